@@ -1,0 +1,68 @@
+# Shared build settings and the helpers every folder uses.
+
+set(KOVRA_WARNINGS -Wall -Wextra -Werror -Wno-unused-parameter)
+
+add_library(kovra_options INTERFACE)
+target_compile_options(kovra_options INTERFACE ${KOVRA_WARNINGS})
+target_include_directories(kovra_options INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
+
+if(KOVRA_SANITIZE)
+  target_compile_options(kovra_options INTERFACE -fsanitize=address,undefined
+                                                 -fno-sanitize-recover=undefined
+                                                 -fno-omit-frame-pointer)
+  target_link_options(kovra_options INTERFACE -fsanitize=address,undefined)
+endif()
+if(KOVRA_TSAN)
+  target_compile_options(kovra_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(kovra_options INTERFACE -fsanitize=thread)
+endif()
+
+find_package(Threads REQUIRED)
+target_link_libraries(kovra_options INTERFACE Threads::Threads)
+
+# kovra_library(<name> [DEPS <targets...>] [SOURCES <extra...>])
+# One static library from every .cpp and .c in the calling folder; its tests (tests/*_test.cpp)
+# become one test program registered with CTest.
+function(kovra_library name)
+  cmake_parse_arguments(A "" "" "DEPS;SOURCES;TEST_DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  add_library(${name} STATIC ${srcs} ${A_SOURCES})
+  target_link_libraries(${name} PUBLIC kovra_options ${A_DEPS})
+  kovra_tests(${name} DEPS ${name} ${A_TEST_DEPS})
+endfunction()
+
+# kovra_tests(<name> DEPS <targets...>): tests/*_test.cpp of the calling folder as <name>_tests.
+function(kovra_tests name)
+  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  if(NOT KOVRA_TESTS)
+    return()
+  endif()
+  file(GLOB tsrcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(NOT tsrcs)
+    return()
+  endif()
+  add_executable(${name}_tests ${tsrcs})
+  target_link_libraries(${name}_tests PRIVATE ${A_DEPS} kovra_options GTest::gtest GTest::gmock
+                                              GTest::gtest_main)
+  target_compile_definitions(${name}_tests PRIVATE
+                             KOVRA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                             KOVRA_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES TIMEOUT 300)
+endfunction()
+
+# kovra_fuzzer(<name> <source> DEPS <targets...>): a libFuzzer target, built only with KOVRA_FUZZ.
+function(kovra_fuzzer name src)
+  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  if(NOT KOVRA_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${src})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${A_DEPS} kovra_options)
+endfunction()
+
+if(KOVRA_FUZZ)
+  target_compile_options(kovra_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()

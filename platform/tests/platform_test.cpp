@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/exception.h"
+#include "platform/notifier.h"
+#include "platform/restext.h"
+#include "platform/strings.h"
+#include "platform/trace.h"
+
+using namespace kovra;
+
+TEST(Assertion, RaisesTheFixedTextWithItsLocation) {
+  ITrace::Capture capture;
+  try {
+    int rc = 0;
+    IASSERT(rc == 1);
+    FAIL() << "no exception";
+  } catch (const IException& e) {
+    EXPECT_STREQ(e.name(), "IAssertionFailure");
+    EXPECT_EQ(e.text(),
+              "The following expression must be true, but evaluated to false: rc == 1");
+    EXPECT_NE(e.function().find("TestBody"), std::string::npos);
+    EXPECT_NE(e.file().find("platform_test.cpp"), std::string::npos);
+    EXPECT_GT(e.line(), 0);
+  }
+  EXPECT_TRUE(capture.contains("evaluated to false: rc == 1"));
+}
+
+TEST(Exception, KeepsAStackOfTextsAndAnId) {
+  IAccessError e("Cannot open file.", 7);
+  e.appendText("while opening x");
+  EXPECT_EQ(e.text(), "Cannot open file.");
+  EXPECT_EQ(e.text(1), "while opening x");
+  EXPECT_EQ(e.text(5), "");
+  EXPECT_EQ(e.textCount(), 2u);
+  EXPECT_EQ(e.errorId(), 7u);
+  EXPECT_STREQ(e.what(), "Cannot open file.");
+  const IException& base = e;
+  EXPECT_STREQ(base.name(), "IAccessError");
+}
+
+TEST(Notifier, DeliversInAttachOrderOnlyWhenEnabled) {
+  INotifier n;
+  std::vector<std::string> seen;
+  IFunctionObserver a([&](const INotificationEvent& e) { seen.push_back("a:" + e.notificationId()); });
+  IFunctionObserver b([&](const INotificationEvent& e) { seen.push_back("b:" + e.notificationId()); });
+  n.addObserver(a).addObserver(b).addObserver(a);
+  n.notifyObservers("x");
+  EXPECT_TRUE(seen.empty()) << "a notifier starts switched off";
+  n.enableNotification();
+  n.notifyObservers("y");
+  EXPECT_EQ(seen, (std::vector<std::string>{"a:y", "b:y"}));
+  n.removeObserver(a);
+  n.notifyObservers("z", 5);
+  EXPECT_EQ(seen.back(), "b:z");
+  EXPECT_EQ(seen.size(), 3u);
+}
+
+TEST(Notifier, ObserverRemovedDuringDeliveryIsNotCalled) {
+  INotifier n;
+  n.enableNotification();
+  int bCalls = 0;
+  IFunctionObserver* bp = nullptr;
+  IFunctionObserver a([&](const INotificationEvent&) { n.removeObserver(*bp); });
+  IFunctionObserver b([&](const INotificationEvent&) { ++bCalls; });
+  bp = &b;
+  n.addObserver(a).addObserver(b);
+  n.notifyObservers("x");
+  EXPECT_EQ(bCalls, 0);
+}
+
+TEST(ResourceText, KnownAndUnknownNumbers) {
+  EXPECT_EQ(resourceText(1), "Unknown");
+  EXPECT_EQ(resourceText(999999), "<text 999999>");
+  EXPECT_FALSE(hasResourceText(999999));
+}
+
+TEST(Strings, OneBasedPositions) {
+  EXPECT_EQ(indexOf("abcabc", "c"), 3u);
+  EXPECT_EQ(indexOf("abcabc", "c", 4), 6u);
+  EXPECT_EQ(indexOf("abc", "x"), 0u);
+  EXPECT_EQ(indexOf("abc", "a", 9), 0u);
+  EXPECT_EQ(lastIndexOf("abcabc", "a"), 4u);
+  EXPECT_EQ(subString("abcdef", 2, 3), "bcd");
+  EXPECT_EQ(subString("abc", 5), "");
+}
+
+TEST(Strings, StripAndWords) {
+  EXPECT_EQ(strip(" \t a b \r\n"), "a b");
+  EXPECT_EQ(stripLeading("  a "), "a ");
+  EXPECT_EQ(stripTrailing("  a "), "  a");
+  EXPECT_EQ(words("  one two\tthree "), (std::vector<std::string>{"one", "two", "three"}));
+  EXPECT_EQ(word("one two", 2), "two");
+  EXPECT_EQ(word("one two", 3), "");
+  EXPECT_EQ(numWords(""), 0u);
+}
+
+TEST(Strings, DecimalReadingSaturates) {
+  struct Case {
+    const char* text;
+    std::int32_t asInt;
+    std::uint32_t asUnsigned;
+  } cases[] = {
+      {" 42abc", 42, 42},
+      {"abc", 0, 0},
+      {"-7", -7, 4294967289u},
+      {"99999999999", 2147483647, 4294967295u},
+      {"-99999999999", INT32_MIN, 4294967295u},
+      {"4294967295", 2147483647, 4294967295u},
+      {"4294967296", 2147483647, 4294967295u},
+      {"-1", -1, 4294967295u},
+      {"+12", 12, 12},
+      {"-2147483648", INT32_MIN, 2147483648u},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(toInt32(c.text), c.asInt) << c.text;
+    EXPECT_EQ(toUInt32(c.text), c.asUnsigned) << c.text;
+  }
+}
+
+TEST(Strings, HexAndXor) {
+  EXPECT_EQ(toHex(std::string("\x01\xab z", 4)), "01AB207A");
+  EXPECT_EQ(fromHex("01AB207a"), std::string("\x01\xab z", 4));
+  EXPECT_EQ(bitwiseXor("ab", "ab"), std::string(2, '\0'));
+  EXPECT_EQ(bitwiseXor(std::string("\x0f", 1), std::string("\xf0", 1)), std::string("\xff", 1));
+  EXPECT_THROW(bitwiseXor("a", "ab"), IAssertionFailure);
+  EXPECT_TRUE(isDigits("0123"));
+  EXPECT_FALSE(isDigits(""));
+  EXPECT_FALSE(isPrintable("a\tb"));
+}
