@@ -1,0 +1,164 @@
+#include "core/checksum.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <random>
+#include <system_error>
+
+#include "core/fields.h"
+#include "core/filetexts.h"
+#include "core/infile.h"
+#include "core/outfile.h"
+#include "platform/exception.h"
+#include "platform/restext.h"
+#include "platform/strings.h"
+
+namespace fs = std::filesystem;
+
+std::atomic<std::int32_t> StanzaCounter::iCount{1};
+
+void StanzaCounter::reset() { iCount = 1; }
+std::int32_t StanzaCounter::next() { return iCount.fetch_add(1); }
+std::int32_t StanzaCounter::count() { return iCount.load(); }
+
+void FileChecksum::addLine(std::string_view line) {
+  for (std::size_t at = 0; at < line.size(); at += 4) {
+    for (std::size_t i = 0; i < 4; ++i) {
+      char c = at + i < line.size() ? line[at + i] : ' ';
+      iAccumulator[i] = static_cast<char>(iAccumulator[i] ^ c);
+    }
+  }
+}
+
+std::string FileChecksum::digits() const { return kovra::toHex(iAccumulator); }
+
+bool isChecksumLine(std::string_view line) {
+  std::size_t start = line.find_first_not_of(' ');
+  return start != std::string_view::npos && line.substr(start).starts_with("checksum: ");
+}
+
+std::int32_t readStanzaCount(const std::string& fileName) {
+  InFile file(fileName);
+  return intAfterKey(file.findLine("STANZA_COUNT:"), "STANZA_COUNT:");
+}
+
+void verifyChecksum(const std::string& fileName) {
+  InFile file(fileName);
+  std::string stored = valueAfterKey(file.findLine("checksum:"), "checksum:");
+  std::cout << "The write checksum is: " << stored << std::endl;
+  std::string computed = kovra::toHex(file.computeChecksum());
+  std::cout << "The new checksum is: " << computed << std::endl;
+  if (stored != computed) throw IAccessError(kovra::resourceText(kovra::kTextChecksumMismatch));
+}
+
+namespace {
+
+[[noreturn]] void raise(const char* text, const std::string& fileName, int error) {
+  IAccessError failure(text);
+  failure.appendText(kovra::formatText(kovra::kTextFileProblem,
+                                       {fileName, std::system_category().message(error)}));
+  throw failure;
+}
+
+std::string randomSuffix() {
+  static std::atomic<unsigned> serial{0};
+  thread_local std::mt19937 engine{std::random_device{}()};
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%x-%x-%08x", static_cast<unsigned>(::getpid()),
+                serial.fetch_add(1), static_cast<unsigned>(engine()));
+  return buffer;
+}
+
+// The file a save replaces: a symbolic link is followed, so that the link stays a link.
+std::string resolveTarget(const std::string& target) {
+  std::error_code ec;
+  if (fs::is_symlink(target, ec)) {
+    fs::path resolved = fs::weakly_canonical(target, ec);
+    if (!ec) return resolved.string();
+  }
+  return target;
+}
+
+bool beginsWithChecksumBlock(const std::string& fileName) {
+  static const std::string expected = "\r\n{\r\n" + std::string(18, ' ');
+  std::FILE* file = std::fopen(fileName.c_str(), "rb");
+  if (!file) return false;
+  std::string head(expected.size(), '\0');
+  std::size_t got = std::fread(head.data(), 1, head.size(), file);
+  std::fclose(file);
+  return got == expected.size() && head == expected;
+}
+
+void syncPath(const std::string& path, bool mustSucceed) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (mustSucceed) raise(kovra::kFailureInWriting, path, errno);
+    return;
+  }
+  int rc = ::fsync(fd);
+  int error = errno;
+  ::close(fd);
+  if (rc != 0 && mustSucceed) raise(kovra::kFailureInWriting, path, error);
+}
+
+}  // namespace
+
+AtomicSave::AtomicSave(const std::string& target) : iTarget(resolveTarget(target)) {
+  fs::path targetPath(iTarget);
+  fs::path folder = targetPath.parent_path();
+  std::string base = targetPath.filename().string();
+  for (int attempt = 0;; ++attempt) {
+    fs::path candidate = folder / ("." + base + ".kovra-" + randomSuffix());
+    int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST && attempt < 100) continue;
+      raise(kovra::kCannotOpenFile, iTarget, errno);
+    }
+    // The new file keeps the permissions of the one it replaces.
+    struct stat info {};
+    if (::stat(iTarget.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+      (void)::fchmod(fd, info.st_mode & 07777);
+    ::close(fd);
+    iTempName = candidate.string();
+    return;
+  }
+}
+
+AtomicSave::~AtomicSave() {
+  if (!iCommitted) ::unlink(iTempName.c_str());
+}
+
+void AtomicSave::commit() {
+  IASSERT(!iCommitted);
+  if (!beginsWithChecksumBlock(iTempName)) {
+    IAccessError failure(kovra::kFailureInWriting);
+    failure.appendText(kovra::formatText(kovra::kTextNoChecksumBlock, {iTarget}));
+    throw failure;
+  }
+  std::string digits;
+  {
+    InFile file(iTempName);
+    digits = kovra::toHex(file.computeChecksum());
+  }
+  {
+    OutFile file(iTempName, OutFile::Mode::update);
+    file.writeChecksum(digits);
+  }
+  syncPath(iTempName, true);
+  if (std::rename(iTempName.c_str(), iTarget.c_str()) != 0) {
+    int error = errno;
+    IAccessError failure(kovra::kFailureInWriting);
+    failure.appendText(kovra::formatText(kovra::kTextCannotReplace,
+                                         {iTarget, std::system_category().message(error)}));
+    throw failure;
+  }
+  iCommitted = true;
+  fs::path folder = fs::path(iTarget).parent_path();
+  syncPath(folder.empty() ? std::string(".") : folder.string(), false);
+}

@@ -1,0 +1,77 @@
+#pragma once
+// What makes a management-set file self-checking: the save counter that numbers every object
+// written (its Ref_Id), the stanza count line after the last block, the checksum kept in the
+// file's first block, and the atomic save that writes that checksum and puts the file in place.
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The program-wide save counter: 1 at start and after reset; next() hands out the value and
+// counts on. Saves run one at a time; the counter is atomic only so that any thread may read it.
+class StanzaCounter {
+ public:
+  static void reset();
+  static std::int32_t next();
+  static std::int32_t count();
+
+ private:
+  static std::atomic<std::int32_t> iCount;
+};
+
+// The first block of every management-set file as written: an empty line, "{", the 18 blanks
+// that the checksum line replaces, "}", an empty line. VersionInfo::saveYourself writes it.
+inline constexpr std::string_view kChecksumBlock = "\n{\n                  \n}\n\n";
+
+// The checksum of a file's lines: every counted line is cut into pieces of 4 characters (the
+// last filled up with blanks) and each piece is combined into the 4-character accumulator by
+// exclusive or, starting from the file format's start constant.
+class FileChecksum {
+ public:
+  void addLine(std::string_view line);
+  const std::string& value() const { return iAccumulator; }  // 4 characters
+  std::string digits() const;                                // 8 upper-case hex digits
+
+ private:
+  std::string iAccumulator = std::string(kStart);
+  static constexpr std::string_view kStart = "KoVr";
+};
+
+// The checksum line itself, which the checksum leaves out: "checksum: " at the start of the line.
+bool isChecksumLine(std::string_view line);
+
+// Opening checks, before any block is read. readStanzaCount: the number of the "STANZA_COUNT:"
+// line. verifyChecksum: compares the stored checksum with the file's contents (writing both to
+// standard output) and raises IAccessError text 14168 when they differ. Both raise the corruption
+// IAccessError of InFile::findLine when their line is missing, and "Cannot open file." when the
+// file cannot be read.
+std::int32_t readStanzaCount(const std::string& fileName);
+void verifyChecksum(const std::string& fileName);
+
+// Saves a file so that a failure never damages the previous one. The caller writes the whole
+// content to tempName() through an OutFile (beginning with VersionInfo::saveYourself) and closes
+// it; commit() then computes the checksum, writes it in place into the temporary file, makes the
+// file durable and renames it over the target. Destroying a save that was not committed removes
+// the temporary file; the target is then as it was. One thread uses an object.
+class AtomicSave {
+ public:
+  // Reserves a temporary file beside the target; IAccessError "Cannot open file." when the
+  // target's folder cannot take one.
+  explicit AtomicSave(const std::string& target);
+  ~AtomicSave();
+  AtomicSave(const AtomicSave&) = delete;
+  AtomicSave& operator=(const AtomicSave&) = delete;
+
+  const std::string& target() const { return iTarget; }
+  const std::string& tempName() const { return iTempName; }
+
+  // IAccessError when the checksum cannot be written or the file cannot be put in place; the
+  // target is then unchanged.
+  void commit();
+
+ private:
+  std::string iTarget;  // the file the save replaces (a symbolic link's destination)
+  std::string iTempName;
+  bool iCommitted = false;
+};

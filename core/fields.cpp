@@ -1,0 +1,189 @@
+#include "core/fields.h"
+
+#include <algorithm>
+
+#include "platform/strings.h"
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+bool isWordChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+std::size_t skipBlanks(std::string_view s, std::size_t from = 0) {
+  while (from < s.size() && isBlank(s[from])) ++from;
+  return from;
+}
+
+// The text after the first blank at or after `from`; empty when there is none.
+std::string afterFirstBlank(std::string_view s, std::size_t from = 0) {
+  auto blank = s.find(' ', from);
+  return blank == std::string_view::npos ? std::string() : std::string(s.substr(blank + 1));
+}
+
+// Where the value of a label line starts: after the label, after its colon, after one blank.
+std::size_t valueStart(std::string_view line, std::string_view key) {
+  std::size_t at = skipBlanks(line) + key.size();
+  if (at < line.size() && line[at] == ':' && (key.empty() || key.back() != ':')) ++at;
+  if (at < line.size() && line[at] == ' ' && (key.empty() || key.back() != ' ')) ++at;
+  return std::min(at, line.size());
+}
+
+// Where the item "EndOfList" starts in a list text (at its start or after a comma), or npos.
+std::size_t endOfList(std::string_view text) {
+  static constexpr std::string_view kEnd = "EndOfList";
+  for (std::size_t at = text.find(kEnd); at != std::string_view::npos;
+       at = text.find(kEnd, at + 1)) {
+    if (at == 0 || text[at - 1] == ',') return at;
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace
+
+bool lineHasLabel(std::string_view line, std::string_view key) {
+  std::size_t start = skipBlanks(line);
+  if (key.empty() || line.substr(start, key.size()) != key) return false;
+  std::size_t after = start + key.size();
+  return !isWordChar(key.back()) || after >= line.size() || !isWordChar(line[after]);
+}
+
+const std::string* findKeyLineOrEmpty(List<std::string>& lines, const std::string& key) {
+  lines.setToFirst();
+  while (const std::string* line = lines.current()) {
+    if (lineHasLabel(*line, key)) return line;
+    lines.next();
+  }
+  return nullptr;
+}
+
+std::string findKeyLine(List<std::string>& lines, const std::string& key,
+                        const std::string& fallback) {
+  const std::string* line = findKeyLineOrEmpty(lines, key);
+  return line ? *line : fallback;
+}
+
+bool hasKey(List<std::string>& lines, const std::string& key) {
+  return findKeyLineOrEmpty(lines, key) != nullptr;
+}
+
+std::string readString(List<std::string>& lines, const std::string& key,
+                       const std::string& fallback) {
+  const std::string* line = findKeyLineOrEmpty(lines, key);
+  if (!line) return afterFirstBlank(fallback);
+  // The first blank after the label's start: leading blanks of the line do not count.
+  return afterFirstBlank(*line, skipBlanks(*line));
+}
+
+std::int32_t readInt(List<std::string>& lines, const std::string& key, std::int32_t fallback) {
+  const std::string* line = findKeyLineOrEmpty(lines, key);
+  if (!line) return fallback;
+  std::size_t start = skipBlanks(*line);
+  auto blank = line->find(' ', start);
+  return kovra::toInt32(blank == std::string::npos ? std::string_view(*line).substr(start)
+                                                   : std::string_view(*line).substr(blank + 1));
+}
+
+std::uint32_t readUnsigned(List<std::string>& lines, const std::string& key,
+                           std::uint32_t fallback) {
+  const std::string* line = findKeyLineOrEmpty(lines, key);
+  if (!line) return fallback;
+  std::size_t start = skipBlanks(*line);
+  auto blank = line->find(' ', start);
+  return kovra::toUInt32(blank == std::string::npos ? std::string_view(*line).substr(start)
+                                                    : std::string_view(*line).substr(blank + 1));
+}
+
+std::string readIdList(List<std::string>& lines, const std::string& key) {
+  const std::string* line = findKeyLineOrEmpty(lines, key);
+  if (!line) return std::string();
+  std::string result = " ";
+  bool first = true;
+  while (line) {
+    std::string_view text(*line);
+    if (first || lineHasLabel(text, key)) {
+      text = text.substr(valueStart(text, key));
+    } else if (!text.empty() && isBlank(text.front())) {
+      // A continuation line indented by the writer: the indent is not part of the items.
+      text = text.substr(skipBlanks(text));
+    } else {
+      break;  // the list was never closed; this line is the next field or the block's end
+    }
+    if (auto end = endOfList(text); end != std::string_view::npos) {
+      result.append(text.substr(0, end));
+      return result;
+    }
+    result.append(text);
+    first = false;
+    lines.next();
+    line = lines.current();
+  }
+  return result;
+}
+
+void splitList(const std::string& text, List<std::string>& items) {
+  auto blank = text.find(' ');
+  std::string_view rest(text);
+  if (blank != std::string::npos) rest = rest.substr(blank + 1);
+  while (!rest.empty()) {
+    auto comma = rest.find(',');
+    if (comma == std::string_view::npos) {
+      items.append(std::string(rest));
+      break;
+    }
+    items.append(std::string(rest.substr(0, comma)));
+    rest = rest.substr(comma + 1);
+  }
+}
+
+void writeIdList(std::string& block, const std::string& prefix, const std::string& item) {
+  auto lastFeed = block.rfind('\n');
+  std::size_t lineLength =
+      lastFeed == std::string::npos ? block.size() : block.size() - lastFeed - 1;
+  if (lineLength + item.size() + 1 > 100) {
+    block += '\n';
+    block += prefix;
+  }
+  block += item;
+  block += ',';
+}
+
+IPoint readPoint(std::string_view text) {
+  std::size_t start = !text.empty() && text.front() == '(' ? 1 : 0;
+  auto comma = text.find(',', start);
+  IPoint point;
+  point.x = kovra::toInt32(
+      text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+  if (comma != std::string_view::npos) {
+    auto close = text.find(')', comma + 1);
+    point.y = kovra::toInt32(text.substr(
+        comma + 1, close == std::string_view::npos ? std::string_view::npos : close - comma - 1));
+  }
+  return point;
+}
+
+std::string writePoint(const IPoint& point) {
+  return "(" + std::to_string(point.x) + "," + std::to_string(point.y) + ")";
+}
+
+std::string valueAfterKey(std::string_view line, std::string_view key) {
+  auto at = line.find(key);
+  if (at == std::string_view::npos) return std::string();
+  std::string_view part = line.substr(at);
+  auto blank = part.find(' ');
+  if (blank == std::string_view::npos) return std::string();
+  std::string_view value = part.substr(blank + 1);
+  value = value.substr(0, value.find('\n'));
+  if (!value.empty() && value.back() == '\r') value.remove_suffix(1);
+  return std::string(value);
+}
+
+std::int32_t intAfterKey(std::string_view line, std::string_view key) {
+  auto at = line.find(key);
+  if (at == std::string_view::npos) return 0;
+  std::string_view part = line.substr(at);
+  auto blank = part.find(' ');
+  return blank == std::string_view::npos ? 0 : kovra::toInt32(part.substr(blank + 1));
+}

@@ -1,0 +1,62 @@
+#pragma once
+// Object blocks and their labelled fields. A block is the List of lines that InFile::readObject
+// returns; a field is found by its label at the start of a line (after leading blanks), the label
+// ending at a colon or blank, so neither a longer label nor a value holding the label's text can
+// shadow it. The readers move the list's cursor as documented and never throw: an absent field
+// gives the fallback or default.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/list.h"
+
+// A point of the canvas grid, as "(x,y)" in a file.
+struct IPoint {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  bool operator==(const IPoint&) const = default;
+};
+
+// True when the line, after leading blanks, begins with the key and the key is not merely the
+// start of a longer word (a key ending in a letter, digit or "_" must be followed by something
+// else).
+bool lineHasLabel(std::string_view line, std::string_view key);
+
+// The first line holding the label, a copy; the fallback when none does. The cursor is left on the
+// found line, or past the last line.
+std::string findKeyLine(List<std::string>& lines, const std::string& key,
+                        const std::string& fallback);
+// The same search; the found line itself (valid while the list is), or null.
+const std::string* findKeyLineOrEmpty(List<std::string>& lines, const std::string& key);
+bool hasKey(List<std::string>& lines, const std::string& key);
+
+// The field's value: the text after the first blank that follows the label (trailing blanks kept);
+// the text after the first blank of the fallback when the label is absent.
+std::string readString(List<std::string>& lines, const std::string& key,
+                       const std::string& fallback = std::string());
+// The value read as strtol/strtoul in base 10 would; the default when the label is absent.
+std::int32_t readInt(List<std::string>& lines, const std::string& key, std::int32_t fallback = 0);
+std::uint32_t readUnsigned(List<std::string>& lines, const std::string& key,
+                           std::uint32_t fallback = 0);
+
+// The items of a list field, over its continuation lines, as one text: a blank, then every item
+// with its comma, up to (not including) "EndOfList". Empty when the label is absent. A list that
+// is not closed ends at the first line that is not one of its continuation lines.
+std::string readIdList(List<std::string>& lines, const std::string& key);
+// Appends every comma-ended item of a readIdList text to the list (a last item without its comma
+// too).
+void splitList(const std::string& text, List<std::string>& items);
+// Appends the item and a comma to the block text, first starting a continuation line with the
+// prefix when the current line would pass 100 characters.
+void writeIdList(std::string& block, const std::string& prefix, const std::string& item);
+
+// Parses "(x,y)"; missing pieces read as 0.
+IPoint readPoint(std::string_view text);
+// "(x,y)" as written into a file.
+std::string writePoint(const IPoint& point);
+
+// For a line as InFile::findLine returns it: the value after "key " up to the line end, and that
+// value as a number.
+std::string valueAfterKey(std::string_view line, std::string_view key);
+std::int32_t intAfterKey(std::string_view line, std::string_view key);

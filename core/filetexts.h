@@ -1,0 +1,20 @@
+#pragma once
+// Texts of the management-set file streams: the literal failure texts that stored behaviour and
+// callers compare, and the numbers of our own texts (resources/texts/core.txt).
+
+#include <cstdint>
+
+namespace kovra {
+
+inline constexpr const char* kCannotOpenFile = "Cannot open file.";
+inline constexpr const char* kFailureInWriting = "Failure in writing file.";
+inline constexpr const char* kSetCorrupted =
+    " The Management Set file has been corrupted.\nUnable to open the Management Set.";
+
+inline constexpr std::uint32_t kTextFileProblem = 29001;      // %1 file, %2 reason
+inline constexpr std::uint32_t kTextBlockNotClosed = 29002;   // %1 file, %2 line
+inline constexpr std::uint32_t kTextNoChecksumBlock = 29003;  // %1 file
+inline constexpr std::uint32_t kTextCannotReplace = 29004;    // %1 target, %2 reason
+inline constexpr std::uint32_t kTextChecksumMismatch = 14168;
+
+}  // namespace kovra

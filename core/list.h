@@ -1,0 +1,181 @@
+#pragma once
+// The loaders' own singly linked list with a cursor, and the RefMap entries that pair an object
+// read from a management-set file with the Ref_Id texts it still has to resolve. A list is made,
+// used and destroyed by the one thread that reads a file. A list owns its nodes and the elements
+// in them; a RefMap does not own its object, and shares its member-reference list with its copies
+// (the last copy frees it).
+
+#include <cstddef>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+template <typename T>
+class List;
+
+// The reference-identifier text of an object held by a RefMap: its refId() when it has one,
+// else its Ref_Id member. A class with another spelling provides an overload.
+template <typename T>
+std::string refIdText(const T& object) {
+  if constexpr (requires { object.refId(); })
+    return std::string(object.refId());
+  else
+    return std::string(object.Ref_Id);
+}
+
+template <typename P>
+struct RefMap {
+  static_assert(std::is_pointer_v<P>, "a RefMap pairs a pointer with its references");
+  P iObject = nullptr;                             // not owned
+  std::shared_ptr<List<std::string>> iMemberRefs;  // none when nothing is to be resolved
+};
+
+template <typename T>
+class List {
+  struct Node {
+    T element;
+    Node* following = nullptr;
+  };
+
+ public:
+  List() = default;
+  List(const List&) = delete;
+  List& operator=(const List&) = delete;
+  List(List&& other) noexcept { take(other); }
+  List& operator=(List&& other) noexcept {
+    if (this != &other) {
+      clear();
+      take(other);
+    }
+    return *this;
+  }
+  ~List() { clear(); }
+
+  // Links a copy of the element after the tail and returns it; the first node of an empty list
+  // also takes the cursor.
+  T& append(T element) {
+    Node* node = new Node{std::move(element), nullptr};
+    if (iTail)
+      iTail->following = node;
+    else
+      iHead = iCursor = node;
+    iTail = node;
+    ++iSize;
+    return node->element;
+  }
+
+  bool isEmpty() const { return iHead == nullptr; }
+  std::size_t size() const { return iSize; }
+
+  // The element under the cursor; null when the cursor is on no node.
+  T* current() const { return iCursor ? &iCursor->element : nullptr; }
+
+  // The element under the cursor, moving the cursor to the following node (none after the tail).
+  // From no node the cursor goes to the head and null is returned, so a walk ends with null and
+  // the next walk starts again at the head.
+  T* next() {
+    Node* result = iCursor;
+    iCursor = result ? result->following : iHead;
+    return result ? &result->element : nullptr;
+  }
+
+  // Puts the cursor on the head (none for an empty list).
+  void setToFirst() { iCursor = iHead; }
+
+  // Lists of texts: when the head holds the text, only the head goes; otherwise every later node
+  // holding it goes. The cursor ends on the head after a removal.
+  void remove(const T& element) requires std::is_same_v<T, std::string> {
+    if (!iHead) return;
+    if (iHead->element == element) {
+      Node* old = iHead;
+      iHead = old->following;
+      if (!iHead) iTail = nullptr;
+      delete old;
+      --iSize;
+      iCursor = iHead;
+      return;
+    }
+    Node* before = iHead;
+    while (Node* node = before->following) {
+      if (node->element == element) {
+        before->following = node->following;
+        if (iTail == node) iTail = before;
+        delete node;
+        --iSize;
+        iCursor = iHead;
+      } else {
+        before = node;
+      }
+    }
+  }
+
+  // Lists of RefMap: the entry whose object's Ref_Id text equals the text, or an entry without
+  // object. The cursor ends on the head either way.
+  T findByName(const std::string& name) requires requires(T t) { t.iObject; }
+  {
+    setToFirst();
+    while (T* entry = next()) {
+      if (entry->iObject && refIdText(*entry->iObject) == name) {
+        setToFirst();
+        return *entry;
+      }
+    }
+    setToFirst();
+    return T{};
+  }
+
+  // Plain iteration from head to tail; it does not move the cursor.
+  class const_iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = T;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const T*;
+    using reference = const T&;
+    const_iterator() = default;
+    explicit const_iterator(const Node* node) : iNode(node) {}
+    reference operator*() const { return iNode->element; }
+    pointer operator->() const { return &iNode->element; }
+    const_iterator& operator++() {
+      iNode = iNode->following;
+      return *this;
+    }
+    const_iterator operator++(int) {
+      const_iterator was = *this;
+      ++*this;
+      return was;
+    }
+    bool operator==(const const_iterator& other) const = default;
+
+   private:
+    const Node* iNode = nullptr;
+  };
+  const_iterator begin() const { return const_iterator(iHead); }
+  const_iterator end() const { return const_iterator(); }
+
+ private:
+  void clear() {
+    // Iterative, so that very long lists do not exhaust the stack.
+    Node* node = iHead;
+    while (node) {
+      Node* following = node->following;
+      delete node;
+      node = following;
+    }
+    iHead = iTail = iCursor = nullptr;
+    iSize = 0;
+  }
+  void take(List& other) {
+    iCursor = std::exchange(other.iCursor, nullptr);
+    iHead = std::exchange(other.iHead, nullptr);
+    iTail = std::exchange(other.iTail, nullptr);
+    iSize = std::exchange(other.iSize, 0);
+  }
+
+  Node* iCursor = nullptr;
+  Node* iHead = nullptr;
+  Node* iTail = nullptr;
+  std::size_t iSize = 0;
+};

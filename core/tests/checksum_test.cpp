@@ -1,0 +1,269 @@
+#include "core/checksum.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "core/filetexts.h"
+#include "core/infile.h"
+#include "core/outfile.h"
+#include "platform/exception.h"
+#include "platform/restext.h"
+#include "testfiles.h"
+
+namespace {
+
+// A small management set: checksum block, a header, two blocks, the stanza count.
+void writeSet(OutFile& out, const std::string& name = "net one") {
+  std::string first(kChecksumBlock);
+  first += "{\nobject_type: VersionInfo\niOSType: WIN95\n}\n";
+  out.endLine(first);
+  StanzaCounter::reset();
+  out.endLine("{\nobject_type: Network\nRef_Id: " + std::to_string(StanzaCounter::next()) +
+              "\niName: " + name + "\n}\n");
+  out.endLine("{\nobject_type: Host\nRef_Id: " + std::to_string(StanzaCounter::next()) +
+              "\niName: host\n}\n");
+  out.endLine("STANZA_COUNT: " + std::to_string(StanzaCounter::count()));
+}
+
+void saveSet(const std::string& target, const std::string& name = "net one") {
+  AtomicSave save(target);
+  {
+    OutFile out(save.tempName());
+    writeSet(out, name);
+  }
+  save.commit();
+}
+
+std::string verifyText(const std::string& fileName) {
+  try {
+    verifyChecksum(fileName);
+  } catch (const IAccessError& e) {
+    return e.text();
+  }
+  return "ok";
+}
+
+std::string replaceOnce(std::string s, const std::string& from, const std::string& to) {
+  auto at = s.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  return at == std::string::npos ? s : s.replace(at, from.size(), to);
+}
+
+}  // namespace
+
+TEST(StanzaCounter, HandsOutNumbersFromOneAfterReset) {
+  StanzaCounter::reset();
+  EXPECT_EQ(StanzaCounter::count(), 1);
+  EXPECT_EQ(StanzaCounter::next(), 1);
+  EXPECT_EQ(StanzaCounter::next(), 2);
+  EXPECT_EQ(StanzaCounter::count(), 3);
+  StanzaCounter::reset();
+  EXPECT_EQ(StanzaCounter::next(), 1);
+}
+
+TEST(FileChecksum, CutsLinesIntoBlankFilledPiecesOfFour) {
+  FileChecksum whole, pieces;
+  whole.addLine("abcde");
+  pieces.addLine("abcd");
+  pieces.addLine("e   ");
+  EXPECT_EQ(whole.value(), pieces.value());
+  EXPECT_EQ(whole.value().size(), 4u);
+  FileChecksum other;
+  other.addLine("abcdf");
+  EXPECT_NE(other.value(), whole.value());
+  EXPECT_EQ(whole.digits().size(), 8u);
+  EXPECT_EQ(whole.digits().find_first_not_of("0123456789ABCDEF"), std::string::npos);
+}
+
+TEST(AtomicSave, WritesTheChecksumInPlaceWithoutChangingTheLength) {
+  TempFolder dir;
+  std::string target = dir.file("set.kls");
+  std::size_t unsignedLength = 0;
+  {
+    AtomicSave save(target);
+    {
+      OutFile out(save.tempName());
+      writeSet(out);
+    }
+    unsignedLength = readBytes(save.tempName()).size();
+    save.commit();
+  }
+  std::string bytes = readBytes(target);
+  EXPECT_EQ(bytes.size(), unsignedLength);
+  EXPECT_EQ(bytes.substr(0, 5), std::string("\r\n{\r\n"));
+  EXPECT_EQ(bytes.substr(5, 10), "checksum: ");
+  EXPECT_EQ(bytes.substr(15, 8).find_first_not_of("0123456789ABCDEF"), std::string::npos);
+  EXPECT_EQ(bytes.substr(23, 7), "\r\n}\r\n\r\n");
+  EXPECT_EQ(verifyText(target), "ok");
+  EXPECT_EQ(readStanzaCount(target), 3);
+  EXPECT_EQ(dir.entryCount(), 1u) << "no temporary file stays behind";
+
+  std::string first = bytes;
+  saveSet(target);
+  EXPECT_EQ(readBytes(target), first) << "saving the same set gives the same bytes";
+}
+
+TEST(AtomicSave, VerificationCatchesChangesButNotLineEndsOrBlankLines) {
+  TempFolder dir;
+  std::string target = dir.file("set.kls");
+  saveSet(target);
+  const std::string good = readBytes(target);
+  const std::string mismatch = kovra::resourceText(kovra::kTextChecksumMismatch);
+  std::string lfOnly = good;
+  for (auto at = lfOnly.find("\r\n"); at != std::string::npos; at = lfOnly.find("\r\n", at))
+    lfOnly.erase(at, 1);
+  std::string checksum = good.substr(15, 8);
+  std::string otherDigits = checksum;
+  otherDigits[7] = otherDigits[7] == '0' ? '1' : '0';
+
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string expected;
+  } cases[] = {
+      {"unchanged", good, "ok"},
+      {"one character of a field", replaceOnce(good, "net one", "net onf"), mismatch},
+      {"blank lines added", replaceOnce(good, "}\r\n\r\n{", "}\r\n\r\n   \r\n\r\n{"), "ok"},
+      {"line feeds alone", lfOnly, "ok"},
+      {"digits changed", replaceOnce(good, checksum, otherDigits), mismatch},
+      {"checksum never written", replaceOnce(good, "checksum: " + checksum, std::string(18, ' ')),
+       kovra::kSetCorrupted},
+  };
+  for (const auto& c : cases) {
+    writeBytes(target, c.bytes);
+    EXPECT_EQ(verifyText(target), c.expected) << c.what;
+  }
+}
+
+TEST(AtomicSave, AValueMentioningTheChecksumLabelIsStillProtected) {
+  TempFolder dir;
+  std::string target = dir.file("set.kls");
+  saveSet(target, "checksum: of the loop");
+  std::string changed = replaceOnce(readBytes(target), "of the loop", "of the lOop");
+  writeBytes(target, changed);
+  EXPECT_EQ(verifyText(target), kovra::resourceText(kovra::kTextChecksumMismatch));
+}
+
+TEST(AtomicSave, AFileWithoutStanzaCountFailsWithTheCorruptionText) {
+  TempFolder dir;
+  std::string target = dir.file("set.kls");
+  saveSet(target);
+  writeBytes(target, replaceOnce(readBytes(target), "STANZA_COUNT: 3", "STANZA: 3"));
+  try {
+    readStanzaCount(target);
+    FAIL() << "no exception";
+  } catch (const IAccessError& e) {
+    EXPECT_EQ(e.text(), kovra::kSetCorrupted);
+  }
+}
+
+TEST(AtomicSave, AFailedSaveLeavesTheOldFileAsItWas) {
+  TempFolder dir;
+  std::string target = dir.file("set.kls");
+  saveSet(target);
+  const std::string old = readBytes(target);
+
+  // The writer fails half-way.
+  try {
+    AtomicSave save(target);
+    OutFile out(save.tempName());
+    out.endLine(std::string(kChecksumBlock));
+    throw IAccessError("Failure in writing file.");
+  } catch (const IAccessError&) {
+  }
+  EXPECT_EQ(readBytes(target), old);
+  EXPECT_EQ(dir.entryCount(), 1u);
+
+  // The disk fills up.
+  struct rlimit limit {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = limit;
+  small.rlim_cur = 100;
+  bool failed = false;
+  try {
+    AtomicSave save(target);
+    OutFile out(save.tempName());
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    writeSet(out, std::string(300, 'n'));
+  } catch (const IAccessError& e) {
+    failed = e.text() == "Failure in writing file.";
+  }
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(readBytes(target), old);
+  EXPECT_EQ(dir.entryCount(), 1u);
+
+  // The content does not begin with the checksum block.
+  try {
+    AtomicSave save(target);
+    {
+      OutFile out(save.tempName());
+      out.endLine("{\nobject_type: Network\n}\n");
+    }
+    save.commit();
+    ADD_FAILURE() << "committed a file without checksum block";
+  } catch (const IAccessError& e) {
+    EXPECT_EQ(e.text(), "Failure in writing file.");
+  }
+  EXPECT_EQ(readBytes(target), old);
+  EXPECT_EQ(dir.entryCount(), 1u);
+}
+
+TEST(AtomicSave, AFolderThatCannotTakeTheFileFailsBeforeAnythingIsWritten) {
+  TempFolder dir;
+  try {
+    AtomicSave save(dir.file("missing/set.kls"));
+    FAIL() << "no exception";
+  } catch (const IAccessError& e) {
+    EXPECT_EQ(e.text(), "Cannot open file.");
+  }
+  // A folder in the target's place: everything is written, then the rename is refused.
+  std::filesystem::create_directory(dir.file("taken.kls"));
+  std::filesystem::create_directory(dir.file("taken.kls/inside"));
+  try {
+    saveSet(dir.file("taken.kls"));
+    FAIL() << "no exception";
+  } catch (const IAccessError& e) {
+    EXPECT_EQ(e.text(), "Failure in writing file.");
+    EXPECT_NE(e.text(1).find("taken.kls"), std::string::npos);
+  }
+  EXPECT_EQ(dir.entryCount(), 1u);
+}
+
+TEST(AtomicSave, KeepsThePermissionsAndTheLinkOfTheOldFile) {
+  TempFolder dir;
+  std::string real = dir.file("real.kls");
+  saveSet(real);
+  ASSERT_EQ(::chmod(real.c_str(), 0640), 0);
+  std::filesystem::create_symlink(real, dir.file("link.kls"));
+  saveSet(dir.file("link.kls"), "renamed");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.kls")));
+  EXPECT_NE(readBytes(real).find("renamed"), std::string::npos);
+  struct stat info {};
+  ASSERT_EQ(::stat(real.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+TEST(InFile, ComputeChecksumKeepsTheReadPosition) {
+  TempFolder dir;
+  std::string target = dir.file("set.kls");
+  saveSet(target);
+  InFile in(target);
+  in.readObject();
+  std::string sum = in.computeChecksum();
+  auto header = in.readObject();
+  EXPECT_TRUE(std::string(*header->current()).empty());
+  header->next();
+  header->next();
+  EXPECT_EQ(*header->current(), "object_type: VersionInfo");
+  InFile fresh(target);
+  EXPECT_EQ(fresh.computeChecksum(), sum);
+}

@@ -1,0 +1,153 @@
+#include "core/fields.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+List<std::string> block(std::initializer_list<const char*> lines) {
+  List<std::string> list;
+  for (const char* l : lines) list.append(l);
+  return list;
+}
+
+std::vector<std::string> items(const std::string& listText) {
+  List<std::string> out;
+  splitList(listText, out);
+  return std::vector<std::string>(out.begin(), out.end());
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  for (auto nl = text.find('\n'); nl != std::string::npos; nl = text.find('\n', start)) {
+    out.push_back(text.substr(start, nl - start));
+    start = nl + 1;
+  }
+  out.push_back(text.substr(start));
+  return out;
+}
+
+}  // namespace
+
+TEST(Fields, ReadStringGivesTheTextAfterTheLabelWithItsBlanks) {
+  auto lines = block({"{", "object_type: Host", "iName: a b ", "iNote: x^^y", "}"});
+  EXPECT_EQ(readString(lines, "iName:"), "a b ");
+  EXPECT_EQ(readString(lines, "iNote:"), "x^^y");
+  EXPECT_EQ(readString(lines, "iAbsent:"), "");
+  EXPECT_EQ(readString(lines, "iAbsent:", "fallback value"), "value");
+  EXPECT_EQ(readString(lines, "object_type:"), "Host");
+}
+
+TEST(Fields, ReadIntConvertsLikeStrtolAndFallsBackWhenAbsent) {
+  struct Case {
+    const char* line;
+    std::int32_t expected;
+  } cases[] = {
+      {"iCount: 12", 12},          {"iCount: -3", -3}, {"iCount: x", 0},
+      {"iCount: 5,EndOfList,", 5}, {"iCount:", 0},     {"iCount: 99999999999", 2147483647},
+  };
+  for (const auto& c : cases) {
+    auto lines = block({"{", c.line, "}"});
+    EXPECT_EQ(readInt(lines, "iCount:", 7), c.expected) << c.line;
+  }
+  auto none = block({"{", "}"});
+  EXPECT_EQ(readInt(none, "iCount:", 7), 7);
+  EXPECT_EQ(readUnsigned(none, "iCount:", 8u), 8u);
+  auto negative = block({"iSlot: -1"});
+  EXPECT_EQ(readUnsigned(negative, "iSlot:", 0), 4294967295u);
+}
+
+TEST(Fields, ALabelIsMatchedAtTheStartOfItsLineOnly) {
+  auto lines = block({"{", "iDescription: the iRule: field", "iRuleSet: 4",
+                      "iRealStateInitialized: 1", "iRealState: 12", "  iRule: disk", "}"});
+  EXPECT_EQ(readString(lines, "iRule:"), "disk");
+  EXPECT_EQ(readInt(lines, "iRealState", 0), 12);
+  EXPECT_EQ(readInt(lines, "iRealStateInitialized", 0), 1);
+  EXPECT_TRUE(hasKey(lines, "iRuleSet"));
+}
+
+TEST(Fields, FindKeyLineLeavesTheCursorOnTheLineOrPastTheEnd) {
+  auto lines = block({"{", "LLAttrs: 1", "RDE_Name : 39 : x", "}"});
+  EXPECT_EQ(findKeyLine(lines, "LLAttrs:", "none"), "LLAttrs: 1");
+  EXPECT_EQ(*lines.current(), "LLAttrs: 1");
+  lines.next();
+  EXPECT_EQ(*lines.current(), "RDE_Name : 39 : x");
+  EXPECT_EQ(findKeyLine(lines, "iAbsent:", "none"), "none");
+  EXPECT_EQ(lines.current(), nullptr);
+  EXPECT_EQ(findKeyLineOrEmpty(lines, "iAbsent:"), nullptr);
+  const std::string* found = findKeyLineOrEmpty(lines, "RDE_Name");
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found, lines.current());
+}
+
+TEST(Fields, ListsWrapAtOneHundredCharactersAndReadBack) {
+  for (const std::string& prefix : {std::string("iPorts: "), std::string(20, ' ')}) {
+    std::string text = "{\niName: n\niPorts: ";
+    std::vector<std::string> written;
+    for (int i = 0; i < 40; ++i) {
+      written.push_back(std::to_string(1000 + i));
+      writeIdList(text, prefix, written.back());
+    }
+    writeIdList(text, prefix, "EndOfList");
+    text += "\niNext: 3\n}";
+    auto lines = linesOf(text);
+    for (const auto& l : lines) EXPECT_LE(l.size(), 100u) << l;
+    EXPECT_EQ(lines[2].size(), 8u + 18 * 5) << "18 items on the first line";
+    if (prefix == "iPorts: ") {
+      EXPECT_EQ(lines[3].substr(0, 8), "iPorts: ");
+    }
+
+    List<std::string> list;
+    for (const auto& l : lines) list.append(l);
+    EXPECT_EQ(items(readIdList(list, "iPorts:")), written) << "prefix '" << prefix << "'";
+    EXPECT_EQ(readInt(list, "iNext:", 0), 3);
+  }
+}
+
+TEST(Fields, ReadIdListGivesABlankAndTheCommaEndedItems) {
+  auto lines = block({"{", "iBuses: 3,4,5,EndOfList,", "iEmpty: EndOfList,", "}"});
+  EXPECT_EQ(readIdList(lines, "iBuses:"), " 3,4,5,");
+  EXPECT_EQ(items(" 3,4,5,"), (std::vector<std::string>{"3", "4", "5"}));
+  EXPECT_EQ(readIdList(lines, "iEmpty:"), " ");
+  EXPECT_TRUE(items(" ").empty());
+  EXPECT_EQ(readIdList(lines, "iAbsent:"), "");
+  EXPECT_TRUE(items("").empty());
+  EXPECT_EQ(items(" 7,8"), (std::vector<std::string>{"7", "8"})) << "a last item without comma";
+}
+
+TEST(Fields, AListThatIsNeverClosedStopsAtTheNextField) {
+  auto lines =
+      block({"{", "iPorts: 7,8,", "iPorts: 9,", "        10,", "iName: x,EndOfList,", "}"});
+  EXPECT_EQ(readIdList(lines, "iPorts:"), " 7,8,9,10,");
+  auto atEnd = block({"{", "iPorts: 7,", "}"});
+  EXPECT_EQ(readIdList(atEnd, "iPorts:"), " 7,");
+}
+
+TEST(Fields, AnItemThatMerelyContainsTheEndMarkerIsAnItem) {
+  auto lines = block({"iHosts: xEndOfList,y,EndOfList,"});
+  EXPECT_EQ(items(readIdList(lines, "iHosts:")), (std::vector<std::string>{"xEndOfList", "y"}));
+}
+
+TEST(Fields, ReadPointNeverReadsOutsideItsText) {
+  struct Case {
+    const char* text;
+    IPoint expected;
+  } cases[] = {
+      {"(12,-4)", {12, -4}}, {"(0,0)", {0, 0}}, {"(5,", {5, 0}},  {"(5", {5, 0}},
+      {"", {0, 0}},          {"(", {0, 0}},     {"7,8)", {7, 8}}, {"(1,2", {1, 2}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(readPoint(c.text), c.expected) << c.text;
+  EXPECT_EQ(readPoint(writePoint({-30, 2147483647})), (IPoint{-30, 2147483647}));
+}
+
+TEST(Fields, ValueAfterKeyTakesTheTextUpToTheLineEnd) {
+  EXPECT_EQ(valueAfterKey("checksum: 0A1B2C3D\n", "checksum:"), "0A1B2C3D");
+  EXPECT_EQ(valueAfterKey("checksum: 0A1B2C3D", "checksum:"), "0A1B2C3D");
+  EXPECT_EQ(valueAfterKey("checksum:\n", "checksum:"), "");
+  EXPECT_EQ(valueAfterKey("other\n", "checksum:"), "");
+  EXPECT_EQ(intAfterKey("STANZA_COUNT: 5123\n", "STANZA_COUNT:"), 5123);
+  EXPECT_EQ(intAfterKey("STANZA_COUNT:\n", "STANZA_COUNT:"), 0);
+}

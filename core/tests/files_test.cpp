@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "core/filetexts.h"
+#include "core/infile.h"
+#include "core/outfile.h"
+#include "platform/exception.h"
+#include "testfiles.h"
+
+namespace {
+
+std::vector<std::string> linesOf(List<std::string>& list) {
+  return std::vector<std::string>(list.begin(), list.end());
+}
+
+template <typename Fn>
+IAccessError accessErrorOf(Fn fn) {
+  try {
+    fn();
+  } catch (const IAccessError& e) {
+    return e;
+  }
+  ADD_FAILURE() << "no IAccessError";
+  return IAccessError("");
+}
+
+}  // namespace
+
+TEST(OutFile, WritesEveryLineFeedAsCarriageReturnAndLineFeed) {
+  TempFolder dir;
+  {
+    OutFile out(dir.file("a.kls"));
+    out.endLine("\n{\n" + std::string(18, ' ') + "\n}\n");
+    out.endLine("x");
+  }
+  std::string bytes = readBytes(dir.file("a.kls"));
+  EXPECT_EQ(bytes.substr(0, 5), std::string("\r\n{\r\n"));
+  EXPECT_EQ(bytes, "\r\n{\r\n" + std::string(18, ' ') + "\r\n}\r\n\r\nx\r\n");
+}
+
+TEST(OutFile, ANewFileReplacesTheBytesOfALongerOldOne) {
+  TempFolder dir;
+  writeBytes(dir.file("r.txt"), std::string(500, 'z'));
+  {
+    OutFile out(dir.file("r.txt"));
+    out.endLine("short");
+  }
+  EXPECT_EQ(readBytes(dir.file("r.txt")), "short\r\n");
+}
+
+TEST(OutFile, UpdateModeKeepsTheRestOfTheFile) {
+  TempFolder dir;
+  writeBytes(dir.file("u.txt"), "0123456789");
+  {
+    OutFile out(dir.file("u.txt"), OutFile::Mode::update);
+    out.endLine("ab");
+  }
+  EXPECT_EQ(readBytes(dir.file("u.txt")), "ab\r\n456789");
+}
+
+TEST(OutFile, AFolderThatDoesNotExistCannotBeOpened) {
+  TempFolder dir;
+  IAccessError e = accessErrorOf([&] { OutFile out(dir.file("no/such/file.kls")); });
+  EXPECT_EQ(e.text(), "Cannot open file.");
+  EXPECT_NE(e.text(1).find("no/such/file.kls"), std::string::npos);
+}
+
+TEST(OutFile, AWriteThatDoesNotFitFailsWithTheWritingText) {
+  TempFolder dir;
+  OutFile out(dir.file("big.txt"));
+  struct rlimit old {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = 1024;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  IAccessError e = accessErrorOf([&] { out.endLine(std::string(4096, 'q')); });
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(e.text(), "Failure in writing file.");
+}
+
+TEST(InFile, AMissingFileOrAFolderCannotBeOpened) {
+  TempFolder dir;
+  for (const std::string& name : {dir.file("absent.kls"), dir.path().string()}) {
+    IAccessError e = accessErrorOf([&] { InFile in(name); });
+    EXPECT_EQ(e.text(), "Cannot open file.") << name;
+    EXPECT_NE(e.text(1).find(name), std::string::npos);
+  }
+}
+
+TEST(InFile, LineEndsOfEitherKindReadAsTheSameLines) {
+  TempFolder dir;
+  writeBytes(dir.file("crlf"), "one\r\n\r\ntwo \r\nlast");
+  writeBytes(dir.file("lf"), "one\n\ntwo \nlast");
+  for (const char* name : {"crlf", "lf"}) {
+    InFile in(dir.file(name));
+    std::vector<std::string> lines;
+    for (std::string l = in.readLine(); !in.fail(); l = in.readLine()) lines.push_back(l);
+    EXPECT_EQ(lines, (std::vector<std::string>{"one", "", "two ", "last"})) << name;
+    EXPECT_EQ(in.readLine(), "");
+    EXPECT_TRUE(in.fail());
+  }
+}
+
+TEST(InFile, AnEmptyFileFailsAtOnceAndHasNoLineToFind) {
+  TempFolder dir;
+  writeBytes(dir.file("empty"), "");
+  InFile in(dir.file("empty"));
+  EXPECT_FALSE(in.fail());
+  EXPECT_EQ(in.readLine(), "");
+  EXPECT_TRUE(in.fail());
+  InFile again(dir.file("empty"));
+  IAccessError e = accessErrorOf([&] { again.findLine("STANZA_COUNT:"); });
+  EXPECT_EQ(e.text(),
+            " The Management Set file has been corrupted.\nUnable to open the Management Set.");
+}
+
+TEST(InFile, ReadObjectKeepsEveryLineUpToTheClosingBrace) {
+  TempFolder dir;
+  writeBytes(dir.file("b"), "\r\n{\r\niName: a\r\n }\r\n} \r\n}\r\n\r\n{\r\nx: 1\r\n}\r\n");
+  InFile in(dir.file("b"));
+  auto first = in.readObject();
+  EXPECT_EQ(linesOf(*first), (std::vector<std::string>{"", "{", "iName: a", " }", "} ", "}"}));
+  EXPECT_EQ(*first->current(), "");
+  auto second = in.readObject();
+  EXPECT_EQ(linesOf(*second), (std::vector<std::string>{"", "{", "x: 1", "}"}));
+}
+
+TEST(InFile, ABlockCutShortByTheEndOfTheFileFailsNamingWhere) {
+  TempFolder dir;
+  writeBytes(dir.file("cut.kls"), "\r\n{\r\n}\r\n\r\n{\r\niName: a\r\n");
+  InFile in(dir.file("cut.kls"));
+  in.readObject();
+  IAccessError e = accessErrorOf([&] { in.readObject(); });
+  EXPECT_NE(e.text().find("cut.kls"), std::string::npos);
+  EXPECT_NE(e.text().find("line 4"), std::string::npos) << e.text();
+  IAccessError atEnd = accessErrorOf([&] { in.readObject(); });
+  EXPECT_NE(atEnd.text().find("cut.kls"), std::string::npos);
+}
+
+TEST(InFile, LongLinesAreReadWhole) {
+  TempFolder dir;
+  std::string value(200000, 'v');
+  {
+    OutFile out(dir.file("long"));
+    out.endLine("{\niDescription: " + value + "\n}\n");
+    out.endLine("STANZA_COUNT: " + value);
+  }
+  InFile in(dir.file("long"));
+  auto block = in.readObject();
+  EXPECT_EQ(block->size(), 3u);
+  block->next();
+  EXPECT_EQ(*block->current(), "iDescription: " + value);
+  EXPECT_EQ(in.findLine("STANZA_COUNT:"), "STANZA_COUNT: " + value + "\n");
+}
+
+TEST(InFile, FindLineMatchesTheLabelAtTheStartOfALineOnly) {
+  TempFolder dir;
+  writeBytes(dir.file("f"),
+             "iDescription: see STANZA_COUNT: 99\r\nSTANZA_COUNTER: 1\r\n  STANZA_COUNT: 7\r\n");
+  InFile in(dir.file("f"));
+  EXPECT_EQ(in.findLine("STANZA_COUNT:"), "  STANZA_COUNT: 7\n");
+  IAccessError e = accessErrorOf([&] { in.findLine("STANZA_COUNT:"); });
+  EXPECT_EQ(e.text(), kovra::kSetCorrupted) << "a key before the position is not found";
+}

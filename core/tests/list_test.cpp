@@ -1,0 +1,134 @@
+#include "core/list.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> contents(const List<std::string>& list) {
+  return std::vector<std::string>(list.begin(), list.end());
+}
+
+List<std::string> listOf(std::initializer_list<const char*> texts) {
+  List<std::string> list;
+  for (const char* t : texts) list.append(t);
+  return list;
+}
+
+struct WithOperation {
+  std::string id;
+  std::string refId() const { return id; }
+};
+struct WithMember {
+  std::string Ref_Id;
+};
+
+}  // namespace
+
+TEST(List, FirstAppendTakesTheCursorAndLaterAppendsLeaveIt) {
+  List<std::string> list;
+  EXPECT_TRUE(list.isEmpty());
+  EXPECT_EQ(list.current(), nullptr);
+  EXPECT_EQ(list.next(), nullptr);
+  list.append("a");
+  ASSERT_NE(list.current(), nullptr);
+  EXPECT_EQ(*list.current(), "a");
+  list.append("b");
+  EXPECT_EQ(*list.current(), "a");
+  EXPECT_FALSE(list.isEmpty());
+  list.append("");  // empty texts are elements too
+  EXPECT_EQ(contents(list), (std::vector<std::string>{"a", "b", ""}));
+}
+
+TEST(List, NextWalksToTheEndThenRestartsAtTheHead) {
+  List<std::string> list = listOf({"1", "2", "3"});
+  std::vector<std::string> seen;
+  for (int i = 0; i < 5; ++i) {
+    std::string* e = list.next();
+    seen.push_back(e ? *e : "none");
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"1", "2", "3", "none", "1"}));
+  EXPECT_EQ(*list.current(), "2");
+}
+
+TEST(List, RemoveTakesOnlyTheHeadOrEveryLaterMatch) {
+  struct Case {
+    std::vector<const char*> before;
+    const char* text;
+    std::vector<std::string> after;
+  } cases[] = {
+      {{"x"}, "x", {}},
+      {{"a", "x", "b", "x"}, "x", {"a", "b"}},
+      {{"x", "a", "b", "x"}, "x", {"a", "b", "x"}},
+      {{"a", "b", "c"}, "z", {"a", "b", "c"}},
+      {{"a", "b", "c"}, "c", {"a", "b"}},
+  };
+  for (const auto& c : cases) {
+    List<std::string> list;
+    for (const char* t : c.before) list.append(t);
+    list.remove(c.text);
+    EXPECT_EQ(contents(list), c.after) << "removing " << c.text;
+    EXPECT_EQ(list.size(), c.after.size());
+    if (c.after.empty()) {
+      EXPECT_TRUE(list.isEmpty());
+      EXPECT_EQ(list.current(), nullptr);
+    }
+  }
+}
+
+TEST(List, AppendAfterRemovingTheTailLinksBehindTheNewTail) {
+  List<std::string> list = listOf({"a", "b", "c"});
+  list.remove("c");
+  list.append("d");
+  EXPECT_EQ(contents(list), (std::vector<std::string>{"a", "b", "d"}));
+  EXPECT_EQ(*list.current(), "a");
+}
+
+TEST(List, AVeryLongListIsFreedWithoutRecursion) {
+  List<std::string> list;
+  for (int i = 0; i < 1000000; ++i) list.append("x");
+  EXPECT_EQ(list.size(), 1000000u);
+}
+
+TEST(List, MovingHandsOverTheNodesAndTheCursor) {
+  List<std::string> list = listOf({"a", "b"});
+  list.next();
+  List<std::string> other(std::move(list));
+  EXPECT_TRUE(list.isEmpty());
+  EXPECT_EQ(*other.current(), "b");
+  list = std::move(other);
+  EXPECT_EQ(contents(list), (std::vector<std::string>{"a", "b"}));
+}
+
+TEST(RefMap, FindByNameComparesTheObjectsOwnRefIdAndRewindsTheCursor) {
+  WithOperation one{"1"}, two{"2"};
+  List<RefMap<WithOperation*>> list;
+  auto refs = std::make_shared<List<std::string>>();
+  refs->append("17");
+  list.append({&one, refs});
+  list.append({&two, nullptr});
+
+  RefMap<WithOperation*> found = list.findByName("2");
+  EXPECT_EQ(found.iObject, &two);
+  EXPECT_EQ(list.current()->iObject, &one);
+
+  list.next();
+  RefMap<WithOperation*> missing = list.findByName("3");
+  EXPECT_EQ(missing.iObject, nullptr);
+  EXPECT_EQ(missing.iMemberRefs, nullptr);
+  EXPECT_EQ(list.current()->iObject, &one);
+
+  RefMap<WithOperation*> first = list.findByName("1");
+  ASSERT_NE(first.iMemberRefs, nullptr);
+  EXPECT_EQ(*first.iMemberRefs->current(), "17");
+}
+
+TEST(RefMap, ObjectsWithARefIdMemberAreFoundToo) {
+  WithMember port{"42"};
+  List<RefMap<WithMember*>> list;
+  list.append({&port, std::make_shared<List<std::string>>()});
+  EXPECT_EQ(list.findByName("42").iObject, &port);
+  EXPECT_EQ(list.findByName("4").iObject, nullptr);
+}
