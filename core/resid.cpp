@@ -2,10 +2,27 @@
 
 #include <iostream>
 
+#include "core/llwire.h"
 #include "platform/restext.h"
 #include "platform/strings.h"
 
 namespace kovra {
+
+ResourceId::ResourceId(const ll_resource_id& wire)
+    : TechCode(static_cast<std::uint32_t>(wire.type.TechCode)),
+      MajorType(static_cast<std::uint32_t>(wire.type.MajorType)),
+      MinorType(wire.type.MinorType) {
+  if (wire.rid.ll_rid_val != nullptr) Rid.assign(wire.rid.ll_rid_val, wire.rid.ll_rid_len);
+}
+
+void ResourceId::toWire(ll_resource_id& wire) const {
+  wire.type.TechCode = static_cast<ll_tech_code>(TechCode);
+  wire.type.MajorType = static_cast<ll_major_type>(MajorType);
+  wire.type.MinorType = MinorType;
+  wire.rid.ll_rid_len = static_cast<u_int>(Rid.size());
+  // The wire form only reads through this pointer.
+  wire.rid.ll_rid_val = Rid.empty() ? nullptr : const_cast<char*>(Rid.data());
+}
 
 std::string ResourceId::asString() const {
   return std::to_string(TechCode) + "," + std::to_string(MajorType) + "," +

@@ -1,0 +1,163 @@
+#include "core/connseq.h"
+
+#include <unordered_set>
+
+#include "platform/exception.h"
+
+namespace kovra {
+
+namespace {
+
+// Enumeration work (nodes explored plus nodes copied into results) beyond which a graph is
+// refused: real loops stay many orders of magnitude below it, and a reply that describes a
+// dense mesh would otherwise keep discovery busy for ever.
+constexpr std::size_t kSequenceWorkLimit = 2'000'000;
+
+std::string decimal(std::int32_t type) { return std::to_string(static_cast<std::uint32_t>(type)); }
+
+std::unique_ptr<ConnLink> makeLink(ConnNode* to, std::int32_t type, const std::string& data,
+                                   std::uint32_t port) {
+  auto link = std::make_unique<ConnLink>();
+  link->iTo = to;
+  link->iType = type;
+  link->iPort = port;
+  link->iPortFlag = (type == CDT_HostBusSlotNumber || type == CDT_LoopNetConn) ? 1 : 0;
+  if (data.empty()) {
+    link->iData = to->iKey;
+    link->iDescription = decimal(type) + ":" + to->iKey;
+    link->iDataWasEmpty = 1;
+  } else if (type == 7 || type == 8) {
+    link->iData = data;
+    link->iDescription = decimal(type) + ":" + data + ":" + to->iKey;
+  } else {
+    link->iData = data;
+    link->iDescription = decimal(type) + ":" + data;
+  }
+  return link;
+}
+
+}  // namespace
+
+std::string ConnNode::linkDataTo(std::int32_t type, const std::string& key) const {
+  for (const auto& [description, link] : iLinks)
+    if (link->iType == type && link->iTo->iKey == key) return link->iData;
+  return "";
+}
+
+ConnSequenceList::ConnSequenceList(const PrimaryConnList& source) {
+  const ResourceId& queried = source.queried();
+  iRoot = nodeFor(queried);
+  for (const PrimaryConn& entry : source) {
+    if (entry.iRecords.isEmpty()) addLink(queried, entry.iResource, ConnLink::noType, "", 0);
+    for (const ConnRecord& record : entry.iRecords) {
+      if (record.iType == CDT_LoopNetConn && record.iConnection) {
+        const LoopNetConnection& cable = *record.iConnection;
+        addLink(queried, entry.iResource, ConnLink::noType, "", 0);
+        addLink(cable.iResource1, cable.iResource2, CDT_LoopNetConn,
+                std::to_string(cable.iPort1.iNumber), cable.iPort2.iNumber);
+        addLink(cable.iResource2, cable.iResource1, CDT_LoopNetConn,
+                std::to_string(cable.iPort2.iNumber), cable.iPort1.iNumber);
+      } else {
+        std::string data =
+            record.iType == CDT_LoopUID ? record.iUid.value_or("") : std::to_string(record.iValue);
+        addLink(queried, entry.iResource, record.iType, data, 0);
+      }
+    }
+  }
+}
+
+ConnNode* ConnSequenceList::nodeFor(const ResourceId& resource) {
+  std::string key = resource.asString();
+  auto it = iNodes.find(key);
+  if (it == iNodes.end()) {
+    auto node = std::make_unique<ConnNode>(key, resource);
+    it = iNodes.emplace(std::move(key), std::move(node)).first;
+  }
+  return it->second.get();
+}
+
+bool ConnSequenceList::addLink(const ResourceId& from, const ResourceId& to, std::int32_t type,
+                               const std::string& data, std::uint32_t port) {
+  ConnNode* fromNode = nodeFor(from);
+  ConnNode* toNode = nodeFor(to);
+  auto link = makeLink(toNode, type, data, port);
+  std::string description = link->iDescription;
+  // A link whose description the node already has is dropped: the first one stays.
+  return fromNode->iLinks.emplace(std::move(description), std::move(link)).second;
+}
+
+const ConnNode* ConnSequenceList::node(const ResourceId& resource) const {
+  auto it = iNodes.find(resource.asString());
+  return it == iNodes.end() ? nullptr : it->second.get();
+}
+
+const ConnLinks* ConnSequenceList::linksOf(const ResourceId& resource) const {
+  const ConnNode* n = node(resource);
+  return n ? &n->iLinks : nullptr;
+}
+
+std::optional<std::vector<ConnSequence>> ConnSequenceList::sequencesFrom(
+    const ResourceId& start) const {
+  const ConnNode* s = node(start);
+  if (s == nullptr) return std::nullopt;
+
+  // Depth-first over the simple paths from s, kept on an explicit stack so that a long chain of
+  // resources cannot exhaust the thread's stack. Each frame is one explored sequence: the path
+  // up to and including its node.
+  struct Frame {
+    const ConnNode* node;
+    const ConnNode* previous;
+    ConnLinks::const_iterator next;
+    bool added;
+  };
+  std::vector<ConnSequence> result;
+  ConnSequence path;
+  std::unordered_set<const ConnNode*> onPath;
+  std::vector<Frame> stack;
+  std::size_t work = 0;
+
+  auto explore = [&](const ConnNode* n, const ConnNode* previous) {
+    if (++work > kSequenceWorkLimit)
+      throw IException("Too many connection sequences from " + s->iKey);
+    stack.push_back(Frame{n, previous, n->iLinks.begin(), false});
+    path.push_back(n);
+    onPath.insert(n);
+  };
+  explore(s, nullptr);
+  while (!stack.empty()) {
+    Frame& f = stack.back();
+    if (f.next == f.node->iLinks.end()) {
+      onPath.erase(f.node);
+      path.pop_back();
+      stack.pop_back();
+      continue;
+    }
+    const ConnNode* c = f.node;
+    const ConnNode* v = f.previous;
+    const ConnNode* t = (f.next++)->second->iTo;
+    bool add = false;
+    if (t == c) {
+      continue;
+    } else if (t == s && v != s) {
+      add = true;
+    } else if (v != nullptr && t == v) {
+      add = c->iLinks.size() == 1;
+    } else if (onPath.contains(t)) {
+      add = true;
+    } else {
+      explore(t, c);
+      continue;
+    }
+    // A sequence enters the result once, however many of its links end it.
+    if (add && !f.added) {
+      f.added = true;
+      work += path.size();
+      if (work > kSequenceWorkLimit)
+        throw IException("Too many connection sequences from " + s->iKey);
+      result.push_back(path);
+    }
+  }
+  return result;
+}
+
+}  // namespace kovra
