@@ -20,11 +20,11 @@ endif()
 find_package(Threads REQUIRED)
 target_link_libraries(kovra_options INTERFACE Threads::Threads)
 
-# kovra_library(<name> [DEPS <targets...>] [SOURCES <extra...>])
+# kovra_library(<name> [DEPS <targets...>] [SOURCES <extra...>] [TEST_PROPERTIES <prop value...>])
 # One static library from every .cpp and .c in the calling folder; its tests (tests/*_test.cpp)
-# become one test program registered with CTest.
+# become one test program registered with CTest, each test with the given properties.
 function(kovra_library name)
-  cmake_parse_arguments(A "" "" "DEPS;SOURCES;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "" "DEPS;SOURCES;TEST_DEPS;TEST_PROPERTIES" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   if(NOT srcs AND NOT A_SOURCES)
     set(stub ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
@@ -33,12 +33,13 @@ function(kovra_library name)
   endif()
   add_library(${name} STATIC ${srcs} ${A_SOURCES})
   target_link_libraries(${name} PUBLIC kovra_options ${A_DEPS})
-  kovra_tests(${name} DEPS ${name} ${A_TEST_DEPS})
+  kovra_tests(${name} DEPS ${name} ${A_TEST_DEPS} PROPERTIES ${A_TEST_PROPERTIES})
 endfunction()
 
-# kovra_tests(<name> DEPS <targets...>): tests/*_test.cpp of the calling folder as <name>_tests.
+# kovra_tests(<name> DEPS <targets...> [PROPERTIES <prop value...>]): tests/*_test.cpp of the
+# calling folder as <name>_tests.
 function(kovra_tests name)
-  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "" "DEPS;PROPERTIES" ${ARGN})
   if(NOT KOVRA_TESTS)
     return()
   endif()
@@ -53,7 +54,7 @@ function(kovra_tests name)
                              KOVRA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                              KOVRA_BINARY_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 300)
+                       PROPERTIES TIMEOUT 300 ${A_PROPERTIES})
 endfunction()
 
 # kovra_fuzzer(<name> <source> DEPS <targets...>): a libFuzzer target, built only with KOVRA_FUZZ.

@@ -1,0 +1,113 @@
+#include "agent/agentcall.h"
+
+#include <atomic>
+
+#include "agent/agentowner.h"
+#include "platform/exception.h"
+#include "platform/restext.h"
+#include "platform/strings.h"
+#include "platform/trace.h"
+
+namespace kovra {
+
+namespace {
+
+std::atomic<std::uint32_t> timeoutBase{30};
+std::atomic<std::uint32_t> timeoutExtra{0};
+
+constexpr std::uint32_t kEventAgentFailure = 11;
+
+// The name failure events give: the owner's RDE_Name, else the host name the call used.
+std::string nameForEvents(AgentOwner* owner, const std::string& host) {
+  if (owner == nullptr) return host;
+  try {
+    std::string name = owner->agentOwnerName();
+    return name.empty() ? host : name;
+  } catch (const std::exception&) {
+    return host;
+  }
+}
+
+bool killApplies(AgentOwner* owner) {
+  return owner != nullptr && DiscoveryCallScope::isActive() && owner->agentKillRequested();
+}
+
+}  // namespace
+
+void setRpcTimeout(std::uint32_t seconds) {
+  timeoutExtra.store(seconds < rpcTimeoutExtraMax ? seconds : rpcTimeoutExtraMax);
+}
+std::uint32_t rpcTimeoutExtra() { return timeoutExtra.load(); }
+void setRpcTimeoutBase(std::uint32_t seconds) { timeoutBase.store(seconds); }
+std::uint32_t rpcTimeoutBase() { return timeoutBase.load(); }
+
+std::uint64_t rpcCallTimeout(std::uint32_t factor) {
+  return (static_cast<std::uint64_t>(timeoutExtra.load()) + timeoutBase.load()) * factor;
+}
+
+namespace callsteps {
+
+void noHandle(const LLInterface& client, const std::string& host, AgentOwner* owner, bool log,
+              CallOutcome& outcome) {
+  outcome.status = kStatusNoHandle;
+  // A name the library never saw has no creation error of its own.
+  outcome.detail = reachesLibrary(client, host) ? rpcCreateErrorText() : createErrorTextFor("host");
+  if (log)
+    logAgentEvent(kEventAgentFailure,
+                  "Client Connection failure for host " + nameForEvents(owner, host));
+}
+
+void setCallTimeout(CLIENT* handle, std::uint32_t factor) {
+  timeval total{};
+  total.tv_sec = static_cast<time_t>(rpcCallTimeout(factor));
+  total.tv_usec = 0;
+  clnt_control(handle, CLSET_TIMEOUT, reinterpret_cast<char*>(&total));
+}
+
+void noReply(CLIENT* handle, const std::string& host, CallOutcome& outcome) {
+  outcome.status = kStatusNoReply;
+  const char* report = clnt_sperror(handle, host.c_str());
+  ITrace::write(report != nullptr ? report : host);
+  rpc_err error{};
+  clnt_geterr(handle, &error);
+  const char* text = clnt_sperrno(error.re_status);
+  outcome.detail = formatText(31053, {text != nullptr ? text : ""});
+}
+
+void agentStatus(std::int32_t status, const char* errorText, CallOutcome& outcome) {
+  outcome.status = status;
+  outcome.detail = formatText(31051, {errorText != nullptr ? errorText : ""});
+}
+
+void failed(std::int32_t status, std::uint32_t textId, const std::exception& e,
+            CallOutcome& outcome) {
+  outcome.status = status;
+  outcome.detail = formatText(textId, {e.what()});
+}
+
+bool mayAttempt(AgentOwner* owner, int attempts, bool eventCounters) {
+  if (owner == nullptr) return true;
+  if (!owner->agentSetOpen()) return false;
+  if (attempts == 1 && eventCounters && owner->agentOwnerMissing()) return false;
+  return eventCounters || !killApplies(owner);
+}
+
+bool mayRetry(AgentOwner* owner, bool eventCounters) {
+  return eventCounters || (owner != nullptr && !killApplies(owner));
+}
+
+void fail(const std::string& failureMessage, const CallOutcome& outcome, const std::string& host,
+          AgentOwner* owner, bool log) {
+  if (log)
+    logAgentEvent(kEventAgentFailure,
+                  "Communications failure for host " + nameForEvents(owner, host));
+  IAccessError error(failureMessage + llStatusText(outcome.status),
+                     static_cast<std::uint32_t>(outcome.status));
+  std::string detail = outcome.status == kStatusNoAttempt ? resourceText(31050) : outcome.detail;
+  error.appendText(host + " : " + detail + ". ");
+  throw error;
+}
+
+}  // namespace callsteps
+
+}  // namespace kovra

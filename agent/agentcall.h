@@ -1,0 +1,155 @@
+#pragma once
+// One agent procedure call under the program's rule: up to three attempts, each with a fresh RPC
+// client handle and the call time-out; the owner's reachability follows every attempt; a failure
+// is logged (type 11) when asked and reaches the caller as one IAccessError whose first text is
+// the failure message followed by the status text and whose error id is the status. Runs on the
+// caller's thread; nothing is shared between calls.
+
+#include <rpc/rpc.h>
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "agent/llclient.h"
+#include "agent/llstatus.h"
+
+class AgentOwner;
+
+namespace kovra {
+
+// Call time-out settings, in seconds. The base is 30 at start (tests and benchmarks may shorten
+// it); the extra comes from the command line and is at most rpcTimeoutExtraMax. An attempt with
+// factor f waits (base + extra) x f seconds.
+inline constexpr std::uint32_t rpcTimeoutExtraMax = 100;
+void setRpcTimeout(std::uint32_t seconds);  // stores min(seconds, 100) as the extra
+std::uint32_t rpcTimeoutExtra();
+void setRpcTimeoutBase(std::uint32_t seconds);
+std::uint32_t rpcTimeoutBase();
+std::uint64_t rpcCallTimeout(std::uint32_t factor);
+
+// One procedure of the agent's program: its number, the XDR routines of its argument and reply,
+// and how to read the agent's failure text from a reply whose status is not 0. Every reply starts
+// with its status member `status`.
+template <class Arg, class Reply>
+struct AgentProcedure {
+  rpcproc_t number;
+  xdrproc_t argRoutine;
+  xdrproc_t replyRoutine;
+  const char* (*errorText)(const Reply&);
+};
+
+// A decoded reply: released through its XDR routine, then freed.
+template <class Reply>
+struct ReplyRelease {
+  xdrproc_t routine;
+  void operator()(Reply* reply) const {
+    xdr_free(routine, reinterpret_cast<char*>(reply));
+    delete reply;
+  }
+};
+template <class Reply>
+using ReplyPtr = std::unique_ptr<Reply, ReplyRelease<Reply>>;
+
+// The client stub of a procedure: the reply record, or none when the call failed (the handle then
+// holds the call's error). The time-out passed here is overridden by the one set on the handle.
+template <class Arg, class Reply>
+ReplyPtr<Reply> callStub(const AgentProcedure<Arg, Reply>& procedure, Arg& arg, CLIENT* handle) {
+  // Zero-filled: the decoder allocates storage only for pointer members that are null.
+  ReplyPtr<Reply> reply(new Reply{}, ReplyRelease<Reply>{procedure.replyRoutine});
+  timeval wait{25, 0};
+  if (clnt_call(handle, procedure.number, procedure.argRoutine, reinterpret_cast<char*>(&arg),
+                procedure.replyRoutine, reinterpret_cast<char*>(reply.get()), wait) != RPC_SUCCESS)
+    return nullptr;  // a partly decoded record is released with it
+  return reply;
+}
+
+// What one attempt ended with: the status and the text that explains it.
+struct CallOutcome {
+  std::int32_t status = kStatusNoAttempt;
+  std::string detail;
+};
+
+namespace callsteps {
+// The steps of a call that do not depend on the procedure (agentcall.cpp).
+void noHandle(const LLInterface& client, const std::string& host, AgentOwner* owner, bool log,
+              CallOutcome& outcome);
+void setCallTimeout(CLIENT* handle, std::uint32_t factor);
+void noReply(CLIENT* handle, const std::string& host, CallOutcome& outcome);
+void agentStatus(std::int32_t status, const char* errorText, CallOutcome& outcome);
+void failed(std::int32_t status, std::uint32_t textId, const std::exception& e,
+            CallOutcome& outcome);
+bool mayAttempt(AgentOwner* owner, int attempts, bool eventCounters);
+bool mayRetry(AgentOwner* owner, bool eventCounters);
+[[noreturn]] void fail(const std::string& failureMessage, const CallOutcome& outcome,
+                       const std::string& host, AgentOwner* owner, bool log);
+}  // namespace callsteps
+
+// One attempt (AgentRpcCall): sets the outcome; raises nothing of its own.
+template <class Result, class Arg, class Reply, class Converter>
+std::unique_ptr<Result> agentRpcCall(const std::string& host, LLInterface& client,
+                                     AgentOwner* owner, Arg& arg,
+                                     const AgentProcedure<Arg, Reply>& procedure,
+                                     Converter& convert, std::uint32_t factor, bool log,
+                                     CallOutcome& outcome) {
+  outcome = CallOutcome{};
+  ClientHandle handle = createClientHandle(client, host);
+  updateOwnerReachability(owner, handle.get(), client);
+  if (!handle) {
+    callsteps::noHandle(client, host, owner, log, outcome);
+    return nullptr;
+  }
+  try {
+    callsteps::setCallTimeout(handle.get(), factor);
+    ReplyPtr<Reply> reply = callStub(procedure, arg, handle.get());
+    if (!reply) {
+      callsteps::noReply(handle.get(), host, outcome);
+      return nullptr;
+    }
+    auto status = static_cast<std::int32_t>(reply->status);
+    if (status != 0) {
+      callsteps::agentStatus(status, procedure.errorText(*reply), outcome);
+      return nullptr;
+    }
+    try {
+      std::unique_ptr<Result> result =
+          convert(static_cast<const Arg&>(arg), static_cast<const Reply&>(*reply));
+      outcome.status = result ? 0 : kStatusNoResultObject;
+      return result;
+    } catch (const std::exception& e) {
+      callsteps::failed(kStatusNoResultObject, 31052, e, outcome);
+      return nullptr;
+    }
+  } catch (const std::exception& e) {
+    callsteps::failed(kStatusExhausted, 31053, e, outcome);
+    return nullptr;
+  }
+}
+
+// The call (AgentRpcResult): up to three attempts, then the new result object, which the caller
+// owns, or IAccessError. Without an owner one attempt is made (three for the event-counter read,
+// whose failure message is "getEventCounters Failed"). With an owner no attempt is made while its
+// management set is closed, none after a first failed event-counter read of a missing host, and
+// none while a discovery's own call (DiscoveryCallScope) meets the set's kill request.
+template <class Result, class Arg, class Reply, class Converter>
+std::unique_ptr<Result> agentRpcResult(const std::string& host, LLInterface& client,
+                                       AgentOwner* owner, Arg& arg,
+                                       const AgentProcedure<Arg, Reply>& procedure,
+                                       Converter convert, const std::string& failureMessage,
+                                       std::uint32_t factor, bool log) {
+  const bool eventCounters = failureMessage == "getEventCounters Failed";
+  CallOutcome outcome;
+  std::unique_ptr<Result> result;
+  int attempts = 0;
+  while (callsteps::mayAttempt(owner, attempts, eventCounters)) {
+    result =
+        agentRpcCall<Result>(host, client, owner, arg, procedure, convert, factor, log, outcome);
+    ++attempts;
+    if (result || attempts == 3 || !callsteps::mayRetry(owner, eventCounters)) break;
+  }
+  if (result) return result;
+  callsteps::fail(failureMessage, outcome, host, owner, log);
+}
+
+}  // namespace kovra

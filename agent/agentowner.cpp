@@ -1,0 +1,45 @@
+#include "agent/agentowner.h"
+
+#include <mutex>
+
+#include "platform/trace.h"
+
+namespace {
+thread_local int discoveryScopeDepth = 0;
+}  // namespace
+
+DiscoveryCallScope::DiscoveryCallScope() { ++discoveryScopeDepth; }
+DiscoveryCallScope::~DiscoveryCallScope() { --discoveryScopeDepth; }
+bool DiscoveryCallScope::isActive() { return discoveryScopeDepth > 0; }
+
+namespace kovra {
+
+namespace {
+std::mutex& sinkLock() {
+  static std::mutex lock;
+  return lock;
+}
+AgentEventSink& sink() {
+  static AgentEventSink installed;
+  return installed;
+}
+}  // namespace
+
+void setAgentEventSink(AgentEventSink newSink) {
+  std::lock_guard<std::mutex> guard(sinkLock());
+  sink() = std::move(newSink);
+}
+
+void logAgentEvent(std::uint32_t type, const std::string& text) {
+  AgentEventSink current;
+  {
+    std::lock_guard<std::mutex> guard(sinkLock());
+    current = sink();
+  }
+  if (current)
+    current(type, text);
+  else
+    ITrace::write("Agent event " + std::to_string(type) + ": " + text);
+}
+
+}  // namespace kovra

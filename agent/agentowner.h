@@ -1,0 +1,53 @@
+#pragma once
+// What the agent client needs of the host it works for, without knowing the model: the model's
+// Host implements AgentOwner and hands itself to its LLAccess. The client calls these from any
+// thread that uses the facade (window, discovery, workers, event poller), so implementations must
+// be safe across threads; reachability changes arrive under the client's own lock.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class AgentOwner {
+ public:
+  virtual ~AgentOwner() = default;
+
+  // The name that failure events show: the host's RDE_Name text. May raise IException when the
+  // host has none; the client then names the host by its agent host name.
+  virtual std::string agentOwnerName() const = 0;
+  // Whether the host is recorded as missing (its agent could not be reached).
+  virtual bool agentOwnerMissing() const = 0;
+  // The agent's reachability changed: false when a missing host's agent could not be reached
+  // (the host becomes missing), true when a missing host's agent answers again (found again).
+  // Called only on a change of the missing state, with the client's lock held.
+  virtual void agentReachabilityChanged(bool reachable) = 0;
+  // Whether the host's management set is open; calls for a host of a closed set are not made.
+  virtual bool agentSetOpen() const = 0;
+  // The management set's kill request of the running discovery.
+  virtual bool agentKillRequested() const = 0;
+  // The kill flag of the management set's discovery engine.
+  virtual bool agentDiscoveryKilled() const = 0;
+};
+
+// Marks the calls made on the current thread as the discovery's own while alive (nestable). Only
+// such calls honour the owner's kill flags; the window, the event poller and the property windows
+// call through the same facades and are never cancelled by a discovery's kill.
+class DiscoveryCallScope {
+ public:
+  DiscoveryCallScope();
+  ~DiscoveryCallScope();
+  DiscoveryCallScope(const DiscoveryCallScope&) = delete;
+  DiscoveryCallScope& operator=(const DiscoveryCallScope&) = delete;
+  static bool isActive();  // the current thread is inside a scope
+};
+
+namespace kovra {
+
+// Where the agent client's event-log entries go (type, text). The events layer installs the real
+// log at start-up; until then (and in tests) entries are traced as "Agent event <type>: <text>".
+// Safe to call from any thread; installing is meant for start-up and tests.
+using AgentEventSink = std::function<void(std::uint32_t type, const std::string& text)>;
+void setAgentEventSink(AgentEventSink sink);  // an empty sink restores the trace
+void logAgentEvent(std::uint32_t type, const std::string& text);
+
+}  // namespace kovra

@@ -1,0 +1,175 @@
+// The host-name services of the agent client. Names reach the resolver only from a live client
+// and only when they hold a dot; the resolver is called through getaddrinfo and getnameinfo, which
+// are safe on the discovery's threads.
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+
+#include "agent/agentowner.h"
+#include "agent/llclient.h"
+#include "platform/exception.h"
+#include "platform/strings.h"
+
+namespace {
+
+void addOnce(std::vector<std::string>& set, const std::string& name) {
+  if (std::find(set.begin(), set.end(), name) == set.end()) set.push_back(name);
+}
+
+bool ownerMissing(const LLInterface& client) {
+  AgentOwner* owner = client.owner();
+  return owner != nullptr && owner->agentOwnerMissing();
+}
+
+// The official name of a dotted IPv4 address, or empty.
+std::string reverseLookup(const std::string& address) {
+  sockaddr_in socketAddress{};
+  socketAddress.sin_family = AF_INET;
+  if (inet_pton(AF_INET, address.c_str(), &socketAddress.sin_addr) != 1) return "";
+  std::array<char, NI_MAXHOST> name{};
+  if (getnameinfo(reinterpret_cast<const sockaddr*>(&socketAddress), sizeof socketAddress,
+                  name.data(), name.size(), nullptr, 0, NI_NAMEREQD) != 0)
+    return "";
+  return name.data();
+}
+
+std::string afterFirstDot(const std::string& name) {
+  auto dot = name.find('.');
+  return dot == std::string::npos ? name : name.substr(dot + 1);
+}
+
+}  // namespace
+
+namespace kovra {
+
+std::vector<std::string> resolveAddresses(const std::string& name) {
+  std::vector<std::string> addresses;
+  if (isDottedAddress(name)) {
+    addresses.push_back(name);
+    return addresses;
+  }
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (name.empty() || getaddrinfo(name.c_str(), nullptr, &hints, &found) != 0) return addresses;
+  for (addrinfo* entry = found; entry != nullptr; entry = entry->ai_next) {
+    if (entry->ai_family != AF_INET || entry->ai_addr == nullptr) continue;
+    std::array<char, INET_ADDRSTRLEN> text{};
+    const auto* in = reinterpret_cast<const sockaddr_in*>(entry->ai_addr);
+    if (inet_ntop(AF_INET, &in->sin_addr, text.data(), text.size()) != nullptr)
+      addOnce(addresses, text.data());
+  }
+  freeaddrinfo(found);
+  return addresses;
+}
+
+}  // namespace kovra
+
+std::uint32_t LLClient::hasDomain() const {
+  auto dot = hostName().find('.');
+  return dot == std::string::npos ? 0 : static_cast<std::uint32_t>(dot + 1);
+}
+
+bool LLClient::isIPAddress() const { return isLive() && kovra::isDottedAddress(hostName()); }
+
+std::string LLClient::shortHostName() const {
+  std::string name = hostName();
+  auto dot = name.find('.');
+  if (dot == std::string::npos || isIPAddress()) return name;
+  return name.substr(0, dot);
+}
+
+std::string LLClient::domainName() const {
+  std::string name = hostName();
+  auto dot = name.find('.');
+  if (dot == std::string::npos) return "";
+  if (!isIPAddress()) return name.substr(dot + 1);
+  try {
+    if (ownerMissing(*this)) return "";
+    std::vector<std::string> aliases = hostAliases();
+    return aliases.empty() ? "" : afterFirstDot(aliases.front());
+  } catch (const IException&) {
+    return "";
+  }
+}
+
+std::vector<std::string> LLClient::ipAddresses() const {
+  if (!isLive() || hasDomain() == 0) return {};
+  return kovra::resolveAddresses(hostName());
+}
+
+std::string LLClient::ipAddress() const {
+  if (!isLive()) return "";
+  if (isIPAddress()) return hostName();
+  if (hasDomain() == 0) return "";
+  try {
+    if (ownerMissing(*this)) return "";
+    std::vector<std::string> addresses = ipAddresses();
+    return addresses.empty() ? "" : addresses.front();
+  } catch (const IException&) {
+    return "";
+  }
+}
+
+std::vector<std::string> LLClient::hostAliases() const {
+  if (!isLive() || hasDomain() == 0) return {};
+  std::string name = hostName();
+  if (!kovra::isDottedAddress(name)) return {name};
+  // The resolver's reverse answer is the official name; aliases of it are not reported by it.
+  std::string official = reverseLookup(name);
+  if (official.empty()) return {};
+  return {official};
+}
+
+std::string LLClient::localDomainName() const {
+  if (!isLive()) return "";
+  try {
+    std::array<char, 256> buffer{};
+    if (gethostname(buffer.data(), buffer.size() - 1) != 0) buffer[0] = '\0';
+    std::string local = buffer.data();
+    std::string domain = LLClient(local, isLive(), nullptr, nullptr).domainName();
+    if (!domain.empty()) return domain;
+    std::vector<std::string> addresses = kovra::resolveAddresses(local);
+    if (addresses.empty()) return "";
+    return LLClient(addresses.front(), isLive(), nullptr, nullptr).domainName();
+  } catch (const IException&) {
+    return "";
+  }
+}
+
+std::vector<std::string> LLClient::qualifiedHostNames(
+    const std::vector<std::string>& domains) const {
+  std::string name = hostName();
+  if (hasDomain() != 0) return {name};
+  std::vector<std::string> names;
+  for (const std::string& domain : domains) addOnce(names, name + "." + domain);
+  return names;
+}
+
+bool LLClient::isSameHost(std::string first, std::string second) const {
+  LLClient probe(first, isLive(), nullptr, nullptr);
+  std::vector<std::string> a = probe.ipAddresses();
+  probe.setHostName(second.c_str());
+  std::vector<std::string> b = probe.ipAddresses();
+  if (a.empty() || b.empty()) return kovra::lower(first) == kovra::lower(second);
+  return std::any_of(a.begin(), a.end(), [&b](const std::string& address) {
+    return std::find(b.begin(), b.end(), address) != b.end();
+  });
+}
+
+bool LLClient::isSameHostAs(std::string name, const AgentOwner& other) const {
+  std::string otherName;
+  try {
+    otherName = other.agentOwnerName();
+  } catch (const IException&) {
+    return false;  // a host without a name is no machine we can compare with
+  }
+  return isSameHost(std::move(name), otherName);
+}

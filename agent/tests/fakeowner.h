@@ -1,0 +1,65 @@
+#pragma once
+// Test support: an AgentOwner whose flags the test sets and whose reports it records.
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "agent/agentowner.h"
+#include "platform/exception.h"
+
+namespace agenttest {
+
+class FakeOwner : public AgentOwner {
+ public:
+  std::string agentOwnerName() const override {
+    if (!iHasName) throw IException("no RDE_Name");
+    return iName;
+  }
+  bool agentOwnerMissing() const override { return iMissing.load(); }
+  void agentReachabilityChanged(bool reachable) override {
+    iMissing.store(!reachable);
+    std::lock_guard<std::mutex> guard(iLock);
+    iReports.push_back(reachable);
+  }
+  bool agentSetOpen() const override { return iOpen.load(); }
+  bool agentKillRequested() const override { return iKillRequested.load(); }
+  bool agentDiscoveryKilled() const override { return iDiscoveryKilled.load(); }
+
+  std::vector<bool> reports() const {
+    std::lock_guard<std::mutex> guard(iLock);
+    return iReports;
+  }
+
+  std::string iName = "owner.example.test";
+  bool iHasName = true;
+  std::atomic<bool> iMissing{false};
+  std::atomic<bool> iOpen{true};
+  std::atomic<bool> iKillRequested{false};
+  std::atomic<bool> iDiscoveryKilled{false};
+
+ private:
+  mutable std::mutex iLock;
+  std::vector<bool> iReports;
+};
+
+// Collects the agent client's event-log entries while alive.
+class EventCapture {
+ public:
+  EventCapture();
+  ~EventCapture();
+  std::vector<std::string> texts() const;
+  std::size_t count(const std::string& text) const;
+
+ private:
+  struct Shared {
+    std::mutex lock;
+    std::vector<std::string> texts;
+  };
+  std::shared_ptr<Shared> iShared;
+};
+
+}  // namespace agenttest

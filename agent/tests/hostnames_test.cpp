@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "agent/llclient.h"
+#include "fakeowner.h"
+#include "platform/exception.h"
+#include "testserver.h"
+
+using agenttest::FakeOwner;
+using Names = std::vector<std::string>;
+
+TEST(HostNames, PartsOfANameWithTwoDots) {
+  LLClient client("h.d.t", true, nullptr, nullptr);
+  EXPECT_EQ(client.hasDomain(), 2u);
+  EXPECT_EQ(client.shortHostName(), "h");
+  EXPECT_EQ(client.domainName(), "d.t");
+  EXPECT_FALSE(client.isIPAddress());
+  EXPECT_EQ(client.qualifiedHostNames({"x.y", "z"}), Names{"h.d.t"});
+}
+
+TEST(HostNames, ANameWithoutADotIsNeverResolved) {
+  LLClient client("localhost", true, nullptr, nullptr);
+  EXPECT_EQ(client.hasDomain(), 0u);
+  EXPECT_EQ(client.shortHostName(), "localhost");
+  EXPECT_EQ(client.domainName(), "");
+  EXPECT_EQ(client.ipAddress(), "");
+  EXPECT_TRUE(client.ipAddresses().empty());
+  EXPECT_TRUE(client.hostAliases().empty());
+  EXPECT_EQ(client.qualifiedHostNames({"d1.t", "d2.t"}),
+            (Names{"localhost.d1.t", "localhost.d2.t"}));
+  EXPECT_TRUE(client.qualifiedHostNames({}).empty());
+}
+
+TEST(HostNames, ADottedAddressIsItsOwnNameAndAddress) {
+  LLClient client("127.0.0.1", true, nullptr, nullptr);
+  EXPECT_TRUE(client.isIPAddress());
+  EXPECT_EQ(client.shortHostName(), "127.0.0.1");
+  EXPECT_EQ(client.ipAddress(), "127.0.0.1");
+  EXPECT_EQ(client.ipAddresses(), Names{"127.0.0.1"});
+  // The reverse lookup names the machine; a name without a dot is its own domain.
+  Names aliases = client.hostAliases();
+  ASSERT_EQ(aliases.size(), 1u);
+  EXPECT_EQ(client.domainName(), aliases.front().find('.') == std::string::npos
+                                     ? aliases.front()
+                                     : aliases.front().substr(aliases.front().find('.') + 1));
+}
+
+TEST(HostNames, TheNoAddressValueCountsAsAName) {
+  LLClient client("255.255.255.255", true, nullptr, nullptr);
+  EXPECT_FALSE(client.isIPAddress());
+  EXPECT_EQ(client.shortHostName(), "255");
+  EXPECT_EQ(client.domainName(), "255.255.255");
+}
+
+TEST(HostNames, AnEmptyNameHasNothing) {
+  LLClient client("", true, nullptr, nullptr);
+  EXPECT_EQ(client.hasDomain(), 0u);
+  EXPECT_EQ(client.shortHostName(), "");
+  EXPECT_EQ(client.domainName(), "");
+  EXPECT_EQ(client.ipAddress(), "");
+  EXPECT_TRUE(client.ipAddresses().empty());
+  EXPECT_TRUE(client.hostAliases().empty());
+  EXPECT_FALSE(client.testConnection());
+  EXPECT_FALSE(client.checkConnection());
+}
+
+TEST(HostNames, AClientThatIsNotLiveTouchesNoResolver) {
+  LLClient client("127.0.0.1", false, nullptr, nullptr);
+  EXPECT_FALSE(client.isIPAddress());
+  EXPECT_EQ(client.shortHostName(), "127");
+  EXPECT_EQ(client.domainName(), "0.0.1");
+  EXPECT_EQ(client.ipAddress(), "");
+  EXPECT_TRUE(client.ipAddresses().empty());
+  EXPECT_TRUE(client.hostAliases().empty());
+  EXPECT_EQ(client.localDomainName(), "");
+  // Both address sets are empty: the names alone decide, without regard to case.
+  EXPECT_TRUE(client.isSameHost("Alpha.Example.Test", "alpha.example.test"));
+  EXPECT_FALSE(client.isSameHost("alpha.example.test", "beta.example.test"));
+}
+
+TEST(HostNames, AddressesDecideWhenBothNamesResolve) {
+  LLClient client("x.y", true, nullptr, nullptr);
+  EXPECT_TRUE(client.isSameHost("127.0.0.1", "127.0.0.1"));
+  EXPECT_FALSE(client.isSameHost("127.0.0.1", "127.0.0.2"));
+  // Neither resolves: case-blind comparison.
+  EXPECT_TRUE(client.isSameHost("Nowhere.Invalid", "nowhere.invalid"));
+}
+
+TEST(HostNames, TheSameHostAsAnotherHostComparesWithItsName) {
+  LLClient client("x.y", true, nullptr, nullptr);
+  FakeOwner other;
+  other.iName = "127.0.0.1";
+  EXPECT_TRUE(client.isSameHostAs("127.0.0.1", other));
+  other.iHasName = false;
+  EXPECT_FALSE(client.isSameHostAs("127.0.0.1", other));
+}
+
+TEST(HostNames, AMissingOwnerMakesNoLookup) {
+  FakeOwner owner;
+  owner.iMissing = true;
+  LLClient byName("some.name.test", true, nullptr, &owner);
+  EXPECT_EQ(byName.ipAddress(), "");
+  LLClient byAddress("127.0.0.1", true, nullptr, &owner);
+  EXPECT_EQ(byAddress.ipAddress(), "127.0.0.1");
+  EXPECT_EQ(byAddress.domainName(), "");
+}
+
+TEST(HostNames, RenamingTheClientChangesItsAnswers) {
+  LLClient client("", true, nullptr, nullptr);
+  client.setHostName("a.b.c");
+  EXPECT_EQ(client.hostName(), "a.b.c");
+  EXPECT_EQ(client.shortHostName(), "a");
+}
+
+TEST(ConnectionTest, AClientThatIsNotLiveNeverConnects) {
+  LLClient client("127.0.0.1", false, nullptr, nullptr);
+  EXPECT_FALSE(client.testConnection());
+  try {
+    client.checkConnection();
+    FAIL() << "no exception";
+  } catch (const IAccessError& e) {
+    EXPECT_EQ(e.text(),
+              "Could not Initialize Connection with the host\n RPC - Could not "
+              "communicate with the host ");
+    EXPECT_EQ(e.errorId(), 0xFFFFFFFFu);
+  }
+}
+
+TEST(ConnectionTest, ANameWithoutADotFailsWithTheHostMessage) {
+  FakeOwner owner;
+  LLClient client("myhost", true, nullptr, &owner);
+  try {
+    client.testConnection();
+    FAIL() << "no exception";
+  } catch (const IAccessError& e) {
+    EXPECT_EQ(e.text(), "Could not Initialize Connection with the host\n");
+    EXPECT_EQ(e.text(1), "Could not communicate with the host or Invalid host name. ");
+  }
+  EXPECT_TRUE(owner.iMissing);  // told before the exception
+}
+
+TEST(ConnectionTest, ARunningAgentConnectsAndAStoppedOneDoesNot) {
+  agenttest::TestServer server;
+  ASSERT_TRUE(server.running());
+  FakeOwner owner;
+  owner.iMissing = true;
+  LLClient client("127.0.0.1", true, nullptr, &owner);
+  EXPECT_TRUE(client.testConnection());
+  EXPECT_TRUE(client.checkConnection());
+  EXPECT_FALSE(owner.iMissing);
+  server.stop();
+  try {
+    client.checkConnection();
+    FAIL() << "no exception";
+  } catch (const IAccessError& e) {
+    EXPECT_EQ(e.text(),
+              "Could not Initialize Connection with the host\n Remote Program Is Not "
+              "Registered ");
+  }
+  EXPECT_TRUE(owner.iMissing);
+  try {
+    client.testConnection();
+    FAIL() << "no exception";
+  } catch (const IAccessError& e) {
+    EXPECT_EQ(e.text(1), "The storage network agents are not active for the host. ");
+  }
+}
