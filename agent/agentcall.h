@@ -14,10 +14,11 @@
 
 #include "agent/llclient.h"
 #include "agent/llstatus.h"
-
-class AgentOwner;
+#include "core/llwire.h"
 
 namespace kovra {
+
+class AgentOwner;
 
 // Call time-out settings, in seconds. The base is 30 at start (tests and benchmarks may shorten
 // it); the extra comes from the command line and is at most rpcTimeoutExtraMax. An attempt with
@@ -29,41 +30,15 @@ void setRpcTimeoutBase(std::uint32_t seconds);
 std::uint32_t rpcTimeoutBase();
 std::uint64_t rpcCallTimeout(std::uint32_t factor);
 
-// One procedure of the agent's program: its number, the XDR routines of its argument and reply,
-// and how to read the agent's failure text from a reply whose status is not 0. Every reply starts
-// with its status member `status`.
+// One procedure of the agent's program: its client stub (a new reply record or none when the call
+// failed, the handle then holding the call's error), the XDR routine of its reply, and how to read
+// the agent's failure text from a reply whose status is not 0. Every reply starts with `status`.
 template <class Arg, class Reply>
 struct AgentProcedure {
-  rpcproc_t number;
-  xdrproc_t argRoutine;
-  xdrproc_t replyRoutine;
+  Reply* (*stub)(Arg*, CLIENT*);
+  llwire::XdrRoutine<Reply> replyRoutine;
   const char* (*errorText)(const Reply&);
 };
-
-// A decoded reply: released through its XDR routine, then freed.
-template <class Reply>
-struct ReplyRelease {
-  xdrproc_t routine;
-  void operator()(Reply* reply) const {
-    xdr_free(routine, reinterpret_cast<char*>(reply));
-    delete reply;
-  }
-};
-template <class Reply>
-using ReplyPtr = std::unique_ptr<Reply, ReplyRelease<Reply>>;
-
-// The client stub of a procedure: the reply record, or none when the call failed (the handle then
-// holds the call's error). The time-out passed here is overridden by the one set on the handle.
-template <class Arg, class Reply>
-ReplyPtr<Reply> callStub(const AgentProcedure<Arg, Reply>& procedure, Arg& arg, CLIENT* handle) {
-  // Zero-filled: the decoder allocates storage only for pointer members that are null.
-  ReplyPtr<Reply> reply(new Reply{}, ReplyRelease<Reply>{procedure.replyRoutine});
-  timeval wait{25, 0};
-  if (clnt_call(handle, procedure.number, procedure.argRoutine, reinterpret_cast<char*>(&arg),
-                procedure.replyRoutine, reinterpret_cast<char*>(reply.get()), wait) != RPC_SUCCESS)
-    return nullptr;  // a partly decoded record is released with it
-  return reply;
-}
 
 // What one attempt ended with: the status and the text that explains it.
 struct CallOutcome {
@@ -102,7 +77,8 @@ std::unique_ptr<Result> agentRpcCall(const std::string& host, LLInterface& clien
   }
   try {
     callsteps::setCallTimeout(handle.get(), factor);
-    ReplyPtr<Reply> reply = callStub(procedure, arg, handle.get());
+    llwire::ReplyPtr<Reply> reply =
+        llwire::adoptReply(procedure.stub(&arg, handle.get()), procedure.replyRoutine);
     if (!reply) {
       callsteps::noReply(handle.get(), host, outcome);
       return nullptr;

@@ -4,6 +4,8 @@
 
 #include "platform/trace.h"
 
+namespace kovra {
+
 namespace {
 thread_local int discoveryScopeDepth = 0;
 }  // namespace
@@ -11,8 +13,6 @@ thread_local int discoveryScopeDepth = 0;
 DiscoveryCallScope::DiscoveryCallScope() { ++discoveryScopeDepth; }
 DiscoveryCallScope::~DiscoveryCallScope() { --discoveryScopeDepth; }
 bool DiscoveryCallScope::isActive() { return discoveryScopeDepth > 0; }
-
-namespace kovra {
 
 namespace {
 std::mutex& sinkLock() {

@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+namespace kovra {
+
 class AgentOwner {
  public:
   virtual ~AgentOwner() = default;
@@ -40,8 +42,6 @@ class DiscoveryCallScope {
   DiscoveryCallScope& operator=(const DiscoveryCallScope&) = delete;
   static bool isActive();  // the current thread is inside a scope
 };
-
-namespace kovra {
 
 // Where the agent client's event-log entries go (type, text). The events layer installs the real
 // log at start-up; until then (and in tests) entries are traced as "Agent event <type>: <text>".

@@ -16,6 +16,8 @@
 #include "platform/exception.h"
 #include "platform/strings.h"
 
+namespace kovra {
+
 namespace {
 
 void addOnce(std::vector<std::string>& set, const std::string& name) {
@@ -46,8 +48,6 @@ std::string afterFirstDot(const std::string& name) {
 
 }  // namespace
 
-namespace kovra {
-
 std::vector<std::string> resolveAddresses(const std::string& name) {
   std::vector<std::string> addresses;
   if (isDottedAddress(name)) {
@@ -70,14 +70,12 @@ std::vector<std::string> resolveAddresses(const std::string& name) {
   return addresses;
 }
 
-}  // namespace kovra
-
 std::uint32_t LLClient::hasDomain() const {
   auto dot = hostName().find('.');
   return dot == std::string::npos ? 0 : static_cast<std::uint32_t>(dot + 1);
 }
 
-bool LLClient::isIPAddress() const { return isLive() && kovra::isDottedAddress(hostName()); }
+bool LLClient::isIPAddress() const { return isLive() && isDottedAddress(hostName()); }
 
 std::string LLClient::shortHostName() const {
   std::string name = hostName();
@@ -102,7 +100,7 @@ std::string LLClient::domainName() const {
 
 std::vector<std::string> LLClient::ipAddresses() const {
   if (!isLive() || hasDomain() == 0) return {};
-  return kovra::resolveAddresses(hostName());
+  return resolveAddresses(hostName());
 }
 
 std::string LLClient::ipAddress() const {
@@ -121,7 +119,7 @@ std::string LLClient::ipAddress() const {
 std::vector<std::string> LLClient::hostAliases() const {
   if (!isLive() || hasDomain() == 0) return {};
   std::string name = hostName();
-  if (!kovra::isDottedAddress(name)) return {name};
+  if (!isDottedAddress(name)) return {name};
   // The resolver's reverse answer is the official name; aliases of it are not reported by it.
   std::string official = reverseLookup(name);
   if (official.empty()) return {};
@@ -136,7 +134,7 @@ std::string LLClient::localDomainName() const {
     std::string local = buffer.data();
     std::string domain = LLClient(local, isLive(), nullptr, nullptr).domainName();
     if (!domain.empty()) return domain;
-    std::vector<std::string> addresses = kovra::resolveAddresses(local);
+    std::vector<std::string> addresses = resolveAddresses(local);
     if (addresses.empty()) return "";
     return LLClient(addresses.front(), isLive(), nullptr, nullptr).domainName();
   } catch (const IException&) {
@@ -158,7 +156,7 @@ bool LLClient::isSameHost(std::string first, std::string second) const {
   std::vector<std::string> a = probe.ipAddresses();
   probe.setHostName(second.c_str());
   std::vector<std::string> b = probe.ipAddresses();
-  if (a.empty() || b.empty()) return kovra::lower(first) == kovra::lower(second);
+  if (a.empty() || b.empty()) return lower(first) == lower(second);
   return std::any_of(a.begin(), a.end(), [&b](const std::string& address) {
     return std::find(b.begin(), b.end(), address) != b.end();
   });
@@ -173,3 +171,5 @@ bool LLClient::isSameHostAs(std::string name, const AgentOwner& other) const {
   }
   return isSameHost(std::move(name), otherName);
 }
+
+}  // namespace kovra

@@ -8,7 +8,10 @@
 
 #include "agent/agentowner.h"
 #include "agent/llstatus.h"
+#include "core/llwire.h"
 #include "platform/exception.h"
+
+namespace kovra {
 
 LLInterface::LLInterface(std::string hostName, bool live, LLAccess* facade, AgentOwner* owner)
     : iHostName(std::move(hostName)), iLive(live), iFacade(facade), iOwner(owner) {}
@@ -37,32 +40,28 @@ bool LLClient::testConnection() {
   if (!isLive()) return false;
   std::string host = hostName();
   if (host.empty()) return false;
-  kovra::ClientHandle handle = kovra::createClientHandle(*this, host);
-  kovra::updateOwnerReachability(owner(), handle.get(), *this);
+  ClientHandle handle = createClientHandle(*this, host);
+  updateOwnerReachability(owner(), handle.get(), *this);
   if (handle) return true;
   IAccessError error("Could not Initialize Connection with the host\n", 0xFFFFFFFFu);
   // A name without a dot never reached the library, whose last error belongs to another call.
-  error.appendText((kovra::reachesLibrary(*this, host) ? kovra::rpcCreateErrorText()
-                                                       : kovra::createErrorTextFor("host")) +
-                   ". ");
+  error.appendText(
+      (reachesLibrary(*this, host) ? rpcCreateErrorText() : createErrorTextFor("host")) + ". ");
   throw error;
 }
 
 bool LLClient::checkConnection() {
   std::string host = hostName();
   if (host.empty()) return false;
-  kovra::ClientHandle handle = kovra::createClientHandle(*this, host);
-  kovra::updateOwnerReachability(owner(), handle.get(), *this);
+  ClientHandle handle = createClientHandle(*this, host);
+  updateOwnerReachability(owner(), handle.get(), *this);
   if (handle) return true;
   // When the library was not asked (not live, no dot), its last creation status belongs to
   // another call and says nothing about this host.
-  std::string status = kovra::reachesLibrary(*this, host)
-                           ? kovra::rpcCreateStatusText(kovra::rpcCreateStatus())
-                           : kovra::llStatusText(kovra::kStatusNoHandle);
+  std::string status = reachesLibrary(*this, host) ? rpcCreateStatusText(rpcCreateStatus())
+                                                   : llStatusText(kStatusNoHandle);
   throw IAccessError("Could not Initialize Connection with the host\n" + status, 0xFFFFFFFFu);
 }
-
-namespace kovra {
 
 void ClientHandleDeleter::operator()(CLIENT* handle) const {
   if (handle != nullptr) clnt_destroy(handle);
@@ -86,9 +85,9 @@ ClientHandle createClientHandle(const LLInterface& client, const std::string& ho
     address.sin_port = 0;  // the library asks the host's port mapper
     inet_pton(AF_INET, hostName.c_str(), &address.sin_addr);
     int socket = RPC_ANYSOCK;
-    return ClientHandle(clnttcp_create(&address, kAgentProgram, kAgentVersion, &socket, 0, 0));
+    return ClientHandle(clnttcp_create(&address, LL_PROG, LL_VERS, &socket, 0, 0));
   }
-  return ClientHandle(clnt_create(hostName.c_str(), kAgentProgram, kAgentVersion, "tcp"));
+  return ClientHandle(clnt_create(hostName.c_str(), LL_PROG, LL_VERS, "tcp"));
 }
 
 void updateOwnerReachability(AgentOwner* owner, const CLIENT* handle, LLInterface& client) {

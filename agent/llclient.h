@@ -17,12 +17,10 @@
 #include <string>
 #include <vector>
 
+namespace kovra {
+
 class AgentOwner;
 class LLAccess;
-
-// The RPC program of the storage agent.
-inline constexpr rpcprog_t kAgentProgram = 300667;
-inline constexpr rpcvers_t kAgentVersion = 1;
 
 class LLInterface {
  public:
@@ -97,8 +95,6 @@ class LLClient : public LLInterface {
   bool isSameHost(std::string first, std::string second) const override;
   bool isIPAddress() const override;
 };
-
-namespace kovra {
 
 struct ClientHandleDeleter {
   void operator()(CLIENT* handle) const;

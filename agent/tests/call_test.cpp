@@ -23,9 +23,8 @@ namespace {
 
 const char* testErrorText(const TestReply& reply) { return reply.u.errorText; }
 
-const AgentProcedure<TestArg, TestReply> kTestProcedure{
-    11, reinterpret_cast<xdrproc_t>(agenttest::xdr_TestArg),
-    reinterpret_cast<xdrproc_t>(agenttest::xdr_TestReply), testErrorText};
+const AgentProcedure<TestArg, TestReply> kTestProcedure{agenttest::test_procedure_1,
+                                                        agenttest::xdr_TestReply, testErrorText};
 
 using Numbers = std::vector<int>;
 

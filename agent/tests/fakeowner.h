@@ -13,7 +13,7 @@
 
 namespace agenttest {
 
-class FakeOwner : public AgentOwner {
+class FakeOwner : public kovra::AgentOwner {
  public:
   std::string agentOwnerName() const override {
     if (!iHasName) throw IException("no RDE_Name");

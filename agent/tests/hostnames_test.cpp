@@ -9,6 +9,7 @@
 #include "testserver.h"
 
 using agenttest::FakeOwner;
+using kovra::LLClient;
 using Names = std::vector<std::string>;
 
 TEST(HostNames, PartsOfANameWithTwoDots) {

@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "agent/llclient.h"
+#include "core/llwire.h"
 
 extern char** environ;
 
@@ -81,7 +81,7 @@ unsigned short registeredPort(const std::string& address) {
   socketAddress.sin_family = AF_INET;
   socketAddress.sin_port = htons(111);
   inet_pton(AF_INET, address.c_str(), &socketAddress.sin_addr);
-  return pmap_getport(&socketAddress, kAgentProgram, kAgentVersion, IPPROTO_TCP);
+  return pmap_getport(&socketAddress, LL_PROG, LL_VERS, IPPROTO_TCP);
 }
 
 int spawn(const std::string& program, const std::vector<std::string>& arguments) {

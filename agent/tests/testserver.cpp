@@ -10,7 +10,7 @@
 #include <cstring>
 #include <thread>
 
-#include "agent/llclient.h"
+#include "core/llwire.h"
 #include "rpcbind.h"
 
 namespace agenttest {
@@ -25,6 +25,19 @@ bool_t xdr_TestReply(XDR* xdrs, TestReply* reply) {
     return xdr_array(xdrs, reinterpret_cast<char**>(&reply->u.values.val), &reply->u.values.len,
                      ~0u, sizeof(int), reinterpret_cast<xdrproc_t>(xdr_int));
   return xdr_string(xdrs, &reply->u.errorText, ~0u);
+}
+
+TestReply* test_procedure_1(TestArg* arg, CLIENT* handle) {
+  auto* reply = static_cast<TestReply*>(calloc(1, sizeof(TestReply)));
+  timeval wait{25, 0};
+  if (clnt_call(handle, 11, reinterpret_cast<xdrproc_t>(xdr_TestArg), reinterpret_cast<char*>(arg),
+                reinterpret_cast<xdrproc_t>(xdr_TestReply), reinterpret_cast<char*>(reply),
+                wait) != RPC_SUCCESS) {
+    xdr_free(reinterpret_cast<xdrproc_t>(xdr_TestReply), reinterpret_cast<char*>(reply));
+    free(reply);
+    return nullptr;
+  }
+  return reply;
 }
 
 namespace {
@@ -84,10 +97,9 @@ void dispatch(svc_req* request, SVCXPRT* transport) {
 
 [[noreturn]] void serve() {
   signal(SIGPIPE, SIG_IGN);
-  pmap_unset(kAgentProgram, kAgentVersion);
+  pmap_unset(LL_PROG, LL_VERS);
   SVCXPRT* transport = svctcp_create(RPC_ANYSOCK, 0, 0);
-  if (transport == nullptr ||
-      !svc_register(transport, kAgentProgram, kAgentVersion, dispatch, IPPROTO_TCP))
+  if (transport == nullptr || !svc_register(transport, LL_PROG, LL_VERS, dispatch, IPPROTO_TCP))
     _exit(2);
   svc_run();
   _exit(0);
@@ -97,7 +109,7 @@ void dispatch(svc_req* request, SVCXPRT* transport) {
 
 TestServer::TestServer() {
   ensureRpcbind();
-  pmap_unset(kAgentProgram, kAgentVersion);
+  pmap_unset(LL_PROG, LL_VERS);
   pid_t pid = fork();
   if (pid == 0) serve();
   iPid = pid;
@@ -116,7 +128,7 @@ void TestServer::stop() {
   if (iPid <= 0) return;
   agenttest::stop(iPid);
   iPid = 0;
-  pmap_unset(kAgentProgram, kAgentVersion);
+  pmap_unset(LL_PROG, LL_VERS);
 }
 
 }  // namespace agenttest

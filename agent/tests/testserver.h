@@ -31,6 +31,9 @@ struct TestReply {
 bool_t xdr_TestArg(XDR* xdrs, TestArg* arg);
 bool_t xdr_TestReply(XDR* xdrs, TestReply* reply);
 
+// The client stub of procedure 11 of the test server, made like the agent's stubs.
+TestReply* test_procedure_1(TestArg* arg, CLIENT* handle);
+
 class TestServer {
  public:
   TestServer();
