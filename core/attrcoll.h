@@ -1,0 +1,79 @@
+#pragma once
+// AttributeColl: attributes keyed by name (exact text), visited in name order. The collection
+// owns what it holds: an attribute leaves it only through take(), and everything still held is
+// destroyed with it. Not locked: one thread at a time, like its owner.
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "core/attribute.h"
+
+namespace kovra {
+
+class AttributeColl {
+  using Map = std::map<std::string, std::unique_ptr<Attribute>>;
+
+ public:
+  AttributeColl() = default;
+  AttributeColl(const AttributeColl& other);  // clones every attribute
+  AttributeColl& operator=(const AttributeColl& other);
+  AttributeColl(AttributeColl&&) noexcept = default;
+  AttributeColl& operator=(AttributeColl&&) noexcept = default;
+  ~AttributeColl() = default;
+
+  // Adds the attribute unless one of the same name is held already; then it returns false and
+  // the given attribute is destroyed. A null pointer adds nothing and returns false.
+  bool add(std::unique_ptr<Attribute> attribute);
+  // Adds the attribute, destroying one of the same name that was held before.
+  void addOrReplace(std::unique_ptr<Attribute> attribute);
+
+  bool containsElementWithKey(const std::string& name) const;
+  const Attribute* find(const std::string& name) const;  // null when absent
+  // INotContainsKeyException (an IException) when absent.
+  const Attribute& elementWithKey(const std::string& name) const;
+
+  std::unique_ptr<Attribute> take(const std::string& name);  // null when absent
+  bool remove(const std::string& name);                      // false when absent
+  void removeAll();
+
+  std::size_t numberOfElements() const { return iAttributes.size(); }
+  bool isEmpty() const { return iAttributes.empty(); }
+
+  // for (const Attribute& a : coll): in name order.
+  class const_iterator {
+   public:
+    using value_type = Attribute;
+    using reference = const Attribute&;
+    using pointer = const Attribute*;
+    using difference_type = std::ptrdiff_t;
+    using iterator_category = std::forward_iterator_tag;
+
+    const_iterator() = default;
+    reference operator*() const { return *iIt->second; }
+    pointer operator->() const { return iIt->second.get(); }
+    const_iterator& operator++() {
+      ++iIt;
+      return *this;
+    }
+    const_iterator operator++(int) {
+      auto old = *this;
+      ++iIt;
+      return old;
+    }
+    friend bool operator==(const const_iterator&, const const_iterator&) = default;
+
+   private:
+    friend class AttributeColl;
+    explicit const_iterator(Map::const_iterator it) : iIt(it) {}
+    Map::const_iterator iIt;
+  };
+  const_iterator begin() const { return const_iterator(iAttributes.begin()); }
+  const_iterator end() const { return const_iterator(iAttributes.end()); }
+
+ private:
+  Map iAttributes;
+};
+
+}  // namespace kovra

@@ -1,0 +1,302 @@
+#include "core/attribute.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/attrcoll.h"
+#include "core/attrtypes.h"
+#include "core/attrvocab.h"
+#include "platform/exception.h"
+#include "platform/restext.h"
+
+using namespace kovra;
+
+namespace {
+
+struct Row {
+  std::string name;
+  AttributeId value;
+  std::uint32_t text;
+};
+
+// The SDE_* part of the vocabulary worked out from its families, independently of the table.
+std::vector<Row> sdeRowsByRule() {
+  std::vector<Row> rows;
+  const char* wide[] = {
+      "PRODID",     "REVISION",   "TEMPERATURE",    "TEMPSTATUS",     "TEMPHIFAIL", "TEMPHIWARN",
+      "TEMPLOWARN", "TEMPLOFAIL", "FAILURESUMMARY", "SESINFOVERSION", "MAXFAN",     "MAXPSU",
+      "MAXRPSU",    "MAXSLOT",    "MAXCONTROL",     "MAXDISPLAY",     "MAXBYPASS"};
+  for (int k = 0; k < 17; ++k)
+    rows.push_back({std::string("SDE_") + wide[k], 10000 + 100 * k,
+                    static_cast<std::uint32_t>(k < 9 ? 12600 + k : 12752 + (k - 9))});
+  struct Family {
+    const char* prefix;
+    int count;
+    AttributeId base;
+    std::uint32_t text;
+  };
+  const Family families[] = {
+      {"BYPASSSTATE", 10, 120000, 12610}, {"BYPASSVPD", 10, 120100, 12621},
+      {"BYPASSID", 10, 120300, 12632},    {"BYPASSMODE", 10, 120400, 12731},
+      {"PWRVPD", 10, 130000, 12643},      {"FANVPD", 10, 140000, 12654},
+      {"FANSPEED", 10, 140100, 12665},    {"DISPLAYVPD", 10, 150000, 12676},
+      {"DISPLAYMSG", 10, 150100, 12687},  {"CONTROLLERVPD", 10, 160000, 12698},
+      {"BAYCONTENTS", 21, 170000, 12709}};
+  for (const Family& f : families)
+    for (int i = 0; i < f.count; ++i)
+      rows.push_back({std::string("SDE_") + f.prefix + "_" + std::to_string(i), f.base + i,
+                      f.text + static_cast<std::uint32_t>(i)});
+  const char* flags[] = {"SWAP",       "FAULT",      "REMOVE",  "PREDICTFAILURE",
+                         "CABLETYPEA", "CABLETYPEB", "IDENTIFY"};
+  for (int flag = 0; flag < 7; ++flag)
+    for (int bay = 1; bay <= 20; ++bay) {
+      char suffix[4];
+      std::snprintf(suffix, sizeof suffix, "%02d", bay);
+      rows.push_back({std::string("SDE_BAY_") + flags[flag] + "_" + suffix,
+                      180000 + 1000 * flag + bay,
+                      static_cast<std::uint32_t>(12901 + 21 * flag + bay - 1)});
+    }
+  return rows;
+}
+
+}  // namespace
+
+TEST(AttributeVocabulary, HoldsEveryNameAndValueOnce) {
+  auto vocabulary = attributeVocabulary();
+  ASSERT_EQ(vocabulary.size(), 342u);
+  std::set<std::string> names;
+  std::set<AttributeId> values;
+  for (const VocabularyRow& row : vocabulary) {
+    names.insert(row.name);
+    values.insert(row.value);
+    EXPECT_TRUE((row.value >= 0 && row.value <= 63) || (row.value >= 10000 && row.value <= 186020))
+        << row.name;
+    EXPECT_TRUE(hasResourceText(row.textId)) << row.name << " has no display text";
+  }
+  EXPECT_EQ(names.size(), 342u);
+  EXPECT_EQ(values.size(), 342u);
+  for (AttributeId v = 0; v <= 63; ++v) EXPECT_TRUE(values.count(v)) << v;
+  for (AttributeId v = 120200; v <= 120209; ++v) EXPECT_FALSE(values.count(v)) << v;
+}
+
+TEST(AttributeVocabulary, EnclosureAttributesFollowTheirFamilies) {
+  std::map<std::string, Row> table;
+  for (const VocabularyRow& row : attributeVocabulary())
+    table[row.name] = {row.name, row.value, row.textId};
+  auto byRule = sdeRowsByRule();
+  ASSERT_EQ(byRule.size(), 278u);
+  for (const Row& expected : byRule) {
+    auto it = table.find(expected.name);
+    ASSERT_NE(it, table.end()) << expected.name;
+    EXPECT_EQ(it->second.value, expected.value) << expected.name;
+    EXPECT_EQ(it->second.text, expected.text) << expected.name;
+  }
+}
+
+TEST(AttributeVocabulary, TableOfCases) {
+  struct Case {
+    const char* name;
+    AttributeId constant;
+    AttributeId value;
+    std::uint32_t text;
+  };
+  const Case cases[] = {
+      {"RDE_All", RDE_All, 0, 12290},
+      {"RDE_Name", RDE_Name, 5, 12295},
+      {"RDE_SizeInMB", RDE_SizeInMB, 9, 12299},
+      {"RDE_RealState", RDE_RealState, 10, 12300},
+      {"RDE_ErrVersion", RDE_ErrVersion, 45, 12335},
+      {"RDE_NetdMode", RDE_NetdMode, 46, 12550},
+      {"RDE_SwTestAttr", RDE_SwTestAttr, 47, 12336},
+      {"RDE_ErrEventTime", RDE_ErrEventTime, 48, 12551},
+      {"RDE_AgentVerCheck", RDE_AgentVerCheck, 51, 12554},
+      {"RDE_SESSummaryInfo", RDE_SESSummaryInfo, 52, 12337},
+      {"RDE_EndStop", RDE_EndStop, 63, 12348},
+      {"SDE_PRODID", SDE_PRODID, 10000, 12600},
+      {"SDE_FAILURESUMMARY", SDE_FAILURESUMMARY, 10800, 12608},
+      {"SDE_SESINFOVERSION", SDE_SESINFOVERSION, 10900, 12752},
+      {"SDE_MAXBYPASS", SDE_MAXBYPASS, 11600, 12759},
+      {"SDE_BYPASSSTATE_0", SDE_BYPASSSTATE_0, 120000, 12610},
+      {"SDE_BYPASSID_9", SDE_BYPASSID_9, 120309, 12641},
+      {"SDE_BYPASSMODE_0", SDE_BYPASSMODE_0, 120400, 12731},
+      {"SDE_BAYCONTENTS_0", SDE_BAYCONTENTS_0, 170000, 12709},
+      {"SDE_BAYCONTENTS_10", SDE_BAYCONTENTS_10, 170010, 12719},
+      {"SDE_BAYCONTENTS_20", SDE_BAYCONTENTS_20, 170020, 12729},
+      {"SDE_BAY_SWAP_01", SDE_BAY_SWAP_01, 180001, 12901},
+      {"SDE_BAY_FAULT_05", SDE_BAY_FAULT_05, 181005, 12926},
+      {"SDE_BAY_IDENTIFY_20", SDE_BAY_IDENTIFY_20, 186020, 13046},
+  };
+  std::map<std::string, VocabularyRow> table;
+  for (const VocabularyRow& row : attributeVocabulary()) table[row.name] = row;
+  for (const Case& c : cases) {
+    ASSERT_TRUE(table.count(c.name)) << c.name;
+    EXPECT_EQ(c.constant, c.value) << c.name;
+    EXPECT_EQ(table[c.name].value, c.value) << c.name;
+    EXPECT_EQ(table[c.name].textId, c.text) << c.name;
+  }
+  EXPECT_FALSE(table.count("SDE_BAYCONTENTS_21"));
+  EXPECT_FALSE(table.count("SDE_BAY_SWAP_00"));
+  EXPECT_FALSE(table.count("SDE_BAY_SWAP_1"));
+}
+
+TEST(AttributeMaps, HoldTheVocabularyInBothDirections) {
+  const auto& byName = AttributeMaps::byName();  // builds both
+  const auto& byEnum = AttributeMaps::byEnum();
+  EXPECT_GE(byEnum.numberOfElements(), 342u);
+  EXPECT_EQ(byEnum.numberOfElements(), byName.numberOfElements());
+  for (const VocabularyRow& row : attributeVocabulary()) {
+    const AttributeMapEntry& e = byEnum.elementWithKey(row.value);
+    EXPECT_EQ(e.iName, row.name);
+    EXPECT_EQ(e.iDisplayName, resourceText(row.textId));
+    EXPECT_EQ(byName.elementWithKey(row.name).iEnum, row.value);
+  }
+  EXPECT_THROW(byEnum.elementWithKey(-5), IException);
+  EXPECT_THROW(byName.elementWithKey("rde_name"), INotContainsKeyException);  // case counts
+}
+
+TEST(Attribute, ConstructionByName) {
+  struct Case {
+    const char* given;
+    std::string name;
+    std::string displayName;
+  };
+  const Case cases[] = {
+      {"RDE_SizeInMB", "RDE_SizeInMB", resourceText(12299)},
+      {"10", "RDE_RealState", resourceText(12300)},
+      {"010", "RDE_RealState", resourceText(12300)},
+      {"0005", "RDE_Name", resourceText(12295)},
+      {"10000", "SDE_PRODID", resourceText(12600)},
+      {"NoSuchAttribute", "NoSuchAttribute", "NoSuchAttribute"},
+      {"777", "777", "777"},
+      {"99999999999", "99999999999", "99999999999"},
+      {"", "", ""},
+  };
+  const std::size_t before = AttributeMaps::byName().numberOfElements();
+  for (const Case& c : cases) {
+    StringAttribute a(c.given, "v");
+    EXPECT_EQ(a.name(), c.name) << c.given;
+    EXPECT_EQ(a.displayName(), c.displayName) << c.given;
+  }
+  EXPECT_EQ(AttributeMaps::byName().numberOfElements(), before) << "nothing registered by name";
+  EXPECT_EQ(AttributeMaps::byEnum().numberOfElements(), before);
+}
+
+TEST(Attribute, ConstructionByEnumerationValue) {
+  IntegerAttribute a(SDE_PRODID, 1);
+  EXPECT_EQ(a.name(), "SDE_PRODID");
+  EXPECT_EQ(a.displayName(), resourceText(12600));
+  EXPECT_THROW(IntegerAttribute(-77, 1), INotContainsKeyException);
+}
+
+TEST(Attribute, RegisteringANewValueMakesItKnownEverywhere) {
+  const AttributeId id = 64;
+  // (Registrations last for the run: a repeated test finds 64 registered already.)
+  const std::size_t added = AttributeMaps::byEnum().containsElementWithKey(id) ? 0 : 1;
+  if (added) {
+    EXPECT_THROW(StringAttribute(id, "x"), IException);
+  }
+  const std::size_t before = AttributeMaps::byEnum().numberOfElements();
+  StringAttribute defined(id, "64", "64", "first");
+  EXPECT_EQ(defined.name(), "64");
+  EXPECT_EQ(AttributeMaps::byEnum().numberOfElements(), before + added);
+  EXPECT_EQ(AttributeMaps::byName().numberOfElements(), before + added);
+
+  StringAttribute byValue(id, "again");
+  EXPECT_EQ(byValue.name(), "64");
+  EXPECT_EQ(byValue.displayName(), "64");
+  EXPECT_EQ(AttributeMaps::byName().elementWithKey("64").iEnum, 64);
+  StringAttribute byName("64", "v");
+  EXPECT_EQ(byName.displayName(), "64");
+
+  // Registering the same identity again is harmless; it is how racing threads meet.
+  StringAttribute twice(id, "64", "64", "second");
+  EXPECT_EQ(AttributeMaps::byEnum().numberOfElements(), before + added);
+}
+
+TEST(Attribute, RegisteringAKnownValueUnderAnotherNameFails) {
+  const std::size_t before = AttributeMaps::byEnum().numberOfElements();
+  try {
+    StringAttribute a(RDE_Name, "5", "5", "x");
+    FAIL() << "registered twice";
+  } catch (const IException& e) {
+    EXPECT_EQ(e.text(), "Attribute Enum 5 already exists in Attribute Maps");
+    EXPECT_EQ(e.errorId(), 0u);
+  }
+  EXPECT_THROW(StringAttribute(65, "RDE_Name", "x", "x"), IException);
+  EXPECT_EQ(AttributeMaps::byEnum().numberOfElements(), before);
+  EXPECT_EQ(AttributeMaps::byName().numberOfElements(), before);
+  EXPECT_EQ(AttributeMaps::byEnum().elementWithKey(5).iName, "RDE_Name");
+  EXPECT_FALSE(AttributeMaps::byEnum().containsElementWithKey(65));
+}
+
+TEST(Attribute, CopiesKeepNameAndDisplayName) {
+  StringAttribute a(RDE_SerialNumber, "S1");
+  auto copy = a.clone();
+  EXPECT_EQ(copy->name(), "RDE_SerialNumber");
+  EXPECT_EQ(copy->displayName(), a.displayName());
+  EXPECT_EQ(copy->valueString(), "S1");
+}
+
+TEST(AttributeMaps, SeveralThreadsRegisterAndReadAtOnce) {
+  constexpr int kThreads = 8;
+  constexpr int kValues = 50;
+  std::atomic<int> failures{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&] {
+      for (int i = 0; i < kValues; ++i) {
+        AttributeId id = 90000 + i;
+        std::string name = std::to_string(id);
+        try {
+          try {
+            UnsignedAttribute a(id, 1u);
+          } catch (const INotContainsKeyException&) {
+            UnsignedAttribute a(id, name, name, 1u);
+          }
+          UnsignedAttribute b(RDE_SizeInMB, 2u);
+          if (b.name() != "RDE_SizeInMB") ++failures;
+        } catch (const IException&) {
+          ++failures;
+        }
+      }
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(failures.load(), 0);
+  for (int i = 0; i < kValues; ++i)
+    EXPECT_EQ(AttributeMaps::byName().elementWithKey(std::to_string(90000 + i)).iEnum, 90000 + i);
+  EXPECT_EQ(AttributeMaps::byEnum().numberOfElements(), AttributeMaps::byName().numberOfElements());
+}
+
+TEST(AttributeColl, OwnsItsAttributesKeyedByName) {
+  AttributeColl coll;
+  EXPECT_TRUE(coll.add(std::make_unique<StringAttribute>(RDE_Name, "first")));
+  EXPECT_FALSE(coll.add(std::make_unique<StringAttribute>(RDE_Name, "second")));
+  EXPECT_FALSE(coll.add(nullptr));
+  EXPECT_EQ(coll.elementWithKey("RDE_Name").valueString(), "first");
+  coll.addOrReplace(std::make_unique<StringAttribute>(RDE_Name, "third"));
+  EXPECT_EQ(coll.elementWithKey("RDE_Name").valueString(), "third");
+  coll.add(std::make_unique<FlagAttribute>(RDE_Local, 1));
+  EXPECT_EQ(coll.numberOfElements(), 2u);
+  EXPECT_THROW(coll.elementWithKey("RDE_VPD"), INotContainsKeyException);
+  EXPECT_EQ(coll.find("RDE_VPD"), nullptr);
+
+  AttributeColl copy(coll);  // deep: changing one leaves the other
+  copy.remove("RDE_Local");
+  EXPECT_TRUE(coll.containsElementWithKey("RDE_Local"));
+
+  std::vector<std::string> names;
+  for (const Attribute& a : coll) names.push_back(a.name());
+  EXPECT_EQ(names, (std::vector<std::string>{"RDE_Local", "RDE_Name"}));
+
+  std::unique_ptr<Attribute> taken = coll.take("RDE_Name");
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(taken->valueString(), "third");
+  EXPECT_FALSE(coll.containsElementWithKey("RDE_Name"));
+  EXPECT_EQ(coll.take("RDE_Name"), nullptr);
+}
