@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 
 #include "platform/restext.h"
@@ -226,4 +227,14 @@ TEST(ReadSignedValue, ReadsModulo2To32) {
                         {"+5", 5},
                         {"", 0}};
   for (const Case& c : cases) EXPECT_EQ(readSignedValue(c.text), c.value) << c.text;
+}
+
+TEST(CodedAttributes, EveryRowShowsItsOwnText) {
+  // sameValue compares display texts, so two rows with one text would hide a change.
+  std::set<std::string> seen;
+  for (std::uint32_t v = 0; v <= 22; ++v)
+    EXPECT_TRUE(seen.insert(RealStateAttribute(RDE_RealState, v).displayValue()).second) << v;
+  seen.clear();
+  for (std::uint32_t v = 0; v <= 11; ++v)
+    EXPECT_TRUE(seen.insert(OsTypeAttribute(RDE_OSType, v).displayValue()).second) << v;
 }
