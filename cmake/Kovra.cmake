@@ -1,6 +1,10 @@
 # Shared build settings and the helpers every folder uses.
 
 set(KOVRA_WARNINGS -Wall -Wextra -Werror -Wno-unused-parameter)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # GCC 12 at -O3 reports false -Wrestrict inside std::string.
+  list(APPEND KOVRA_WARNINGS -Wno-restrict)
+endif()
 
 add_library(kovra_options INTERFACE)
 target_compile_options(kovra_options INTERFACE ${KOVRA_WARNINGS})
