@@ -1,0 +1,215 @@
+#include "model/bus.h"
+
+#include <algorithm>
+
+#include "model/check.h"
+#include "model/connect.h"
+#include "model/network.h"
+#include "model/physdev.h"
+#include "model/port.h"
+#include "mset/netimage.h"
+#include "platform/exception.h"
+#include "platform/trace.h"
+
+namespace kovra {
+
+void BusLink::text(std::string& out) const {
+  out = iStart->uniqueId() + ":" + std::to_string(iStartPort) + ",";
+  if (iEnd)
+    out += iEnd->uniqueId() + ":" + std::to_string(iEndPort);
+  else
+    out += "NULL";
+  out += "[" + std::to_string(iCount) + "]";
+}
+
+Bus::Bus(Network* net) {
+  KOVRA_CHECK(net != nullptr, "net != NULL");
+  NetworkImages& set = net->managementSet();
+  set.counters().nextDeviceBusId(iResourceId);
+  iUniqueId = set.counters().nextDeviceBusName();
+  KOVRA_CHECK(net->addBus(this), "net->addBus( this )");
+  if (!set.isLive()) clearChanges();
+  enableNotification();
+}
+
+Bus::Bus(ResourceId& rid) {
+  iResourceId = rid;
+  enableNotification();
+}
+
+Bus::~Bus() = default;
+
+Host* Bus::discoverHost() const {
+  KOVRA_CHECK(NULL != iDiscoverHost, "( NULL != iDiscoverHost )");
+  return iDiscoverHost;
+}
+
+bool Bus::clearChanges() {
+  if (!iState.clearChanges()) return false;
+  notify(stateChangedId);
+  return true;
+}
+
+bool Bus::isModifiedAttribute() const { return iState.iModifiedAttribute; }
+bool Bus::isNew() const { return iState.iNew; }
+std::uint8_t Bus::summaryState() const { return iState.summaryState(); }
+std::string Bus::stateText() const { return iState.detailText(); }
+bool Bus::isMissing() const { return iState.iMissing; }
+bool Bus::isSuspect() const { return iState.iSuspect; }
+
+Network* Bus::network() const {
+  for (Connection* c : iConnections)
+    if (c->iBus == this) return c->iNet;
+  throw IAccessError("No valid connections found.");
+}
+
+void Bus::setNetwork(Network* net) {
+  if (iConnections.empty()) {
+    ITrace::write("No connection found in the bus when setting the network");
+    return;
+  }
+  for (Connection* c : iConnections) {
+    if (c->iBus != this) throw IAccessError("Invalid connection found.");
+    c->iNet = net;
+  }
+}
+
+int Bus::parmCompare(const std::string& name, const std::string& value) const {
+  const Attribute* attribute = iAttributes.find(name);
+  return attribute && attribute->matches(value) ? 1 : 0;
+}
+
+bool Bus::addConnection(Connection* c) {
+  if (c == nullptr) return false;
+  if (std::find(iConnections.begin(), iConnections.end(), c) != iConnections.end()) return true;
+  iConnections.push_back(c);
+  c->iBus = this;
+  return true;
+}
+
+Bus* Bus::addConnections(const ConnectionRefColl& connections) {
+  for (Connection* c : connections) {
+    iConnections.push_back(c);
+    c->iBus = this;
+  }
+  return this;
+}
+
+void Bus::removeConnection(Connection* c) {
+  auto it = std::find(iConnections.begin(), iConnections.end(), c);
+  if (it == iConnections.end()) return;
+  iConnections.erase(it);
+  c->iBus = nullptr;
+}
+
+void Bus::detachConnections() {
+  for (Connection* c : iConnections) c->iBus = nullptr;
+}
+
+void Bus::updateDevices() {
+  for (Connection* c : iConnections) {
+    if (PhysicalDevice* left = c->leftDevice()) iDevices.add(left);
+    if (PhysicalDevice* right = c->rightDevice()) iDevices.add(right);
+    c->iBus = this;
+  }
+}
+
+void Bus::traceLoops(const ConnectionRefColl& connections) {
+  if (iDevices.empty()) return;
+  for (PhysicalDevice* d : iDevices) d->clearMark();
+  // The walks add connections to the bus, never devices, so the device set is stable here.
+  const std::vector<PhysicalDevice*> devices = iDevices.elements();
+  for (PhysicalDevice* d : devices) {
+    if (d->isMarked()) continue;
+    bool closed = false;
+    if (Connection* c = d->getConnectionInBus(*this, true, connections)) closed = followLoop(d, c);
+    if (!closed) {
+      if (Connection* c = d->getConnectionInBus(*this, false, connections)) followLoop(d, c);
+    }
+  }
+}
+
+bool Bus::followLoop(PhysicalDevice* d0, Connection* c) {
+  d0->setMark();
+  if (c == nullptr) return false;
+  PhysicalDevice* cur = d0;
+  // Every step adds a new connection or comes back to one already walked; a walk that meets a
+  // connection of this walk again has gone round a loop that does not close at d0.
+  std::vector<Connection*> walked;
+  for (;;) {
+    if (std::find(walked.begin(), walked.end(), c) != walked.end()) return false;
+    walked.push_back(c);
+    if (std::find(iConnections.begin(), iConnections.end(), c) == iConnections.end())
+      addConnection(c);
+    PhysicalDevice* next = c->otherDevice(cur);
+    if (next == nullptr) return false;
+    next->setMark();
+    if (next->resourceId() == d0->resourceId()) return true;
+    const int p = c->portNumber(next);
+    c = next->getConnection(next->correspondingPort(p));
+    cur = next;
+    if (c == nullptr) return false;
+  }
+}
+
+void Bus::setDevicesSync(bool value) {
+  for (PhysicalDevice* d : iDevices) d->setSync(value);
+}
+
+PhysicalDeviceColl Bus::connectedControllers() const {
+  PhysicalDeviceColl result;
+  for (Connection* c : iConnections) {
+    for (PhysicalDevice* end : {c->leftDevice(), c->rightDevice()})
+      if (end && end->whatClassAmI() == CT_IntController) result.add(end);
+  }
+  return result;
+}
+
+std::vector<PhysicalDevice*> Bus::controllers() const {
+  std::vector<PhysicalDevice*> result;
+  for (PhysicalDevice* d : iDevices)
+    if (d->whatClassAmI() == CT_IntController) result.push_back(d);
+  return result;
+}
+
+std::vector<std::unique_ptr<BusLink>> Bus::links() const {
+  std::vector<std::unique_ptr<BusLink>> result;
+  for (PhysicalDevice* a : connectedControllers()) {
+    for (Port* pt : a->portsInBus(const_cast<Bus*>(this))) {
+      Connection* c = pt->iConnection;
+      PhysicalDevice* prev = a;
+      PhysicalDevice* end = nullptr;
+      int count = 0;
+      // A string of devices is finite; a ring without an adapter would bring the walk back to
+      // a connection already met, which ends it.
+      std::vector<Connection*> walked;
+      while (c != nullptr) {
+        if (std::find(walked.begin(), walked.end(), c) != walked.end()) {
+          c = nullptr;
+          break;
+        }
+        walked.push_back(c);
+        PhysicalDevice* n = c->otherDevice(prev);
+        if (n->whatClassAmI() == CT_IntController) {
+          end = n;
+          break;
+        }
+        ++count;
+        c = n->getConnection(n->correspondingPort(c->portNumber(n)));
+        prev = n;
+      }
+      auto link = std::make_unique<BusLink>();
+      link->iStart = a;
+      link->iEnd = end;
+      link->iStartPort = pt->iIdentifier;
+      link->iEndPort = end ? c->portNumber(end) : 0;
+      link->iCount = count;
+      const bool known = std::any_of(result.begin(), result.end(),
+                                     [&link](const auto& other) { return *other == *link; });
+      if (!known) result.push_back(std::move(link));
+    }
+  }
+  return result;
+}
+
+}  // namespace kovra

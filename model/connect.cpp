@@ -1,0 +1,334 @@
+#include "model/connect.h"
+
+#include <algorithm>
+
+#include "model/check.h"
+#include "model/drawer.h"
+#include "model/network.h"
+#include "model/physdev.h"
+#include "model/port.h"
+#include "model/resil.h"
+#include "model/slot.h"
+#include "mset/netimage.h"
+#include "platform/exception.h"
+#include "platform/restext.h"
+
+namespace kovra {
+
+const INotificationId Connection::connStateChangedId = "Connection::connStateChangedId";
+const INotificationId Connection::connSyncChangedId = "Connection::connSyncChangedId";
+const INotificationId Connection::connTypeChangedId = "Connection::connTypeChangedId";
+
+namespace {
+
+constexpr std::uint32_t kBackplaneText = 12240;
+constexpr std::uint32_t kResilientText = 12241;
+
+Drawer* drawerOf(const Slot* slot) { return slot ? slot->iDrawer : nullptr; }
+
+// Both slots exist and sit in drawers with equal resource ids (all four parts).
+bool sameDrawer(const Slot* a, const Slot* b) {
+  return a && b && a->iDrawer && b->iDrawer && a->iDrawer->resourceId() == b->iDrawer->resourceId();
+}
+
+}  // namespace
+
+Connection::Connection(const std::string& type, Network* network) : iType(type) {
+  iPorts.reserve(2);
+  if (network) {
+    KOVRA_CHECK(network->addConnection(this), "iNet->addConnection( this)");
+    if (!network->managementSet().isLive()) clearChanges();
+  }
+  enableNotification();
+}
+
+Connection::~Connection() {
+  if (iResiliency && !iPorts.empty() && iPorts[0]->iPhysicalDevice) {
+    Slot* slot = iPorts[0]->iPhysicalDevice->slot();
+    if (Drawer* drawer = drawerOf(slot)) {
+      if (Resiliency* element = drawer->getResiliency(slot->iNumber))
+        if (element->iConnection == this) element->iConnection = nullptr;
+    }
+  }
+  if (isMissing()) {
+    // The devices keep the two end ports among their missing ports; they go with the cable.
+    PortSequence ends = iPorts;
+    for (Port* port : ends)
+      if (port && port->iPhysicalDevice) port->iPhysicalDevice->removeMissingPort(port);
+  }
+}
+
+bool Connection::clearChanges() {
+  if (!iConnState.clearChanges()) return false;
+  notifyObservers(connStateChangedId);
+  return true;
+}
+
+bool Connection::setSync(bool value) {
+  if (iInSync == value) return false;
+  iInSync = value;
+  notifyObservers(connSyncChangedId);
+  return true;
+}
+
+bool Connection::addPort(Port* port) {
+  if (port == nullptr) return false;
+  iPorts.push_back(port);
+  return true;
+}
+
+bool Connection::removePort(Port* port) {
+  if (port == nullptr) return false;
+  auto it = std::find(iPorts.begin(), iPorts.end(), port);
+  if (it == iPorts.end()) return false;
+  iPorts.erase(it);
+  port->iConnection = nullptr;
+  return true;
+}
+
+PhysicalDevice* Connection::leftDevice() const {
+  KOVRA_CHECK(iPorts.size() == 2, "iPorts.numberOfElements() == 2");
+  return iPorts[0]->iPhysicalDevice;
+}
+
+PhysicalDevice* Connection::rightDevice() const {
+  KOVRA_CHECK(iPorts.size() == 2, "iPorts.numberOfElements() == 2");
+  return iPorts[1]->iPhysicalDevice;
+}
+
+Port* Connection::otherPort(const Port* port) const {
+  if (iPorts.size() >= 2 && iPorts[0] == port) return iPorts[1];
+  return iPorts.empty() ? nullptr : iPorts[0];
+}
+
+PhysicalDevice* Connection::otherDevice(const PhysicalDevice* device) const {
+  for (Port* port : iPorts)
+    if (port->iPhysicalDevice != device) return port->iPhysicalDevice;
+  return const_cast<PhysicalDevice*>(device);
+}
+
+int Connection::portNumber(const PhysicalDevice* device) const {
+  for (Port* port : iPorts)
+    if (port->iPhysicalDevice == device) return port->iIdentifier;
+  throw IInvalidParameter("PhysicalDevice not found in Connection");
+}
+
+bool Connection::connectsDevice(const PhysicalDevice* device) const {
+  return std::any_of(iPorts.begin(), iPorts.end(),
+                     [device](const Port* p) { return p->iPhysicalDevice == device; });
+}
+
+bool Connection::sameEnds(const Connection& other) const {
+  for (const Port* mine : iPorts) {
+    const PhysicalDevice* device = mine->iPhysicalDevice;
+    const bool numbersKnown = device->hasValidPortNumbers();
+    bool found = false;
+    for (const Port* theirs : other.iPorts) {
+      if (theirs->iPhysicalDevice->resourceId() != device->resourceId()) continue;
+      if (numbersKnown && theirs->iIdentifier != mine->iIdentifier) continue;
+      found = true;
+      break;
+    }
+    if (!found) return false;
+  }
+  return true;
+}
+
+Drawer* Connection::enclosure() const {
+  Drawer* left = leftDevice()->drawer();
+  if (left && left->whatClassAmI() == CT_SmartDrawer) return left;
+  Drawer* right = rightDevice()->drawer();
+  if (right && right->whatClassAmI() == CT_SmartDrawer) return right;
+  return left;
+}
+
+bool Connection::endsInDumbDrawer() const {
+  for (PhysicalDevice* end : {leftDevice(), rightDevice()}) {
+    if (end->whatClassAmI() != CT_Blank) continue;
+    Drawer* drawer = end->drawer();
+    if (drawer && drawer->whatClassAmI() == CT_DumbDrawer) return true;
+  }
+  return false;
+}
+
+void Connection::getGroup(ConnectionRefColl& connections, DeviceRefColl& devices,
+                          PortRefColl& ports) {
+  PhysicalDevice* left = leftDevice();
+  PhysicalDevice* right = rightDevice();
+  if (left->whatClassAmI() == CT_Blank)
+    getGroup(right, left, connections, devices, ports);
+  else
+    getGroup(left, right, connections, devices, ports);
+}
+
+void Connection::getGroup(PhysicalDevice* a, PhysicalDevice* b, ConnectionRefColl& connections,
+                          DeviceRefColl& devices, PortRefColl& ports) {
+  auto leadingPort = [this](PhysicalDevice* from, PhysicalDevice* to) {
+    return isMissing() ? from->missingPortConnectedTo(*to) : from->portConnectedTo(*to);
+  };
+  // A chain of Blanks that closes on itself must not be walked for ever: a Blank met a second
+  // time ends the walk.
+  std::vector<PhysicalDevice*> blanksSeen;
+  while (b != nullptr) {
+    if (b->whatClassAmI() != CT_Blank) {
+      devices.push_back(b);
+      if (Port* p = leadingPort(a, b)) connections.push_back(p->iConnection);
+      return;
+    }
+    if (std::find(blanksSeen.begin(), blanksSeen.end(), b) != blanksSeen.end()) return;
+    blanksSeen.push_back(b);
+    devices.push_back(a);
+    devices.push_back(b);
+    Port* pa = leadingPort(a, b);
+    if (pa) {
+      if (ports.empty()) ports.push_back(pa);
+      connections.push_back(pa->iConnection);
+    }
+    Port* pb = leadingPort(b, a);
+    KOVRA_CHECK(pb != nullptr, "port != NULL");
+    Port* q = b->port(b->correspondingPort(pb->iIdentifier));
+    Connection* onward = q->iConnection;
+    auto insertSecond = [&ports](Port* p) {
+      ports.insert(ports.begin() + std::min<std::size_t>(1, ports.size()), p);
+    };
+    if (onward == nullptr) {
+      insertSecond(pb);
+      return;
+    }
+    Port* far = onward->otherPort(q);
+    insertSecond(far);
+    a = b;
+    b = far->iPhysicalDevice;
+  }
+}
+
+void Connection::releaseResiliencyElement() {
+  if (!iNet) return;
+  NetworkImages& set = iNet->managementSet();
+  for (Drawer* drawer : set.allDrawers()) {
+    for (Resiliency* element : drawer->resiliencyElements()) {
+      if (element->iConnection != this) continue;
+      element->iConnection = nullptr;
+      if (drawer->whatClassAmI() == CT_DumbDrawer) element->iOpenFlag = 1;
+      return;
+    }
+  }
+}
+
+void Connection::updateType() {
+  Slot* sl = leftDevice()->slot();
+  Slot* sr = rightDevice()->slot();
+  bool changed = false;
+  if (sameDrawer(sl, sr)) {
+    Drawer* d = sl->iDrawer;
+    const DrawerPort l1 = DrawerPort::slotPort(sl->iNumber, 1);
+    const DrawerPort l2 = DrawerPort::slotPort(sl->iNumber, 2);
+    const DrawerPort r1 = DrawerPort::slotPort(sr->iNumber, 1);
+    const DrawerPort r2 = DrawerPort::slotPort(sr->iNumber, 2);
+    bool backplane = false;
+    try {
+      const DrawerPort toR1 = d->connectionTo(r1);
+      backplane = toR1 == l1 || toR1 == l2;
+      if (!backplane) {
+        const DrawerPort toR2 = d->connectionTo(r2);
+        backplane = toR2 == l1 || toR2 == l2;
+      }
+    } catch (const IException&) {
+      backplane = false;
+    }
+    if (backplane) {
+      changed = !(iBackplane && !iResiliency);
+      if (iResiliency) releaseResiliencyElement();
+      iBackplane = 1;
+      iResiliency = 0;
+      if (changed) notifyObservers(connTypeChangedId);
+      return;
+    }
+    const bool resilient = d->isResiliencyPair(l1, r1) || d->isResiliencyPair(l1, r2) ||
+                           d->isResiliencyPair(l2, r1) || d->isResiliencyPair(l2, r2);
+    if (resilient) {
+      Resiliency* element = d->getResiliency(sl->iNumber);
+      if (d->whatClassAmI() == CT_DumbDrawer) {
+        changed = !(!iBackplane && iResiliency);
+        if (!iResiliency && element) {
+          element->iOpenFlag = 0;
+          element->iConnection = this;
+        }
+        iBackplane = 0;
+        iResiliency = 1;
+      } else {
+        if (!element) return;
+        if (element->iOpenFlag) {
+          changed = iBackplane || iResiliency;
+          element->iConnection = nullptr;
+          iBackplane = 0;
+          iResiliency = 0;
+        } else {
+          changed = !(!iBackplane && iResiliency);
+          element->iConnection = this;
+          iBackplane = 0;
+          iResiliency = 1;
+        }
+      }
+      if (changed) notifyObservers(connTypeChangedId);
+      return;
+    }
+  }
+  changed = iBackplane || iResiliency;
+  if (iResiliency) releaseResiliencyElement();
+  iBackplane = 0;
+  iResiliency = 0;
+  if (changed) notifyObservers(connTypeChangedId);
+}
+
+void Connection::setType(const std::string& text) {
+  const std::string oldType = iType;
+  const int oldResiliency = iResiliency;
+  const int oldBackplane = iBackplane;
+  Slot* s = iPorts.empty() ? nullptr : iPorts[0]->iPhysicalDevice->slot();
+  Resiliency* element = (s && s->iDrawer) ? s->iDrawer->getResiliency(s->iNumber) : nullptr;
+  if (text == resourceText(kResilientText)) {
+    if (element) element->iConnection = this;
+    iResiliency = 1;
+  } else {
+    if (element) element->iConnection = nullptr;
+    iResiliency = 0;
+    iType = text;
+  }
+  if (iType != oldType || iResiliency != oldResiliency || iBackplane != oldBackplane)
+    notifyObservers(connTypeChangedId);
+}
+
+std::string Connection::typeText() const {
+  if (iBackplane) return resourceText(kBackplaneText);
+  if (iResiliency) return resourceText(kResilientText);
+  return iType;
+}
+
+StringColl Connection::cableTypeChoices() const {
+  StringColl choices;
+  PhysicalDevice* left = leftDevice();
+  PhysicalDevice* right = rightDevice();
+  Slot* sl = left->slot();
+  Slot* sr = right->slot();
+  if (sameDrawer(sl, sr)) {
+    Drawer* d = sl->iDrawer;
+    const DrawerPort dpL = DrawerPort::slotPort(sl->iNumber, portNumber(left));
+    const DrawerPort dpR = DrawerPort::slotPort(sr->iNumber, portNumber(right));
+    bool backplane = false;
+    try {
+      backplane = d->connectionTo(dpR) == dpL;
+    } catch (const IException&) {
+      backplane = false;
+    }
+    if (backplane) return {resourceText(kBackplaneText)};
+    if (d->isResiliencyPair(dpL, dpR)) choices.push_back(resourceText(kResilientText));
+  }
+  try {
+    for (const std::string& type : NetworkImages::cableTypes()) choices.push_back(type);
+  } catch (const IException&) {
+  }
+  return choices;
+}
+
+}  // namespace kovra

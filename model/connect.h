@@ -1,0 +1,97 @@
+#pragma once
+// Connection: one cable between exactly two ports (position 1 the left end, position 2 the
+// right end). It belongs to at most one network, which owns it, and to at most one bus. Its kind
+// is plain, backplane (both ends joined by one drawer's wiring) or resilient (the ends form a
+// resilient pair of a drawer whose resiliency element holds the connection). Notifications go
+// out synchronously on the caller's thread.
+
+#include <string>
+
+#include "core/states.h"
+#include "model/fwd.h"
+#include "platform/notifier.h"
+
+namespace kovra {
+
+class Connection : public INotifier {
+ public:
+  static const INotificationId connStateChangedId;  // "Connection::connStateChangedId"
+  static const INotificationId connSyncChangedId;   // "Connection::connSyncChangedId"
+  static const INotificationId connTypeChangedId;   // "Connection::connTypeChangedId"
+
+  // A cable of that type with no ends yet. With a network it joins that network (plan mode:
+  // with its change flags cleared).
+  Connection(const std::string& type, Network* network);
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+  // A missing connection deletes the two ports its devices set aside for it.
+  ~Connection() override;
+
+  // Change state and sync flag.
+  virtual bool clearChanges();
+  virtual bool isNew() const { return iConnState.iNew != 0; }
+  virtual bool setSync(bool value);
+  virtual bool inSync() const { return iInSync; }
+  virtual bool isMissing() const { return iConnState.iMissing != 0; }
+  virtual bool isSuspect() const { return iConnState.iSuspect != 0; }
+  virtual bool resiliency() const { return iResiliency != 0; }
+
+  // Ends. addPort does not set the port's connection; removePort clears it.
+  bool addPort(Port* port);
+  bool removePort(Port* port);
+  // Both assert that the connection has its two ends.
+  PhysicalDevice* leftDevice() const;
+  PhysicalDevice* rightDevice() const;
+  Port* otherPort(const Port* port) const;
+  // The device of the first end that is not the given one; the given one for a self loop.
+  PhysicalDevice* otherDevice(const PhysicalDevice* device) const;
+  // The number of the first end port on the device; IInvalidParameter when it is no end.
+  int portNumber(const PhysicalDevice* device) const;
+  bool connectsDevice(const PhysicalDevice* device) const;
+  // Whether every end of this connection has a twin in the other connection: a device with an
+  // equal resource id and, where the device knows its port numbers, the same port number.
+  bool sameEnds(const Connection& other) const;
+
+  // The drawer that holds an end (a SmartDrawer preferred).
+  Drawer* enclosure() const;
+  bool endsInDumbDrawer() const;
+  // The chain of connections joined through Blanks, starting away from a Blank end.
+  void getGroup(ConnectionRefColl& connections, DeviceRefColl& devices, PortRefColl& ports);
+  void getGroup(PhysicalDevice* a, PhysicalDevice* b, ConnectionRefColl& connections,
+                DeviceRefColl& devices, PortRefColl& ports);
+
+  // Decides the kind from where the ends sit; notifies connTypeChangedId when it changed.
+  void updateType();
+  // The user's choice of type from cableTypeChoices.
+  void setType(const std::string& text);
+  std::string typeText() const;
+  StringColl cableTypeChoices() const;
+
+  int isMarked() const { return iMarked; }
+  void setMark() { iMarked = 1; }
+  void clearMark() { iMarked = 0; }
+  Bus* bus() const { return iBus; }
+  Network* network() const { return iNet; }
+  const std::string& uniqueId() const { return iUniqueId; }
+  const std::string& refId() const { return Ref_Id; }
+
+  PortSequence iPorts;
+  Bus* iBus = nullptr;
+  Network* iNet = nullptr;
+  std::string Ref_Id;
+  std::string iType;
+  int iCompared = 0;
+  bool iInSync = false;
+  ConnState iConnState;
+  int iMarked = 0;
+  std::string iUniqueId;
+  int iResiliency = 0;
+  int iBackplane = 0;
+
+ private:
+  // Clears the resiliency element of any drawer of the management set that holds this
+  // connection; a DumbDrawer's element is opened again.
+  void releaseResiliencyElement();
+};
+
+}  // namespace kovra

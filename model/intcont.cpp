@@ -1,0 +1,416 @@
+#include "model/intcont.h"
+
+#include <algorithm>
+
+#include "core/attrtypes.h"
+#include "model/alias.h"
+#include "model/bus.h"
+#include "model/check.h"
+#include "model/connect.h"
+#include "model/host.h"
+#include "model/logdisk.h"
+#include "model/network.h"
+#include "model/port.h"
+#include "mset/netimage.h"
+#include "platform/exception.h"
+#include "platform/restext.h"
+#include "platform/strings.h"
+#include "platform/trace.h"
+
+namespace kovra {
+
+std::chrono::milliseconds IntController::traceLockTimeout{std::chrono::seconds(120)};
+
+namespace {
+
+constexpr int kName = 5;
+constexpr int kLocal = 6;
+constexpr int kDbState = 7;
+constexpr int kCacheSize = 13;
+constexpr int kSupportedRaid = 20;
+constexpr int kSerialNumber = 38;
+
+const std::string& attributeName(int id) {
+  return AttributeMaps::byEnum().elementWithKey(id).iName;
+}
+
+}  // namespace
+
+IntController::IntController(ResourceId& rid, NetworkImages& netImage) : iNetImage(&netImage) {
+  iResourceId = rid;
+  construct(netImage, false);
+}
+
+IntController::IntController(NetworkImages& netImage) : iNetImage(&netImage) {
+  netImage.counters().nextAdapterId(iResourceId);
+  construct(netImage, true);
+}
+
+void IntController::construct(NetworkImages& netImage, bool planned) {
+  iUniqueId = netImage.counters().nextAdapterName();
+  try {
+    for (int i = 1; i <= 4; ++i) {
+      iPorts.push_back(new Port(this, std::string(), i));
+      if (planned)
+        for (Port* p : iPorts) p->iValidPortNumber = 1;
+    }
+  } catch (IException& e) {
+    e.appendText("Unable to add port to IntController");
+    deletePorts();
+    throw;
+  }
+  iAlias = new Alias();
+  if (!netImage.isLive()) {
+    try {
+      clearChanges();
+      KOVRA_CHECK(netImage.add(this), "netImage.add( this )");
+    } catch (IException& e) {
+      e.appendText("Unable to add controller to network");
+      deletePorts();
+      delete iAlias;
+      iAlias = nullptr;
+      throw;
+    }
+  }
+  enableNotification();
+}
+
+IntController::~IntController() {
+  deletePorts();
+  delete iAlias;
+}
+
+NetworkImages& IntController::managementSet() const { return *iNetImage; }
+
+bool IntController::matchesResourceId(const std::string& text) const {
+  return iResourceId.asString() == text;
+}
+
+Host* IntController::discoverHost() const {
+  KOVRA_CHECK(NULL != iDiscoverHost, "( NULL != iDiscoverHost )");
+  return iDiscoverHost;
+}
+
+bool IntController::clearChanges() {
+  if (!iState.clearChanges()) return false;
+  notify(stateChangedId);
+  return true;
+}
+
+bool IntController::updateState(std::uint8_t event, std::uint8_t realState) {
+  if (!iState.update(event, realState)) return false;
+  notify(stateChangedId);
+  return true;
+}
+
+void IntController::setAttribute(std::unique_ptr<Attribute> attribute) {
+  if (!attribute) return;
+  if (attribute->name() == "RDE_RealState") {
+    const std::uint32_t value = toUInt32(attribute->valueString());
+    iState.setRealState(static_cast<std::uint8_t>(value));
+  }
+  iAttributes.addOrReplace(std::move(attribute));
+}
+
+void IntController::setAttribute(std::unique_ptr<Attribute> attribute,
+                                 const std::string& hostName) {
+  Host* host = managementSet().host(hostName);
+  KOVRA_CHECK(host != nullptr, "false");
+  setAttribute(std::move(attribute), *host);
+}
+
+void IntController::setAttribute(std::unique_ptr<Attribute> attribute, Host& host) {
+  iAlias->setAttribute(std::move(attribute));
+  iAlias->iHost = &host;
+  if (iHosts.empty()) {
+    host.addController(this);
+  } else if (iHosts.at(1) != &host) {
+    iHosts.at(1)->detachController(this);
+    host.addController(this);
+  }
+}
+
+void IntController::setHostAttribute(const std::string& name, Host& host) {
+  setAttribute(std::make_unique<StringAttribute>(kName, name), host);
+}
+
+std::string IntController::getAttribute(int attributeId) const {
+  const Attribute* value = iAttributes.find(attributeName(attributeId));
+  if (value == nullptr)
+    throw IException("IntController " + iUniqueId + " does not have attribute " +
+                     std::to_string(attributeId));
+  return value->valueString();
+}
+
+int IntController::parmCompare(const std::string& attributeName, const std::string& value) const {
+  const Attribute* attribute = iAttributes.find(attributeName);
+  return attribute && attribute->matches(value) ? 1 : 0;
+}
+
+std::string IntController::serialNumber() const { return getAttribute(kSerialNumber); }
+
+void IntController::setSerialNumber(const std::string& serial) {
+  setAttribute(std::make_unique<StringAttribute>(kSerialNumber, serial));
+}
+
+std::string IntController::cacheSizeText() const {
+  return getAttribute(kCacheSize) + resourceText(12154);
+}
+
+void IntController::setCacheSize(const std::string& size) {
+  setAttribute(std::make_unique<StringAttribute>(kCacheSize, size));
+}
+
+StringColl IntController::supportedRaidLevels() const {
+  return words(getAttribute(kSupportedRaid));
+}
+
+std::vector<Alias*> IntController::aliases() const {
+  return iAlias ? std::vector<Alias*>{iAlias} : std::vector<Alias*>{};
+}
+
+HostRefColl IntController::aliasHosts() const {
+  HostRefColl hosts;
+  if (iAlias && iAlias->iHost) hosts.push_back(iAlias->iHost);
+  return hosts;
+}
+
+AttributeColl& IntController::attrs(Host& host) {
+  if (iAlias == nullptr || iAlias->iHost != &host) {
+    std::string hostName;
+    try {
+      hostName = host.getAttribute(kName);
+    } catch (const IException&) {
+    }
+    ITrace::write("IntCont::attrs(): There is no alias for this host" + hostName);
+    throw IException("IntController  does not have attribute ");
+  }
+  return iAlias->attributes();
+}
+
+std::string IntController::hostAttribute(int attributeId, const std::string& hostName) const {
+  if (iAlias == nullptr || iAlias->iHost == nullptr) {
+    ITrace::write("IntController Alias does not have a host in attribute()");
+    throw IException(" Alias not found for this host ");
+  }
+  if (iAlias->iHost->getAttribute(kName) != hostName)
+    throw IException("IntController  does not have attribute ");
+  std::string result;
+  iAlias->attribute(result, attributeId);
+  return result;
+}
+
+std::string IntController::name(const std::string& hostName) const {
+  if (iAlias == nullptr || iAlias->iHost == nullptr) {
+    ITrace::write("IntController Alias does not have a host in name()");
+    throw IException(" Alias not found for this host ");
+  }
+  if (iAlias->iHost->getAttribute(kName) != hostName)
+    throw IException(" Alias not found for this host ");
+  std::string result;
+  iAlias->attribute(result, kName);
+  return result;
+}
+
+std::string IntController::name(Host& host) const {
+  if (iAlias == nullptr || iAlias->iHost != &host)
+    throw IException(" Alias not found for this host ");
+  std::string result;
+  iAlias->attribute(result, kName);
+  return result;
+}
+
+std::string IntController::nameForHost(Host* host) const {
+  if (iAlias == nullptr || host == nullptr || iAlias->iHost != host)
+    throw IException(" Alias not found for this host ");
+  try {
+    std::string result;
+    iAlias->attribute(result, kName);
+    return result;
+  } catch (const IException&) {
+    ITrace::write("Alias name attribute not found");
+    return "<not found>";
+  }
+}
+
+std::string IntController::dbState(const std::string& hostName) const {
+  return hostAttribute(kDbState, hostName);
+}
+
+Host* IntController::GetLocalHost() const {
+  if (iAlias == nullptr || iAlias->iHost == nullptr)
+    throw IAccessError("IntController::GetLocalHost - Local host not determinate");
+  const Attribute* local = iAlias->attributes().find("RDE_Local");
+  if (local == nullptr)
+    throw IAccessError("IntController::GetLocalHost - RDE_Local attribut not there!");
+  if (local->sameValue(FlagAttribute(kLocal, 0)))
+    throw IAccessError("IntController::GetLocalHost - No local host ");
+  return iAlias->iHost;
+}
+
+std::unique_ptr<Attribute> IntController::realStateAttribute() {
+  const Attribute* value = attrs(*discoverHost()).find("RDE_RealState");
+  return value ? value->clone() : nullptr;
+}
+
+std::string IntController::displayName() const {
+  std::string text;
+  try {
+    Host* host = iDiscoverHost;
+    if (host == nullptr) throw IException("no discovery host");
+    text = host->getAttribute(kName) + ":" + nameForHost(host);
+  } catch (const IException&) {
+    text.clear();
+  }
+  if (text.empty()) {
+    try {
+      if (iDiscoverHost == nullptr) throw IException("no discovery host");
+      text = iDiscoverHost->getAttribute(kName) + ":" + resourceText(12053);
+    } catch (const IException&) {
+      text = ":" + resourceText(12053);
+    }
+  }
+  return resourceText(12121) + " " + text;
+}
+
+void IntController::clearAliasAttributes() {
+  if (iAlias) iAlias->attributes().removeAll();
+}
+
+void IntController::traceAttributes(std::vector<std::unique_ptr<Attribute>> attributes) {
+  std::unique_lock lock(iTraceLock, traceLockTimeout);
+  if (!lock.owns_lock())
+    throw IResourceExhausted("IntController::traceAttributes - the adapter stayed locked");
+  for (auto& attribute : attributes) {
+    ITrace::write("Attribute name = " + attribute->name() +
+                  ", attribute value = " + attribute->valueString());
+    setAttribute(std::move(attribute));
+  }
+}
+
+void IntController::traceHostAttributes(std::vector<std::unique_ptr<Attribute>> attributes,
+                                        Host& host) {
+  std::unique_lock lock(iTraceLock, traceLockTimeout);
+  if (!lock.owns_lock())
+    throw IResourceExhausted("IntController::traceHostAttributes - the adapter stayed locked");
+  for (auto& attribute : attributes) {
+    ITrace::write("Attribute name = " + attribute->name() +
+                  ", attribute value = " + attribute->valueString());
+    setAttribute(std::move(attribute), host);
+  }
+}
+
+PortNumberList IntController::availablePorts(bool includeResilient) const {
+  return PhysicalDevice::availablePorts(includeResilient);
+}
+
+PortNumberList IntController::availablePorts(int port, bool includeResilient) const {
+  return PhysicalDevice::availablePorts(port, includeResilient);
+}
+
+PortNumberList IntController::availablePortsFor(PhysicalDevice* other, int,
+                                                bool includeResilient) const {
+  if (other == this) return PortNumberList();
+  return availablePorts(includeResilient);
+}
+
+bool IntController::searchLinkForDevice(int port, PhysicalDevice*) const {
+  KOVRA_CHECK(!(port > numberOfPorts() || port <= 0),
+              "!(port > iPorts.numberOfElements() || port == 0)");
+  return iPorts[port - 1]->iConnection != nullptr;
+}
+
+Connection* IntController::getConnectionInBus(Bus& bus, bool even,
+                                              const ConnectionRefColl& connections) {
+  int match = 0;
+  for (Connection* c : connections) {
+    for (Port* p : c->iPorts) {
+      if (p->iPhysicalDevice == nullptr || p->iPhysicalDevice->resourceId() != iResourceId)
+        continue;
+      const int n = p->iIdentifier;
+      if ((even && (n == 2 || n == 4)) || (!even && (n == 1 || n == 3))) {
+        match = n;
+        break;
+      }
+    }
+    if (match) break;
+  }
+  if (match == 0 || match > numberOfPorts() || !portIsConnected(match)) return nullptr;
+  Connection* own = getConnection(match);
+  if (leadsIntoBus(*own, bus)) return own;
+  ITrace::write("IntCont::getConnectionInBus - connection was not in bus but it should have been");
+  return nullptr;
+}
+
+std::vector<Bus*> IntController::buses() const {
+  std::vector<Bus*> result;
+  for (Port* p : iPorts)
+    if (p->iConnection) result.push_back(p->iConnection->iBus);
+  return result;
+}
+
+PortRefColl IntController::portsInBus(Bus* bus) const { return PhysicalDevice::portsInBus(bus); }
+
+bool IntController::addLogicalDisk(LogicalDisk* disk) { return iLogicalDisks.add(disk); }
+
+void IntController::removeLogicalDisk(LogicalDisk& disk) {
+  iLogicalDisks.removeKey(disk.resourceId());
+}
+
+void IntController::removeHost(Host& host) {
+  if (iAlias && iAlias->iHost == &host) iAlias->iHost = nullptr;
+  iHosts.removeKey(host.resourceId());
+}
+
+void IntController::removeLogicalDiskEntry(LogicalDisk* disk) { iLogicalDisks.removeElement(disk); }
+
+void IntController::removingController() {
+  for (Port* p : iPorts)
+    KOVRA_CHECK(p->connection() == nullptr, "iPorts.elementAt( cursor)->connection() == NULL");
+  const std::vector<LogicalDisk*> disks = iLogicalDisks.elements();
+  for (LogicalDisk* disk : disks) disk->removeController(this);
+  const std::vector<Host*> hosts = iHosts.elements();
+  for (Host* host : hosts) host->detachController(this);
+}
+
+bool IntController::addHost(Host* host) { return iHosts.add(host); }
+
+void IntController::setHost(Host* host) {
+  iHosts.clear();
+  iHosts.add(host);
+  iAlias->iHost = host;
+}
+
+std::string IntController::connectionEventText(PhysicalDevice* a, int portA, PhysicalDevice* b,
+                                               int portB) {
+  auto endText = [](PhysicalDevice* d, int port) {
+    std::string text;
+    switch (d ? d->whatClassAmI() : 0) {
+      case CT_PhysicalDisk:
+      case CT_IntController:
+        text = d->displayName();
+        break;
+      case CT_UnknownDevice:
+        text = resourceText(12123);
+        break;
+      case CT_Blank:
+        text = "Blank";
+        break;
+      case CT_EmptyDevice:
+        text = "EmptyDevice";
+        break;
+      default:
+        break;
+    }
+    if (d && d->whatClassAmI() == CT_IntController)
+      text += " " + resourceText(1001 + port);
+    else
+      text += " " + resourceText(12144) + " " + std::to_string(port);
+    return text;
+  };
+  return resourceText(12130) + " " + resourceText(12129) + " " + resourceText(12132) + " " +
+         endText(a, portA) + " " + resourceText(12131) + " " + endText(b, portB) + " " +
+         resourceText(12145);
+}
+
+}  // namespace kovra

@@ -1,0 +1,171 @@
+#pragma once
+// IntController: one storage adapter: four ports (1-2 one loop attachment, 3-4 the other), the
+// attribute values the agents report, one per-host record for the host that contains it, the
+// logical disks it serves and the hosts that reach it. Owns its ports, its per-host record and
+// its attribute values. Discovery builds adapters on its threads inside its results; the model
+// uses them on the window thread; only the trace operations take the adapter's lock.
+
+#include <chrono>
+#include <mutex>
+#include <string>
+
+#include "core/attrcoll.h"
+#include "core/devstate.h"
+#include "model/controller.h"
+#include "model/unbuilt.h"
+
+class ControllerRule;
+
+namespace kovra {
+
+class IntController : public UnbuiltDevice<Controller> {
+ public:
+  // A discovered adapter: the given resource id, new, in no network.
+  IntController(ResourceId& rid, NetworkImages& netImage);
+  // A planned adapter: a generated resource id; in plan mode it starts without change flags,
+  // with valid port numbers, registered with the management set (its default network).
+  explicit IntController(NetworkImages& netImage);
+  ~IntController() override;
+
+  // Identity and rule.
+  const std::string& typeName() const override { return type(); }
+  ClassType whatClassAmI() const override { return CT_IntController; }
+  std::string ruleName() const override;
+  std::string ruleClass() const override;
+  StringColl ruleNameAliases() const override;
+  bool validate(bool full) override;
+  const std::string& type() const override;
+  // Retypes a planned adapter: its rule, fresh default attributes, slot number 0.
+  void setType(const std::string& typeText) override;
+  void identifyRule();
+  void setRule(bool identify);
+  int slotNumber() const { return iSlotNumber; }
+  bool matchesResourceId(const std::string& text) const override;
+  Host* discoverHost() const override;
+  void whatRuleAmI(bool) override {}
+  std::string VPD() const override { return "VPD not implemented"; }
+
+  // Change state.
+  bool clearChanges() override;
+  bool updateState(std::uint8_t event, std::uint8_t realState) override;
+  bool isModifiedAttribute() const override { return iState.iModifiedAttribute; }
+  bool isNew() const override { return iState.iNew; }
+  std::uint8_t summaryState() const override { return iState.summaryState(); }
+  std::string stateText() const override { return iState.detailText(); }
+  bool isMissing() const override { return iState.iMissing; }
+  bool isSuspect() const override { return iState.iSuspect; }
+  DeviceState deviceState() const override { return iState; }
+  void setDeviceState(const DeviceState& state) override { iState = state; }
+  bool gatheredFullAttrs() const override { return iGatheredFullAttrs != 0; }
+  void setGatheredFullAttrs(bool value) override { iGatheredFullAttrs = value ? 1 : 0; }
+
+  // Attributes of the adapter itself.
+  // An RDE_RealState value also becomes the real state.
+  void setAttribute(std::unique_ptr<Attribute> attribute) override;
+  void setAttribute(std::unique_ptr<Attribute> attribute, const std::string& hostName) override;
+  // Stores a per-host value; the host becomes the record's host and the adapter's host.
+  void setAttribute(std::unique_ptr<Attribute> attribute, Host& host) override;
+  std::string getAttribute(int attributeId) const override;
+  AttributeColl& attributes() override { return iAttributes; }
+  int parmCompare(const std::string& attributeName, const std::string& value) const override;
+  bool isTopologyAttribute(const std::string& attributeName) const override;
+  std::string serialNumber() const override;
+  void setSerialNumber(const std::string& serial) override;
+  std::string cacheSizeText() const override;
+  void setCacheSize(const std::string& size) override;
+  StringColl supportedRaidLevels() const override;
+
+  // Values as the local host sees them.
+  std::vector<Alias*> aliases() const override;
+  HostRefColl aliasHosts() const override;
+  AttributeColl& attrs(Host& host) override;
+  std::string hostAttribute(int attributeId, const std::string& hostName) const override;
+  std::string name(const std::string& hostName) const override;
+  std::string name(Host& host) const override;
+  std::string nameForHost(Host* host) const override;
+  std::string dbState(const std::string& hostName) const override;
+  void setName(const std::string& name, Host& host) override { setHostAttribute(name, host); }
+  void setHostAttribute(const std::string& name, Host& host);
+  // The host in which the adapter is local; only IAccessError leaves it.
+  Host* GetLocalHost() const;
+  // A copy of the RDE_RealState value the discovery host reports, or null.
+  std::unique_ptr<Attribute> realStateAttribute();
+  std::string displayName() const override;
+  void clearAliasAttributes();
+  Alias* alias() const { return iAlias; }
+
+  // Agent operations.
+  std::string runDiagnostics() override;
+  std::string runStandardDiagnostics() { return runDiagnostics(); }
+  void initEventCounters() override;
+  void host() { initEventCounters(); }
+  const EventCounters& eventCounters() const override { return iEventCounters; }
+  const EventCounters& companionEventCounters() const override { return iCompanionCounters; }
+  void setEventCounters(const EventCounters& c) override { iEventCounters = c; }
+  void setCompanionEventCounters(const EventCounters& c) override { iCompanionCounters = c; }
+  bool eventCountersRead() const override { return iCountersRead != 0; }
+  void setEventCountersRead(bool read) override { iCountersRead = read ? 1 : 0; }
+  // Store a gathered attribute list (discovery workers, any thread). Each waits for the adapter's
+  // trace lock; a wait beyond traceLockTimeout raises IResourceExhausted and stores nothing (the
+  // values are freed with the list).
+  void traceAttributes(std::vector<std::unique_ptr<Attribute>> attributes);
+  void traceHostAttributes(std::vector<std::unique_ptr<Attribute>> attributes, Host& host);
+  static std::chrono::milliseconds traceLockTimeout;
+
+  // Ports and connections.
+  PortNumberList availablePorts(bool includeResilient) const override;
+  PortNumberList availablePorts(int port, bool includeResilient) const override;
+  PortNumberList availablePortsFor(PhysicalDevice* other, int otherPort,
+                                   bool includeResilient) const override;
+  PortNumberList hasAvailablePort(PhysicalDevice* other, int otherPort,
+                                  bool includeResilient) const {
+    return availablePortsFor(other, otherPort, includeResilient);
+  }
+  bool searchLinkForDevice(int port, PhysicalDevice* device) const;
+  Connection* getConnectionInBus(Bus& bus, bool even,
+                                 const ConnectionRefColl& connections) override;
+  void findPort(const Port& port) { restoreMissingPort(port); }
+  std::vector<Bus*> buses() const;
+  PortRefColl portsInBus(Bus* bus) const override;
+
+  // Logical disks and hosts.
+  bool addLogicalDisk(LogicalDisk* disk) override;
+  void removeLogicalDisk(LogicalDisk& disk) override;
+  LogicalDiskColl& logicalDisks() override { return iLogicalDisks; }
+  void removeHost(Host& host) override;
+  void removeLogicalDiskEntry(LogicalDisk* disk) override;
+  void removingController() override;
+  HostColl& hosts() override { return iHosts; }
+  bool addHost(Host* host);
+  void setHost(Host* host) override;
+  void setSlotNumber(int slot) override { iSlotNumber = slot; }
+  ResourceId& resourceIdRef() override { return iResourceId; }
+  bool compared() const override { return iCompared != 0; }
+  void setCompared(bool compared) override { iCompared = compared ? 1 : 0; }
+
+  // A connection event for the event log (type 112): the text of the entry.
+  static std::string connectionEventText(PhysicalDevice* a, int portA, PhysicalDevice* b,
+                                         int portB);
+
+ private:
+  void construct(NetworkImages& netImage, bool planned);
+  NetworkImages& managementSet() const;
+
+  NetworkImages* iNetImage;
+  const ControllerRule* iRule = nullptr;
+  LogicalDiskColl iLogicalDisks;
+  Alias* iAlias = nullptr;
+  HostColl iHosts;
+  DeviceState iState;
+  int iSlotNumber = 0;
+  int iCompared = 0;
+  AttributeColl iAttributes;
+  std::string iTypeName;
+  EventCounters iEventCounters;
+  EventCounters iCompanionCounters;
+  int iCountersRead = 0;
+  int iGatheredFullAttrs = 1;
+  std::timed_mutex iTraceLock;
+};
+
+}  // namespace kovra

@@ -1,0 +1,301 @@
+#include "model/network.h"
+
+#include <ctime>
+
+#include "model/blank.h"
+#include "model/bus.h"
+#include "model/check.h"
+#include "model/connect.h"
+#include "model/empty.h"
+#include "model/intcont.h"
+#include "model/logdisk.h"
+#include "model/physdisk.h"
+#include "model/unknown.h"
+#include "mset/netimage.h"
+#include "platform/exception.h"
+#include "platform/restext.h"
+
+namespace kovra {
+
+Network::Network(NetworkImages& netImage) : iNetImage(&netImage) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  iCreationYear = local.tm_year + 1900;
+  iCreationDayOfYear = local.tm_yday + 1;
+  iCreationTime = (local.tm_sec + 60 * (local.tm_min + 60 * local.tm_hour)) % 86400;
+  iPlanned = !netImage.isLive();
+  iState.iNetState = SC_Good;
+}
+
+Network::~Network() {
+  for (Bus* bus : iBuses) delete bus;
+  iBuses.clear();
+  for (Connection* c : iConnections) delete c;
+  iConnections.clear();
+  for (Controller* c : iControllers)
+    if (c->whatClassAmI() == CT_IntController) delete c;
+  iControllers.clear();
+  for (LogicalDisk* d : iLogicalDisks) delete d;
+  iLogicalDisks.clear();
+  for (PhysicalDisk* d : iPhysicalDisks) delete d;
+  iPhysicalDisks.clear();
+  for (UnknownDevice* d : iUnknowns) delete d;
+  iUnknowns.clear();
+  for (Connection* c : iMissingConns) delete c;
+  iMissingConns.clear();
+  for (Device* d : iMissingDevices) delete d;
+  iMissingDevices.clear();
+  // Present blanks and empty devices belong to their drawers' side of the model.
+  iBlanks.clear();
+  iEmpties.clear();
+}
+
+bool Network::validateMembers(bool full) {
+  for (PhysicalDisk* d : iPhysicalDisks)
+    if (!d->validate(full)) return false;
+  for (Controller* c : iControllers)
+    if (!c->validate(full)) return false;
+  for (LogicalDisk* d : iLogicalDisks)
+    if (!d->validate(full)) return false;
+  for (Bus* b : iBuses)
+    if (!b->validate(true)) return false;
+  return validate();
+}
+
+int Network::correspondingPort(int portNumber) const {
+  switch (portNumber) {
+    case 1:
+      return 2;
+    case 2:
+      return 1;
+    case 3:
+      return 4;
+    case 4:
+      return 3;
+  }
+  KOVRA_CHECK(portNumber == 1, "portNumber == 1");
+  return 0;
+}
+
+bool Network::addPhysicalDisk(PhysicalDisk* disk) {
+  const bool rc = iPhysicalDisks.add(disk);
+  KOVRA_CHECK(rc, "rc");
+  disk->setNetwork(this);
+  return rc;
+}
+
+bool Network::addLogicalDisk(LogicalDisk* disk) {
+  const bool rc = iLogicalDisks.add(disk);
+  KOVRA_CHECK(rc, "rc");
+  disk->setNetwork(this);
+  return rc;
+}
+
+bool Network::addController(Controller* controller) {
+  const bool rc = iControllers.add(controller);
+  KOVRA_CHECK(rc, "rc");
+  controller->setNetwork(this);
+  return rc;
+}
+
+bool Network::addUnknown(UnknownDevice* device) {
+  const bool rc = iUnknowns.add(device);
+  KOVRA_CHECK(rc, "rc");
+  device->setNetwork(this);
+  return rc;
+}
+
+bool Network::addBlank(Blank* blank) {
+  const bool rc = iBlanks.add(blank);
+  KOVRA_CHECK(rc, "rc");
+  blank->setNetwork(this);
+  return rc;
+}
+
+bool Network::addEmpty(EmptyDevice* empty) {
+  const bool rc = iEmpties.add(empty);
+  KOVRA_CHECK(rc, "rc");
+  empty->setNetwork(this);
+  return rc;
+}
+
+bool Network::addConnection(Connection* connection) {
+  const bool rc = connection != nullptr;
+  KOVRA_CHECK(rc, "rc");
+  iConnections.push_back(connection);
+  connection->iNet = this;
+  return rc;
+}
+
+bool Network::addBus(Bus* bus) {
+  const bool rc = iBuses.add(bus);
+  KOVRA_CHECK(rc, "rc");
+  return rc;
+}
+
+void Network::addDevicesFromBuses() {
+  for (Bus* bus : iBuses) {
+    for (PhysicalDevice* device : bus->devices()) {
+      try {
+        switch (device->whatClassAmI()) {
+          case CT_PhysicalDisk:
+            addPhysicalDisk(static_cast<PhysicalDisk*>(device));
+            break;
+          case CT_IntController:
+            addController(static_cast<Controller*>(device));
+            break;
+          case CT_UnknownDevice:
+            addUnknown(static_cast<UnknownDevice*>(device));
+            break;
+          default:
+            continue;
+        }
+      } catch (const IException&) {
+      }
+      device->setNetwork(this);
+    }
+    for (Connection* c : bus->connections()) addConnection(c);
+  }
+}
+
+bool Network::moveToMissing(Device* device) {
+  const ResourceId& key = device->resourceId();
+  switch (device->whatClassAmI()) {
+    case CT_PhysicalDisk:
+      iPhysicalDisks.removeKey(key);
+      break;
+    case CT_LogicalDisk:
+      iLogicalDisks.removeKey(key);
+      break;
+    case CT_IntController:
+      iControllers.removeKey(key);
+      break;
+    case CT_UnknownDevice:
+      iUnknowns.removeKey(key);
+      break;
+    case CT_Blank:
+      iBlanks.removeKey(key);
+      break;
+    case CT_EmptyDevice:
+      iEmpties.removeKey(key);
+      break;
+    default:
+      break;
+  }
+  return iMissingDevices.add(device);
+}
+
+bool Network::moveFromMissing(Device* device) {
+  iMissingDevices.removeKey(device->resourceId());
+  switch (device->whatClassAmI()) {
+    case CT_PhysicalDisk:
+      return iPhysicalDisks.add(static_cast<PhysicalDisk*>(device));
+    case CT_LogicalDisk:
+      return iLogicalDisks.add(static_cast<LogicalDisk*>(device));
+    case CT_IntController:
+      return iControllers.add(static_cast<Controller*>(device));
+    case CT_UnknownDevice:
+      return iUnknowns.add(static_cast<UnknownDevice*>(device));
+    case CT_Blank:
+      return iBlanks.add(static_cast<Blank*>(device));
+    case CT_EmptyDevice:
+      return iEmpties.add(static_cast<EmptyDevice*>(device));
+    default:
+      return false;
+  }
+}
+
+bool Network::doesDeviceExist(PhysicalDevice* device) const {
+  switch (device->whatClassAmI()) {
+    case CT_PhysicalDisk:
+      return iPhysicalDisks.containsKey(device->resourceId());
+    case CT_IntController:
+      return iControllers.containsKey(device->resourceId());
+    default:
+      break;
+  }
+  KOVRA_CHECK(false, "false");
+  return false;
+}
+
+Device* Network::findDevice(Device* device) const {
+  const ResourceId& key = device->resourceId();
+  switch (device->whatClassAmI()) {
+    case CT_PhysicalDisk:
+      return iPhysicalDisks.find(key);
+    case CT_LogicalDisk:
+      return iLogicalDisks.find(key);
+    case CT_IntController:
+      return iControllers.find(key);
+    case CT_UnknownDevice:
+      return iUnknowns.find(key);
+    case CT_Blank:
+      return iBlanks.find(key);
+    default:
+      return nullptr;
+  }
+}
+
+bool Network::isEmpty() const {
+  return iPhysicalDisks.empty() && iLogicalDisks.empty() && iControllers.empty() &&
+         iUnknowns.empty() && iBuses.empty() && iConnections.empty() && iBlanks.empty() &&
+         iEmpties.empty();
+}
+
+namespace {
+
+template <class T>
+std::vector<T*> missingOfClass(const KeyedColl<Device>& missing, ClassType code) {
+  std::vector<T*> result;
+  for (Device* d : missing)
+    if (d->whatClassAmI() == code) result.push_back(static_cast<T*>(d));
+  return result;
+}
+
+}  // namespace
+
+std::vector<PhysicalDisk*> Network::missingPhysicalDisks() const {
+  return missingOfClass<PhysicalDisk>(iMissingDevices, CT_PhysicalDisk);
+}
+
+std::vector<LogicalDisk*> Network::missingLogicalDisks() const {
+  return missingOfClass<LogicalDisk>(iMissingDevices, CT_LogicalDisk);
+}
+
+std::vector<Controller*> Network::missingControllers() const {
+  return missingOfClass<Controller>(iMissingDevices, CT_IntController);
+}
+
+std::vector<UnknownDevice*> Network::missingUnknowns() const {
+  return missingOfClass<UnknownDevice>(iMissingDevices, CT_UnknownDevice);
+}
+
+LogicalDisk* Network::findLogicalDisk(const std::string& name) const {
+  std::vector<Controller*> adapters(iControllers.begin(), iControllers.end());
+  for (Controller* c : missingControllers()) adapters.push_back(c);
+  for (Controller* adapter : adapters) {
+    // The adapter's own host is the one whose name for the disk counts.
+    Host* host = adapter->hosts().empty() ? nullptr : adapter->hosts().at(1);
+    for (LogicalDisk* disk : adapter->logicalDisks()) {
+      try {
+        if (disk->nameForHost(host) == name) return disk;
+      } catch (const IException&) {
+      }
+    }
+  }
+  throw IInvalidRequest(resourceText(12525));
+}
+
+std::vector<Network*> Network::networksForNameCheck(NetworkImages& netImage) {
+  Network* d = netImage.defaultNetwork();
+  std::vector<Network*> result = netImage.networks();
+  const bool defaultEmpty = d && d->iPhysicalDisks.empty() && d->iControllers.empty() &&
+                            d->iUnknowns.empty() && d->iConnections.empty() && d->iBlanks.empty() &&
+                            d->iEmpties.empty() && d->iMissingDevices.empty() &&
+                            d->iMissingConns.empty();
+  if (defaultEmpty) std::erase(result, d);
+  return result;
+}
+
+}  // namespace kovra

@@ -1,0 +1,118 @@
+#pragma once
+// Network: one storage network of a management set: the adapters, disks, unknown devices,
+// blanks, empties, buses and connections of one set of loops, with the members that the last
+// discovery did not find kept apart. The network owns its buses, connections, adapters, logical
+// and physical disks, unknown devices, missing connections and missing devices; it holds its
+// present blanks and empty devices without owning them. Used on the window thread; no lock.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/devstate.h"
+#include "model/fwd.h"
+#include "model/keyed.h"
+#include "platform/notifier.h"
+
+class NetworkRule;
+
+namespace kovra {
+
+class Network : public INotifier {
+ public:
+  explicit Network(NetworkImages& netImage);
+  Network(const Network&) = delete;
+  Network& operator=(const Network&) = delete;
+  ~Network() override;
+
+  // The first Network rule whose identification holds; none (and no exception) otherwise.
+  virtual void identifyRule();
+  // The Network rule with that DESC or NAME; "Network Rule Not Found" keeps the old rule.
+  virtual void setRuleByName(const std::string& name);
+  // As identifyRule, without catching; asserts that the rules are loaded.
+  const NetworkRule* whatRuleAmI();
+  std::string ruleName() const;
+  std::string ruleDesc() const;
+  std::string ruleClass() const;
+  StringColl ruleNameAliases() const;
+  bool validate();
+  // Validates every physical disk, adapter and logical disk with `full`, every bus with true,
+  // then the network itself.
+  bool validateMembers(bool full);
+  // 1-2, 3-4; anything else fails "portNumber == 1".
+  int correspondingPort(int portNumber) const;
+
+  // Each add requires the add to succeed (assertion "rc"), then links the member.
+  bool addPhysicalDisk(PhysicalDisk* disk);
+  bool addLogicalDisk(LogicalDisk* disk);
+  bool addController(Controller* controller);
+  bool addUnknown(UnknownDevice* device);
+  bool addBlank(Blank* blank);
+  bool addEmpty(EmptyDevice* empty);
+  bool addConnection(Connection* connection);
+  bool addBus(Bus* bus);
+
+  // Takes into the network what its buses hold: their adapters, physical disks and unknown
+  // devices (each add guarded) and their connections.
+  void addDevicesFromBuses();
+  // Between the collection of the device's kind and the missing devices, by key.
+  bool moveToMissing(Device* device);
+  bool moveFromMissing(Device* device);
+  // Physical disks and adapters only; other kinds fail "false".
+  bool doesDeviceExist(PhysicalDevice* device) const;
+  // The present member with the device's key, looked up by the device's kind.
+  Device* findDevice(Device* device) const;
+  bool isEmpty() const;
+  std::vector<PhysicalDisk*> missingPhysicalDisks() const;
+  std::vector<LogicalDisk*> missingLogicalDisks() const;
+  std::vector<Controller*> missingControllers() const;
+  std::vector<UnknownDevice*> missingUnknowns() const;
+  // The logical disk of that name on a present or missing adapter; IInvalidRequest otherwise.
+  LogicalDisk* findLogicalDisk(const std::string& name) const;
+  // The networks a new name is checked against: an empty default network is left out.
+  static std::vector<Network*> networksForNameCheck(NetworkImages& netImage);
+
+  const std::string& name() const { return iName; }
+  bool isPlanned() const { return iPlanned; }
+  void setPlanned(bool planned) { iPlanned = planned; }
+  NetworkImages& managementSet() const { return *iNetImage; }
+  const std::string& refId() const { return Ref_Id; }
+  const NetworkRule* rule() const { return iRule; }
+
+  const KeyedColl<PhysicalDisk>& physicalDisks() const { return iPhysicalDisks; }
+  const KeyedColl<LogicalDisk>& logicalDisks() const { return iLogicalDisks; }
+  const KeyedColl<Controller>& controllers() const { return iControllers; }
+  const KeyedColl<UnknownDevice>& unknowns() const { return iUnknowns; }
+  const KeyedColl<Bus>& buses() const { return iBuses; }
+  const ConnectionRefColl& connections() const { return iConnections; }
+  const KeyedColl<Blank>& blanks() const { return iBlanks; }
+  const KeyedColl<EmptyDevice>& empties() const { return iEmpties; }
+  const ConnectionRefColl& missingConnections() const { return iMissingConns; }
+  const KeyedColl<Device>& missingDevices() const { return iMissingDevices; }
+
+ protected:
+  friend class NetworkImages;
+
+  KeyedColl<PhysicalDisk> iPhysicalDisks;
+  KeyedColl<LogicalDisk> iLogicalDisks;
+  KeyedColl<Controller> iControllers;
+  KeyedColl<UnknownDevice> iUnknowns;
+  KeyedColl<Bus> iBuses;
+  ConnectionRefColl iConnections;
+  KeyedColl<Blank> iBlanks;
+  KeyedColl<EmptyDevice> iEmpties;
+  std::string iName;
+  const NetworkRule* iRule = nullptr;
+  bool iPlanned = false;
+  int iCreationYear = 0;
+  int iCreationDayOfYear = 0;  // from 1
+  int iCreationTime = 0;       // seconds since midnight
+  std::string iDescription;
+  std::string Ref_Id;
+  NetworkImages* iNetImage;
+  ConnectionRefColl iMissingConns;
+  KeyedColl<Device> iMissingDevices;
+  NetState iState;
+};
+
+}  // namespace kovra
