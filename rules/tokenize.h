@@ -1,0 +1,38 @@
+#pragma once
+// The expression converter of the rules file: turns an infix IDPARM, VALIDPARM, IDCONNECTION or
+// VALIDCONNECTION value into one operator-last text. "&" binds tightest, then "^", then "|";
+// operators of equal binding group from the left. Stateless; any thread may use one.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// The operator characters "&", "|" and "^"; every other character belongs to an operand.
+struct RuleOperatorTest {
+  bool operator()(char c) const { return c == '&' || c == '|' || c == '^'; }
+  // Position (from 1) of the first operator character of `text`; 0 when there is none.
+  static std::size_t firstIn(std::string_view text);
+};
+
+class RuleExpressionTokenizer {
+ public:
+  RuleExpressionTokenizer() = default;
+
+  // The operator-last text of `text`: a text without operators comes back unchanged; otherwise
+  // left operand, right operand and operator, joined without separators (the right operand comes
+  // first when only it is compound). Parenthesis errors throw IException "Rule Input File is
+  // Corrupt.  Expected a '(' on line <line>." (or ')').
+  std::string toPostfix(std::string text, int line) const;
+
+  // Strips the text and repairs one surplus "(" at its start or ")" at its end; any other
+  // imbalance throws the parenthesis error of toPostfix.
+  void checkParentheses(std::string& text, int line) const;
+
+  // Position (from 1) of the operator that splits `text`: the shallowest, loosest-binding and
+  // rightmost among equals; 0 when there is none.
+  std::size_t findMainOperator(std::string_view text) const;
+
+  bool containsOperator(std::string_view text) const;
+
+  std::string convertOperand(const std::string& operand, int line) const;
+};
