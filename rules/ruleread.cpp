@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
 
+#include "core/infile.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 #include "platform/strings.h"
@@ -16,26 +16,6 @@ using kovra::strip;
 using kovra::throwRulesFileError;
 
 namespace {
-
-// Lines of the rules file, read as InFile reads them: readLine gives the next line without its
-// end of line (a carriage return before it is dropped too) and fail() tells when a read found
-// nothing more.
-class LineFile {
- public:
-  explicit LineFile(const std::string& name) : iStream(name) {
-    if (!iStream.is_open()) throw IAccessError("Cannot open file.");
-  }
-  std::string readLine() {
-    std::string line;
-    std::getline(iStream, line);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return line;
-  }
-  bool fail() const { return iStream.fail(); }
-
- private:
-  std::ifstream iStream;
-};
 
 constexpr std::array<std::string_view, 8> kClasses = {
     "PhysicalDisk", "Drawer", "Controller", "Connection", "Host", "Bus", "LogicalDisk", "Network"};
@@ -192,7 +172,7 @@ void RulesReader::run() {
 
 long RulesReader::countLines() {
   try {
-    LineFile file(iRules.iFileName);
+    InFile file(iRules.iFileName);
     long count = 1;
     for (file.readLine(); !file.fail(); file.readLine()) ++count;
     return count;
@@ -213,7 +193,7 @@ void RulesReader::report(long numerator, long scale, int offset) {
 }
 
 void RulesReader::pass(int number) {
-  LineFile file(iRules.iFileName);
+  InFile file(iRules.iFileName);
   iLine = 1;
   for (std::string line = file.readLine(); !file.fail(); line = file.readLine()) {
     try {
