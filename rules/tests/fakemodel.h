@@ -3,9 +3,11 @@
 // only. Attributes compare by exact text; an object "without a rule" fails as the model does.
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/attribute.h"
 #include "platform/exception.h"
 #include "rules/subject.h"
 
@@ -24,9 +26,12 @@ struct Identity {
 
 struct Attributes {
   std::map<std::string, std::string> values;
+  // Typed values compare by their own match (numbers, wildcard patterns).
+  std::map<std::string, std::shared_ptr<kovra::Attribute>> typed;
   bool missingThrows = false;  // hosts, physical disks and drawers
 
   int compare(const std::string& name, const std::string& value) const {
+    if (auto t = typed.find(name); t != typed.end()) return t->second->matches(value) ? 1 : 0;
     auto it = values.find(name);
     if (it == values.end()) {
       if (missingThrows) throw INotContainsKeyException("key not found: " + name);
