@@ -1,0 +1,193 @@
+#include "core/llattrs.h"
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "core/attrfact.h"
+#include "core/attrtypes.h"
+#include "core/buildinfo.h"
+#include "core/fields.h"
+#include "platform/strings.h"
+#include "platform/trace.h"
+
+namespace kovra {
+
+namespace {
+
+const std::string kKey = "LLAttrs:";
+const char* const kFirstCurrentVersion = "4.011";
+
+// `text` escaped for an attribute line. A line feed is "&" unless `fieldBreaks` is set (the
+// line feeds inside one of several texts, which "&" separates).
+void appendEscaped(std::string& out, std::string_view text, bool fieldBreaks = false) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '&') {
+      out += "&#38;";
+    } else if (c == '\r') {
+      out += "&#13;";
+    } else if (c == '\n') {
+      bool hashFollows = i + 1 < text.size() && text[i + 1] == '#';
+      out += fieldBreaks || hashFollows ? "&#10;" : "&";
+    } else {
+      out += c;
+    }
+  }
+}
+
+// Length of the escape sequence at `pos` (an "&"), or 0 when the "&" stands for a line feed.
+std::size_t escapeAt(std::string_view text, std::size_t pos, char& meaning) {
+  static const struct {
+    std::string_view sequence;
+    char meaning;
+  } kEscapes[] = {{"&#38;", '&'}, {"&#13;", '\r'}, {"&#10;", '\n'}};
+  for (const auto& e : kEscapes)
+    if (text.substr(pos, e.sequence.size()) == e.sequence) {
+      meaning = e.meaning;
+      return e.sequence.size();
+    }
+  return 0;
+}
+
+std::string unescaped(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '&') {
+      out += text[i];
+      continue;
+    }
+    char meaning;
+    std::size_t length = escapeAt(text, i, meaning);
+    out += length ? meaning : '\n';
+    if (length) i += length - 1;
+  }
+  return out;
+}
+
+// The texts of a value whose texts are separated by a bare "&" (code 0x1c).
+std::vector<std::string> separatedTexts(std::string_view text) {
+  std::vector<std::string> texts(1);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char meaning;
+    std::size_t length = text[i] == '&' ? escapeAt(text, i, meaning) : 0;
+    if (text[i] == '&' && length == 0) {
+      texts.emplace_back();
+    } else if (length) {
+      texts.back() += meaning;
+      i += length - 1;
+    } else {
+      texts.back() += text[i];
+    }
+  }
+  return texts;
+}
+
+std::string valueText(const Attribute& attribute) {
+  std::string out;
+  if (auto* counted = dynamic_cast<const CountedTextAttribute*>(&attribute)) {
+    appendEscaped(out, counted->text());
+    out += "&" + std::to_string(counted->count());
+  } else if (auto* product = dynamic_cast<const ProductIdAttribute*>(&attribute)) {
+    for (int n = 1; n <= 4; ++n) {
+      appendEscaped(out, product->text(n), true);
+      out += "&";
+    }
+  } else {
+    appendEscaped(out, attribute.valueString());
+  }
+  return out;
+}
+
+bool writesLine(const Attribute& attribute) {
+  return attribute.typeCode() != 0x22 && attribute.typeCode() != 0x30;
+}
+
+struct ParsedLine {
+  std::string name;
+  std::int32_t code = 0;
+  std::string value;  // as written, still escaped
+};
+
+// "<name> : <code> : <value>": the name runs to the first blank and holds no colon; the code
+// follows the first colon and one character, the value the next colon and one character.
+bool parse(const std::string& line, ParsedLine& parsed) {
+  std::size_t blank = line.find(' ');
+  if (blank == 0 || blank == std::string::npos) return false;
+  parsed.name = line.substr(0, blank);
+  if (parsed.name.find(':') != std::string::npos) return false;
+  std::size_t colon = line.find(':', blank);
+  if (colon == std::string::npos) return false;
+  std::string_view rest = std::string_view(line).substr(std::min(line.size(), colon + 2));
+  parsed.code = toInt32(rest.substr(0, rest.find(' ')));
+  std::size_t second = rest.find(':');
+  if (second == std::string_view::npos) return false;
+  parsed.value = std::string(rest.substr(std::min(rest.size(), second + 2)));
+  return true;
+}
+
+std::unique_ptr<Attribute> attributeOf(const ParsedLine& line, bool oldCodes) {
+  if (oldCodes) return makeAttributeOldCode(line.name, line.code, unescaped(line.value));
+  auto code = static_cast<std::uint8_t>(line.code & 0xff);
+  if (code == 0x1c) {
+    auto texts = separatedTexts(line.value);
+    texts.resize(std::max<std::size_t>(texts.size(), 4));
+    return std::make_unique<ProductIdAttribute>(line.name, texts[0], texts[1], texts[2], texts[3]);
+  }
+  return makeAttribute(line.name, code, unescaped(line.value));
+}
+
+void read(AttributeColl& attributes, List<std::string>& lines, bool skipBayFlags) {
+  std::int32_t count = readInt(lines, kKey, 0);
+  findKeyLine(lines, kKey, std::string());
+  if (count <= 0) return;
+  const bool oldCodes = loadingSetVersion() < kFirstCurrentVersion;
+  for (std::int32_t i = 0; i < count; ++i) {
+    lines.next();
+    const std::string* line = lines.current();
+    if (!line || *line == "}") return;  // the block ends before the count is reached
+    ParsedLine parsed;
+    if (!parse(*line, parsed)) {
+      ITrace::write("LLAttrs: not an attribute line, passed over: " + *line);
+      continue;
+    }
+    if (!oldCodes && skipBayFlags && isBayFlagName(parsed.name)) continue;
+    std::unique_ptr<Attribute> attribute = attributeOf(parsed, oldCodes);
+    if (!attribute) {
+      ITrace::write("LLAttrs: no attribute of type code " + std::to_string(parsed.code) +
+                    ", line passed over: " + *line);
+      continue;
+    }
+    if (!attributes.add(std::move(attribute)))
+      ITrace::write("LLAttrs: second line for one attribute, passed over: " + *line);
+  }
+}
+
+}  // namespace
+
+void writeLLAttrs(const AttributeColl& attributes, std::string& block) {
+  std::size_t count = 0;
+  for (const Attribute& a : attributes)
+    if (writesLine(a)) ++count;
+  block += "LLAttrs: " + std::to_string(count) + "\n";
+  for (const Attribute& a : attributes) {
+    if (!writesLine(a)) continue;
+    block += a.name() + " : " + std::to_string(a.typeCode()) + " : " + valueText(a) + "\n";
+  }
+}
+
+void readLLAttrs(AttributeColl& attributes, List<std::string>& lines) {
+  read(attributes, lines, false);
+}
+
+void readLLAttrsBayFlags(AttributeColl& attributes, List<std::string>& lines) {
+  read(attributes, lines, true);
+}
+
+bool isBayFlagName(const std::string& name) {
+  return name == "RDE_Swap" || name == "RDE_Fault" || name == "RDE_Remove" ||
+         name == "RDE_PredictFailure" || name == "RDE_CableTypeA" || name == "RDE_CableTypeB";
+}
+
+}  // namespace kovra
