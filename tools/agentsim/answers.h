@@ -1,0 +1,75 @@
+#pragma once
+// What a simulated host's agent answers: turns the argument bytes of one procedure call into the
+// XDR bytes of its reply, from a scenario. Network-free, so tests can call it directly.
+// Thread-safe: const queries over the scenario; attribute writes go to an overlay under a lock.
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "tools/agentsim/scenario.h"
+
+namespace kovra::agentsim {
+
+// Agent status codes the simulator uses.
+enum Status : int {
+  kSuccess = 0,
+  kIllegal = 1,
+  kUnsupported = 3,
+  kNoSuchDevice = 8,
+};
+
+class Answers {
+ public:
+  explicit Answers(Scenario scenario);
+
+  const Scenario& scenario() const { return iScenario; }
+
+  // The reply body of procedure proc (1 to 3, 11 to 19) for the host, or false when the
+  // arguments do not decode (the caller answers GARBAGE_ARGS) or the procedure is unknown.
+  bool answer(const Host& host, int proc, const char* args, std::size_t size,
+              std::vector<char>& reply);
+
+  // The values of an attribute as the host reports them (overlay, per-host, base, defaults).
+  std::vector<Value> values(std::size_t resource, const Host& host, int code) const;
+  // Every attribute code the host reports for the resource, ascending.
+  std::vector<int> codes(std::size_t resource, const Host& host) const;
+  // The resources the host's agent sees: its own resource, its local resources and everything
+  // joined to them by cables, bays and logical-disk membership.
+  const std::vector<bool>& visible(const Host& host) const;
+
+  // The attribute writes made so far (resource, code) -> value; carried over on a reload.
+  std::map<std::pair<std::size_t, int>, std::vector<Value>> writes() const;
+  void setWrites(std::map<std::pair<std::size_t, int>, std::vector<Value>> writes);
+
+  // Whether a code is described as host-specific by procedure 16.
+  bool isHostSpecific(int code) const;
+
+ private:
+  struct Link {
+    std::size_t other;
+    int kind;             // connection data type of the record it gives
+    std::uint32_t value;  // slot or position
+    std::size_t cable;    // index of the cable for kind 3
+  };
+
+  bool matches(const Resource& r, const ll_resource_type& t) const;
+  std::vector<std::size_t> network(std::size_t start, const std::vector<bool>& seen) const;
+  std::vector<Value> defaults(std::size_t resource, const Host& host, int code) const;
+
+  Scenario iScenario;
+  std::map<std::tuple<int, int, int, std::string>, std::size_t> iByWire;
+  std::vector<std::vector<Link>> iLinks;              // per resource
+  std::map<std::string, std::vector<bool>> iVisible;  // per host name
+  std::set<int> iHostSpecific;
+  std::set<int> iKnownCodes;
+
+  mutable std::mutex iWritesLock;
+  std::map<std::pair<std::size_t, int>, std::vector<Value>> iWrites;
+
+  friend class Reply;
+};
+
+}  // namespace kovra::agentsim

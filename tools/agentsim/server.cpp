@@ -1,0 +1,436 @@
+#include "tools/agentsim/server.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <rpc/pmap_clnt.h>
+#include <rpc/rpcb_clnt.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
+namespace kovra::agentsim {
+
+namespace {
+
+const std::size_t kMaxRecord = 16u << 20;  // a call larger than this closes the connection
+const std::size_t kMaxConnections = 512;
+const char* const kLockFile = "/tmp/kovra-agentsim-rpcbind.lock";
+
+std::string errnoText(const std::string& what) { return what + ": " + std::strerror(errno); }
+
+bool readFully(int fd, char* p, std::size_t n) {
+  while (n) {
+    ssize_t got = ::recv(fd, p, n, 0);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    p += got;
+    n -= std::size_t(got);
+  }
+  return true;
+}
+
+bool writeFully(int fd, const char* p, std::size_t n) {
+  while (n) {
+    ssize_t put = ::send(fd, p, n, MSG_NOSIGNAL);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    p += put;
+    n -= std::size_t(put);
+  }
+  return true;
+}
+
+// One record of the record-marking standard: fragments until the last one.
+bool readRecord(int fd, std::vector<char>& record) {
+  record.clear();
+  for (;;) {
+    unsigned char mark[4];
+    if (!readFully(fd, reinterpret_cast<char*>(mark), 4)) return false;
+    std::uint32_t word = std::uint32_t(mark[0]) << 24 | std::uint32_t(mark[1]) << 16 |
+                         std::uint32_t(mark[2]) << 8 | mark[3];
+    std::size_t len = word & 0x7fffffffu;
+    if (record.size() + len > kMaxRecord) return false;
+    std::size_t at = record.size();
+    record.resize(at + len);
+    if (!readFully(fd, record.data() + at, len)) return false;
+    if (word & 0x80000000u) return true;
+  }
+}
+
+bool writeRecord(int fd, const std::vector<char>& data) {
+  std::uint32_t word = 0x80000000u | std::uint32_t(data.size());
+  char mark[4] = {char(word >> 24), char(word >> 16), char(word >> 8), char(word)};
+  std::vector<char> all(mark, mark + 4);
+  all.insert(all.end(), data.begin(), data.end());
+  return writeFully(fd, all.data(), all.size());
+}
+
+bool_t noResults(XDR*, void*);
+
+// The header of a reply; accepted replies carry status (and versions for PROG_MISMATCH),
+// a denied one says RPC_MISMATCH.
+std::vector<char> replyHeader(std::uint32_t xid, bool accepted, accept_stat status) {
+  rpc_msg r;
+  std::memset(static_cast<void*>(&r), 0, sizeof r);
+  r.rm_xid = xid;
+  r.rm_direction = REPLY;
+  if (accepted) {
+    r.rm_reply.rp_stat = MSG_ACCEPTED;
+    r.acpted_rply.ar_verf = _null_auth;
+    r.acpted_rply.ar_stat = status;
+    if (status == PROG_MISMATCH) {
+      r.acpted_rply.ar_vers.low = LL_VERS;
+      r.acpted_rply.ar_vers.high = LL_VERS;
+    } else {
+      r.acpted_rply.ar_results.where = nullptr;
+      r.acpted_rply.ar_results.proc = reinterpret_cast<xdrproc_t>(noResults);
+    }
+  } else {
+    r.rm_reply.rp_stat = MSG_DENIED;
+    r.rjcted_rply.rj_stat = RPC_MISMATCH;
+    r.rjcted_rply.rj_vers.low = 2;
+    r.rjcted_rply.rj_vers.high = 2;
+  }
+  std::vector<char> buf(512);
+  XDR x;
+  xdrmem_create(&x, buf.data(), u_int(buf.size()), XDR_ENCODE);
+  bool ok = xdr_replymsg(&x, &r);
+  buf.resize(ok ? xdr_getpos(&x) : 0);
+  xdr_destroy(&x);
+  return buf;
+}
+
+std::string localAddress(int fd) {
+  sockaddr_in a{};
+  socklen_t len = sizeof a;
+  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0 || a.sin_family != AF_INET)
+    return "";
+  char text[INET_ADDRSTRLEN] = {};
+  ::inet_ntop(AF_INET, &a.sin_addr, text, sizeof text);
+  return text;
+}
+
+bool_t noResults(XDR*, void*) { return TRUE; }
+
+// Registers the port for TCP as the port mapper's v2 lookups find it (pmap_set would do the
+// same but leaks inside libtirpc).
+bool registerTcp(std::uint16_t port) {
+  netconfig* nc = ::getnetconfigent("tcp");
+  if (!nc) return false;
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(port);
+  a.sin_addr.s_addr = htonl(INADDR_ANY);
+  netbuf address{sizeof a, sizeof a, &a};
+  bool ok = ::rpcb_set(LL_PROG, LL_VERS, nc, &address);
+  ::freenetconfigent(nc);
+  return ok;
+}
+
+bool knownProcedure(std::uint32_t proc) { return proc <= 3 || (proc >= 11 && proc <= 19); }
+
+}  // namespace
+
+Server::Server(Scenario scenario, ServerOptions options)
+    : iOptions(options), iAnswers(std::make_shared<Answers>(std::move(scenario))) {}
+
+Server::~Server() { stop(); }
+
+std::shared_ptr<Answers> Server::answers() const {
+  std::lock_guard<std::mutex> lock(iAnswersLock);
+  return iAnswers;
+}
+
+Scenario Server::scenario() const { return answers()->scenario(); }
+
+void Server::update(const std::function<void(Scenario&)>& change) {
+  std::lock_guard<std::mutex> lock(iAnswersLock);
+  Scenario s = iAnswers->scenario();
+  change(s);
+  auto next = std::make_shared<Answers>(std::move(s));
+  next->setWrites(iAnswers->writes());
+  iAnswers = std::move(next);
+}
+
+void Server::start() {
+  if (iStarted) return;
+  Scenario s = scenario();
+  auto fail = [&](const std::string& text) {
+    stop();
+    throw std::runtime_error("agentsim: " + text);
+  };
+  iStarted = true;
+  iStopping = false;
+
+  if (iOptions.registerWithRpcbind) {
+    iLockFd = ::open(kLockFile, O_CREAT | O_RDWR | O_CLOEXEC, 0666);
+    if (iLockFd < 0) fail(errnoText(std::string("cannot open ") + kLockFile));
+    auto until =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(iOptions.lockTimeoutMs);
+    while (::flock(iLockFd, LOCK_EX | LOCK_NB) != 0) {
+      if (std::chrono::steady_clock::now() > until)
+        fail("another simulated agent holds the rpcbind registration");
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+  if (::pipe2(iWake, O_CLOEXEC | O_NONBLOCK) != 0) fail(errnoText("pipe"));
+
+  for (int attempt = 0;; ++attempt) {
+    std::uint16_t port = iOptions.port;
+    bool retry = false;
+    for (const Host& h : s.hosts) {
+      bool refused = false;
+      for (const Fault& f : h.faults) refused = refused || f.kind == FaultKind::refuse;
+      if (refused) continue;
+      int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      if (fd < 0) fail(errnoText("socket"));
+      int one = 1;
+      ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+      sockaddr_in a{};
+      a.sin_family = AF_INET;
+      a.sin_port = htons(port);
+      ::inet_pton(AF_INET, h.address.c_str(), &a.sin_addr);
+      iListeners.push_back(fd);
+      if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        if (errno == EADDRINUSE && iOptions.port == 0 && attempt < 20) {
+          retry = true;
+          break;
+        }
+        fail(errnoText("cannot listen on " + h.address + ":" + std::to_string(port)));
+      }
+      if (::listen(fd, 64) != 0) fail(errnoText("listen on " + h.address));
+      if (port == 0) {
+        socklen_t len = sizeof a;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+        port = ntohs(a.sin_port);
+      }
+    }
+    if (!retry) {
+      iPort = port;
+      break;
+    }
+    for (int fd : iListeners) ::close(fd);
+    iListeners.clear();
+  }
+
+  if (iOptions.registerWithRpcbind) {
+    if (!rpcbindRunning()) fail("rpcbind is not running on 127.0.0.1");
+    ::rpcb_unset(LL_PROG, LL_VERS, nullptr);  // a registration left by a process that died
+    if (!registerTcp(iPort)) fail("rpcbind refused the registration");
+    iRegistered = true;
+  }
+  iAcceptor = std::thread([this] { acceptLoop(); });
+}
+
+void Server::stop() {
+  if (!iStarted) return;
+  iStopping = true;
+  {
+    std::lock_guard<std::mutex> lock(iStopLock);
+    iStopCv.notify_all();
+  }
+  if (iWake[1] >= 0) {
+    char c = 1;
+    [[maybe_unused]] ssize_t n = ::write(iWake[1], &c, 1);
+  }
+  if (iAcceptor.joinable()) iAcceptor.join();
+  for (int fd : iListeners) ::close(fd);
+  iListeners.clear();
+  {
+    std::lock_guard<std::mutex> lock(iConnLock);
+    for (auto& c : iConnections) ::shutdown(c->fd, SHUT_RDWR);
+    for (auto& c : iConnections) {
+      if (c->thread.joinable()) c->thread.join();
+      ::close(c->fd);
+    }
+    iConnections.clear();
+  }
+  if (iRegistered) ::rpcb_unset(LL_PROG, LL_VERS, nullptr);
+  iRegistered = false;
+  if (iLockFd >= 0) ::close(iLockFd);  // releases the lock
+  iLockFd = -1;
+  for (int& fd : iWake) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+  iStarted = false;
+}
+
+void Server::reapFinished() {
+  std::lock_guard<std::mutex> lock(iConnLock);
+  for (auto it = iConnections.begin(); it != iConnections.end();) {
+    if ((*it)->done) {
+      (*it)->thread.join();
+      ::close((*it)->fd);
+      it = iConnections.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void Server::acceptLoop() {
+  std::vector<pollfd> fds;
+  fds.push_back({iWake[0], POLLIN, 0});
+  for (int fd : iListeners) fds.push_back({fd, POLLIN, 0});
+  while (!iStopping) {
+    for (auto& p : fds) p.revents = 0;
+    int n = ::poll(fds.data(), fds.size(), 1000);
+    reapFinished();
+    if (n <= 0 || iStopping) continue;
+    for (std::size_t i = 1; i < fds.size(); ++i) {
+      if (!(fds[i].revents & POLLIN)) continue;
+      int fd = ::accept4(fds[i].fd, nullptr, nullptr, SOCK_CLOEXEC);
+      if (fd < 0) continue;
+      std::lock_guard<std::mutex> lock(iConnLock);
+      if (iConnections.size() >= kMaxConnections) {
+        ::close(fd);
+        continue;
+      }
+      auto c = std::make_unique<Connection>();
+      c->fd = fd;
+      Connection* raw = c.get();
+      iConnections.push_back(std::move(c));
+      raw->thread = std::thread([this, raw] {
+        serve(*raw);
+        raw->done = true;
+      });
+    }
+  }
+}
+
+bool Server::sleepUnlessStopped(std::uint32_t ms) {
+  std::unique_lock<std::mutex> lock(iStopLock);
+  return !iStopCv.wait_for(lock, std::chrono::milliseconds(ms),
+                           [this] { return iStopping.load(); });
+}
+
+void Server::serve(Connection& c) {
+  std::string address = localAddress(c.fd);
+  std::vector<char> record;
+  while (!iStopping && readRecord(c.fd, record)) {
+    XDR x;
+    xdrmem_create(&x, record.data(), u_int(record.size()), XDR_DECODE);
+    rpc_msg msg;
+    std::memset(static_cast<void*>(&msg), 0, sizeof msg);
+    char cred[MAX_AUTH_BYTES], verf[MAX_AUTH_BYTES];
+    msg.rm_call.cb_cred.oa_base = cred;
+    msg.rm_call.cb_verf.oa_base = verf;
+    bool ok = xdr_callmsg(&x, &msg);
+    std::size_t at = ok ? xdr_getpos(&x) : 0;
+    xdr_destroy(&x);
+    if (!ok) return;  // not a call: nothing sensible to answer
+
+    std::uint32_t xid = msg.rm_xid;
+    if (msg.rm_call.cb_rpcvers != 2) {
+      if (!writeRecord(c.fd, replyHeader(xid, false, SUCCESS))) return;
+      continue;
+    }
+    accept_stat stat = SUCCESS;
+    if (msg.rm_call.cb_prog != LL_PROG)
+      stat = PROG_UNAVAIL;
+    else if (msg.rm_call.cb_vers != LL_VERS)
+      stat = PROG_MISMATCH;
+    else if (!knownProcedure(msg.rm_call.cb_proc))
+      stat = PROC_UNAVAIL;
+    int proc = int(msg.rm_call.cb_proc);
+
+    std::shared_ptr<Answers> a = answers();
+    const Scenario& s = a->scenario();
+    const Host* host = s.hostByAddress(address);
+    if (!host) return;
+    ++iCalls;
+
+    std::vector<char> body;
+    const Fault* fault = stat == SUCCESS && proc != 0 ? s.faultFor(*host, proc) : nullptr;
+    if (fault && fault->kind == FaultKind::drop) {
+      if (iOptions.log)
+        std::fprintf(stderr, "agentsim: %s proc %d dropped\n", address.c_str(), proc);
+      return;
+    }
+    if (fault && fault->kind == FaultKind::delay && !sleepUnlessStopped(fault->delayMs)) return;
+    if (stat == SUCCESS && proc != 0) {
+      if (!a->answer(*host, proc, record.data() + at, record.size() - at, body))
+        stat = GARBAGE_ARGS;
+    }
+    if (stat == SUCCESS && fault && fault->kind == FaultKind::status && proc >= 11) {
+      ll_setattr_res r;
+      std::memset(static_cast<void*>(&r), 0, sizeof r);
+      r.status = fault->status;
+      r.ll_setattr_res_u.errorText = const_cast<char*>(fault->text.c_str());
+      body = llwire::encode(xdr_ll_setattr_res, r);
+    }
+    if (stat == SUCCESS && fault && fault->kind == FaultKind::malformed) {
+      // A reply cut inside its first word: no decoder can read it.
+      body.resize(3, char(0xff));
+    }
+    if (iOptions.log)
+      std::fprintf(stderr, "agentsim: %s proc %d -> %d, %zu bytes\n", address.c_str(), proc,
+                   int(stat), body.size());
+    std::vector<char> out = replyHeader(xid, true, stat);
+    if (out.empty()) return;
+    if (stat == SUCCESS) out.insert(out.end(), body.begin(), body.end());
+    if (!writeRecord(c.fd, out)) return;
+  }
+}
+
+bool rpcbindRunning() {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(111);
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  ::close(fd);
+  return ok;
+}
+
+namespace {
+
+pid_t gRpcbind = -1;
+
+void stopOurRpcbind() {
+  if (gRpcbind > 0) {
+    ::kill(gRpcbind, SIGTERM);
+    ::waitpid(gRpcbind, nullptr, 0);
+    gRpcbind = -1;
+  }
+}
+
+}  // namespace
+
+bool ensureRpcbind() {
+  static std::mutex lock;
+  std::lock_guard<std::mutex> guard(lock);
+  if (rpcbindRunning()) return true;
+  if (::geteuid() != 0 || gRpcbind > 0) return false;
+  ::mkdir("/run/rpcbind", 0755);
+  pid_t pid = ::fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    const char* paths[] = {"/usr/sbin/rpcbind", "/sbin/rpcbind"};
+    for (const char* p : paths) ::execl(p, "rpcbind", "-f", "-w", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  gRpcbind = pid;
+  std::atexit(stopOurRpcbind);
+  for (int i = 0; i < 100; ++i) {
+    if (rpcbindRunning()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return rpcbindRunning();
+}
+
+}  // namespace kovra::agentsim

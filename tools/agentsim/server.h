@@ -1,0 +1,99 @@
+#pragma once
+// The simulated storage agent: an ONC RPC server for program 300667 version 1 over TCP that
+// answers for every host of a scenario. Each host listens on its own address (127.0.0.2, ...)
+// and the same port; a call is answered for the host whose address the connection reached
+// (getsockname). A host with the fault "refuse" has no listener, so connecting fails.
+//
+// Use from a test: construct with a scenario, start(), point clients at host addresses and
+// port(), let the destructor stop it. Threads: one acceptor, one per connection; stop() closes
+// everything and joins them. With registerWithRpcbind the port is registered for 300667/1 and
+// unregistered on stop; only one such server may run per machine at a time, so start() waits
+// for a machine-wide lock file (and fails after lockTimeoutMs).
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tools/agentsim/answers.h"
+#include "tools/agentsim/scenario.h"
+
+namespace kovra::agentsim {
+
+struct ServerOptions {
+  std::uint16_t port = 0;  // 0: a free one
+  bool registerWithRpcbind = false;
+  int lockTimeoutMs = 120000;
+  bool log = false;  // one line per call on stderr
+};
+
+class Server {
+ public:
+  Server(Scenario scenario, ServerOptions options = {});
+  ~Server();
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
+  // Binds every host's address and starts serving; throws std::runtime_error naming what
+  // failed (an address that cannot be bound, rpcbind unreachable, the lock not taken).
+  void start();
+  // Stops serving, unregisters from rpcbind, joins every thread. Safe to call twice.
+  void stop();
+
+  std::uint16_t port() const { return iPort; }
+  bool registered() const { return iRegistered; }
+
+  // Changes the scenario while serving (for example an event counter); calls in progress
+  // finish on the old one. Attribute writes made through procedure 18 are kept.
+  void update(const std::function<void(Scenario&)>& change);
+  Scenario scenario() const;
+
+  // Calls answered so far (procedures 1 to 19, faults included).
+  std::uint64_t calls() const { return iCalls.load(); }
+
+ private:
+  struct Connection {
+    int fd = -1;
+    std::thread thread;
+    std::atomic<bool> done{false};
+  };
+
+  void acceptLoop();
+  void serve(Connection& c);
+  bool sleepUnlessStopped(std::uint32_t ms);
+  void reapFinished();
+  std::shared_ptr<Answers> answers() const;
+
+  ServerOptions iOptions;
+  mutable std::mutex iAnswersLock;
+  std::shared_ptr<Answers> iAnswers;
+
+  std::uint16_t iPort = 0;
+  std::vector<int> iListeners;
+  int iWake[2] = {-1, -1};
+  int iLockFd = -1;
+  bool iRegistered = false;
+  bool iStarted = false;
+
+  std::atomic<bool> iStopping{false};
+  std::mutex iStopLock;
+  std::condition_variable iStopCv;
+  std::thread iAcceptor;
+  std::mutex iConnLock;
+  std::list<std::unique_ptr<Connection>> iConnections;
+  std::atomic<std::uint64_t> iCalls{0};
+};
+
+// True when something answers on 127.0.0.1:111.
+bool rpcbindRunning();
+// Starts rpcbind when none is running (the tests run as root in CI); the one started here is
+// stopped when the process exits. Returns whether rpcbind runs afterwards.
+bool ensureRpcbind();
+
+}  // namespace kovra::agentsim

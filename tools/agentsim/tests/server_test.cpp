@@ -1,0 +1,454 @@
+// The simulated agent over real TCP, with and without rpcbind, called through the protocol's
+// client stubs on plain libtirpc handles.
+#include "tools/agentsim/server.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <rpc/pmap_clnt.h>
+
+#include <chrono>
+#include <string>
+
+using namespace kovra::agentsim;
+using kovra::llwire::adoptReply;
+using kovra::llwire::Decoded;
+
+namespace {
+
+std::string scenarioPath(const std::string& name) {
+  return std::string(KOVRA_SOURCE_DIR) + "/resources/scenarios/" + name;
+}
+
+// A plain libtirpc TCP handle; port 0 asks the host's rpcbind for the port.
+class Client {
+ public:
+  Client(const std::string& address, std::uint16_t port, int timeoutMs = 5000) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    inet_pton(AF_INET, address.c_str(), &a.sin_addr);
+    int sock = RPC_ANYSOCK;
+    iClient = clnttcp_create(&a, LL_PROG, LL_VERS, &sock, 0, 0);
+    if (iClient) {
+      timeval tv{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+      clnt_control(iClient, CLSET_TIMEOUT, reinterpret_cast<char*>(&tv));
+    }
+  }
+  ~Client() {
+    if (iClient) clnt_destroy(iClient);
+  }
+  CLIENT* get() const { return iClient; }
+  explicit operator bool() const { return iClient != nullptr; }
+  clnt_stat lastStatus() const {
+    rpc_err e{};
+    clnt_geterr(iClient, &e);
+    return e.re_status;
+  }
+
+ private:
+  CLIENT* iClient = nullptr;
+};
+
+bool_t noArguments(XDR*, void*) { return TRUE; }
+
+ll_resource_type type(int major, int minor = 0) { return ll_resource_type{1, major, minor}; }
+
+ll_resource_id wireId(const Scenario& s, const std::string& name) {
+  const Resource& r = s.resources[*s.resourceByName(name)];
+  ll_resource_id id;
+  id.type = {r.tech, r.major, r.minor};
+  id.rid.ll_rid_len = u_int(r.rid.size());
+  id.rid.ll_rid_val = const_cast<char*>(r.rid.data());
+  return id;
+}
+
+std::string ridOf(const ll_resource_id& id) {
+  return std::string(id.rid.ll_rid_val, id.rid.ll_rid_len);
+}
+
+std::vector<std::string> names(const ll_resource_id_list& l) {
+  std::vector<std::string> out;
+  for (u_int i = 0; i < l.ll_resource_id_list_len; ++i)
+    out.push_back(ridOf(l.ll_resource_id_list_val[i]));
+  return out;
+}
+
+auto listResources(Client& c, ll_resource_type t) {
+  return adoptReply(ll_listresources_1(&t, c.get()), xdr_ll_listresources_res);
+}
+
+// Reads attributes of one resource; returns the reply (status and entries).
+auto getAttrs(Client& c, ll_resource_id id, std::vector<int> codes) {
+  ll_getattr_args args{{1, &id}, {u_int(codes.size()), codes.data()}};
+  return adoptReply(ll_getattr_1(&args, c.get()), xdr_ll_getattr_res);
+}
+
+const ll_attr* findAttr(const ll_getattr_res& r, int code) {
+  const ll_resource_attrs& ra = r.ll_getattr_res_u.results.ll_resource_attrs_list_val[0];
+  for (u_int i = 0; i < ra.attributes.ll_attr_list_len; ++i)
+    if (ra.attributes.ll_attr_list_val[i].attribute == code)
+      return &ra.attributes.ll_attr_list_val[i];
+  return nullptr;
+}
+
+class AgentSimTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(ensureRpcbind()) << "rpcbind is needed"; }
+
+  std::unique_ptr<Server> serve(const std::string& text, bool rpcbind = false) {
+    ServerOptions o;
+    o.registerWithRpcbind = rpcbind;
+    auto s = std::make_unique<Server>(Scenario::parse(text), o);
+    s->start();
+    return s;
+  }
+  std::unique_ptr<Server> serveFile(const std::string& file, bool rpcbind = false) {
+    ServerOptions o;
+    o.registerWithRpcbind = rpcbind;
+    auto s = std::make_unique<Server>(Scenario::load(scenarioPath(file)), o);
+    s->start();
+    return s;
+  }
+};
+
+TEST_F(AgentSimTest, ListingAndAttributeProceduresAnswerWhatTheScenarioSays) {
+  auto server = serveFile("shared-loop.scn", true);
+  ASSERT_TRUE(server->registered());
+  Scenario s = server->scenario();
+  Client alpha("127.0.0.2", 0);  // through rpcbind
+  ASSERT_TRUE(alpha) << clnt_spcreateerror("rpcbind lookup");
+  Client beta("127.0.0.3", 0);
+  ASSERT_TRUE(beta);
+
+  auto adapters = listResources(alpha, type(kAdapter));
+  ASSERT_TRUE(adapters);
+  EXPECT_EQ(adapters->status, 0);
+  EXPECT_EQ(names(adapters->ll_listresources_res_u.resources),
+            (std::vector<std::string>{"ssa0", "ssa1"}));
+  auto disks = listResources(alpha, type(kPhysicalDisk));
+  EXPECT_EQ(names(disks->ll_listresources_res_u.resources).size(), 8u);
+  auto self = listResources(beta, type(kHostResource));
+  EXPECT_EQ(names(self->ll_listresources_res_u.resources), (std::vector<std::string>{"127.0.0.3"}));
+  auto none = listResources(alpha, type(kEnclosure));
+  EXPECT_EQ(none->status, 0);
+  EXPECT_EQ(none->ll_listresources_res_u.resources.ll_resource_id_list_len, 0u);
+
+  // The agent version, read by name from the host's own resource.
+  auto version = getAttrs(alpha, wireId(s, "127.0.0.2"), {49, 50, 51});
+  ASSERT_EQ(version->status, 0);
+  for (auto [code, expected] : {std::pair{49, 5u}, {50, 3u}, {51, 8u}}) {
+    const ll_attr* a = findAttr(*version, code);
+    ASSERT_TRUE(a) << code;
+    EXPECT_EQ(a->values.ll_attr_value_list_val[0].type, 1);
+    EXPECT_EQ(a->values.ll_attr_value_list_val[0].ll_attr_value_u.uintValue, expected);
+  }
+
+  // What each host reports of the same resources.
+  auto local = getAttrs(alpha, wireId(s, "ssa1"), {kRdeLocal, kRdeHostLabel});
+  EXPECT_EQ(findAttr(*local, kRdeLocal)->values.ll_attr_value_list_val[0].ll_attr_value_u.flag,
+            FALSE);
+  EXPECT_STREQ(
+      findAttr(*local, kRdeHostLabel)->values.ll_attr_value_list_val[0].ll_attr_value_u.hostLabel,
+      "127.0.0.3");
+  auto localBeta = getAttrs(beta, wireId(s, "ssa1"), {kRdeLocal});
+  EXPECT_EQ(findAttr(*localBeta, kRdeLocal)->values.ll_attr_value_list_val[0].ll_attr_value_u.flag,
+            TRUE);
+  auto nameAlpha = getAttrs(alpha, wireId(s, "d1"), {kRdeName, kRdeVpd, 99});
+  auto nameBeta = getAttrs(beta, wireId(s, "d1"), {kRdeName});
+  EXPECT_STREQ(
+      findAttr(*nameAlpha, kRdeName)->values.ll_attr_value_list_val[0].ll_attr_value_u.text,
+      "hdisk2");
+  EXPECT_STREQ(findAttr(*nameBeta, kRdeName)->values.ll_attr_value_list_val[0].ll_attr_value_u.text,
+               "hdisk10");
+  const ll_attr* vpd = findAttr(*nameAlpha, kRdeVpd);
+  ASSERT_TRUE(vpd);
+  EXPECT_EQ(vpd->values.ll_attr_value_list_val[0].type, 9);
+  EXPECT_EQ(std::string(vpd->values.ll_attr_value_list_val[0].ll_attr_value_u.vpd.ll_bytes_val,
+                        vpd->values.ll_attr_value_list_val[0].ll_attr_value_u.vpd.ll_bytes_len),
+            "FJELL-D9100 SN200001");
+  EXPECT_EQ(findAttr(*nameAlpha, 99), nullptr);  // no value: not reported
+
+  // An unknown resource.
+  ll_resource_id ghost = wireId(s, "d1");
+  ghost.rid.ll_rid_val = const_cast<char*>("ghost");
+  ghost.rid.ll_rid_len = 5;
+  auto missing = getAttrs(alpha, ghost, {kRdeName});
+  EXPECT_EQ(missing->status, kNoSuchDevice);
+
+  // Descriptions and supported attributes.
+  ll_attrdesc_args descArgs{kRdeName};
+  auto desc = adoptReply(ll_attrdesc_1(&descArgs, alpha.get()), xdr_ll_attrdesc_res);
+  ASSERT_EQ(desc->status, 0);
+  EXPECT_STREQ(desc->ll_attrdesc_res_u.description.EnglishName, "RDE_Name");
+  EXPECT_EQ(desc->ll_attrdesc_res_u.description.HostSpecific, TRUE);
+  ll_attrdesc_args unknownDesc{123456};
+  auto noDesc = adoptReply(ll_attrdesc_1(&unknownDesc, alpha.get()), xdr_ll_attrdesc_res);
+  EXPECT_EQ(noDesc->status, kUnsupported);
+  ll_resource_type diskType = type(kPhysicalDisk, 2);
+  auto supported = adoptReply(ll_supportedattr_1(&diskType, alpha.get()), xdr_ll_supportedattr_res);
+  ASSERT_EQ(supported->status, 0);
+  const auto& ids = supported->ll_supportedattr_res_u.attributes;
+  std::vector<int> codes(ids.ll_attr_id_list_val,
+                         ids.ll_attr_id_list_val + ids.ll_attr_id_list_len);
+  EXPECT_EQ(codes, (std::vector<int>{kRdeName, kRdeVpd, kRdeRealState}));
+
+  // Procedure 3 names the agent version.
+  auto text = adoptReply(ll_reservedtext_1(nullptr, alpha.get()), xdr_ll_error_text);
+  ASSERT_TRUE(text);
+  EXPECT_STREQ(*text, "5.3.8");
+}
+
+TEST_F(AgentSimTest, ConnectionProceduresFollowTheCables) {
+  auto server = serveFile("shared-loop.scn");
+  Scenario s = server->scenario();
+  Client alpha("127.0.0.2", server->port());
+  ASSERT_TRUE(alpha);
+
+  // An adapter's primary connections: its whole loop, each resource with its own cables, and
+  // the logical disk it owns.
+  ll_primaryconnected_args pa{wireId(s, "ssa0"), type(1)};
+  pa.connectedType.MajorType = 1;
+  auto pc = adoptReply(ll_primaryconnected_1(&pa, alpha.get()), xdr_ll_primaryconnected_res);
+  ASSERT_EQ(pc->status, 0);
+  const auto& list = pc->ll_primaryconnected_res_u.connections;
+  std::map<std::string, const ll_primary_conn*> byName;
+  for (u_int i = 0; i < list.ll_primary_conn_list_len; ++i)
+    byName[ridOf(list.ll_primary_conn_list_val[i].resource)] = &list.ll_primary_conn_list_val[i];
+  EXPECT_EQ(byName.size(), 10u);  // 8 disks, the other adapter, the logical disk
+  ASSERT_TRUE(byName.count("ssa1"));
+  EXPECT_EQ(byName["r5"]->details.ll_conn_detail_list_len, 0u);
+  const ll_conn_detail_list& d4 = byName["d4"]->details;
+  ASSERT_EQ(d4.ll_conn_detail_list_len, 2u);
+  for (u_int i = 0; i < 2; ++i) {
+    const ll_conn_detail& d = d4.ll_conn_detail_list_val[i];
+    ASSERT_EQ(d.kind, 3);
+    EXPECT_EQ(ridOf(d.ll_conn_detail_u.loopNetConn.resource1), "d4");
+  }
+  const ll_connection& toSsa1 = d4.ll_conn_detail_list_val[1].ll_conn_detail_u.loopNetConn;
+  EXPECT_EQ(toSsa1.port1.number, 2u);
+  EXPECT_EQ(ridOf(toSsa1.resource2), "ssa1");
+  EXPECT_EQ(toSsa1.port2.number, 1u);
+
+  // A disk's primary connections of one type: its logical disk with its position.
+  ll_primaryconnected_args da{wireId(s, "d3"), type(kLogicalDisk)};
+  auto dc = adoptReply(ll_primaryconnected_1(&da, alpha.get()), xdr_ll_primaryconnected_res);
+  ASSERT_EQ(dc->ll_primaryconnected_res_u.connections.ll_primary_conn_list_len, 1u);
+  const ll_primary_conn& member =
+      dc->ll_primaryconnected_res_u.connections.ll_primary_conn_list_val[0];
+  EXPECT_EQ(ridOf(member.resource), "r5");
+  EXPECT_EQ(member.details.ll_conn_detail_list_val[0].kind, 6);
+  EXPECT_EQ(member.details.ll_conn_detail_list_val[0].ll_conn_detail_u.arrayPosition, 3u);
+
+  // Direct neighbours, and the details between two resources.
+  ll_listconnected_args la{wireId(s, "d1"), type(kPhysicalDisk, 2), 0};
+  auto lc = adoptReply(ll_listconnected_1(&la, alpha.get()), xdr_ll_listconnected_res);
+  EXPECT_EQ(names(lc->ll_listconnected_res_u.resources),
+            (std::vector<std::string>{"ssa0", "d2", "r5"}));
+  ll_conndetails_args ca{wireId(s, "d1"), wireId(s, "d2")};
+  auto cd = adoptReply(ll_conndetails_1(&ca, alpha.get()), xdr_ll_conndetails_res);
+  ASSERT_EQ(cd->status, 0);
+  const auto& details = cd->ll_conndetails_res_u.details;
+  ASSERT_EQ(details.ll_conn_detail_list_len, 2u);
+  EXPECT_EQ(details.ll_conn_detail_list_val[0].kind, 3);
+  EXPECT_EQ(details.ll_conn_detail_list_val[1].kind, 4);
+  EXPECT_EQ(details.ll_conn_detail_list_val[1].ll_conn_detail_u.loopUid.ll_uid_len, 8u);
+
+  ll_resource_type adapterType = type(kAdapter);
+  auto tc = adoptReply(ll_typeconnections_1(&adapterType, alpha.get()), xdr_ll_typeconnections_res);
+  ASSERT_EQ(tc->status, 0);
+  const auto& types = tc->ll_typeconnections_res_u.connections;
+  ASSERT_EQ(types.ll_type_connection_list_len, 2u);  // disks by cable, the logical disk
+  EXPECT_EQ(types.ll_type_connection_list_val[0].type.MajorType, kLogicalDisk);
+  EXPECT_EQ(types.ll_type_connection_list_val[0].flag, FALSE);
+  EXPECT_EQ(types.ll_type_connection_list_val[1].type.MajorType, kPhysicalDisk);
+  EXPECT_EQ(types.ll_type_connection_list_val[1].count, 4u);
+  EXPECT_EQ(types.ll_type_connection_list_val[1].flag, TRUE);
+}
+
+TEST_F(AgentSimTest, BrokenLoopLeavesTwoStrings) {
+  auto server = serveFile("broken-loop.scn");
+  Scenario s = server->scenario();
+  Client c("127.0.0.2", server->port());
+  ll_conndetails_args ca{wireId(s, "d4"), wireId(s, "d5")};
+  auto cd = adoptReply(ll_conndetails_1(&ca, c.get()), xdr_ll_conndetails_res);
+  ASSERT_EQ(cd->status, 0);
+  ASSERT_EQ(cd->ll_conndetails_res_u.details.ll_conn_detail_list_len, 1u);  // same network
+  EXPECT_EQ(cd->ll_conndetails_res_u.details.ll_conn_detail_list_val[0].kind, 4);
+  ll_primaryconnected_args pa{wireId(s, "d4"), type(1)};
+  auto pc = adoptReply(ll_primaryconnected_1(&pa, c.get()), xdr_ll_primaryconnected_res);
+  EXPECT_EQ(pc->ll_primaryconnected_res_u.connections.ll_primary_conn_list_len, 1u);  // only d3
+}
+
+TEST_F(AgentSimTest, EnclosureReportsItsStatusBlockAndBays) {
+  auto server = serveFile("enclosure.scn");
+  Scenario s = server->scenario();
+  Client c("127.0.0.2", server->port());
+  auto r = getAttrs(c, wireId(s, "enc0"), {kRdeSesFullInfo});
+  ASSERT_EQ(r->status, 0);
+  const ll_attr* full = findAttr(*r, kRdeSesFullInfo);
+  ASSERT_TRUE(full);
+  ASSERT_EQ(full->values.ll_attr_value_list_val[0].type, 39);
+  const ll_ses_info& ses = full->values.ll_attr_value_list_val[0].ll_attr_value_u.sesInfo;
+  EXPECT_EQ(ses.slotCount, 16u);
+  EXPECT_EQ(ses.bypassCount, 8u);
+  EXPECT_STREQ(ses.productId.text1, "VEXIL-D16");
+  EXPECT_EQ(std::string(ses.uid.ll_ses_uid_val, ses.uid.ll_ses_uid_len),
+            std::string("\x50\x05\x07\x63\x00\x00\x12\x34", 8));
+  std::string contents;
+  for (int i = 0; i < 16; ++i) contents += char('0' + ses.slots[i].contents);
+  EXPECT_EQ(contents, "2222221122221111");
+  EXPECT_EQ(ses.bypasses[5].slot, 12);
+  EXPECT_STREQ(ses.displays[0].message, "OK");
+
+  ll_primaryconnected_args pa{wireId(s, "d10"), type(kEnclosure)};
+  auto pc = adoptReply(ll_primaryconnected_1(&pa, c.get()), xdr_ll_primaryconnected_res);
+  ASSERT_EQ(pc->ll_primaryconnected_res_u.connections.ll_primary_conn_list_len, 1u);
+  const ll_primary_conn& e = pc->ll_primaryconnected_res_u.connections.ll_primary_conn_list_val[0];
+  EXPECT_EQ(ridOf(e.resource), "enc0");
+  EXPECT_EQ(e.details.ll_conn_detail_list_val[0].kind, 1);
+  EXPECT_EQ(e.details.ll_conn_detail_list_val[0].ll_conn_detail_u.hostBusSlotNumber, 10u);
+}
+
+TEST_F(AgentSimTest, WrittenAttributesAreReadBack) {
+  auto server = serveFile("one-loop.scn");
+  Scenario s = server->scenario();
+  Client c("127.0.0.2", server->port());
+  ll_resource_id ids[2] = {wireId(s, "d1"), wireId(s, "d2")};
+  ll_setattr_args set{{2, ids}, kRdeIdentify, {}};
+  set.value.type = 3;
+  set.value.ll_attr_value_u.flag = TRUE;
+  auto ok = adoptReply(ll_setattr_1(&set, c.get()), xdr_ll_setattr_res);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(ok->status, 0);
+  auto back = getAttrs(c, ids[1], {kRdeIdentify});
+  EXPECT_EQ(findAttr(*back, kRdeIdentify)->values.ll_attr_value_list_val[0].ll_attr_value_u.flag,
+            TRUE);
+
+  ll_setattr_args location{{1, ids}, kRdeLocationString, {}};
+  location.value.type = 0;
+  location.value.ll_attr_value_u.text = const_cast<char*>("rack 4, shelf 2");
+  EXPECT_EQ(adoptReply(ll_setattr_1(&location, c.get()), xdr_ll_setattr_res)->status, 0);
+  auto where = getAttrs(c, ids[0], {kRdeLocationString});
+  EXPECT_STREQ(
+      findAttr(*where, kRdeLocationString)->values.ll_attr_value_list_val[0].ll_attr_value_u.text,
+      "rack 4, shelf 2");
+
+  ll_setattr_args readOnly{{1, ids}, kRdeVpd, location.value};
+  EXPECT_EQ(adoptReply(ll_setattr_1(&readOnly, c.get()), xdr_ll_setattr_res)->status, kUnsupported);
+}
+
+TEST_F(AgentSimTest, UpdatedScenarioIsAnsweredAtOnce) {
+  auto server = serveFile("one-loop.scn");
+  Scenario s = server->scenario();
+  Client c("127.0.0.2", server->port());
+  server->update([](Scenario& sc) {
+    sc.resources[*sc.resourceByName("ssa0")].base[kRdeTopVersion] = {parseValue("uint", "7")};
+  });
+  auto r = getAttrs(c, wireId(s, "ssa0"), {kRdeTopVersion, kRdeErrVersion});
+  EXPECT_EQ(
+      findAttr(*r, kRdeTopVersion)->values.ll_attr_value_list_val[0].ll_attr_value_u.uintValue, 7u);
+  EXPECT_EQ(
+      findAttr(*r, kRdeErrVersion)->values.ll_attr_value_list_val[0].ll_attr_value_u.uintValue, 0u);
+}
+
+const char* const kFaults =
+    "host 127.0.0.2\n"
+    "host 127.0.0.3\nfault 127.0.0.3 refuse\n"
+    "host 127.0.0.4\nfault 127.0.0.4 delay 1500\n"
+    "host 127.0.0.5\nfault 127.0.0.5 drop\n"
+    "host 127.0.0.6\nfault 127.0.0.6 status 6 \"disk subsystem is busy\"\n"
+    "host 127.0.0.7\nfault 127.0.0.7 malformed\n"
+    "host 127.0.0.8\nfault 127.0.0.8 status 8 proc=15\n"
+    "adapter a host=127.0.0.8\n";
+
+TEST_F(AgentSimTest, EachFaultBehavesAsStated) {
+  auto server = serve(kFaults);
+  std::uint16_t port = server->port();
+  ll_resource_type t = type(kHostResource);
+
+  {  // healthy
+    Client c("127.0.0.2", port);
+    auto r = listResources(c, t);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 0);
+  }
+  {  // refuse: nobody listens on the host's address
+    Client c("127.0.0.3", port);
+    EXPECT_FALSE(c);
+    EXPECT_EQ(rpc_createerr.cf_stat, RPC_SYSTEMERROR);
+  }
+  {  // delay longer than the time-out, then a patient client gets the answer
+    Client impatient("127.0.0.4", port, 300);
+    ASSERT_TRUE(impatient);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(listResources(impatient, t));
+    EXPECT_EQ(impatient.lastStatus(), RPC_TIMEDOUT);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1400));
+    Client patient("127.0.0.4", port, 5000);
+    auto r = listResources(patient, t);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 0);
+  }
+  {  // drop: the connection closes without a reply
+    Client c("127.0.0.5", port);
+    ASSERT_TRUE(c);
+    EXPECT_FALSE(listResources(c, t));
+    EXPECT_EQ(c.lastStatus(), RPC_CANTRECV);
+  }
+  {  // error status with the agent's text
+    Client c("127.0.0.6", port);
+    auto r = listResources(c, t);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 6);
+    EXPECT_STREQ(r->ll_listresources_res_u.errorText, "disk subsystem is busy");
+  }
+  {  // malformed reply
+    Client c("127.0.0.7", port);
+    EXPECT_FALSE(listResources(c, t));
+    EXPECT_EQ(c.lastStatus(), RPC_CANTDECODERES);
+  }
+  {  // a fault for one procedure leaves the others alone
+    Client c("127.0.0.8", port);
+    Scenario s = server->scenario();
+    EXPECT_EQ(listResources(c, t)->status, 0);
+    EXPECT_EQ(getAttrs(c, wireId(s, "a"), {kRdeName})->status, 8);
+  }
+}
+
+TEST_F(AgentSimTest, CallsOutsideTheProtocolGetTheStandardRejections) {
+  auto server = serveFile("one-loop.scn");
+  Client c("127.0.0.2", server->port());
+  timeval tv{5, 0};
+  EXPECT_EQ(clnt_call(c.get(), 7, reinterpret_cast<xdrproc_t>(noArguments), nullptr,
+                      reinterpret_cast<xdrproc_t>(noArguments), nullptr, tv),
+            RPC_PROCUNAVAIL);
+  EXPECT_EQ(clnt_call(c.get(), 0, reinterpret_cast<xdrproc_t>(noArguments), nullptr,
+                      reinterpret_cast<xdrproc_t>(noArguments), nullptr, tv),
+            RPC_SUCCESS);
+  // Procedure 15 with no argument bytes at all.
+  EXPECT_EQ(clnt_call(c.get(), 15, reinterpret_cast<xdrproc_t>(noArguments), nullptr,
+                      reinterpret_cast<xdrproc_t>(noArguments), nullptr, tv),
+            RPC_CANTDECODEARGS);
+  void* nothing = ll_reserved1_1(nullptr, c.get());
+  EXPECT_TRUE(nothing);
+  std::free(nothing);
+}
+
+TEST_F(AgentSimTest, StoppingUnregistersAndClosesEverything) {
+  auto server = serveFile("one-loop.scn", true);
+  std::uint16_t port = server->port();
+  sockaddr_in rpcbind{};
+  rpcbind.sin_family = AF_INET;
+  rpcbind.sin_port = htons(111);
+  rpcbind.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  EXPECT_EQ(pmap_getport(&rpcbind, LL_PROG, LL_VERS, IPPROTO_TCP), port);
+  Client open("127.0.0.2", port);  // a connection still open when the server stops
+  ASSERT_TRUE(open);
+  server->stop();
+  EXPECT_EQ(pmap_getport(&rpcbind, LL_PROG, LL_VERS, IPPROTO_TCP), 0);
+  Client late("127.0.0.2", port);
+  EXPECT_FALSE(late);
+  EXPECT_FALSE(listResources(open, type(kAdapter)));
+}
+
+}  // namespace
