@@ -174,14 +174,10 @@ void Server::start() {
   iStopping = false;
 
   if (iOptions.registerWithRpcbind) {
-    iLockFd = ::open(kLockFile, O_CREAT | O_RDWR | O_CLOEXEC, 0666);
-    if (iLockFd < 0) fail(errnoText(std::string("cannot open ") + kLockFile));
-    auto until =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(iOptions.lockTimeoutMs);
-    while (::flock(iLockFd, LOCK_EX | LOCK_NB) != 0) {
-      if (std::chrono::steady_clock::now() > until)
-        fail("another simulated agent holds the rpcbind registration");
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    try {
+      iLock = std::make_unique<RegistrationLock>(iOptions.lockTimeoutMs);
+    } catch (const std::runtime_error& e) {
+      fail(e.what());
     }
   }
   if (::pipe2(iWake, O_CLOEXEC | O_NONBLOCK) != 0) fail(errnoText("pipe"));
@@ -258,8 +254,7 @@ void Server::stop() {
   }
   if (iRegistered) ::rpcb_unset(LL_PROG, LL_VERS, nullptr);
   iRegistered = false;
-  if (iLockFd >= 0) ::close(iLockFd);  // releases the lock
-  iLockFd = -1;
+  iLock.reset();
   for (int& fd : iWake) {
     if (fd >= 0) ::close(fd);
     fd = -1;
@@ -384,6 +379,21 @@ void Server::serve(Connection& c) {
     if (!writeRecord(c.fd, out)) return;
   }
 }
+
+RegistrationLock::RegistrationLock(int timeoutMs) {
+  iFd = ::open(kLockFile, O_CREAT | O_RDWR | O_CLOEXEC, 0666);
+  if (iFd < 0) throw std::runtime_error(errnoText(std::string("cannot open ") + kLockFile));
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (::flock(iFd, LOCK_EX | LOCK_NB) != 0) {
+    if (std::chrono::steady_clock::now() > until) {
+      ::close(iFd);
+      throw std::runtime_error("another server holds the rpcbind registration of 300667");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+RegistrationLock::~RegistrationLock() { ::close(iFd); }  // closing releases the lock
 
 bool rpcbindRunning() {
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -26,6 +26,22 @@
 
 namespace kovra::agentsim {
 
+// The machine-wide right to register program 300667 version 1 with rpcbind. rpcbind keeps one
+// port per program, so every test server that registers it (this one, or a hand-made one) holds
+// this lock from before it registers until after it unregisters. Waits up to timeoutMs for
+// another holder; throws std::runtime_error when it cannot get it. Not re-entrant: one holder
+// per process at a time.
+class RegistrationLock {
+ public:
+  explicit RegistrationLock(int timeoutMs = 120000);
+  ~RegistrationLock();
+  RegistrationLock(const RegistrationLock&) = delete;
+  RegistrationLock& operator=(const RegistrationLock&) = delete;
+
+ private:
+  int iFd = -1;
+};
+
 struct ServerOptions {
   std::uint16_t port = 0;  // 0: a free one
   bool registerWithRpcbind = false;
@@ -77,7 +93,7 @@ class Server {
   std::uint16_t iPort = 0;
   std::vector<int> iListeners;
   int iWake[2] = {-1, -1};
-  int iLockFd = -1;
+  std::unique_ptr<RegistrationLock> iLock;
   bool iRegistered = false;
   bool iStarted = false;
 

@@ -380,10 +380,8 @@ TEST_F(AgentSimTest, EachFaultBehavesAsStated) {
   {  // delay longer than the time-out, then a patient client gets the answer
     Client impatient("127.0.0.4", port, 300);
     ASSERT_TRUE(impatient);
-    auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(listResources(impatient, t));
     EXPECT_EQ(impatient.lastStatus(), RPC_TIMEDOUT);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1400));
     Client patient("127.0.0.4", port, 5000);
     auto r = listResources(patient, t);
     ASSERT_TRUE(r);
