@@ -23,6 +23,8 @@ std::string IntController::runDiagnostics() {
   throw IAccessError("The agent of the adapter's host cannot be reached from here");
 }
 
+bool IntController::isTopologyAttribute(const std::string&) const { return false; }
+
 void IntController::initEventCounters() {
   if (discoverHost()->isMissing()) throw IAccessError(" host missing ");
   throw IAccessError("The agent of the adapter's host cannot be reached from here");

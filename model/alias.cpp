@@ -1,5 +1,9 @@
 #include "model/alias.h"
 
+#include "core/fields.h"
+#include "core/infile.h"
+#include "core/llattrs.h"
+#include "core/outfile.h"
 #include "model/host.h"
 #include "platform/exception.h"
 
@@ -7,7 +11,30 @@ namespace kovra {
 
 Alias::Alias(const Alias& other) : iHost(other.iHost), iAttributes(other.iAttributes) {}
 
+Alias::Alias(InFile& file, List<std::string>& refs) { load(file, refs, nullptr); }
+
+Alias::Alias(InFile& file, List<std::string>& refs, std::string& controllerRef) {
+  load(file, refs, &controllerRef);
+}
+
 Alias::~Alias() = default;
+
+void Alias::load(InFile& file, List<std::string>& refs, std::string* controllerRef) {
+  std::unique_ptr<List<std::string>> block = file.readObject();
+  readLLAttrs(iAttributes, *block);
+  refs.append(readString(*block, "iHost:"));
+  Ref_Id = readString(*block, "Ref_Id:");
+  iCompared = readInt(*block, "iCompared:");
+  if (controllerRef) *controllerRef = readString(*block, "iController:");
+}
+
+void Alias::saveYourself(OutFile& file) const {
+  std::string block = "{\nobject_type: Alias\nRef_Id: " + Ref_Id + "\n";
+  writeLLAttrs(iAttributes, block);
+  block += "iHost: " + (iHost ? iHost->refId() : std::string()) + "\n";
+  block += "iCompared: " + std::to_string(iCompared) + "\n}\n";
+  file.endLine(block);
+}
 
 bool Alias::sameHost(const Alias& other) const {
   if (iHost && other.iHost) return iHost->resourceId() == other.iHost->resourceId();

@@ -19,7 +19,13 @@ class Alias {
   // The same host and a copy of every value; Ref_Id and iCompared are not copied.
   Alias(const Alias& other);
   Alias& operator=(const Alias&) = delete;
+  // Reads the next "Alias" block; the host's Ref_Id text is appended to refs for the loader.
+  Alias(InFile& file, List<std::string>& refs);
+  // The same, also giving the block's "iController:" text (empty when absent).
+  Alias(InFile& file, List<std::string>& refs, std::string& controllerRef);
   ~Alias();
+
+  void saveYourself(OutFile& file) const;
 
   // Both hosts present: equal resource ids (all four parts); otherwise both absent.
   bool sameHost(const Alias& other) const;
@@ -37,6 +43,8 @@ class Alias {
   int iCompared = 0;
 
  private:
+  void load(InFile& file, List<std::string>& refs, std::string* controllerRef);
+
   AttributeColl iAttributes;
 };
 

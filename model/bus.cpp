@@ -10,6 +10,7 @@
 #include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/trace.h"
+#include "rules/ruleset.h"
 
 namespace kovra {
 
@@ -72,6 +73,63 @@ void Bus::setNetwork(Network* net) {
     if (c->iBus != this) throw IAccessError("Invalid connection found.");
     c->iNet = net;
   }
+}
+
+void Bus::identifyRule() {
+  try {
+    network();
+    iRule = NetworkImages::rules() ? NetworkImages::rules()->findRule(*this) : nullptr;
+  } catch (const IException&) {
+    iRule = nullptr;
+  }
+}
+
+void Bus::setRule(bool identify) {
+  if (identify) {
+    identifyRule();
+    return;
+  }
+  try {
+    network();
+    iRule = NetworkImages::rules() ? NetworkImages::rules()->findBusRule(iRuleName) : nullptr;
+  } catch (const IException&) {
+    iRule = nullptr;
+  }
+}
+
+void Bus::whatRuleAmI(bool) {
+  if (iConnections.empty()) return;
+  KOVRA_CHECK(NetworkImages::rules() != nullptr, "NetworkImages::rules() != NULL");
+  iRule = NetworkImages::rules()->findRule(*this);
+}
+
+std::string Bus::ruleName() const {
+  KOVRA_CHECK(iRule != nullptr, "iRule != NULL");
+  return iRule->name;
+}
+
+std::string Bus::ruleClass() const {
+  KOVRA_CHECK(iRule != nullptr, "iRule != NULL");
+  return iRule->className;
+}
+
+StringColl Bus::ruleNameAliases() const {
+  KOVRA_CHECK(iRule != nullptr, "iRule != NULL");
+  return iRule->aliases;
+}
+
+bool Bus::validate(bool) {
+  KOVRA_CHECK(iRule != nullptr, "iRule != NULL");
+  return iRule->validate(*this) != 0;
+}
+
+std::vector<const RuleIdentity*> Bus::ruleDevicesOnBus() const {
+  // Device classes that the rules know derive from RuleIdentity; the others count as nothing.
+  std::vector<const RuleIdentity*> devices;
+  for (Connection* c : iConnections)
+    for (Port* port : c->iPorts)
+      devices.push_back(dynamic_cast<const RuleIdentity*>(port->iPhysicalDevice));
+  return devices;
 }
 
 int Bus::parmCompare(const std::string& name, const std::string& value) const {

@@ -11,6 +11,8 @@
 #include "core/devstate.h"
 #include "model/keyed.h"
 #include "model/unbuilt.h"
+#include "rules/subject.h"
+
 class BusRule;
 
 namespace kovra {
@@ -32,7 +34,7 @@ class BusLink {
   friend bool operator==(const BusLink&, const BusLink&) = default;
 };
 
-class Bus : public UnbuiltResource<NetworkResource> {
+class Bus : public UnbuiltResource<NetworkResource>, public RuleBusSubject {
  public:
   // A bus of the network, with a planned identifier and name; it joins the network.
   explicit Bus(Network* net);
@@ -90,6 +92,9 @@ class Bus : public UnbuiltResource<NetworkResource> {
   const ConnectionRefColl& connections() const { return iConnections; }
   const PhysicalDeviceColl& devices() const { return iDevices; }
   PhysicalDeviceColl& devices() { return iDevices; }
+
+  // What the rules engine reads: the device at each end of each connection.
+  std::vector<const RuleIdentity*> ruleDevicesOnBus() const override;
 
   std::string iRuleName;  // the saved rule name of a planned network's bus
 

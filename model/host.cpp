@@ -10,6 +10,7 @@
 #include "model/physdisk.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"
+#include "rules/ruleset.h"
 
 namespace kovra {
 
@@ -30,6 +31,69 @@ Host::Host(const std::string& name, NetworkImages& netImage) : iNetImage(&netIma
 }
 
 Host::~Host() = default;
+
+std::string Host::ruleName() const {
+  KOVRA_CHECK(iRule != nullptr, "iRule != NULL");
+  return iRule->name;
+}
+
+std::string Host::ruleClass() const {
+  KOVRA_CHECK(iRule != nullptr, "iRule != NULL");
+  return iRule->className;
+}
+
+StringColl Host::ruleNameAliases() const {
+  KOVRA_CHECK(iRule != nullptr, "iRule != NULL");
+  return iRule->aliases;
+}
+
+bool Host::validate(bool full) {
+  KOVRA_CHECK(iRule != nullptr, "iRule != NULL");
+  return iRule->validate(*this, full ? 1 : 0) != 0;
+}
+
+const std::string& Host::type() const {
+  if (iRule == nullptr) throw IException("Host  does not have a type set (iRule == NULL)");
+  return iRule->desc;
+}
+
+void Host::setType(const std::string& typeText) {
+  KOVRA_CHECK(NetworkImages::rules() != nullptr, "NetworkImages::rules() != NULL");
+  const HostRule* rule = NetworkImages::rules()->findHostRule(typeText);
+  iRule = rule;
+  // The name survives a retype: a host without RDE_Name could not be saved and reopened.
+  std::unique_ptr<Attribute> name = iAttributes.take("RDE_Name");
+  iAttributes.removeAll();
+  for (const auto& entry : rule->attributes) {
+    std::string value;
+    try {
+      value = entry->defaultValue();
+    } catch (const IException&) {
+    }
+    setAttribute(std::make_unique<StringAttribute>(entry->name, value));
+  }
+  if (name) setAttribute(std::move(name));
+}
+
+void Host::identifyRule() {
+  try {
+    iRule = NetworkImages::rules() ? NetworkImages::rules()->findRule(*this) : nullptr;
+  } catch (const IException&) {
+    iRule = nullptr;
+  }
+}
+
+void Host::setRule(bool identify) {
+  if (identify) {
+    identifyRule();
+    return;
+  }
+  try {
+    iRule = NetworkImages::rules() ? NetworkImages::rules()->findHostRule(iTypeName) : nullptr;
+  } catch (const IException&) {
+    iRule = nullptr;
+  }
+}
 
 int Host::parmCompare(const std::string& attributeName, const std::string& value) const {
   const Attribute& attribute = iAttributes.elementWithKey(attributeName);

@@ -15,12 +15,13 @@
 #include "core/states.h"
 #include "model/keyed.h"
 #include "model/unbuilt.h"
+#include "rules/subject.h"
 
 class HostRule;
 
 namespace kovra {
 
-class Host : public UnbuiltResource<NetworkResource>, public AgentOwner {
+class Host : public UnbuiltResource<NetworkResource>, public RuleHostSubject, public AgentOwner {
  public:
   // A host for that name in the management set. In plan mode it never reaches an agent and
   // starts without change flags; in live mode it tries its agent once and keeps going when the

@@ -16,6 +16,7 @@
 #include "platform/restext.h"
 #include "platform/strings.h"
 #include "platform/trace.h"
+#include "rules/ruleset.h"
 
 namespace kovra {
 
@@ -89,6 +90,84 @@ bool IntController::matchesResourceId(const std::string& text) const {
 Host* IntController::discoverHost() const {
   KOVRA_CHECK(NULL != iDiscoverHost, "( NULL != iDiscoverHost )");
   return iDiscoverHost;
+}
+
+std::string IntController::ruleName() const {
+  KOVRA_CHECK(iRule != nullptr, "iRule != NULL");
+  return iRule->name;
+}
+
+std::string IntController::ruleClass() const {
+  KOVRA_CHECK(iRule != nullptr, "iRule != NULL");
+  return iRule->className;
+}
+
+StringColl IntController::ruleNameAliases() const {
+  KOVRA_CHECK(iRule != nullptr, "iRule != NULL");
+  return iRule->aliases;
+}
+
+bool IntController::validate(bool full) {
+  KOVRA_CHECK(iRule != nullptr, "iRule != NULL");
+  return iRule->validate(*this, full ? 1 : 0) != 0;
+}
+
+const std::string& IntController::type() const {
+  if (iRule == nullptr)
+    throw IException("IntController " + iUniqueId + " does not have a type set (iRule == NULL)");
+  return iRule->desc;
+}
+
+void IntController::identifyRule() {
+  try {
+    iRule = NetworkImages::rules() ? NetworkImages::rules()->findRule(*this) : nullptr;
+  } catch (const IException&) {
+    iRule = nullptr;
+  }
+}
+
+void IntController::setRule(bool identify) {
+  if (identify) {
+    identifyRule();
+    return;
+  }
+  try {
+    iRule =
+        NetworkImages::rules() ? NetworkImages::rules()->findControllerRule(iTypeName) : nullptr;
+  } catch (const IException&) {
+    iRule = nullptr;
+  }
+}
+
+void IntController::setType(const std::string& typeText) {
+  KOVRA_CHECK(NetworkImages::rules() != nullptr, "NetworkImages::rules() != NULL");
+  const ControllerRule* rule = NetworkImages::rules()->findControllerRule(typeText);
+  iRule = rule;
+  iAttributes.removeAll();
+  for (const auto& entry : rule->attributes) {
+    std::string value;
+    try {
+      value = entry->defaultValue();
+    } catch (const IException&) {
+    }
+    setAttribute(std::make_unique<StringAttribute>(entry->name, value));
+  }
+  iSlotNumber = 0;
+}
+
+int IntController::rulePortCount() const { return numberOfPorts(); }
+
+bool IntController::rulePortConnected(int port) const {
+  KOVRA_CHECK(!(port <= 0 || port > numberOfPorts()),
+              "!(portNumber > iPorts.numberOfElements() || portNumber == 0)");
+  return iPorts[port - 1]->iConnection != nullptr;
+}
+
+const RuleIdentity* IntController::rulePortBus(int port) const {
+  KOVRA_CHECK(!(port <= 0 || port > numberOfPorts()),
+              "!(portNumber > iPorts.numberOfElements() || portNumber == 0)");
+  const Connection* c = iPorts[port - 1]->iConnection;
+  return c ? c->iBus : nullptr;
 }
 
 bool IntController::clearChanges() {

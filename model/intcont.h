@@ -13,12 +13,13 @@
 #include "core/devstate.h"
 #include "model/controller.h"
 #include "model/unbuilt.h"
+#include "rules/subject.h"
 
 class ControllerRule;
 
 namespace kovra {
 
-class IntController : public UnbuiltDevice<Controller> {
+class IntController : public UnbuiltDevice<Controller>, public RuleControllerSubject {
  public:
   // A discovered adapter: the given resource id, new, in no network.
   IntController(ResourceId& rid, NetworkImages& netImage);
@@ -142,6 +143,11 @@ class IntController : public UnbuiltDevice<Controller> {
   ResourceId& resourceIdRef() override { return iResourceId; }
   bool compared() const override { return iCompared != 0; }
   void setCompared(bool compared) override { iCompared = compared ? 1 : 0; }
+
+  // What the rules engine reads: the ports and the buses of their connections.
+  int rulePortCount() const override;
+  bool rulePortConnected(int port) const override;
+  const RuleIdentity* rulePortBus(int port) const override;
 
   // A connection event for the event log (type 112): the text of the entry.
   static std::string connectionEventText(PhysicalDevice* a, int portA, PhysicalDevice* b,

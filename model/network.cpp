@@ -7,6 +7,7 @@
 #include "model/check.h"
 #include "model/connect.h"
 #include "model/empty.h"
+#include "model/host.h"
 #include "model/intcont.h"
 #include "model/logdisk.h"
 #include "model/physdisk.h"
@@ -14,6 +15,7 @@
 #include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
+#include "rules/ruleset.h"
 
 namespace kovra {
 
@@ -49,6 +51,67 @@ Network::~Network() {
   // Present blanks and empty devices belong to their drawers' side of the model.
   iBlanks.clear();
   iEmpties.clear();
+}
+
+void Network::identifyRule() {
+  try {
+    iRule = NetworkImages::rules() ? NetworkImages::rules()->findRule(*this) : nullptr;
+  } catch (const IException&) {
+    iRule = nullptr;
+  }
+}
+
+void Network::setRuleByName(const std::string& name) {
+  KOVRA_CHECK(NetworkImages::rules() != nullptr, "NetworkImages::rules() != NULL");
+  iRule = NetworkImages::rules()->findNetworkRule(name);
+}
+
+const NetworkRule* Network::whatRuleAmI() {
+  KOVRA_CHECK(NetworkImages::rules() != nullptr, "NetworkImages::rules() != NULL");
+  iRule = NetworkImages::rules()->findRule(*this);
+  return iRule;
+}
+
+std::string Network::ruleName() const {
+  KOVRA_CHECK(iRule != nullptr, "iRule != NULL");
+  return iRule->name;
+}
+
+std::string Network::ruleDesc() const {
+  KOVRA_CHECK(iRule != nullptr, "iRule != NULL");
+  return iRule->desc;
+}
+
+std::string Network::ruleClass() const {
+  KOVRA_CHECK(iRule != nullptr, "iRule != NULL");
+  return iRule->className;
+}
+
+StringColl Network::ruleNameAliases() const {
+  KOVRA_CHECK(iRule != nullptr, "iRule != NULL");
+  return iRule->aliases;
+}
+
+bool Network::validate() {
+  KOVRA_CHECK(iRule != nullptr, "iRule != NULL");
+  return iRule->validate(*this) != 0;
+}
+
+std::vector<const RuleIdentity*> Network::ruleBuses() const {
+  return std::vector<const RuleIdentity*>(iBuses.begin(), iBuses.end());
+}
+
+std::vector<const RuleIdentity*> Network::ruleHosts() const {
+  std::vector<const RuleIdentity*> hosts;
+  for (Host* host : iNetImage->hosts()) hosts.push_back(host);
+  return hosts;
+}
+
+std::vector<const RuleIdentity*> Network::ruleControllers() const {
+  std::vector<const RuleIdentity*> adapters;
+  for (Controller* c : iControllers)
+    if (c->whatClassAmI() == CT_IntController) adapters.push_back(static_cast<IntController*>(c));
+  return adapters;
 }
 
 bool Network::validateMembers(bool full) {

@@ -13,12 +13,13 @@
 #include "model/fwd.h"
 #include "model/keyed.h"
 #include "platform/notifier.h"
+#include "rules/subject.h"
 
 class NetworkRule;
 
 namespace kovra {
 
-class Network : public INotifier {
+class Network : public INotifier, public RuleNetworkSubject {
  public:
   explicit Network(NetworkImages& netImage);
   Network(const Network&) = delete;
@@ -78,6 +79,11 @@ class Network : public INotifier {
   NetworkImages& managementSet() const { return *iNetImage; }
   const std::string& refId() const { return Ref_Id; }
   const NetworkRule* rule() const { return iRule; }
+
+  // What the rules engine reads: the buses, the hosts of the management set, the adapters.
+  std::vector<const RuleIdentity*> ruleBuses() const override;
+  std::vector<const RuleIdentity*> ruleHosts() const override;
+  std::vector<const RuleIdentity*> ruleControllers() const override;
 
   const KeyedColl<PhysicalDisk>& physicalDisks() const { return iPhysicalDisks; }
   const KeyedColl<LogicalDisk>& logicalDisks() const { return iLogicalDisks; }

@@ -8,6 +8,7 @@
 #include "model/intcont.h"
 #include "model/network.h"
 #include "model/physdisk.h"
+#include "rules/ruleset.h"
 
 namespace kovra {
 
@@ -95,6 +96,16 @@ DumbDrawer* NetworkImages::addDumbDrawer(DumbDrawer* drawer) {
 SmartDrawer* NetworkImages::addSmartDrawer(SmartDrawer* drawer) {
   iSmartDrawers.push_back(drawer);
   return drawer;
+}
+
+StringColl NetworkImages::cableTypes() {
+  KOVRA_CHECK(iRules != nullptr, "iRules != NULL");
+  return iRules->connectionTypes();
+}
+
+std::string NetworkImages::cableDescription(const std::string& cableType) {
+  KOVRA_CHECK(iRules != nullptr, "iRules != NULL");
+  return iRules->findConnectionRule(cableType)->longDesc;
 }
 
 }  // namespace kovra

@@ -35,6 +35,8 @@ class NetworkImages {
   static void setRules(const RuleSet* rules) { iRules = rules; }
   // The cable type names of the rules file, in file order; asserts "iRules != NULL".
   static StringColl cableTypes();
+  // The description of a cable type; the rules' IException for a name that is none.
+  static std::string cableDescription(const std::string& cableType);
 
   int mode() const { return iMode; }
   bool isLive() const { return iMode == liveMode; }

@@ -18,6 +18,7 @@
 #include "model/port.h"
 #include "model/resil.h"
 #include "model/slot.h"
+#include "model/tests/helpers.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
@@ -25,30 +26,7 @@
 namespace kovra {
 namespace {
 
-// Runs f and answers the text of the exception it raised ("" when none).
-template <class F>
-std::string raisedText(F f) {
-  try {
-    f();
-  } catch (const IException& e) {
-    return e.text();
-  }
-  return std::string();
-}
-
-template <class F>
-int countNotifications(INotifier& notifier, const INotificationId& id, F action) {
-  int count = 0;
-  IFunctionObserver observer([&](const INotificationEvent& e) {
-    if (e.notificationId() == id) ++count;
-  });
-  notifier.addObserver(observer);
-  action();
-  notifier.removeObserver(observer);
-  return count;
-}
-
-const std::string kAssert = "The following expression must be true, but evaluated to false: ";
+using namespace test;
 
 class PlanSet : public ::testing::Test {
  protected:

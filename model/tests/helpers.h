@@ -1,0 +1,90 @@
+#pragma once
+// What the model's tests share: catching an exception's text, counting notifications, rules
+// files and management-set files in the test's temporary folder.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "core/buildinfo.h"
+#include "core/version.h"
+#include "mset/netimage.h"
+#include "platform/exception.h"
+#include "platform/notifier.h"
+#include "rules/ruleset.h"
+
+namespace kovra::test {
+
+inline const std::string kAssert =
+    "The following expression must be true, but evaluated to false: ";
+
+// Runs f and answers the text of the exception it raised ("" when none).
+template <class F>
+std::string raisedText(F f) {
+  try {
+    f();
+  } catch (const IException& e) {
+    return e.text();
+  }
+  return std::string();
+}
+
+template <class F>
+int countNotifications(INotifier& notifier, const INotificationId& id, F action) {
+  int count = 0;
+  IFunctionObserver observer([&](const INotificationEvent& e) {
+    if (e.notificationId() == id) ++count;
+  });
+  notifier.addObserver(observer);
+  action();
+  notifier.removeObserver(observer);
+  return count;
+}
+
+// A new file name in the test's temporary folder.
+inline std::string tempName(const std::string& stem) {
+  static int counter = 0;
+  return testing::TempDir() + "kovra_model_" + std::to_string(getpid()) + "_" +
+         std::to_string(++counter) + "_" + stem;
+}
+
+inline std::string readWhole(const std::string& fileName) {
+  std::ifstream in(fileName, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Files of this test program are read as files of the running build (the management set's open
+// sets this for a real file).
+class CurrentFileVersion : public ::testing::Environment {
+ public:
+  void SetUp() override { setLoadingSetVersion(kBuildLevel); }
+};
+inline ::testing::Environment* const kCurrentFileVersion =
+    ::testing::AddGlobalTestEnvironment(new CurrentFileVersion);
+
+// A rule set read from "VERSION = 1.30" and the given stanzas, installed as the program's rule
+// set for the life of this object.
+class InstalledRules {
+ public:
+  explicit InstalledRules(const std::string& stanzas) {
+    const std::string name = tempName("rules.rul");
+    std::ofstream(name, std::ios::binary) << "VERSION = 1.30\n" << stanzas;
+    iRules = std::make_unique<RuleSet>(name);
+    NetworkImages::setRules(iRules.get());
+  }
+  ~InstalledRules() { NetworkImages::setRules(nullptr); }
+  InstalledRules(const InstalledRules&) = delete;
+  InstalledRules& operator=(const InstalledRules&) = delete;
+  const RuleSet& rules() const { return *iRules; }
+
+ private:
+  std::unique_ptr<RuleSet> iRules;
+};
+
+}  // namespace kovra::test
