@@ -47,7 +47,7 @@ ll_attr_id_list AttrNameList::idArray() const {
   return list;
 }
 
-ll_attr_id_list toAttrIdArray(const std::vector<std::int32_t>& identifiers) {
+ll_attr_id_list toAttrIdArray(const std::vector<AttributeId>& identifiers) {
   ll_attr_id_list list{};
   if (identifiers.empty()) return list;
   list.ll_attr_id_list_len = static_cast<u_int>(identifiers.size());

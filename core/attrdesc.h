@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/attrvocab.h"
 #include "core/llwire.h"
 
 namespace kovra {
@@ -39,7 +40,7 @@ class AttrNameList {
   // Copies the identifiers in wire order. A null pointer raises IAccessError.
   explicit AttrNameList(const ll_attr_id_list* wire);
 
-  const std::vector<std::int32_t>& identifiers() const { return iIdentifiers; }
+  const std::vector<AttributeId>& identifiers() const { return iIdentifiers; }
   std::uint32_t count() const { return static_cast<std::uint32_t>(iIdentifiers.size()); }
 
   // The identifiers as a request carries them. The array belongs to this list: it is valid while
@@ -49,12 +50,12 @@ class AttrNameList {
   void print(std::ostream& out = std::cout) const;
 
  private:
-  std::vector<std::int32_t> iIdentifiers;
+  std::vector<AttributeId> iIdentifiers;
 };
 
 // A new counted array holding the identifiers in order (null array when there are none); the
 // caller releases it with releaseWireArray once the request has been sent.
-ll_attr_id_list toAttrIdArray(const std::vector<std::int32_t>& identifiers);
+ll_attr_id_list toAttrIdArray(const std::vector<AttributeId>& identifiers);
 // Frees the array of a list made by toAttrIdArray and leaves the list empty.
 void releaseWireArray(ll_attr_id_list& list);
 

@@ -100,7 +100,7 @@ void AttrDesc::print(std::ostream& out) const {
 }
 
 void AttrNameList::print(std::ostream& out) const {
-  for (std::int32_t id : iIdentifiers) out << static_cast<std::uint32_t>(id);
+  for (AttributeId id : iIdentifiers) out << static_cast<std::uint32_t>(id);
 }
 
 void ResourceList::print(std::ostream& out) const {

@@ -93,12 +93,123 @@ class WireBuilder {
 
   char* text(const std::string& s) { return const_cast<char*>(iStrings.emplace_back(s).c_str()); }
 
+  // Attribute values: a text arm (kinds 0, 7, 11, 12, 24), a counted-bytes arm (9, 10, 36), a
+  // 32-bit arm (the number, flag and enumeration kinds), or a kind with nothing set.
+  ll_attr_value textValue(const std::string& s, int kind = 0) {
+    ll_attr_value v{};
+    v.type = kind;
+    char* t = text(s);
+    switch (kind) {
+      case 0:
+        v.ll_attr_value_u.text = t;
+        break;
+      case 7:
+        v.ll_attr_value_u.hostLabel = t;
+        break;
+      case 11:
+        v.ll_attr_value_u.textB = t;
+        break;
+      case 12:
+        v.ll_attr_value_u.pvid = t;
+        break;
+      case 24:
+        v.ll_attr_value_u.longText = t;
+        break;
+      default:
+        break;
+    }
+    return v;
+  }
+  ll_attr_value bytesValue(const std::string& bytes, int kind = 9) {
+    ll_attr_value v{};
+    v.type = kind;
+    const std::string& kept = iStrings.emplace_back(bytes);
+    char* p = kept.empty() ? nullptr : const_cast<char*>(kept.data());
+    auto n = static_cast<u_int>(kept.size());
+    if (kind == 9) v.ll_attr_value_u.vpd = {n, p};
+    if (kind == 10) v.ll_attr_value_u.uid = {n, p};
+    if (kind == 36) v.ll_attr_value_u.bytes = {n, p};
+    return v;
+  }
+  ll_attr_value word(int kind, u_int value) {
+    ll_attr_value v{};
+    v.type = kind;
+    auto& u = v.ll_attr_value_u;
+    auto i = static_cast<int>(value);
+    switch (kind) {
+      case 1:
+        u.uintValue = value;
+        break;
+      case 2:
+        u.intValue = i;
+        break;
+      case 3:
+        u.flag = i;
+        break;
+      case 4:
+        u.realState = i;
+        break;
+      case 5:
+        u.dbState = i;
+        break;
+      case 13:
+        u.raidLevel = i;
+        break;
+      case 14:
+        u.diskUse = i;
+        break;
+      case 15:
+        u.versionNumber = value;
+        break;
+      case 17:
+        u.osType = i;
+        break;
+      case 18:
+        u.uint18 = value;
+        break;
+      case 19:
+        u.int19 = i;
+        break;
+      case 40:
+        u.sesEnumE = i;
+        break;
+      default:
+        break;
+    }
+    return v;
+  }
+  ll_attr_value kindOnly(int kind) {
+    ll_attr_value v{};
+    v.type = kind;
+    return v;
+  }
+
+  ll_attr_value_list values(const std::vector<ll_attr_value>& vs) {
+    auto& v = iValues.emplace_back(vs);
+    return ll_attr_value_list{static_cast<u_int>(v.size()), v.empty() ? nullptr : v.data()};
+  }
+  ll_attr attr(int id, const std::vector<ll_attr_value>& vs) { return ll_attr{id, values(vs)}; }
+  ll_attr_list attrs(const std::vector<ll_attr>& as) {
+    auto& v = iAttrs.emplace_back(as);
+    return ll_attr_list{static_cast<u_int>(v.size()), v.empty() ? nullptr : v.data()};
+  }
+  ll_resource_attrs resource(const ResourceId& r, const std::vector<ll_attr>& as) {
+    return ll_resource_attrs{id(r), attrs(as)};
+  }
+  ll_resource_attrs_list reply(const std::vector<ll_resource_attrs>& rs) {
+    auto& v = iResources.emplace_back(rs);
+    return ll_resource_attrs_list{static_cast<u_int>(v.size()), v.empty() ? nullptr : v.data()};
+  }
+
  private:
   std::deque<ResourceId> iIds;
   std::deque<std::vector<ll_resource_id>> iIdLists;
   std::deque<std::string> iStrings;
   std::deque<std::vector<ll_conn_detail>> iDetails;
   std::deque<std::vector<ll_primary_conn>> iEntries;
+  std::deque<std::vector<ll_attr_value>> iValues;
+  std::deque<std::vector<ll_attr>> iAttrs;
+  std::deque<std::vector<ll_resource_attrs>> iResources;
 };
 
 // What the agent client would hold: the record encoded to XDR and decoded back.
