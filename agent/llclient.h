@@ -17,10 +17,27 @@
 #include <string>
 #include <vector>
 
+#include "core/llwire.h"
+
 namespace kovra {
 
 class AgentOwner;
+class AttrDesc;
+class AttrNameList;
+class ConnRecordList;
 class LLAccess;
+class PrimaryConnList;
+class ResourceAttrs;
+class ResourceAttrsColl;
+class ResourceId;
+class ResourceList;
+class TypeConnectionList;
+
+// References to resource identifiers owned elsewhere; requests over a list name them in order.
+using ResourceRefColl = std::vector<const ResourceId*>;
+using StringColl = std::vector<std::string>;
+// The attributes of a list of resources, one entry per resource that answered.
+using AttrResultColl = ResourceAttrsColl;
 
 class LLInterface {
  public:
@@ -32,9 +49,43 @@ class LLInterface {
   LLInterface(const LLInterface&) = delete;
   LLInterface& operator=(const LLInterface&) = delete;
 
-  // Connection tests (see LLClient).
+  // Agent requests (see LLClient).
+  virtual std::unique_ptr<ResourceId> hostResource() = 0;
+  virtual std::unique_ptr<ResourceList> listResources(const ResourceId& type) = 0;
+  virtual std::unique_ptr<ResourceList> listConnected(const ResourceId& resource) = 0;
+  virtual std::unique_ptr<PrimaryConnList> listPrimaryConnectedAny(const ResourceId& resource) = 0;
+  virtual std::unique_ptr<PrimaryConnList> listPrimaryConnected(const ResourceId& resource) = 0;
+  virtual std::unique_ptr<TypeConnectionList> typeConnections(const ResourceId& type) = 0;
+  virtual std::unique_ptr<ConnRecordList> connectionDetails(const ResourceId& first,
+                                                            const ResourceId& second) = 0;
   virtual bool testConnection() = 0;
   virtual bool checkConnection() = 0;
+  virtual std::unique_ptr<ResourceAttrs> getAttributeResults(const AttrNameList& names,
+                                                             const ResourceId& resource,
+                                                             bool log) = 0;
+  virtual std::unique_ptr<AttrDesc> attributeDescription(std::int32_t attribute) = 0;
+  virtual std::string getHostNameForResource(const ResourceId& resource) = 0;
+  virtual bool getLocalFlagForAdapter(const ResourceId& resource) = 0;
+  virtual std::unique_ptr<ResourceAttrs> getHostSpecific(const ResourceId& resource, bool full) = 0;
+  virtual std::unique_ptr<AttrResultColl> getHostSpecific(const ResourceRefColl& resources,
+                                                          bool full) = 0;
+  virtual std::unique_ptr<ResourceAttrs> runStandardDiagnostics(const ResourceId& resource) = 0;
+  virtual std::unique_ptr<AttrResultColl> runStandardDiagnostics(
+      const ResourceRefColl& resources) = 0;
+  virtual std::unique_ptr<ResourceAttrs> getBaseAttributes(const ResourceId& resource,
+                                                           bool full) = 0;
+  virtual std::unique_ptr<AttrResultColl> getBaseAttributes(const ResourceRefColl& resources,
+                                                            bool full) = 0;
+  virtual std::unique_ptr<ResourceAttrs> getEventCounters(const ResourceId& resource, bool log) = 0;
+  virtual std::unique_ptr<AttrResultColl> getEventCounters(const ResourceRefColl& resources,
+                                                           bool log) = 0;
+  virtual std::unique_ptr<ResourceAttrs> getLocalAgentVersions(const ResourceId& resource) = 0;
+  virtual std::unique_ptr<ResourceAttrs> getDeviceState(const ResourceId& resource) = 0;
+  virtual std::unique_ptr<AttrResultColl> getDeviceState(const ResourceRefColl& resources) = 0;
+  virtual std::unique_ptr<AttrNameList> supportedAttributes(const ResourceId& type) = 0;
+  virtual bool setAttributes(ll_setattr_args& request) = 0;
+  virtual bool setLocationString(const ResourceId& resource, const std::string& text) = 0;
+  virtual bool setIdentify(const ResourceRefColl& resources, bool on) = 0;
 
   virtual void setHostName(const char* name);
   virtual void setOwner(AgentOwner* owner);
@@ -74,6 +125,19 @@ class LLClient : public LLInterface {
   LLClient(const std::string& hostName, bool live, LLAccess* facade, AgentOwner* owner);
   ~LLClient() override;
 
+  // Listing and connections: one agent call each (procedures 11 to 14 and 19), failures as
+  // IAccessError "<operation> Failed" followed by the status text. hostResource is the first
+  // resource of type {1, 8, 0}; when the agent lists none it raises " UNKNOWN ERROR CODE " (id 0).
+  std::unique_ptr<ResourceId> hostResource() override;
+  std::unique_ptr<ResourceList> listResources(const ResourceId& type) override;
+  std::unique_ptr<ResourceList> listConnected(const ResourceId& resource) override;
+  std::unique_ptr<PrimaryConnList> listPrimaryConnectedAny(const ResourceId& resource) override;
+  std::unique_ptr<PrimaryConnList> listPrimaryConnected(const ResourceId& resource) override;
+  std::unique_ptr<TypeConnectionList> typeConnections(const ResourceId& type) override;
+  // Waits twice the time-out of the other calls.
+  std::unique_ptr<ConnRecordList> connectionDetails(const ResourceId& first,
+                                                    const ResourceId& second) override;
+
   // Creates a handle to the agent, tells the owner the outcome and destroys the handle. A client
   // that is not live, or has no host name, answers false; testConnection raises IAccessError
   // "Could not Initialize Connection with the host\n" (id -1, second text the creation error's
@@ -81,6 +145,68 @@ class LLClient : public LLInterface {
   // creation status text, without testing the live flag first.
   bool testConnection() override;
   bool checkConnection() override;
+
+  // Attribute reads (procedure 15), descriptions (16), supported attributes (17) and writes
+  // (18). A list read asks for the whole list in one call with the time-out scaled by its length;
+  // an empty list makes no call and gives an empty result. A single read names the resource as
+  // asked for; a reply without an entry gives it no attributes.
+  std::unique_ptr<ResourceAttrs> getAttributeResults(const AttrNameList& names,
+                                                     const ResourceId& resource, bool log) override;
+  std::unique_ptr<AttrDesc> attributeDescription(std::int32_t attribute) override;
+  // The resource's RDE_HostLabel; IAccessError "getHostNameForResource failed" (id -1) when the
+  // agent reports none or an empty one.
+  std::string getHostNameForResource(const ResourceId& resource) override;
+  // Whether the agent reports RDE_Local as 1; IAccessError "getLocalFlagForAdapter failed"
+  // (id -1) when it reports none.
+  bool getLocalFlagForAdapter(const ResourceId& resource) override;
+  // Host-specific and base attributes: the topology set of the resource's type when `full` is
+  // false and the type is a topology type, else what the agent supports for the type. The base
+  // read of a physical disk adds RDE_DiskUse when the agent gives it.
+  std::unique_ptr<ResourceAttrs> getHostSpecific(const ResourceId& resource, bool full) override;
+  std::unique_ptr<ResourceAttrs> getBaseAttributes(const ResourceId& resource, bool full) override;
+  // The same over a list, one call per resource, grouped by type; a resource that fails has no
+  // entry. A discovery's kill (both flags of the owner, on a discovery's own call) raises
+  // IAccessError "Action Killed" (id 0) before the first group or between groups.
+  std::unique_ptr<AttrResultColl> getHostSpecific(const ResourceRefColl& resources,
+                                                  bool full) override;
+  std::unique_ptr<AttrResultColl> getBaseAttributes(const ResourceRefColl& resources,
+                                                    bool full) override;
+  std::unique_ptr<ResourceAttrs> runStandardDiagnostics(const ResourceId& resource) override;
+  std::unique_ptr<AttrResultColl> runStandardDiagnostics(const ResourceRefColl& resources) override;
+  // RDE_TopVersion, RDE_ErrVersion, RDE_LogVersion; `log` says whether failures are logged.
+  std::unique_ptr<ResourceAttrs> getEventCounters(const ResourceId& resource, bool log) override;
+  std::unique_ptr<AttrResultColl> getEventCounters(const ResourceRefColl& resources,
+                                                   bool log) override;
+  // RDE_AgentMajorVer, RDE_AgentMinorVer, RDE_AgentVerCheck of the agent's host resource.
+  std::unique_ptr<ResourceAttrs> getLocalAgentVersions(const ResourceId& resource) override;
+  std::unique_ptr<ResourceAttrs> getDeviceState(const ResourceId& resource) override;
+  std::unique_ptr<AttrResultColl> getDeviceState(const ResourceRefColl& resources) override;
+  std::unique_ptr<AttrNameList> supportedAttributes(const ResourceId& type) override;
+  // Sends the request as built by the caller; true once the agent accepted it.
+  bool setAttributes(ll_setattr_args& request) override;
+  // RDE_LocationString (at most 255 characters); true once the agent accepted it.
+  bool setLocationString(const ResourceId& resource, const std::string& text) override;
+  // RDE_Identify of every resource in one call; true once accepted; an empty list makes no call.
+  bool setIdentify(const ResourceRefColl& resources, bool on) override;
+
+  // Reads of procedure 15 with the caller's identifiers and failure message.
+  std::unique_ptr<ResourceAttrs> queryAttributes(const ll_attr_id_list& ids,
+                                                 const ResourceId& resource,
+                                                 const std::string& failureMessage, bool log);
+  std::unique_ptr<AttrResultColl> queryAttributesOfList(const ll_attr_id_list& ids,
+                                                        const ResourceRefColl& resources,
+                                                        const std::string& failureMessage,
+                                                        bool log);
+
+  // The resources of a list grouped by type (TechCode, MajorType, MinorType), each group in
+  // list order, the groups ordered by type.
+  struct TypeGroup {
+    std::uint32_t TechCode = 0;
+    std::uint32_t MajorType = 0;
+    std::int32_t MinorType = 0;
+    ResourceRefColl resources;
+  };
+  static std::vector<TypeGroup> groupByType(const ResourceRefColl& resources);
 
   std::vector<std::string> ipAddresses() const override;
   std::vector<std::string> hostAliases() const override;

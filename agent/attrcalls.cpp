@@ -1,0 +1,166 @@
+// The agent client's attribute reads (procedure 15): the two carriers queryAttributes and
+// queryAttributesOfList, and the fixed queries built on them.
+
+#include <map>
+#include <tuple>
+
+#include "agent/llclient.h"
+#include "agent/procedures.h"
+#include "core/attrdesc.h"
+#include "core/attrtypes.h"
+#include "core/resattrs.h"
+#include "platform/exception.h"
+
+namespace kovra {
+
+namespace {
+
+// A request's identifier list pointing into the caller's identifiers; no copy, nothing to free.
+ll_attr_id_list idList(const std::vector<AttributeId>& ids) {
+  ll_attr_id_list list{};
+  list.ll_attr_id_list_len = static_cast<u_int>(ids.size());
+  list.ll_attr_id_list_val = ids.empty() ? nullptr : const_cast<AttributeId*>(ids.data());
+  return list;
+}
+
+// The attributes of the asked-for resource from the reply's first entry; a reply without an
+// entry gives the resource no attributes.
+std::unique_ptr<ResourceAttrs> makeResourceAttrs(const ResourceId& resource,
+                                                 const ll_getattr_res& reply) {
+  const ll_resource_attrs_list& results = reply.ll_getattr_res_u.results;
+  ll_attr_list none{};
+  const ll_attr_list& attributes = results.ll_resource_attrs_list_len > 0
+                                       ? results.ll_resource_attrs_list_val[0].attributes
+                                       : none;
+  if (resource.MajorType == 15) return std::make_unique<GetAttrResultDrawer>(attributes, resource);
+  return std::make_unique<ResourceAttrs>(attributes, resource);
+}
+
+std::unique_ptr<AttrResultColl> makeAttrResultColl(const ll_getattr_args&,
+                                                   const ll_getattr_res& reply) {
+  auto results = std::make_unique<AttrResultColl>();
+  buildAttrResults(*results, reply.ll_getattr_res_u.results);
+  return results;
+}
+
+const std::vector<AttributeId> kDeviceState = {RDE_RealState};
+const std::vector<AttributeId> kEventCounters = {RDE_TopVersion, RDE_ErrVersion, RDE_LogVersion};
+const std::vector<AttributeId> kDiagnostics = {RDE_StdDiagnostic};
+const std::vector<AttributeId> kAgentVersions = {RDE_AgentMajorVer, RDE_AgentMinorVer,
+                                                 RDE_AgentVerCheck};
+const std::vector<AttributeId> kHostLabel = {RDE_HostLabel};
+const std::vector<AttributeId> kLocal = {RDE_Local};
+
+}  // namespace
+
+std::unique_ptr<ResourceAttrs> LLClient::queryAttributes(const ll_attr_id_list& ids,
+                                                         const ResourceId& resource,
+                                                         const std::string& failureMessage,
+                                                         bool log) {
+  procedures::WireResources wire(resource);
+  ll_getattr_args arg{};
+  arg.resources = wire.list();
+  arg.attributes = ids;
+  // The result names the resource as it was asked for, not as the agent's entry names it.
+  auto convert = [&resource](const ll_getattr_args&, const ll_getattr_res& reply) {
+    return makeResourceAttrs(resource, reply);
+  };
+  return agentRpcResult<ResourceAttrs>(hostName(), *this, owner(), arg, procedures::kGetAttr,
+                                       convert, failureMessage, 1, log);
+}
+
+std::unique_ptr<AttrResultColl> LLClient::queryAttributesOfList(const ll_attr_id_list& ids,
+                                                                const ResourceRefColl& resources,
+                                                                const std::string& failureMessage,
+                                                                bool log) {
+  // An empty list asks nothing: the call would have a time-out of 0 and no answer to give.
+  if (resources.empty()) return std::make_unique<AttrResultColl>();
+  procedures::WireResources wire(resources);
+  ll_getattr_args arg{};
+  arg.resources = wire.list();
+  arg.attributes = ids;
+  return agentRpcResult<AttrResultColl>(hostName(), *this, owner(), arg, procedures::kGetAttr,
+                                        makeAttrResultColl, failureMessage,
+                                        static_cast<std::uint32_t>(resources.size()), log);
+}
+
+std::unique_ptr<ResourceAttrs> LLClient::getAttributeResults(const AttrNameList& names,
+                                                             const ResourceId& resource, bool log) {
+  return queryAttributes(names.idArray(), resource, "getAttributeResults Failed", log);
+}
+
+std::unique_ptr<ResourceAttrs> LLClient::getDeviceState(const ResourceId& resource) {
+  return queryAttributes(idList(kDeviceState), resource, "getDeviceState Failed", true);
+}
+
+std::unique_ptr<AttrResultColl> LLClient::getDeviceState(const ResourceRefColl& resources) {
+  return queryAttributesOfList(idList(kDeviceState), resources, "getDeviceState Failed", true);
+}
+
+std::unique_ptr<ResourceAttrs> LLClient::getEventCounters(const ResourceId& resource, bool log) {
+  return queryAttributes(idList(kEventCounters), resource, "getEventCounters Failed", log);
+}
+
+std::unique_ptr<AttrResultColl> LLClient::getEventCounters(const ResourceRefColl& resources,
+                                                           bool log) {
+  return queryAttributesOfList(idList(kEventCounters), resources, "getEventCounters Failed", log);
+}
+
+std::unique_ptr<ResourceAttrs> LLClient::runStandardDiagnostics(const ResourceId& resource) {
+  return queryAttributes(idList(kDiagnostics), resource, "runStandardDiagnostics Failed", true);
+}
+
+std::unique_ptr<AttrResultColl> LLClient::runStandardDiagnostics(const ResourceRefColl& resources) {
+  return queryAttributesOfList(idList(kDiagnostics), resources, "runStandardDiagnostics Failed",
+                               true);
+}
+
+std::unique_ptr<ResourceAttrs> LLClient::getLocalAgentVersions(const ResourceId& resource) {
+  return queryAttributes(idList(kAgentVersions), resource, "getLocalAgentVersions Failed", true);
+}
+
+std::string LLClient::getHostNameForResource(const ResourceId& resource) {
+  std::unique_ptr<ResourceAttrs> attrs;
+  try {
+    attrs = queryAttributes(idList(kHostLabel), resource, "getHostNameForResource Failed", true);
+  } catch (IAccessError& e) {
+    e.appendText("getHostNameForResource failed ");
+    throw;
+  }
+  const Attribute* label = attrs->attributes().find("RDE_HostLabel");
+  std::string text = label != nullptr ? label->valueString() : "";
+  if (text.empty()) throw IAccessError("getHostNameForResource failed", 0xFFFFFFFFu);
+  return text;
+}
+
+bool LLClient::getLocalFlagForAdapter(const ResourceId& resource) {
+  std::unique_ptr<ResourceAttrs> attrs;
+  try {
+    attrs = queryAttributes(idList(kLocal), resource, "getLocalFlagForAdapter Failed", true);
+  } catch (IAccessError& e) {
+    e.appendText("getLocalFlagForAdapter failed ");
+    throw;
+  }
+  const Attribute* local = attrs->attributes().find("RDE_Local");
+  if (local == nullptr) throw IAccessError("getLocalFlagForAdapter failed", 0xFFFFFFFFu);
+  // The agent may send the flag as a flag or as a number: the value texts decide.
+  return local->valueString() == FlagAttribute(RDE_Local, 1).valueString();
+}
+
+std::vector<LLClient::TypeGroup> LLClient::groupByType(const ResourceRefColl& resources) {
+  std::map<std::tuple<std::uint32_t, std::uint32_t, std::int32_t>, TypeGroup> groups;
+  for (const ResourceId* resource : resources) {
+    auto key = std::make_tuple(resource->TechCode, resource->MajorType, resource->MinorType);
+    TypeGroup& group = groups[key];
+    group.TechCode = resource->TechCode;
+    group.MajorType = resource->MajorType;
+    group.MinorType = resource->MinorType;
+    group.resources.push_back(resource);
+  }
+  std::vector<TypeGroup> ordered;
+  ordered.reserve(groups.size());
+  for (auto& entry : groups) ordered.push_back(std::move(entry.second));
+  return ordered;
+}
+
+}  // namespace kovra
