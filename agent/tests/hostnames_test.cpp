@@ -6,7 +6,7 @@
 #include "agent/llclient.h"
 #include "fakeowner.h"
 #include "platform/exception.h"
-#include "testserver.h"
+#include "simfixture.h"
 
 using agenttest::FakeOwner;
 using kovra::LLClient;
@@ -115,7 +115,7 @@ TEST(HostNames, RenamingTheClientChangesItsAnswers) {
   EXPECT_EQ(client.shortHostName(), "a");
 }
 
-TEST(ConnectionTest, AClientThatIsNotLiveNeverConnects) {
+TEST(Connection, AClientThatIsNotLiveNeverConnects) {
   LLClient client("127.0.0.1", false, nullptr, nullptr);
   EXPECT_FALSE(client.testConnection());
   try {
@@ -129,7 +129,7 @@ TEST(ConnectionTest, AClientThatIsNotLiveNeverConnects) {
   }
 }
 
-TEST(ConnectionTest, ANameWithoutADotFailsWithTheHostMessage) {
+TEST(Connection, ANameWithoutADotFailsWithTheHostMessage) {
   FakeOwner owner;
   LLClient client("myhost", true, nullptr, &owner);
   try {
@@ -142,16 +142,16 @@ TEST(ConnectionTest, ANameWithoutADotFailsWithTheHostMessage) {
   EXPECT_TRUE(owner.iMissing);  // told before the exception
 }
 
-TEST(ConnectionTest, ARunningAgentConnectsAndAStoppedOneDoesNot) {
-  agenttest::TestServer server;
-  ASSERT_TRUE(server.running());
+class ConnectionTest : public agenttest::Agentsim {};
+
+TEST_F(ConnectionTest, ARunningAgentConnectsAndAStoppedOneDoesNot) {
   FakeOwner owner;
   owner.iMissing = true;
-  LLClient client("127.0.0.1", true, nullptr, &owner);
+  LLClient client("127.0.0.2", true, nullptr, &owner);
   EXPECT_TRUE(client.testConnection());
   EXPECT_TRUE(client.checkConnection());
   EXPECT_FALSE(owner.iMissing);
-  server.stop();
+  server.reset();
   try {
     client.checkConnection();
     FAIL() << "no exception";
