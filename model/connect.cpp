@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
+#include "discover/discres.h"
+#include "events/eventlog.h"
+#include "model/bus.h"
 #include "model/check.h"
+#include "model/device.h"
 #include "model/drawer.h"
 #include "model/network.h"
 #include "model/physdev.h"
@@ -12,6 +16,7 @@
 #include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
+#include "platform/trace.h"
 
 namespace kovra {
 
@@ -62,6 +67,165 @@ bool Connection::clearChanges() {
   if (!iConnState.clearChanges()) return false;
   notifyObservers(connStateChangedId);
   return true;
+}
+
+bool Connection::setState(ConnStateEvent event) {
+  // A connection already missing cannot go missing again (its ports are set aside already), nor
+  // can a present one be seen again: either would move ports and log a change that is none.
+  if (event == kEventMissing && isMissing()) return false;
+  if (event == kEventChanged && !isMissing()) return false;
+  const std::string before = stateText();
+  const bool changed = iConnState.update(event) != 0;
+  if (event == kEventMissing) handleMissing(true, before);
+  if (event == kEventChanged) handleMissing(false, before);
+  if (!changed) return false;
+  updateType();
+  notifyObservers(connStateChangedId);
+  return true;
+}
+
+std::string Connection::endText(const Port* port) {
+  const PhysicalDevice* device = port->iPhysicalDevice;
+  std::string text;
+  switch (device ? device->whatClassAmI() : 0) {
+    case CT_PhysicalDisk:
+    case CT_IntController:
+      text = device->displayName();
+      break;
+    case CT_UnknownDevice:
+      text = resourceText(12123);
+      break;
+    case CT_Blank:
+      text = resourceText(12524);
+      break;
+    case CT_EmptyDevice:
+      text = resourceText(12761);
+      break;
+    default:
+      break;
+  }
+  if (device && device->whatClassAmI() == CT_IntController)
+    return text + " " + resourceText(1001 + port->iIdentifier);
+  return text + " " + resourceText(12144) + " " + std::to_string(port->iIdentifier);
+}
+
+void Connection::handleMissing(bool missing, const std::string& before) {
+  std::string ends[2];
+  const PortSequence ports = iPorts;
+  for (std::size_t i = 0; i < ports.size(); ++i) {
+    Port* port = ports[i];
+    PhysicalDevice* device = port->iPhysicalDevice;
+    if (device) {
+      const int n = port->iIdentifier;
+      if (missing) {
+        // Only the device's own port for this cable is set aside, never another cable's.
+        if (n >= 1 && n <= device->numberOfPorts() && device->port(n) == port)
+          device->addMissingPort(n);
+      } else {
+        device->restoreMissingPort(*port);
+      }
+    }
+    if (i < 2) ends[i] = endText(port);
+  }
+  if (iNet) {
+    if (missing)
+      iNet->moveConnectionToMissing(this);
+    else
+      iNet->moveConnectionFromMissing(this);
+  }
+  if (missing) {
+    if (iBus)
+      iBus->removeConnection(this);
+    else
+      ITrace::write("Set missing, iBus = NULL");
+  }
+  const std::string text =
+      resourceText(12130) + " " + resourceText(12129) + " " + resourceText(12132) + " " + ends[0] +
+      " " + resourceText(12131) + " " + ends[1] + " " + resourceText(12143) + " " +
+      resourceText(12126) + ". " + resourceText(12135) + ": " + resourceText(12126) + " " +
+      resourceText(12138) + " " + before + " " + resourceText(12133) + " " + stateText();
+  eventLog::instance().add(LoggedEvent(missing ? 110 : 130, text, iUniqueId));
+}
+
+namespace {
+
+// The device discovery found with the same resource id, as a device; null when none.
+Device* discoveredTwin(DiscoverResults& results, const PhysicalDevice* device) {
+  if (device == nullptr) return nullptr;
+  return dynamic_cast<Device*>(results.iDevices.find(device->resourceId()));
+}
+
+}  // namespace
+
+int Connection::compareExistance(DiscoverResults& results) {
+  if (endsInDumbDrawer()) return compareGroupExistance(results);
+  PhysicalDevice* physDevice = nullptr;
+  if (!iPorts.empty()) physDevice = iPorts[0]->iPhysicalDevice;
+  if (physDevice == nullptr && iPorts.size() > 1) physDevice = iPorts[1]->iPhysicalDevice;
+  KOVRA_CHECK(physDevice != nullptr, "physDevice != NULL");
+  Device* twin = discoveredTwin(results, physDevice);
+  if (twin == nullptr) return 0;
+  Connection* match = nullptr;
+  if (twin->findMatchingConnection(*this, match) && match) {
+    match->clearChanges();
+    if (isMissing()) setState(kEventChanged);
+    return 1;
+  }
+  if (!isMissing()) setState(kEventMissing);
+  return 0;
+}
+
+int Connection::compareGroupExistance(DiscoverResults& results) {
+  if (leftDevice()->whatClassAmI() == CT_Blank && rightDevice()->whatClassAmI() == CT_Blank) {
+    iMarked = 1;
+    return 1;
+  }
+  ConnectionRefColl group;
+  DeviceRefColl devices;
+  PortRefColl ports;
+  getGroup(group, devices, ports);
+  if (ports.size() < 2 || !ports[0] || !ports[1] || !ports[0]->iPhysicalDevice ||
+      !ports[1]->iPhysicalDevice) {
+    iMarked = 1;
+    return 1;
+  }
+  Connection whole(std::string(), nullptr);
+  whole.addPort(ports[0]);
+  whole.addPort(ports[1]);
+  if (whole.leftDevice()->whatClassAmI() == CT_Blank ||
+      whole.rightDevice()->whatClassAmI() == CT_Blank) {
+    iMarked = 1;
+    return 1;
+  }
+  Device* twin = discoveredTwin(results, ports[0]->iPhysicalDevice);
+  Connection* match = nullptr;
+  if (twin && twin->findMatchingConnection(whole, match) && match) {
+    if (Bus* bus = match->iBus) {
+      for (Connection* c : group) {
+        bus->addConnection(c);
+        for (Port* p : c->iPorts)
+          if (p->iPhysicalDevice && p->iPhysicalDevice->whatClassAmI() == CT_Blank)
+            bus->devices().add(p->iPhysicalDevice);
+      }
+    }
+    match->clearChanges();
+    for (Connection* c : group) {
+      if (!c->isMissing()) continue;
+      c->iMarked = 1;
+      c->setState(kEventChanged);
+    }
+    return 1;
+  }
+  for (Connection* c : group) {
+    if (c->isMissing()) continue;
+    c->iMarked = 1;
+    c->setState(kEventMissing);
+  }
+  return 0;
+}
+
+void Connection::setUniqueId() {
+  if (iNet) iUniqueId = iNet->managementSet().counters().nextConnectionName();
 }
 
 bool Connection::setSync(bool value) {
@@ -163,8 +327,23 @@ void Connection::getGroup(ConnectionRefColl& connections, DeviceRefColl& devices
 
 void Connection::getGroup(PhysicalDevice* a, PhysicalDevice* b, ConnectionRefColl& connections,
                           DeviceRefColl& devices, PortRefColl& ports) {
+  // The cables of one group need not share a state: while one of them is missing its ports are
+  // set aside on the Blanks. The walk looks first where this cable's own state says and then in
+  // the other place, so that it passes through the whole chain either way.
   auto leadingPort = [this](PhysicalDevice* from, PhysicalDevice* to) {
-    return isMissing() ? from->missingPortConnectedTo(*to) : from->portConnectedTo(*to);
+    Port* p = isMissing() ? from->missingPortConnectedTo(*to) : from->portConnectedTo(*to);
+    if (p == nullptr)
+      p = isMissing() ? from->portConnectedTo(*to) : from->missingPortConnectedTo(*to);
+    return p;
+  };
+  // The Blank's port on the far side: the present one when it carries a cable, else one set
+  // aside with that number.
+  auto partnerPort = [](PhysicalDevice* blank, int number) {
+    Port* present = blank->port(number);
+    if (present->iConnection != nullptr) return present;
+    for (Port* p : blank->missingPorts())
+      if (p->iIdentifier == number && p->iConnection != nullptr) return p;
+    return present;
   };
   // A chain of Blanks that closes on itself must not be walked for ever: a Blank met a second
   // time ends the walk.
@@ -186,7 +365,7 @@ void Connection::getGroup(PhysicalDevice* a, PhysicalDevice* b, ConnectionRefCol
     }
     Port* pb = leadingPort(b, a);
     KOVRA_CHECK(pb != nullptr, "port != NULL");
-    Port* q = b->port(b->correspondingPort(pb->iIdentifier));
+    Port* q = partnerPort(b, b->correspondingPort(pb->iIdentifier));
     Connection* onward = q->iConnection;
     auto insertSecond = [&ports](Port* p) {
       ports.insert(ports.begin() + std::min<std::size_t>(1, ports.size()), p);

@@ -27,8 +27,13 @@ class Connection : public INotifier {
   // A missing connection deletes the two ports its devices set aside for it.
   ~Connection() override;
 
-  // Change state and sync flag.
+  // Change state and sync flag. setState takes 0 (missing), 1 (new) or 2 (seen again): a
+  // connection going missing leaves its ports set aside on their devices, leaves its bus and
+  // moves to its network's missing connections; one seen again comes back. Either is logged.
+  // Event 0 on a missing connection and 2 on a present one change nothing.
   virtual bool clearChanges();
+  virtual bool setState(ConnStateEvent event);
+  virtual std::string stateText() const { return iConnState.changeText(); }
   virtual bool isNew() const { return iConnState.iNew != 0; }
   virtual bool setSync(bool value);
   virtual bool inSync() const { return iInSync; }
@@ -67,6 +72,15 @@ class Connection : public INotifier {
   std::string typeText() const;
   StringColl cableTypeChoices() const;
 
+  // Whether the discovery results confirm the connection: 1 when a discovered device holds a
+  // connection with the same ends (a missing one is then seen again), else 0 (a present one
+  // goes missing). Cables ending at Blanks of a DumbDrawer are judged as one group.
+  int compareExistance(DiscoverResults& results);
+  int compareGroupExistance(DiscoverResults& results);
+  // The next connection name of the network's management set; nothing without a network.
+  void setUniqueId();
+  bool hasUniqueId(const std::string& text) const { return iUniqueId == text; }
+
   int isMarked() const { return iMarked; }
   void setMark() { iMarked = 1; }
   void clearMark() { iMarked = 0; }
@@ -92,6 +106,10 @@ class Connection : public INotifier {
   // Clears the resiliency element of any drawer of the management set that holds this
   // connection; a DumbDrawer's element is opened again.
   void releaseResiliencyElement();
+  // Sets the ports aside (missing) or back, moves the connection between the network's lists,
+  // lets the bus go (missing) and logs the change; `before` is the change text before it.
+  void handleMissing(bool missing, const std::string& before);
+  static std::string endText(const Port* port);
 };
 
 }  // namespace kovra

@@ -126,6 +126,9 @@ class IntController : public UnbuiltDevice<Controller>, public RuleControllerSub
   Connection* getConnectionInBus(Bus& bus, bool even,
                                  const ConnectionRefColl& connections) override;
   void findPort(const Port& port) { restoreMissingPort(port); }
+  bool findMatchingConnection(Connection& connection, Connection*& match) override {
+    return PhysicalDevice::findMatchingConnection(connection, match);
+  }
   std::vector<Bus*> buses() const;
   PortRefColl portsInBus(Bus* bus) const override;
 

@@ -1,5 +1,6 @@
 #include "model/network.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include "model/blank.h"
@@ -35,6 +36,10 @@ Network::~Network() {
   iBuses.clear();
   for (Connection* c : iConnections) delete c;
   iConnections.clear();
+  // A missing connection hands the ports set aside for it back to their devices as it goes, so
+  // it must go while those devices still exist.
+  for (Connection* c : iMissingConns) delete c;
+  iMissingConns.clear();
   for (Controller* c : iControllers)
     if (c->whatClassAmI() == CT_IntController) delete c;
   iControllers.clear();
@@ -44,8 +49,6 @@ Network::~Network() {
   iPhysicalDisks.clear();
   for (UnknownDevice* d : iUnknowns) delete d;
   iUnknowns.clear();
-  for (Connection* c : iMissingConns) delete c;
-  iMissingConns.clear();
   for (Device* d : iMissingDevices) delete d;
   iMissingDevices.clear();
   // Present blanks and empty devices belong to their drawers' side of the model.
@@ -267,6 +270,20 @@ bool Network::moveFromMissing(Device* device) {
     default:
       return false;
   }
+}
+
+void Network::moveConnectionToMissing(Connection* connection) {
+  auto it = std::find(iConnections.begin(), iConnections.end(), connection);
+  if (it == iConnections.end()) return;
+  iConnections.erase(it);
+  iMissingConns.push_back(connection);
+}
+
+void Network::moveConnectionFromMissing(Connection* connection) {
+  auto it = std::find(iMissingConns.begin(), iMissingConns.end(), connection);
+  if (it == iMissingConns.end()) return;
+  iMissingConns.erase(it);
+  iConnections.push_back(connection);
 }
 
 bool Network::doesDeviceExist(PhysicalDevice* device) const {

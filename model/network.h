@@ -59,6 +59,10 @@ class Network : public INotifier, public RuleNetworkSubject {
   // Between the collection of the device's kind and the missing devices, by key.
   bool moveToMissing(Device* device);
   bool moveFromMissing(Device* device);
+  // Between the present and the missing connections, by identity; a connection not in the list
+  // it leaves is left alone.
+  void moveConnectionToMissing(Connection* connection);
+  void moveConnectionFromMissing(Connection* connection);
   // Physical disks and adapters only; other kinds fail "false".
   bool doesDeviceExist(PhysicalDevice* device) const;
   // The present member with the device's key, looked up by the device's kind.

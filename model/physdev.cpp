@@ -174,6 +174,17 @@ ConnectionRefColl PhysicalDevice::getAllOtherUnmarkedConnections(Connection* exc
   return otherConnections(*this, except, true);
 }
 
+bool PhysicalDevice::findMatchingConnection(Connection& connection, Connection*& match) {
+  for (Port* p : iPorts) {
+    if (p->iConnection && p->iConnection->sameEnds(connection)) {
+      match = p->iConnection;
+      return true;
+    }
+  }
+  match = nullptr;
+  return false;
+}
+
 bool PhysicalDevice::removeMissingPort(Port* port) {
   if (port == nullptr) return false;
   auto it = std::find(iMissingPorts.begin(), iMissingPorts.end(), port);

@@ -64,6 +64,9 @@ class PhysicalDevice : public Device {
   virtual bool hasDrawerSpecifiedPorts() const;
   virtual PhysicalDevice& setDrawerSpecified(int value);
   virtual bool hasValidPortNumbers() const;
+  // The first connection on the ports, in port order, with the same ends as the given one
+  // (Connection::sameEnds); match is null and the answer false when there is none.
+  bool findMatchingConnection(Connection& connection, Connection*& match) override;
 
   // The drawer that holds the device through its slot; null when in none.
   Drawer* drawer() const;

@@ -90,6 +90,9 @@ class UnbuiltDevice : public UnbuiltResource<Base> {
 
 class UnbuiltPhysicalDevice : public UnbuiltDevice<PhysicalDevice> {
  public:
+  bool findMatchingConnection(Connection& connection, Connection*& match) override {
+    return PhysicalDevice::findMatchingConnection(connection, match);
+  }
   std::string runDiagnostics() override { unbuiltOperation("runDiagnostics"); }
 };
 
