@@ -321,7 +321,7 @@ void RulesReader::readValue(const std::string& key, const std::string& line) {
   } else if (key == "QUADPOSITIONS") {
     for (const IPoint& p : readPoints(rawValueOf(line))) {
       d.quadrantPositions.push_back(p);
-      ITrace::write("--> Slot Position : " + p.asString());
+      ITrace::write("--> Slot Position : " + writePoint(p));
     }
   } else if (key == "SLOTINQUADPOS") {
     for (const IPoint& p : readPoints(rawValueOf(line))) d.slotInQuadrantPositions.push_back(p);
