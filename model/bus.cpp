@@ -2,6 +2,11 @@
 
 #include <algorithm>
 
+#include "core/attrtypes.h"
+#include "core/infile.h"
+#include "core/llattrs.h"
+#include "core/outfile.h"
+#include "model/blocks.h"
 #include "model/check.h"
 #include "model/connect.h"
 #include "model/network.h"
@@ -38,7 +43,74 @@ Bus::Bus(ResourceId& rid) {
   enableNotification();
 }
 
+Bus::Bus(InFile& file, Network* net, List<std::string>& connectionIds) {
+  std::unique_ptr<List<std::string>> block = file.readObject();
+  readLLAttrs(iAttributes, *block);
+  iState.restore(*block);
+  readIdItems(*block, "iConnections:", connectionIds);
+  iType = readString(*block, "iType:");
+  Ref_Id = readString(*block, "Ref_Id:");
+  iCompared = readInt(*block, "iCompared:");
+  const std::int32_t ridLength = readInt(*block, "iRidLength:");
+  readResourceId(iResourceId, readString(*block, "iResourceId:"), ridLength);
+  iUniqueId = readString(*block, "iUniqueId:");
+  if (net && net->isPlanned()) iRuleName = readString(*block, "iRule:");
+  enableNotification();
+}
+
 Bus::~Bus() = default;
+
+void Bus::saveYourself(OutFile& file) {
+  std::string block = "{\nobject_type: Bus\nRef_Id: " + Ref_Id + "\n";
+  writeLLAttrs(iAttributes, block);
+  iState.saveYourself(block);
+  std::vector<std::string> refs;
+  refs.reserve(iConnections.size());
+  for (Connection* c : iConnections) refs.push_back(c->Ref_Id);
+  appendIdList(block, "iConnections: ", refs);
+  block += "iType: " + iType + "\n";
+  block += "iRidLength: " + std::to_string(iResourceId.Rid.size()) + "\n";
+  block += "iResourceId: " + iResourceId.asString() + "\n";
+  block += "iCompared: " + std::to_string(iCompared) + "\n";
+  block += "iUniqueId: " + iUniqueId + "\n";
+  block += "iRule: " + (iRule ? iRule->name : std::string()) + "\n}\n";
+  file.endLine(block);
+}
+
+void Bus::setAttribute(std::unique_ptr<Attribute> attribute) {
+  if (attribute) iAttributes.addOrReplace(std::move(attribute));
+}
+
+std::string Bus::getAttribute(int attributeId) const {
+  const std::string& name = AttributeMaps::byEnum().elementWithKey(attributeId).iName;
+  const Attribute* value = iAttributes.find(name);
+  if (value == nullptr)
+    throw IException("Bus  does not have attribute " + std::to_string(attributeId));
+  return value->valueString();
+}
+
+void Bus::setType(const std::string& typeName) {
+  network();
+  KOVRA_CHECK(NetworkImages::rules() != nullptr, "NetworkImages::rules() != NULL");
+  const BusRule* rule = NetworkImages::rules()->findBusRule(typeName);
+  iRule = rule;
+  iAttributes.removeAll();
+  for (const auto& entry : rule->attributes) {
+    std::string value;
+    try {
+      value = entry->defaultValue();
+    } catch (const IException&) {
+    }
+    setAttribute(std::make_unique<StringAttribute>(entry->name, value));
+  }
+}
+
+bool Bus::updateState(std::uint8_t event, std::uint8_t realState) {
+  setAttribute(std::make_unique<RealStateAttribute>(10, realState));
+  if (!iState.update(event, realState)) return false;
+  notify(stateChangedId);
+  return true;
+}
 
 Host* Bus::discoverHost() const {
   KOVRA_CHECK(NULL != iDiscoverHost, "( NULL != iDiscoverHost )");

@@ -40,7 +40,13 @@ class Bus : public UnbuiltResource<NetworkResource>, public RuleBusSubject {
   explicit Bus(Network* net);
   // A bus an agent reported; it joins no network.
   explicit Bus(ResourceId& rid);
+  // Reads the next "Bus" block; the Ref_Ids of its connections are appended to connectionIds
+  // for the loader, which adds them. In a planned network the saved rule name is kept for
+  // setRule. The bus joins no network.
+  Bus(InFile& file, Network* net, List<std::string>& connectionIds);
   ~Bus() override;
+
+  void saveYourself(OutFile& file) override;
 
   const std::string& typeName() const override { return iType; }
   ClassType whatClassAmI() const override { return CT_Bus; }
@@ -52,6 +58,17 @@ class Bus : public UnbuiltResource<NetworkResource>, public RuleBusSubject {
   std::string ruleClass() const override;
   int parmCompare(const std::string& name, const std::string& value) const override;
   AttributeColl& attributes() override { return iAttributes; }
+  // Values of the bus itself; per-host values are not kept (those two do nothing).
+  void setAttribute(std::unique_ptr<Attribute> attribute) override;
+  void setAttribute(std::unique_ptr<Attribute>, const std::string&) override {}
+  void setAttribute(std::unique_ptr<Attribute>, Host&) override {}
+  // IException "Bus  does not have attribute <n>" when the bus has no such value.
+  std::string getAttribute(int attributeId) const override;
+  std::string hostAttribute(int, const std::string&) const override { return "not implemented"; }
+  // The Bus rule of that DESC or NAME and its default attributes; the bus must have a network.
+  void setType(const std::string& typeName) override;
+  // Stores the real state as RDE_RealState and applies the event; notifies when it answers true.
+  bool updateState(std::uint8_t event, std::uint8_t realState) override;
   bool validate(bool full) override;
   StringColl ruleNameAliases() const override;
   const std::string& type() const override { return iType; }
