@@ -63,6 +63,14 @@ std::string rid(const ll_resource_id& id) {
   return std::string(id.rid.ll_rid_val ? id.rid.ll_rid_val : "", id.rid.ll_rid_len);
 }
 
+// The 8-byte unique id of the loop whose lowest resource index is given; a bus resource is
+// named by it too.
+std::string loopUid(std::size_t lowest) {
+  std::string uid = "LOOP";
+  for (int shift = 24; shift >= 0; shift -= 8) uid.push_back(char((lowest >> shift) & 0xff));
+  return uid;
+}
+
 std::vector<std::string> versionParts(const std::string& v) {
   std::vector<std::string> out(3, "0");
   std::size_t at = 0;
@@ -263,8 +271,8 @@ Answers::Answers(Scenario scenario) : iScenario(std::move(scenario)) {
   }
   for (const Bay& b : iScenario.bays)
     if (b.device) {
-      iLinks[*b.device].push_back({b.enclosure, 1, std::uint32_t(b.slot), 0});
-      iLinks[b.enclosure].push_back({*b.device, 1, std::uint32_t(b.slot), 0});
+      iLinks[*b.device].push_back({b.enclosure, 9, std::uint32_t(b.slot), 0});
+      iLinks[b.enclosure].push_back({*b.device, 9, std::uint32_t(b.slot), 0});
     }
   for (const Member& m : iScenario.members) {
     iLinks[m.disk].push_back({m.logical, 6, m.position, 0});
@@ -273,6 +281,17 @@ Answers::Answers(Scenario scenario) : iScenario(std::move(scenario)) {
   for (auto& [ld, adapter] : iScenario.logicalOwners) {
     iLinks[ld].push_back({adapter, -1, 0, 0});
     iLinks[adapter].push_back({ld, -1, 0, 0});
+  }
+
+  iLoopOf.assign(res.size(), std::nullopt);
+  const std::vector<bool> everything(res.size(), true);
+  for (std::size_t i = 0; i < res.size(); ++i) {
+    if (res[i].major != kAdapter || iLoopOf[i]) continue;
+    std::vector<std::size_t> members = network(i, everything);
+    if (members.size() < 2) continue;  // an adapter without cables to others is on no loop
+    std::sort(members.begin(), members.end());
+    for (std::size_t m : members) iLoopOf[m] = iLoops.size();
+    iLoops.push_back({loopUid(members.front()), std::move(members)});
   }
 
   for (const Host& h : iScenario.hosts) {
@@ -394,6 +413,12 @@ std::vector<int> Answers::codes(std::size_t resource, const Host& host) const {
   return std::vector<int>(all.begin(), all.end());
 }
 
+std::optional<std::size_t> Answers::loopByRid(const std::string& rid) const {
+  for (std::size_t i = 0; i < iLoops.size(); ++i)
+    if (iLoops[i].rid == rid) return i;
+  return std::nullopt;
+}
+
 bool Answers::matches(const Resource& r, const ll_resource_type& t) const {
   return (t.TechCode == 0 || t.TechCode == r.tech) && t.MajorType == r.major &&
          (t.MinorType == 0 || t.MinorType == r.minor);
@@ -440,10 +465,35 @@ bool Answers::answer(const Host& host, int proc, const char* args, std::size_t s
     if (it == iByWire.end() || !seen[it->second]) return std::nullopt;
     return it->second;
   };
+  // Entries of a list: a resource index, or res.size() + i for loop i (a bus resource).
+  auto isLoop = [&](std::size_t e) { return e >= res.size(); };
+  auto loopVisible = [&](std::size_t loop) {
+    for (std::size_t m : iLoops[loop].members)
+      if (seen[m]) return true;
+    return false;
+  };
+  // How this host's agent names an entry: an adapter local to another host is a resource it
+  // cannot identify (major type 11; asked about under that name it knows no such device).
+  auto idOf = [&](std::size_t e) {
+    ll_resource_id w;
+    if (isLoop(e)) {
+      const Loop& loop = iLoops[e - res.size()];
+      w.type = {1, kBus, 0};
+      w.rid.ll_rid_len = u_int(loop.rid.size());
+      w.rid.ll_rid_val = const_cast<char*>(loop.rid.data());
+      return w;
+    }
+    w = Reply::id(res[e]);
+    if (res[e].major == kAdapter && res[e].host != host.name) w.type.MajorType = kUnidentified;
+    return w;
+  };
+  auto entryMatches = [&](std::size_t e, const ll_resource_type& t) {
+    if (!isLoop(e)) return matches(res[e], t) && idOf(e).type.MajorType == res[e].major;
+    return t.MajorType == kBus && (t.TechCode == 0 || t.TechCode == 1);
+  };
   auto idList = [&](const std::vector<std::size_t>& items) {
     ll_resource_id_list l{u_int(items.size()), reply.alloc<ll_resource_id>(items.size())};
-    for (std::size_t i = 0; i < items.size(); ++i)
-      l.ll_resource_id_list_val[i] = Reply::id(res[items[i]]);
+    for (std::size_t i = 0; i < items.size(); ++i) l.ll_resource_id_list_val[i] = idOf(items[i]);
     return l;
   };
   auto cableRecord = [&](std::size_t from, const Cable& c) {
@@ -451,9 +501,9 @@ bool Answers::answer(const Host& host, int proc, const char* args, std::size_t s
     d.kind = 3;
     bool forward = c.end1 == from;
     auto& n = d.ll_conn_detail_u.loopNetConn;
-    n.resource1 = Reply::id(res[forward ? c.end1 : c.end2]);
+    n.resource1 = idOf(forward ? c.end1 : c.end2);
     n.port1 = {forward ? c.kind1 : c.kind2, forward ? c.port1 : c.port2};
-    n.resource2 = Reply::id(res[forward ? c.end2 : c.end1]);
+    n.resource2 = idOf(forward ? c.end2 : c.end1);
     n.port2 = {forward ? c.kind2 : c.kind1, forward ? c.port2 : c.port1};
     return d;
   };
@@ -464,6 +514,12 @@ bool Answers::answer(const Host& host, int proc, const char* args, std::size_t s
     d.kind = l.kind;
     if (l.kind == 1) d.ll_conn_detail_u.hostBusSlotNumber = l.value;
     if (l.kind == 6) d.ll_conn_detail_u.arrayPosition = l.value;
+    if (l.kind == 9) d.ll_conn_detail_u.uint9 = l.value;
+    return d;
+  };
+  auto noneRecord = [] {
+    ll_conn_detail d = zeroed<ll_conn_detail>();
+    d.kind = 21;  // no value: the two belong together
     return d;
   };
   // Neighbours of r as Entries: every link becomes a record, plain ownership an empty entry.
@@ -498,9 +554,14 @@ bool Answers::answer(const Host& host, int proc, const char* args, std::size_t s
     case 11: {
       Decoded<ll_resource_type> a(xdr_ll_resource_type);
       if (!a.decode(args, size)) return false;
+      // MajorType 1 asks for every kind.
+      bool any = a->MajorType == 1;
       std::vector<std::size_t> found;
       for (std::size_t i = 0; i < res.size(); ++i)
-        if (seen[i] && matches(res[i], *a)) found.push_back(i);
+        if (seen[i] && (any || entryMatches(i, *a))) found.push_back(i);
+      for (std::size_t i = 0; i < iLoops.size(); ++i)
+        if (loopVisible(i) && (any || entryMatches(res.size() + i, *a)))
+          found.push_back(res.size() + i);
       ll_listresources_res r = zeroed<ll_listresources_res>();
       r.ll_listresources_res_u.resources = idList(found);
       out = encode(xdr_ll_listresources_res, r);
@@ -550,28 +611,53 @@ bool Answers::answer(const Host& host, int proc, const char* args, std::size_t s
     case 14: {
       Decoded<ll_primaryconnected_args> a(xdr_ll_primaryconnected_args);
       if (!a.decode(args, size)) return false;
-      auto r0 = lookup(a->resource);
-      if (!r0) return noDevice();
       Entries entries;
-      if (res[*r0].major == kAdapter) {
-        // An adapter's primary connections are its whole loop network, each resource with
-        // its own cables, and the logical disks it owns.
-        std::vector<std::size_t> net = network(*r0, seen);
-        for (std::size_t i = 1; i < net.size(); ++i) {
-          entries.touch(net[i]);
-          for (const Link& l : iLinks[net[i]])
+      if (a->resource.type.MajorType == kBus) {
+        // A loop's primary connections: every resource on it, each with its own cables.
+        auto loop = loopByRid(rid(a->resource));
+        if (!loop || !loopVisible(*loop)) return noDevice();
+        for (std::size_t m : iLoops[*loop].members) {
+          if (!seen[m]) continue;
+          entries.touch(m);
+          for (const Link& l : iLinks[m])
             if (l.kind == 3 && seen[l.other])
-              entries.add(net[i], cableRecord(net[i], iScenario.cables[l.cable]));
+              entries.add(m, cableRecord(m, iScenario.cables[l.cable]));
         }
-        for (const Link& l : iLinks[*r0])
-          if (l.kind < 0 && seen[l.other]) entries.touch(l.other);
       } else {
-        entries = direct(*r0);
+        auto r0 = lookup(a->resource);
+        if (!r0) return noDevice();
+        const Resource& q = res[*r0];
+        if (q.major == kHostResource) {
+          // A host's: the resources local to it.
+          for (std::size_t i = 0; i < res.size(); ++i)
+            if (i != *r0 && seen[i] && res[i].host == q.host) entries.touch(i);
+        } else if (q.major == kAdapter) {
+          // An adapter's: its loop, and the logical disks it owns.
+          if (iLoopOf[*r0]) entries.touch(res.size() + *iLoopOf[*r0]);
+          for (const Link& l : iLinks[*r0])
+            if (l.kind < 0 && seen[l.other]) entries.add(l.other, noneRecord());
+        } else if (q.major == kPhysicalDisk || q.major == kLogicalDisk ||
+                   q.major == kEnclosure) {
+          // A disk's, a logical disk's or an enclosure's: the slots, memberships and owners it
+          // belongs to; its cables belong to its loop.
+          for (const Link& l : iLinks[*r0]) {
+            if (l.kind == 3 || !seen[l.other] || l.other == *r0) continue;
+            auto d = linkRecord(*r0, l);
+            if (d) {
+              entries.add(l.other, *d);
+            } else {
+              entries.touch(l.other);
+            }
+            if (q.major == kLogicalDisk && l.kind == 6) entries.add(l.other, noneRecord());
+          }
+        } else {
+          entries = direct(*r0);
+        }
       }
       const ll_resource_type& t = a->connectedType;
       std::vector<std::size_t> chosen;
       for (std::size_t e : entries.order)
-        if (t.MajorType == 1 || matches(res[e], t)) chosen.push_back(e);
+        if (t.MajorType == 1 || entryMatches(e, t)) chosen.push_back(e);
       ll_primaryconnected_res r = zeroed<ll_primaryconnected_res>();
       auto& list = r.ll_primaryconnected_res_u.connections;
       list.ll_primary_conn_list_len = u_int(chosen.size());
@@ -579,7 +665,7 @@ bool Answers::answer(const Host& host, int proc, const char* args, std::size_t s
       for (std::size_t i = 0; i < chosen.size(); ++i) {
         auto& recs = entries.records[chosen[i]];
         ll_primary_conn& pc = list.ll_primary_conn_list_val[i];
-        pc.resource = Reply::id(res[chosen[i]]);
+        pc.resource = idOf(chosen[i]);
         pc.details.ll_conn_detail_list_len = u_int(recs.size());
         pc.details.ll_conn_detail_list_val = reply.alloc<ll_conn_detail>(recs.size());
         std::copy(recs.begin(), recs.end(), pc.details.ll_conn_detail_list_val);
@@ -708,9 +794,7 @@ bool Answers::answer(const Host& host, int proc, const char* args, std::size_t s
         }
       std::vector<std::size_t> net = network(*first, seen);
       if (*first != *second && std::find(net.begin(), net.end(), *second) != net.end()) {
-        std::size_t lowest = *std::min_element(net.begin(), net.end());
-        std::string uid = "LOOP";
-        for (int shift = 24; shift >= 0; shift -= 8) uid.push_back(char((lowest >> shift) & 0xff));
+        std::string uid = loopUid(*std::min_element(net.begin(), net.end()));
         ll_conn_detail d = zeroed<ll_conn_detail>();
         d.kind = 4;
         d.ll_conn_detail_u.loopUid = {8, reply.text(uid)};

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,7 +56,15 @@ class Answers {
     std::size_t cable;    // index of the cable for kind 3
   };
 
+  // One loop network: the resources joined by cables to at least one adapter. Agents report it
+  // as a bus resource {1, 10, 0} named by the loop's unique id, the same on every host.
+  struct Loop {
+    std::string rid;
+    std::vector<std::size_t> members;  // resource indices, the lowest first
+  };
+
   bool matches(const Resource& r, const ll_resource_type& t) const;
+  std::optional<std::size_t> loopByRid(const std::string& rid) const;
   std::vector<std::size_t> network(std::size_t start, const std::vector<bool>& seen) const;
   std::vector<Value> defaults(std::size_t resource, const Host& host, int code) const;
 
@@ -63,6 +72,8 @@ class Answers {
   std::map<std::tuple<int, int, int, std::string>, std::size_t> iByWire;
   std::vector<std::vector<Link>> iLinks;              // per resource
   std::map<std::string, std::vector<bool>> iVisible;  // per host name
+  std::vector<Loop> iLoops;
+  std::vector<std::optional<std::size_t>> iLoopOf;  // per resource: its loop, if any
   std::set<int> iHostSpecific;
   std::set<int> iKnownCodes;
 

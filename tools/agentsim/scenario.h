@@ -29,6 +29,8 @@ enum Major : int {
   kLogicalDisk = 6,
   kPhysicalDisk = 7,
   kHostResource = 8,
+  kBus = 10,           // a loop network; made by the agent, never by a scenario line
+  kUnidentified = 11,  // how an agent names a resource it cannot identify
   kEnclosure = 15,
 };
 

@@ -123,8 +123,18 @@ TEST_F(AgentSimTest, ListingAndAttributeProceduresAnswerWhatTheScenarioSays) {
   auto adapters = listResources(alpha, type(kAdapter));
   ASSERT_TRUE(adapters);
   EXPECT_EQ(adapters->status, 0);
-  EXPECT_EQ(names(adapters->ll_listresources_res_u.resources),
-            (std::vector<std::string>{"ssa0", "ssa1"}));
+  // Only the local adapter is an adapter to alpha; beta's is a resource it cannot identify.
+  EXPECT_EQ(names(adapters->ll_listresources_res_u.resources), (std::vector<std::string>{"ssa0"}));
+  auto everything = listResources(alpha, type(1));
+  const auto& all = everything->ll_listresources_res_u.resources;
+  ASSERT_EQ(all.ll_resource_id_list_len, 13u);  // itself, 2 adapters, 8 disks, r5, the loop
+  EXPECT_EQ(ridOf(all.ll_resource_id_list_val[12]).substr(0, 4), "LOOP");
+  EXPECT_EQ(all.ll_resource_id_list_val[12].type.MajorType, kBus);
+  for (u_int i = 0; i < all.ll_resource_id_list_len; ++i) {
+    if (ridOf(all.ll_resource_id_list_val[i]) == "ssa1") {
+      EXPECT_EQ(all.ll_resource_id_list_val[i].type.MajorType, kUnidentified);
+    }
+  }
   auto disks = listResources(alpha, type(kPhysicalDisk));
   EXPECT_EQ(names(disks->ll_listresources_res_u.resources).size(), 8u);
   auto self = listResources(beta, type(kHostResource));
@@ -204,19 +214,39 @@ TEST_F(AgentSimTest, ConnectionProceduresFollowTheCables) {
   Client alpha("127.0.0.2", server->port());
   ASSERT_TRUE(alpha);
 
-  // An adapter's primary connections: its whole loop, each resource with its own cables, and
-  // the logical disk it owns.
+  // A host's primary connections: what is local to it.
+  ll_primaryconnected_args ha{wireId(s, "127.0.0.2"), type(1)};
+  auto hc = adoptReply(ll_primaryconnected_1(&ha, alpha.get()), xdr_ll_primaryconnected_res);
+  ASSERT_EQ(hc->status, 0);
+  ASSERT_EQ(hc->ll_primaryconnected_res_u.connections.ll_primary_conn_list_len, 1u);
+  EXPECT_EQ(ridOf(hc->ll_primaryconnected_res_u.connections.ll_primary_conn_list_val[0].resource),
+            "ssa0");
+
+  // An adapter's: its loop (a bus resource) and its logical disk, marked as belonging to it.
   ll_primaryconnected_args pa{wireId(s, "ssa0"), type(1)};
-  pa.connectedType.MajorType = 1;
   auto pc = adoptReply(ll_primaryconnected_1(&pa, alpha.get()), xdr_ll_primaryconnected_res);
   ASSERT_EQ(pc->status, 0);
-  const auto& list = pc->ll_primaryconnected_res_u.connections;
+  const auto& own = pc->ll_primaryconnected_res_u.connections;
+  ASSERT_EQ(own.ll_primary_conn_list_len, 2u);
+  const ll_primary_conn& bus = own.ll_primary_conn_list_val[0];
+  EXPECT_EQ(bus.resource.type.MajorType, kBus);
+  EXPECT_EQ(bus.details.ll_conn_detail_list_len, 0u);
+  EXPECT_EQ(ridOf(own.ll_primary_conn_list_val[1].resource), "r5");
+  ASSERT_EQ(own.ll_primary_conn_list_val[1].details.ll_conn_detail_list_len, 1u);
+  EXPECT_EQ(own.ll_primary_conn_list_val[1].details.ll_conn_detail_list_val[0].kind, 21);
+
+  // The loop's: every resource on it with its own cables; beta's adapter is unidentified here,
+  // and asked about under that name alpha knows no such device.
+  ll_primaryconnected_args la0{bus.resource, type(1)};
+  auto lpc = adoptReply(ll_primaryconnected_1(&la0, alpha.get()), xdr_ll_primaryconnected_res);
+  ASSERT_EQ(lpc->status, 0);
+  const auto& list = lpc->ll_primaryconnected_res_u.connections;
   std::map<std::string, const ll_primary_conn*> byName;
   for (u_int i = 0; i < list.ll_primary_conn_list_len; ++i)
     byName[ridOf(list.ll_primary_conn_list_val[i].resource)] = &list.ll_primary_conn_list_val[i];
-  EXPECT_EQ(byName.size(), 10u);  // 8 disks, the other adapter, the logical disk
+  EXPECT_EQ(byName.size(), 10u);  // 8 disks and the two adapters
   ASSERT_TRUE(byName.count("ssa1"));
-  EXPECT_EQ(byName["r5"]->details.ll_conn_detail_list_len, 0u);
+  EXPECT_EQ(byName["ssa1"]->resource.type.MajorType, kUnidentified);
   const ll_conn_detail_list& d4 = byName["d4"]->details;
   ASSERT_EQ(d4.ll_conn_detail_list_len, 2u);
   for (u_int i = 0; i < 2; ++i) {
@@ -227,7 +257,25 @@ TEST_F(AgentSimTest, ConnectionProceduresFollowTheCables) {
   const ll_connection& toSsa1 = d4.ll_conn_detail_list_val[1].ll_conn_detail_u.loopNetConn;
   EXPECT_EQ(toSsa1.port1.number, 2u);
   EXPECT_EQ(ridOf(toSsa1.resource2), "ssa1");
+  EXPECT_EQ(toSsa1.resource2.type.MajorType, kUnidentified);
   EXPECT_EQ(toSsa1.port2.number, 1u);
+  ll_primaryconnected_args ua{byName["ssa1"]->resource, type(1)};
+  auto uc = adoptReply(ll_primaryconnected_1(&ua, alpha.get()), xdr_ll_primaryconnected_res);
+  EXPECT_EQ(uc->status, kNoSuchDevice);
+  // Beta names the same loop alike.
+  Client beta("127.0.0.3", server->port());
+  auto bpc = adoptReply(ll_primaryconnected_1(&la0, beta.get()), xdr_ll_primaryconnected_res);
+  EXPECT_EQ(bpc->status, 0);
+
+  // The logical disk's: its member disks, each with its position and the no-value record.
+  ll_primaryconnected_args ra{wireId(s, "r5"), type(kPhysicalDisk)};
+  auto rc = adoptReply(ll_primaryconnected_1(&ra, alpha.get()), xdr_ll_primaryconnected_res);
+  ASSERT_EQ(rc->ll_primaryconnected_res_u.connections.ll_primary_conn_list_len, 4u);
+  const ll_conn_detail_list& m1 =
+      rc->ll_primaryconnected_res_u.connections.ll_primary_conn_list_val[0].details;
+  ASSERT_EQ(m1.ll_conn_detail_list_len, 2u);
+  EXPECT_EQ(m1.ll_conn_detail_list_val[0].kind, 6);
+  EXPECT_EQ(m1.ll_conn_detail_list_val[1].kind, 21);
 
   // A disk's primary connections of one type: its logical disk with its position.
   ll_primaryconnected_args da{wireId(s, "d3"), type(kLogicalDisk)};
@@ -276,7 +324,15 @@ TEST_F(AgentSimTest, BrokenLoopLeavesTwoStrings) {
   EXPECT_EQ(cd->ll_conndetails_res_u.details.ll_conn_detail_list_val[0].kind, 4);
   ll_primaryconnected_args pa{wireId(s, "d4"), type(1)};
   auto pc = adoptReply(ll_primaryconnected_1(&pa, c.get()), xdr_ll_primaryconnected_res);
-  EXPECT_EQ(pc->ll_primaryconnected_res_u.connections.ll_primary_conn_list_len, 1u);  // only d3
+  EXPECT_EQ(pc->ll_primaryconnected_res_u.connections.ll_primary_conn_list_len, 0u);  // no cables
+  // The loop through the adapter still holds every disk.
+  ll_primaryconnected_args aa{wireId(s, "ssa0"), type(kBus)};
+  auto ac = adoptReply(ll_primaryconnected_1(&aa, c.get()), xdr_ll_primaryconnected_res);
+  ASSERT_EQ(ac->ll_primaryconnected_res_u.connections.ll_primary_conn_list_len, 1u);
+  ll_primaryconnected_args la{
+      ac->ll_primaryconnected_res_u.connections.ll_primary_conn_list_val[0].resource, type(1)};
+  auto lc = adoptReply(ll_primaryconnected_1(&la, c.get()), xdr_ll_primaryconnected_res);
+  EXPECT_EQ(lc->ll_primaryconnected_res_u.connections.ll_primary_conn_list_len, 9u);
 }
 
 TEST_F(AgentSimTest, EnclosureReportsItsStatusBlockAndBays) {
@@ -305,8 +361,8 @@ TEST_F(AgentSimTest, EnclosureReportsItsStatusBlockAndBays) {
   ASSERT_EQ(pc->ll_primaryconnected_res_u.connections.ll_primary_conn_list_len, 1u);
   const ll_primary_conn& e = pc->ll_primaryconnected_res_u.connections.ll_primary_conn_list_val[0];
   EXPECT_EQ(ridOf(e.resource), "enc0");
-  EXPECT_EQ(e.details.ll_conn_detail_list_val[0].kind, 1);
-  EXPECT_EQ(e.details.ll_conn_detail_list_val[0].ll_conn_detail_u.hostBusSlotNumber, 10u);
+  EXPECT_EQ(e.details.ll_conn_detail_list_val[0].kind, 9);  // the enclosure slot
+  EXPECT_EQ(e.details.ll_conn_detail_list_val[0].ll_conn_detail_u.uint9, 10u);
 }
 
 TEST_F(AgentSimTest, WrittenAttributesAreReadBack) {
