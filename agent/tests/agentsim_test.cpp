@@ -35,18 +35,27 @@ using agenttest::value;
 namespace {
 
 TEST_F(Agentsim, ListsTheResourcesOfAType) {
+  // Only the host's own adapter: the other host's is unidentified here.
   auto adapters = access.listResources(ResourceId(0, 3, 0));
-  EXPECT_EQ(adapters->elements(), (std::vector<ResourceId>{kAdapter0, kAdapter1}));
+  EXPECT_EQ(adapters->elements(), (std::vector<ResourceId>{kAdapter0}));
   EXPECT_TRUE(access.listResources(ResourceId(0, 99, 0))->isEmpty());
   EXPECT_EQ(*access.hostResource(), ResourceId(1, 8, 0, "127.0.0.2"));
 }
 
 TEST_F(Agentsim, ListsConnectionsAsCabled) {
-  auto loop = access.listPrimaryConnectedAny(kAdapter0);
-  EXPECT_EQ(loop->queried(), kAdapter0);
+  // The adapter's primary connection is its loop, a bus resource, whose own list names every
+  // resource on it (the other host's adapter as unidentified, MajorType 11).
+  auto own = access.listPrimaryConnectedAny(kAdapter0);
+  EXPECT_EQ(own->queried(), kAdapter0);
+  ASSERT_EQ(own->numberOfElements(), 1u);
+  const ResourceId bus = own->entries()[0].iResource;
+  EXPECT_EQ(bus.MajorType, 10u);
+  auto loop = access.listPrimaryConnectedAny(bus);
   std::vector<ResourceId> connected;
   for (const PrimaryConn& entry : *loop) connected.push_back(entry.iResource);
-  EXPECT_EQ(connected, (std::vector<ResourceId>{kDisk1, kAdapter1, kDisk2, kDisk3}));
+  ResourceId unidentified1 = kAdapter1;
+  unidentified1.MajorType = 11;
+  EXPECT_EQ(connected, (std::vector<ResourceId>{kAdapter0, unidentified1, kDisk1, kDisk2, kDisk3}));
   // A disk asks for the enclosures it sits in: it sits in none, and the list still names it.
   auto enclosures = access.listPrimaryConnected(kDisk1);
   EXPECT_EQ(enclosures->queried(), kDisk1);

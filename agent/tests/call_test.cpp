@@ -56,7 +56,7 @@ TEST_F(AgentCall, ASuccessfulReplyBecomesTheConvertedObject) {
   FakeOwner owner;
   auto adapters = call("127.0.0.2", &owner);
   ASSERT_TRUE(adapters);
-  EXPECT_EQ(adapters->numberOfElements(), 2u);
+  EXPECT_EQ(adapters->numberOfElements(), 1u);  // its own adapter
   EXPECT_EQ(conversions, 1);
   EXPECT_TRUE(owner.reports().empty());
 }

@@ -636,8 +636,7 @@ bool Answers::answer(const Host& host, int proc, const char* args, std::size_t s
           if (iLoopOf[*r0]) entries.touch(res.size() + *iLoopOf[*r0]);
           for (const Link& l : iLinks[*r0])
             if (l.kind < 0 && seen[l.other]) entries.add(l.other, noneRecord());
-        } else if (q.major == kPhysicalDisk || q.major == kLogicalDisk ||
-                   q.major == kEnclosure) {
+        } else if (q.major == kPhysicalDisk || q.major == kLogicalDisk || q.major == kEnclosure) {
           // A disk's, a logical disk's or an enclosure's: the slots, memberships and owners it
           // belongs to; its cables belong to its loop.
           for (const Link& l : iLinks[*r0]) {
