@@ -1,11 +1,20 @@
 #include "agent/llclient.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <rpc/clnt_soc.h>
+#include <rpc/pmap_clnt.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 
+#include "agent/agentcall.h"
 #include "agent/agentowner.h"
 #include "agent/llstatus.h"
 #include "core/llwire.h"
@@ -77,17 +86,90 @@ bool reachesLibrary(const LLInterface& client, const std::string& hostName) {
   return client.isLive() && hostName.find('.') != std::string::npos;
 }
 
+namespace {
+
+// A failure of our own part of the creation, told the way the library tells its own.
+void setCreateError(clnt_stat status, int error = 0) {
+  rpc_createerr.cf_stat = status;
+  rpc_createerr.cf_error.re_errno = error;
+}
+
+// Connects within the call time-out, so that a host that never answers cannot hold the caller
+// for the system's own (much longer) connection time-out.
+bool connectWithin(int fd, const sockaddr_in& address) {
+  int flags = fcntl(fd, F_GETFL, 0);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) return false;
+  if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    if (errno != EINPROGRESS) return false;
+    pollfd wait{fd, POLLOUT, 0};
+    std::uint64_t ms = rpcCallTimeout(1) * 1000;
+    int ready;
+    do {
+      ready = poll(&wait, 1, static_cast<int>(std::min<std::uint64_t>(ms, 1u << 30)));
+    } while (ready < 0 && errno == EINTR);
+    if (ready == 0) errno = ETIMEDOUT;
+    if (ready <= 0) return false;
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) return false;
+    if (error != 0) {
+      errno = error;
+      return false;
+    }
+  }
+  return fcntl(fd, F_SETFL, flags) == 0;
+}
+
+// A handle to the agent at an address: its port from the host's port mapper, then our own
+// connection. The library would bind a privileged port for a connection of its own making when
+// run as root; those few hundred ports stay blocked for a minute after each close, which a
+// discovery making a call per device would run out of.
+ClientHandle connectToAgent(sockaddr_in address) {
+  address.sin_port = 0;
+  u_short port = pmap_getport(&address, LL_PROG, LL_VERS, IPPROTO_TCP);
+  if (port == 0) return ClientHandle();  // the library has set the reason
+  address.sin_port = htons(port);
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) {
+    setCreateError(RPC_SYSTEMERROR, errno);
+    return ClientHandle();
+  }
+  if (!connectWithin(fd, address)) {
+    setCreateError(RPC_SYSTEMERROR, errno);
+    close(fd);
+    return ClientHandle();
+  }
+  CLIENT* handle = clnttcp_create(&address, LL_PROG, LL_VERS, &fd, 0, 0);
+  if (handle == nullptr) {
+    close(fd);
+    return ClientHandle();
+  }
+  clnt_control(handle, CLSET_FD_CLOSE, nullptr);  // the handle closes the connection
+  return ClientHandle(handle);
+}
+
+}  // namespace
+
 ClientHandle createClientHandle(const LLInterface& client, const std::string& hostName) {
   if (!reachesLibrary(client, hostName)) return ClientHandle();
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
   if (isDottedAddress(hostName)) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = 0;  // the library asks the host's port mapper
     inet_pton(AF_INET, hostName.c_str(), &address.sin_addr);
-    int socket = RPC_ANYSOCK;
-    return ClientHandle(clnttcp_create(&address, LL_PROG, LL_VERS, &socket, 0, 0));
+    return connectToAgent(address);
   }
-  return ClientHandle(clnt_create(hostName.c_str(), LL_PROG, LL_VERS, "tcp"));
+  // A name: its first IPv4 address.
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (getaddrinfo(hostName.c_str(), nullptr, &hints, &found) != 0 || found == nullptr) {
+    setCreateError(RPC_UNKNOWNHOST);
+    return ClientHandle();
+  }
+  address.sin_addr = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr;
+  freeaddrinfo(found);
+  return connectToAgent(address);
 }
 
 void updateOwnerReachability(AgentOwner* owner, const CLIENT* handle, LLInterface& client) {

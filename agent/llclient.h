@@ -228,9 +228,10 @@ struct ClientHandleDeleter {
 using ClientHandle = std::unique_ptr<CLIENT, ClientHandleDeleter>;
 
 // A fresh RPC client handle for the agent on hostName, or none: a name without a dot or a client
-// that is not live gets none without any library call; a dotted IPv4 address is reached over TCP
-// through the host's port mapper; any other name is created by name over "tcp". A failed
-// creation leaves its status and text for rpcCreateStatus and rpcCreateErrorText.
+// that is not live gets none without any library call. A dotted IPv4 address, or the first IPv4
+// address the resolver gives for a name, is asked through the host's port mapper for the agent's
+// port, then connected over TCP within the call time-out. A failed creation leaves its status
+// and text for rpcCreateStatus and rpcCreateErrorText.
 ClientHandle createClientHandle(const LLInterface& client, const std::string& hostName);
 
 // Whether createClientHandle asks the RPC library at all (a live client and a name with a dot).

@@ -107,6 +107,18 @@ double agentCallSeconds(LLAccess& access, const ResourceId& disk) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kSamples;
 }
 
+// One read of a disk's 40 base attributes: what each call of the gathering carries.
+double fullReadSeconds(LLAccess& access, const ResourceId& disk) {
+  constexpr int kSamples = 200;
+  std::vector<AttributeId> ids = access.attributeIdsForType(false, disk);
+  ll_attr_id_list list{static_cast<u_int>(ids.size()), ids.data()};
+  LLClient client("127.0.0.2", true, nullptr, nullptr);
+  ResourceRefColl one{&disk};
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < kSamples; ++i) client.queryAttributesOfList(list, one, "read Failed", true);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kSamples;
+}
+
 void BM_AgentCall(benchmark::State& state) {
   simulator();
   LLAccess access("127.0.0.2", true, nullptr);
@@ -117,6 +129,8 @@ BENCHMARK(BM_AgentCall)->Unit(benchmark::kMicrosecond);
 
 // Gathering the base attributes of every disk in full. range(0): 1 with a facade whose
 // identifier lists are cached already (a Host's), 0 with a new facade each time (discovery's).
+// Counters: agent calls per gathering, attributes gathered, the round trip of a one-attribute
+// call and the floor (calls x that round trip), and the time of one 40-attribute read.
 void BM_GatherBaseAttributes(benchmark::State& state) {
   agentsim::Server& server = simulator();
   std::vector<ResourceId> disks;
@@ -125,7 +139,7 @@ void BM_GatherBaseAttributes(benchmark::State& state) {
   for (const ResourceId& disk : disks) list.push_back(&disk);
   LLAccess kept("127.0.0.2", true, nullptr);
   double roundTrip = agentCallSeconds(kept, disks.front());
-  if (state.range(0) == 1) kept.attributeIdsForType(false, disks.front());
+  double fullRead = fullReadSeconds(kept, disks.front());
 
   std::uint64_t calls = 0;
   std::size_t attributes = 0;
@@ -144,6 +158,7 @@ void BM_GatherBaseAttributes(benchmark::State& state) {
   state.counters["attributes"] = static_cast<double>(attributes);
   state.counters["callRoundTrip_us"] = roundTrip * 1e6;
   state.counters["floor_ms"] = perIteration * roundTrip * 1e3;
+  state.counters["fullRead_us"] = fullRead * 1e6;
 }
 BENCHMARK(BM_GatherBaseAttributes)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
 
