@@ -312,3 +312,17 @@ TEST_F(Agentsim, OneFacadeServesSeveralThreadsAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every call makes a connection of its own, and a discovery makes one per device: as many calls
+// as a large host has devices must not run out of local ports (as root the RPC library would
+// take its connections from the few hundred privileged ports, each blocked for a minute).
+TEST_F(Agentsim, AThousandCallsInARowAllGetThrough) {
+  int answered = 0;
+  for (int i = 0; i < 1000; ++i)
+    if (access.getDeviceState(kDisk1)->resourceId() == kDisk1) ++answered;
+  EXPECT_EQ(answered, 1000);
+}
+
+}  // namespace
