@@ -187,7 +187,7 @@ template <class Visit>
 void walkPhysicalDisks(const KeyedColl<IntController>& adapters, Visit visit) {
   for (IntController* adapter : adapters)
     for (LogicalDisk* logical : adapter->logicalDisks())
-      for (PhysicalDisk* disk : logical->iPhysicalDisks)
+      for (PhysicalDisk* disk : logical->physicalDisks())
         if (!visit(disk)) return;
 }
 

@@ -6,8 +6,10 @@
 #include "model/drawer.h"
 #include "model/host.h"
 #include "model/intcont.h"
+#include "model/logdisk.h"
 #include "model/network.h"
 #include "model/physdisk.h"
+#include "model/unknown.h"
 #include "rules/ruleset.h"
 
 namespace kovra {
@@ -42,6 +44,10 @@ bool NetworkImages::add(NetworkResource* resource) {
         return iDefaultNetwork->addController(static_cast<IntController*>(resource));
       case CT_PhysicalDisk:
         return iDefaultNetwork->addPhysicalDisk(static_cast<PhysicalDisk*>(resource));
+      case CT_LogicalDisk:
+        return iDefaultNetwork->addLogicalDisk(static_cast<LogicalDisk*>(resource));
+      case CT_UnknownDevice:
+        return iDefaultNetwork->addUnknown(static_cast<UnknownDevice*>(resource));
       default:
         return false;
     }

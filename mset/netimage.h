@@ -48,7 +48,8 @@ class NetworkImages {
 
   ResourceCounters& counters() { return iCounters; }
 
-  // An adapter or a physical disk joins the default network; false when it cannot.
+  // An adapter, physical disk, logical disk or unknown device joins the default network; false
+  // when it cannot.
   bool add(NetworkResource* resource);
 
   // Hosts (owned), keyed by resource id, and their names.

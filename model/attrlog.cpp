@@ -1,0 +1,102 @@
+#include "model/attrlog.h"
+
+#include <set>
+#include <vector>
+
+#include "core/attrtypes.h"
+#include "events/eventlog.h"
+#include "model/host.h"
+#include "model/netres.h"
+#include "platform/restext.h"
+
+namespace kovra {
+
+namespace {
+
+constexpr std::uint8_t kAttributeEvent = 120;
+
+// What closes the first sentence of an event: a period, or the host piece and a period.
+std::string closing(Host* host) {
+  if (host == nullptr) return ".";
+  return " " + resourceText(12139) + " " + resourceText(12140) + " " +
+         host->getAttribute(RDE_Name) + ".";
+}
+
+void storeCopy(NetworkResource& device, const Attribute& value, Host* host) {
+  if (host)
+    device.setAttribute(value.clone(), *host);
+  else
+    device.setAttribute(value.clone());
+}
+
+}  // namespace
+
+std::uint8_t realStateCode(const Attribute& attribute) {
+  if (auto* coded = dynamic_cast<const RealStateAttribute*>(&attribute))
+    return static_cast<std::uint8_t>(coded->value());
+  return static_cast<std::uint8_t>(readUnsignedValue(attribute.valueString()));
+}
+
+bool logAttributeChanges(NetworkResource& device, AttributeColl& stored, const AttributeColl& fresh,
+                         const std::string& prefix, Host* host, bool storedWasFull,
+                         bool freshIsFull) {
+  const std::string deviceId = device.resourceId().asString();
+  const std::string realStateName = resourceText(12035);
+  auto log = [&](const std::string& text) {
+    eventLog::instance().add(LoggedEvent(kAttributeEvent, text, deviceId, &device));
+  };
+
+  std::set<std::string> unmatched;
+  for (const Attribute& a : fresh) unmatched.insert(a.name());
+  // Names first: storing a value may replace objects of `stored` while it is walked.
+  std::vector<std::string> storedNames;
+  for (const Attribute& a : stored) storedNames.push_back(a.name());
+
+  bool unchanged = true;
+  std::vector<std::string> vanished;
+  for (const std::string& name : storedNames) {
+    const Attribute* old = stored.find(name);
+    if (old == nullptr) continue;
+    if (unmatched.erase(name) != 0) {
+      const Attribute& now = fresh.elementWithKey(name);
+      if (old->sameValue(now)) continue;
+      const std::string oldValue = old->displayValue();
+      const std::string label = old->displayName();
+      if (name == realStateName && host == nullptr)
+        device.updateState(CE_AttributeChanged, realStateCode(now));
+      const std::string text = prefix + resourceText(12125) + " " + label + " " +
+                               resourceText(12126) + closing(host) + " " + resourceText(12127) +
+                               " = " + oldValue + ", " + resourceText(12128) + " = " +
+                               now.displayValue() + ".";
+      storeCopy(device, now, host);
+      log(text);
+      unchanged = false;
+    } else {
+      const bool notAskedNow = storedWasFull && !freshIsFull && !device.topologyAttrs(name);
+      if (!notAskedNow) {
+        log(prefix + resourceText(12125) + " " + old->displayName() + " " + resourceText(12146) +
+            closing(host));
+        unchanged = false;
+      }
+      vanished.push_back(name);
+    }
+  }
+
+  for (const Attribute& now : fresh) {
+    if (unmatched.count(now.name()) == 0) continue;
+    if (now.name() == realStateName && host == nullptr)
+      device.updateState(CE_AttributeChanged, realStateCode(now));
+    storeCopy(device, now, host);
+    const bool notAskedBefore = !storedWasFull && freshIsFull && !device.topologyAttrs(now.name());
+    if (!notAskedBefore) {
+      log(prefix + resourceText(12125) + " " + now.displayName() + " " + resourceText(12145) +
+          closing(host));
+      unchanged = false;
+    }
+  }
+
+  for (const std::string& name : vanished) stored.remove(name);
+  return unchanged;
+}
+
+}  // namespace kovra

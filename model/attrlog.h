@@ -1,0 +1,31 @@
+#pragma once
+// Taking over freshly gathered agent attributes into a device of the model, with one event-log
+// entry (type 120) for every attribute that changed its value, vanished or appeared. Shared by
+// every device class that keeps agent attributes. Runs on its caller's thread; the stored set
+// must not be touched by another thread meanwhile.
+
+#include <cstdint>
+#include <string>
+
+#include "core/attrcoll.h"
+#include "model/fwd.h"
+
+namespace kovra {
+
+// Brings `stored` (the device's host-independent set, the set of its record for `host`, or a
+// scratch set) in line with `fresh`: changed and new values are stored as copies through the
+// device's setAttribute (with the host when one is given), vanished ones are taken out of
+// `stored`. A changed or new RDE_RealState without a host also goes to the device's
+// updateState (attribute changed). Every event text begins with `prefix`. When only one side
+// came from a full gathering, values that a topology-only gathering does not ask for are taken
+// over without an event. Answers true when no event was written. A host without RDE_Name raises
+// its IException part way (what was handled before stays).
+bool logAttributeChanges(NetworkResource& device, AttributeColl& stored, const AttributeColl& fresh,
+                         const std::string& prefix, Host* host, bool storedWasFull,
+                         bool freshIsFull);
+
+// The real-state code that an RDE_RealState value holds (its number; a value read from text as
+// an unsigned decimal), cut to one byte.
+std::uint8_t realStateCode(const Attribute& attribute);
+
+}  // namespace kovra

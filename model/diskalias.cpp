@@ -1,0 +1,118 @@
+#include "model/diskalias.h"
+
+#include <algorithm>
+
+#include "core/checksum.h"
+#include "core/fields.h"
+#include "model/alias.h"
+#include "model/host.h"
+#include "platform/exception.h"
+#include "platform/trace.h"
+
+namespace kovra {
+
+namespace {
+
+constexpr int kName = 5;
+
+}  // namespace
+
+void throwNoAlias() { throw IException("Disk  does not have alias "); }
+
+DiskAliases::~DiskAliases() { removeAll(); }
+
+Alias* DiskAliases::byHost(const Host* host) const {
+  for (Alias* alias : iAliases)
+    if (alias->iHost == host) return alias;
+  return nullptr;
+}
+
+Alias* DiskAliases::byHostName(const std::string& hostName) const {
+  for (Alias* alias : iAliases) {
+    if (alias->iHost == nullptr) continue;
+    if (alias->iHost->getAttribute(kName) == hostName) return alias;
+  }
+  return nullptr;
+}
+
+void DiskAliases::store(std::unique_ptr<Attribute> value, Host& host) {
+  if (Alias* alias = byHost(&host)) {
+    alias->setAttribute(std::move(value));
+    return;
+  }
+  auto fresh = std::make_unique<Alias>();
+  fresh->iHost = &host;
+  fresh->setAttribute(std::move(value));
+  iAliases.push_back(fresh.release());
+}
+
+std::string DiskAliases::hostAttribute(int attributeId, const std::string& hostName) const {
+  Alias* alias = byHostName(hostName);
+  if (alias == nullptr) {
+    ITrace::write("PhysicalDisk::attribute - no alias for host " + hostName);
+    throwNoAlias();
+  }
+  std::string value;
+  alias->attribute(value, attributeId);
+  return value;
+}
+
+AttributeColl& DiskAliases::attrs(Host& host) {
+  if (Alias* alias = byHost(&host)) return alias->attributes();
+  ITrace::write("PhysDisk::attrs(): There is no alias for this host" + host.getAttribute(kName));
+  throwNoAlias();
+}
+
+HostRefColl DiskAliases::hosts() const {
+  HostRefColl hosts;
+  for (Alias* alias : iAliases)
+    if (alias->iHost) hosts.push_back(alias->iHost);
+  return hosts;
+}
+
+bool DiskAliases::add(Alias* alias) {
+  if (alias == nullptr || std::find(iAliases.begin(), iAliases.end(), alias) != iAliases.end())
+    return false;
+  iAliases.push_back(alias);
+  return true;
+}
+
+void DiskAliases::replaceHost(Host* host) {
+  if (host == nullptr) return;
+  for (Alias* alias : iAliases) {
+    if (alias->iHost && alias->iHost->resourceId() == host->resourceId()) {
+      alias->iHost = host;
+      return;
+    }
+  }
+}
+
+void DiskAliases::remove(const Host* host) {
+  if (Alias* alias = byHost(host)) erase(alias);
+}
+
+bool DiskAliases::erase(Alias* alias) {
+  auto it = std::find(iAliases.begin(), iAliases.end(), alias);
+  if (it == iAliases.end()) return false;
+  iAliases.erase(it);
+  delete alias;
+  return true;
+}
+
+void DiskAliases::removeAll() {
+  for (Alias* alias : iAliases) delete alias;
+  iAliases.clear();
+}
+
+void DiskAliases::numberForSave() {
+  for (Alias* alias : iAliases) alias->Ref_Id = std::to_string(StanzaCounter::next());
+}
+
+void DiskAliases::appendRefIdList(std::string& block, const std::string& label) const {
+  block += label;
+  for (const Alias* alias : iAliases) writeIdList(block, label, alias->Ref_Id);
+  writeIdList(block, label, "EndOfList");
+  block += "\n";
+}
+
+}  // namespace kovra

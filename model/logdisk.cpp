@@ -1,0 +1,363 @@
+#include "model/logdisk.h"
+
+#include <algorithm>
+#include <iostream>
+
+#include "core/attrtypes.h"
+#include "model/alias.h"
+#include "model/attrlog.h"
+#include "model/check.h"
+#include "model/controller.h"
+#include "model/host.h"
+#include "model/network.h"
+#include "model/physdisk.h"
+#include "mset/netimage.h"
+#include "platform/exception.h"
+#include "platform/restext.h"
+#include "platform/trace.h"
+#include "rules/rule.h"
+#include "rules/ruleset.h"
+
+namespace kovra {
+
+LogicalDisk::LogicalDisk(const ResourceId& id) {
+  iResourceId = id;
+  enableNotification();
+}
+
+LogicalDisk::LogicalDisk(NetworkImages& netImage) {
+  netImage.counters().nextLogicalDiskId(iResourceId);
+  iUniqueId = netImage.counters().nextLogicalDiskName();
+  if (!netImage.isLive()) {
+    KOVRA_CHECK(netImage.add(this), "netImage.add( this )");
+    clearChanges();
+  }
+  enableNotification();
+}
+
+LogicalDisk::~LogicalDisk() = default;
+
+NetworkImages* LogicalDisk::managementSet() const {
+  return iNetwork ? &iNetwork->managementSet() : nullptr;
+}
+
+// Rule.
+
+void LogicalDisk::whatRuleAmI(bool identify) {
+  const RuleSet* rules = NetworkImages::rules();
+  KOVRA_CHECK(rules != nullptr, "NetworkImages::rules() != NULL");
+  iRule = identify ? rules->findRule(static_cast<const RuleLogicalDiskSubject&>(*this))
+                   : rules->findLogicalDiskRule(std::string());
+}
+
+std::string LogicalDisk::ruleName() const {
+  KOVRA_CHECK(iRule != nullptr, "iRule != NULL");
+  return iRule->name;
+}
+
+std::string LogicalDisk::ruleClass() const {
+  KOVRA_CHECK(iRule != nullptr, "iRule != NULL");
+  return iRule->className;
+}
+
+StringColl LogicalDisk::ruleNameAliases() const {
+  KOVRA_CHECK(iRule != nullptr, "iRule != NULL");
+  return iRule->aliases;
+}
+
+int LogicalDisk::parmCompare(const std::string& attributeName, const std::string& value) const {
+  const Attribute* attribute = iAttributes.find(attributeName);
+  return attribute && attribute->matches(value) ? 1 : 0;
+}
+
+bool LogicalDisk::validate(bool full) {
+  if (iRule == nullptr) return false;
+  return iRule->validate(*this, full ? 1 : 0) != 0;
+}
+
+void LogicalDisk::setType(const std::string& typeText) {
+  const RuleSet* rules = NetworkImages::rules();
+  KOVRA_CHECK(rules != nullptr, "NetworkImages::rules() != NULL");
+  const LogicalDiskRule* rule = rules->findLogicalDiskRule(typeText);
+  iRule = rule;
+  iAttributes.removeAll();
+  for (const auto& entry : rule->attributes) {
+    std::string value;
+    try {
+      value = entry->defaultValue();
+    } catch (const IException&) {
+    }
+    setAttribute(std::make_unique<StringAttribute>(entry->name, value));
+  }
+}
+
+void LogicalDisk::identifyRule() {
+  try {
+    const RuleSet* rules = NetworkImages::rules();
+    iRule = rules ? rules->findRule(static_cast<const RuleLogicalDiskSubject&>(*this)) : nullptr;
+  } catch (const IException&) {
+    iRule = nullptr;
+  }
+}
+
+void LogicalDisk::setRule(bool identify) {
+  if (identify) {
+    identifyRule();
+    return;
+  }
+  try {
+    const RuleSet* rules = NetworkImages::rules();
+    iRule = rules ? rules->findLogicalDiskRule(iRuleName) : nullptr;
+  } catch (const IException&) {
+    iRule = nullptr;
+  }
+}
+
+std::vector<const RulePhysicalDiskSubject*> LogicalDisk::rulePhysicalDisks() const {
+  std::vector<const RulePhysicalDiskSubject*> disks;
+  for (PhysicalDisk* disk : iPhysicalDisks) disks.push_back(disk);
+  return disks;
+}
+
+std::vector<const RuleIdentity*> LogicalDisk::ruleControllers() const {
+  std::vector<const RuleIdentity*> controllers;
+  for (Controller* controller : iControllers)
+    if (auto* identity = dynamic_cast<const RuleIdentity*>(controller))
+      controllers.push_back(identity);
+  return controllers;
+}
+
+// Identity and state.
+
+void LogicalDisk::setRefId(const std::string& refId) {
+  Ref_Id = refId;
+  iAliases.numberForSave();
+}
+
+Host* LogicalDisk::discoverHost() const {
+  KOVRA_CHECK(NULL != iDiscoverHost, "( NULL != iDiscoverHost )");
+  return iDiscoverHost;
+}
+
+bool LogicalDisk::clearChanges() {
+  if (!iState.clearChanges()) return false;
+  notify(stateChangedId);
+  return true;
+}
+
+bool LogicalDisk::updateState(std::uint8_t event, std::uint8_t realState) {
+  if (!iState.update(event, realState)) return false;
+  notify(stateChangedId);
+  return true;
+}
+
+std::string LogicalDisk::displayName() const {
+  std::string where;
+  for (Alias* alias : iAliases.elements()) {
+    // A record whose host was never resolved cannot name the disk; the next one may.
+    if (alias->iHost == nullptr) continue;
+    try {
+      where = alias->iHost->getAttribute(RDE_Name) + ":" + nameForHost(alias->iHost);
+      break;
+    } catch (const IException&) {
+      where.clear();
+    }
+  }
+  if (where.empty()) {
+    try {
+      where = resourceText(12137) + ":" + serialNumber();
+    } catch (const IException&) {
+      where.clear();
+    }
+  }
+  if (where.empty()) where = ":" + resourceText(12053);
+  return resourceText(12122) + " " + where;
+}
+
+// Attributes.
+
+void LogicalDisk::setAttribute(std::unique_ptr<Attribute> attribute) {
+  if (!attribute) return;
+  if (attribute->name() == "RDE_RealState") iState.setRealState(realStateCode(*attribute));
+  iAttributes.addOrReplace(std::move(attribute));
+}
+
+void LogicalDisk::setAttribute(std::unique_ptr<Attribute> attribute, const std::string& hostName) {
+  NetworkImages* set = managementSet();
+  Host* host = set ? set->host(hostName) : nullptr;
+  KOVRA_CHECK(host != nullptr, "false");
+  setAttribute(std::move(attribute), *host);
+}
+
+void LogicalDisk::setAttribute(std::unique_ptr<Attribute> attribute, Host& host) {
+  if (attribute) iAliases.store(std::move(attribute), host);
+}
+
+std::string LogicalDisk::getAttribute(int attributeId) const {
+  const std::string& name = AttributeMaps::byEnum().elementWithKey(attributeId).iName;
+  const Attribute* value = iAttributes.find(name);
+  if (value == nullptr)
+    throw IException("LogicalDisk  does not have attribute " + std::to_string(attributeId));
+  return value->valueString();
+}
+
+std::string LogicalDisk::hostAttribute(int attributeId, const std::string& hostName) const {
+  return iAliases.hostAttribute(attributeId, hostName);
+}
+
+namespace {
+
+template <class Store>
+void takeOverAll(AttributeColl& attributes, Store store) {
+  std::vector<std::string> names;
+  for (const Attribute& a : attributes) names.push_back(a.name());
+  for (const std::string& name : names) {
+    std::unique_ptr<Attribute> value = attributes.take(name);
+    if (ITrace::isEnabled())
+      ITrace::write("Attribute name = " + value->name() +
+                    ", attribute value = " + value->valueString());
+    store(std::move(value));
+  }
+}
+
+}  // namespace
+
+void LogicalDisk::setAttributes(AttributeColl& attributes) {
+  std::lock_guard<std::mutex> guard(iAttrLock);
+  takeOverAll(attributes, [this](std::unique_ptr<Attribute> a) { setAttribute(std::move(a)); });
+}
+
+void LogicalDisk::setHostAttributes(AttributeColl& attributes, Host& host) {
+  std::lock_guard<std::mutex> guard(iAttrLock);
+  takeOverAll(attributes,
+              [this, &host](std::unique_ptr<Attribute> a) { setAttribute(std::move(a), host); });
+}
+
+void LogicalDisk::setHostAttribute(const std::string& name, Host& host) {
+  auto attribute = std::make_unique<StringAttribute>(RDE_Name, name);
+  setAttribute(std::move(attribute), host.getAttribute(RDE_Name));
+}
+
+std::string LogicalDisk::serialNumber() const { return getAttribute(RDE_SerialNumber); }
+
+void LogicalDisk::setSerialNumber(const std::string& serial) {
+  setAttribute(std::make_unique<StringAttribute>(RDE_SerialNumber, serial));
+}
+
+std::string LogicalDisk::VPD() const { return getAttribute(RDE_VPD); }
+
+std::string LogicalDisk::dbState(const std::string& hostName) const {
+  return hostAttribute(RDE_DbState, hostName);
+}
+
+std::string LogicalDisk::name(const std::string& hostName) const {
+  return hostAttribute(RDE_Name, hostName);
+}
+
+std::string LogicalDisk::name(Host& host) const {
+  return hostAttribute(RDE_Name, host.getAttribute(RDE_Name));
+}
+
+std::string LogicalDisk::nameForHost(Host* host) const {
+  if (host == nullptr) throwNoAlias();
+  return name(*host);
+}
+
+StringColl LogicalDisk::hosts() const {
+  StringColl names;
+  for (Alias* alias : iAliases.elements()) {
+    if (alias->iHost == nullptr) continue;
+    try {
+      const std::string name = alias->iHost->getAttribute(RDE_Name);
+      if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    } catch (const IException&) {
+    }
+  }
+  return names;
+}
+
+bool LogicalDisk::hasAliasForHost(Host& host) const {
+  const std::string wanted = host.getAttribute(RDE_Name);
+  for (Alias* alias : iAliases.elements()) {
+    if (alias->iHost == nullptr) continue;
+    try {
+      if (alias->iHost->getAttribute(RDE_Name) == wanted) return true;
+    } catch (const IException&) {
+    }
+  }
+  return false;
+}
+
+// Member disks.
+
+bool LogicalDisk::addPhysicalDisk(PhysicalDisk* disk) {
+  if (!iPhysicalDisks.add(disk)) {
+    std::cout << "Failed to add pdisk to LogicalDisk" << std::endl;
+    return false;
+  }
+  return disk->addingToLogicalDisk(this);
+}
+
+void LogicalDisk::removePhysicalDisk(PhysicalDisk* disk) { iPhysicalDisks.removeElement(disk); }
+
+StringColl LogicalDisk::physicalDiskNames(const std::string& hostName) const {
+  StringColl names;
+  for (PhysicalDisk* disk : iPhysicalDisks) {
+    try {
+      names.push_back(disk->name(hostName));
+    } catch (const IException&) {
+    }
+  }
+  return names;
+}
+
+// Serving adapters.
+
+bool LogicalDisk::makeConnection(Host&, Controller& controller, const std::string&) {
+  KOVRA_CHECK(iControllers.add(&controller), "iControllers.add(&controller)");
+  controller.addLogicalDisk(this);
+  return true;
+}
+
+bool LogicalDisk::addController(Controller* controller) { return iControllers.add(controller); }
+
+bool LogicalDisk::removeController(Controller* controller) {
+  if (controller == nullptr) return false;
+  if (iPrimaryController == controller) iPrimaryController = nullptr;
+  return iControllers.removeKey(controller->resourceId());
+}
+
+bool LogicalDisk::hasController(const std::string& refId) const {
+  return std::any_of(iControllers.begin(), iControllers.end(),
+                     [&](const Controller* c) { return c->refId() == refId; });
+}
+
+StringColl LogicalDisk::controllerNames(const std::string& hostName) const {
+  StringColl names;
+  for (Controller* controller : iControllers) {
+    if (controller->discoverHost()->getAttribute(RDE_Name) != hostName) continue;
+    try {
+      names.push_back(controller->name(hostName));
+    } catch (const IException&) {
+    }
+  }
+  return names;
+}
+
+StringColl LogicalDisk::allControllerNames() const {
+  StringColl names;
+  for (Controller* controller : iControllers) {
+    try {
+      names.push_back(controller->nameForHost(controller->discoverHost()));
+    } catch (const IException&) {
+    }
+  }
+  return names;
+}
+
+void LogicalDisk::removingLogicalDisk() {
+  for (PhysicalDisk* disk : iPhysicalDisks) disk->removeLogicalDisk(this);
+  for (Controller* controller : iControllers) controller->removeLogicalDiskEntry(this);
+}
+
+}  // namespace kovra
