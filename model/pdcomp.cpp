@@ -13,7 +13,6 @@ bool PhysicalDisk::compareAssociations(Device&) { unbuiltOperation("x"); }
 bool PhysicalDisk::compareConnections(Device&, ConnectionRefColl&, DiscoverResults&) {
   unbuiltOperation("x");
 }
-bool PhysicalDisk::findMatchingConnection(Connection&, Connection*&) { unbuiltOperation("x"); }
 void PhysicalDisk::setMissing() { unbuiltOperation("x"); }
 ConnectionRefColl PhysicalDisk::compare(Device&, DiscoverResults&) { unbuiltOperation("x"); }
 void PhysicalDisk::setFound() { unbuiltOperation("x"); }
@@ -25,7 +24,6 @@ void PhysicalDisk::setLocationString(const std::string&) { unbuiltOperation("x")
 bool UnknownDevice::compareConnections(Device&, ConnectionRefColl&, DiscoverResults&) {
   unbuiltOperation("x");
 }
-bool UnknownDevice::findMatchingConnection(Connection&, Connection*&) { unbuiltOperation("x"); }
 void UnknownDevice::setMissing() { unbuiltOperation("x"); }
 ConnectionRefColl UnknownDevice::compare(Device&, DiscoverResults&) { unbuiltOperation("x"); }
 void UnknownDevice::setFound() { unbuiltOperation("x"); }

@@ -170,7 +170,6 @@ class PhysicalDisk : public PhysicalDevice, public RulePhysicalDiskSubject {
   // Takes over the twin's records, logical disks and slot; true when none differed.
   bool compareAssociations(Device& twin) override;
   bool compareConnections(Device& twin, ConnectionRefColl& made, DiscoverResults& results) override;
-  bool findMatchingConnection(Connection& connection, Connection*& match) override;
   void setMissing() override;
   ConnectionRefColl compare(Device& twin, DiscoverResults& results) override;
   void setFound() override;

@@ -100,7 +100,6 @@ class UnknownDevice : public PhysicalDevice {
   bool refreshRealState(Device& twin) { return compareAttributes(twin); }
   bool compareAssociations(Device&) override { return true; }
   bool compareConnections(Device& twin, ConnectionRefColl& made, DiscoverResults& results) override;
-  bool findMatchingConnection(Connection& connection, Connection*& match) override;
   void setMissing() override;
   ConnectionRefColl compare(Device& twin, DiscoverResults& results) override;
   void setFound() override;
