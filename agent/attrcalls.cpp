@@ -23,19 +23,6 @@ ll_attr_id_list idList(const std::vector<AttributeId>& ids) {
   return list;
 }
 
-// The attributes of the asked-for resource from the reply's first entry; a reply without an
-// entry gives the resource no attributes.
-std::unique_ptr<ResourceAttrs> makeResourceAttrs(const ResourceId& resource,
-                                                 const ll_getattr_res& reply) {
-  const ll_resource_attrs_list& results = reply.ll_getattr_res_u.results;
-  ll_attr_list none{};
-  const ll_attr_list& attributes = results.ll_resource_attrs_list_len > 0
-                                       ? results.ll_resource_attrs_list_val[0].attributes
-                                       : none;
-  if (resource.MajorType == 15) return std::make_unique<GetAttrResultDrawer>(attributes, resource);
-  return std::make_unique<ResourceAttrs>(attributes, resource);
-}
-
 std::unique_ptr<AttrResultColl> makeAttrResultColl(const ll_getattr_args&,
                                                    const ll_getattr_res& reply) {
   auto results = std::make_unique<AttrResultColl>();
@@ -63,7 +50,7 @@ std::unique_ptr<ResourceAttrs> LLClient::queryAttributes(const ll_attr_id_list& 
   arg.attributes = ids;
   // The result names the resource as it was asked for, not as the agent's entry names it.
   auto convert = [&resource](const ll_getattr_args&, const ll_getattr_res& reply) {
-    return makeResourceAttrs(resource, reply);
+    return procedures::makeResourceAttrs(resource, reply);
   };
   return agentRpcResult<ResourceAttrs>(hostName(), *this, owner(), arg, procedures::kGetAttr,
                                        convert, failureMessage, 1, log);

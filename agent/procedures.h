@@ -8,6 +8,7 @@
 #include "core/attrdesc.h"
 #include "core/connlist.h"
 #include "core/llwire.h"
+#include "core/resattrs.h"
 #include "core/resid.h"
 
 namespace kovra::procedures {
@@ -82,6 +83,20 @@ inline std::unique_ptr<AttrNameList> makeAttrNameList(const ll_resource_type&,
 inline std::unique_ptr<ConnRecordList> makeConnRecordList(const ll_conndetails_args&,
                                                           const ll_conndetails_res& reply) {
   return std::make_unique<ConnRecordList>(reply.ll_conndetails_res_u.details);
+}
+
+// The attributes of the asked-for resource from a reply's first entry (the request names one
+// resource); a reply without an entry gives the resource no attributes.
+inline std::unique_ptr<ResourceAttrs> makeResourceAttrs(const ResourceId& resource,
+                                                        const ll_getattr_res& reply) {
+  const ll_resource_attrs_list& results = reply.ll_getattr_res_u.results;
+  ll_attr_list none{};
+  const ll_attr_list& attributes =
+      results.ll_resource_attrs_list_len > 0 && results.ll_resource_attrs_list_val != nullptr
+          ? results.ll_resource_attrs_list_val[0].attributes
+          : none;
+  if (resource.MajorType == 15) return std::make_unique<GetAttrResultDrawer>(attributes, resource);
+  return std::make_unique<ResourceAttrs>(attributes, resource);
 }
 
 // Procedure 18 answers with its status only: a result object marks the success.

@@ -179,3 +179,19 @@ TEST(RpcTimeout, TheExtraIsCappedAndScalesWithTheFactor) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Converters, AReplyWithoutAnEntryGivesTheResourceNoAttributes) {
+  ll_getattr_res reply{};  // status 0 and an empty result list
+  ResourceId disk(3, 7, 1, "d1");
+  std::unique_ptr<ResourceAttrs> attrs = procedures::makeResourceAttrs(disk, reply);
+  EXPECT_EQ(attrs->resourceId(), disk);
+  EXPECT_TRUE(attrs->attributes().isEmpty());
+  ResourceId enclosure(3, 15, 0, "e1");
+  EXPECT_NE(
+      dynamic_cast<GetAttrResultDrawer*>(procedures::makeResourceAttrs(enclosure, reply).get()),
+      nullptr);
+}
+
+}  // namespace
