@@ -52,7 +52,6 @@ using ConnectionRefColl = std::vector<Connection*>;
 using DeviceRefColl = std::vector<Device*>;
 using PhysicalDeviceRefColl = std::vector<PhysicalDevice*>;
 using HostRefColl = std::vector<Host*>;
-using ResourceRefColl = std::vector<NetworkResource*>;
 using StringColl = std::vector<std::string>;
 // Port numbers, ascending where an operation lists free ports.
 using PortNumberList = std::vector<int>;

@@ -2,35 +2,157 @@
 
 #include <algorithm>
 
+#include "agent/llaccess.h"
 #include "core/attrtypes.h"
+#include "core/connlist.h"
+#include "core/fields.h"
+#include "core/infile.h"
+#include "core/llattrs.h"
+#include "core/outfile.h"
+#include "core/resattrs.h"
+#include "events/eventlog.h"
+#include "model/blocks.h"
+#include "model/bus.h"
 #include "model/check.h"
 #include "model/intcont.h"
 #include "model/logdisk.h"
 #include "model/network.h"
 #include "model/physdisk.h"
 #include "mset/netimage.h"
+#include "mset/progress.h"
 #include "platform/exception.h"
+#include "platform/restext.h"
+#include "platform/trace.h"
 #include "rules/ruleset.h"
 
 namespace kovra {
+
+std::chrono::milliseconds Host::traceLockTimeout{std::chrono::seconds(120)};
 
 namespace {
 
 constexpr int kName = 5;
 
+// The agent's type of the resource that stands for the host machine.
+const ResourceId kHostResourceType(1, 8, 0);
+
+// Serialises the state changes of all hosts, with their texts and messages.
+std::mutex& hostStateLock() {
+  static std::mutex* lock = new std::mutex();
+  return *lock;
+}
+
 }  // namespace
 
 Host::Host(const std::string& name, NetworkImages& netImage) : iNetImage(&netImage) {
+  iAgentAccess = LLAccess::create(name, netImage.isLive(), this);
   iResourceId = ResourceId(0, 0, 0, name);
   iUniqueId = netImage.counters().nextHostName();
   iDiscoverHost = this;
-  setAttribute(std::make_unique<StringAttribute>(kName, name));
+  if (netImage.isLive()) {
+    try {
+      iAgentAccess->testConnection();
+    } catch (const IException&) {
+      // A host whose agent does not answer is a host of the set all the same.
+    }
+  }
   refreshNames();
+  setAttribute(std::make_unique<StringAttribute>(kName, name));
   enableNotification();
   if (!netImage.isLive()) clearChanges();
 }
 
+Host::Host(InFile& file, NetworkImages& netImage, List<std::string>& controllerIds)
+    : iNetImage(&netImage) {
+  iAgentAccess = LLAccess::create(std::string(), netImage.isLive(), this);
+  std::unique_ptr<List<std::string>> block = file.readObject();
+  readLLAttrs(iAttributes, *block);
+  iState.restore(*block);
+  iDiscoverHost = this;
+  const std::string name = iAttributes.elementWithKey("RDE_Name").valueString();
+  iAgentAccess->setHostName(name.c_str());
+  Ref_Id = readString(*block, "Ref_Id:");
+  iCompared = readInt(*block, "iCompared:");
+  readIdItems(*block, "iControllers:", controllerIds);
+  const std::int32_t ridLength = readInt(*block, "iRidLength:");
+  readResourceId(iResourceId, readString(*block, "iResourceId:"), ridLength);
+  iUniqueId = readString(*block, "iUniqueId:");
+  if (!netImage.isLive()) iTypeName = readString(*block, "iRule:");
+  iDomainName = readString(*block, "iDomainName:");
+  iShortName = readString(*block, "iShortName:");
+  iIPAddress = readString(*block, "iIPAddress:");
+  if (netImage.isLive()) {
+    try {
+      iAgentAccess->testConnection();
+    } catch (const IException&) {
+    }
+  }
+  if (iDomainName.empty()) refreshNames();
+  if (iDomainName.empty() && name.find('.') == std::string::npos && isMissing())
+    iResourceId = ResourceId(0, 0, 0, name);
+  enableNotification();
+}
+
 Host::~Host() = default;
+
+void Host::saveYourself(OutFile& file) {
+  std::string block = "{\nobject_type: Host\nRef_Id: " + refId() + "\n";
+  writeLLAttrs(iAttributes, block);
+  iState.saveYourself(block);
+  std::vector<std::string> refs;
+  for (IntController* adapter : iControllers) refs.push_back(adapter->refId());
+  appendIdList(block, "iControllers: ", refs);
+  block += "iHostName: \niHostLabel: \n";
+  block += "iRidLength: " + std::to_string(iResourceId.Rid.size()) + "\n";
+  block += "iResourceId: " + iResourceId.asString() + "\n";
+  block += "iOsVersion: \niOsLevel: \niType: \n";
+  block += "iCompared: " + std::to_string(iCompared) + "\n";
+  block += "iUniqueId: " + iUniqueId + "\n";
+  block += "iRule: " + (iRule ? iRule->name : std::string()) + "\n";
+  block += "iDomainName: " + iDomainName + "\n";
+  block += "iShortName: " + iShortName + "\n";
+  block += "iIPAddress: " + iIPAddress + "\n}\n";
+  file.endLine(block);
+}
+
+void Host::exportYourself(OutFile& report, const std::string&) {
+  std::string line = iIPAddress + "|" + iDomainName + "|" + iShortName + "|";
+  try {
+    line += getAttribute(kName);
+  } catch (const IException&) {
+    ITrace::write("Unable to get name of host in Host::exportYourself");
+  }
+  line += "|" + stateText();
+  if (!iNetImage->isLive()) {
+    report.endLine(line + "|||||||");
+    return;
+  }
+  struct Column {
+    int attribute;
+    const char* field;
+  };
+  static const Column kColumns[] = {{40, "OSType"},
+                                    {41, "OSLevel"},
+                                    {42, "OSVersion"},
+                                    {49, "AgentMajorVersion"},
+                                    {50, "AgentMinorVersion"},
+                                    {37, "AgentVersion"}};
+  for (const Column& column : kColumns) {
+    line += "|";
+    try {
+      line += getAttribute(column.attribute);
+    } catch (const IException&) {
+      ITrace::write(std::string("Bad Host, ") + column.field);
+    }
+  }
+  line += "|";
+  try {
+    line += ruleName();
+  } catch (const IException&) {
+    ITrace::write("Bad Host, ruleName");
+  }
+  report.endLine(line);
+}
 
 std::string Host::ruleName() const {
   KOVRA_CHECK(iRule != nullptr, "iRule != NULL");
@@ -118,9 +240,96 @@ std::string Host::getAttribute(int attributeId) const {
   const std::string& name = AttributeMaps::byEnum().elementWithKey(attributeId).iName;
   const Attribute* value = iAttributes.find(name);
   if (value == nullptr)
-    throw IException("Host " + iUniqueId + " does not have attribute " +
-                     std::to_string(attributeId));
+    throw IException("Host  does not have attribute " + std::to_string(attributeId));
   return value->valueString();
+}
+
+void Host::traceAttributes(std::vector<std::unique_ptr<Attribute>> attributes) {
+  std::unique_lock lock(iTraceLock, traceLockTimeout);
+  if (!lock.owns_lock()) throw IResourceExhausted("Host::traceAttributes - the host stayed locked");
+  for (auto& attribute : attributes) {
+    ITrace::write("Attribute name = " + attribute->name() +
+                  ", attribute value = " + attribute->valueString());
+    setAttribute(std::move(attribute));
+  }
+}
+
+void Host::resolveResourceId() {
+  if (isMissing()) return;
+  auto log = [this](const std::string& text) {
+    eventLog::instance().add(LoggedEvent(12, text, iResourceId.asString(), this));
+  };
+  auto nameText = [this] {
+    try {
+      return getAttribute(kName);
+    } catch (const IException&) {
+      return std::string();
+    }
+  };
+  try {
+    std::unique_ptr<ResourceList> listed = iAgentAccess->listResources(kHostResourceType);
+    const std::size_t n = listed ? listed->numberOfElements() : 0;
+    if (n != 0) setResourceId(listed->elements().front());
+    if (n != 1) {
+      log(resourceText(12062) + getAttribute(kName));
+      log(resourceText(12099));
+    }
+  } catch (const IException&) {
+    log(resourceText(12063) + nameText());
+  }
+}
+
+std::unique_ptr<ResourceAttrs> Host::getHostResource() {
+  try {
+    std::unique_ptr<ResourceList> listed = iAgentAccess->listResources(kHostResourceType);
+    if (!listed || listed->isEmpty())
+      throw IEmptyException("The collection is empty: the agent lists no host resource");
+    if (listed->numberOfElements() > 1)
+      eventLog::instance().add(LoggedEvent(
+          12, "NetworkImages::discover - more than one resource listed in resource list",
+          iResourceId.asString(), this));
+    return iAgentAccess->getLocalAgentVersions(listed->elements().front());
+  } catch (const IAccessError& e) {
+    IAccessError again(e.text());
+    for (std::size_t i = 1; i < e.textCount(); ++i) again.appendText(e.text(i));
+    again.setErrorId(e.errorId());
+    throw again;
+  }
+}
+
+bool Host::updateState(std::uint8_t event, std::uint8_t) {
+  if (!iNetImage->isOpened()) return false;
+  std::lock_guard<std::mutex> guard(hostStateLock());
+  const std::string before = stateText();
+  const bool wasMissing = isMissing();
+  if (!iState.update(event)) return false;
+  notify(stateChangedId);
+  const std::string after = stateText();
+  if (after == before) return true;
+  std::string name;
+  try {
+    name = getAttribute(kName);
+  } catch (const IException&) {
+  }
+  const std::string message = name + ": " + resourceText(12135) + " " + resourceText(12126) + " " +
+                              resourceText(12138) + " " + before + " " + resourceText(12133) + " " +
+                              after;
+  if (wasMissing) {
+    refreshNames();
+    iNetImage->addDomain(iDomainName);
+  }
+  if (!iNetImage->discoverRunning() && (event == CE_Missing || event == CE_Found)) {
+    for (IntController* adapter : iControllers) {
+      const std::vector<Bus*> buses = adapter->buses();
+      if (buses.empty()) adapter->setSync(false);
+      for (Bus* bus : buses)
+        if (bus) bus->setDevicesSync(false);
+    }
+  }
+  Progress report(PK_TopologyEvent);
+  report.iText = message;
+  iNetImage->progress(&report);
+  return true;
 }
 
 bool Host::clearChanges() {
@@ -139,7 +348,15 @@ void Host::setHostName(const std::string& newName) {
   } catch (const IException&) {
   }
   setAttribute(std::make_unique<StringAttribute>(kName, newName));
+  iAgentAccess->setHostName(newName.c_str());
+  if (iNetImage->isLive()) iAgentAccess->testConnection();
   refreshNames();
+}
+
+void Host::refreshNames() {
+  iDomainName = iAgentAccess->domainName();
+  iShortName = iAgentAccess->shortHostName();
+  iIPAddress = iAgentAccess->ipAddress();
 }
 
 void Host::qualifyName(const std::string& domain) {
@@ -261,7 +478,11 @@ StringColl Host::controllerNames() const {
 
 std::string Host::agentOwnerName() const { return getAttribute(kName); }
 bool Host::agentOwnerMissing() const { return iState.iMissing != 0; }
-void Host::agentReachabilityChanged(bool) {}
+void Host::agentReachabilityChanged(bool reachable) {
+  // 15: the real state the agent client reports with a change of reachability; a host keeps
+  // none.
+  updateState(reachable ? CE_Found : CE_Missing, 15);
+}
 bool Host::agentSetOpen() const { return iNetImage->isOpened(); }
 bool Host::agentKillRequested() const { return iNetImage->killRequested(); }
 bool Host::agentDiscoveryKilled() const { return iNetImage->discoveryKilled(); }

@@ -9,17 +9,24 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "agent/agentowner.h"
 #include "core/attrcoll.h"
+#include "core/list.h"
 #include "core/states.h"
 #include "model/keyed.h"
 #include "model/unbuilt.h"
 #include "rules/subject.h"
 
 class HostRule;
+class InFile;
+class OutFile;
 
 namespace kovra {
+
+class LLAccess;
+class ResourceAttrs;
 
 class Host : public UnbuiltResource<NetworkResource>, public RuleHostSubject, public AgentOwner {
  public:
@@ -27,7 +34,15 @@ class Host : public UnbuiltResource<NetworkResource>, public RuleHostSubject, pu
   // starts without change flags; in live mode it tries its agent once and keeps going when the
   // agent does not answer.
   Host(const std::string& name, NetworkImages& netImage);
+  // Reads the next "Host" block for the set; the Ref_Ids of its adapters are appended to
+  // controllerIds for the network loaders, which link them. IException when the block holds no
+  // RDE_Name value.
+  Host(InFile& file, NetworkImages& netImage, List<std::string>& controllerIds);
   ~Host() override;
+
+  // The "Host" block (the adapters by Ref_Id) and the host's row of the host report.
+  void saveYourself(OutFile& file) override;
+  void exportYourself(OutFile& report, const std::string& reportType) override;
 
   const std::string& typeName() const override { return type(); }
   ClassType whatClassAmI() const override { return CT_Host; }
@@ -49,11 +64,28 @@ class Host : public UnbuiltResource<NetworkResource>, public RuleHostSubject, pu
   void setAttribute(std::unique_ptr<Attribute> attribute) override;
   void setAttribute(std::unique_ptr<Attribute>, const std::string&) override {}
   void setAttribute(std::unique_ptr<Attribute>, Host&) override {}
+  // IException "Host  does not have attribute <n>" when the host has no such value.
   std::string getAttribute(int attributeId) const override;
   std::string hostAttribute(int, const std::string&) const override { return "not implemented"; }
   AttributeColl& attributes() override { return iAttributes; }
+  // Stores a gathered list (discovery workers, any thread), tracing each value. Waits for the
+  // host's trace lock; a wait beyond traceLockTimeout raises IResourceExhausted and stores
+  // nothing (the values are freed with the list).
+  void traceAttributes(std::vector<std::unique_ptr<Attribute>> attributes);
+  static std::chrono::milliseconds traceLockTimeout;
+
+  // Adopts the agent's host resource as the resource id (a missing host is not asked); agent
+  // failures and a count other than one become events of type 12, never exceptions.
+  void resolveResourceId();
+  // The agent versions of the host resource; agent failures raise IAccessError.
+  std::unique_ptr<ResourceAttrs> getHostResource();
 
   bool clearChanges() override;
+  // The change event (the real state is ignored). On a change of the state text it tells the
+  // management set's funnel, and a host going missing or found again (no discovery running)
+  // puts its loops out of sync. Nothing happens while the set is not open. All hosts take one
+  // lock for it.
+  bool updateState(std::uint8_t event, std::uint8_t realState) override;
   bool isModifiedAttribute() const override { return iState.iModifiedAttribute; }
   bool isNew() const override { return iState.iNew; }
   std::uint8_t summaryState() const override { return 0; }
@@ -68,6 +100,8 @@ class Host : public UnbuiltResource<NetworkResource>, public RuleHostSubject, pu
   void qualifyName(const std::string& domain);
   void refreshNames();
   std::string domainName() const { return iDomainName; }
+  // The host's own agent access facade, owned for the host's life.
+  LLAccess& agentAccess() const { return *iAgentAccess; }
   std::string shortName() const { return iShortName; }
   std::string ipAddress() const { return iIPAddress; }
 
@@ -100,6 +134,7 @@ class Host : public UnbuiltResource<NetworkResource>, public RuleHostSubject, pu
  protected:
   NetworkImages* iNetImage;
   const HostRule* iRule = nullptr;
+  std::unique_ptr<LLAccess> iAgentAccess;
   KeyedColl<IntController> iControllers;
   AttributeColl iAttributes;
   std::string iTypeName;

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
+#include "agent/attrnames.h"
+#include "agent/llaccess.h"
 #include "core/attrtypes.h"
+#include "core/resattrs.h"
+#include "events/eventlog.h"
 #include "model/alias.h"
 #include "model/bus.h"
 #include "model/check.h"
@@ -153,6 +157,59 @@ void IntController::setType(const std::string& typeText) {
     setAttribute(std::make_unique<StringAttribute>(entry->name, value));
   }
   iSlotNumber = 0;
+}
+
+bool IntController::isTopologyAttribute(const std::string& name) const {
+  if (!AttributeMaps::byName().containsElementWithKey(name)) return false;
+  const AttributeId id = AttributeMaps::byName().elementWithKey(name).iEnum;
+  for (bool hostSpecific : {true, false}) {
+    try {
+      for (AttributeId listed : AttrNames::getTopologyAttrs(iResourceId, hostSpecific))
+        if (listed == id) return true;
+    } catch (const IException&) {
+      return false;
+    }
+  }
+  return false;
+}
+
+std::string IntController::runDiagnostics() {
+  std::unique_ptr<ResourceAttrs> answer =
+      discoverHost()->agentAccess().runStandardDiagnostics(iResourceId);
+  if (!answer) return std::string();
+  const Attribute* value = answer->attributes().find("RDE_StdDiagnostic");
+  const std::string result = value ? value->valueString() : std::string();
+  if (result != "0x0")
+    eventLog::instance().add(LoggedEvent(110, displayName() + resourceText(12102) + result,
+                                         iResourceId.asString(), this));
+  return result;
+}
+
+namespace {
+
+EventCounters countersOf(const ResourceAttrs& answer) {
+  auto value = [&answer](const char* name) -> std::uint32_t {
+    const Attribute* a = answer.attributes().find(name);
+    return a ? toUInt32(a->valueString()) : 0;
+  };
+  return EventCounters{value("RDE_TopVersion"), value("RDE_LogVersion"), value("RDE_ErrVersion")};
+}
+
+}  // namespace
+
+void IntController::initEventCounters() {
+  const ResourceId companion = iResourceId.successor();
+  Host* host = discoverHost();
+  if (host->isMissing()) throw IAccessError(" host missing ");
+  const ResourceRefColl ids{&iResourceId, &companion};
+  std::unique_ptr<AttrResultColl> answer = host->agentAccess().getEventCounters(ids, false);
+  if (answer) {
+    for (const auto& element : *answer) {
+      if (element->resourceId() == iResourceId) setEventCounters(countersOf(*element));
+      if (element->resourceId() == companion) setCompanionEventCounters(countersOf(*element));
+    }
+  }
+  iCountersRead = 1;
 }
 
 int IntController::rulePortCount() const { return numberOfPorts(); }

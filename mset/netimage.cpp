@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "events/eventlog.h"
 #include "model/check.h"
 #include "model/drawer.h"
 #include "model/host.h"
@@ -10,11 +11,15 @@
 #include "model/network.h"
 #include "model/physdisk.h"
 #include "model/unknown.h"
+#include "mset/progress.h"
 #include "rules/ruleset.h"
 
 namespace kovra {
 
-NetworkImages::NetworkImages(int mode) : iMode(mode) {}
+const INotificationId NetworkImages::topologyEventId = "NetworkImages::topologyEventId";
+const INotificationId NetworkImages::networkChangedId = "NetworkImages::networkChangedId";
+
+NetworkImages::NetworkImages(int mode) : iMode(mode) { enableNotification(); }
 
 NetworkImages::~NetworkImages() {
   // Drawers first: their slots let go of the devices the networks still own.
@@ -102,6 +107,24 @@ DumbDrawer* NetworkImages::addDumbDrawer(DumbDrawer* drawer) {
 SmartDrawer* NetworkImages::addSmartDrawer(SmartDrawer* drawer) {
   iSmartDrawers.push_back(drawer);
   return drawer;
+}
+
+void NetworkImages::addDomain(const std::string& domain) {
+  if (domain.empty()) return;
+  if (std::find(iDomains.begin(), iDomains.end(), domain) != iDomains.end()) return;
+  iDomains.push_back(domain);
+}
+
+void NetworkImages::progress(Progress* report) {
+  if (report == nullptr) return;
+  if (report->iKind == PK_TopologyEvent) {
+    if (iDiscoverRunning) {
+      iEventsArrived = true;
+      return;
+    }
+    eventLog::instance().add(LoggedEvent(121, report->iText, report->iDeviceText));
+    notifyObservers(topologyEventId, report->iMessageId);
+  }
 }
 
 StringColl NetworkImages::cableTypes() {

@@ -13,6 +13,7 @@
 #include "model/fwd.h"
 #include "model/keyed.h"
 #include "mset/rescount.h"
+#include "platform/notifier.h"
 
 class RuleSet;
 
@@ -21,9 +22,15 @@ namespace kovra {
 class AgentOwner;
 class LLAccess;
 
-class NetworkImages {
+struct Progress;
+
+class NetworkImages : public INotifier {
  public:
   enum Mode : int { planMode = 0, liveMode = 1 };
+
+  // Notifications to the set's observers ("NetworkImages::<name>").
+  static const INotificationId topologyEventId;
+  static const INotificationId networkChangedId;
 
   explicit NetworkImages(int mode = planMode);
   NetworkImages(const NetworkImages&) = delete;
@@ -72,6 +79,18 @@ class NetworkImages {
   DumbDrawer* addDumbDrawer(DumbDrawer* drawer);
   SmartDrawer* addSmartDrawer(SmartDrawer* drawer);
 
+  // Domains of the set's hosts; an empty or known domain is not added again.
+  void addDomain(const std::string& domain);
+  const StringColl& domains() const { return iDomains; }
+
+  // The progress funnel. A topology event (kind 16) is logged (type 121) and told to the
+  // observers, or, while a discovery runs, only noted as arrived. The other kinds come with the
+  // discovery control.
+  void progress(Progress* report);
+  bool discoverRunning() const { return iDiscoverRunning; }
+  void setDiscoverRunning(bool running) { iDiscoverRunning = running; }
+  bool eventsArrived() const { return iEventsArrived; }
+
   // Kill flags of the running discovery, read by the agent client through the hosts.
   bool killRequested() const { return iKillRequested; }
   bool discoveryKilled() const { return iDiscoveryKilled; }
@@ -82,6 +101,9 @@ class NetworkImages {
   int iMode;
   bool iOpened = false;
   bool iKillRequested = false;
+  bool iDiscoverRunning = false;
+  bool iEventsArrived = false;
+  StringColl iDomains;
   bool iDiscoveryKilled = false;
   ResourceCounters iCounters{this};
   KeyedColl<Host> iHosts;

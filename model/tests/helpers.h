@@ -12,6 +12,7 @@
 
 #include "core/buildinfo.h"
 #include "core/version.h"
+#include "model/tests/standin.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/notifier.h"
