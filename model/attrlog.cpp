@@ -1,8 +1,10 @@
 #include "model/attrlog.h"
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
+#include "agent/attrnames.h"
 #include "core/attrtypes.h"
 #include "events/eventlog.h"
 #include "model/host.h"
@@ -30,6 +32,15 @@ void storeCopy(NetworkResource& device, const Attribute& value, Host* host) {
 }
 
 }  // namespace
+
+bool isTopologyAttributeOf(const ResourceId& resource, const std::string& attributeName) {
+  const AttributeId id = AttributeMaps::byName().elementWithKey(attributeName).iEnum;
+  for (bool hostSpecific : {true, false}) {
+    const std::vector<AttributeId>& ids = AttrNames::getTopologyAttrs(resource, hostSpecific);
+    if (std::find(ids.begin(), ids.end(), id) != ids.end()) return true;
+  }
+  return false;
+}
 
 std::uint8_t realStateCode(const Attribute& attribute) {
   if (auto* coded = dynamic_cast<const RealStateAttribute*>(&attribute))

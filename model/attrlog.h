@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/attrcoll.h"
+#include "core/resid.h"
 #include "model/fwd.h"
 
 namespace kovra {
@@ -23,6 +24,11 @@ namespace kovra {
 bool logAttributeChanges(NetworkResource& device, AttributeColl& stored, const AttributeColl& fresh,
                          const std::string& prefix, Host* host, bool storedWasFull,
                          bool freshIsFull);
+
+// Whether a topology-only gathering asks for the attribute of that name of a resource of that
+// type (its host-specific list first, then its base list). INotContainsKeyException for a name
+// the attribute maps do not hold; IException for a resource type without such lists.
+bool isTopologyAttributeOf(const ResourceId& resource, const std::string& attributeName);
 
 // The real-state code that an RDE_RealState value holds (its number; a value read from text as
 // an unsigned decimal), cut to one byte.

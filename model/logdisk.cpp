@@ -174,6 +174,10 @@ std::string LogicalDisk::displayName() const {
   return resourceText(12122) + " " + where;
 }
 
+bool LogicalDisk::isTopologyAttribute(const std::string& attributeName) const {
+  return isTopologyAttributeOf(iResourceId, attributeName);
+}
+
 // Attributes.
 
 void LogicalDisk::setAttribute(std::unique_ptr<Attribute> attribute) {

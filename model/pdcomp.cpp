@@ -16,7 +16,6 @@ bool PhysicalDisk::compareConnections(Device&, ConnectionRefColl&, DiscoverResul
 void PhysicalDisk::setMissing() { unbuiltOperation("x"); }
 ConnectionRefColl PhysicalDisk::compare(Device&, DiscoverResults&) { unbuiltOperation("x"); }
 void PhysicalDisk::setFound() { unbuiltOperation("x"); }
-bool PhysicalDisk::isTopologyAttribute(const std::string&) const { unbuiltOperation("x"); }
 void PhysicalDisk::setIdentify(bool) { unbuiltOperation("x"); }
 std::string PhysicalDisk::runDiagnostics() { unbuiltOperation("x"); }
 void PhysicalDisk::setLocationString(const std::string&) { unbuiltOperation("x"); }
@@ -35,13 +34,6 @@ bool LogicalDisk::compareAssociations(Device&) { unbuiltOperation("x"); }
 void LogicalDisk::setMissing() { unbuiltOperation("x"); }
 ConnectionRefColl LogicalDisk::compare(Device&, DiscoverResults&) { unbuiltOperation("x"); }
 void LogicalDisk::setFound() { unbuiltOperation("x"); }
-bool LogicalDisk::isTopologyAttribute(const std::string&) const { unbuiltOperation("x"); }
 void LogicalDisk::setIdentify(bool) { unbuiltOperation("x"); }
-LogicalDisk::LogicalDisk(InFile&, Network*, List<RefMap<Alias*>>&, List<std::string>&) {
-  unbuiltOperation("load");
-}
-void LogicalDisk::saveYourself(OutFile&) { unbuiltOperation("x"); }
-void LogicalDisk::exportYourself(OutFile&, const std::string&) { unbuiltOperation("x"); }
-void LogicalDisk::exportForHost(OutFile&, const std::string&, Host&) { unbuiltOperation("x"); }
 
 }  // namespace kovra

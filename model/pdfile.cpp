@@ -1,18 +1,196 @@
 // The physical disk's block of the management-set file and its report rows.
+#include <iostream>
+
+#include "core/fields.h"
+#include "core/infile.h"
+#include "core/llattrs.h"
+#include "core/outfile.h"
+#include "model/alias.h"
+#include "model/diskfile.h"
+#include "model/host.h"
+#include "model/logdisk.h"
+#include "model/network.h"
 #include "model/physdisk.h"
-#include "model/unbuilt.h"
+#include "model/port.h"
+#include "model/slot.h"
+#include "platform/exception.h"
+#include "platform/restext.h"
+#include "platform/strings.h"
+#include "platform/trace.h"
+#include "rules/rule.h"
 
 namespace kovra {
 
-PhysicalDisk::PhysicalDisk(InFile&, Network*, NetworkImages& netImage, List<RefMap<Alias*>>&,
-                           List<RefMap<Port*>>&, List<std::string>&)
-    : iNetImage(&netImage) {
-  unbuiltOperation("PhysicalDisk load");
+namespace {
+
+void appendList(std::string& block, const std::string& label, const StringColl& items) {
+  block += label;
+  for (const std::string& item : items) writeIdList(block, label, item);
+  writeIdList(block, label, "EndOfList");
+  block += "\n";
 }
-void PhysicalDisk::saveYourself(OutFile&) { unbuiltOperation("saveYourself"); }
-void PhysicalDisk::exportYourself(OutFile&, const std::string&) { unbuiltOperation("export"); }
-void PhysicalDisk::exportForHost(OutFile&, const std::string&, Host&) {
-  unbuiltOperation("export");
+
+// The field's value, or empty with the trace line when obtaining it raises IException.
+template <class Get>
+std::string field(Get get, const char* traceText) {
+  try {
+    return get();
+  } catch (const IException&) {
+    if (traceText) ITrace::write(traceText);
+    return std::string();
+  }
+}
+
+}  // namespace
+
+void PhysicalDisk::saveYourself(OutFile& file) {
+  // The missing ports are written after the present ones and listed with them; whatever
+  // happens, iPorts ends as it began.
+  const std::size_t present = iPorts.size();
+  iPorts.insert(iPorts.end(), iMissingPorts.begin(), iMissingPorts.end());
+  struct Restore {
+    PortSequence& ports;
+    std::size_t size;
+    ~Restore() { ports.resize(size); }
+  } restore{iPorts, present};
+
+  std::string block = "{\nobject_type: PhysicalDisk\n";
+  block += "Ref_Id: " + Ref_Id + "\n";
+  writeLLAttrs(iAttributes, block);
+  iState.saveYourself(block);
+  block += "iNet: " + (iNetwork ? iNetwork->refId() : std::string()) + "\n";
+  block += "iDiscoverHost: " + (iDiscoverHost ? iDiscoverHost->refId() : std::string()) + "\n";
+  if (iSlot) block += "iSlot: " + iSlot->Ref_Id + "\n";
+  block += "iMissingPorts: " + std::to_string(iMissingPorts.size()) + "\n";
+  StringColl ports;
+  for (const Port* port : iPorts) ports.push_back(port->Ref_Id);
+  appendList(block, "iPorts: ", ports);
+  StringColl logicalDisks;
+  for (const LogicalDisk* disk : iLogicalDisks) logicalDisks.push_back(disk->refId());
+  appendList(block, "iLogicalDisks: ", logicalDisks);
+  iAliases.appendRefIdList(block, "iAliases: ");
+  block += "iRidLength: " + std::to_string(iResourceId.Rid.size()) + "\n";
+  block += "iResourceId: " + iResourceId.asString() + "\n";
+  block += "iSerialNumber: \niType: \niUid: \n";
+  block += "iLocationString: " + escapeFreeText(iLocationString) + "\n";
+  block += "iVersion: \niIdentify: \niCompared: \n";
+  block += "iUniqueId: " + escapeFreeText(iUniqueId) + "\n";
+  block += "iRule: " + (iRule ? iRule->name : std::string()) + "\n";
+  block += "iGatheredFullAttrs: " + std::to_string(iGatheredFullAttrs) + "\n";
+  block += "}\n";
+  file.endLine(block);
+  for (const Alias* alias : iAliases.elements()) alias->saveYourself(file);
+  for (const Port* port : iPorts) port->saveYourself(file);
+}
+
+PhysicalDisk::PhysicalDisk(InFile& file, Network* network, NetworkImages& netImage,
+                           List<RefMap<Alias*>>& aliasRefs, List<RefMap<Port*>>& portRefs,
+                           List<std::string>& diskRefs)
+    : iNetImage(&netImage) {
+  iNetwork = network;
+  std::unique_ptr<List<std::string>> block = file.readObject();
+  readLLAttrsBayFlags(iAttributes, *block);
+  iState.restore(*block);
+  List<std::string> pendingPorts;
+  splitList(readIdList(*block, "iPorts:"), pendingPorts);
+  splitList(readIdList(*block, "iLogicalDisks:"), diskRefs);
+  diskRefs.append(readString(*block, "iDiscoverHost:"));
+  List<std::string> pendingAliases;
+  splitList(readIdList(*block, "iAliases:"), pendingAliases);
+  Ref_Id = readString(*block, "Ref_Id:");
+  const std::int32_t missing = readInt(*block, "iMissingPorts:");
+  iLocationString = unescapeFreeText(readString(*block, "iLocationString:"));
+  iUniqueId = unescapeFreeText(readString(*block, "iUniqueId:"));
+  readResourceId(iResourceId, readString(*block, "iResourceId:"), readInt(*block, "iRidLength:"));
+  iGatheredFullAttrs =
+      hasKey(*block, "iGatheredFullAttrs:") ? readInt(*block, "iGatheredFullAttrs:") : 1;
+  if (hasKey(*block, "iSlot")) placeDeviceInSlot(netImage, this, readString(*block, "iSlot"));
+
+  // What is read is handed to the loader only once the whole disk is read, so that a failed load
+  // leaves the loader nothing that went with the disk.
+  std::vector<RefMap<Alias*>> aliases;
+  while (!pendingAliases.isEmpty()) {
+    auto refs = std::make_shared<List<std::string>>();
+    auto alias = std::make_unique<Alias>(file, *refs);
+    takePending(pendingAliases, alias->Ref_Id, file, "Alias", "PhysicalDisk", Ref_Id);
+    if (!iAliases.add(alias.get())) {
+      std::cout << "\nadd Alias failed : iRefererenceId=" << alias->Ref_Id << std::endl;
+      continue;
+    }
+    aliases.push_back(RefMap<Alias*>{alias.release(), refs});
+  }
+  std::vector<RefMap<Port*>> ports;
+  while (!pendingPorts.isEmpty()) {
+    auto refs = std::make_shared<List<std::string>>();
+    auto port = std::make_unique<Port>(file, *refs);
+    takePending(pendingPorts, port->Ref_Id, file, "Port", "PhysicalDisk", Ref_Id);
+    port->iPhysicalDevice = this;
+    ports.push_back(RefMap<Port*>{port.get(), refs});
+    iPorts.push_back(port.release());
+  }
+  if (network && network->isPlanned()) iRuleName = readString(*block, "iRule:");
+  if (missing < 0 || static_cast<std::size_t>(missing) > iPorts.size()) {
+    throw IAccessError(
+        formatText(29202, {file.fileName(), std::to_string(file.lineNumber()), "PhysicalDisk",
+                           Ref_Id, std::to_string(missing), std::to_string(iPorts.size())}));
+  }
+  for (std::int32_t i = 0; i < missing; ++i) {
+    iMissingPorts.push_back(iPorts.back());
+    iPorts.pop_back();
+  }
+  for (const RefMap<Alias*>& entry : aliases) aliasRefs.append(entry);
+  for (const RefMap<Port*>& entry : ports) portRefs.append(entry);
+  enableNotification();
+}
+
+namespace {
+
+std::string joined(const StringColl& fields) {
+  std::string row;
+  for (std::size_t i = 0; i < fields.size(); ++i) row += (i ? "|" : "") + fields[i];
+  return row;
+}
+
+// The fields every row of a disk begins with, each obtained in turn.
+StringColl diskFields(const PhysicalDisk& disk) {
+  const PhysicalDiskRule* rule = disk.rule();
+  return StringColl{
+      disk.uniqueId(),
+      field([&] { return disk.getAttribute(RDE_SerialNumber); }, "Bad PhysicalDisk, SerialNumber"),
+      field([&] { return disk.getAttribute(RDE_ExternalLabel); }, "Bad PhysicalDisk, LabelID"),
+      field([&] { return disk.stateText(); }, nullptr),
+      field([&] { return disk.type(); }, "Bad/Unknown PhysDisk Type"),
+      field([&] { return rule ? rule->longDesc : std::string(); },
+            "Bad PhysicalDisk, LongDescriptionForType"),
+      field([&] { return disk.getAttribute(RDE_DiskUse); }, "Bad PhysicalDisk, DiskUse"),
+      field([&] { return disk.getAttribute(RDE_SizeInMB); }, "Bad PhysicalDisk, DiskCapacity "),
+      field([&] { return rule ? rule->maxPortSpeed : std::string(); },
+            "Bad PhysicalDisk, MaxPortSpeed"),
+      field([&] { return replaceAll(disk.getAttribute(RDE_VPD), "\n", " "); },
+            "Bad PhysicalDisk, VPD"),
+      field([&] { return disk.ruleName(); }, "Bad Physical Disk, RuleName"),
+  };
+}
+
+}  // namespace
+
+void PhysicalDisk::exportYourself(OutFile& report, const std::string&) {
+  report.endLine(joined(diskFields(*this)));
+}
+
+void PhysicalDisk::exportForHost(OutFile& report, const std::string& reportType, Host& host) {
+  StringColl fields = diskFields(*this);
+  if (reportType == "Host") {
+    auto forHost = [&](int attributeId) {
+      return hostAttribute(attributeId, host.getAttribute(RDE_Name));
+    };
+    fields.push_back(field([&] { return forHost(RDE_Name); }, "Bad PhysicalDisk, Name"));
+    fields.push_back(
+        field([&] { return forHost(RDE_DbState); }, "Bad PhysicalDisk, DatabaseState"));
+    fields.push_back(
+        field([&] { return forHost(RDE_PrimaryAdapter); }, "Bad PhysicalDisk, PrimaryAdapter"));
+  }
+  report.endLine(joined(fields));
 }
 
 }  // namespace kovra

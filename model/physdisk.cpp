@@ -194,6 +194,10 @@ std::string PhysicalDisk::displayName() const {
   return resourceText(12120) + " " + where;
 }
 
+bool PhysicalDisk::isTopologyAttribute(const std::string& attributeName) const {
+  return isTopologyAttributeOf(iResourceId, attributeName);
+}
+
 // Attributes.
 
 void PhysicalDisk::setAttribute(std::unique_ptr<Attribute> attribute) {

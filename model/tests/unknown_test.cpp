@@ -175,7 +175,7 @@ TEST_F(UnknownFile, AFileThatDoesNotHoldTheListedPortsFailsTheLoad) {
     load(stranger);
     ADD_FAILURE() << "loaded";
   } catch (const IAccessError& e) {
-    EXPECT_NE(e.text().find("a Port block with Ref_Id 9 follows UnknownDevice 1"),
+    EXPECT_NE(e.text().find("the Port block with Ref_Id 9 follows UnknownDevice 1"),
               std::string::npos)
         << e.text();
     EXPECT_NE(e.text().find(stranger), std::string::npos);

@@ -1,0 +1,199 @@
+// The logical disk's block of the management-set file and its report rows.
+#include <iostream>
+
+#include "core/buildinfo.h"
+#include "core/fields.h"
+#include "core/infile.h"
+#include "core/llattrs.h"
+#include "core/outfile.h"
+#include "model/alias.h"
+#include "model/controller.h"
+#include "model/diskfile.h"
+#include "model/host.h"
+#include "model/logdisk.h"
+#include "model/network.h"
+#include "model/physdisk.h"
+#include "platform/exception.h"
+#include "platform/strings.h"
+#include "platform/trace.h"
+#include "rules/rule.h"
+
+namespace kovra {
+
+namespace {
+
+void appendList(std::string& block, const std::string& label, const StringColl& items) {
+  block += label;
+  for (const std::string& item : items) writeIdList(block, label, item);
+  writeIdList(block, label, "EndOfList");
+  block += "\n";
+}
+
+}  // namespace
+
+void LogicalDisk::saveYourself(OutFile& file) {
+  std::string block = "{\nobject_type: LogicalDisk\n";
+  block += "Ref_Id: " + Ref_Id + "\n";
+  block += "iNet: " + (iNetwork ? iNetwork->refId() : std::string()) + "\n";
+  block += "iDiscoverHost: " + (iDiscoverHost ? iDiscoverHost->refId() : std::string()) + "\n";
+  writeLLAttrs(iAttributes, block);
+  iState.saveYourself(block);
+  block +=
+      "iPrimaryController: " + (iPrimaryController ? iPrimaryController->refId() : std::string()) +
+      "\n";
+  iAliases.appendRefIdList(block, "iAliases: ");
+  StringColl members;
+  for (const PhysicalDisk* disk : iPhysicalDisks) members.push_back(disk->refId());
+  appendList(block, "iPhysicalDisks: ", members);
+  StringColl controllers;
+  for (const Controller* controller : iControllers) controllers.push_back(controller->refId());
+  appendList(block, "iControllers: ", controllers);
+  block += "iRidLength: " + std::to_string(iResourceId.Rid.size()) + "\n";
+  block += "iResourceId: " + iResourceId.asString() + "\n";
+  block += "iType: " + escapeFreeText(iType) + "\n";
+  block += "iBlockSize: " + std::to_string(iBlockSize) + "\n";
+  block += "iNumberOfBlocks: " + std::to_string(iNumberOfBlocks) + "\n";
+  block += "iFastWrite: " + std::to_string(iFastWrite) + "\n";
+  block += "iIdentify: " + std::to_string(iIdentify) + "\n";
+  block += "iCompared: " + std::to_string(iCompared) + "\n";
+  block += "iUniqueId: " + escapeFreeText(iUniqueId) + "\n";
+  block += "iRule: " + (iRule ? iRule->name : std::string()) + "\n";
+  block += "iGatheredFullAttrs: " + std::to_string(iGatheredFullAttrs) + "\n";
+  block += "}\n";
+  file.endLine(block);
+  for (const Alias* alias : iAliases.elements()) alias->saveYourself(file);
+}
+
+LogicalDisk::LogicalDisk(InFile& file, Network* network, List<RefMap<Alias*>>& aliasRefs,
+                         List<std::string>& refs) {
+  iNetwork = network;
+  // Texts compare as the file format has always compared them: "3.95" itself is not newer.
+  const bool newerThan395 = loadingSetVersion() > std::string("3.95");
+  std::unique_ptr<List<std::string>> block = file.readObject();
+  readLLAttrs(iAttributes, *block);
+  iState.restore(*block);
+  splitList(readIdList(*block, "iPhysicalDisks:"), refs);
+  if (newerThan395) {
+    List<std::string> controllers;
+    splitList(readIdList(*block, "iControllers:"), controllers);
+    for (const std::string& refId : controllers) {
+      refs.append(refId);
+      iControllerRefIds.push_back(refId);
+    }
+  }
+  List<std::string> pendingAliases;
+  splitList(readIdList(*block, newerThan395 ? "iAliases:" : "iLogicalConns:"), pendingAliases);
+  refs.append(readString(*block, "iPrimaryController:"));
+  refs.append(readString(*block, "iDiscoverHost:"));
+  Ref_Id = readString(*block, "Ref_Id:");
+  iBlockSize = readUnsigned(*block, "iBlockSize:");
+  iNumberOfBlocks = readUnsigned(*block, "iNumberOfBlocks:");
+  iFastWrite = readInt(*block, "iFastWrite:");
+  iIdentify = readInt(*block, "iIdentify:");
+  iCompared = readInt(*block, "iCompared:");
+  iUniqueId = unescapeFreeText(readString(*block, "iUniqueId:"));
+  readResourceId(iResourceId, readString(*block, "iResourceId:"), readInt(*block, "iRidLength:"));
+  iGatheredFullAttrs =
+      hasKey(*block, "iGatheredFullAttrs:") ? readInt(*block, "iGatheredFullAttrs:") : 1;
+
+  // The aliases go to the loader only once the whole disk is read (see PhysicalDisk).
+  std::vector<RefMap<Alias*>> aliases;
+  while (!pendingAliases.isEmpty()) {
+    auto hostRefs = std::make_shared<List<std::string>>();
+    std::unique_ptr<Alias> alias;
+    if (newerThan395) {
+      alias = std::make_unique<Alias>(file, *hostRefs);
+    } else {
+      std::string controllerRef;
+      alias = std::make_unique<Alias>(file, *hostRefs, controllerRef);
+      iControllerRefIds.push_back(controllerRef);
+    }
+    takePending(pendingAliases, alias->Ref_Id, file, "Alias", "LogicalDisk", Ref_Id);
+    if (!iAliases.add(alias.get())) {
+      std::cout << "\nadd Alias failed : iRefererenceId=" << alias->Ref_Id << std::endl;
+      continue;
+    }
+    aliases.push_back(RefMap<Alias*>{alias.release(), hostRefs});
+  }
+  if (network && network->isPlanned()) iRuleName = readString(*block, "iRule:");
+  for (const RefMap<Alias*>& entry : aliases) aliasRefs.append(entry);
+  enableNotification();
+}
+
+namespace {
+
+template <class Get>
+std::string column(Get get, const char* traceText) {
+  try {
+    return get();
+  } catch (const IException&) {
+    ITrace::write(traceText);
+    return std::string();
+  }
+}
+
+std::string asUnsigned(const std::string& text) { return std::to_string(toUInt32(text)); }
+std::string asSigned(const std::string& text) { return std::to_string(toInt32(text)); }
+
+}  // namespace
+
+void LogicalDisk::exportRow(OutFile& report, const std::string& reportType, Host* host) {
+  const struct {
+    int attribute;
+    int form;  // 0 text, 1 unsigned, 2 signed
+    const char* trace;
+  } kDiskColumns[] =
+      {
+          {RDE_SerialNumber, 0, "Bad LogicalDisk, SerialNumber"},
+          {RDE_LocationString, 0, "Bad LogicalDisk, LocationString"},
+          {RDE_RealState, 0, "Bad LogicalDisk, OperatingState"},
+          {RDE_RaidLevel, 0, "Bad LogicalDisk, DiskType"},
+          {RDE_SizeInMB, 0, "Bad LogicalDisk, SizeInMB"},
+          {RDE_PVID, 0, "Bad LogicalDisk, PVID"},
+          {RDE_UnsyncedStrips, 1, "Bad LogicalDisk, UnsyncedStrips"},
+          {RDE_UnbuiltStrips, 0, "Bad LogicalDisk, UnbuiltDataStrips"},
+          {RDE_HotSpareEnabled, 2, "Bad LogicalDisk, HotSpareEnabled"},
+          {RDE_PercentageRebuilt, 1, "Bad LogicalDisk, PercentageRebuilt"},
+          {RDE_PageSplitEnabled, 2, "Bad LogicalDisk, PageSplitEnabled"},
+          {RDE_VGID, 0, "Bad LogicalDisk, VolumeGroupID"},
+      },
+    kHostColumns[] = {
+        {RDE_Name, 0, "Bad LogicalDisk, DiskName"},
+        {RDE_DbState, 0, "Bad LogicalDisk."},
+        {RDE_QueueDepth, 1, "Bad LogicalDisk, QueueDepth"},
+        {RDE_ReserveLock, 2, "Bad LogicalDisk, ReserveLock"},
+        {RDE_VGName, 0, "Bad LogicalDisk, VolumeGroupName"},
+        {RDE_PrimaryAdapter, 0, "Bad LogicalDisk, PrimaryAdapter"},
+    };
+  auto formed = [](const std::string& text, int form) {
+    return form == 1 ? asUnsigned(text) : form == 2 ? asSigned(text) : text;
+  };
+  std::string row;
+  for (const auto& c : kDiskColumns)
+    row += column([&] { return formed(getAttribute(c.attribute), c.form); }, c.trace) + "|";
+  if (reportType == "Host") {
+    row += "|";
+    bool first = true;
+    for (const auto& c : kHostColumns) {
+      if (!first) row += "|";
+      first = false;
+      row += column(
+          [&] {
+            if (host == nullptr) throw IException("no discovery host");
+            return formed(hostAttribute(c.attribute, host->getAttribute(RDE_Name)), c.form);
+          },
+          c.trace);
+    }
+  }
+  report.endLine(row);
+}
+
+void LogicalDisk::exportYourself(OutFile& report, const std::string& reportType) {
+  exportRow(report, reportType, iDiscoverHost);
+}
+
+void LogicalDisk::exportForHost(OutFile& report, const std::string& reportType, Host& host) {
+  exportRow(report, reportType, &host);
+}
+
+}  // namespace kovra
