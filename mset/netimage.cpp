@@ -3,8 +3,11 @@
 #include <algorithm>
 
 #include "events/eventlog.h"
+#include "model/blank.h"
+#include "model/bus.h"
 #include "model/check.h"
 #include "model/drawer.h"
+#include "model/empty.h"
 #include "model/host.h"
 #include "model/intcont.h"
 #include "model/logdisk.h"
@@ -12,129 +15,258 @@
 #include "model/physdisk.h"
 #include "model/unknown.h"
 #include "mset/progress.h"
-#include "rules/ruleset.h"
+#include "platform/exception.h"
+#include "platform/restext.h"
+#include "platform/trace.h"
 
 namespace kovra {
 
-const INotificationId NetworkImages::topologyEventId = "NetworkImages::topologyEventId";
 const INotificationId NetworkImages::networkChangedId = "NetworkImages::networkChangedId";
+const INotificationId NetworkImages::topologyEventId = "NetworkImages::topologyEventId";
 
-NetworkImages::NetworkImages(int mode) : iMode(mode) { enableNotification(); }
+namespace {
+
+constexpr const char* kDefaultNetworkName = "<Default>";
+
+}  // namespace
+
+NetworkImages::NetworkImages(const RuleSet* rules, int mode, const std::string& name,
+                             int mergeSource)
+    : iName(name), iPollingTime(resourceText(12528)), iMergeSource(mergeSource) {
+  iRules = rules;
+  setMode(mode);
+  enableNotification();
+  iLastSaveTime = resourceText(12052);
+}
+
+NetworkImages::NetworkImages(int mode) : NetworkImages(iRules, mode, std::string(), 0) {}
 
 NetworkImages::~NetworkImages() {
-  // Drawers first: their slots let go of the devices the networks still own.
-  for (DumbDrawer* drawer : iDumbDrawers) delete drawer;
-  for (SmartDrawer* drawer : iSmartDrawers) delete drawer;
-  for (Network* network : iNetworks) delete network;
-  for (Host* host : iOwnedHosts) delete host;
-}
-
-void NetworkImages::setMode(int mode) {
-  iMode = mode;
-  for (Network* network : iNetworks) network->setPlanned(mode != liveMode);
-}
-
-void NetworkImages::open() {
-  if (iOpened) return;
-  iDefaultNetwork = addNetwork(new Network(*this));
-  iDefaultNetwork->iName = "<Default>";
-  iOpened = true;
-}
-
-bool NetworkImages::add(NetworkResource* resource) {
-  if (iDefaultNetwork == nullptr) return false;
-  try {
-    switch (resource->whatClassAmI()) {
-      case CT_IntController:
-        return iDefaultNetwork->addController(static_cast<IntController*>(resource));
-      case CT_PhysicalDisk:
-        return iDefaultNetwork->addPhysicalDisk(static_cast<PhysicalDisk*>(resource));
-      case CT_LogicalDisk:
-        return iDefaultNetwork->addLogicalDisk(static_cast<LogicalDisk*>(resource));
-      case CT_UnknownDevice:
-        return iDefaultNetwork->addUnknown(static_cast<UnknownDevice*>(resource));
-      default:
-        return false;
-    }
-  } catch (const IException&) {
-    return false;
-  }
-}
-
-Host* NetworkImages::addHost(const std::string& name) {
-  auto* host = new Host(name, *this);
-  if (!iHosts.add(host)) {
-    delete host;
-    return nullptr;
-  }
-  iOwnedHosts.push_back(host);
-  iHostNames.push_back(name);
-  return host;
-}
-
-Host* NetworkImages::host(const std::string& name) const {
-  for (Host* host : iHosts) {
+  if (iOpened && iMergeSource == 0) {
     try {
-      if (host->getAttribute(5) == name) return host;
-    } catch (const IException&) {
+      close();
+    } catch (const IException& e) {
+      ITrace::write(std::string("NetworkImages: closing on destruction failed: ") + e.text());
     }
   }
-  return nullptr;
+  deleteContents();
 }
 
-void NetworkImages::refreshHostCollection() {
+// What a closed set still owns: a merge source's leftovers (objects handed over point at their
+// new set and stay), or whatever a failed close left.
+void NetworkImages::deleteContents() {
+  iBlockList.clear();
+  iMonitorList.clear();
+  iMonitorNames.clear();
+  for (KeyedColl<Drawer>* drawers : {&iDumbDrawers, &iSmartDrawers, &iSetAsideDrawers}) {
+    const std::vector<Drawer*> held = drawers->elements();
+    drawers->clear();
+    for (Drawer* drawer : held) delete drawer;
+  }
+  const std::vector<Network*> networks = std::exchange(iNetworks, {});
+  iDefaultNetwork = nullptr;
+  for (Network* network : networks)
+    if (&network->managementSet() == this) delete network;
   const std::vector<Host*> hosts = iHosts.elements();
   iHosts.clear();
-  for (Host* host : hosts) KOVRA_CHECK(iHosts.add(host), "iHosts.add(host)");
+  iHostNames.clear();
+  for (Host* host : hosts)
+    if (&host->managementSet() == this) delete host;
 }
 
-Network* NetworkImages::addNetwork(Network* network) {
-  iNetworks.push_back(network);
+NetworkImages& NetworkImages::setMode(int mode) {
+  iMode = mode;
+  for (Network* network : iNetworks) network->setPlanned(mode != liveMode);
+  return *this;
+}
+
+void NetworkImages::setEventServices(std::unique_ptr<EventServicesHook> services) {
+  if (iEventServices && iOpened) iEventServices->close();
+  iEventServices = std::move(services);
+  if (iEventServices && iOpened) iEventServices->start(*this);
+}
+
+void NetworkImages::startEventServices() {
+  if (iEventServices) iEventServices->start(*this);
+}
+
+Network* NetworkImages::makeDefaultNetwork() {
+  auto* network = new Network(*this);
+  network->iName = kDefaultNetworkName;
+  iDefaultNetwork = network;
+  KOVRA_CHECK(addToNetworks(network), "iNetworks.add(iDefaultNetwork)");
   return network;
 }
 
+NetworkImages& NetworkImages::open() {
+  iKillRequested = 0;
+  KOVRA_CHECK(!iOpened, "!iOpened");
+  iOpened = true;
+  makeDefaultNetwork();
+  startEventServices();
+  iLastSaveTime = resourceText(12052);
+  iCounters.resetNames();
+  notifyObservers(networkChangedId);
+  return *this;
+}
+
+NetworkImages& NetworkImages::close() {
+  KOVRA_CHECK(iOpened, "true == iOpened");
+  iOpened = false;
+  // The poller reads the networks and hosts: it stops, and any running poll ends, before they go.
+  if (iEventServices) iEventServices->close();
+  eventLog::instance().clear();
+  deleteContents();
+  notifyObservers(networkChangedId);
+  return *this;
+}
+
+std::string NetworkImages::uniqueName(const NetworkResource& resource) {
+  switch (static_cast<std::uint8_t>(resource.whatClassAmI())) {
+    case CT_Bus:
+      return iCounters.nextDeviceBusName();
+    case CT_PhysicalDisk:
+      return iCounters.nextDiskName();
+    case CT_LogicalDisk:
+      return iCounters.nextLogicalDiskName();
+    case CT_IntController:
+    case 9:
+    case 10:
+      return iCounters.nextControllerName();
+    case CT_Host:
+      return iCounters.nextHostName();
+    case CT_UnknownDevice:
+      return iCounters.nextUnknownName();
+    case CT_HostBus:
+      return iCounters.nextHostBusName();
+    default:
+      return resourceText(12549);
+  }
+}
+
+// --- The collection of networks, keyed by name
+
+bool NetworkImages::addToNetworks(Network* network) {
+  if (network == nullptr || findNetwork(network->name())) return false;
+  iNetworks.push_back(network);
+  return true;
+}
+
+bool NetworkImages::removeFromNetworks(const std::string& name) {
+  auto it = std::find_if(iNetworks.begin(), iNetworks.end(),
+                         [&](Network* n) { return n->name() == name; });
+  if (it == iNetworks.end()) return false;
+  iNetworks.erase(it);
+  return true;
+}
+
+Network* NetworkImages::findNetwork(const std::string& name) const {
+  for (Network* network : iNetworks)
+    if (network->name() == name) return network;
+  return nullptr;
+}
+
+Network* NetworkImages::network(const std::string& name) const {
+  ITrace::write(" Searching for network \"" + name + "\"");
+  Network* found = findNetwork(name);
+  if (!found) throw INotContainsKeyException("The collection does not contain the key " + name);
+  return found;
+}
+
+std::vector<Network*> NetworkImages::networks() const {
+  std::vector<Network*> result = iNetworks;
+  const Network* d = iDefaultNetwork;
+  if (d && d->physicalDisks().empty() && d->controllers().empty() && d->unknowns().empty() &&
+      d->connections().empty() && d->blanks().empty() && d->empties().empty() &&
+      d->missingDevices().empty() && d->missingConnections().empty())
+    std::erase(result, d);
+  return result;
+}
+
+StringColl NetworkImages::networksAsString() const {
+  KOVRA_CHECK(iOpened, "true == iOpened");
+  StringColl names;
+  for (Network* network : networks()) names.push_back(network->name());
+  return names;
+}
+
+void NetworkImages::refreshNetworkCollection() {
+  const std::vector<Network*> networks = std::exchange(iNetworks, {});
+  for (Network* network : networks) KOVRA_CHECK(addToNetworks(network), "iNetworks.add(network)");
+}
+
+// --- Drawers
+
+std::vector<Drawer*> NetworkImages::drawers() const {
+  std::vector<Drawer*> result = iDumbDrawers.elements();
+  result.insert(result.end(), iSmartDrawers.begin(), iSmartDrawers.end());
+  return result;
+}
+
 std::vector<Drawer*> NetworkImages::allDrawers() const {
-  std::vector<Drawer*> drawers(iDumbDrawers.begin(), iDumbDrawers.end());
-  drawers.insert(drawers.end(), iSmartDrawers.begin(), iSmartDrawers.end());
-  return drawers;
+  std::vector<Drawer*> result = drawers();
+  result.insert(result.end(), iSetAsideDrawers.begin(), iSetAsideDrawers.end());
+  return result;
 }
 
-DumbDrawer* NetworkImages::addDumbDrawer(DumbDrawer* drawer) {
-  iDumbDrawers.push_back(drawer);
-  return drawer;
+void NetworkImages::addDumbDrawer(Drawer* drawer) { iDumbDrawers.add(drawer); }
+
+void NetworkImages::addSmartDrawer(Drawer* drawer) { iSmartDrawers.add(drawer); }
+
+void NetworkImages::setAsideSmartDrawer(Drawer* drawer) {
+  if (drawer->whatClassAmI() == CT_SmartDrawer) iSmartDrawers.removeKey(drawer->resourceId());
+  iSetAsideDrawers.add(drawer);
 }
 
-SmartDrawer* NetworkImages::addSmartDrawer(SmartDrawer* drawer) {
-  iSmartDrawers.push_back(drawer);
-  return drawer;
+void NetworkImages::restoreSmartDrawer(Drawer* drawer) {
+  iSetAsideDrawers.removeKey(drawer->resourceId());
+  if (drawer->whatClassAmI() == CT_SmartDrawer) iSmartDrawers.add(drawer);
 }
 
-void NetworkImages::addDomain(const std::string& domain) {
-  if (domain.empty()) return;
-  if (std::find(iDomains.begin(), iDomains.end(), domain) != iDomains.end()) return;
-  iDomains.push_back(domain);
+// --- Resources
+
+bool NetworkImages::add(NetworkResource* resource) {
+  KOVRA_CHECK(iOpened, "true == iOpened");
+  Network* d = iDefaultNetwork;
+  switch (static_cast<std::uint8_t>(resource->whatClassAmI())) {
+    case CT_Bus:
+      return d->addBus(static_cast<Bus*>(resource));
+    case CT_PhysicalDisk:
+      return d->addPhysicalDisk(static_cast<PhysicalDisk*>(resource));
+    case CT_LogicalDisk:
+      return d->addLogicalDisk(static_cast<LogicalDisk*>(resource));
+    case CT_IntController:
+    case 9:
+    case 10:
+      return d->addController(static_cast<Controller*>(resource));
+    case CT_UnknownDevice:
+      return d->addUnknown(static_cast<UnknownDevice*>(resource));
+    case CT_SmartDrawer:
+      return iSmartDrawers.add(static_cast<Drawer*>(resource));
+    case CT_DumbDrawer:
+      return iDumbDrawers.add(static_cast<Drawer*>(resource));
+    case CT_Blank:
+      return d->addBlank(static_cast<Blank*>(resource));
+    case CT_EmptyDevice:
+      return d->addEmpty(static_cast<EmptyDevice*>(resource));
+    default:
+      KOVRA_CHECK(false, "false");
+      return false;
+  }
 }
+
+// --- The progress funnel
 
 void NetworkImages::progress(Progress* report) {
   if (report == nullptr) return;
   if (report->iKind == PK_TopologyEvent) {
     if (iDiscoverRunning) {
-      iEventsArrived = true;
+      iEventsArrived = 1;
       return;
     }
     eventLog::instance().add(LoggedEvent(121, report->iText, report->iDeviceText));
     notifyObservers(topologyEventId, report->iMessageId);
   }
-}
-
-StringColl NetworkImages::cableTypes() {
-  KOVRA_CHECK(iRules != nullptr, "iRules != NULL");
-  return iRules->connectionTypes();
-}
-
-std::string NetworkImages::cableDescription(const std::string& cableType) {
-  KOVRA_CHECK(iRules != nullptr, "iRules != NULL");
-  return iRules->findConnectionRule(cableType)->longDesc;
 }
 
 }  // namespace kovra

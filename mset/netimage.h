@@ -1,17 +1,24 @@
 #pragma once
-// NetworkImages: the management set, the root of the model: it owns the networks, hosts and
-// drawers of one managed configuration and the counters that name new resources. This is the
-// part the network model needs (mode, counters, hosts, networks, drawers, the rule set and how
-// hosts reach their agents); the rest of the management set is built on it. Used on the window
-// thread.
+// NetworkImages: the management set, the root of the model of one managed configuration. It owns
+// the networks, hosts and drawers (dumb, smart and set-aside), the block list of excluded
+// adapters and the event services, and hands out the names and planned identifiers of new
+// resources. One set is open at a time; a second, temporary one (merge source) exists only while
+// another set's file is read to be merged in.
+//
+// Threads: everything runs on the window thread except what discovery and the event poller
+// reach: the counters and the discovery flags, which are atomic. Observers of the set are told
+// synchronously on the thread that made the change.
 
-#include <functional>
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "model/fwd.h"
 #include "model/keyed.h"
+#include "mset/block.h"
+#include "mset/evhook.h"
 #include "mset/rescount.h"
 #include "platform/notifier.h"
 
@@ -19,100 +26,248 @@ class RuleSet;
 
 namespace kovra {
 
-class AgentOwner;
-class LLAccess;
-
 struct Progress;
 
 class NetworkImages : public INotifier {
  public:
   enum Mode : int { planMode = 0, liveMode = 1 };
 
-  // Notifications to the set's observers ("NetworkImages::<name>").
-  static const INotificationId topologyEventId;
-  static const INotificationId networkChangedId;
+  static const INotificationId networkChangedId;  // "NetworkImages::networkChangedId"
+  static const INotificationId topologyEventId;   // "NetworkImages::topologyEventId"
 
+  // A closed set. The rules object (not owned) becomes the one of every set (the static member);
+  // mergeSource marks the temporary set of a merge, whose destructor does not close it.
+  NetworkImages(const RuleSet* rules, int mode, const std::string& name, int mergeSource);
+  // A closed set with the rules already loaded, no name, not a merge source.
   explicit NetworkImages(int mode = planMode);
   NetworkImages(const NetworkImages&) = delete;
   NetworkImages& operator=(const NetworkImages&) = delete;
-  ~NetworkImages();
+  // Closes an open set that is not a merge source, then deletes what the set still owns (a merge
+  // source keeps nothing that it has handed over).
+  ~NetworkImages() override;
+
+  // --- The set itself
 
   // The program-wide rule set (not owned); null until the rules file is loaded.
   static const RuleSet* rules() { return iRules; }
   static void setRules(const RuleSet* rules) { iRules = rules; }
-  // The cable type names of the rules file, in file order; asserts "iRules != NULL".
-  static StringColl cableTypes();
-  // The description of a cable type; the rules' IException for a name that is none.
-  static std::string cableDescription(const std::string& cableType);
 
   int mode() const { return iMode; }
   bool isLive() const { return iMode == liveMode; }
   // Every network becomes planned exactly when the mode is not live.
-  void setMode(int mode);
+  NetworkImages& setMode(int mode);
   bool isOpened() const { return iOpened; }
-  // Opens the set with one empty default network.
-  void open();
+  // A new, empty, open set: the default network "<Default>", the event services started, the
+  // name counters back to 0; observers hear networkChangedId once. Asserts "!iOpened".
+  NetworkImages& open();
+  // Stops the event services first, then deletes every network, host and drawer, empties the
+  // block list, the set-aside drawers and the monitor lists; observers hear networkChangedId.
+  // Asserts "true == iOpened".
+  NetworkImages& close();
+
+  const std::string& name() const { return iName; }
+  void setName(const std::string& name) { iName = name; }
+  const std::string& description() const { return iDescription; }
+  void setDescription(const std::string& text) { iDescription = text; }
+  int autoMonitor() const { return iAutoMonitor; }
+  void setAutoMonitor(int value) { iAutoMonitor = value; }
+  const std::string& lastSaveTime() const { return iLastSaveTime; }
+  const std::string& refId() const { return iRefId; }
+  bool isMergeSource() const { return iMergeSource != 0; }
+
+  // Loading for a merge: the set whose counters the loaded objects take their names from.
+  bool useTargetCounters() const { return iUseTargetCounters != 0; }
+  NetworkImages* mergeTarget() const { return iMergeTarget; }
+  void setMergeTarget(NetworkImages* target) {
+    iMergeTarget = target;
+    iUseTargetCounters = target ? 1 : 0;
+  }
+  const std::string& fileLoadVersion() const { return iFileLoadVersion; }
+  void setFileLoadVersion(const std::string& version) { iFileLoadVersion = version; }
+
+  // The event services; the set owns them. Without any, nothing is polled.
+  void setEventServices(std::unique_ptr<EventServicesHook> services);
+  EventServicesHook* eventServices() const { return iEventServices.get(); }
+
+  // --- Counters and names of new resources
 
   ResourceCounters& counters() { return iCounters; }
+  // The next name for the resource by its class code; other classes get text 12549 and advance
+  // nothing.
+  std::string uniqueName(const NetworkResource& resource);
 
-  // An adapter, physical disk, logical disk or unknown device joins the default network; false
-  // when it cannot.
-  bool add(NetworkResource* resource);
+  // --- Rules queries (each asserts "iRules != NULL"; unknown names raise the rules' exception)
 
-  // Hosts (owned), keyed by resource id, and their names.
+  static std::string drawerDescription(const std::string& type);
+  static std::string adapterDescription(const std::string& type);
+  static std::string cableDescription(const std::string& type);
+  static std::string diskDescription(const std::string& type);
+  static std::string drawerPortSpeed(const std::string& type);
+  static std::string diskPortSpeed(const std::string& type);
+  static std::string adapterPortSpeed(const std::string& type);
+  static StringColl cableTypes();
+  static StringColl cableCategories();
+  static StringColl cableTypes(const std::string& category);
+  static StringColl supportedDrawerTypes();
+  static StringColl supportedDiskTypes();
+  static StringColl supportedAdapterTypes();
+  // The RDE_SizeInMB values of the disk rule; empty when it lists none.
+  static StringColl diskSizes(const std::string& diskType);
+  static StringColl supportedCacheSizes(const std::string& adapterType);
+  // The first disk size; asserts "atts.numberOfElements() != 0".
+  static std::string diskCapacity(const std::string& diskType);
+  // The words of the adapter rule's first RDE_SupportedRaid value; empty when it lists none.
+  static StringColl supportedRaidTypes(const std::string& adapterType);
+  static StringColl supportedDiskUses();
+  static StringColl pollingTimeChoices();
+  // Seconds between polls; 2000 means polling is off (always so in plan mode).
+  int pollingInterval() const;
+  const std::string& pollingTime() const { return iPollingTime; }
+  void setPollingTime(const std::string& choice) { iPollingTime = choice; }
+
+  // --- Hosts, domains and blocked adapters
+
+  // The local machine's domain, as the agent layer finds it.
+  static std::string localDomainName();
+  StringColl domains() const { return iDomains; }
+  void setDomains(const StringColl& domains) { iDomains = domains; }
+  // Adds a non-empty domain not held yet.
+  void addDomain(const std::string& domain);
+  bool singleDomain() const { return iDomains.size() < 2; }
+  // The one domain; empty with two or more; the local domain with none.
+  std::string defaultDomain() const;
+  // Position (from 1) of the first ".", 0 without one.
+  static std::size_t isQualified(const std::string& name);
+  // The name a typed host name stands for: unchanged in plan mode; checked with its agent (a
+  // qualified name), qualified with the single domain, or left to the user (several domains).
+  std::string validateHost(std::string& name) const;
+  std::string qualifyHost(const std::string& name) const;
+  // Checks a fully qualified name with its agent; the agent layer's IAccessError on failure.
+  std::string validateHostFQDN(std::string name) const;
+  // A new host of that name; null, and nothing changed, when the name or the host's key is held
+  // already. Asserts "true == iOpened".
   Host* addHost(const std::string& name);
+  // The first host whose RDE_Name is the name; none fails the assertion "false".
   Host* host(const std::string& name) const;
   const KeyedColl<Host>& hosts() const { return iHosts; }
   StringColl& hostNames() { return iHostNames; }
+  bool isDomainUnused(const std::string& domain) const;
+  // Every adapter of the named host is blocked (also with none); false when there is no such
+  // host.
+  bool isOrphan(const std::string& hostName) const;
+  StringColl orphans() const;
+  // Removes and deletes the named host; in live mode only an orphan (IInvalidRequest "Host is not
+  // an orphan"). Nothing changes when a check fails.
+  bool removeHost(const std::string& hostName);
+  void removeHosts(const StringColl& hostNames);
+  BlockList& blockList();
+  void clearBlockList();
+  bool isBlocked(const PhysicalDevice& adapter) const;
+  bool isBlocked(const std::string& hostName) const;
+  bool blockedHosts() const;
+  // Puts every host in again under its current key; a host whose key clashes takes its name as
+  // key and stops talking to its agent.
   void refreshHostCollection();
 
-  // Networks (owned).
+  // --- Networks
+
   Network* defaultNetwork() const { return iDefaultNetwork; }
-  const std::vector<Network*>& networks() const { return iNetworks; }
-  // Takes ownership.
-  Network* addNetwork(Network* network);
+  // The network of that name (exact); INotContainsKeyException for an unknown name.
+  Network* network(const std::string& name) const;
+  // Every network, the default network left out while it is empty.
+  std::vector<Network*> networks() const;
+  // Every network, the default network always included.
+  const std::vector<Network*>& allNetworks() const { return iNetworks; }
+  StringColl networksAsString() const;
+  // A network renamed: the collection is keyed by name again.
+  void refreshNetworkCollection();
+  // The networks chosen for monitoring and their names (filled when a file is read).
+  const std::vector<Network*>& monitorList() const { return iMonitorList; }
+  const StringColl& monitorNames() const { return iMonitorNames; }
 
-  // Drawers (owned).
-  const std::vector<DumbDrawer*>& dumbDrawers() const { return iDumbDrawers; }
-  const std::vector<SmartDrawer*>& smartDrawers() const { return iSmartDrawers; }
+  // --- Drawers
+
+  // Every dumb drawer, then every smart drawer (set-aside drawers not included).
+  std::vector<Drawer*> drawers() const;
+  // drawers() and the set-aside drawers.
   std::vector<Drawer*> allDrawers() const;
-  DumbDrawer* addDumbDrawer(DumbDrawer* drawer);
-  SmartDrawer* addSmartDrawer(SmartDrawer* drawer);
+  const KeyedColl<Drawer>& dumbDrawers() const { return iDumbDrawers; }
+  const KeyedColl<Drawer>& smartDrawers() const { return iSmartDrawers; }
+  const KeyedColl<Drawer>& setAsideDrawers() const { return iSetAsideDrawers; }
+  void addDumbDrawer(Drawer* drawer);
+  void addSmartDrawer(Drawer* drawer);
+  // A smart drawer that discovery no longer finds leaves the smart drawers for the set-aside
+  // ones; restore is the way back.
+  void setAsideSmartDrawer(Drawer* drawer);
+  void restoreSmartDrawer(Drawer* drawer);
 
-  // Domains of the set's hosts; an empty or known domain is not added again.
-  void addDomain(const std::string& domain);
-  const StringColl& domains() const { return iDomains; }
+  // --- Resources
+
+  // Files a new resource by its class code: devices into the default network, drawers into their
+  // collection; other classes fail the assertion "false". Asserts "true == iOpened".
+  bool add(NetworkResource* resource);
+
+  // --- Discovery flags, read by the agent client through the hosts
+
+  bool killRequested() const { return iKillRequested != 0; }
+  bool discoveryKilled() const { return iDiscoverKilled != 0; }
+  bool discoverRunning() const { return iDiscoverRunning != 0; }
+  void setDiscoverRunning(bool running) { iDiscoverRunning = running ? 1 : 0; }
+  bool eventsArrived() const { return iEventsArrived != 0; }
+  int gatherFullAttrs() const { return iGatherFullAttrs; }
+  int lastGatheredFullAttrs() const { return iLastGatheredFullAttrs; }
+  // Called by discovery once per classified resource; nothing to do.
+  void trace() const {}
 
   // The progress funnel. A topology event (kind 16) is logged (type 121) and told to the
   // observers, or, while a discovery runs, only noted as arrived. The other kinds come with the
   // discovery control.
   void progress(Progress* report);
-  bool discoverRunning() const { return iDiscoverRunning; }
-  void setDiscoverRunning(bool running) { iDiscoverRunning = running; }
-  bool eventsArrived() const { return iEventsArrived; }
-
-  // Kill flags of the running discovery, read by the agent client through the hosts.
-  bool killRequested() const { return iKillRequested; }
-  bool discoveryKilled() const { return iDiscoveryKilled; }
 
  private:
+  bool addToNetworks(Network* network);
+  bool removeFromNetworks(const std::string& name);
+  Network* findNetwork(const std::string& name) const;
+  Network* makeDefaultNetwork();
+  void startEventServices();
+  void deleteContents();
+
   static inline const RuleSet* iRules = nullptr;
 
-  int iMode;
-  bool iOpened = false;
-  bool iKillRequested = false;
-  bool iDiscoverRunning = false;
-  bool iEventsArrived = false;
-  StringColl iDomains;
-  bool iDiscoveryKilled = false;
-  ResourceCounters iCounters{this};
-  KeyedColl<Host> iHosts;
-  std::vector<Host*> iOwnedHosts;
-  StringColl iHostNames;
-  std::vector<Network*> iNetworks;
   Network* iDefaultNetwork = nullptr;
-  std::vector<DumbDrawer*> iDumbDrawers;
-  std::vector<SmartDrawer*> iSmartDrawers;
+  std::vector<Network*> iNetworks;  // keyed by name, exact; owned
+  KeyedColl<Host> iHosts;           // owned
+  StringColl iHostNames;
+  std::vector<Network*> iMonitorList;
+  StringColl iMonitorNames;
+  int iMode = planMode;
+  BlockList iBlockList;
+  std::string iName;
+  std::string iDescription;
+  int iAutoMonitor = 0;
+  std::string iPollingTime;
+  std::string iRefId;
+  ResourceCounters iCounters{this};
+  bool iOpened = false;
+  std::string iLastSaveTime;
+  std::unique_ptr<EventServicesHook> iEventServices;
+  int iMergeSource = 0;
+  std::atomic<int> iDiscoverRunning{0};
+  std::atomic<int> iEventsArrived{0};
+  std::string iStatusText;
+  std::atomic<int> iDiscoverKilled{0};
+  StringColl iDomains;
+  KeyedColl<Drawer> iDumbDrawers;      // owned
+  KeyedColl<Drawer> iSmartDrawers;     // owned
+  KeyedColl<Drawer> iSetAsideDrawers;  // owned; smart drawers that discovery no longer finds
+  std::atomic<int> iKillRequested{0};
+  std::atomic<int> iVersionMismatch{0};
+  std::atomic<int> iGatherFullAttrs{1};
+  std::atomic<int> iLastGatheredFullAttrs{1};
+  std::atomic<int> iPollEventsFirst{0};
+  std::string iFileLoadVersion;
+  int iUseTargetCounters = 0;
+  NetworkImages* iMergeTarget = nullptr;
 };
 
 }  // namespace kovra

@@ -1,17 +1,24 @@
 #include "mset/rescount.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "model/network.h"
+#include "mset/netimage.h"
 #include "platform/restext.h"
 
 namespace kovra {
 
 namespace {
 
-std::string named(std::uint32_t textId, int& counter) {
-  return resourceText(textId) + std::to_string(++counter);
+std::uint32_t advance(Counter& counter) { return counter.fetch_add(1) + 1; }
+
+std::string named(std::uint32_t textId, Counter& counter) {
+  return resourceText(textId) + std::to_string(advance(counter));
 }
 
-void planned(ResourceId& out, const std::string& text, int& counter) {
-  out = ResourceId(0, 0, 0, text + std::to_string(++counter));
+void planned(ResourceId& out, const std::string& text, Counter& counter) {
+  out = ResourceId(0, 0, 0, text + std::to_string(advance(counter)));
 }
 
 }  // namespace
@@ -28,6 +35,17 @@ std::string ResourceCounters::nextControllerName() { return named(12546, iContro
 std::string ResourceCounters::nextConnectionName() { return named(12547, iConnectionCount); }
 std::string ResourceCounters::nextDrawerName() { return named(12537, iDrawerUidCount); }
 std::string ResourceCounters::nextSpareHostName() { return named(12548, iDrawerUidCount); }
+
+std::string ResourceCounters::nextNetworkName() {
+  const std::vector<Network*> networks = iOwner ? iOwner->networks() : std::vector<Network*>();
+  auto taken = [&](const std::string& name) {
+    return std::any_of(networks.begin(), networks.end(),
+                       [&](Network* n) { return n->name() == name; });
+  };
+  std::string candidate = "$NET" + std::to_string(advance(iNetworkCount));
+  while (taken(candidate)) candidate = "$NET" + std::to_string(advance(iNetworkCount));
+  return candidate;
+}
 
 void ResourceCounters::nextAdapterId(ResourceId& out) { planned(out, "ADAPTER", iAdapterCount); }
 void ResourceCounters::nextDiskId(ResourceId& out) { planned(out, "DISK", iDiskCount); }
@@ -52,6 +70,14 @@ void ResourceCounters::nextEmptyId(ResourceId& out) {
 }
 void ResourceCounters::nextBlankId(ResourceId& out) {
   planned(out, resourceText(12563), iBlankCount);
+}
+
+void ResourceCounters::resetNames() {
+  for (Counter* c :
+       {&iAdapterUidCount, &iDiskUidCount, &iHostBusUidCount, &iHostUidCount, &iUnknownUidCount,
+        &iLogicalDiskUidCount, &iDeviceBusUidCount, &iSwitchUidCount, &iControllerUidCount,
+        &iNetworkUidCount, &iDrawerUidCount, &iConnectionCount, &iHostNameCount})
+    c->store(0);
 }
 
 }  // namespace kovra

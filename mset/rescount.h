@@ -1,8 +1,12 @@
 #pragma once
 // ResourceCounters: the management set's counters from which every new resource takes its
 // unique name and, in plan mode, its identifier. Every operation advances its counter first, so
-// the first of each kind ends in 1. Embedded in its management set; used on the window thread.
+// the first of each kind ends in 1. Embedded in its management set. Discovery threads take names
+// while the window thread draws planned resources, so every counter is atomic: two threads never
+// receive the same number.
 
+#include <atomic>
+#include <cstdint>
 #include <string>
 
 #include "core/resid.h"
@@ -11,9 +15,13 @@ namespace kovra {
 
 class NetworkImages;
 
+using Counter = std::atomic<std::uint32_t>;
+
 class ResourceCounters {
  public:
   explicit ResourceCounters(NetworkImages* owner = nullptr) : iOwner(owner) {}
+  ResourceCounters(const ResourceCounters&) = delete;
+  ResourceCounters& operator=(const ResourceCounters&) = delete;
 
   std::string nextAdapterName();
   std::string nextDiskName();
@@ -26,7 +34,10 @@ class ResourceCounters {
   std::string nextControllerName();
   std::string nextConnectionName();
   std::string nextDrawerName();
-  std::string nextSpareHostName();
+  std::string nextSpareHostName();  // shares the drawer name counter
+  // "$NET" and the next number that no network of the owner (as its networks() lists them)
+  // carries; numbers passed over are used up. Window thread.
+  std::string nextNetworkName();
 
   void nextAdapterId(ResourceId& out);
   void nextDiskId(ResourceId& out);
@@ -41,33 +52,37 @@ class ResourceCounters {
   void nextEmptyId(ResourceId& out);
   void nextBlankId(ResourceId& out);
 
+  // The name counters, the connection counter and iHostNameCount back to 0; the identifier
+  // counters keep their values (a new set must not reuse a planned identifier).
+  void resetNames();
+
   NetworkImages* iOwner;
-  int iAdapterCount = 0;
-  int iDiskCount = 0;
-  int iHostBusCount = 0;
-  int iHostCount = 0;
-  int iUnknownCount = 0;
-  int iLogicalDiskCount = 0;
-  int iDeviceBusCount = 0;
-  int iSwitchCount = 0;
-  int iControllerCount = 0;
-  int iNetworkCount = 0;
-  int iDrawerCount = 0;
-  int iEmptyCount = 0;
-  int iBlankCount = 0;
-  int iAdapterUidCount = 0;
-  int iDiskUidCount = 0;
-  int iHostBusUidCount = 0;
-  int iHostUidCount = 0;
-  int iUnknownUidCount = 0;
-  int iLogicalDiskUidCount = 0;
-  int iDeviceBusUidCount = 0;
-  int iSwitchUidCount = 0;
-  int iControllerUidCount = 0;
-  int iNetworkUidCount = 0;
-  int iDrawerUidCount = 0;
-  int iConnectionCount = 0;
-  int iHostNameCount = 0;
+  Counter iAdapterCount{0};
+  Counter iDiskCount{0};
+  Counter iHostBusCount{0};
+  Counter iHostCount{0};
+  Counter iUnknownCount{0};
+  Counter iLogicalDiskCount{0};
+  Counter iDeviceBusCount{0};
+  Counter iSwitchCount{0};
+  Counter iControllerCount{0};
+  Counter iNetworkCount{0};
+  Counter iDrawerCount{0};
+  Counter iEmptyCount{0};
+  Counter iBlankCount{0};
+  Counter iAdapterUidCount{0};
+  Counter iDiskUidCount{0};
+  Counter iHostBusUidCount{0};
+  Counter iHostUidCount{0};
+  Counter iUnknownUidCount{0};
+  Counter iLogicalDiskUidCount{0};
+  Counter iDeviceBusUidCount{0};
+  Counter iSwitchUidCount{0};
+  Counter iControllerUidCount{0};
+  Counter iNetworkUidCount{0};
+  Counter iDrawerUidCount{0};
+  Counter iConnectionCount{0};  // neither saved nor read
+  Counter iHostNameCount{0};    // read, never written
 };
 
 }  // namespace kovra

@@ -118,6 +118,7 @@ TEST_F(PlanSet, PlannedHostHasNoChangeFlagsAndIsItsOwnDiscoveryHost) {
 
 TEST(LiveSet, HostMadeInLiveModeKeepsItsNewFlag) {
   NetworkImages set(NetworkImages::liveMode);
+  set.open();
   Host* host = set.addHost("beta");
   EXPECT_TRUE(host->isNew());
 }

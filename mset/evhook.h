@@ -1,0 +1,22 @@
+#pragma once
+// What the management set asks of its event services, the timed polling of the agents' change
+// counters. The services live with the event machinery above the model; the set owns the one it
+// is given (none: nothing is polled). Called on the window thread.
+
+#include "model/fwd.h"
+
+namespace kovra {
+
+class EventServicesHook {
+ public:
+  virtual ~EventServicesHook() = default;
+  // Starts polling for the set, with the set's polling interval.
+  virtual void start(NetworkImages& set) = 0;
+  // Waits for a running poll to end, stops notifying, forgets every host, stops the timer.
+  virtual void close() = 0;
+  // Stops watching one adapter, or every adapter of a host.
+  virtual void deregisterCont(Controller& adapter) = 0;
+  virtual void deregisterConts(Host& host) = 0;
+};
+
+}  // namespace kovra

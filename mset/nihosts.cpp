@@ -1,0 +1,152 @@
+// Hosts, domains and blocked adapters of the management set.
+#include <algorithm>
+
+#include "agent/llclient.h"
+#include "model/check.h"
+#include "model/controller.h"
+#include "model/host.h"
+#include "model/intcont.h"
+#include "mset/netimage.h"
+#include "platform/exception.h"
+#include "platform/trace.h"
+
+namespace kovra {
+
+namespace {
+
+constexpr int kName = 5;
+
+// The host's RDE_Name; empty when it has none.
+std::string nameOf(const Host& host) {
+  try {
+    return host.getAttribute(kName);
+  } catch (const IException&) {
+    return std::string();
+  }
+}
+
+}  // namespace
+
+std::string NetworkImages::localDomainName() {
+  return LLClient("dummy", true, nullptr, nullptr).localDomainName();
+}
+
+void NetworkImages::addDomain(const std::string& domain) {
+  if (domain.empty()) return;
+  if (std::find(iDomains.begin(), iDomains.end(), domain) != iDomains.end()) return;
+  iDomains.push_back(domain);
+}
+
+std::string NetworkImages::defaultDomain() const {
+  if (iDomains.size() >= 2) return std::string();
+  if (iDomains.size() == 1) return iDomains.front();
+  return localDomainName();
+}
+
+std::size_t NetworkImages::isQualified(const std::string& name) {
+  const std::size_t dot = name.find('.');
+  return dot == std::string::npos ? 0 : dot + 1;
+}
+
+std::string NetworkImages::validateHost(std::string& name) const {
+  KOVRA_CHECK(iOpened, "true == iOpened");
+  if (!isLive()) return name;
+  if (isQualified(name)) return validateHostFQDN(name);
+  if (singleDomain()) return qualifyHost(name);
+  return name;
+}
+
+std::string NetworkImages::qualifyHost(const std::string& name) const {
+  const std::string domain = defaultDomain();
+  return validateHostFQDN(domain.empty() ? std::string() : name + "." + domain);
+}
+
+Host* NetworkImages::addHost(const std::string& name) {
+  KOVRA_CHECK(iOpened, "true == iOpened");
+  auto host = std::make_unique<Host>(name, *this);
+  const bool nameTaken = std::find(iHostNames.begin(), iHostNames.end(), name) != iHostNames.end();
+  if (nameTaken || iHosts.containsKey(host->resourceId())) return nullptr;
+  iHosts.add(host.get());
+  iHostNames.push_back(name);
+  addDomain(host->domainName());
+  return host.release();
+}
+
+Host* NetworkImages::host(const std::string& name) const {
+  KOVRA_CHECK(iOpened, "true == iOpened");
+  for (Host* host : iHosts)
+    if (nameOf(*host) == name) return host;
+  KOVRA_CHECK(false, "false");
+  return nullptr;
+}
+
+bool NetworkImages::isDomainUnused(const std::string& domain) const {
+  return std::none_of(iHosts.begin(), iHosts.end(),
+                      [&](Host* host) { return host->domainName() == domain; });
+}
+
+bool NetworkImages::isOrphan(const std::string& hostName) const {
+  KOVRA_CHECK(iOpened, "true == iOpened");
+  Host* found = nullptr;
+  try {
+    found = host(hostName);
+  } catch (const IException&) {
+    return false;
+  }
+  for (IntController* adapter : found->controllers())
+    if (!iBlockList.contains(*adapter)) return false;
+  return true;
+}
+
+StringColl NetworkImages::orphans() const {
+  KOVRA_CHECK(iOpened, "true == iOpened");
+  StringColl names;
+  for (Host* host : iHosts) {
+    const std::string name = nameOf(*host);
+    if (isOrphan(name)) names.push_back(name);
+  }
+  return names;
+}
+
+BlockList& NetworkImages::blockList() {
+  KOVRA_CHECK(iOpened, "true == iOpened");
+  return iBlockList;
+}
+
+void NetworkImages::clearBlockList() {
+  KOVRA_CHECK(iOpened, "true == iOpened");
+  iBlockList.clear();
+}
+
+bool NetworkImages::isBlocked(const PhysicalDevice& adapter) const {
+  KOVRA_CHECK(iOpened, "true == iOpened");
+  return iBlockList.contains(adapter);
+}
+
+bool NetworkImages::isBlocked(const std::string& hostName) const {
+  KOVRA_CHECK(iOpened, "true == iOpened");
+  return iBlockList.hasAdapterOfHost(hostName);
+}
+
+bool NetworkImages::blockedHosts() const {
+  KOVRA_CHECK(iOpened, "true == iOpened");
+  return iBlockList.isNotEmpty();
+}
+
+void NetworkImages::refreshHostCollection() {
+  const std::vector<Host*> hosts = iHosts.elements();
+  iHosts.clear();
+  for (Host* host : hosts) {
+    if (iHosts.add(host)) continue;
+    ITrace::write(
+        "NetworkImages::refreshHostCollection - key clash, host keyed by its name instead");
+    // The base setter: the host's own one would refresh this collection again.
+    const std::string name = nameOf(*host);
+    host->NetworkResource::setResourceId(ResourceId(0, 0, 0, name));
+    // Two hosts of one name: the later one gets a numbered key rather than being lost.
+    for (int n = 2; !iHosts.add(host); ++n)
+      host->NetworkResource::setResourceId(ResourceId(0, 0, 0, name + "#" + std::to_string(n)));
+  }
+}
+
+}  // namespace kovra
