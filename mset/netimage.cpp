@@ -209,9 +209,15 @@ std::vector<Drawer*> NetworkImages::allDrawers() const {
   return result;
 }
 
-void NetworkImages::addDumbDrawer(Drawer* drawer) { iDumbDrawers.add(drawer); }
+Drawer* NetworkImages::addDumbDrawer(Drawer* drawer) {
+  iDumbDrawers.add(drawer);
+  return drawer;
+}
 
-void NetworkImages::addSmartDrawer(Drawer* drawer) { iSmartDrawers.add(drawer); }
+Drawer* NetworkImages::addSmartDrawer(Drawer* drawer) {
+  iSmartDrawers.add(drawer);
+  return drawer;
+}
 
 void NetworkImages::setAsideSmartDrawer(Drawer* drawer) {
   if (drawer->whatClassAmI() == CT_SmartDrawer) iSmartDrawers.removeKey(drawer->resourceId());

@@ -194,8 +194,9 @@ class NetworkImages : public INotifier {
   const KeyedColl<Drawer>& dumbDrawers() const { return iDumbDrawers; }
   const KeyedColl<Drawer>& smartDrawers() const { return iSmartDrawers; }
   const KeyedColl<Drawer>& setAsideDrawers() const { return iSetAsideDrawers; }
-  void addDumbDrawer(Drawer* drawer);
-  void addSmartDrawer(Drawer* drawer);
+  // Each takes the drawer over and returns it.
+  Drawer* addDumbDrawer(Drawer* drawer);
+  Drawer* addSmartDrawer(Drawer* drawer);
   // A smart drawer that discovery no longer finds leaves the smart drawers for the set-aside
   // ones; restore is the way back.
   void setAsideSmartDrawer(Drawer* drawer);

@@ -1,11 +1,11 @@
 // Hosts, domains and blocked adapters of the management set.
 #include <algorithm>
 
-#include "agent/llclient.h"
 #include "model/check.h"
 #include "model/controller.h"
 #include "model/host.h"
 #include "model/intcont.h"
+#include "mset/agentuse.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/trace.h"
@@ -27,9 +27,7 @@ std::string nameOf(const Host& host) {
 
 }  // namespace
 
-std::string NetworkImages::localDomainName() {
-  return LLClient("dummy", true, nullptr, nullptr).localDomainName();
-}
+std::string NetworkImages::localDomainName() { return agentuse::localDomainName(); }
 
 void NetworkImages::addDomain(const std::string& domain) {
   if (domain.empty()) return;

@@ -1,8 +1,8 @@
 // Validation of a fully qualified host name against its agent. The agent version check and the
 // same-machine check against the set's hosts join when the discovery engine provides them; until
 // then a name whose agent answers is accepted.
-#include "agent/llclient.h"
 #include "model/check.h"
+#include "mset/agentuse.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
@@ -21,8 +21,7 @@ std::string NetworkImages::validateHostFQDN(std::string name) const {
   KOVRA_CHECK(iOpened, "iOpened == true");
   if (!isLive()) return name;
   try {
-    LLClient client(name, true, nullptr, nullptr);
-    if (!client.testConnection())
+    if (!agentuse::testConnection(name))
       throw IAccessError("Could not Initialize Connection with the host\n", kAgentFailure);
   } catch (const IAccessError& e) {
     IAccessError wrapped(e.text(e.textCount() - 1), e.errorId() == kVersionCheckFailure

@@ -18,6 +18,7 @@ using namespace test;
 
 TEST(AliasBlock, SavedThenLoadedGivesTheSameBlockAndNamesItsHost) {
   NetworkImages set(NetworkImages::planMode);
+  set.open();
   Host* host = set.addHost("h1");
   host->setRefId("7");
   Alias alias;
