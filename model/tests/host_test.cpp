@@ -143,7 +143,7 @@ TEST_F(LiveHost, GoingMissingTellsTheFunnelAndPutsTheLoopsOutOfSync) {
 
 TEST(ClosedSet, AHostOfASetThatIsNotOpenIgnoresChangeEvents) {
   NetworkImages set(NetworkImages::liveMode);
-  Host* host = set.addHost("gamma");
+  auto host = std::make_unique<Host>("gamma", set);  // a closed set takes no hosts
   EXPECT_FALSE(host->updateState(CE_Missing, 0));
   EXPECT_FALSE(host->isMissing());
 }
@@ -165,6 +165,7 @@ TEST_F(LiveHost, TheReportRowHasTwelveColumnsAndTracesWhatItCannotRead) {
 
 TEST(PlannedHost, TheReportRowOfAPlannedHostEndsAfterItsState) {
   NetworkImages set(NetworkImages::planMode);
+  set.open();
   Host* host = set.addHost("delta");
   host->setAttribute(std::make_unique<StringAttribute>(40, "AIX"));
   const std::string name = tempName("planreport");
@@ -250,6 +251,7 @@ TEST_F(LiveHost, AMissingHostWithoutDomainIsKeyedByItsNameAgain) {
 TEST(PlannedHost, KeepsItsRuleNameForTheLookUpByName) {
   InstalledRules rules("{\nCLASS = Host\nNAME = Plain\nDESC = Plain Host\n}\n");
   NetworkImages set(NetworkImages::planMode);
+  set.open();
   Host* host = set.addHost("zeta");
   host->setType("Plain Host");
   HostRoundTrip trip(*host, set);

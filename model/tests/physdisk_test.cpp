@@ -95,7 +95,7 @@ TEST(UnopenedSet, PlannedDiskThatNoNetworkTakesIsNotMade) {
     PhysicalDisk disk(set);
     ADD_FAILURE() << "the disk was made";
   } catch (const IException& e) {
-    EXPECT_EQ(e.text(), kAssert + "netImage.add( this )");
+    EXPECT_EQ(e.text(), kAssert + "true == iOpened");  // the set takes nothing while closed
     ASSERT_EQ(e.textCount(), 2u);
     EXPECT_EQ(e.text(1), "Unable to add PhysicalDisk to network");
   }
