@@ -29,6 +29,7 @@ Network::Network(NetworkImages& netImage) : iNetImage(&netImage) {
   iCreationTime = (local.tm_sec + 60 * (local.tm_min + 60 * local.tm_hour)) % 86400;
   iPlanned = !netImage.isLive();
   iState.iNetState = SC_Good;
+  enableNotification();
 }
 
 Network::~Network() {

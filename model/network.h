@@ -77,6 +77,27 @@ class Network : public INotifier, public RuleNetworkSubject {
   // The networks a new name is checked against: an empty default network is left out.
   static std::vector<Network*> networksForNameCheck(NetworkImages& netImage);
 
+  // State roll-up, sync and change flags. rollUpState derives the change flags, the sync flag
+  // and the summary code from the members (plan mode: always SC_Good); updateSync and syncText
+  // answer from the first member out of sync; setSync pushes a changed value down to every
+  // member and notifies NetworkResource::syncChangedId.
+  void rollUpState();
+  bool updateSync();
+  void syncText(std::string& out) const;
+  bool setSync(bool value);
+  void setSyncAll(bool value);
+  bool inSync() const { return iState.iInSync != 0; }
+  // Acknowledges every change of the members and of the network (iMissing included).
+  void clearChanges();
+  void clearMarks();
+  bool allConnectionsMarked() const;
+  // Drops the per-host values gathered for the physical disks and adapters.
+  void resetDeviceAttributes();
+  // Hands the present and missing adapters to the event services of the management set.
+  void registerForEventPolling();
+  std::uint8_t netState() const { return iState.iNetState; }
+  const NetState& state() const { return iState; }
+
   const std::string& name() const { return iName; }
   bool isPlanned() const { return iPlanned; }
   void setPlanned(bool planned) { iPlanned = planned; }
