@@ -53,6 +53,42 @@ class Network : public INotifier, public RuleNetworkSubject {
   bool addConnection(Connection* connection);
   bool addBus(Bus* bus);
 
+  // Removal: each takes the member out and deletes it. A device is looked up by its key in the
+  // list it is in (missing or present); another object under that key gives false and changes
+  // nothing, no object at all raises INotContainsKeyException. The device's own removal routine
+  // runs first; its failure leaves everything as it was.
+  bool removePhysicalDisk(PhysicalDisk* disk);
+  bool removeLogicalDisk(LogicalDisk* disk);
+  bool removeController(Controller* controller);
+  bool removeUnknown(UnknownDevice* device);
+  bool removeBlank(Blank* blank);
+  bool removeEmpty(EmptyDevice* empty);
+  bool removeBus(Bus* bus);
+  // Takes the connection out of its bus (a bus left empty is removed too) and frees its ports.
+  bool removeConnection(Connection* connection);
+  void removeAllLogicalDisks();
+  void removeMissingLogicalDisks();
+  // Forgets every reference to the host: per-host records, adapters' hosts, discovery hosts.
+  void removeHost(Host* host);
+
+  // Migration into another network: the member keeps its state and moves to the target's
+  // present or missing list. A member the target cannot take (an equal key is there) stays
+  // where it was; the per-kind operations then trace it and answer false.
+  bool migratePhysicalDisk(PhysicalDisk* disk, Network& target);
+  bool migrateLogicalDisk(LogicalDisk* disk, Network& target);
+  bool migrateController(Controller* controller, Network& target);
+  bool migrateUnknown(UnknownDevice* device, Network& target);
+  bool migrateBlank(Blank* blank, Network& target);
+  bool migrateEmpty(EmptyDevice* empty, Network& target);
+  bool migrateDevice(Device* device, Network& target);
+  bool migrateConnection(Connection* connection, Network& target);
+  // The bus with its devices and connections; the target's refusal of the bus raises the
+  // assertion "rc" with nothing moved.
+  bool migrateBus(Bus* bus, Network& target);
+  // Every member into the target, leaving this network empty. Nothing moves when the target
+  // holds a member with an equal key already: the assertion of that list is raised.
+  Network& migrateNetwork(Network& target);
+
   // Takes into the network what its buses hold: their adapters, physical disks and unknown
   // devices (each add guarded) and their connections.
   void addDevicesFromBuses();

@@ -1,0 +1,345 @@
+// Network: removal and migration of members.
+#include <algorithm>
+
+#include "model/blank.h"
+#include "model/bus.h"
+#include "model/check.h"
+#include "model/connect.h"
+#include "model/empty.h"
+#include "model/intcont.h"
+#include "model/logdisk.h"
+#include "model/network.h"
+#include "model/physdisk.h"
+#include "model/port.h"
+#include "model/unbuilt.h"
+#include "model/unknown.h"
+#include "platform/exception.h"
+#include "platform/trace.h"
+
+namespace kovra {
+
+namespace {
+
+// The member stored under the device's key in `list`: INotContainsKeyException when none.
+template <class T>
+T* memberUnderKey(const KeyedColl<T>& list, const ResourceId& key) {
+  T* held = list.find(key);
+  if (held == nullptr)
+    throw INotContainsKeyException("The collection does not contain an element with the key");
+  return held;
+}
+
+// The five kinds that leave through the same steps: `kindList` is the list while present.
+template <class T, class Routine>
+bool removeDevice(T* device, KeyedColl<T>& kindList, KeyedColl<Device>& missing, Routine routine) {
+  const ResourceId key = device->resourceId();
+  if (device->isMissing()) {
+    if (memberUnderKey(missing, key) != device) return false;
+    routine();
+    if (!missing.removeKey(key)) return false;
+  } else {
+    if (memberUnderKey(kindList, key) != device) return false;
+    routine();
+    if (!kindList.removeKey(key)) return false;
+  }
+  delete device;
+  return true;
+}
+
+bool removeByIdentity(ConnectionRefColl& list, Connection* connection) {
+  auto it = std::find(list.begin(), list.end(), connection);
+  if (it == list.end()) return false;
+  list.erase(it);
+  return true;
+}
+
+}  // namespace
+
+bool Network::removePhysicalDisk(PhysicalDisk* disk) {
+  return removeDevice(disk, iPhysicalDisks, iMissingDevices,
+                      [disk] { disk->removingPhysicalDisk(); });
+}
+
+bool Network::removeLogicalDisk(LogicalDisk* disk) {
+  return removeDevice(disk, iLogicalDisks, iMissingDevices,
+                      [disk] { disk->removingLogicalDisk(); });
+}
+
+bool Network::removeController(Controller* controller) {
+  return removeDevice(controller, iControllers, iMissingDevices,
+                      [controller] { controller->removingController(); });
+}
+
+bool Network::removeUnknown(UnknownDevice* device) {
+  return removeDevice(device, iUnknowns, iMissingDevices, [] {});
+}
+
+bool Network::removeBlank(Blank* blank) {
+  return removeDevice(blank, iBlanks, iMissingDevices, [] { unbuiltOperation("removingBlank"); });
+}
+
+bool Network::removeEmpty(EmptyDevice* empty) {
+  const ResourceId key = empty->resourceId();
+  if (iEmpties.find(key) != empty) return false;
+  unbuiltOperation("removingEmpty");
+  if (!iEmpties.removeKey(key)) return false;
+  delete empty;
+  return true;
+}
+
+bool Network::removeBus(Bus* bus) {
+  if (!iBuses.contains(bus)) return false;
+  bus->detachConnections();
+  iBuses.removeElement(bus);
+  delete bus;
+  return true;
+}
+
+bool Network::removeConnection(Connection* connection) {
+  ConnectionRefColl& list = connection->isMissing() ? iMissingConns : iConnections;
+  auto it = std::find(list.begin(), list.end(), connection);
+  if (it == list.end()) return false;
+  if (Bus* bus = connection->iBus) {
+    bus->removeConnection(connection);
+    if (bus->connections().empty()) removeBus(bus);
+  }
+  for (Port* port : connection->iPorts) port->iConnection = nullptr;
+  list.erase(it);
+  delete connection;
+  return true;
+}
+
+void Network::removeAllLogicalDisks() {
+  // A disk whose key is held by another object is refused; it is passed over, not retried.
+  const std::vector<LogicalDisk*> disks = iLogicalDisks.elements();
+  for (LogicalDisk* disk : disks) removeLogicalDisk(disk);
+}
+
+void Network::removeMissingLogicalDisks() {
+  for (LogicalDisk* disk : missingLogicalDisks()) removeLogicalDisk(disk);
+}
+
+void Network::removeHost(Host* host) {
+  for (LogicalDisk* d : iLogicalDisks) d->removeAlias(host);
+  for (PhysicalDisk* d : iPhysicalDisks) d->removeAlias(host);
+  for (Controller* c : iControllers) c->removeHost(*host);
+  // A removed host must not stay behind anywhere: missing devices keep per-host records too, and
+  // any device may name it as its discovery host.
+  for (LogicalDisk* d : missingLogicalDisks()) d->removeAlias(host);
+  for (PhysicalDisk* d : missingPhysicalDisks()) d->removeAlias(host);
+  for (Controller* c : missingControllers()) c->removeHost(*host);
+  auto forget = [host](NetworkResource* r) {
+    try {
+      if (r->discoverHost() == host) r->setDiscoverHost(nullptr);
+    } catch (const IException&) {
+    }
+  };
+  for (PhysicalDisk* d : iPhysicalDisks) forget(d);
+  for (LogicalDisk* d : iLogicalDisks) forget(d);
+  for (Controller* d : iControllers) forget(d);
+  for (UnknownDevice* d : iUnknowns) forget(d);
+  for (Blank* d : iBlanks) forget(d);
+  for (EmptyDevice* d : iEmpties) forget(d);
+  for (Bus* b : iBuses) forget(b);
+  for (Device* d : iMissingDevices) forget(d);
+}
+
+namespace {
+
+// One device into the target: missing devices into its missing list, present ones through the
+// target's add for the kind. A device the target cannot take stays here.
+template <class T, class Add>
+bool migrateOne(T* device, KeyedColl<T>& ourList, KeyedColl<Device>& ourMissing,
+                KeyedColl<T>& theirList, KeyedColl<Device>& theirMissing, Network& target, Add add,
+                const char* addFailed) {
+  const ResourceId key = device->resourceId();
+  if (device->isMissing()) {
+    if (theirMissing.containsKey(key)) {
+      ITrace::write(addFailed);
+      return false;
+    }
+    ourMissing.removeKey(key);
+    const bool rc = theirMissing.add(device);
+    device->setNetwork(&target);
+    return rc;
+  }
+  if (theirList.containsKey(key)) {
+    ITrace::write(addFailed);
+    return false;
+  }
+  ourList.removeKey(key);
+  try {
+    const bool rc = add(device);
+    device->setNetwork(&target);
+    return rc;
+  } catch (const IException&) {
+    ITrace::write(addFailed);
+    return false;
+  }
+}
+
+}  // namespace
+
+bool Network::migratePhysicalDisk(PhysicalDisk* disk, Network& target) {
+  return migrateOne(
+      disk, iPhysicalDisks, iMissingDevices, target.iPhysicalDisks, target.iMissingDevices, target,
+      [&target](PhysicalDisk* d) { return target.addPhysicalDisk(d); },
+      "Net::migratePhysicalDisk - add PhysicalDisk failed");
+}
+
+bool Network::migrateLogicalDisk(LogicalDisk* disk, Network& target) {
+  return migrateOne(
+      disk, iLogicalDisks, iMissingDevices, target.iLogicalDisks, target.iMissingDevices, target,
+      [&target](LogicalDisk* d) { return target.addLogicalDisk(d); },
+      "Net::migrateLogicalDisk - add failed");
+}
+
+bool Network::migrateController(Controller* controller, Network& target) {
+  return migrateOne(
+      controller, iControllers, iMissingDevices, target.iControllers, target.iMissingDevices,
+      target, [&target](Controller* c) { return target.addController(c); },
+      "Net::migrateController - add failed");
+}
+
+bool Network::migrateUnknown(UnknownDevice* device, Network& target) {
+  return migrateOne(
+      device, iUnknowns, iMissingDevices, target.iUnknowns, target.iMissingDevices, target,
+      [&target](UnknownDevice* d) { return target.addUnknown(d); },
+      "Net::migrateUnknown - add failed");
+}
+
+bool Network::migrateBlank(Blank* blank, Network& target) {
+  return migrateOne(
+      blank, iBlanks, iMissingDevices, target.iBlanks, target.iMissingDevices, target,
+      [&target](Blank* b) { return target.addBlank(b); }, "Net::migrateBlank - add failed");
+}
+
+bool Network::migrateEmpty(EmptyDevice* empty, Network& target) {
+  return migrateOne(
+      empty, iEmpties, iMissingDevices, target.iEmpties, target.iMissingDevices, target,
+      [&target](EmptyDevice* e) { return target.addEmpty(e); }, "Net::migrateEmpty - add failed");
+}
+
+bool Network::migrateDevice(Device* device, Network& target) {
+  if (isControllerClass(device->whatClassAmI()))
+    return migrateController(static_cast<Controller*>(device), target);
+  switch (device->whatClassAmI()) {
+    case CT_PhysicalDisk:
+      return migratePhysicalDisk(static_cast<PhysicalDisk*>(device), target);
+    case CT_LogicalDisk:
+      return migrateLogicalDisk(static_cast<LogicalDisk*>(device), target);
+    case CT_UnknownDevice:
+      return migrateUnknown(static_cast<UnknownDevice*>(device), target);
+    case CT_Blank:
+      return migrateBlank(static_cast<Blank*>(device), target);
+    case CT_EmptyDevice:
+      return migrateEmpty(static_cast<EmptyDevice*>(device), target);
+    default:
+      return false;
+  }
+}
+
+bool Network::migrateConnection(Connection* connection, Network& target) {
+  if (connection->isMissing()) {
+    removeByIdentity(iMissingConns, connection);
+    target.iMissingConns.push_back(connection);
+    connection->iNet = &target;
+    return true;
+  }
+  removeByIdentity(iConnections, connection);
+  try {
+    const bool rc = target.addConnection(connection);
+    connection->iNet = &target;
+    return rc;
+  } catch (const IException&) {
+    ITrace::write("Net::migrateConnection - add failed");
+    return false;
+  }
+}
+
+bool Network::migrateBus(Bus* bus, Network& target) {
+  // The target takes the bus first: when it refuses, its assertion leaves with nothing moved.
+  target.addBus(bus);
+  iBuses.removeElement(bus);
+  for (PhysicalDevice* device : bus->devices().elements()) {
+    switch (device->whatClassAmI()) {
+      case CT_PhysicalDisk:
+      case CT_IntController:
+      case CT_UnknownDevice:
+      case CT_Blank:
+      case CT_EmptyDevice:
+        migrateDevice(device, target);
+        break;
+      default:
+        break;
+    }
+  }
+  // A missing connection of the bus moves between the missing lists.
+  for (Connection* c : bus->connections()) {
+    try {
+      migrateConnection(c, target);
+    } catch (const IException&) {
+    }
+  }
+  return true;
+}
+
+namespace {
+
+template <class T>
+void checkFree(const KeyedColl<T>& ours, const KeyedColl<T>& theirs, const char* text) {
+  for (T* member : ours) KOVRA_CHECK(!theirs.containsKey(member->resourceId()), text);
+}
+
+template <class T>
+void moveAll(KeyedColl<T>& ours, KeyedColl<T>& theirs, Network* target) {
+  for (T* member : ours) {
+    theirs.add(member);
+    member->setNetwork(target);
+  }
+  ours.clear();
+}
+
+}  // namespace
+
+Network& Network::migrateNetwork(Network& target) {
+  // A refused member would be left in both networks or in none: every list is checked before
+  // anything moves.
+  checkFree(iBuses, target.iBuses, "newNet.iBuses.add(bus)");
+  checkFree(iPhysicalDisks, target.iPhysicalDisks, "newNet.iPhysicalDisks.add(pdisk)");
+  checkFree(iControllers, target.iControllers, "newNet.iControllers.add(controller)");
+  checkFree(iLogicalDisks, target.iLogicalDisks, "newNet.iLogicalDisks.add(ldisk)");
+  checkFree(iUnknowns, target.iUnknowns, "newNet.iUnknowns.add(unknown)");
+  checkFree(iEmpties, target.iEmpties, "newNet.iEmpties.add(empty)");
+  checkFree(iBlanks, target.iBlanks, "newNet.iBlanks.add(blank)");
+  checkFree(iMissingDevices, target.iMissingDevices, "newNet.iMissingDevices.add(device)");
+
+  for (Connection* c : iConnections) {
+    target.iConnections.push_back(c);
+    c->iNet = &target;
+  }
+  iConnections.clear();
+  for (Bus* bus : iBuses) {
+    target.iBuses.add(bus);
+    try {
+      bus->setNetwork(&target);
+    } catch (const IException&) {
+    }
+  }
+  iBuses.clear();
+  moveAll(iPhysicalDisks, target.iPhysicalDisks, &target);
+  moveAll(iControllers, target.iControllers, &target);
+  moveAll(iLogicalDisks, target.iLogicalDisks, &target);
+  moveAll(iUnknowns, target.iUnknowns, &target);
+  moveAll(iEmpties, target.iEmpties, &target);
+  moveAll(iBlanks, target.iBlanks, &target);
+  for (Connection* c : iMissingConns) {
+    target.iMissingConns.push_back(c);
+    c->iNet = &target;
+  }
+  iMissingConns.clear();
+  moveAll(iMissingDevices, target.iMissingDevices, &target);
+  return *this;
+}
+
+}  // namespace kovra

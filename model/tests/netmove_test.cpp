@@ -1,0 +1,220 @@
+// Members leaving a network: removal, and migration into another network.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/attrtypes.h"
+#include "model/alias.h"
+#include "model/bus.h"
+#include "model/connect.h"
+#include "model/host.h"
+#include "model/intcont.h"
+#include "model/logdisk.h"
+#include "model/network.h"
+#include "model/physdisk.h"
+#include "model/port.h"
+#include "model/tests/helpers.h"
+#include "model/unknown.h"
+#include "mset/netimage.h"
+#include "platform/trace.h"
+
+namespace kovra {
+namespace {
+
+using namespace test;
+
+class TwoNetworks : public ::testing::Test {
+ protected:
+  TwoNetworks() {
+    set.open();
+    net = set.defaultNetwork();
+    other = set.addNetwork(new Network(set));
+  }
+  IntController* adapter(Network* into, const std::string& id) {
+    ResourceId rid(1, 3, 0, id);
+    auto* a = new IntController(rid, set);
+    into->addController(a);
+    return a;
+  }
+  PhysicalDisk* disk(Network* into, const std::string& id) {
+    ResourceId rid(1, 7, 0, id);
+    auto* d = new PhysicalDisk(rid, set);
+    into->addPhysicalDisk(d);
+    return d;
+  }
+  // What a device's own set-missing does to its state and membership.
+  void goMissing(Device* device) {
+    device->updateState(CE_Missing, 0);
+    device->network()->moveToMissing(device);
+  }
+  Connection* cable(PhysicalDevice* a, int pa, PhysicalDevice* b, int pb, Network* into) {
+    Connection* c = a->makeConnection(pa, b, pb);
+    into->addConnection(c);
+    return c;
+  }
+  NetworkImages set{NetworkImages::liveMode};
+  Network* net = nullptr;
+  Network* other = nullptr;
+};
+
+TEST_F(TwoNetworks, RemovingTheLastCableOfABusRemovesTheBus) {
+  IntController* a = adapter(net, "A1");
+  PhysicalDisk* d = disk(net, "D1");
+  Connection* c1 = cable(a, 1, d, 1, net);
+  Connection* c2 = cable(a, 2, d, 2, net);
+  auto* bus = new Bus(net);
+  bus->addConnection(c1);
+  bus->addConnection(c2);
+  Connection stranger(std::string(), nullptr);
+  EXPECT_FALSE(net->removeConnection(&stranger));
+  EXPECT_TRUE(net->removeConnection(c1));
+  EXPECT_FALSE(a->portIsConnected(1));
+  EXPECT_EQ(net->buses().size(), 1u);
+  EXPECT_TRUE(net->removeConnection(c2));
+  EXPECT_TRUE(net->buses().empty());
+  EXPECT_TRUE(net->connections().empty());
+  ResourceId rid(1, 4, 0, "B1");
+  Bus loose(rid);  // in no network
+  EXPECT_FALSE(net->removeBus(&loose));
+}
+
+TEST_F(TwoNetworks, RemovingADeviceNeedsThatVeryObjectAndFreePorts) {
+  IntController* a = adapter(net, "A1");
+  PhysicalDisk* d = disk(net, "D1");
+  Connection* c = cable(a, 1, d, 1, net);
+  ResourceId same(1, 7, 0, "D1");
+  PhysicalDisk twin(same, set);
+  EXPECT_FALSE(net->removePhysicalDisk(&twin));  // another object under the key
+  PhysicalDisk* stranger = new PhysicalDisk(ResourceId(1, 7, 0, "D2"), set);
+  EXPECT_NE(raisedText([&] { net->removePhysicalDisk(stranger); }), "");
+  delete stranger;
+  // A connected adapter refuses to go, and stays.
+  EXPECT_NE(raisedText([&] { net->removeController(a); }), "");
+  EXPECT_TRUE(net->controllers().contains(a));
+  EXPECT_TRUE(net->removeConnection(c));
+  EXPECT_TRUE(net->removeController(a));
+  EXPECT_TRUE(net->removePhysicalDisk(d));
+  EXPECT_TRUE(net->isEmpty());
+}
+
+TEST_F(TwoNetworks, MissingLogicalDisksAreRemovedAllAndOnlyThem) {
+  net->removeMissingLogicalDisks();  // none: nothing happens
+  std::vector<LogicalDisk*> disks;
+  for (int i = 0; i < 4; ++i) {
+    auto* d = new LogicalDisk(ResourceId(1, 6, 0, "L" + std::to_string(i)));
+    net->addLogicalDisk(d);
+    disks.push_back(d);
+  }
+  for (int i = 0; i < 3; ++i) goMissing(disks[i]);
+  ASSERT_EQ(net->missingLogicalDisks().size(), 3u);
+  net->removeMissingLogicalDisks();
+  EXPECT_TRUE(net->missingLogicalDisks().empty());
+  EXPECT_EQ(net->logicalDisks().elements(), std::vector<LogicalDisk*>{disks[3]});
+  net->removeAllLogicalDisks();
+  EXPECT_TRUE(net->logicalDisks().empty());
+}
+
+TEST_F(TwoNetworks, MigratedMembersKeepTheirStandingInTheTarget) {
+  auto* gone = new LogicalDisk(ResourceId(1, 6, 0, "L1"));
+  net->addLogicalDisk(gone);
+  goMissing(gone);
+  EXPECT_TRUE(net->migrateLogicalDisk(gone, *other));
+  EXPECT_TRUE(other->missingDevices().contains(gone));
+  EXPECT_FALSE(net->missingDevices().contains(gone));
+  EXPECT_EQ(gone->network(), other);
+
+  // A present device this network does not hold is still taken by the target.
+  auto* loose = new PhysicalDisk(ResourceId(1, 7, 0, "D7"), set);
+  EXPECT_TRUE(net->migratePhysicalDisk(loose, *other));
+  EXPECT_EQ(loose->network(), other);
+
+  // One the target cannot take stays where it was.
+  PhysicalDisk* here = disk(net, "D8");
+  disk(other, "D8");
+  ITrace::Capture trace;
+  EXPECT_FALSE(net->migratePhysicalDisk(here, *other));
+  EXPECT_TRUE(trace.contains("Net::migratePhysicalDisk - add PhysicalDisk failed"));
+  EXPECT_TRUE(net->physicalDisks().contains(here));
+  EXPECT_EQ(here->network(), net);
+}
+
+TEST_F(TwoNetworks, AMissingCableMovesBetweenTheMissingLists) {
+  IntController* a = adapter(net, "A1");
+  auto* u = new UnknownDevice(ResourceId(1, 13, 0, "U1"));
+  net->addUnknown(u);
+  Connection* c = cable(a, 1, u, 1, net);
+  c->setState(0);
+  EXPECT_TRUE(net->migrateConnection(c, *other));
+  EXPECT_EQ(other->missingConnections(), ConnectionRefColl{c});
+  EXPECT_TRUE(net->missingConnections().empty());
+  EXPECT_EQ(c->network(), other);
+  net->migrateController(a, *other);
+  net->migrateUnknown(u, *other);
+}
+
+TEST_F(TwoNetworks, ABusMovesWithItsDevicesAndCables) {
+  IntController* a = adapter(net, "A1");
+  PhysicalDisk* d = disk(net, "D1");
+  Connection* c1 = cable(a, 1, d, 1, net);
+  Connection* c2 = cable(d, 2, a, 2, net);
+  auto* bus = new Bus(net);
+  bus->addConnection(c1);
+  bus->addConnection(c2);
+  bus->updateDevices();
+  c2->setState(0);  // it left the bus as it went missing
+  EXPECT_TRUE(net->migrateBus(bus, *other));
+  EXPECT_TRUE(net->isEmpty());
+  EXPECT_EQ(net->missingConnections(), ConnectionRefColl{c2});
+  EXPECT_TRUE(other->buses().contains(bus));
+  EXPECT_TRUE(other->controllers().contains(a));
+  EXPECT_TRUE(other->physicalDisks().contains(d));
+  EXPECT_EQ(other->connections(), ConnectionRefColl{c1});
+  EXPECT_TRUE(net->migrateConnection(c2, *other));
+  EXPECT_EQ(other->missingConnections(), ConnectionRefColl{c2});
+}
+
+TEST_F(TwoNetworks, AWholeNetworkMovesOrNothingDoes) {
+  IntController* a = adapter(net, "A1");
+  PhysicalDisk* d = disk(net, "D1");
+  PhysicalDisk* gone = disk(net, "D2");
+  goMissing(gone);
+  Connection* c = cable(a, 1, d, 1, net);
+  PhysicalDisk* clash = disk(other, "D1");
+  EXPECT_EQ(raisedText([&] { net->migrateNetwork(*other); }),
+            kAssert + "newNet.iPhysicalDisks.add(pdisk)");
+  EXPECT_EQ(c->network(), net);
+  EXPECT_TRUE(net->controllers().contains(a));
+  EXPECT_EQ(other->controllers().size(), 0u);
+  other->removePhysicalDisk(clash);
+  net->migrateNetwork(*other);
+  EXPECT_TRUE(net->isEmpty());
+  EXPECT_TRUE(net->missingDevices().empty());
+  EXPECT_TRUE(other->missingDevices().contains(gone));
+  EXPECT_EQ(gone->network(), other);
+  EXPECT_EQ(a->network(), other);
+  EXPECT_EQ(c->network(), other);
+}
+
+TEST_F(TwoNetworks, ARemovedHostIsForgottenEverywhere) {
+  Host* host = set.addHost("h1");
+  IntController* a = adapter(net, "A1");
+  a->setHostAttribute("ssa0", *host);
+  a->setDiscoverHost(host);
+  IntController* missing = adapter(net, "A2");
+  missing->setHostAttribute("ssa1", *host);
+  net->moveToMissing(missing);
+  net->removeHost(host);
+  EXPECT_TRUE(a->hosts().empty());
+  EXPECT_EQ(a->alias()->iHost, nullptr);
+  EXPECT_EQ(raisedText([&] { a->discoverHost(); }), kAssert + "( NULL != iDiscoverHost )");
+  EXPECT_TRUE(missing->hosts().empty());
+  EXPECT_EQ(missing->alias()->iHost, nullptr);
+  net->moveFromMissing(missing);
+  // The host still lists the adapters it reached; the management set drops it next.
+  host->detachController(a);
+  host->detachController(missing);
+}
+
+}  // namespace
+}  // namespace kovra
