@@ -13,6 +13,7 @@
 #include "model/slot.h"
 #include "model/unbuilt.h"
 #include "model/unknown.h"
+#include "mset/evhook.h"
 #include "mset/netimage.h"
 #include "platform/restext.h"
 
@@ -219,9 +220,7 @@ void Network::resetDeviceAttributes() {
 void Network::registerForEventPolling() {
   std::vector<Controller*> adapters(iControllers.begin(), iControllers.end());
   for (Controller* c : missingControllers()) adapters.push_back(c);
-  // The event services (polling of the agents' change counters) come with the event
-  // monitoring; until then there is nobody to hand the adapters to.
-  unbuiltOperation("EventServices::registerConts");
+  if (EventServicesHook* services = iNetImage->eventServices()) services->registerConts(adapters);
 }
 
 }  // namespace kovra

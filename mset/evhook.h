@@ -3,6 +3,8 @@
 // counters. The services live with the event machinery above the model; the set owns the one it
 // is given (none: nothing is polled). Called on the window thread.
 
+#include <vector>
+
 #include "model/fwd.h"
 
 namespace kovra {
@@ -14,6 +16,11 @@ class EventServicesHook {
   virtual void start(NetworkImages& set) = 0;
   // Waits for a running poll to end, stops notifying, forgets every host, stops the timer.
   virtual void close() = 0;
+  // Starts watching an adapter (once per resource-id key), or each of a list.
+  virtual void registerCont(Controller& adapter) {}
+  virtual void registerConts(const std::vector<Controller*>& adapters) {
+    for (Controller* adapter : adapters) registerCont(*adapter);
+  }
   // Stops watching one adapter, or every adapter of a host.
   virtual void deregisterCont(Controller& adapter) = 0;
   virtual void deregisterConts(Host& host) = 0;

@@ -1,6 +1,7 @@
 // Members leaving a network: removal, and migration into another network.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,7 @@ class TwoNetworks : public ::testing::Test {
   TwoNetworks() {
     set.open();
     net = set.defaultNetwork();
-    other = set.addNetwork(new Network(set));
+    other = otherNetwork.get();
   }
   IntController* adapter(Network* into, const std::string& id) {
     ResourceId rid(1, 3, 0, id);
@@ -54,6 +55,8 @@ class TwoNetworks : public ::testing::Test {
     return c;
   }
   NetworkImages set{NetworkImages::liveMode};
+  // A second network of the set's kind, held by the test (it goes before the set).
+  std::unique_ptr<Network> otherNetwork = std::make_unique<Network>(set);
   Network* net = nullptr;
   Network* other = nullptr;
 };
