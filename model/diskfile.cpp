@@ -67,7 +67,7 @@ void takePending(List<std::string>& pending, const std::string& refId, InFile& f
 }
 
 Slot* placeDeviceInSlot(NetworkImages& netImage, PhysicalDevice* device, const std::string& refId) {
-  for (Drawer* drawer : netImage.allDrawers()) {
+  for (Drawer* drawer : netImage.drawers()) {
     for (Slot* slot : drawer->slots()) {
       if (slot->Ref_Id != refId) continue;
       slot->setDevice(device);

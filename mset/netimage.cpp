@@ -203,6 +203,16 @@ std::vector<Drawer*> NetworkImages::drawers() const {
   return result;
 }
 
+NetworkResource* NetworkImages::find(const NetworkResource* resource) const {
+  if (resource == nullptr) return nullptr;
+  if (resource->whatClassAmI() == CT_SmartDrawer) return iSmartDrawers.find(resource->resourceId());
+  auto* device = dynamic_cast<const Device*>(resource);
+  if (device == nullptr) return nullptr;
+  for (Network* network : iNetworks)
+    if (Device* found = network->findDevice(const_cast<Device*>(device))) return found;
+  return nullptr;
+}
+
 std::vector<Drawer*> NetworkImages::allDrawers() const {
   std::vector<Drawer*> result = drawers();
   result.insert(result.end(), iSetAsideDrawers.begin(), iSetAsideDrawers.end());

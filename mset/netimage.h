@@ -207,6 +207,10 @@ class NetworkImages : public INotifier {
   // Files a new resource by its class code: devices into the default network, drawers into their
   // collection; other classes fail the assertion "false". Asserts "true == iOpened".
   bool add(NetworkResource* resource);
+  // The set's own object with the key of the given one (a model object of a discovery, say): a
+  // smart drawer from the set's smart drawers, any other kind from the present members of the
+  // first network that holds one; null when the set holds none.
+  NetworkResource* find(const NetworkResource* resource) const;
 
   // --- Discovery flags, read by the agent client through the hosts
 
