@@ -152,6 +152,8 @@ class NetworkImages : public INotifier {
   const KeyedColl<Host>& hosts() const { return iHosts; }
   StringColl& hostNames() { return iHostNames; }
   bool isDomainUnused(const std::string& domain) const;
+  // The sync flag of every host and network (with all its members).
+  void setSyncAll(bool inSync);
   // Every adapter of the named host is blocked (also with none); false when there is no such
   // host.
   bool isOrphan(const std::string& hostName) const;
@@ -181,6 +183,13 @@ class NetworkImages : public INotifier {
   StringColl networksAsString() const;
   // A network renamed: the collection is keyed by name again.
   void refreshNetworkCollection();
+  // Removes the network (live: only a missing one, whose adapters go into the block list); a
+  // removed default network is replaced by a new, empty one. The names of the orphan hosts.
+  StringColl removeNetwork(const std::string& name);
+  // The logical disk of that name in the first network that has one; IInvalidRequest "Logical
+  // Disk with the given name not found" otherwise.
+  LogicalDisk* logicalDisk(const std::string& name) const;
+  bool doesDeviceExist(PhysicalDevice* device) const;
   // The networks chosen for monitoring and their names (filled when a file is read).
   const std::vector<Network*>& monitorList() const { return iMonitorList; }
   const StringColl& monitorNames() const { return iMonitorNames; }
@@ -207,6 +216,9 @@ class NetworkImages : public INotifier {
   // Files a new resource by its class code: devices into the default network, drawers into their
   // collection; other classes fail the assertion "false". Asserts "true == iOpened".
   bool add(NetworkResource* resource);
+  // Removes and deletes a resource by its class code (a physical disk takes the missing logical
+  // disks it leaves empty along). Asserts "true == iOpened".
+  bool remove(NetworkResource* resource);
   // The set's own object with the key of the given one (a model object of a discovery, say): a
   // smart drawer from the set's smart drawers, any other kind from the present members of the
   // first network that holds one; null when the set holds none.

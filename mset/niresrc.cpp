@@ -1,0 +1,183 @@
+// Resources, networks and drawers of the management set: removal by class, look-ups, removing
+// and merging networks and hosts.
+#include <algorithm>
+
+#include "model/blank.h"
+#include "model/check.h"
+#include "model/connect.h"
+#include "model/drawer.h"
+#include "model/empty.h"
+#include "model/host.h"
+#include "model/intcont.h"
+#include "model/logdisk.h"
+#include "model/network.h"
+#include "model/physdisk.h"
+#include "model/port.h"
+#include "model/unknown.h"
+#include "mset/netimage.h"
+#include "platform/exception.h"
+#include "platform/trace.h"
+
+namespace kovra {
+
+namespace {
+
+constexpr int kName = 5;
+
+Network& networkOf(const Device& device) {
+  Network* network = device.network();
+  KOVRA_CHECK(network != nullptr, "net != NULL");
+  return *network;
+}
+
+// Removes a physical disk, then every logical disk of it that is missing and was left without
+// any member disk.
+bool removeDisk(PhysicalDisk* disk) {
+  std::vector<LogicalDisk*> logical = disk->logicalDisks().elements();
+  const bool rc = networkOf(*disk).removePhysicalDisk(disk);
+  for (;;) {
+    auto orphan = std::find_if(logical.begin(), logical.end(), [](LogicalDisk* d) {
+      return d->isMissing() && d->physicalDisks().empty();
+    });
+    if (orphan == logical.end()) break;
+    LogicalDisk* d = *orphan;
+    logical.erase(orphan);
+    networkOf(*d).removeLogicalDisk(d);
+  }
+  return rc;
+}
+
+// An adapter that goes into the block list leaves everything its network owns: the cables on
+// its ports and its logical disks go with the network, the adapter does not.
+void detachForBlocking(Controller& adapter) {
+  for (Port* port : adapter.ports())
+    if (Connection* c = port->iConnection) c->removePort(port);
+  const std::vector<LogicalDisk*> disks = adapter.logicalDisks().elements();
+  for (LogicalDisk* disk : disks) {
+    disk->removeController(&adapter);
+    adapter.removeLogicalDiskEntry(disk);
+  }
+}
+
+}  // namespace
+
+bool NetworkImages::remove(NetworkResource* resource) {
+  KOVRA_CHECK(iOpened, "true == iOpened");
+  switch (static_cast<std::uint8_t>(resource->whatClassAmI())) {
+    case CT_PhysicalDisk:
+      return removeDisk(static_cast<PhysicalDisk*>(resource));
+    case CT_LogicalDisk: {
+      auto* disk = static_cast<LogicalDisk*>(resource);
+      return networkOf(*disk).removeLogicalDisk(disk);
+    }
+    case CT_IntController:
+    case 9:
+    case 10: {
+      auto* adapter = static_cast<Controller*>(resource);
+      if (iEventServices) iEventServices->deregisterCont(*adapter);
+      return networkOf(*adapter).removeController(adapter);
+    }
+    case CT_Host:
+      return removeHost(static_cast<Host*>(resource)->getAttribute(kName));
+    case CT_UnknownDevice: {
+      auto* device = static_cast<UnknownDevice*>(resource);
+      return networkOf(*device).removeUnknown(device);
+    }
+    case CT_Blank: {
+      auto* blank = static_cast<Blank*>(resource);
+      return networkOf(*blank).removeBlank(blank);
+    }
+    case CT_EmptyDevice: {
+      auto* empty = static_cast<EmptyDevice*>(resource);
+      return networkOf(*empty).removeEmpty(empty);
+    }
+    default:
+      KOVRA_CHECK(false, "false");
+      return false;
+  }
+}
+
+LogicalDisk* NetworkImages::logicalDisk(const std::string& name) const {
+  for (Network* network : iNetworks) {
+    try {
+      return network->findLogicalDisk(name);
+    } catch (const IInvalidRequest&) {
+    }
+  }
+  throw IInvalidRequest("Logical Disk with the given name not found");
+}
+
+bool NetworkImages::doesDeviceExist(PhysicalDevice* device) const {
+  return std::any_of(iNetworks.begin(), iNetworks.end(),
+                     [&](Network* n) { return n->doesDeviceExist(device); });
+}
+
+StringColl NetworkImages::removeNetwork(const std::string& name) {
+  KOVRA_CHECK(iOpened, "true == iOpened");
+  Network* found = nullptr;
+  try {
+    found = network(name);
+  } catch (const IException&) {
+    ITrace::write("Network not found ");
+    throw;
+  }
+  if (!isLive() || found->state().iMissing) {
+    removeFromNetworks(name);
+    std::erase(iMonitorList, found);
+    std::erase(iMonitorNames, name);
+    if (isLive()) {
+      const std::vector<Controller*> adapters = found->controllers().elements();
+      for (Controller* adapter : adapters) {
+        detachForBlocking(*adapter);
+        iBlockList.add(*adapter);
+      }
+      found->iControllers.clear();
+    }
+    const bool wasDefault = found == iDefaultNetwork;
+    delete found;
+    if (wasDefault) makeDefaultNetwork();
+    for (PhysicalDevice* adapter : iBlockList.adapters())
+      if (static_cast<Device*>(adapter)->network() == found) adapter->setNetwork(iDefaultNetwork);
+  }
+  return orphans();
+}
+
+void NetworkImages::setSyncAll(bool inSync) {
+  for (Host* host : iHosts) host->setSync(inSync);
+  for (Network* network : iNetworks) network->setSyncAll(inSync);
+}
+
+bool NetworkImages::removeHost(const std::string& hostName) {
+  KOVRA_CHECK(iOpened, "true == iOpened");
+  Host* found = nullptr;
+  try {
+    found = host(hostName);
+  } catch (const IException& e) {
+    throw IException(e.text());
+  }
+  // Everything is checked before anything changes.
+  const bool listed = std::find(iHostNames.begin(), iHostNames.end(), hostName) != iHostNames.end();
+  KOVRA_CHECK(listed && iHosts.find(found->resourceId()) == found, "rc && rc1");
+  if (isLive() && !isOrphan(hostName)) throw IInvalidRequest("Host is not an orphan");
+  if (isLive()) iBlockList.clear(*found);
+  // Both modes: no device record may keep the host once it is gone.
+  for (Network* network : iNetworks) network->removeHost(found);
+  iHosts.removeKey(found->resourceId());
+  std::erase(iHostNames, hostName);
+  if (iEventServices) iEventServices->deregisterConts(*found);
+  delete found;
+  return true;
+}
+
+void NetworkImages::removeHosts(const StringColl& hostNames) {
+  KOVRA_CHECK(iOpened, "true == iOpened");
+  for (const std::string& name : hostNames) {
+    try {
+      removeHost(name);
+    } catch (const IException& e) {
+      throw IException(e.text());
+    }
+  }
+}
+
+}  // namespace kovra
