@@ -122,7 +122,7 @@ TEST(RemoveNetwork, LiveModeBlocksTheAdaptersOfAMissingNetworkAndNamesTheOrphans
   set.add(adapter);
   auto* disk = new UnknownDevice(rd);
   set.add(disk);
-  adapter->makeConnection(1, disk, 1);
+  set.defaultNetwork()->addConnection(adapter->makeConnection(1, disk, 1));
   markMissing(*set.defaultNetwork());
   EXPECT_EQ(set.removeNetwork("<Default>"), StringColl{"alpha"});
   EXPECT_TRUE(set.isBlocked(*adapter));
