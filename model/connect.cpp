@@ -2,8 +2,12 @@
 
 #include <algorithm>
 
+#include "core/fields.h"
+#include "core/infile.h"
+#include "core/outfile.h"
 #include "discover/discres.h"
 #include "events/eventlog.h"
+#include "model/blocks.h"
 #include "model/bus.h"
 #include "model/check.h"
 #include "model/device.h"
@@ -45,6 +49,65 @@ Connection::Connection(const std::string& type, Network* network) : iType(type) 
     if (!network->managementSet().isLive()) clearChanges();
   }
   enableNotification();
+}
+
+Connection::Connection(InFile& file, Network* network, List<std::string>& refs) : iNet(network) {
+  iPorts.reserve(2);
+  std::unique_ptr<List<std::string>> block = file.readObject();
+  iConnState.restore(*block);
+  refs.append(readString(*block, "iBus:"));
+  readIdItems(*block, "iPorts:", refs);
+  Ref_Id = readString(*block, "Ref_Id:");
+  iType = readString(*block, "iType:");
+  iUniqueId = readString(*block, "iUniqueId:");
+  iCompared = readInt(*block, "iCompared:");
+  iResiliency = readInt(*block, "iResiliency:");
+  iBackplane = readInt(*block, "iBackplane:");
+  enableNotification();
+}
+
+void Connection::saveYourself(OutFile& file) const {
+  std::string block = "{\nobject_type: Connect\nRef_Id: " + Ref_Id + "\n";
+  iConnState.saveYourself(block);
+  std::vector<std::string> refs;
+  for (const Port* p : iPorts) refs.push_back(p->Ref_Id);
+  appendIdList(block, "iPorts: ", refs);
+  block += "iBus: " + (iBus ? iBus->refId() : std::string()) + "\n";
+  block += "iNet: " + (iNet ? iNet->refId() : std::string()) + "\n";
+  block += "iType: " + iType + "\n";
+  block += "iCompared: " + std::to_string(iCompared) + "\n";
+  block += "iUniqueId: " + iUniqueId + "\n";
+  block += "iBackplane: " + std::to_string(iBackplane) + "\n";
+  block += "iResiliency: " + std::to_string(iResiliency) + "\n}\n";
+  file.endLine(block);
+}
+
+void Connection::exportYourself(OutFile& report) const {
+  std::string line;
+  for (const Port* p : iPorts) {
+    const PhysicalDevice* device = p->iPhysicalDevice;
+    if (device == nullptr) {
+      line += "|||";
+      continue;
+    }
+    line += device->uniqueId() + "|";
+    try {
+      line += device->type();
+    } catch (const IException&) {
+      ITrace::write("Bad Connection, DeviceType");
+      line += "Unknown";
+    }
+    line += "|" + std::to_string(p->iIdentifier) + "|";
+  }
+  const std::string type = typeText();
+  line += stateText() + "|" + type + "|";
+  try {
+    line += NetworkImages::cableDescription(type);
+  } catch (const IException&) {
+    ITrace::write("Bad Connection, CableDescription");
+  }
+  line += "|" + iUniqueId;
+  report.endLine(line);
 }
 
 Connection::~Connection() {

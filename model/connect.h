@@ -7,9 +7,13 @@
 
 #include <string>
 
+#include "core/list.h"
 #include "core/states.h"
 #include "model/fwd.h"
 #include "platform/notifier.h"
+
+class InFile;
+class OutFile;
 
 namespace kovra {
 
@@ -22,6 +26,9 @@ class Connection : public INotifier {
   // A cable of that type with no ends yet. With a network it joins that network (plan mode:
   // with its change flags cleared).
   Connection(const std::string& type, Network* network);
+  // Reads the next "Connect" block for the network; neither joins the network nor decides the
+  // kind. refs receives the bus's Ref_Id (maybe empty), then the ports' in their order.
+  Connection(InFile& file, Network* network, List<std::string>& refs);
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
   // A missing connection deletes the two ports its devices set aside for it.
@@ -64,6 +71,12 @@ class Connection : public INotifier {
   void getGroup(ConnectionRefColl& connections, DeviceRefColl& devices, PortRefColl& ports);
   void getGroup(PhysicalDevice* a, PhysicalDevice* b, ConnectionRefColl& connections,
                 DeviceRefColl& devices, PortRefColl& ports);
+
+  // The "Connect" block: ports, bus and network by Ref_Id.
+  void saveYourself(OutFile& file) const;
+  // The connection's line of the report: both ends (unique id, type, port), change text, type
+  // text, cable description, unique id, separated by "|".
+  void exportYourself(OutFile& report) const;
 
   // Decides the kind from where the ends sit; notifies connTypeChangedId when it changed.
   void updateType();

@@ -5,12 +5,19 @@
 #include "agent/attrnames.h"
 #include "agent/llaccess.h"
 #include "core/attrtypes.h"
+#include "core/checksum.h"
+#include "core/fields.h"
+#include "core/infile.h"
+#include "core/llattrs.h"
+#include "core/outfile.h"
 #include "core/resattrs.h"
 #include "events/eventlog.h"
 #include "model/alias.h"
+#include "model/blocks.h"
 #include "model/bus.h"
 #include "model/check.h"
 #include "model/connect.h"
+#include "model/diskfile.h"
 #include "model/host.h"
 #include "model/logdisk.h"
 #include "model/network.h"
@@ -78,6 +85,106 @@ void IntController::construct(NetworkImages& netImage, bool planned) {
     }
   }
   enableNotification();
+}
+
+IntController::IntController(InFile& file, Network* network, NetworkImages& netImage,
+                             List<RefMap<Alias*>>& aliasRefs, List<RefMap<Port*>>& portRefs,
+                             List<std::string>& refs)
+    : iNetImage(&netImage) {
+  iNetwork = network;
+  std::unique_ptr<List<std::string>> block = file.readObject();
+  readLLAttrs(iAttributes, *block);
+  iState.restore(*block);
+  List<std::string> pendingPorts;
+  readIdItems(*block, "iPorts:", pendingPorts);
+  refs.append(readString(*block, "iDiscoverHost:"));
+  readIdItems(*block, "iLogicalDisks:", refs);
+  readIdItems(*block, "iHosts:", refs);
+  const std::int32_t missing = readInt(*block, "iMissingPorts:");
+  const std::string aliasRef = readString(*block, "iAlias:");
+  Ref_Id = readString(*block, "Ref_Id:");
+  iCompared = readInt(*block, "iCompared:");
+  iSlotNumber = static_cast<int>(readUnsigned(*block, "iSlot:"));
+  iUniqueId = readString(*block, "iUniqueId:");
+  readResourceId(iResourceId, readString(*block, "iResourceId:"), readInt(*block, "iRidLength:"));
+  iGatheredFullAttrs =
+      hasKey(*block, "iGatheredFullAttrs:") ? readInt(*block, "iGatheredFullAttrs:") : 1;
+  if (network && network->isPlanned()) iTypeName = readString(*block, "iRule:");
+
+  // Nothing goes to the loader's lists before the whole adapter is read: a failed load leaves
+  // them nothing that went with it (the ports read so far go with the adapter).
+  auto aliasList = std::make_shared<List<std::string>>();
+  auto alias = std::make_unique<Alias>(file, *aliasList);
+  if (!aliasRef.empty() && alias->Ref_Id != aliasRef) {
+    List<std::string> expected;
+    expected.append(aliasRef);
+    takePending(expected, alias->Ref_Id, file, "Alias", "IntController", Ref_Id);
+  }
+  std::vector<RefMap<Port*>> ports;
+  while (!pendingPorts.isEmpty()) {
+    auto portList = std::make_shared<List<std::string>>();
+    auto* port = new Port(file, *portList);
+    iPorts.push_back(port);
+    takePending(pendingPorts, port->Ref_Id, file, "Port", "IntController", Ref_Id);
+    ports.push_back(RefMap<Port*>{port, portList});
+  }
+  const std::size_t missingCount =
+      missing > 0 ? std::min<std::size_t>(static_cast<std::size_t>(missing), iPorts.size()) : 0;
+  for (std::size_t i = 0; i < missingCount; ++i) {
+    iMissingPorts.push_back(iPorts.back());
+    iPorts.pop_back();
+  }
+  bool numbered = iPorts.size() == 4;
+  for (std::size_t i = 0; numbered && i < iPorts.size(); ++i)
+    numbered = iPorts[i]->iIdentifier == static_cast<int>(i + 1);
+  if (!numbered)
+    throw IAccessError(formatText(29301, {file.fileName(), std::to_string(file.lineNumber()),
+                                          Ref_Id, std::to_string(iPorts.size())}));
+
+  iAlias = alias.release();
+  aliasRefs.append(RefMap<Alias*>{iAlias, aliasList});
+  for (RefMap<Port*>& entry : ports) portRefs.append(entry);
+  enableNotification();
+}
+
+void IntController::setRefId(const std::string& refId) {
+  Ref_Id = refId;
+  if (iAlias) iAlias->Ref_Id = std::to_string(StanzaCounter::next());
+  for (Port* p : iPorts) p->Ref_Id = std::to_string(StanzaCounter::next());
+  for (Port* p : iMissingPorts) p->Ref_Id = std::to_string(StanzaCounter::next());
+}
+
+void IntController::saveYourself(OutFile& file) {
+  PortSequence all = iPorts;
+  all.insert(all.end(), iMissingPorts.begin(), iMissingPorts.end());
+  std::string block = "{\nobject_type: IntController\nRef_Id: " + Ref_Id + "\n";
+  writeLLAttrs(iAttributes, block);
+  iState.saveYourself(block);
+  block += "iNet: " + (iNetwork ? iNetwork->refId() : std::string()) + "\n";
+  block += "iDiscoverHost: " + (iDiscoverHost ? iDiscoverHost->refId() : std::string()) + "\n";
+  block += "iMissingPorts: " + std::to_string(iMissingPorts.size()) + "\n";
+  std::vector<std::string> refs;
+  for (const Port* p : all) refs.push_back(p->Ref_Id);
+  appendIdList(block, "iPorts: ", refs);
+  refs.clear();
+  for (const LogicalDisk* d : iLogicalDisks) refs.push_back(d->refId());
+  appendIdList(block, "iLogicalDisks: ", refs);
+  refs.clear();
+  for (const Host* h : iHosts) refs.push_back(h->refId());
+  appendIdList(block, "iHosts: ", refs);
+  block += "iAlias: " + (iAlias ? iAlias->Ref_Id : std::string()) + "\n";
+  block += "iRidLength: " + std::to_string(iResourceId.Rid.size()) + "\n";
+  block += "iResourceId: " + iResourceId.asString() + "\n";
+  block += "iSerialNumber: \n";
+  block += "iSlot: " + std::to_string(iSlotNumber) + "\n";
+  block += "iType: \niDbState: \niRealState: \niCache: \n";
+  block += "iCompared: " + std::to_string(iCompared) + "\n";
+  block += "iUniqueId: " + iUniqueId + "\n";
+  block += "iRule: " + (iRule ? iRule->name : std::string()) + "\n";
+  block += "iGatheredFullAttrs: " + std::to_string(iGatheredFullAttrs) + "\n}\n";
+  file.endLine(block);
+  if (iAlias) iAlias->saveYourself(file);
+  for (const Port* p : all) p->saveYourself(file);
 }
 
 IntController::~IntController() {

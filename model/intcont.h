@@ -11,6 +11,7 @@
 
 #include "core/attrcoll.h"
 #include "core/devstate.h"
+#include "core/list.h"
 #include "model/controller.h"
 #include "model/unbuilt.h"
 #include "rules/subject.h"
@@ -26,7 +27,20 @@ class IntController : public UnbuiltDevice<Controller>, public RuleControllerSub
   // A planned adapter: a generated resource id; in plan mode it starts without change flags,
   // with valid port numbers, registered with the management set (its default network).
   explicit IntController(NetworkImages& netImage);
+  // Reads the next "IntController" block, its Alias block and its Port blocks. The alias and
+  // every port go into the loader's lists with the Ref_Ids they refer to; refs receives the
+  // discovery host's Ref_Id (always, maybe empty), then those of the logical disks and of the
+  // hosts. A file that does not hold the blocks the adapter lists, or not four present ports
+  // numbered 1 to 4, raises IAccessError naming the file and line.
+  IntController(InFile& file, Network* network, NetworkImages& netImage,
+                List<RefMap<Alias*>>& aliasRefs, List<RefMap<Port*>>& portRefs,
+                List<std::string>& refs);
   ~IntController() override;
+
+  // Takes the Ref_Id, then numbers the alias and the ports (present first) after it.
+  void setRefId(const std::string& refId) override;
+  // The adapter's block, then its Alias block, then one Port block per port, missing ones last.
+  void saveYourself(OutFile& file) override;
 
   // Identity and rule.
   const std::string& typeName() const override { return type(); }

@@ -32,7 +32,9 @@ Network::Network(NetworkImages& netImage) : iNetImage(&netImage) {
   enableNotification();
 }
 
-Network::~Network() {
+Network::~Network() { deleteMembers(); }
+
+void Network::deleteMembers() {
   for (Bus* bus : iBuses) delete bus;
   iBuses.clear();
   for (Connection* c : iConnections) delete c;

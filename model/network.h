@@ -10,18 +10,30 @@
 #include <vector>
 
 #include "core/devstate.h"
+#include "core/list.h"
 #include "model/fwd.h"
 #include "model/keyed.h"
 #include "platform/notifier.h"
 #include "rules/subject.h"
 
+class InFile;
 class NetworkRule;
+class OutFile;
 
 namespace kovra {
 
 class Network : public INotifier, public RuleNetworkSubject {
  public:
   explicit Network(NetworkImages& netImage);
+  // Reads the network's block and exactly the member blocks it lists, then links what the
+  // members refer to: hosts, drawers, resiliency elements and aliases of the set (read before
+  // the networks) and each other. The network's own aliases join the alias list. A member block
+  // the network does not list, a reference within the network that names nothing, a connection
+  // without two ends or the end of the file raise IAccessError naming the file; nothing read
+  // stays behind then.
+  Network(NetworkImages& netImage, InFile& file, List<RefMap<Host*>>* hosts,
+          List<RefMap<Drawer*>>* drawers, List<RefMap<Resiliency*>>* resiliencies,
+          List<RefMap<Alias*>>* aliases);
   Network(const Network&) = delete;
   Network& operator=(const Network&) = delete;
   ~Network() override;
@@ -52,6 +64,11 @@ class Network : public INotifier, public RuleNetworkSubject {
   bool addEmpty(EmptyDevice* empty);
   bool addConnection(Connection* connection);
   bool addBus(Bus* bus);
+
+  // Numbers the network with refId and every member (and each member's parts) after it.
+  void assignRefIds(const std::string& refId);
+  // The network's block, then its members' blocks; missing members are written with their kind.
+  void saveYourself(OutFile& file);
 
   // Removal: each takes the member out and deletes it. A device is looked up by its key in the
   // list it is in (missing or present); another object under that key gives false and changes
@@ -135,6 +152,8 @@ class Network : public INotifier, public RuleNetworkSubject {
   const NetState& state() const { return iState; }
 
   const std::string& name() const { return iName; }
+  const std::string& description() const { return iDescription; }
+  void setDescription(const std::string& text) { iDescription = text; }
   bool isPlanned() const { return iPlanned; }
   void setPlanned(bool planned) { iPlanned = planned; }
   NetworkImages& managementSet() const { return *iNetImage; }
@@ -159,6 +178,10 @@ class Network : public INotifier, public RuleNetworkSubject {
 
  protected:
   friend class NetworkImages;
+
+  void deleteMembers();
+  void load(InFile& file, List<RefMap<Host*>>* hosts, List<RefMap<Drawer*>>* drawers,
+            List<RefMap<Resiliency*>>* resiliencies, List<RefMap<Alias*>>* aliases);
 
   KeyedColl<PhysicalDisk> iPhysicalDisks;
   KeyedColl<LogicalDisk> iLogicalDisks;

@@ -1,0 +1,474 @@
+// Network: the block of the management-set file, Ref_Id numbering, and loading a network with
+// its members.
+#include <algorithm>
+#include <memory>
+#include <unordered_map>
+
+#include "core/checksum.h"
+#include "core/fields.h"
+#include "core/infile.h"
+#include "core/outfile.h"
+#include "model/alias.h"
+#include "model/blank.h"
+#include "model/blocks.h"
+#include "model/bus.h"
+#include "model/connect.h"
+#include "model/diskfile.h"
+#include "model/drawer.h"
+#include "model/empty.h"
+#include "model/host.h"
+#include "model/intcont.h"
+#include "model/logdisk.h"
+#include "model/network.h"
+#include "model/physdisk.h"
+#include "model/port.h"
+#include "model/resil.h"
+#include "model/unbuilt.h"
+#include "model/unknown.h"
+#include "mset/netimage.h"
+#include "platform/exception.h"
+#include "platform/restext.h"
+#include "platform/strings.h"
+#include "rules/rule.h"
+
+namespace kovra {
+
+namespace {
+
+std::string nextRef() { return std::to_string(StanzaCounter::next()); }
+
+template <class Coll>
+std::vector<std::string> refIdsOf(const Coll& members) {
+  std::vector<std::string> refs;
+  for (const auto* m : members) refs.push_back(m->refId());
+  return refs;
+}
+
+// The description on one line: every line break becomes "^^" (reading gives CR LF back).
+std::string descriptionLine(const std::string& text) {
+  std::string line = replaceAll(text, "\r\n", "^^");
+  line = replaceAll(line, "\n", "^^");
+  return replaceAll(line, "\r", "^^");
+}
+
+}  // namespace
+
+void Network::assignRefIds(const std::string& refId) {
+  Ref_Id = refId;
+  for (Bus* b : iBuses) b->setRefId(nextRef());
+  for (Connection* c : iConnections) c->Ref_Id = nextRef();
+  for (Connection* c : iMissingConns) c->Ref_Id = nextRef();
+  for (Controller* d : iControllers) d->setRefId(nextRef());
+  for (LogicalDisk* d : iLogicalDisks) d->setRefId(nextRef());
+  for (PhysicalDisk* d : iPhysicalDisks) d->setRefId(nextRef());
+  for (UnknownDevice* d : iUnknowns) d->setRefId(nextRef());
+  for (Blank* d : iBlanks) d->setRefId(nextRef());
+  for (EmptyDevice* d : iEmpties) d->setRefId(nextRef());
+  for (Device* d : iMissingDevices) d->setRefId(nextRef());
+}
+
+void Network::saveYourself(OutFile& file) {
+  // The missing members are written among the members of their kind; they go back to the
+  // missing lists afterwards, also when the writing fails.
+  std::vector<Device*> putBack;
+  const std::size_t presentConnections = iConnections.size();
+  iConnections.insert(iConnections.end(), iMissingConns.begin(), iMissingConns.end());
+  for (Device* d : iMissingDevices) {
+    bool added = false;
+    switch (d->whatClassAmI()) {
+      case CT_PhysicalDisk:
+        added = iPhysicalDisks.add(static_cast<PhysicalDisk*>(d));
+        break;
+      case CT_LogicalDisk:
+        added = iLogicalDisks.add(static_cast<LogicalDisk*>(d));
+        break;
+      case CT_UnknownDevice:
+        added = iUnknowns.add(static_cast<UnknownDevice*>(d));
+        break;
+      case CT_Blank:
+        added = iBlanks.add(static_cast<Blank*>(d));
+        break;
+      case CT_EmptyDevice:
+        added = iEmpties.add(static_cast<EmptyDevice*>(d));
+        break;
+      default:
+        if (isControllerClass(d->whatClassAmI()))
+          added = iControllers.add(static_cast<Controller*>(d));
+        break;
+    }
+    if (added) putBack.push_back(d);
+  }
+  struct Restore {
+    Network& net;
+    std::vector<Device*>& devices;
+    std::size_t connections;
+    ~Restore() {
+      net.iConnections.resize(connections);
+      for (Device* d : devices) {
+        net.iPhysicalDisks.removeElement(static_cast<PhysicalDisk*>(d));
+        net.iLogicalDisks.removeElement(static_cast<LogicalDisk*>(d));
+        net.iUnknowns.removeElement(static_cast<UnknownDevice*>(d));
+        net.iBlanks.removeElement(static_cast<Blank*>(d));
+        net.iEmpties.removeElement(static_cast<EmptyDevice*>(d));
+        net.iControllers.removeElement(static_cast<Controller*>(d));
+      }
+    }
+  } restore{*this, putBack, presentConnections};
+
+  std::string block = "{\nobject_type: Network\nRef_Id: " + Ref_Id + "\n";
+  block += "iName: " + iName + "\n";
+  block += "iDescription: " + descriptionLine(iDescription) + "\n";
+  appendIdList(block, "iBuses: ", refIdsOf(iBuses));
+  std::vector<std::string> connections;
+  for (const Connection* c : iConnections) connections.push_back(c->Ref_Id);
+  appendIdList(block, "iConnections: ", connections);
+  appendIdList(block, "iControllers: ", refIdsOf(iControllers));
+  appendIdList(block, "iLogicalDisks: ", refIdsOf(iLogicalDisks));
+  appendIdList(block, "iPhysicalDisks: ", refIdsOf(iPhysicalDisks));
+  appendIdList(block, "iUnknowns: ", refIdsOf(iUnknowns));
+  appendIdList(block, "iBlanks: ", refIdsOf(iBlanks));
+  appendIdList(block, "iEmpties: ", refIdsOf(iEmpties));
+  block += "iRule: " + (iRule ? iRule->name : std::string()) + "\n";
+  iState.saveYourself(block);
+  block += "}\n";
+  file.endLine(block);
+
+  for (Bus* b : iBuses) b->saveYourself(file);
+  for (Connection* c : iConnections) c->saveYourself(file);
+  for (Controller* d : iControllers) d->saveYourself(file);
+  for (LogicalDisk* d : iLogicalDisks) d->saveYourself(file);
+  for (PhysicalDisk* d : iPhysicalDisks) d->saveYourself(file);
+  for (UnknownDevice* d : iUnknowns) d->saveYourself(file);
+  for (Blank* d : iBlanks) d->saveYourself(file);
+  for (EmptyDevice* d : iEmpties) d->saveYourself(file);
+}
+
+Network::Network(NetworkImages& netImage, InFile& file, List<RefMap<Host*>>* hosts,
+                 List<RefMap<Drawer*>>* drawers, List<RefMap<Resiliency*>>* resiliencies,
+                 List<RefMap<Alias*>>* aliases)
+    : Network(netImage) {
+  // The network is built once the delegated constructor is done: when loading fails, its
+  // destructor frees every member read so far.
+  load(file, hosts, drawers, resiliencies, aliases);
+}
+
+namespace {
+
+// One kind of member read from the file: each member with the Ref_Ids it recorded, and the
+// members by their own Ref_Id.
+template <class T>
+struct Loaded {
+  struct Entry {
+    T* object;
+    std::shared_ptr<List<std::string>> refs;
+  };
+  std::vector<Entry> entries;
+  std::unordered_map<std::string, T*> byRef;
+
+  void add(T* object, std::shared_ptr<List<std::string>> refs) {
+    entries.push_back(Entry{object, std::move(refs)});
+    byRef.emplace(refIdText(*object), object);
+  }
+  T* find(const std::string& ref) const {
+    auto it = byRef.find(ref);
+    return it == byRef.end() ? nullptr : it->second;
+  }
+};
+
+// Objects of the set's loader lists by their Ref_Id.
+template <class T>
+std::unordered_map<std::string, T*> indexOf(List<RefMap<T*>>* list) {
+  std::unordered_map<std::string, T*> index;
+  if (list)
+    for (const RefMap<T*>& entry : *list)
+      if (entry.iObject) index.emplace(refIdText(*entry.iObject), entry.iObject);
+  return index;
+}
+
+template <class T>
+T* lookUp(const std::unordered_map<std::string, T*>& index, const std::string& ref) {
+  auto it = index.find(ref);
+  return it == index.end() ? nullptr : it->second;
+}
+
+template <class F>
+void forEachRef(const std::shared_ptr<List<std::string>>& refs, F f) {
+  if (refs)
+    for (const std::string& ref : *refs) f(ref);
+}
+
+}  // namespace
+
+void Network::load(InFile& file, List<RefMap<Host*>>* hosts, List<RefMap<Drawer*>>* drawers,
+                   List<RefMap<Resiliency*>>* resiliencies, List<RefMap<Alias*>>* aliases) {
+  std::unique_ptr<List<std::string>> block = file.readObject();
+  Ref_Id = readString(*block, "Ref_Id:");
+  iName = readString(*block, "iName:");
+  iDescription = replaceAll(readString(*block, "iDescription:"), "^^", "\r\n");
+  List<std::string> busIds, connectionIds, controllerIds, logicalIds, physicalIds, unknownIds,
+      blankIds, emptyIds;
+  readIdItems(*block, "iBuses:", busIds);
+  readIdItems(*block, "iConnections:", connectionIds);
+  readIdItems(*block, "iControllers:", controllerIds);
+  readIdItems(*block, "iLogicalDisks:", logicalIds);
+  readIdItems(*block, "iPhysicalDisks:", physicalIds);
+  readIdItems(*block, "iUnknowns:", unknownIds);
+  readIdItems(*block, "iBlanks:", blankIds);
+  readIdItems(*block, "iEmpties:", emptyIds);
+  iState.restore(*block);
+
+  auto damaged = [&file](const std::string& what) {
+    return IAccessError(
+        formatText(29302, {file.fileName(), std::to_string(file.lineNumber()), what}));
+  };
+  auto take = [&](List<std::string>& pending, const std::string& refId, const char* kind) {
+    takePending(pending, refId, file, kind, "Network", Ref_Id);
+  };
+  auto refused = [&](const char* kind, const std::string& refId) {
+    return damaged(formatText(29303, {kind, refId}));
+  };
+  auto unresolved = [&](const char* kind, const std::string& refId, const char* field,
+                        const std::string& ref) {
+    return damaged(formatText(29305, {kind, refId, field, ref}));
+  };
+
+  // The member blocks, exactly those listed, kind by kind.
+  Loaded<Bus> buses;
+  while (!busIds.isEmpty()) {
+    auto refs = std::make_shared<List<std::string>>();
+    auto bus = std::make_unique<Bus>(file, this, *refs);
+    take(busIds, bus->refId(), "Bus");
+    if (!iBuses.add(bus.get())) throw refused("Bus", bus->refId());
+    buses.add(bus.release(), refs);
+  }
+  Loaded<Connection> connections;
+  while (!connectionIds.isEmpty()) {
+    auto refs = std::make_shared<List<std::string>>();
+    auto c = std::make_unique<Connection>(file, this, *refs);
+    take(connectionIds, c->Ref_Id, "Connect");
+    iConnections.push_back(c.get());
+    connections.add(c.release(), refs);
+  }
+  List<RefMap<Alias*>> ownAliases;
+  List<RefMap<Port*>> ports;
+  Loaded<IntController> adapters;
+  while (!controllerIds.isEmpty()) {
+    auto refs = std::make_shared<List<std::string>>();
+    auto adapter =
+        std::make_unique<IntController>(file, this, *iNetImage, ownAliases, ports, *refs);
+    take(controllerIds, adapter->refId(), "IntController");
+    if (!iControllers.add(adapter.get())) throw refused("IntController", adapter->refId());
+    adapters.add(adapter.release(), refs);
+  }
+  Loaded<LogicalDisk> logicalDisks;
+  while (!logicalIds.isEmpty()) {
+    auto refs = std::make_shared<List<std::string>>();
+    auto disk = std::make_unique<LogicalDisk>(file, this, ownAliases, *refs);
+    take(logicalIds, disk->refId(), "LogicalDisk");
+    if (!iLogicalDisks.add(disk.get())) throw refused("LogicalDisk", disk->refId());
+    logicalDisks.add(disk.release(), refs);
+  }
+  Loaded<PhysicalDisk> physicalDisks;
+  while (!physicalIds.isEmpty()) {
+    auto refs = std::make_shared<List<std::string>>();
+    auto disk = std::make_unique<PhysicalDisk>(file, this, *iNetImage, ownAliases, ports, *refs);
+    take(physicalIds, disk->refId(), "PhysicalDisk");
+    if (!iPhysicalDisks.add(disk.get())) throw refused("PhysicalDisk", disk->refId());
+    PhysicalDisk* read = disk.release();
+    read->setNetwork(this);
+    physicalDisks.add(read, refs);
+  }
+  Loaded<UnknownDevice> unknowns;
+  while (!unknownIds.isEmpty()) {
+    auto device = std::make_unique<UnknownDevice>(file, this, *iNetImage, ports);
+    take(unknownIds, device->refId(), "UnknownDevice");
+    if (!iUnknowns.add(device.get())) throw refused("UnknownDevice", device->refId());
+    device->setNetwork(this);
+    unknowns.add(device.release(), nullptr);
+  }
+  if (!blankIds.isEmpty()) unbuiltOperation("loading a Blank");
+  if (!emptyIds.isEmpty()) unbuiltOperation("loading an EmptyDevice");
+  Loaded<Blank> blanks;
+  Loaded<EmptyDevice> empties;
+
+  // What the members refer to. References within the network must name a member of it; those
+  // into the set (hosts, drawers) or into other networks (logical disks, resiliency elements)
+  // may name nothing here.
+  const auto hostsByRef = indexOf(hosts);
+  Loaded<Port> portsRead;
+  for (const RefMap<Port*>& entry : ports) portsRead.add(entry.iObject, entry.iMemberRefs);
+  auto firstRef = [](const std::shared_ptr<List<std::string>>& refs) {
+    return refs && !refs->isEmpty() ? *refs->begin() : std::string();
+  };
+  auto secondRef = [](const std::shared_ptr<List<std::string>>& refs) {
+    if (!refs || refs->size() < 2) return std::string();
+    auto it = refs->begin();
+    return *++it;
+  };
+
+  // 1. hosts x adapters
+  if (hosts)
+    for (const RefMap<Host*>& entry : *hosts)
+      if (entry.iObject)
+        forEachRef(entry.iMemberRefs, [&](const std::string& ref) {
+          if (IntController* a = adapters.find(ref)) entry.iObject->addController(a);
+        });
+  // 2. aliases x hosts (every alias of the set read so far, and this network's)
+  auto resolveAlias = [&](const RefMap<Alias*>& entry) {
+    if (!entry.iObject) return;
+    forEachRef(entry.iMemberRefs, [&](const std::string& ref) {
+      if (Host* h = lookUp(hostsByRef, ref)) entry.iObject->iHost = h;
+    });
+  };
+  if (aliases)
+    for (const RefMap<Alias*>& entry : *aliases) resolveAlias(entry);
+  for (const RefMap<Alias*>& entry : ownAliases) resolveAlias(entry);
+  // 3, 4. connections and buses
+  for (auto& entry : connections.entries) {
+    const std::string ref = firstRef(entry.refs);
+    if (ref.empty()) continue;
+    Bus* b = buses.find(ref);
+    if (b == nullptr) throw unresolved("Connect", entry.object->Ref_Id, "iBus", ref);
+    entry.object->iBus = b;
+  }
+  for (auto& entry : buses.entries)
+    forEachRef(entry.refs, [&](const std::string& ref) {
+      Connection* c = connections.find(ref);
+      if (c == nullptr) throw unresolved("Bus", entry.object->refId(), "iConnections", ref);
+      entry.object->addConnection(c);
+    });
+  // 5-9, 12. ports x devices and connections
+  auto deviceOf = [&](const std::string& ref) -> PhysicalDevice* {
+    if (PhysicalDevice* d = physicalDisks.find(ref)) return d;
+    if (PhysicalDevice* d = unknowns.find(ref)) return d;
+    if (PhysicalDevice* d = blanks.find(ref)) return d;
+    if (PhysicalDevice* d = empties.find(ref)) return d;
+    return adapters.find(ref);
+  };
+  for (auto& entry : portsRead.entries) {
+    const std::string deviceRef = firstRef(entry.refs);
+    PhysicalDevice* device = deviceOf(deviceRef);
+    if (device == nullptr)
+      throw unresolved("Port", entry.object->Ref_Id, "iPhysicalDevice", deviceRef);
+    entry.object->iPhysicalDevice = device;
+    const std::string connectionRef = secondRef(entry.refs);
+    if (connectionRef.empty()) continue;
+    Connection* c = connections.find(connectionRef);
+    if (c == nullptr) throw unresolved("Port", entry.object->Ref_Id, "iConnection", connectionRef);
+    entry.object->iConnection = c;
+  }
+  // 10. resiliency elements x connections
+  if (resiliencies)
+    for (const RefMap<Resiliency*>& entry : *resiliencies)
+      if (entry.iObject)
+        forEachRef(entry.iMemberRefs, [&](const std::string& ref) {
+          if (Connection* c = connections.find(ref)) entry.iObject->iConnection = c;
+        });
+  // 11. logical disks x adapters: the adapter named last is the primary one
+  for (auto& entry : logicalDisks.entries)
+    forEachRef(entry.refs, [&](const std::string& ref) {
+      if (IntController* a = adapters.find(ref)) entry.object->setPrimaryController(a);
+    });
+  // 13. connections x ports, in the order recorded
+  for (auto& entry : connections.entries) {
+    bool first = true;
+    forEachRef(entry.refs, [&](const std::string& ref) {
+      if (first) {
+        first = false;
+        return;
+      }
+      Port* p = portsRead.find(ref);
+      if (p == nullptr) throw unresolved("Connect", entry.object->Ref_Id, "iPorts", ref);
+      entry.object->addPort(p);
+    });
+    if (entry.object->iPorts.size() != 2) throw damaged(formatText(29304, {entry.object->Ref_Id}));
+  }
+  // 14. adapters x hosts: the discovery host, recorded first
+  for (auto& entry : adapters.entries) {
+    const std::string ref = firstRef(entry.refs);
+    if (ref.empty()) continue;
+    Host* h = lookUp(hostsByRef, ref);
+    if (h == nullptr)
+      throw unresolved("IntController", entry.object->refId(), "iDiscoverHost", ref);
+    entry.object->setDiscoverHost(h);
+  }
+  // 15-20. discovery hosts: any recorded Ref_Id that names a host
+  auto discoverHosts = [&](auto& loaded) {
+    for (auto& entry : loaded.entries)
+      forEachRef(entry.refs, [&](const std::string& ref) {
+        if (Host* h = lookUp(hostsByRef, ref)) entry.object->setDiscoverHost(h);
+      });
+  };
+  discoverHosts(physicalDisks);
+  if (drawers)
+    for (const RefMap<Drawer*>& entry : *drawers)
+      if (entry.iObject)
+        forEachRef(entry.iMemberRefs, [&](const std::string& ref) {
+          if (Host* h = lookUp(hostsByRef, ref)) entry.iObject->setDiscoverHost(h);
+        });
+  if (resiliencies)
+    for (const RefMap<Resiliency*>& entry : *resiliencies)
+      if (entry.iObject)
+        forEachRef(entry.iMemberRefs, [&](const std::string& ref) {
+          if (Host* h = lookUp(hostsByRef, ref)) entry.iObject->setDiscoverHost(h);
+        });
+  discoverHosts(blanks);
+  discoverHosts(empties);
+  discoverHosts(logicalDisks);
+  // 21. adapters x hosts, after the discovery host
+  for (auto& entry : adapters.entries) {
+    bool first = true;
+    forEachRef(entry.refs, [&](const std::string& ref) {
+      if (first) {
+        first = false;
+        return;
+      }
+      if (Host* h = lookUp(hostsByRef, ref)) entry.object->addHost(h);
+    });
+  }
+  // 22. logical disks x physical disks
+  for (auto& entry : logicalDisks.entries)
+    forEachRef(entry.refs, [&](const std::string& ref) {
+      if (PhysicalDisk* d = physicalDisks.find(ref)) entry.object->addPhysicalDisk(d);
+    });
+
+  // Rules of the members and of the network.
+  const bool identify = !iPlanned;
+  for (PhysicalDisk* d : iPhysicalDisks) d->setRule(identify);
+  for (LogicalDisk* d : iLogicalDisks) d->setRule(identify);
+  for (Controller* c : iControllers)
+    if (c->whatClassAmI() == CT_IntController) static_cast<IntController*>(c)->setRule(identify);
+  for (Bus* b : iBuses) b->setRule(identify);
+  if (identify) {
+    identifyRule();
+  } else {
+    const std::string rule = readString(*block, "iRule:");
+    if (!rule.empty()) setRuleByName(rule);
+  }
+
+  // The missing members go back to the missing lists.
+  const ConnectionRefColl all = iConnections;
+  for (Connection* c : all)
+    if (c->isMissing()) moveConnectionToMissing(c);
+  std::vector<Device*> missing;
+  for (PhysicalDisk* d : iPhysicalDisks)
+    if (d->isMissing()) missing.push_back(d);
+  for (Controller* d : iControllers)
+    if (d->isMissing()) missing.push_back(d);
+  for (UnknownDevice* d : iUnknowns)
+    if (d->isMissing()) missing.push_back(d);
+  for (LogicalDisk* d : iLogicalDisks)
+    if (d->isMissing()) missing.push_back(d);
+  for (Blank* d : iBlanks)
+    if (d->isMissing()) missing.push_back(d);
+  for (EmptyDevice* d : iEmpties)
+    if (d->isMissing()) missing.push_back(d);
+  for (Device* d : missing) moveToMissing(d);
+  for (Bus* b : iBuses) b->updateDevices();
+
+  // The network's aliases join the set's list only now that the whole network is read.
+  if (aliases)
+    for (const RefMap<Alias*>& entry : ownAliases) aliases->append(entry);
+}
+
+}  // namespace kovra
