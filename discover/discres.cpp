@@ -1,26 +1,77 @@
 #include "discover/discres.h"
 
+#include "agent/llaccess.h"
+#include "core/connlist.h"
+#include "discover/dislog.h"
 #include "model/connect.h"
 #include "model/drawer.h"
 #include "model/host.h"
 #include "model/intcont.h"
+#include "model/unknown.h"
+#include "platform/restext.h"
+#include "platform/trace.h"
 
 namespace kovra {
+
+namespace {
+
+constexpr std::uint32_t kHostMajor = 8;
+
+void addOrFail(bool added, const char* expression) {
+  if (!added) assertionFailed(expression, __PRETTY_FUNCTION__, __FILE__, __LINE__);
+}
+
+}  // namespace
+
+DiscoverResults::DiscoverResults(const HostRefColl& hosts, NetworkImages&) {
+  for (Host* host : hosts) enterHost(*host);
+}
+
+void DiscoverResults::enterHost(Host& host) {
+  host.clearMark();
+  const std::string name = nameOf(host);
+  if (host.resourceId().MajorType != kHostMajor) {
+    try {
+      auto list = host.agentAccess().listResources(ResourceId(1, kHostMajor, 0));
+      if (list->isEmpty()) throw IAccessError("The agent lists no host resource");
+      host.setResourceId(*list->begin());
+      if (list->numberOfElements() > 1) {
+        logEvent(discoveryErrorEvent, resourceText(12062) + name);
+        logEvent(discoveryErrorEvent, resourceText(12099));
+        ITrace::write(resourceText(12062) + name);
+      }
+    } catch (const IException&) {
+      logEvent(discoveryErrorEvent, resourceText(12065) + name);
+      ITrace::write(resourceText(12063) + name);
+      return;
+    }
+  } else if (host.isMissing() && host.domainName().empty() && name.find('.') == std::string::npos) {
+    host.setResourceId(ResourceId(name));
+  }
+  try {
+    addOrFail(iDL.add(&host), "iDL.add(host)");
+    addOrFail(iUDL.add(&host), "iUDL.add(host)");
+    addOrFail(iHost.add(&host), "iHost.add(host)");
+  } catch (const IException&) {
+    host.setResourceId(ResourceId(name));
+    logEvent(discoveryErrorEvent, resourceText(12064) + name);
+    logEvent(discoveryErrorEvent, resourceText(12099));
+    ITrace::write(resourceText(12064) + name);
+  }
+}
 
 DiscoverResults::~DiscoverResults() {
   for (Connection* c : iConnections)
     if (!c->isNew()) delete c;
   iConnections.clear();
 
-  std::vector<NetworkResource*> kept;
   for (NetworkResource* r : iDL.elements()) {
     if (r->whatClassAmI() == CT_SmartDrawer && !r->isNew()) {
+      iDL.removeElement(r);
       delete r;
-      continue;
     }
-    kept.push_back(r);
   }
-  for (NetworkResource* r : kept) {
+  for (NetworkResource* r : iDL.elements()) {
     if (r->isNew()) continue;
     if (r->whatClassAmI() == CT_IntController) {
       auto* adapter = static_cast<IntController*>(r);
@@ -34,6 +85,30 @@ DiscoverResults::~DiscoverResults() {
 void DiscoverResults::clearAllChanges() {
   for (NetworkResource* r : iDL) r->clearChanges();
   for (Connection* c : iConnections) c->clearChanges();
+}
+
+NetworkResource* DiscoverResults::reportingDevice(const UnknownDevice* device) const {
+  auto it = iReportingDevices.find(device);
+  return it == iReportingDevices.end() ? nullptr : it->second;
+}
+
+void DiscoverResults::setReportingDevice(const UnknownDevice* device, NetworkResource* reporter) {
+  iReportingDevices[device] = reporter;
+}
+
+void DiscoverResults::forget(const NetworkResource* device) {
+  for (auto it = iReportingDevices.begin(); it != iReportingDevices.end();) {
+    if (it->first == device || it->second == device) {
+      it = iReportingDevices.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  iDL.removeElement(device);
+  iUDL.removeElement(device);
+  iDevices.removeElement(device);
+  for (auto* unknown : iUnknowns.elements())
+    if (static_cast<const NetworkResource*>(unknown) == device) iUnknowns.removeElement(unknown);
 }
 
 }  // namespace kovra

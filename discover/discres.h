@@ -3,46 +3,74 @@
 // model objects it made (adapters, disks, logical disks, buses, host buses, enclosures, unknown
 // devices), the connections it made and the work queue of its walk. The hosts belong to the
 // management set; every other object belongs to the result set until the merge takes it over,
-// which shows in the object's change state (it stays new). The discovery thread fills it; after
-// the hand-over only the window thread touches it. No lock.
+// which shows in the object's change state (it stays new).
 //
-// The keyed collections hold one element per resource id (technology code, major type and id
-// bytes; the minor type takes no part).
+// Threads: the discovery thread fills it; the attribute workers read it and change the objects
+// in it; after the hand-over only the window thread touches it. Every change of its collections
+// during a run is made under iLock (a recursive mutex: connection building calls back into
+// collection changes while it holds it).
+//
+// The keyed collections hold one element per resource key (technology code, major type and
+// identifier bytes; the minor type takes no part) in key order (KeyedSet).
 
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "discover/keyedset.h"
 #include "model/fwd.h"
-#include "model/keyed.h"
 #include "model/netres.h"
 
 namespace kovra {
 
 class DiscoverResults {
  public:
-  // Empty collections; the run enters its hosts and objects as it finds them.
+  // Empty collections; for tests that fill the collections themselves.
   DiscoverResults() = default;
+  // The result set of a run over these hosts (the management set's hosts; not owned): each host
+  // with a host resource identifier, asked from its agent when it has none yet, is entered in
+  // iDL, iUDL and iHost. A host whose agent cannot give one is logged and left out; a host whose
+  // key is taken already gets an identifier made from its name and is left out.
+  DiscoverResults(const HostRefColl& hosts, NetworkImages& netImage);
   DiscoverResults(const DiscoverResults&) = delete;
   DiscoverResults& operator=(const DiscoverResults&) = delete;
   // Deletes the connections and objects that the merge did not take over (no longer new): every
   // such connection, then every such enclosure, then every other object of iDL but the hosts
-  // (an adapter leaves its hosts' controller lists first).
+  // (an adapter leaves its hosts' controller lists first). Raises nothing.
   ~DiscoverResults();
 
   // clearChanges on every object of iDL, then on every connection: nothing counts as taken
   // over any more (a killed run does this before it deletes the result set).
   void clearAllChanges();
 
-  KeyedColl<NetworkResource> iDL;       // every resource found: the hosts and every object made
-  KeyedColl<NetworkResource> iUDL;      // found resources whose connections are not listed yet
-  KeyedColl<NetworkResource> iDevices;  // every device made (all kinds, no hosts)
-  KeyedColl<Host> iHost;
-  KeyedColl<IntController> iAdapters;
-  KeyedColl<PhysicalDisk> iPhysicalDisks;
+  // The model object of the resource whose primary-connection list reported the cables of an
+  // unknown device (for a loop's list: its Bus), or null. Lives only during the run.
+  NetworkResource* reportingDevice(const UnknownDevice* device) const;
+  void setReportingDevice(const UnknownDevice* device, NetworkResource* reporter);
+  // Forgets everything recorded about a device that is about to be destroyed.
+  void forget(const NetworkResource* device);
+
+  KeyedSet<NetworkResource> iDL;       // every resource found: the hosts and every object made
+  KeyedSet<NetworkResource> iUDL;      // found resources whose connections are not listed yet
+  KeyedSet<NetworkResource> iDevices;  // every device made (all kinds, no hosts)
+  KeyedSet<Host> iHost;
+  KeyedSet<IntController> iAdapters;
+  KeyedSet<PhysicalDisk> iPhysicalDisks;
   std::vector<Bus*> iBuses;
-  KeyedColl<LogicalDisk> iLogicalDisks;
-  KeyedColl<HostBus> iHostBuses;
+  KeyedSet<LogicalDisk> iLogicalDisks;
+  KeyedSet<HostBus> iHostBuses;
   ConnectionRefColl iConnections;
-  KeyedColl<UnknownDevice> iUnknowns;
-  KeyedColl<SmartDrawer> iSmartDrawers;
-  KeyedColl<Blank> iBlanks;  // discovery never fills it; the merge still looks into it
+  KeyedSet<UnknownDevice> iUnknowns;
+  KeyedSet<SmartDrawer> iSmartDrawers;
+  KeyedSet<Blank> iBlanks;  // discovery never fills it; the merge still looks into it
+
+  // Serialises every change of the collections above while a run builds the set.
+  std::recursive_mutex iLock;
+
+ private:
+  void enterHost(Host& host);
+
+  std::map<const UnknownDevice*, NetworkResource*> iReportingDevices;
 };
 
 }  // namespace kovra

@@ -14,6 +14,8 @@
 #include "model/network.h"
 #include "model/physdisk.h"
 #include "model/unknown.h"
+#include "discover/discover.h"
+#include "discover/discres.h"
 #include "mset/progress.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
@@ -42,6 +44,7 @@ NetworkImages::NetworkImages(const RuleSet* rules, int mode, const std::string& 
 NetworkImages::NetworkImages(int mode) : NetworkImages(iRules, mode, std::string(), 0) {}
 
 NetworkImages::~NetworkImages() {
+  endDiscovery();
   if (iOpened && iMergeSource == 0) {
     try {
       close();
@@ -112,6 +115,7 @@ NetworkImages& NetworkImages::open() {
 
 NetworkImages& NetworkImages::close() {
   KOVRA_CHECK(iOpened, "true == iOpened");
+  endDiscovery();  // the discovery thread uses the hosts
   iOpened = false;
   // The poller reads the networks and hosts: it stops, and any running poll ends, before they go.
   if (iEventServices) iEventServices->close();
@@ -268,20 +272,6 @@ bool NetworkImages::add(NetworkResource* resource) {
     default:
       KOVRA_CHECK(false, "false");
       return false;
-  }
-}
-
-// --- The progress funnel
-
-void NetworkImages::progress(Progress* report) {
-  if (report == nullptr) return;
-  if (report->iKind == PK_TopologyEvent) {
-    if (iDiscoverRunning) {
-      iEventsArrived = 1;
-      return;
-    }
-    eventLog::instance().add(LoggedEvent(121, report->iText, report->iDeviceText));
-    notifyObservers(topologyEventId, report->iMessageId);
   }
 }
 

@@ -11,8 +11,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "model/fwd.h"
@@ -27,6 +31,8 @@ class RuleSet;
 namespace kovra {
 
 struct Progress;
+class DiscoverController;
+class DiscoverResults;
 
 class NetworkImages : public INotifier {
  public:
@@ -236,10 +242,59 @@ class NetworkImages : public INotifier {
   // Called by discovery once per classified resource; nothing to do.
   void trace() const {}
 
-  // The progress funnel. A topology event (kind 16) is logged (type 121) and told to the
-  // observers, or, while a discovery runs, only noted as arrived. The other kinds come with the
-  // discovery control.
+  // --- Discovery control and the progress funnel (netdisc.cpp)
+
+  static const INotificationId discoverStartedId;
+  static const INotificationId discoverProgressId;
+  static const INotificationId discoverCompleteId;
+  static const INotificationId discoverErrorId;
+  static const INotificationId discoverKilledId;
+  static const INotificationId discoverCompleteWithEventsId;  // declared; never sent
+  static const INotificationId logicalDiskEventId;
+  static const INotificationId errorLogEventId;
+  static const INotificationId processingStartedId;
+  static const INotificationId processingCompleteId;
+  static const INotificationId processingCompleteWithEventsId;
+  static const INotificationId versionMismatchId;
+
+  using DiscoverId = std::thread::id;
+  // Starts a discovery of every host of the set on a thread of its own (a discovery that ran
+  // before is joined first). Asserts "true == iOpened". The host list and the first flag of the
+  // longer form are not used.
+  DiscoverId discover(bool gatherFullAttrs, bool pollEventsFirst);
+  DiscoverId discover(const StringColl& hostNames, bool flag, bool gatherFullAttrs,
+                      bool pollEventsFirst);
+  // Asks the running discovery to stop; always 0. Asserts "true == iOpened".
+  int killDiscover(DiscoverId id = DiscoverId());
+  // Waits until the discovery thread has ended (at once when none runs). Window thread.
+  void waitForDiscovery();
+  // Queues a finished result set for the merge; the set owns it from now on.
+  void add(DiscoverResults* results);
+  std::size_t pendingResultCount() const;
+  // The first queued result set, still owned by the set; null when none is queued.
+  DiscoverResults* firstPendingResults() const;
+  // The funnel: every report of discovery, of the merge and of the event poller; logs, sets the
+  // status text and the flags, and notifies the observers on the reporting thread. Asserts
+  // "true == iOpened".
   void progress(Progress* report);
+  std::string statusText() const;
+  bool versionMismatch() const { return iVersionMismatch != 0; }
+  bool pollEventsFirst() const { return iPollEventsFirst != 0; }
+  void setEventsArrived(bool arrived) { iEventsArrived = arrived ? 1 : 0; }
+  DiscoverController& discoverController();
+
+  // What discovery needs of the set, from its threads.
+  // The forced polling pass before a discovery: starts one and waits until it has ended or
+  // stop() answers true.
+  void pollEventsOnce(const std::function<bool()>& stop);
+  void registerAdapter(Controller& adapter);
+  void deregisterAdapter(Controller& adapter);
+  // A copy of the hosts, in collection order.
+  HostRefColl hostList() const;
+  bool ownsHost(const Host* host) const;
+  // A host met by discovery joins the set (nothing when it is a member already); its name joins
+  // the host names when absent.
+  void adoptHost(Host* host);
 
  private:
   bool addToNetworks(Network* network);
@@ -285,6 +340,15 @@ class NetworkImages : public INotifier {
   std::string iFileLoadVersion;
   int iUseTargetCounters = 0;
   NetworkImages* iMergeTarget = nullptr;
+
+  // Discovery control (netdisc.cpp).
+  void endDiscovery();
+  void deletePendingResults();
+  std::unique_ptr<DiscoverController> iDiscoverController;
+  std::thread iDiscoverThread;
+  mutable std::mutex iPendingLock;
+  std::deque<DiscoverResults*> iPendingResults;  // owned
+  mutable std::mutex iStatusLock;                // iStatusText is written by discovery threads
 };
 
 }  // namespace kovra

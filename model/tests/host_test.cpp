@@ -134,11 +134,14 @@ TEST_F(LiveHost, GoingMissingTellsTheFunnelAndPutsTheLoopsOutOfSync) {
                                   resourceText(12126) + " " + resourceText(12138) + " " + before +
                                   " " + resourceText(12133) + " " + host->stateText());
 
-  // While a discovery runs the event is only noted.
+  // While a discovery runs the event is logged at once; only its notification waits.
   set.setDiscoverRunning(true);
+  set.addObserver(observer);
   EXPECT_TRUE(host->updateState(CE_Found, 0));
+  set.removeObserver(observer);
   EXPECT_TRUE(set.eventsArrived());
-  EXPECT_EQ(eventLog::instance().entries().size(), 1u);
+  EXPECT_EQ(eventLog::instance().entries().size(), 2u);
+  EXPECT_EQ(topology, 1);
 }
 
 TEST(ClosedSet, AHostOfASetThatIsNotOpenIgnoresChangeEvents) {

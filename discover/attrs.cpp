@@ -1,0 +1,554 @@
+// The attribute phase: two passes of per-host workers (host-based attributes, then base
+// attributes), the blocked devices between them, and the workers' bookkeeping.
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include "agent/llaccess.h"
+#include "core/attrvocab.h"
+#include "core/resattrs.h"
+#include "discover/discover.h"
+#include "discover/discres.h"
+#include "discover/dislog.h"
+#include "discover/encldisc.h"
+#include "model/drawer.h"
+#include "model/host.h"
+#include "model/intcont.h"
+#include "model/logdisk.h"
+#include "model/physdisk.h"
+#include "mset/netimage.h"
+#include "mset/progress.h"
+#include "platform/exception.h"
+#include "platform/restext.h"
+#include "platform/trace.h"
+
+namespace kovra {
+
+namespace {
+
+constexpr auto kPoolPause = std::chrono::milliseconds(10);
+constexpr auto kReportWait = std::chrono::milliseconds(100);
+
+std::mutex gPhaseLock;
+std::string gPhaseText;
+
+void setPhaseText(const std::string& text) {
+  std::lock_guard<std::mutex> lock(gPhaseLock);
+  gPhaseText = text;
+}
+
+// Serialises the reports of finishing workers.
+std::timed_mutex& reportLock() {
+  static std::timed_mutex lock;
+  return lock;
+}
+
+// Serialises what discovery's workers do to one device (storing a host's values, identifying its
+// rule): several hosts' workers reach a disk or an enclosure that they all see.
+std::mutex& deviceLock(const void* device) {
+  static std::array<std::mutex, 64> stripes;
+  return stripes[(reinterpret_cast<std::uintptr_t>(device) >> 4) % stripes.size()];
+}
+
+std::vector<std::unique_ptr<Attribute>> takeAll(AttributeColl& attributes) {
+  std::vector<std::string> names;
+  for (const Attribute& a : attributes) names.push_back(a.name());
+  std::vector<std::unique_ptr<Attribute>> out;
+  for (const std::string& name : names) out.push_back(attributes.take(name));
+  return out;
+}
+
+// The workers of the attribute phase: the gathering, then the bookkeeping, however the
+// gathering ends.
+class HostBasedAttrsFn {
+ public:
+  HostBasedAttrsFn(DiscoverController& controller, Host* host)
+      : iController(controller), iHost(host) {}
+  void run() {
+    try {
+      iController.gatherHostBasedAttrs(iHost);
+    } catch (const std::exception& e) {
+      ITrace::write(std::string(" CLIB : gatherHostbased threw ") + e.what());
+    }
+    iController.workerDone();
+  }
+
+ private:
+  DiscoverController& iController;
+  Host* iHost;
+};
+
+class BaseAttrsFn {
+ public:
+  BaseAttrsFn(DiscoverController& controller, Host* host, std::unique_ptr<ResourceRefColl> list)
+      : iController(controller), iHost(host), iList(std::move(list)) {}
+  void run() {
+    try {
+      iController.gatherBaseAttrs(iHost, std::move(iList));
+    } catch (const std::exception& e) {
+      ITrace::write(std::string(" CLIB : gatherBaseAttrs threw ") + e.what());
+    }
+    iController.workerDone();
+  }
+
+ private:
+  DiscoverController& iController;
+  Host* iHost;
+  std::unique_ptr<ResourceRefColl> iList;
+};
+
+}  // namespace
+
+std::string DiscoverController::phaseText() {
+  std::lock_guard<std::mutex> lock(gPhaseLock);
+  return gPhaseText;
+}
+
+void DiscoverController::refillHostQueue() {
+  std::lock_guard<std::recursive_mutex> lock(discoveryLock());
+  iFinishedHosts = 0;
+  iWorkerThreads.fill(std::thread::id());
+  iWorkQueue.clear();
+  for (Host* host : iResults->iHost) iWorkQueue.push_back(host);
+}
+
+std::uint16_t DiscoverController::prepareHostQueue() {
+  refillHostQueue();
+  return static_cast<std::uint16_t>(std::min<std::size_t>(iWorkQueue.size(), maxWorkers));
+}
+
+void DiscoverController::fillInDeviceAttributes() {
+  auto reportPass = [this] {
+    Progress pass(PK_DiscoverProgress);
+    pass.iText = phaseText() + ": " + std::to_string(iFinishedHosts.load()) + resourceText(12249) +
+                 std::to_string(iResults->iHost.size()) + resourceText(12250);
+    report(pass);
+  };
+  try {
+    iMaxWorkers = prepareHostQueue();
+    iPeakWorkers = 0;
+    setPhaseText(resourceText(12248));
+    reportPass();
+    runWorkers(false);
+    populateBlockedDevices();
+    if (killRequested()) return;
+  } catch (const IException&) {
+    ITrace::write(" CLIB : Fill host base attrs threw ");
+  }
+  try {
+    refillHostQueue();
+    if (killRequested()) return;
+    setPhaseText(resourceText(12251));
+    reportPass();
+    runWorkers(true);
+  } catch (const IException&) {
+    ITrace::write("CLIB : gathering base threw ");
+  }
+}
+
+void DiscoverController::runWorkers(bool base) {
+  iRunningWorkers = 0;
+  // Every worker started in the pass is joined before the pass is left, however it is left.
+  struct JoinAll {
+    DiscoverController& c;
+    ~JoinAll() { c.joinWorkers(); }
+  } joinAll{*this};
+  std::unique_lock<std::mutex> lock(iPoolLock);
+  while (!iWorkQueue.empty() || iRunningWorkers.load() != 0) {
+    while (!iWorkQueue.empty() && iRunningWorkers.load() < iMaxWorkers) {
+      Host* host = iWorkQueue.front();
+      iWorkQueue.pop_front();
+      if (killRequested()) continue;  // dropped without a worker
+      startWorker(host, base);
+    }
+    iPoolWake.wait_for(lock, kPoolPause, [this] {
+      const std::uint16_t running = iRunningWorkers.load();
+      return running == 0 || (running < iMaxWorkers && !iWorkQueue.empty());
+    });
+  }
+}
+
+void DiscoverController::startWorker(Host* host, bool base) {
+  // The start is counted under the discovery lock before the worker can reach workerDone.
+  std::lock_guard<std::recursive_mutex> lock(discoveryLock());
+  if (base) {
+    auto list = std::make_unique<ResourceRefColl>();
+    collectHostResources(*list, *host);
+    auto fn = std::make_shared<BaseAttrsFn>(*this, host, std::move(list));
+    iThreads.emplace_back([fn] { fn->run(); });
+  } else {
+    auto fn = std::make_shared<HostBasedAttrsFn>(*this, host);
+    iThreads.emplace_back([fn] { fn->run(); });
+  }
+  const std::thread::id id = iThreads.back().get_id();
+  for (std::thread::id& slot : iWorkerThreads)
+    if (slot == std::thread::id()) {
+      slot = id;
+      break;
+    }
+  const std::uint16_t running = ++iRunningWorkers;
+  if (running > iPeakWorkers.load()) iPeakWorkers = running;
+}
+
+void DiscoverController::joinWorkers() {
+  for (std::thread& t : iThreads)
+    if (t.joinable()) t.join();
+  iThreads.clear();
+}
+
+void DiscoverController::workerDone() {
+  {
+    std::lock_guard<std::recursive_mutex> lock(discoveryLock());
+    --iRunningWorkers;
+    ++iFinishedHosts;
+    const std::thread::id me = std::this_thread::get_id();
+    for (std::thread::id& slot : iWorkerThreads)
+      if (slot == me) {
+        slot = std::thread::id();
+        break;
+      }
+  }
+  iPoolWake.notify_all();
+  if (killRequested()) return;
+  std::unique_lock<std::timed_mutex> lock(reportLock(), std::defer_lock);
+  if (!lock.try_lock_for(kReportWait)) return;  // the report is skipped
+  Progress done(PK_DiscoverProgress);
+  done.iText = phaseText() + ": " + std::to_string(iFinishedHosts.load()) + resourceText(12249) +
+               std::to_string(iResults->iHost.size()) + resourceText(12250);
+  report(done);
+}
+
+// --- Host-based attributes
+
+void DiscoverController::selectHostBasedResources(ResourceRefColl& list, Host* host) {
+  std::erase_if(list, [this, host](const ResourceId* id) {
+    switch (id->MajorType) {
+      case 6:
+      case 7:
+      case 8:
+      case 15:
+        return false;
+      case 3:
+        try {
+          NetworkResource* device = iResults->iDL.find(*id);
+          if (device == nullptr) return false;
+          return device->discoverHost() != host;
+        } catch (const IException&) {
+          return false;
+        }
+      default:
+        return true;
+    }
+  });
+}
+
+namespace {
+
+// One resource of the host-based pass: find, store, identify.
+template <class T>
+void hostBasedStep(T* device, const ResourceId& id, ResourceAttrsColl& results, Host& host,
+                   const char* notFound, const char* storeFailed, const char* ruleFailed,
+                   const std::function<void(T&, AttributeColl&, Host&)>& store,
+                   const std::function<void(T&)>& identify) {
+  if (device == nullptr) {
+    ITrace::write(notFound);
+    return;
+  }
+  std::lock_guard<std::mutex> lock(deviceLock(device));
+  try {
+    store(*device, results.elementWithKey(id).attributes(), host);
+  } catch (const IException&) {
+    ITrace::write(storeFailed);
+    return;
+  }
+  if (!identify) return;
+  try {
+    identify(*device);
+  } catch (const IException&) {
+    ITrace::write(ruleFailed);
+  }
+}
+
+}  // namespace
+
+void DiscoverController::gatherHostBasedAttrs(Host* host) {
+  if (killRequested() || host->isMissing()) return;
+  DiscoveryCallScope scope;
+  try {
+    std::unique_ptr<ResourceList> listed;
+    ResourceRefColl working;
+    try {
+      listed = host->agentAccess().listResources(ResourceId(1, 1, 0));
+      for (const ResourceId& id : *listed) working.push_back(&id);
+    } catch (const IException&) {
+      const std::string text = resourceText(12064) + host->getAttribute(RDE_Name);
+      logDiscoveryError(text);
+      return;
+    }
+    if (killRequested()) return;
+    selectHostBasedResources(working, host);
+    std::unique_ptr<ResourceAttrsColl> results;
+    try {
+      results = host->agentAccess().getHostSpecific(working, iNetworkImages.gatherFullAttrs() != 0);
+    } catch (const IException&) {
+      return;
+    }
+    if (!results || killRequested()) return;
+    DiscoverResults& r = *iResults;
+    for (const ResourceId* id : working) {
+      if (killRequested()) return;
+      switch (id->MajorType) {
+        case 7:
+          hostBasedStep<PhysicalDisk>(
+              r.iPhysicalDisks.find(*id), *id, *results, *host, "Physical disk not found!",
+              "Could Not retrieve host based attributes for a Physical disk !",
+              " physdisk set type threw ",
+              [](PhysicalDisk& d, AttributeColl& a, Host& h) { d.setHostAttributes(a, h); },
+              [](PhysicalDisk& d) { d.identifyRule(); });
+          break;
+        case 3:
+          hostBasedStep<IntController>(
+              r.iAdapters.find(*id), *id, *results, *host, "Adapter not found!",
+              "Could Not retrieve host based attributes for an Adapter !", "adapter set type threw",
+              [](IntController& d, AttributeColl& a, Host& h) {
+                d.traceHostAttributes(takeAll(a), h);
+              },
+              [](IntController& d) { d.identifyRule(); });
+          break;
+        case 6:
+          hostBasedStep<LogicalDisk>(
+              r.iLogicalDisks.find(*id), *id, *results, *host, "Logdisk not found!",
+              "Could Not retrieve host based attributes for a logicaldisk !",
+              "Log disk set type threw ",
+              [](LogicalDisk& d, AttributeColl& a, Host& h) { d.setHostAttributes(a, h); },
+              [](LogicalDisk& d) { d.identifyRule(); });
+          break;
+        case 15:
+          hostBasedStep<SmartDrawer>(
+              r.iSmartDrawers.find(*id), *id, *results, *host,
+              "gatherHostBasedAttrs: drawer not found!",
+              "Could Not retrieve host based attributes for a enclosure !", "",
+              [](SmartDrawer& d, AttributeColl& a, Host& h) {
+                storeEnclosureHostAttributes(d, a, h);
+              },
+              nullptr);
+          break;
+        default:
+          break;
+      }
+    }
+  } catch (const IException&) {
+    ITrace::write(" CLIB : gatherHostbased threw ");
+  }
+}
+
+// --- Base attributes
+
+namespace {
+
+template <class T>
+bool baseFindAndStore(T* device, const ResourceId& id, ResourceAttrsColl& results,
+                      const char* notFound, const char* storeFailed,
+                      const std::function<void(T&, AttributeColl&)>& store) {
+  if (device == nullptr) {
+    ITrace::write(notFound);
+    return false;
+  }
+  try {
+    std::lock_guard<std::mutex> lock(deviceLock(device));
+    store(*device, results.elementWithKey(id).attributes());
+  } catch (const IException&) {
+    ITrace::write(storeFailed);
+    return false;
+  }
+  return true;
+}
+
+template <class T>
+void baseIdentify(T& device, const char* ruleFailed) {
+  try {
+    std::lock_guard<std::mutex> lock(deviceLock(&device));
+    device.identifyRule();
+  } catch (const IException&) {
+    ITrace::write(ruleFailed);
+  }
+}
+
+}  // namespace
+
+void DiscoverController::gatherBaseAttrs(Host* host, std::unique_ptr<ResourceRefColl> list) {
+  if (killRequested() || host->isMissing()) return;
+  DiscoveryCallScope scope;
+  try {
+    std::unique_ptr<ResourceAttrsColl> results;
+    try {
+      results = host->agentAccess().getBaseAttributes(*list, iNetworkImages.gatherFullAttrs() != 0);
+    } catch (const IException&) {
+      return;
+    }
+    if (!results || killRequested()) return;
+    DiscoverResults& r = *iResults;
+    for (const ResourceId* id : *list) {
+      if (killRequested()) return;
+      switch (id->MajorType) {
+        case 3: {
+          IntController* a = r.iAdapters.find(*id);
+          if (!baseFindAndStore<IntController>(
+                  a, *id, *results, "Adapter not found!",
+                  "Could Not retrieve base attributes for an adapter !",
+                  [](IntController& d, AttributeColl& at) { d.traceAttributes(takeAll(at)); }))
+            continue;
+          baseIdentify(*a, " adapter set type threw ");
+          break;
+        }
+        case 7: {
+          PhysicalDisk* d = r.iPhysicalDisks.find(*id);
+          if (!baseFindAndStore<PhysicalDisk>(
+                  d, *id, *results, "Physical disk not found!",
+                  "Could Not retrieve base attributes for a physical disk !",
+                  [](PhysicalDisk& x, AttributeColl& at) { x.setAttributes(at); }))
+            continue;
+          baseIdentify(*d, " Physdisk setType threw ");
+          break;
+        }
+        case 6: {
+          LogicalDisk* l = r.iLogicalDisks.find(*id);
+          if (!baseFindAndStore<LogicalDisk>(
+                  l, *id, *results, "Logdisk not found!",
+                  "Could Not retrieve base attributes for a logical disk !",
+                  [](LogicalDisk& x, AttributeColl& at) { x.setAttributes(at); }))
+            continue;
+          if (l->physicalDisks().empty()) {
+            try {
+              auto connections = host->agentAccess().listPrimaryConnectedAny(*id);
+              makeConnections(*connections);
+            } catch (const IException&) {
+              logEvent(discoveryErrorEvent, resourceText(12065) + nameOf(*host));
+              ITrace::write(resourceText(12065) + id->asString());
+            }
+          }
+          baseIdentify(*l, " log disk set type threw ");
+          break;
+        }
+        case 8: {
+          Host* h = r.iHost.find(*id);
+          if (!baseFindAndStore<Host>(
+                  h, *id, *results, " host not found ",
+                  "Could Not retrieve base attributes for a host !",
+                  [](Host& x, AttributeColl& at) { x.traceAttributes(takeAll(at)); }))
+            continue;
+          baseIdentify(*h, "host set type threw");
+          break;
+        }
+        case 15:
+          enclosureBaseSteps(r.iSmartDrawers.find(*id), *id, *results);
+          break;
+        default:
+          continue;
+      }
+      if (killRequested()) return;
+    }
+  } catch (const IException&) {
+    ITrace::write(" CLIB : gatherBaseAttrs threw ");
+  }
+}
+
+void DiscoverController::enclosureBaseSteps(SmartDrawer* drawer, const ResourceId& id,
+                                            ResourceAttrsColl& results) {
+  const char* const kFunction = "DiscoverController::gatherBaseAttrs(Host*,ResourceRefColl*)";
+  if (drawer == nullptr) ITrace::write("gatherBaseAttributes: drawer not found!");
+  ResourceAttrs* entry = nullptr;
+  std::unique_lock<std::mutex> lock(deviceLock(drawer), std::defer_lock);
+  if (drawer != nullptr) lock.lock();
+  try {
+    if (drawer == nullptr) assertionFailed("NULL != pDrawer", kFunction, __FILE__, __LINE__);
+    entry = &results.elementWithKey(id);
+    storeEnclosureAttributes(*drawer, entry->attributes());
+  } catch (const IException&) {
+    ITrace::write("gatherBaseAttributes: Could Not retrieve base attributes for a drawer !");
+  }
+  try {
+    if (drawer == nullptr) assertionFailed("NULL != pDrawer", kFunction, __FILE__, __LINE__);
+    identifyEnclosureRule(*drawer);
+  } catch (const IException&) {
+    ITrace::write(" gatherBaseAttributes: set type threw on Drawer");
+  }
+  try {
+    if (drawer == nullptr) assertionFailed("NULL != pDrawer", kFunction, __FILE__, __LINE__);
+    if (entry == nullptr)
+      assertionFailed("NULL != attrResultDrawer", kFunction, __FILE__, __LINE__);
+    applyEnclosureBays(*drawer, *entry);
+  } catch (const IException&) {
+    ITrace::write(" gatherBaseAttributes: creating resil/slots threw on Drawer");
+  }
+}
+
+// --- Blocked devices and resource lists
+
+void DiscoverController::populateBlockedDevices() {
+  DiscoverResults& r = *iResults;
+  DiscoveryCallScope scope;
+  for (PhysicalDisk* disk : r.iPhysicalDisks.elements()) {
+    if (std::unique_ptr<Attribute> state = disk->updateRealState()) {
+      try {
+        disk->setAttribute(std::move(state));
+      } catch (const IException&) {
+        ITrace::write("VERY BAD - populateBlockedDevices: setAttribute failed");
+      }
+    }
+    if (killRequested()) return;
+  }
+  for (LogicalDisk* disk : r.iLogicalDisks.elements()) {
+    if (std::unique_ptr<Attribute> state = disk->updateRealState()) {
+      try {
+        disk->setAttribute(std::move(state));
+      } catch (const IException&) {
+        ITrace::write("VERY BAD - populateBlockedDevices: setAttribute failed");
+      }
+    }
+    if (killRequested()) return;
+  }
+  for (IntController* adapter : r.iAdapters) {
+    if (adapter->aliasHosts().empty()) {
+      Host* host = adapter->discoverHost();
+      adapter->setHost(host);
+      try {
+        std::unique_ptr<ResourceAttrs> attrs = host->agentAccess().getHostSpecific(
+            adapter->resourceId(), iNetworkImages.gatherFullAttrs() != 0);
+        for (std::unique_ptr<Attribute>& a : takeAll(attrs->attributes())) {
+          ITrace::write("Attribute name = " + a->name() +
+                        ", attribute value = " + a->valueString());
+          adapter->setAttribute(std::move(a), *host);
+        }
+      } catch (const IException&) {
+        ITrace::write("Could Not retrieve base attributes for an adapter !");
+        continue;
+      }
+    }
+    if (std::unique_ptr<Attribute> state = adapter->realStateAttribute()) {
+      try {
+        adapter->setAttribute(std::move(state));
+      } catch (const IException&) {
+        ITrace::write("VERY BAD - populateBlockedDevices: setAttribute failed");
+      }
+    }
+    if (killRequested()) return;
+  }
+}
+
+void DiscoverController::collectHostResources(ResourceRefColl& list, Host& host) {
+  std::lock_guard<std::recursive_mutex> lock(iResults->iLock);
+  DiscoverResults& r = *iResults;
+  for (IntController* a : r.iAdapters)
+    if (a->discoverHost() == &host) list.push_back(&a->resourceId());
+  for (PhysicalDisk* d : r.iPhysicalDisks)
+    if (d->discoverHost() == &host) list.push_back(&d->resourceId());
+  for (LogicalDisk* l : r.iLogicalDisks)
+    if (l->discoverHost() == &host) list.push_back(&l->resourceId());
+  for (SmartDrawer* s : r.iSmartDrawers)
+    if (s->discoverHost() == &host) list.push_back(&s->resourceId());
+  list.push_back(&host.resourceId());
+}
+
+}  // namespace kovra

@@ -1,0 +1,446 @@
+// Making model objects from agent resources, the adapter map, host labels and the
+// classification of a primary-connection list.
+#include <memory>
+
+#include "agent/llaccess.h"
+#include "core/attrtypes.h"
+#include "core/attrvocab.h"
+#include "discover/discover.h"
+#include "discover/discres.h"
+#include "discover/dislog.h"
+#include "discover/encldisc.h"
+#include "discover/probe.h"
+#include "model/bus.h"
+#include "model/drawer.h"
+#include "model/host.h"
+#include "model/hostbus.h"
+#include "model/intcont.h"
+#include "model/logdisk.h"
+#include "model/physdisk.h"
+#include "model/unknown.h"
+#include "mset/netimage.h"
+#include "platform/exception.h"
+#include "platform/restext.h"
+#include "platform/strings.h"
+#include "platform/trace.h"
+
+namespace kovra {
+
+namespace {
+
+constexpr std::uint32_t kAdapter = 3;
+constexpr std::uint32_t kBus = 10;
+
+// Logs the text as a discovery error and passes the failure on.
+[[noreturn]] void failWith(const std::string& text, const IException& failure) {
+  logDiscoveryError(text);
+  throw failure;
+}
+
+[[noreturn]] void failAssertion(const std::string& text) {
+  try {
+    assertionFailed("false", "DiscoverController::createAndAddDevice(::Resource&,const Host&)",
+                    __FILE__, __LINE__);
+  } catch (const IException& e) {
+    failWith(text, e);
+  }
+}
+
+}  // namespace
+
+void DiscoverController::createAndAddDevice(const ResourceId& resource, Host& host) {
+  std::lock_guard<std::recursive_mutex> lock(iResults->iLock);
+  DiscoverResults& r = *iResults;
+  ResourceId id = resource;
+  NetworkResource* object = nullptr;
+  bool added = false;
+  switch (id.MajorType) {
+    case 0:
+    case 1:
+    case 2:
+    case 4:
+    case 5:
+    case 11: {
+      auto* unknown = new UnknownDevice(id);
+      object = unknown;
+      added = r.iUnknowns.add(unknown);
+      break;
+    }
+    case kAdapter: {
+      IntController* adapter;
+      try {
+        adapter = new IntController(id, iNetworkImages);
+      } catch (const IException& e) {
+        failWith(resourceText(12068), e);
+      }
+      object = adapter;
+      added = r.iAdapters.add(adapter);
+      adapter->setDiscoverHost(&host);
+      if (id.MinorType == 2) {
+        try {
+          iNetworkImages.registerAdapter(*adapter);
+        } catch (const IException&) {
+        }
+      }
+      break;
+    }
+    case 6: {
+      auto* disk = new LogicalDisk(id);
+      object = disk;
+      added = r.iLogicalDisks.add(disk);
+      break;
+    }
+    case 7: {
+      PhysicalDisk* disk;
+      try {
+        disk = new PhysicalDisk(id, iNetworkImages);
+      } catch (const IException& e) {
+        failWith(resourceText(12067), e);
+      }
+      object = disk;
+      added = r.iPhysicalDisks.add(disk);
+      if (id.MinorType != 2) disk->setMark();
+      break;
+    }
+    case 8:
+      failAssertion(resourceText(12070));
+    case 9: {
+      auto* hostBus = new HostBus(id);
+      object = hostBus;
+      added = r.iHostBuses.add(hostBus);
+      break;
+    }
+    case kBus: {
+      auto* bus = new Bus(id);
+      object = bus;
+      try {
+        r.iBuses.push_back(bus);
+      } catch (const std::exception&) {
+        delete bus;
+        failWith(resourceText(12069), IResourceExhausted("The bus list cannot grow"));
+      }
+      added = true;
+      break;
+    }
+    case 15: {
+      SmartDrawer* drawer = nullptr;
+      try {
+        drawer = makeSmartDrawer(id, iNetworkImages);
+        if (!r.iSmartDrawers.add(drawer)) {
+          delete drawer;
+          drawer = nullptr;
+          assertionFailed("iSmartDrawers.add(drawer)", __PRETTY_FUNCTION__, __FILE__, __LINE__);
+        }
+      } catch (const IException& e) {
+        failWith(resourceText(12768), e);
+      }
+      object = drawer;
+      added = true;
+      drawer->setDiscoverHost(&host);
+      drawer->setMark();
+      break;
+    }
+    default:
+      ITrace::write(resourceText(12071) + std::to_string(id.MajorType));
+      logEvent(discoveryErrorEvent, resourceText(12071) + nameOf(host));
+      assertionFailed("false", __PRETTY_FUNCTION__, __FILE__, __LINE__);
+  }
+
+  object->setGatheredFullAttrs(iNetworkImages.gatherFullAttrs() != 0);
+  const bool inDL = r.iDL.add(object);
+  const bool inUDL = inDL && r.iUDL.add(object);
+  const bool inDevices = inDL && r.iDevices.add(object);
+  if (added && inDL && inUDL && inDevices) {
+    object->setDiscoverHost(&host);
+    return;
+  }
+  // An object that could not be entered must not stay half-listed: the result set deletes only
+  // what iDL holds.
+  if (inDL) {
+    r.iDL.removeElement(object);
+    r.iUDL.removeElement(object);
+    r.iDevices.removeElement(object);
+  }
+  if (added) {
+    switch (id.MajorType) {
+      case kAdapter:
+        r.iAdapters.removeElement(static_cast<IntController*>(object));
+        try {
+          iNetworkImages.deregisterAdapter(*static_cast<IntController*>(object));
+        } catch (const IException&) {
+        }
+        break;
+      case 6:
+        r.iLogicalDisks.removeElement(static_cast<LogicalDisk*>(object));
+        break;
+      case 7:
+        r.iPhysicalDisks.removeElement(static_cast<PhysicalDisk*>(object));
+        break;
+      case 9:
+        r.iHostBuses.removeElement(static_cast<HostBus*>(object));
+        break;
+      case kBus:
+        std::erase(r.iBuses, static_cast<Bus*>(object));
+        break;
+      case 15:
+        r.iSmartDrawers.removeElement(static_cast<SmartDrawer*>(object));
+        break;
+      default:
+        r.iUnknowns.removeElement(static_cast<UnknownDevice*>(object));
+        break;
+    }
+  }
+  delete object;
+  failAssertion(resourceText(12072));
+}
+
+void DiscoverController::listHostResources(Host& host) {
+  if (host.isMissing()) throw IAccessError("host missing");
+  try {
+    auto adapters = host.agentAccess().listResources(ResourceId(1, kAdapter, 0));
+    if (adapters->isEmpty()) throw IAccessError("no resources");
+    for (const ResourceId& listed : *adapters) {
+      try {
+        ResourceId id = listed;
+        IntController* adapter = nullptr;
+        std::string label;
+        {
+          std::lock_guard<std::mutex> lock(iListedAdaptersLock);
+          adapter = iListedAdapters.find(id);
+          if (adapter == nullptr) {
+            auto made = std::make_unique<IntController>(id, iNetworkImages);
+            adapter = made.get();
+            iListedAdapters.add(made.release());
+          } else {
+            adapter = nullptr;
+          }
+        }
+        if (adapter != nullptr) {
+          try {
+            label = host.agentAccess().getHostNameForResource(id);
+            adapter->setAttribute(std::make_unique<HostLabelAttribute>(RDE_HostLabel, label));
+          } catch (const IException&) {
+          }
+        } else {
+          try {
+            std::lock_guard<std::mutex> lock(iListedAdaptersLock);
+            adapter = iListedAdapters.elementWithKey(id);
+            label = adapter->getAttribute(RDE_HostLabel);
+          } catch (const IException&) {
+          }
+          if (adapter == nullptr) continue;
+        }
+        Host* owner = nullptr;
+        try {
+          owner = adapter->discoverHost();
+        } catch (const IException&) {
+        }
+        if (owner != nullptr) continue;
+        try {
+          if (host.agentAccess().getLocalFlagForAdapter(id)) adapter->setDiscoverHost(&host);
+        } catch (const IException& e) {
+          if (e.errorId() == 8 || label.empty()) continue;
+          if (label.find('.') == std::string::npos && !host.domainName().empty())
+            label += "." + host.domainName();
+          if (host.agentAccess().isSameHost(label, nameOf(host))) adapter->setDiscoverHost(&host);
+        }
+      } catch (const IException&) {
+      }
+    }
+  } catch (const IAccessError& e) {
+    if (e.text() == "host missing") throw;
+    throw IAccessError("list resources failed");
+  } catch (const IException&) {
+    throw IAccessError("list resources failed");
+  }
+}
+
+bool DiscoverController::adapterOnHost(const ResourceId& id, const Host& host) const {
+  Host* owner = nullptr;
+  try {
+    std::lock_guard<std::mutex> lock(const_cast<std::mutex&>(iListedAdaptersLock));
+    IntController* adapter = iListedAdapters.find(id);
+    if (adapter == nullptr) return false;
+    owner = adapter->discoverHost();
+  } catch (const IException&) {
+    return false;
+  }
+  return owner != nullptr && owner->resourceId() == host.resourceId();
+}
+
+bool DiscoverController::hostSeesResource(Host& host, const NetworkResource& resource) {
+  try {
+    host.agentAccess().listPrimaryConnectedAny(resource.resourceId());
+    return true;
+  } catch (const IException&) {
+    return false;
+  }
+}
+
+void DiscoverController::expandBus(IntController& adapter, Bus& bus) {
+  Host* dh = adapter.discoverHost();
+  std::unique_ptr<PrimaryConnList> list;
+  try {
+    list = dh->agentAccess().listPrimaryConnectedAny(bus.resourceId());
+  } catch (const IException&) {
+    logEvent(discoveryErrorEvent, resourceText(12066) + nameOf(*dh));
+    ITrace::write(resourceText(12066) + bus.resourceId().asString());
+    return;
+  }
+  createConnectedDevices(*list, *dh);
+  try {
+    makeDegenerateConnections(*list, adapter);
+  } catch (const IException&) {
+  }
+}
+
+int DiscoverController::correspondingPort(int port) {
+  switch (port) {
+    case 1:
+      return 2;
+    case 2:
+      return 1;
+    case 3:
+      return 4;
+    case 4:
+      return 3;
+    default:
+      assertionFailed("false", "DiscoverController::correspondingPort(int)", __FILE__, __LINE__);
+  }
+}
+
+void DiscoverController::createConnectedDevices(const PrimaryConnList& list, Host& host) {
+  for (const PrimaryConn& entry : list) {
+    bool known;
+    {
+      std::lock_guard<std::recursive_mutex> lock(iResults->iLock);
+      known = iResults->iDL.containsKey(entry.iResource);
+    }
+    if (known) continue;
+    try {
+      createAndAddDevice(entry.iResource, host);
+    } catch (const IException&) {
+      return;
+    }
+  }
+}
+
+void DiscoverController::listResources() {
+  {
+    std::lock_guard<std::mutex> lock(iListedAdaptersLock);
+    for (IntController* adapter : iListedAdapters.elements()) delete adapter;
+    iListedAdapters.clear();
+  }
+  for (Host* host : iNetworkImages.hostList()) {
+    try {
+      listHostResources(*host);
+    } catch (const IException&) {
+    }
+  }
+}
+
+void DiscoverController::getHostLabel(NetworkResource& resource) {
+  const ResourceId& id = resource.resourceId();
+  if (id.MajorType != kAdapter || id.MinorType == 2) return;
+  Host* host = nullptr;
+  std::string label;
+  bool fromLabel = true;
+  try {
+    label = resource.discoverHost()->agentAccess().getHostNameForResource(id);
+  } catch (const IException&) {
+    fromLabel = false;
+    for (Host* candidate : iNetworkImages.hostList())
+      if (adapterOnHost(id, *candidate)) {
+        host = candidate;
+        break;
+      }
+  }
+  if (fromLabel) {
+    if (label.empty()) return;
+    auto* probe =
+        new HostProbeTask(label, iNetworkImages.hostList(), &iNetworkImages, &resource, this);
+    try {
+      host = probe->run();
+    } catch (...) {
+      probe->stop();
+      throw;
+    }
+    probe->stop();
+    if (host == nullptr) {
+      logEvent(discoveryErrorEvent, label + "." + " " + resourceText(12242));
+      return;
+    }
+    try {
+      std::lock_guard<std::recursive_mutex> lock(iResults->iLock);
+      Host* existing = iResults->iHost.find(host->resourceId());
+      if (existing != nullptr && existing != host) {
+        // A label met twice: the host the run holds already is the one to use.
+        if (lower(nameOf(*existing)) != lower(nameOf(*host))) {
+          ITrace::write("Warning !!! host with a different name and same res ID detected ");
+          if (!iNetworkImages.ownsHost(host)) delete host;
+          return;
+        }
+        if (!iNetworkImages.ownsHost(host)) delete host;
+        host = existing;
+      } else if (existing == nullptr) {
+        if (!iResults->iDL.add(host))
+          assertionFailed("iResults->iDL.add(host)", __PRETTY_FUNCTION__, __FILE__, __LINE__);
+        if (!iResults->iUDL.add(host))
+          assertionFailed("iResults->iUDL.add(host)", __PRETTY_FUNCTION__, __FILE__, __LINE__);
+        if (!iResults->iHost.add(host))
+          assertionFailed("iResults->iHost.add(host)", __PRETTY_FUNCTION__, __FILE__, __LINE__);
+      }
+    } catch (const IException&) {
+      return;
+    }
+    iNetworkImages.adoptHost(host);
+  }
+  if (host == nullptr) return;
+  resource.setDiscoverHost(host);
+  host->setDiscoverHost(host);
+  try {
+    if (auto* adapter = dynamic_cast<IntController*>(&resource))
+      iNetworkImages.registerAdapter(*adapter);
+  } catch (const IException&) {
+  }
+  if (host->isMissing())
+    if (auto* adapter = dynamic_cast<IntController*>(&resource))
+      adapter->setHostAttribute(resourceText(12243), *host);
+}
+
+void DiscoverController::classifyConnected(const PrimaryConnList& list, Host& host) {
+  for (const PrimaryConn& entry : list) {
+    NetworkResource* known;
+    {
+      std::lock_guard<std::recursive_mutex> lock(iResults->iLock);
+      known = iResults->iDL.find(entry.iResource);
+    }
+    if (known != nullptr) {
+      try {
+        const ResourceId& q = list.queried();
+        if (entry.iResource.MajorType == kBus && q.MajorType == kAdapter && q.MinorType == 2) {
+          NetworkResource* queried;
+          {
+            std::lock_guard<std::recursive_mutex> lock(iResults->iLock);
+            queried = iResults->iDL.elementWithKey(q);
+          }
+          auto* adapter = dynamic_cast<IntController*>(queried);
+          auto* bus = dynamic_cast<Bus*>(known);
+          if (adapter == nullptr || bus == nullptr)
+            assertionFailed("adapter && bus", __PRETTY_FUNCTION__, __FILE__, __LINE__);
+          expandBus(*adapter, *bus);
+        }
+      } catch (const IException&) {
+        logDiscoveryError(resourceText(12073));
+      }
+      continue;
+    }
+    try {
+      createAndAddDevice(entry.iResource, host);
+    } catch (const IException&) {
+      return;
+    }
+  }
+}
+
+}  // namespace kovra

@@ -1,0 +1,191 @@
+#pragma once
+// DiscoverController: the discovery engine of one management set (which owns it). One run,
+// DiscoverController::discover, walks every host's agent resources through their primary
+// connections, turns each into a model object of a DiscoverResults, builds the cables, resolves
+// the devices an agent could not identify, gathers attributes on per-host worker threads and
+// hands the results to the management set, reporting every step through its progress funnel.
+//
+// Threads: a run is on the discovery thread (NetworkImages starts it); at most eight attribute
+// workers run beside it and are joined before the run goes on; the window thread only calls
+// kill. Worker bookkeeping is under the program-wide discovery lock (discoveryLock), which the
+// window thread also takes; the kill flag and the counters are atomic. Two runs of one
+// controller never overlap.
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "agent/llclient.h"
+#include "core/connlist.h"
+#include "core/connseq.h"
+#include "discover/keyedset.h"
+#include "model/fwd.h"
+
+namespace kovra {
+
+class ResourceAttrs;
+class ResourceAttrsColl;
+struct Progress;
+
+class DiscoverController {
+ public:
+  static constexpr std::uint16_t maxWorkers = 8;
+
+  explicit DiscoverController(NetworkImages& netImage);
+  DiscoverController(const DiscoverController&) = delete;
+  DiscoverController& operator=(const DiscoverController&) = delete;
+  // Deletes the adapters of the last listing. A run must have ended.
+  ~DiscoverController();
+
+  // --- The run (discovery thread)
+
+  // One discovery of these hosts (a copy of the management set's hosts).
+  void discover(const HostRefColl& hosts);
+  // Asks the running discovery to stop at its next check (window thread).
+  void kill() { iKill = 1; }
+  bool killRequested() const { return iKill.load() != 0; }
+  NetworkImages& managementSet() const { return iNetworkImages; }
+  // The result set of the run in progress (null between runs).
+  DiscoverResults* results() const { return iResults; }
+
+  // --- Agent versions
+
+  // -1 when the host's agent is compatible, else the message number of what is wrong (12504,
+  // 12506, 12508, 12510, 12512). IAccessError (id 12512) when the agent cannot be asked.
+  int checkAgentVersion(Host& host);
+  // True when the agent is incompatible: events logged, the host set missing and marked. An
+  // agent that cannot be asked is logged and marked, and the IAccessError passed on.
+  bool checkVersions(Host& host);
+
+  // --- Making model objects
+
+  // The model object for an agent resource found through the host, entered in the results.
+  // Raises IException (after logging) when it cannot be made or entered.
+  void createAndAddDevice(const ResourceId& resource, Host& host);
+  // Lists the host's adapters into the adapter map (host probe threads too). IAccessError
+  // "host missing" or "list resources failed".
+  void listHostResources(Host& host);
+  // Whether the adapter map holds the adapter, attributed to a host with the host's identifier.
+  bool adapterOnHost(const ResourceId& adapter, const Host& host) const;
+  // Whether the host's agent can list the resource's primary connections.
+  bool hostSeesResource(Host& host, const NetworkResource& resource);
+  // A bus met again behind an adapter of minor type 2: its list through the adapter's host,
+  // its new devices and the cables that touch such adapters.
+  void expandBus(IntController& adapter, Bus& bus);
+  // 1-2 and 3-4 are partners; any other number fails the assertion "false".
+  static int correspondingPort(int port);
+
+  // --- Host labels and classification
+
+  void listResources();
+  void getHostLabel(NetworkResource& resource);
+  void classifyConnected(const PrimaryConnList& list, Host& host);
+
+  // --- Connections (under the result set's lock)
+
+  void makeConnections(const PrimaryConnList& list);
+  void createConnectedDevices(const PrimaryConnList& list, Host& host);
+  void makeDegenerateConnections(const PrimaryConnList& list, IntController& adapter);
+  // Never null; IException when no cable can be made.
+  Connection* makeDegenerateConnection(PhysicalDevice& device1, int port1, bool valid1,
+                                       PhysicalDevice& device2, int port2, bool valid2,
+                                       IntController& adapter);
+
+  // --- Unknown devices
+
+  void resolveUnknowns();
+
+  // Connection sequences of one loop (the caller owns the lists appended to).
+  using Path = std::vector<ResourceId>;
+  using ConnectionSequence = std::vector<Path>;
+  using TokenPath = std::vector<std::string>;
+  using TokenSequence = std::vector<TokenPath>;
+  std::vector<ConnectionSequence> busSequences(
+      const Bus& bus, const HostRefColl& hosts,
+      std::vector<std::unique_ptr<ConnSequenceList>>& sequenceLists,
+      std::vector<std::unique_ptr<PrimaryConnList>>& connLists);
+  static std::vector<TokenSequence> sequenceTokens(const std::vector<ConnectionSequence>& seqs);
+  static std::vector<TokenPath> rotateAtUnknowns(const Path& path, const TokenPath& tokens,
+                                                 std::vector<int>& positions);
+  static std::string sequenceKey(const TokenPath& tokens);
+  static std::vector<ResourceId> matchSequences(const std::vector<ConnectionSequence>& seqs,
+                                                const std::vector<TokenPath>& rotations,
+                                                std::vector<int>& positions, std::size_t own,
+                                                const std::vector<TokenSequence>& tokens);
+
+  // --- Attributes
+
+  void fillInDeviceAttributes();
+  void gatherHostBasedAttrs(Host* host);
+  void gatherBaseAttrs(Host* host, std::unique_ptr<ResourceRefColl> list);
+  void selectHostBasedResources(ResourceRefColl& list, Host* host);
+  void populateBlockedDevices();
+  void collectHostResources(ResourceRefColl& list, Host& host);
+  void enclosureBaseSteps(SmartDrawer* drawer, const ResourceId& id, ResourceAttrsColl& results);
+  // Refills the host queue from the results' hosts and sets the done count to 0; prepare also
+  // answers the worker slots, min(hosts, 8).
+  std::uint16_t prepareHostQueue();
+  void refillHostQueue();
+  // The last step of every attribute worker, on its own thread.
+  void workerDone();
+
+  // Counts of the current pass (for tests and the bench).
+  std::uint16_t runningWorkers() const { return iRunningWorkers.load(); }
+  std::int16_t finishedHosts() const { return iFinishedHosts.load(); }
+  std::uint16_t workerSlots() const { return iMaxWorkers; }
+  // The most workers that ran at once in the last attribute phase.
+  std::uint16_t peakWorkers() const { return iPeakWorkers.load(); }
+
+  // The phase text of the attribute passes (program-wide; read by the workers' reports).
+  static std::string phaseText();
+
+ private:
+  friend class HostProbeTask;
+  class Worker;
+
+  // Sends one report through the management set's funnel.
+  void report(Progress& progress);
+  bool earlyKillCheck(DiscoverResults*& results);
+  bool fullKillCheck();
+  void walk();
+  void deregisterAdapters();
+  // One pass of attribute workers over the host queue; base selects the second kind.
+  void runWorkers(bool base);
+  void startWorker(Host* host, bool base);
+  void joinWorkers();
+  void makeCable(const LoopNetConnection& cable, NetworkResource* reporter,
+                 ConnectionRefColl& made);
+  bool unknownEnd(NetworkResource* end, int ownPort, NetworkResource* far, int farPort,
+                  NetworkResource* reporter);
+  void busStep(const PrimaryConnList& list, const ConnectionRefColl& made);
+  void connectUnknowns();
+  bool connectResolved(const std::vector<UnknownDevice*>& resolved,
+                       const std::vector<PhysicalDevice*>& real);
+  int findPeerPort(const std::vector<UnknownDevice*>& resolved,
+                   const std::vector<PhysicalDevice*>& real, PhysicalDevice& known,
+                   PhysicalDevice& far, const NetworkResource* loop) const;
+
+  std::atomic<int> iKill{0};
+  NetworkImages& iNetworkImages;
+  DiscoverResults* iResults = nullptr;
+  std::uint16_t iMaxWorkers = 0;
+  std::deque<Host*> iWorkQueue;
+  std::atomic<std::uint16_t> iRunningWorkers{0};
+  std::array<std::thread::id, maxWorkers> iWorkerThreads{};
+  std::atomic<std::int16_t> iFinishedHosts{0};
+  std::atomic<std::uint16_t> iPeakWorkers{0};
+  KeyedSet<IntController> iListedAdapters;  // owned
+  std::mutex iListedAdaptersLock;
+  std::vector<std::thread> iThreads;  // this pass's workers, joined at its end
+  std::mutex iPoolLock;
+  std::condition_variable iPoolWake;
+};
+
+}  // namespace kovra

@@ -1,0 +1,118 @@
+#pragma once
+// KeyedSet: the result set's collections of model objects, one element per resource key
+// (technology code, major type, identifier bytes; the minor type takes no part), kept in key
+// order: technology code, then major type (both unsigned), then the identifier bytes compared
+// as unsigned bytes. The first element is the one with the smallest key, whatever was added
+// first. Elements are not owned. Not locked: the owner of the collection serialises its use.
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "core/resid.h"
+#include "platform/exception.h"
+
+namespace kovra {
+
+struct OrderedKey {
+  std::uint32_t techCode = 0;
+  std::uint32_t majorType = 0;
+  std::string rid;
+
+  friend bool operator<(const OrderedKey& a, const OrderedKey& b) {
+    return std::tie(a.techCode, a.majorType, a.rid) < std::tie(b.techCode, b.majorType, b.rid);
+  }
+};
+
+inline OrderedKey orderedKey(const ResourceId& id) {
+  return OrderedKey{id.TechCode, id.MajorType, id.Rid};
+}
+
+// T must answer resourceId() with a ResourceId.
+template <class T>
+class KeyedSet {
+  using Map = std::map<OrderedKey, T*>;
+
+ public:
+  class iterator {
+   public:
+    using value_type = T*;
+    using difference_type = std::ptrdiff_t;
+    iterator() = default;
+    explicit iterator(typename Map::const_iterator it) : iIt(it) {}
+    T* operator*() const { return iIt->second; }
+    iterator& operator++() {
+      ++iIt;
+      return *this;
+    }
+    iterator operator++(int) {
+      iterator old = *this;
+      ++iIt;
+      return old;
+    }
+    friend bool operator==(const iterator&, const iterator&) = default;
+
+   private:
+    typename Map::const_iterator iIt;
+  };
+
+  // False, and nothing changes, for a null element or one whose key is held already.
+  bool add(T* element) {
+    if (element == nullptr) return false;
+    return iElements.emplace(orderedKey(element->resourceId()), element).second;
+  }
+  T* find(const ResourceId& key) const {
+    auto it = iElements.find(orderedKey(key));
+    return it == iElements.end() ? nullptr : it->second;
+  }
+  // INotContainsKeyException when no element has the key.
+  T* elementWithKey(const ResourceId& key) const {
+    T* element = find(key);
+    if (element == nullptr)
+      throw INotContainsKeyException("No element with the key " + key.asString());
+    return element;
+  }
+  bool containsKey(const ResourceId& key) const { return find(key) != nullptr; }
+  bool contains(const T* element) const {
+    for (const auto& [key, e] : iElements)
+      if (e == element) return true;
+    return false;
+  }
+  bool removeKey(const ResourceId& key) { return iElements.erase(orderedKey(key)) > 0; }
+  // Removes this very object wherever it stands.
+  bool removeElement(const T* element) {
+    for (auto it = iElements.begin(); it != iElements.end(); ++it)
+      if (it->second == element) {
+        iElements.erase(it);
+        return true;
+      }
+    return false;
+  }
+  // The element with the smallest key, taken out; null when empty.
+  T* takeFirst() {
+    if (iElements.empty()) return nullptr;
+    T* element = iElements.begin()->second;
+    iElements.erase(iElements.begin());
+    return element;
+  }
+  void clear() { iElements.clear(); }
+  std::size_t size() const { return iElements.size(); }
+  std::size_t numberOfElements() const { return iElements.size(); }
+  bool empty() const { return iElements.empty(); }
+  iterator begin() const { return iterator(iElements.begin()); }
+  iterator end() const { return iterator(iElements.end()); }
+  // A copy of the elements in key order, for walks that change the collection.
+  std::vector<T*> elements() const {
+    std::vector<T*> out;
+    out.reserve(iElements.size());
+    for (const auto& [key, e] : iElements) out.push_back(e);
+    return out;
+  }
+
+ private:
+  Map iElements;
+};
+
+}  // namespace kovra

@@ -1,0 +1,96 @@
+#pragma once
+// Test support: a live management set whose hosts' agents are the simulated agent of a scenario,
+// registered with rpcbind for the length of one test, and a record of what the set's progress
+// funnel notifies.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "agent/agentcall.h"
+#include "discover/discover.h"
+#include "discover/discres.h"
+#include "events/eventlog.h"
+#include "model/host.h"
+#include "mset/netimage.h"
+#include "mset/progress.h"
+#include "platform/notifier.h"
+#include "tools/agentsim/server.h"
+
+namespace discovertest {
+
+using namespace kovra;
+
+inline std::string scenarioPath(const std::string& file) {
+  return std::string(KOVRA_SOURCE_DIR) + "/resources/scenarios/" + file;
+}
+
+// Every notification of the set, in order, with the status text at that moment.
+class FunnelRecord : public IObserver {
+ public:
+  void dispatchNotificationEvent(const INotificationEvent& event) override {
+    std::lock_guard<std::mutex> lock(iLock);
+    iIds.push_back(event.notificationId());
+  }
+  std::vector<std::string> ids() const {
+    std::lock_guard<std::mutex> lock(iLock);
+    return iIds;
+  }
+
+ private:
+  mutable std::mutex iLock;
+  std::vector<std::string> iIds;
+};
+
+class SimulatedHosts : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(agentsim::ensureRpcbind()) << "rpcbind is needed"; }
+
+  void SetUp() override {
+    setRpcTimeoutBase(5);
+    setRpcTimeout(0);
+    eventLog::instance().clear();
+  }
+  void TearDown() override {
+    if (set) {
+      set->waitForDiscovery();
+      set->removeObserver(funnel);
+      set.reset();
+    }
+    server.reset();
+    setRpcTimeoutBase(30);
+    eventLog::instance().clear();
+  }
+
+  void serve(const agentsim::Scenario& scenario) {
+    agentsim::ServerOptions options;
+    options.registerWithRpcbind = true;
+    server = std::make_unique<agentsim::Server>(scenario, options);
+    server->start();
+  }
+  void serveFile(const std::string& file) { serve(agentsim::Scenario::load(scenarioPath(file))); }
+
+  // An open live set with these hosts, observed by the funnel record.
+  void openSet(const std::vector<std::string>& hosts) {
+    set = std::make_unique<NetworkImages>(NetworkImages::liveMode);
+    set->open();
+    set->addObserver(funnel);
+    for (const std::string& name : hosts) ASSERT_NE(set->addHost(name), nullptr) << name;
+  }
+
+  // One whole discovery; the queued result set (null when none was queued).
+  DiscoverResults* discover(bool full = true) {
+    set->discover(full, false);
+    set->waitForDiscovery();
+    return set->firstPendingResults();
+  }
+
+  std::unique_ptr<agentsim::Server> server;
+  std::unique_ptr<NetworkImages> set;
+  FunnelRecord funnel;
+};
+
+}  // namespace discovertest

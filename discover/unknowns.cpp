@@ -1,0 +1,338 @@
+// Recognising unknown devices as the adapters of other hosts by comparing every host's view of
+// a loop, and turning the temporary cables of unknown devices into connections.
+#include <memory>
+
+#include "agent/llaccess.h"
+#include "discover/discover.h"
+#include "discover/discres.h"
+#include "model/bus.h"
+#include "model/connect.h"
+#include "model/host.h"
+#include "model/port.h"
+#include "model/unknown.h"
+#include "mset/netimage.h"
+#include "platform/exception.h"
+#include "platform/strings.h"
+
+namespace kovra {
+
+namespace {
+
+constexpr std::uint32_t kAdapter = 3;
+constexpr std::uint32_t kUnidentified = 11;
+
+bool isAdapter(const PhysicalDevice& device) { return isControllerClass(device.whatClassAmI()); }
+
+}  // namespace
+
+std::vector<DiscoverController::ConnectionSequence> DiscoverController::busSequences(
+    const Bus& bus, const HostRefColl& hosts,
+    std::vector<std::unique_ptr<ConnSequenceList>>& sequenceLists,
+    std::vector<std::unique_ptr<PrimaryConnList>>& connLists) {
+  std::vector<ConnectionSequence> result;
+  for (Host* host : hosts) {
+    std::unique_ptr<PrimaryConnList> list;
+    try {
+      list = host->agentAccess().listPrimaryConnectedAny(bus.resourceId());
+    } catch (const IAccessError&) {
+      continue;
+    }
+    connLists.push_back(std::move(list));
+    sequenceLists.push_back(std::make_unique<ConnSequenceList>(*connLists.back()));
+    for (const PrimaryConn& entry : *connLists.back()) {
+      if (entry.iResource.MajorType != kAdapter) continue;
+      auto found = sequenceLists.back()->sequencesFrom(entry.iResource);
+      if (!found) continue;
+      ConnectionSequence sequence;
+      for (const ConnSequence& nodes : *found) {
+        Path path;
+        for (const ConnNode* node : nodes) path.push_back(node->iResource);
+        sequence.push_back(std::move(path));
+      }
+      result.push_back(std::move(sequence));
+    }
+  }
+  return result;
+}
+
+std::vector<DiscoverController::TokenSequence> DiscoverController::sequenceTokens(
+    const std::vector<ConnectionSequence>& sequences) {
+  std::vector<TokenSequence> out;
+  for (const ConnectionSequence& sequence : sequences) {
+    TokenSequence tokens;
+    for (const Path& path : sequence) {
+      TokenPath t;
+      for (const ResourceId& node : path)
+        t.push_back(
+            node.MajorType == kAdapter || node.MajorType == kUnidentified ? "U" : node.asString());
+      tokens.push_back(std::move(t));
+    }
+    out.push_back(std::move(tokens));
+  }
+  return out;
+}
+
+std::vector<DiscoverController::TokenPath> DiscoverController::rotateAtUnknowns(
+    const Path& path, const TokenPath& tokens, std::vector<int>& positions) {
+  std::vector<TokenPath> rotations;
+  bool first = true;
+  for (std::size_t i = 0; i < tokens.size() && i < path.size(); ++i) {
+    if (tokens[i] != "U") continue;
+    if (first) {  // the path's own start adapter
+      first = false;
+      continue;
+    }
+    if (path[i].MajorType != kUnidentified) continue;  // another adapter on the loop
+    positions.push_back(static_cast<int>(i) + 1);
+    TokenPath rotation(tokens.begin() + static_cast<std::ptrdiff_t>(i), tokens.end());
+    rotation.insert(rotation.end(), tokens.begin(),
+                    tokens.begin() + static_cast<std::ptrdiff_t>(i));
+    rotations.push_back(std::move(rotation));
+  }
+  return rotations;
+}
+
+std::string DiscoverController::sequenceKey(const TokenPath& tokens) {
+  if (tokens.empty()) return std::string();
+  std::string key = tokens.front();
+  for (const std::string& t : tokens) key += t;
+  return key;
+}
+
+std::vector<ResourceId> DiscoverController::matchSequences(
+    const std::vector<ConnectionSequence>& sequences, const std::vector<TokenPath>& rotations,
+    std::vector<int>& positions, std::size_t own, const std::vector<TokenSequence>& tokens) {
+  std::vector<ResourceId> starts;
+  for (std::size_t i = 0; i < rotations.size() && i < positions.size(); ++i) {
+    const std::string key = sequenceKey(rotations[i]);
+    bool matched = false;
+    for (std::size_t s = 0; s < tokens.size() && !matched; ++s) {
+      if (s == own) continue;
+      for (std::size_t p = 0; p < tokens[s].size(); ++p) {
+        const std::string other = sequenceKey(tokens[s][p]);
+        if (other == key || startsWith(key, other) || startsWith(other, key)) {
+          starts.push_back(sequences[s][p].front());
+          matched = true;
+          break;
+        }
+      }
+    }
+    if (matched) positions[i] = -1;
+  }
+  return starts;
+}
+
+void DiscoverController::resolveUnknowns() {
+  DiscoverResults& r = *iResults;
+  std::lock_guard<std::recursive_mutex> lock(r.iLock);
+  if (r.iUnknowns.empty()) return;
+
+  // Only a loop that reported an unknown device's cables is compared.
+  KeyedSet<Bus> loops;
+  for (UnknownDevice* unknown : r.iUnknowns)
+    if (auto* bus = dynamic_cast<Bus*>(r.reportingDevice(unknown))) loops.add(bus);
+  if (loops.empty()) return;
+
+  const HostRefColl hosts = iNetworkImages.hostList();
+  if (hosts.size() <= 1) {
+    connectUnknowns();
+    return;
+  }
+
+  std::vector<UnknownDevice*> resolved;
+  std::vector<PhysicalDevice*> real;
+  struct Resolved {
+    std::vector<UnknownDevice*>& devices;
+    DiscoverResults& results;
+    // Resolved devices are destroyed however the step ends, and leave no reference behind.
+    ~Resolved() {
+      for (UnknownDevice* u : devices) {
+        results.forget(u);
+        delete u;
+      }
+      devices.clear();
+    }
+  } cleanup{resolved, r};
+
+  for (Bus* loop : loops) {
+    // Declared in this order so that the sequence lists go before the lists they read.
+    std::vector<std::unique_ptr<PrimaryConnList>> connLists;
+    std::vector<std::unique_ptr<ConnSequenceList>> sequenceLists;
+    const std::vector<ConnectionSequence> sequences =
+        busSequences(*loop, hosts, sequenceLists, connLists);
+    const std::vector<TokenSequence> tokens = sequenceTokens(sequences);
+    bool loopDone = false;
+    for (std::size_t q = 0; q < sequences.size() && !loopDone; ++q) {
+      for (std::size_t p = 0; p < sequences[q].size() && !loopDone; ++p) {
+        const Path& path = sequences[q][p];
+        std::vector<int> positions;
+        const std::vector<TokenPath> rotations = rotateAtUnknowns(path, tokens[q][p], positions);
+        const std::vector<int> kept = positions;
+        const std::vector<ResourceId> starts =
+            matchSequences(sequences, rotations, positions, q, tokens);
+        std::size_t next = 0;
+        for (std::size_t i = 0; i < positions.size(); ++i) {
+          if (positions[i] != -1) continue;
+          const ResourceId& start = starts.at(next++);
+          const ResourceId& node = path.at(static_cast<std::size_t>(kept[i]) - 1);
+          UnknownDevice* unknown = r.iUnknowns.find(node);
+          if (unknown == nullptr) continue;
+          auto* known = dynamic_cast<PhysicalDevice*>(r.iDL.find(start));
+          if (known == nullptr) continue;
+          resolved.push_back(unknown);
+          real.push_back(known);
+          r.iUnknowns.removeElement(unknown);
+          r.iDL.removeElement(unknown);
+          r.iUDL.removeElement(unknown);
+          r.iDevices.removeElement(unknown);
+          if (r.iUnknowns.empty()) {
+            loopDone = true;
+            break;
+          }
+        }
+      }
+    }
+  }
+  if (connectResolved(resolved, real)) connectResolved(resolved, real);
+  connectUnknowns();
+}
+
+void DiscoverController::connectUnknowns() {
+  DiscoverResults& r = *iResults;
+  for (UnknownDevice* unknown : r.iUnknowns.elements()) {
+    auto* loop = dynamic_cast<Bus*>(r.reportingDevice(unknown));
+    const std::vector<Port*>& records = unknown->tempConnections();
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      const Port* record = records[i];
+      if (record == nullptr || record->iPhysicalDevice == nullptr) continue;
+      const int own = static_cast<int>(i) + 1;
+      PhysicalDevice* far = record->iPhysicalDevice;
+      const int f = record->iIdentifier;
+      try {
+        if (far->whatClassAmI() == CT_UnknownDevice) {
+          if (!r.iUnknowns.containsKey(far->resourceId())) continue;  // resolved
+          // Both ends hold a record of a cable between two unknown devices: make it once.
+          bool joined = false;
+          for (int p = 1; p <= unknown->numberOfPorts(); ++p)
+            if (unknown->deviceConnectedToPort(p) == far) joined = true;
+          if (joined) continue;
+        }
+        int port;
+        if (isAdapter(*far)) {
+          if (far->portIsConnected(f)) continue;
+          far->port(f)->iValidPortNumber = 1;
+          port = f;
+        } else {
+          const PortNumberList free = far->availablePorts(false);
+          if (free.empty()) continue;
+          port = free.front();
+        }
+        Connection* c = unknown->makeConnection(own, far, port);
+        r.iConnections.push_back(c);
+        if (loop != nullptr) loop->addConnection(c);
+      } catch (const IException&) {
+      }
+    }
+  }
+}
+
+bool DiscoverController::connectResolved(const std::vector<UnknownDevice*>& resolved,
+                                         const std::vector<PhysicalDevice*>& real) {
+  DiscoverResults& r = *iResults;
+  bool again = false;
+  for (std::size_t i = 0; i < resolved.size(); ++i) {
+    UnknownDevice* unknown = resolved[i];
+    PhysicalDevice* known = real[i];
+    auto* loop = dynamic_cast<Bus*>(r.reportingDevice(unknown));
+    const std::vector<Port*>& records = unknown->tempConnections();
+    for (std::size_t k = 0; k < records.size(); ++k) {
+      const Port* record = records[k];
+      if (record == nullptr || record->iPhysicalDevice == nullptr) continue;
+      int own = static_cast<int>(k) + 1;
+      PhysicalDevice* far = record->iPhysicalDevice;
+      int f = record->iIdentifier;
+      // A far device that was itself resolved is destroyed with this step: no cable to it.
+      if (far->whatClassAmI() == CT_UnknownDevice && !r.iUnknowns.containsKey(far->resourceId()))
+        continue;
+      try {
+        bool make = far->resourceId() != known->resourceId();
+        const bool knownAdapter = isAdapter(*known);
+        const bool farAdapter = isAdapter(*far);
+        if (knownAdapter) {
+          if (farAdapter && !far->portIsConnected(f)) {
+            const int peer = findPeerPort(resolved, real, *known, *far, loop);
+            if (peer != -1) {
+              if (known->portIsConnected(peer)) {
+                make = false;
+              } else {
+                own = peer;
+                known->port(peer)->iValidPortNumber = 1;
+              }
+            } else {
+              const PortNumberList free = known->availablePorts(false);
+              if (free.size() == 1) {
+                own = free.front();
+              } else {
+                make = false;
+                again = true;
+              }
+            }
+          } else {
+            make = false;
+          }
+          if (make) known->port(own)->iValidPortNumber = 1;
+        } else if (farAdapter) {
+          make = false;
+        } else {
+          const PortNumberList free = known->availablePorts(false);
+          if (free.empty()) {
+            make = false;
+          } else {
+            own = free.front();
+          }
+        }
+        if (farAdapter) {
+          if (far->portIsConnected(f)) {
+            make = false;
+          } else {
+            far->port(f)->iValidPortNumber = 1;
+          }
+        } else if (knownAdapter) {
+          make = false;
+        } else {
+          const PortNumberList free = far->availablePorts(false);
+          if (free.empty()) {
+            make = false;
+          } else {
+            f = free.front();
+          }
+        }
+        if (!make) continue;
+        Connection* c = known->makeConnection(own, far, f);
+        r.iConnections.push_back(c);
+        if (loop != nullptr) loop->addConnection(c);
+      } catch (const IException&) {
+      }
+    }
+  }
+  return again;
+}
+
+int DiscoverController::findPeerPort(const std::vector<UnknownDevice*>& resolved,
+                                     const std::vector<PhysicalDevice*>& real,
+                                     PhysicalDevice& known, PhysicalDevice& far,
+                                     const NetworkResource* loop) const {
+  for (std::size_t i = 0; i < resolved.size(); ++i) {
+    if (far.resourceId() != real[i]->resourceId()) continue;
+    if (iResults->reportingDevice(resolved[i]) != loop) continue;
+    for (const Port* record : resolved[i]->tempConnections()) {
+      if (record == nullptr) continue;
+      PhysicalDevice* d = record->iPhysicalDevice;
+      const int n = record->iIdentifier;
+      if (d != nullptr && d->resourceId() == known.resourceId() && !d->portIsConnected(n)) return n;
+    }
+  }
+  return -1;
+}
+
+}  // namespace kovra

@@ -1,0 +1,94 @@
+// Agent version check: the three version values of a host's agent against the ones this
+// program speaks.
+#include <memory>
+
+#include "agent/llaccess.h"
+#include "core/attrvocab.h"
+#include "core/resattrs.h"
+#include "discover/discover.h"
+#include "discover/dislog.h"
+#include "model/host.h"
+#include "platform/exception.h"
+#include "platform/restext.h"
+#include "platform/strings.h"
+
+namespace kovra {
+
+namespace {
+
+constexpr std::uint32_t kMajor = 5;
+constexpr std::uint32_t kMinor = 3;
+constexpr int kCompatible = -1;
+constexpr int kInconsistent = 12512;
+
+// The value as an unsigned decimal (leading digits; none reads as 0). A value the answer does
+// not hold makes the answer unusable.
+std::uint32_t versionValue(const ResourceAttrs& answer, const char* name) {
+  const Attribute* a = answer.attributes().find(name);
+  if (a == nullptr)
+    throw IAccessError(std::string("The agent's version answer lacks ") + name, kInconsistent);
+  const std::string text = a->valueString();
+  std::size_t digits = 0;
+  while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
+  return digits == 0 ? 0 : toUInt32(text.substr(0, digits));
+}
+
+}  // namespace
+
+int DiscoverController::checkAgentVersion(Host& host) {
+  try {
+    std::unique_ptr<ResourceAttrs> answer = host.getHostResource();
+    if (!answer) throw IAccessError("The agent gave no version answer", kInconsistent);
+    const std::uint32_t major = versionValue(*answer, "RDE_AgentMajorVer");
+    if (major > kMajor) return 12504;
+    if (major < kMajor) return 12506;
+    const std::uint32_t minor = versionValue(*answer, "RDE_AgentMinorVer");
+    if (minor > kMinor) return 12508;
+    if (minor < kMinor) return 12510;
+    const std::uint32_t check = versionValue(*answer, "RDE_AgentVerCheck");
+    return check != major + minor ? kInconsistent : kCompatible;
+  } catch (IAccessError& failure) {
+    IAccessError raised(failure);
+    raised.appendText(resourceText(kInconsistent));
+    raised.setErrorId(kInconsistent);
+    throw raised;
+  }
+}
+
+bool DiscoverController::checkVersions(Host& host) {
+  const std::string who = resourceText(12140) + " : " + nameOf(host);
+  auto takeOut = [&host] {
+    if (!host.isMissing()) host.updateState(CE_Missing, 15);
+    host.setMark();
+  };
+  int code;
+  try {
+    code = checkAgentVersion(host);
+  } catch (const IAccessError&) {
+    logEvent(11, resourceText(kInconsistent) + who);
+    takeOut();
+    throw;
+  }
+  switch (code) {
+    case kCompatible:
+      return false;
+    case 12504:
+    case 12506:
+      logEvent(10, resourceText(code + 1) + who);
+      logEvent(10, resourceText(code));
+      break;
+    case 12508:
+    case 12510:
+      logEvent(20, resourceText(code + 1) + who);
+      logEvent(20, resourceText(code));
+      break;
+    default:  // inconsistent
+      if (killRequested()) return false;
+      logEvent(11, resourceText(12565) + who);
+      break;
+  }
+  takeOut();
+  return true;
+}
+
+}  // namespace kovra

@@ -1,0 +1,263 @@
+// The management set's discovery control: starting and killing discoveries, the queue of their
+// results, the progress funnel, and what discovery asks of the set from its threads.
+#include <chrono>
+
+#include "discover/discover.h"
+#include "discover/discres.h"
+#include "events/eventlog.h"
+#include "model/check.h"
+#include "model/host.h"
+#include "model/intcont.h"
+#include "mset/netimage.h"
+#include "mset/progress.h"
+#include "platform/exception.h"
+#include "platform/restext.h"
+#include "platform/trace.h"
+
+namespace kovra {
+
+const INotificationId NetworkImages::discoverStartedId = "NetworkImages::discoverStartedId";
+const INotificationId NetworkImages::discoverProgressId = "NetworkImages::discoverProgressId";
+const INotificationId NetworkImages::discoverCompleteId = "NetworkImages::discoverCompleteId";
+const INotificationId NetworkImages::discoverErrorId = "NetworkImages::discoverErrorId";
+const INotificationId NetworkImages::discoverKilledId = "NetworkImages::discoverKilledId";
+const INotificationId NetworkImages::discoverCompleteWithEventsId =
+    "NetworkImages::discoverCompleteWithEventsId";
+const INotificationId NetworkImages::logicalDiskEventId = "NetworkImages::logicalDiskEventId";
+const INotificationId NetworkImages::errorLogEventId = "NetworkImages::errorLogEventId";
+const INotificationId NetworkImages::processingStartedId = "NetworkImages::processingStartedId";
+const INotificationId NetworkImages::processingCompleteId = "NetworkImages::processingCompleteId";
+const INotificationId NetworkImages::processingCompleteWithEventsId =
+    "NetworkImages::processingCompleteWithEventsId";
+const INotificationId NetworkImages::versionMismatchId = "NetworkImages::versionMismatchId";
+
+namespace {
+
+constexpr std::uint8_t kStatusEvent = 41;
+constexpr std::uint8_t kAgentEvent = 121;
+constexpr auto kPollWait = std::chrono::milliseconds(10);
+
+}  // namespace
+
+std::recursive_mutex& discoveryLock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+
+DiscoverController& NetworkImages::discoverController() {
+  if (!iDiscoverController) iDiscoverController = std::make_unique<DiscoverController>(*this);
+  return *iDiscoverController;
+}
+
+NetworkImages::DiscoverId NetworkImages::discover(bool gatherFullAttrs, bool pollEventsFirst) {
+  KOVRA_CHECK(iOpened, "true == iOpened");
+  // Two runs of one engine must not overlap; the previous thread has ended or is ending.
+  if (iDiscoverThread.joinable()) iDiscoverThread.join();
+  iEventsArrived = 0;
+  iVersionMismatch = 0;
+  iDiscoverRunning = 1;
+  iDiscoverKilled = 0;
+  iKillRequested = 0;
+  iGatherFullAttrs = gatherFullAttrs ? 1 : 0;
+  iPollEventsFirst = pollEventsFirst ? 1 : 0;
+  DiscoverController& controller = discoverController();
+  iDiscoverThread = std::thread([&controller, hosts = hostList()] {
+    try {
+      controller.discover(hosts);
+    } catch (const std::exception& e) {
+      // The run has no handler of its own for what it does not expect; the merge that the
+      // window makes on the next notification still closes the discovery.
+      ITrace::write(std::string("CLIBDISCOVER: the discovery ended by a failure: ") + e.what());
+    }
+  });
+  return iDiscoverThread.get_id();
+}
+
+NetworkImages::DiscoverId NetworkImages::discover(const StringColl&, bool, bool gatherFullAttrs,
+                                                  bool pollEventsFirst) {
+  return discover(gatherFullAttrs, pollEventsFirst);
+}
+
+int NetworkImages::killDiscover(DiscoverId) {
+  KOVRA_CHECK(iOpened, "true == iOpened");
+  discoverController().kill();
+  iKillRequested = 1;
+  return 0;
+}
+
+void NetworkImages::waitForDiscovery() {
+  if (iDiscoverThread.joinable() && iDiscoverThread.get_id() != std::this_thread::get_id())
+    iDiscoverThread.join();
+}
+
+void NetworkImages::endDiscovery() {
+  if (iDiscoverThread.joinable()) {
+    if (iDiscoverController) iDiscoverController->kill();
+    iKillRequested = 1;
+    waitForDiscovery();
+  }
+  deletePendingResults();
+}
+
+void NetworkImages::deletePendingResults() {
+  std::deque<DiscoverResults*> pending;
+  {
+    std::lock_guard<std::mutex> lock(iPendingLock);
+    pending.swap(iPendingResults);
+  }
+  // Never merged: nothing in them was taken over, so everything goes with them.
+  for (DiscoverResults* results : pending) {
+    results->clearAllChanges();
+    delete results;
+  }
+}
+
+void NetworkImages::add(DiscoverResults* results) {
+  KOVRA_CHECK(iOpened, "true == iOpened");
+  std::lock_guard<std::mutex> lock(iPendingLock);
+  iPendingResults.push_back(results);
+}
+
+std::size_t NetworkImages::pendingResultCount() const {
+  std::lock_guard<std::mutex> lock(iPendingLock);
+  return iPendingResults.size();
+}
+
+DiscoverResults* NetworkImages::firstPendingResults() const {
+  std::lock_guard<std::mutex> lock(iPendingLock);
+  return iPendingResults.empty() ? nullptr : iPendingResults.front();
+}
+
+std::string NetworkImages::statusText() const {
+  std::lock_guard<std::mutex> lock(iStatusLock);
+  return iStatusText;
+}
+
+void NetworkImages::progress(Progress* report) {
+  KOVRA_CHECK(iOpened, "true == iOpened");
+  if (report == nullptr) return;
+  const bool full = iGatherFullAttrs != 0;
+  auto setStatus = [this](const std::string& text) {
+    std::lock_guard<std::mutex> lock(iStatusLock);
+    iStatusText = text;
+  };
+  auto log = [](std::uint8_t type, const std::string& text, const std::string& device) {
+    eventLog::instance().add(LoggedEvent(type, text, device));
+  };
+  const INotificationId* notification = nullptr;
+  switch (report->iKind) {
+    case PK_DiscoverStarted: {
+      const std::string status = resourceText(full ? 12081 : 12087);
+      setStatus(status);
+      log(kStatusEvent, status, std::string());
+      notification = &discoverStartedId;
+      break;
+    }
+    case PK_DiscoverProgress:
+      setStatus(report->iText);
+      notification = &discoverProgressId;
+      break;
+    case PK_DiscoverComplete:
+      setStatus(resourceText(12060));
+      iKillRequested = 0;
+      notification = &discoverCompleteId;
+      break;
+    case PK_ProcessingStarted:
+      setStatus(resourceText(12078));
+      log(kStatusEvent, resourceText(12078), std::string());
+      notification = &processingStartedId;
+      break;
+    case PK_ProcessingComplete: {
+      iKillRequested = 0;
+      std::string status;
+      if (iEventsArrived) {
+        status = iDiscoverKilled ? resourceText(12529) : resourceText(full ? 12083 : 12089);
+        log(kStatusEvent, status, std::string());
+        notification = &processingCompleteWithEventsId;
+      } else if (iVersionMismatch) {
+        status = resourceText(full ? 12086 : 12092);
+        log(kStatusEvent, resourceText(full ? 12085 : 12091), std::string());
+        notification = &versionMismatchId;
+      } else {
+        status = iDiscoverKilled ? resourceText(full ? 12084 : 12090)
+                                 : resourceText(full ? 12085 : 12091);
+        log(kStatusEvent, status, std::string());
+        notification = &processingCompleteId;
+      }
+      setStatus(status);
+      break;
+    }
+    case PK_DiscoverError:
+    case 11:
+    case 12:
+    case 13:
+      log(12, report->iText, std::string());
+      notification = &discoverErrorId;
+      break;
+    case PK_DiscoverKilled:
+      setStatus(resourceText(full ? 12084 : 12090));
+      iDiscoverKilled = 1;
+      iKillRequested = 0;
+      notification = &discoverKilledId;
+      break;
+    case PK_TopologyEvent:
+    case PK_LogicalDiskEvent:
+    case PK_ErrorLogEvent:
+      log(kAgentEvent, report->iText, report->iDeviceText);
+      if (iDiscoverRunning) {
+        iEventsArrived = 1;
+      } else {
+        notification = report->iKind == PK_TopologyEvent      ? &topologyEventId
+                       : report->iKind == PK_LogicalDiskEvent ? &logicalDiskEventId
+                                                              : &errorLogEventId;
+      }
+      break;
+    case PK_VersionMismatch:
+      iVersionMismatch = 1;
+      notification = &versionMismatchId;
+      break;
+    default:
+      std::fputs("\n unknown progress message id\n", stdout);
+      return;
+  }
+  if (notification != nullptr) notifyObservers(*notification, ProgressData{0, report->iMessageId});
+}
+
+void NetworkImages::pollEventsOnce(const std::function<bool()>& stop) {
+  if (!iEventServices) return;
+  iEventServices->pollTick();
+  while (iEventServices->pollRunning() && !stop()) std::this_thread::sleep_for(kPollWait);
+}
+
+void NetworkImages::registerAdapter(Controller& adapter) {
+  if (iEventServices) iEventServices->registerCont(adapter);
+}
+
+void NetworkImages::deregisterAdapter(Controller& adapter) {
+  if (iEventServices) iEventServices->deregisterCont(adapter);
+}
+
+HostRefColl NetworkImages::hostList() const {
+  std::lock_guard<std::recursive_mutex> lock(discoveryLock());
+  return iHosts.elements();
+}
+
+bool NetworkImages::ownsHost(const Host* host) const {
+  std::lock_guard<std::recursive_mutex> lock(discoveryLock());
+  return iHosts.contains(host);
+}
+
+void NetworkImages::adoptHost(Host* host) {
+  std::lock_guard<std::recursive_mutex> lock(discoveryLock());
+  if (!iHosts.contains(host)) iHosts.add(host);
+  std::string name;
+  try {
+    name = host->getAttribute(5);
+  } catch (const IException&) {
+    return;
+  }
+  if (std::find(iHostNames.begin(), iHostNames.end(), name) == iHostNames.end())
+    iHostNames.push_back(name);
+}
+
+}  // namespace kovra
