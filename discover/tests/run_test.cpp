@@ -35,3 +35,66 @@ TEST_F(SimulatedHosts, OneLoopIsDiscoveredIntoTheResultSet) {
 
 }  // namespace
 }  // namespace discovertest
+
+namespace discovertest {
+namespace {
+
+TEST_F(SimulatedHosts, TwoHostsOnOneLoopResolveEachOthersAdapters) {
+  serveFile("shared-loop.scn");
+  openSet({"127.0.0.2", "127.0.0.3"});
+  DiscoverResults* r = discover();
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->iHost.size(), 2u);
+  EXPECT_EQ(r->iAdapters.size(), 2u);
+  EXPECT_EQ(r->iPhysicalDisks.size(), 8u);
+  EXPECT_EQ(r->iLogicalDisks.size(), 1u);
+  ASSERT_EQ(r->iBuses.size(), 1u);
+  EXPECT_TRUE(r->iUnknowns.empty());  // each host's view of the other's adapter was recognised
+  EXPECT_EQ(r->iConnections.size(), 10u);
+  for (NetworkResource* d : r->iDL) EXPECT_NE(d->whatClassAmI(), CT_UnknownDevice);
+}
+
+}  // namespace
+}  // namespace discovertest
+
+namespace discovertest {
+namespace {
+
+// Two hosts whose adapters are cabled to each other on one loop.
+const char* const kAdapterLink = R"(
+host 127.0.0.2
+host 127.0.0.3
+adapter a0 host=127.0.0.2
+adapter a1 host=127.0.0.3
+disk d1
+disk d2
+cable a0.1 d1.1
+cable d1.2 d2.1
+cable d2.2 a1.1
+cable a1.2 a0.2
+)";
+
+TEST_F(SimulatedHosts, AnAdapterToAdapterCableIsMadeOnceWithEachHostsPortNumbers) {
+  serve(agentsim::Scenario::parse(kAdapterLink));
+  openSet({"127.0.0.2", "127.0.0.3"});
+  DiscoverResults* r = discover();
+  ASSERT_NE(r, nullptr);
+  ASSERT_EQ(r->iAdapters.size(), 2u);
+  EXPECT_TRUE(r->iUnknowns.empty());
+  IntController* a0 = r->iAdapters.find(ResourceId(1, 3, 2, "a0"));
+  IntController* a1 = r->iAdapters.find(ResourceId(1, 3, 2, "a1"));
+  ASSERT_TRUE(a0 && a1);
+  EXPECT_EQ(a0->deviceConnectedToPort(2), a1);
+  EXPECT_EQ(a1->deviceConnectedToPort(2), a0);
+  int links = 0;
+  for (Connection* c : r->iConnections)
+    if ((c->leftDevice() == a0 && c->rightDevice() == a1) ||
+        (c->leftDevice() == a1 && c->rightDevice() == a0))
+      ++links;
+  EXPECT_EQ(links, 1);
+  EXPECT_EQ(r->iConnections.size(), 4u);
+  EXPECT_EQ(r->iBuses[0]->connections().size(), 4u);
+}
+
+}  // namespace
+}  // namespace discovertest

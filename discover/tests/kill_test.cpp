@@ -1,0 +1,84 @@
+// Killing a discovery at each of its phases.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <any>
+#include <atomic>
+
+#include "discover/tests/simfixture.h"
+#include "model/host.h"
+#include "platform/restext.h"
+
+namespace discovertest {
+namespace {
+
+// Kills the set's discovery when the status text first becomes the given one.
+class KillAt : public IObserver {
+ public:
+  KillAt(NetworkImages& set, std::string status) : iSet(set), iStatus(std::move(status)) {}
+  void dispatchNotificationEvent(const INotificationEvent&) override {
+    if (!iDone && iSet.statusText().find(iStatus) == 0) {
+      iDone = true;
+      iSet.killDiscover();
+    }
+  }
+  bool done() const { return iDone; }
+
+ private:
+  NetworkImages& iSet;
+  std::string iStatus;
+  std::atomic<bool> iDone{false};
+};
+
+struct Phase {
+  const char* name;
+  std::uint32_t statusText;  // the status at which the kill is requested
+};
+
+class KillPhase : public SimulatedHosts, public testing::WithParamInterface<Phase> {};
+
+TEST_P(KillPhase, AKilledDiscoveryReportsTheKillAndQueuesNothing) {
+  serveFile("shared-loop.scn");
+  openSet({"127.0.0.2", "127.0.0.3"});
+  KillAt killer(*set, resourceText(GetParam().statusText));
+  set->addObserver(killer);
+  set->discover(true, false);
+  set->waitForDiscovery();
+  set->removeObserver(killer);
+  ASSERT_TRUE(killer.done());
+  EXPECT_EQ(set->pendingResultCount(), 0u);
+  EXPECT_TRUE(set->discoveryKilled());
+  EXPECT_FALSE(set->killRequested());
+  const std::vector<std::string> ids = funnel.ids();
+  EXPECT_EQ(std::count(ids.begin(), ids.end(), NetworkImages::discoverKilledId), 1);
+  EXPECT_EQ(std::count(ids.begin(), ids.end(), NetworkImages::discoverCompleteId), 0);
+  EXPECT_EQ(ids.back(), NetworkImages::discoverKilledId);
+  // The hosts stay with the set; what the run made died with its results.
+  EXPECT_EQ(set->hosts().size(), 2u);
+  for (Host* host : set->hosts()) EXPECT_TRUE(host->controllers().empty());
+
+  // The next discovery runs to its end.
+  DiscoverResults* r = discover();
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->iPhysicalDisks.size(), 8u);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachPhase, KillPhase,
+                         testing::Values(Phase{"Start", 12081}, Phase{"Resolving", 12077},
+                                         Phase{"Attributes", 12076}, Phase{"HostBasedPass", 12248},
+                                         Phase{"BasePass", 12251}),
+                         [](const testing::TestParamInfo<Phase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST_F(SimulatedHosts, AKillBeforeTheRunBeginsIsForgotten) {
+  serveFile("one-loop.scn");
+  openSet({"127.0.0.2"});
+  set->discoverController().kill();  // before the run clears the flag
+  DiscoverResults* r = discover();
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->iPhysicalDisks.size(), 8u);
+}
+
+}  // namespace
+}  // namespace discovertest
