@@ -24,9 +24,8 @@ class EventServicesHook {
   // Stops watching one adapter, or every adapter of a host.
   virtual void deregisterCont(Controller& adapter) = 0;
   virtual void deregisterConts(Host& host) = 0;
-  // Discovery: starts watching an adapter it found (nothing when watched already); starts one
-  // polling pass now unless one runs; whether a polling pass runs. Any thread.
-  virtual void registerCont(Controller&) {}
+  // Discovery's forced pass: starts one polling pass now unless one runs; whether a polling pass
+  // runs. Any thread.
   virtual void pollTick() {}
   virtual bool pollRunning() const { return false; }
 };
