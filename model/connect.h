@@ -125,4 +125,8 @@ class Connection : public INotifier {
   static std::string endText(const Port* port);
 };
 
+// Logs the connection made between port portA of a and port portB of b (event type 112).
+void logConnectionEvent(PhysicalDevice* a, int portA, PhysicalDevice* b, int portB,
+                        Connection* connection);
+
 }  // namespace kovra

@@ -1,16 +1,57 @@
 #pragma once
-// EmptyDevice: the model's stand-in for an empty drawer slot, with two open ports. A shell for
-// now: ports and identity only.
+// EmptyDevice: the model's stand-in for an empty drawer slot, with two open ports, so that the
+// drawer code treats an empty bay like a device whose ports are free. Its change state keeps the
+// flags it was built or read with. Owned by its network; see Placeholder.
 
-#include "model/unbuilt.h"
+#include "model/holder.h"
 
 namespace kovra {
 
-class EmptyDevice : public UnbuiltPhysicalDevice {
+class EmptyDevice : public Placeholder {
  public:
-  explicit EmptyDevice(const ResourceId& id);
+  // An empty device with a planned identifier; outside live mode it joins the set's default
+  // network.
+  explicit EmptyDevice(NetworkImages& netImage);
+  // Reads the "EmptyDevice" stanza and its ports (see Placeholder::loadStanza).
+  EmptyDevice(InFile& file, Network& net, NetworkImages& netImage, List<RefMap<Port*>>& portMap,
+              List<std::string>& hostRefs);
   ~EmptyDevice() override;
+
+  // Called by the network just before it removes and destroys the device.
+  void removingEmpty() { removing(); }
+
   ClassType whatClassAmI() const override { return CT_EmptyDevice; }
+  void saveYourself(OutFile& file) override { saveStanza(file); }
+
+  bool clearChanges() override { return false; }
+  bool updateState(std::uint8_t, std::uint8_t) override { return false; }
+  bool isModifiedAttribute() const override { return iState.iModifiedAttribute != 0; }
+  bool isNew() const override { return iState.iNew != 0; }
+  bool isMissing() const override { return iState.iMissing != 0; }
+  bool isSuspect() const override { return iState.iSuspect != 0; }
+  std::uint8_t summaryState() const override { return iState.summaryState(); }
+  std::string stateText() const override { return iState.detailText(); }
+  bool setSync(bool) override { return false; }
+  bool inSync() const override { return false; }
+  DeviceState deviceState() const override { return iState; }
+  void setDeviceState(const DeviceState& state) override { iState = state; }
+
+  ConnectionRefColl compare(Device&, DiscoverResults&) override { return {}; }
+  bool compareConnections(Device&, ConnectionRefColl&, DiscoverResults&) override {
+    return false;
+  }
+  bool findMatchingConnection(Connection&, Connection*& match) override {
+    match = nullptr;
+    return false;
+  }
+
+ protected:
+  const char* stanzaKind() const override { return "EmptyDevice"; }
+  void saveState(std::string& block) const override { iState.saveYourself(block); }
+  void restoreState(List<std::string>& lines) override { iState.restore(lines); }
+
+ private:
+  DeviceState iState;
 };
 
 }  // namespace kovra

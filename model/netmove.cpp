@@ -75,13 +75,13 @@ bool Network::removeUnknown(UnknownDevice* device) {
 }
 
 bool Network::removeBlank(Blank* blank) {
-  return removeDevice(blank, iBlanks, iMissingDevices, [] { unbuiltOperation("removingBlank"); });
+  return removeDevice(blank, iBlanks, iMissingDevices, [blank] { blank->removingBlank(); });
 }
 
 bool Network::removeEmpty(EmptyDevice* empty) {
   const ResourceId key = empty->resourceId();
   if (iEmpties.find(key) != empty) return false;
-  unbuiltOperation("removingEmpty");
+  empty->removingEmpty();
   if (!iEmpties.removeKey(key)) return false;
   delete empty;
   return true;

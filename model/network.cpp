@@ -16,6 +16,7 @@
 #include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
+#include "platform/trace.h"
 #include "rules/ruleset.h"
 
 namespace kovra {
@@ -54,8 +55,9 @@ void Network::deleteMembers() {
   iUnknowns.clear();
   for (Device* d : iMissingDevices) delete d;
   iMissingDevices.clear();
-  // Present blanks and empty devices belong to their drawers' side of the model.
+  for (Blank* b : iBlanks) delete b;
   iBlanks.clear();
+  for (EmptyDevice* e : iEmpties) delete e;
   iEmpties.clear();
 }
 
@@ -201,6 +203,11 @@ bool Network::addBus(Bus* bus) {
   const bool rc = iBuses.add(bus);
   KOVRA_CHECK(rc, "rc");
   return rc;
+}
+
+bool Network::takeBlankOut(Blank* blank) {
+  if (iBlanks.find(blank->resourceId()) != blank) return false;
+  return iBlanks.removeKey(blank->resourceId());
 }
 
 void Network::addDevicesFromBuses() {

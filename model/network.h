@@ -105,6 +105,8 @@ class Network : public INotifier, public RuleNetworkSubject {
   // Every member into the target, leaving this network empty. Nothing moves when the target
   // holds a member with an equal key already: the assertion of that list is raised.
   Network& migrateNetwork(Network& target);
+  // Takes the blank out of the blank collection by its current key before it is re-keyed.
+  bool takeBlankOut(Blank* blank);
 
   // Takes into the network what its buses hold: their adapters, physical disks and unknown
   // devices (each add guarded) and their connections.

@@ -13,6 +13,13 @@ class DrawerPort {
   DrawerPort() = default;
   DrawerPort(PortType type, std::int32_t id, std::int32_t portNumber)
       : iPortType(type), iID(id), iPortNumber(portNumber) {}
+  // Port `port` of slot `slot`; the drawer's own external port `number`.
+  static DrawerPort slotPort(std::int32_t slot, std::int32_t port) {
+    return DrawerPort(drawerSlot, slot, port);
+  }
+  static DrawerPort externalPort(std::int32_t number) {
+    return DrawerPort(drawerExternal, number, 0);
+  }
 
   PortType portType() const { return iPortType; }
   std::int32_t ID() const { return iID; }

@@ -224,10 +224,10 @@ TEST(BlankGroup, IsConfirmedAsAWholeAndJoinsTheDiscoveredBus) {
   auto* disk = new UnknownDevice(rd);
   net->addController(adapter);
   net->addUnknown(disk);
-  auto* drawer = set.addDumbDrawer(new DumbDrawer(ResourceId("DR")));
-  Blank b1(ResourceId("B1")), b2(ResourceId("B2"));
+  auto* drawer = new DumbDrawer(set);
+  Blank b1(set, false), b2(set, false);
   for (Blank* b : {&b1, &b2}) {
-    Slot* s = drawer->addSlot(new Slot(drawer, b == &b1 ? 1 : 2));
+    Slot* s = drawer->slot(b == &b1 ? 1 : 2);
     s->setDevice(b);
     b->setSlot(s);
   }

@@ -232,21 +232,21 @@ class WiredDrawer : public Kind {
 };
 
 TEST_F(PlanSet, ConnectionKindFollowsTheDrawerWiringWithOneNotificationPerChange) {
-  auto* wired = new WiredDrawer<DumbDrawer>(ResourceId("D1"));
-  set.addDumbDrawer(wired);
+  auto* wired = new WiredDrawer<DumbDrawer>(set);
   wired->wiring.push_back({DrawerPort::slotPort(4, 1), DrawerPort::slotPort(3, 2)});
   wired->resilient.push_back({DrawerPort::slotPort(1, 1), DrawerPort::slotPort(8, 1)});
-  Resiliency* element = wired->addResiliency(new Resiliency(wired, {1, 8}));
-  for (int n : {1, 3, 4, 8}) wired->addSlot(new Slot(wired, n));
+  auto* element =
+      new Resiliency(*wired, DrawerPort::slotPort(1, 1), DrawerPort::slotPort(8, 1));
+  ASSERT_TRUE(wired->addResiliency(element));
   auto* a = new PhysicalDisk(set);
   auto* b = new PhysicalDisk(set);
-  auto place = [&](PhysicalDisk* d, int slotIndex) {
-    Slot* s = wired->slots()[slotIndex];
+  auto place = [&](PhysicalDisk* d, int slotNumber) {
+    Slot* s = wired->slot(slotNumber);
     s->setDevice(d);
     d->setSlot(s);
   };
-  place(a, 1);  // slot 3
-  place(b, 2);  // slot 4
+  place(a, 3);
+  place(b, 4);
   Connection* c = a->makeConnection(2, b, 1);
   struct Case {
     std::function<void()> arrange;
@@ -256,8 +256,8 @@ TEST_F(PlanSet, ConnectionKindFollowsTheDrawerWiringWithOneNotificationPerChange
       {[] {}, 1, 0, 1},  // slots 3 and 4 joined by the backplane
       {[] {}, 1, 0, 0},  // the same again: no change
       {[&] {
-         place(a, 0);
-         place(b, 3);
+         place(a, 1);
+         place(b, 8);
        },
        0, 1, 1},  // slots 1 and 8: a resilient pair
       {[] {}, 0, 1, 0},
@@ -285,8 +285,8 @@ TEST_F(PlanSet, ConnectionKindFollowsTheDrawerWiringWithOneNotificationPerChange
 TEST_F(PlanSet, GroupRunsThroughBlanksFromTheDiskToTheAdapter) {
   auto* adapter = new IntController(set);
   auto* disk = new PhysicalDisk(set);
-  Blank b1(ResourceId("B1"));
-  Blank b2(ResourceId("B2"));
+  Blank b1(set, false);
+  Blank b2(set, false);
   Connection* c1 = disk->makeConnection(1, &b1, 1);
   Connection* c2 = b1.makeConnection(2, &b2, 1);
   Connection* c3 = b2.makeConnection(2, adapter, 3);

@@ -1,0 +1,238 @@
+// Slots and resiliency elements of drawers.
+#include <algorithm>
+
+#include "core/fields.h"
+#include "core/infile.h"
+#include "core/llattrs.h"
+#include "core/outfile.h"
+#include "model/connect.h"
+#include "model/drawer.h"
+#include "model/host.h"
+#include "model/physdev.h"
+#include "model/port.h"
+#include "model/rowfield.h"
+#include "model/resil.h"
+#include "model/slot.h"
+#include "platform/exception.h"
+#include "platform/restext.h"
+#include "platform/strings.h"
+#include "platform/trace.h"
+
+namespace kovra {
+
+namespace {
+
+// The contents code a manual placement gives.
+int contentsOf(const PhysicalDevice* device) {
+  if (device == nullptr) return Slot::contentsNothing;
+  switch (device->whatClassAmI()) {
+    case CT_Blank:
+      return Slot::contentsBlank;
+    case CT_EmptyDevice:
+      return Slot::contentsNothing;
+    default:
+      return Slot::contentsDevice;
+  }
+}
+
+// A device's place decides its connections' kind: every connection of its ports and missing
+// ports is re-typed.
+void retypeConnections(PhysicalDevice* device) {
+  for (Port* port : PortSequence(device->ports()))
+    if (port->iConnection) port->iConnection->updateType();
+  for (Port* port : PortSequence(device->missingPorts()))
+    if (port->iConnection) port->iConnection->updateType();
+}
+
+}  // namespace
+
+// ---- Slot
+
+Slot::Slot(int number, Drawer& drawer) : iNumber(number), iDrawer(&drawer) {}
+
+Slot::Slot(InFile& file, Drawer& drawer) : iDrawer(&drawer) {
+  std::unique_ptr<List<std::string>> block = file.readObject();
+  Ref_Id = readString(*block, "Ref_Id:");
+  iNumber = readInt(*block, "iNumber:");
+  iContents = readInt(*block, "iContents:");
+  iManuallySpecified = readInt(*block, "iManuallySpecified:");
+}
+
+Slot::~Slot() {
+  if (iPhysicalDevice && iPhysicalDevice->slot() == this) iPhysicalDevice->setSlot(nullptr);
+}
+
+void Slot::setDevice(PhysicalDevice* device) {
+  iPhysicalDevice = device;
+  if (device == nullptr || device->whatClassAmI() == CT_Blank ||
+      device->whatClassAmI() == CT_EmptyDevice || iContents != contentsReported)
+    iContents = contentsOf(device);
+  iDrawer->setSlotChanged(true);
+}
+
+bool Slot::removeDevice(PhysicalDevice* device) {
+  if (iPhysicalDevice == nullptr || iPhysicalDevice != device) return false;
+  device->setSlot(nullptr);
+  if (iDrawer->whatClassAmI() == CT_DumbDrawer) iContents = contentsNothing;
+  iPhysicalDevice = nullptr;
+  iDrawer->setSlotChanged(true);
+  return true;
+}
+
+bool Slot::replaceDevice(PhysicalDevice* device, bool manual) {
+  if (device == iPhysicalDevice) return true;
+  if (PhysicalDevice* old = iPhysicalDevice) {
+    old->setSlot(nullptr);
+    retypeConnections(old);
+    iPhysicalDevice = nullptr;
+    iDrawer->setSlotChanged(true);
+  }
+  if (device) {
+    Slot* other = device->slot();
+    if (other && other != this) {
+      device->setSlot(nullptr);
+      other->iPhysicalDevice = nullptr;
+      if (other->iDrawer->whatClassAmI() == CT_DumbDrawer) other->iContents = contentsNothing;
+      other->iDrawer->setSlotChanged(true);
+    }
+    device->setSlot(this);
+    if (iDrawer->rule()) retypeConnections(device);
+  }
+  iPhysicalDevice = device;
+  if (manual) iContents = contentsOf(device);
+  iManuallySpecified = manual ? 1 : 0;
+  iDrawer->setSlotChanged(true);
+  return true;
+}
+
+void Slot::saveYourself(OutFile& file) const {
+  std::string block = "{\nobject_type: Slot\nRef_Id: " + Ref_Id + "\n";
+  block += "iNumber: " + std::to_string(iNumber) + "\n";
+  block += "iContents: " + std::to_string(iContents) + "\n";
+  block += "iManuallySpecified: " + std::to_string(iManuallySpecified) + "\n";
+  if (iPhysicalDevice) block += "iPhysicalDevice: " + iPhysicalDevice->refId() + "\n";
+  block += "iDrawer: " + iDrawer->refId() + "\n}\n";
+  file.endLine(block);
+}
+
+void Slot::exportYourself(OutFile& report, const std::string&) const {
+  std::string row;
+  std::string field;
+  try {
+    if (iDrawer) field = iDrawer->reportIdentifier();
+  } catch (const IException&) {
+    ITrace::write("Bad Enclosure, name");
+    field.clear();
+  }
+  row += reportField(field) + "|" + std::to_string(iNumber) + "|";
+  const bool empty =
+      iPhysicalDevice == nullptr || iPhysicalDevice->whatClassAmI() == CT_EmptyDevice;
+  if (empty && (iContents == contentsDevice || iContents == contentsReported)) {
+    row += "|" + reportField(resourceText(12760));
+  } else if (iPhysicalDevice == nullptr) {
+    row += "|";
+  } else {
+    row += reportField(iPhysicalDevice->uniqueId()) + "|";
+    try {
+      row += reportField(iPhysicalDevice->typeName());
+    } catch (const IException&) {
+      ITrace::write("Failure getting PhysDev whatclassami in Slot::exportYourself");
+    }
+  }
+  report.endLine(row);
+}
+
+Slot* placeDeviceInSlot(const std::vector<Drawer*>& drawers, PhysicalDevice* device,
+                        const std::string& slotRefId) {
+  for (Drawer* drawer : drawers) {
+    for (Slot* slot : drawer->slots()) {
+      if (slot->Ref_Id != slotRefId) continue;
+      slot->setDevice(device);
+      return slot;
+    }
+  }
+  return nullptr;
+}
+
+// ---- Resiliency
+
+Resiliency::Resiliency(Drawer& drawer, const DrawerPort& first, const DrawerPort& second)
+    : iDrawer(&drawer) {
+  iSlots.push_back(first.ID());
+  iSlots.push_back(second.ID());
+  iLowestSlot = std::min(first.ID(), second.ID());
+  iResourceId =
+      ResourceId(0, 0, 0, std::to_string(first.ID()) + std::to_string(second.ID()));
+  for (int s : iSlots) {
+    for (int port = 1; port <= 2; ++port) {
+      const DrawerPort partner = drawer.connectionTo(DrawerPort::slotPort(s, port));
+      if (partner.portType() != DrawerPort::drawerSlot) iPorts.push_back(partner.ID());
+    }
+  }
+  enableNotification();
+}
+
+Resiliency::Resiliency(InFile& file, Drawer& drawer, NetworkImages&, List<std::string>& refs)
+    : iDrawer(&drawer) {
+  std::unique_ptr<List<std::string>> block = file.readObject();
+  readLLAttrs(iAttributes, *block);
+  iState.restore(*block);
+  Ref_Id = readString(*block, "Ref_Id:");
+  iUniqueId = readString(*block, "iUniqueId:");
+  const int ridLength = readInt(*block, "iRidLength:");
+  readResourceId(iResourceId, readString(*block, "iResourceId:"), ridLength);
+  refs.append(readString(*block, "iDiscoverHost:"));
+  refs.append(readString(*block, "iConnection:"));
+  // Without the line the element is open: it holds no connection while it is read.
+  iOpenFlag = hasKey(*block, "iOpenFlag:") ? readInt(*block, "iOpenFlag:") : 1;
+  (void)readString(*block, "iDrawer:");
+
+  List<std::string> items;
+  splitList(readIdList(*block, "iSlots:"), items);
+  for (const std::string& item : items) iSlots.push_back(toInt32(item));
+  // The key is the lowest slot read, as the constructor computes it; 17 without slots.
+  if (!iSlots.empty()) {
+    iLowestSlot = iSlots.front();
+    for (int s : iSlots)
+      if (static_cast<unsigned>(s) < static_cast<unsigned>(iLowestSlot)) iLowestSlot = s;
+  }
+  List<std::string> ports;
+  splitList(readIdList(*block, "iPorts:"), ports);
+  for (const std::string& item : ports) iPorts.push_back(toInt32(item));
+  enableNotification();
+}
+
+Resiliency::~Resiliency() = default;
+
+bool Resiliency::contains(int slot) const {
+  return std::find(iSlots.begin(), iSlots.end(), slot) != iSlots.end();
+}
+
+int Resiliency::otherSlot(int slot) const {
+  if (iSlots.empty()) return 0;
+  if (iSlots.size() >= 2 && iSlots[0] == slot) return iSlots[1];
+  return iSlots[0];
+}
+
+void Resiliency::saveYourself(OutFile& file) {
+  std::string block = "{\nobject_type: Resiliency\nRef_Id: " + Ref_Id + "\n";
+  writeLLAttrs(iAttributes, block);
+  iState.saveYourself(block);
+  block += "iSlots: ";
+  for (int s : iSlots) writeIdList(block, "iSlots: ", std::to_string(s));
+  writeIdList(block, "iSlots: ", "EndOfList");
+  block += "\niPorts: ";
+  for (int p : iPorts) writeIdList(block, "iPorts: ", std::to_string(p));
+  writeIdList(block, "iPorts: ", "EndOfList");
+  block += "\niRidLength: " + std::to_string(iResourceId.Rid.size()) + "\n";
+  block += "iResourceId: " + iResourceId.asString() + "\n";
+  block += "iUniqueId: " + iUniqueId + "\n";
+  block += "iDiscoverHost: " + (iDiscoverHost ? iDiscoverHost->refId() : std::string()) + "\n";
+  if (iConnection) block += "iConnection: " + iConnection->Ref_Id + "\n";
+  block += "iDrawer: " + iDrawer->refId() + "\n";
+  block += "iStringRule: " + iStringRule + "\n";
+  block += "iOpenFlag: " + std::to_string(iOpenFlag) + "\n}\n";
+  file.endLine(block);
+}
+
+}  // namespace kovra

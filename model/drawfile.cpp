@@ -1,0 +1,296 @@
+// Drawers in files: the "Drawer" stanza with its Slot, Alias and Resiliency stanzas, the rows of
+// the text report, the display name, and the conversion and migration of drawers read from older
+// or live-mode sets.
+#include <algorithm>
+#include <iostream>
+#include <iterator>
+
+#include "core/checksum.h"
+#include "core/fields.h"
+#include "core/infile.h"
+#include "core/llattrs.h"
+#include "core/outfile.h"
+#include "events/eventlog.h"
+#include "model/alias.h"
+#include "model/drawer.h"
+#include "model/host.h"
+#include "model/physdev.h"
+#include "model/resil.h"
+#include "model/rowfield.h"
+#include "model/slot.h"
+#include "mset/netimage.h"
+#include "platform/exception.h"
+#include "platform/restext.h"
+#include "platform/trace.h"
+#include "rules/ruleset.h"
+
+namespace kovra {
+
+namespace {
+
+bool listed(const List<std::string>& refs, const std::string& refId) {
+  for (const std::string& r : refs)
+    if (r == refId) return true;
+  return false;
+}
+
+void reportRefused(const char* kind, const std::string& refId) {
+  std::cout << std::endl << "add " << kind << " failed : iRefererenceId=" << refId << std::endl;
+}
+
+template <class Items, class RefOf>
+void writeList(std::string& block, const char* label, const Items& items, RefOf refOf) {
+  block += label;
+  for (const auto* item : items) writeIdList(block, label, refOf(item));
+  writeIdList(block, label, "EndOfList");
+  block += "\n";
+}
+
+}  // namespace
+
+std::string reportField(std::string_view text) {
+  std::string field(text);
+  for (char& c : field) {
+    if (c == '|') c = '/';
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  return field;
+}
+
+// ---- Ref_Ids and the stanza
+
+void Drawer::setRefId(const std::string& refId) {
+  Ref_Id = refId;
+  for (Slot* s : iSlots) s->Ref_Id = std::to_string(StanzaCounter::next());
+  for (Alias* a : iAliases) a->Ref_Id = std::to_string(StanzaCounter::next());
+  for (Resiliency* r : iResiliency) r->setRefId(std::to_string(StanzaCounter::next()));
+}
+
+void Drawer::saveStanza(OutFile& file, bool smart) {
+  std::string block = "{\nobject_type: Drawer\nRef_Id: " + Ref_Id + "\n";
+  writeLLAttrs(iAttributes, block);
+  iState.saveYourself(block);
+  writeList(block, "iSlots: ", iSlots, [](const Slot* s) { return s->Ref_Id; });
+  writeList(block, "iAliases: ", iAliases, [](const Alias* a) { return a->Ref_Id; });
+  writeList(block, "iResiliency: ", iResiliency, [](const Resiliency* r) { return r->refId(); });
+  block += "iRidLength: " + std::to_string(iResourceId.Rid.size()) + "\n";
+  block += "iResourceId: " + iResourceId.asString() + "\n";
+  block += "iUniqueId: " + iUniqueId + "\n";
+  block += "iDiscoverHost: " + (iDiscoverHost ? iDiscoverHost->refId() : std::string()) + "\n";
+  block += "iRule: " + (iRule ? iRule->name : std::string()) + "\n";
+  block += "iLocationString: " + iLocationString + "\n";
+  if (smart) block += "iGatheredFullAttrs: " + std::to_string(gatheredFullAttrs() ? 1 : 0) + "\n";
+  block += "}\n";
+  file.endLine(block);
+  for (Slot* s : iSlots) s->saveYourself(file);
+  for (Alias* a : iAliases) a->saveYourself(file);
+  for (Resiliency* r : iResiliency) r->saveYourself(file);
+}
+
+int Drawer::loadStanza(InFile& file, List<RefMap<Resiliency*>>& resiliencyMap,
+                       List<RefMap<Alias*>>& aliasMap, List<std::string>& hostRefs) {
+  // The construction drew a name and an identifier from the counters; the file's replace them.
+  iResourceId = ResourceId();
+  iInSync = true;
+  std::unique_ptr<List<std::string>> block = file.readObject();
+  readLLAttrs(iAttributes, *block);
+  iState.restore(*block);
+  Ref_Id = readString(*block, "Ref_Id:");
+  List<std::string> slotRefs, aliasRefs, elementRefs;
+  splitList(readIdList(*block, "iSlots:"), slotRefs);
+  splitList(readIdList(*block, "iAliases:"), aliasRefs);
+  splitList(readIdList(*block, "iResiliency:"), elementRefs);
+  hostRefs.append(readString(*block, "iDiscoverHost:"));
+  const int gathered =
+      hasKey(*block, "iGatheredFullAttrs:") ? readInt(*block, "iGatheredFullAttrs:") : 1;
+  iUniqueId = readString(*block, "iUniqueId:");
+  const int ridLength = readInt(*block, "iRidLength:");
+  readResourceId(iResourceId, readString(*block, "iResourceId:"), ridLength);
+  iRuleName = readString(*block, "iRule:");
+  iLocationString = readString(*block, "iLocationString:");
+  try {
+    iRule = ruleSet().findDrawerRule(iRuleName);
+  } catch (const IException&) {
+    iRule = nullptr;
+  }
+
+  // The parts follow the drawer; a stanza whose Ref_Id the lists do not name is passed over.
+  while (!slotRefs.isEmpty()) {
+    auto part = std::make_unique<Slot>(file, *this);
+    const std::string refId = part->Ref_Id;
+    if (!listed(slotRefs, refId)) continue;
+    if (addSlot(part.get()))
+      part.release();
+    else
+      reportRefused("Slot", refId);
+    slotRefs.remove(refId);
+  }
+  while (!aliasRefs.isEmpty()) {
+    auto refs = std::make_shared<List<std::string>>();
+    auto part = std::make_unique<Alias>(file, *refs);
+    const std::string refId = part->Ref_Id;
+    if (!listed(aliasRefs, refId)) continue;
+    aliasMap.append(RefMap<Alias*>{part.get(), refs});
+    iAliases.push_back(part.release());
+    aliasRefs.remove(refId);
+  }
+  while (!elementRefs.isEmpty()) {
+    auto refs = std::make_shared<List<std::string>>();
+    auto part = std::make_unique<Resiliency>(file, *this, *iNetImages, *refs);
+    const std::string refId = part->refId();
+    if (!listed(elementRefs, refId)) continue;
+    // Only an element the drawer holds goes into the map that the networks resolve.
+    if (addResiliency(part.get()))
+      resiliencyMap.append(RefMap<Resiliency*>{part.release(), refs});
+    else
+      reportRefused("Resiliency", refId);
+    elementRefs.remove(refId);
+  }
+  return gathered;
+}
+
+DumbDrawer::DumbDrawer(NetworkImages& netImage, InFile& file,
+                       List<RefMap<Resiliency*>>& resiliencyMap, List<RefMap<Alias*>>& aliasMap,
+                       List<std::string>& hostRefs)
+    : Drawer(netImage) {
+  loadStanza(file, resiliencyMap, aliasMap, hostRefs);
+  enableNotification();
+}
+
+SmartDrawer::SmartDrawer(NetworkImages& netImage, InFile& file,
+                         List<RefMap<Resiliency*>>& resiliencyMap, List<RefMap<Alias*>>& aliasMap,
+                         List<std::string>& hostRefs)
+    : Drawer(netImage) {
+  iGatheredFullAttrs = loadStanza(file, resiliencyMap, aliasMap, hostRefs);
+  enableNotification();
+}
+
+// ---- Report rows and display name
+
+std::string Drawer::reportIdentifier() const {
+  if (whatClassAmI() == CT_SmartDrawer) {
+    Host* host = discoverHost();
+    if (host == nullptr) return std::string();
+    return hostAttribute(5, host->getAttribute(5));
+  }
+  return name(std::string());
+}
+
+void Drawer::exportYourself(OutFile& report, const std::string&) {
+  std::string row;
+  auto field = [&row](const char* guard, auto read) {
+    std::string text;
+    try {
+      text = read();
+    } catch (const IException&) {
+      ITrace::write(guard);
+      text.clear();
+    }
+    row += reportField(text) + "|";
+  };
+  auto attribute = [this](int id) { return [this, id] { return getAttribute(id); }; };
+
+  field("Bad Enclosure, name", [this] { return reportIdentifier(); });
+  field("Bad Enclosure, type", [this] { return type(); });
+  field("Bad Enclosure, Operating State", attribute(10));
+  field("Bad Enclosure, SerialNumber", attribute(38));
+  field("Bad Enclosure, VPD", attribute(8));
+  field("Bad Enclosure, Temperature Status", attribute(10300));
+  field("Bad Enclosure, Temperature", attribute(10200));
+  field("Bad Enclosure, Low Temp Fail", attribute(10700));
+  field("Bad Enclosure, Low Temp Warn", attribute(10600));
+  field("Bad Enclosure, High Temp Fail", attribute(10400));
+  field("Bad Enclosure, High Temp Warn", attribute(10500));
+  field("Bad Enclosure, Revision Level", attribute(10100));
+  field("Bad Enclosure, RuleName", [this] { return ruleName(); });
+
+  struct Group {
+    int base;
+    int count;
+    const char* guard;
+  };
+  static const Group groups[] = {
+      {120000, 8, "Bad Enclosure, BYPASSSTATE"}, {120400, 8, "Bad Enclosure, BYPASSMODE"},
+      {120100, 8, "Bad Enclosure, BYPASSVPD"},   {120300, 8, "Bad Enclosure, BYPASSID"},
+      {130000, 2, "Bad Enclosure, PWRVPD"},      {140000, 3, "Bad Enclosure, FANVPD"},
+      {140100, 3, "Bad Enclosure, FANSPEED"},    {150100, 1, "Bad Enclosure, DISPLAYMSG"},
+      {150000, 1, "Bad Enclosure, DISPLAYVPD"},  {160000, 1, "Bad Enclosure, CONTROLLERVPD"},
+  };
+  for (const Group& group : groups)
+    for (int i = 0; i < group.count; ++i) field(group.guard, attribute(group.base + i));
+  report.endLine(row);
+}
+
+std::string Drawer::displayName() const {
+  if (iDiscoverHost == nullptr) return typeName();
+  std::string text;
+  try {
+    const std::string host = iDiscoverHost->getAttribute(5);
+    text = host + ":" + hostAttribute(5, host);
+  } catch (const IException&) {
+    try {
+      text = iDiscoverHost->getAttribute(5) + ":" + resourceText(12053);
+    } catch (const IException&) {
+      text.clear();
+    }
+  }
+  if (text.empty()) {
+    try {
+      text = resourceText(12137) + ":" + getAttribute(38);
+    } catch (const IException&) {
+      text.clear();
+    }
+  }
+  if (text.empty()) text = ":" + resourceText(12053);
+  return resourceText(12537) + " " + text;
+}
+
+// ---- Conversion and migration
+
+DumbDrawer::DumbDrawer(Drawer& drawer) : Drawer(drawer.networkImages()) {
+  iState = drawer.state();
+  iLocationString = drawer.iLocationString;
+  iInSync = true;
+  iUniqueId = drawer.iUniqueId;
+  iResourceId = drawer.iResourceId;
+  // The slots (with their devices) and the elements change owner; the given drawer keeps none,
+  // so that destroying it frees nothing this drawer holds.
+  iSlots = std::move(drawer.iSlots);
+  drawer.iSlots.clear();
+  for (Slot* s : iSlots) s->iDrawer = this;
+  iResiliency = std::move(drawer.iResiliency);
+  drawer.iResiliency.clear();
+  for (Resiliency* r : iResiliency) r->setDrawer(*this);
+  iRule = drawer.iRule;
+  enableNotification();
+}
+
+DrawerChanges Drawer::migrate395toC2() {
+  DrawerChanges changes;
+  static const char* const kTypes[] = {"VexilDrawer", "VexilTower", "CorvidwingDrawer",
+                                       "CorvidwingTower"};
+  if (iRule == nullptr ||
+      std::none_of(std::begin(kTypes), std::end(kTypes),
+                   [this](const char* name) { return iRule->name == name; }))
+    return changes;
+  eventLog::instance().add(LoggedEvent(40, iUniqueId + resourceText(12466), std::string()));
+  bool changed = false;
+  for (Slot* s : std::vector<Slot*>(iSlots)) {
+    if (s->iNumber < 9) continue;
+    PhysicalDevice* device = s->physicalDevice();
+    if (device == nullptr) continue;
+    const ClassType kind = device->whatClassAmI();
+    if (!device->hasValidPortNumbers() || kind == CT_EmptyDevice || kind == CT_Blank) {
+      device->swapPorts();
+    } else {
+      changes.append(remove(*device));
+      eventLog::instance().add(LoggedEvent(21, iUniqueId + resourceText(12467), std::string()));
+    }
+    changed = true;
+  }
+  if (changed)
+    eventLog::instance().add(LoggedEvent(40, iUniqueId + resourceText(12468), std::string()));
+  return changes;
+}
+
+}  // namespace kovra

@@ -1,0 +1,161 @@
+#include "model/holder.h"
+
+#include "core/checksum.h"
+#include "core/fields.h"
+#include "core/infile.h"
+#include "core/llattrs.h"
+#include "core/outfile.h"
+#include "events/eventlog.h"
+#include "model/check.h"
+#include "model/connect.h"
+#include "model/drawer.h"
+#include "model/host.h"
+#include "model/network.h"
+#include "model/port.h"
+#include "model/slot.h"
+#include "mset/netimage.h"
+#include "platform/exception.h"
+#include "platform/restext.h"
+
+namespace kovra {
+
+Placeholder::Placeholder(std::string name, const char* portFailure) : iName(std::move(name)) {
+  try {
+    createPorts(2);
+  } catch (IException& e) {
+    e.appendText(portFailure);
+    deletePorts();
+    throw;
+  }
+}
+
+Placeholder::Placeholder(std::string name) : iName(std::move(name)) {}
+
+Placeholder::~Placeholder() {
+  // A slot must not keep pointing at a device that is gone.
+  if (iSlot && iSlot->iPhysicalDevice == this) iSlot->iPhysicalDevice = nullptr;
+  deletePorts();
+  // Attributes only come from files; each one dropped here is worth a line in the log.
+  for (std::size_t i = 0; i < iAttributes.numberOfElements(); ++i)
+    eventLog::instance().add(
+        LoggedEvent(12, resourceText(12099) + "1", iResourceId.asString(), nullptr));
+  iAttributes.removeAll();
+}
+
+void Placeholder::joinDefaultNetwork(NetworkImages& netImage) {
+  try {
+    KOVRA_CHECK(netImage.add(this), "netImage.add( this )");
+  } catch (IException& e) {
+    e.appendText("Unable to add PhysicalDisk to network");
+    deletePorts();
+    throw;
+  }
+}
+
+void Placeholder::removing() {
+  for (Port* port : iPorts)
+    KOVRA_CHECK(port->iConnection == nullptr, "iPorts.elementAt( cursor)->connection() == NULL");
+}
+
+void Placeholder::setRefId(const std::string& refId) {
+  Ref_Id = refId;
+  for (Port* port : iPorts) port->Ref_Id = std::to_string(StanzaCounter::next());
+  for (Port* port : iMissingPorts) port->Ref_Id = std::to_string(StanzaCounter::next());
+}
+
+Connection* Placeholder::getConnection(int portNumber) const {
+  KOVRA_CHECK(!(portNumber <= 0 || portNumber > numberOfPorts()),
+              "!(portNumber == 0 || portNumber > iPorts.numberOfElements())");
+  return iPorts[portNumber - 1]->iConnection;
+}
+
+void Placeholder::logStateEvent(int type, const std::string& oldState) {
+  const std::string text = resourceText(12761) + " " + resourceText(12135) + " " +
+                           resourceText(12126) + " " + resourceText(12138) + " " + oldState + " " +
+                           resourceText(12133) + " " + stateText();
+  eventLog::instance().add(LoggedEvent(static_cast<std::uint8_t>(type), text,
+                                       iResourceId.asString(), this));
+}
+
+void Placeholder::setMissing() {
+  if (iNetwork) iNetwork->moveToMissing(this);
+  for (int n = 1; n <= numberOfPorts(); ++n) {
+    Connection* c = iPorts[n - 1]->iConnection;
+    if (c == nullptr) continue;
+    c->setMark();
+    if (!c->isMissing()) c->setState(kEventMissing);
+  }
+  const std::string old = stateText();
+  updateState(kEventMissing, 0);
+  logStateEvent(110, old);
+}
+
+void Placeholder::setFound() {
+  if (iNetwork) iNetwork->moveFromMissing(this);
+  const std::string old = stateText();
+  updateState(kEventFoundAgain, 0);
+  logStateEvent(130, old);
+}
+
+void Placeholder::saveStanza(OutFile& file) {
+  PortSequence all = iPorts;
+  all.insert(all.end(), iMissingPorts.begin(), iMissingPorts.end());
+  std::string block = "{\nobject_type: ";
+  block += stanzaKind();
+  block += "\nRef_Id: " + Ref_Id + "\n";
+  writeLLAttrs(iAttributes, block);
+  saveState(block);
+  block += "iRidLength: " + std::to_string(iResourceId.Rid.size()) + "\n";
+  block += "iResourceId: " + iResourceId.asString() + "\n";
+  block += "iDiscoverHost: " + (iDiscoverHost ? iDiscoverHost->refId() : std::string()) + "\n";
+  if (iSlot) block += "iSlot: " + iSlot->Ref_Id + "\n";
+  block += "iNet: " + (iNetwork ? iNetwork->refId() : std::string()) + "\n";
+  block += "iMissingPorts: " + std::to_string(iMissingPorts.size()) + "\n";
+  block += "iPorts: ";
+  for (Port* port : all) writeIdList(block, "iPorts: ", port->Ref_Id);
+  writeIdList(block, "iPorts: ", "EndOfList");
+  block += "\n}\n";
+  file.endLine(block);
+  for (Port* port : all) port->saveYourself(file);
+}
+
+void Placeholder::loadStanza(InFile& file, Network& net, NetworkImages& netImage,
+                             List<RefMap<Port*>>& portMap, List<std::string>& hostRefs) {
+  iNetwork = &net;
+  std::unique_ptr<List<std::string>> block = file.readObject();
+  readLLAttrs(iAttributes, *block);
+  restoreState(*block);
+  List<std::string> portRefs;
+  splitList(readIdList(*block, "iPorts:"), portRefs);
+  hostRefs.append(readString(*block, "iDiscoverHost:"));
+  Ref_Id = readString(*block, "Ref_Id:");
+  const int missing = readInt(*block, "iMissingPorts:");
+  const int ridLength = readInt(*block, "iRidLength:");
+  readResourceId(iResourceId, readString(*block, "iResourceId:"), ridLength);
+  if (hasKey(*block, "iSlot:"))
+    iSlot = placeDeviceInSlot(netImage.drawers(), this, readString(*block, "iSlot:"));
+
+  // Every listed port is read; a stanza whose Ref_Id the list does not name is read and
+  // dropped, and the reading ends with the list or with the file.
+  while (!portRefs.isEmpty()) {
+    auto refs = std::make_shared<List<std::string>>();
+    auto port = std::make_unique<Port>(file, *refs);
+    const std::string refId = port->Ref_Id;
+    bool listed = false;
+    for (const std::string& wanted : portRefs) listed = listed || wanted == refId;
+    if (!listed) continue;
+    port->iPhysicalDevice = this;
+    portMap.append(RefMap<Port*>{port.get(), refs});
+    iPorts.push_back(port.release());
+    portRefs.remove(refId);
+  }
+
+  // The missing ports were written last; they go back among the missing ports.
+  const int n = static_cast<int>(iPorts.size());
+  for (int position = n; position > n - missing && position >= 1; --position) {
+    iMissingPorts.push_back(iPorts[position - 1]);
+    iPorts.erase(iPorts.begin() + (position - 1));
+  }
+}
+
+}  // namespace kovra

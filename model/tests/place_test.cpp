@@ -1,0 +1,192 @@
+// Placing devices in drawer slots and taking them out again, with the connections that follow.
+#include "model/tests/encl.h"
+#include "model/unknown.h"
+
+namespace kovra {
+namespace {
+
+using namespace test;
+
+class Placing : public EnclosureSet {
+ protected:
+  Placing() { drawer->setType("Plan16"); }
+
+  PhysicalDisk* diskIn(int slot) {
+    auto* d = new PhysicalDisk(set);
+    drawer->add(*d, slot, true);
+    return d;
+  }
+  // A device placed by hand that names itself in events without the disk model.
+  UnknownDevice* unknownIn(int slot) {
+    auto* d = new UnknownDevice(ResourceId("U" + std::to_string(slot)));
+    set.defaultNetwork()->addUnknown(d);
+    drawer->slot(slot)->replaceDevice(d, true);
+    return d;
+  }
+  // An adapter put into a slot by hand stands in for a disk wherever a cable must go missing.
+  IntController* adapterIn(int slot) {
+    auto* a = new IntController(set);
+    drawer->slot(slot)->replaceDevice(a, true);
+    return a;
+  }
+  Blank* blankIn(int slot) {
+    auto* b = new Blank(set, true);
+    drawer->slot(slot)->replaceDevice(b, true);
+    return b;
+  }
+  static bool joins(const Connection* c, const PhysicalDevice* a, int pa, const PhysicalDevice* b,
+                    int pb) {
+    return c && c->portNumber(a) == pa && c->portNumber(b) == pb;
+  }
+
+  DumbDrawer* drawer = new DumbDrawer(set);
+};
+
+TEST_F(Placing, ARefusedSlotChangesNothing) {
+  PhysicalDisk* first = diskIn(4);
+  auto* second = new PhysicalDisk(set);
+  ITrace::Capture trace;
+  EXPECT_EQ(raisedText([&] { drawer->add(*second, 4, true); }), " Slot not available");
+  EXPECT_TRUE(trace.contains("addDevice - Slot not available"));
+  EXPECT_EQ(drawer->slot(4)->physicalDevice(), first);
+  EXPECT_EQ(second->slot(), nullptr);
+  auto* adapter = new IntController(set);
+  EXPECT_EQ(raisedText([&] { drawer->add(*adapter, 5, true); }), " Slot not available");
+}
+
+TEST_F(Placing, NeighboursWithFreePortsAreJoinedAlongTheBackplane) {
+  PhysicalDisk* d1 = diskIn(1);
+  EXPECT_EQ(d1->getConnection(1), nullptr);  // a drawer port and an empty slot: nothing to join
+  EXPECT_EQ(d1->getConnection(2), nullptr);
+  auto* d2 = new PhysicalDisk(set);
+  const DrawerChanges changes = drawer->add(*d2, 2, true);
+  ASSERT_EQ(changes.iMadeConnections.size(), 1u);
+  Connection* c = changes.iMadeConnections[0];
+  // d1 took the order the backplane gives: its port 2 faces slot 2.
+  EXPECT_TRUE(joins(c, d2, 1, d1, 2));
+  EXPECT_EQ(c->typeText(), resourceText(12240));
+  EXPECT_TRUE(changes.iChangedConnections.empty());
+  EXPECT_TRUE(changes.iRemovedConnections.empty());
+  EXPECT_EQ(c->iNet, set.defaultNetwork());
+
+  // No connection towards an empty device.
+  drawer->add(*new EmptyDevice(set), 4, false);
+  auto* d3 = new PhysicalDisk(set);
+  const DrawerChanges third = drawer->add(*d3, 3, true);
+  ASSERT_EQ(third.iMadeConnections.size(), 1u);
+  EXPECT_TRUE(joins(third.iMadeConnections[0], d3, 1, d2, 2));
+  EXPECT_EQ(d3->getConnection(2), nullptr);
+}
+
+TEST_F(Placing, AnEmptyDeviceIsOnlyStored) {
+  auto* empty = new EmptyDevice(set);
+  diskIn(5);
+  const DrawerChanges changes = drawer->add(*empty, 6, false);
+  EXPECT_TRUE(changes.empty());
+  EXPECT_EQ(drawer->slot(6)->physicalDevice(), empty);
+  EXPECT_FALSE(drawer->slot(6)->manuallySpecified());
+  EXPECT_EQ(empty->getConnection(1), nullptr);
+}
+
+TEST_F(Placing, ADeviceTakesOverTheCableOfTheEmptyDeviceItReplaces) {
+  auto* empty = new EmptyDevice(set);
+  drawer->add(*empty, 5, false);
+  auto* adapter = new IntController(set);
+  Connection* cable = empty->makeConnection(1, adapter, 3);
+  auto* disk = new PhysicalDisk(set);
+  const DrawerChanges changes = drawer->add(*disk, 5, true);
+  EXPECT_EQ(changes.iChangedConnections, ConnectionRefColl{cable});
+  EXPECT_EQ(changes.iRemovedDevices, PhysicalDeviceRefColl{empty});
+  EXPECT_TRUE(changes.iMadeConnections.empty());
+  EXPECT_TRUE(joins(cable, disk, 1, adapter, 3));
+  EXPECT_EQ(empty->getConnection(1), nullptr);
+  EXPECT_EQ(empty->slot(), nullptr);
+}
+
+TEST_F(Placing, AnOutsideCableMovesToTheFarEndOfTheBlanksAndTheDeviceJoinsItsNeighbour) {
+  Blank* b1 = blankIn(1);
+  Blank* b2 = blankIn(2);
+  b1->makeConnection(2, b2, 1);
+  auto* adapter = new IntController(set);
+  auto* disk = new PhysicalDisk(set);
+  Connection* cable = disk->makeConnection(1, adapter, 2);
+  const DrawerChanges changes = drawer->add(*disk, 3, true);
+  EXPECT_EQ(changes.iChangedConnections, ConnectionRefColl{cable});
+  EXPECT_TRUE(joins(cable, b1, 1, adapter, 2));
+  ASSERT_EQ(changes.iMadeConnections.size(), 1u);
+  EXPECT_TRUE(joins(changes.iMadeConnections[0], disk, 1, b2, 2));
+}
+
+TEST_F(Placing, TakingOutABlankBetweenACableAndTheBackplaneJoinsTheTwoEnds) {
+  IntController* d1 = adapterIn(1);
+  Blank* blank = blankIn(2);
+  Connection* backplane = d1->makeConnection(2, blank, 1);
+  backplane->updateType();
+  auto* adapter = new IntController(set);
+  Connection* cable = blank->makeConnection(2, adapter, 1);
+  const DrawerChanges changes = drawer->remove(*blank);
+  EXPECT_EQ(changes.iRemovedDevices, PhysicalDeviceRefColl{blank});
+  EXPECT_EQ(changes.iRemovedConnections, (ConnectionRefColl{backplane, cable}));
+  ASSERT_EQ(changes.iMadeConnections.size(), 1u);
+  EXPECT_TRUE(joins(changes.iMadeConnections[0], d1, 2, adapter, 1));
+  EXPECT_TRUE(backplane->isMissing());
+  EXPECT_TRUE(cable->isMissing());
+  EXPECT_EQ(drawer->slot(2)->physicalDevice(), nullptr);
+}
+
+TEST_F(Placing, TakingOutABlankBetweenTwoBackplaneConnectionsJoinsNothing) {
+  IntController* d1 = adapterIn(1);
+  Blank* blank = blankIn(2);
+  IntController* d3 = adapterIn(3);
+  Connection* left = d1->makeConnection(2, blank, 1);
+  Connection* right = blank->makeConnection(2, d3, 1);
+  left->updateType();
+  right->updateType();
+  ASSERT_EQ(left->typeText(), resourceText(12240));
+  ASSERT_EQ(right->typeText(), resourceText(12240));
+  const DrawerChanges changes = drawer->remove(*blank);
+  EXPECT_TRUE(changes.iMadeConnections.empty());
+  EXPECT_EQ(changes.iRemovedConnections.size(), 2u);
+}
+
+TEST_F(Placing, TakingOutADeviceJoinsItToTheDeviceBeyondTheBlanks) {
+  UnknownDevice* disk = unknownIn(1);
+  Blank* b2 = blankIn(2);
+  Blank* b3 = blankIn(3);
+  Connection* toB2 = disk->makeConnection(2, b2, 1);
+  Connection* inner = b2->makeConnection(2, b3, 1);
+  auto* adapter = new IntController(set);
+  Connection* out = b3->makeConnection(2, adapter, 4);
+  for (Connection* c : {toB2, inner, out}) c->updateType();
+  const DrawerChanges changes = drawer->remove(*disk);
+  EXPECT_EQ(changes.iRemovedConnections, (ConnectionRefColl{out, toB2}));
+  ASSERT_EQ(changes.iMadeConnections.size(), 1u);
+  EXPECT_TRUE(joins(changes.iMadeConnections[0], disk, 2, adapter, 4));
+  EXPECT_FALSE(inner->isMissing());
+  EXPECT_TRUE(changes.iRemovedDevices.empty());
+  EXPECT_EQ(disk->slot(), nullptr);
+}
+
+TEST_F(Placing, TheSlotsForABlankAreFoundWithAProbeThatDoesNotStay) {
+  diskIn(2);
+  const std::size_t blanksBefore = set.defaultNetwork()->blanks().size();
+  const std::vector<int> slots = drawer->blankSlots();
+  EXPECT_EQ(set.defaultNetwork()->blanks().size(), blanksBefore);
+  EXPECT_EQ(std::count(slots.begin(), slots.end(), 2), 0);
+  EXPECT_EQ(slots.size(), 15u);
+}
+
+TEST_F(Placing, TheFreeDrawerPortsAreThoseOfBoundarySlotsWithAFreePort) {
+  EXPECT_EQ(drawer->availableDrawerPorts(false), (PortNumberList{1, 2, 3, 4, 5, 6, 7, 8}));
+  PhysicalDisk* d1 = diskIn(1);
+  auto* adapter = new IntController(set);
+  Connection* c = d1->makeConnection(1, adapter, 1);
+  EXPECT_EQ(drawer->availableDrawerPorts(false), (PortNumberList{2, 3, 4, 5, 6, 7, 8}));
+  c->iResiliency = 1;
+  EXPECT_EQ(drawer->availableDrawerPorts(true), (PortNumberList{1, 2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_EQ(drawer->availablePorts(*d1, 1, true), (PortNumberList{2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_EQ(drawer->availablePorts(*d1, 2, false), (PortNumberList{2, 3, 4, 5, 6, 7, 8}));
+}
+
+}  // namespace
+}  // namespace kovra
