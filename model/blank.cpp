@@ -110,8 +110,8 @@ bool Blank::compareConnections(Device& discoveredDevice, ConnectionRefColl& made
   for (int q = 1; q <= discovered.numberOfPorts(); ++q) {
     Connection* dc = discovered.port(q)->iConnection;
     if (dc == nullptr || !dc->isNew()) continue;
-    PhysicalDevice* far = resourceId() == dc->leftDevice()->resourceId() ? dc->rightDevice()
-                                                                           : dc->leftDevice();
+    PhysicalDevice* far =
+        resourceId() == dc->leftDevice()->resourceId() ? dc->rightDevice() : dc->leftDevice();
     int pThis = dc->portNumber(&discovered);
     int pFar = dc->portNumber(far);
     dc->clearChanges();

@@ -167,9 +167,7 @@ std::string Drawer::serialNumber() const { return getAttribute(kSerialNumber); }
 std::string Drawer::displayMessage() const { return getAttribute(kDisplayMessage); }
 std::string Drawer::realStateAttribute() const { return getAttribute(kRealState); }
 std::string Drawer::failureSummary() const { return getAttribute(kFailureSummary); }
-std::string Drawer::dbState(const std::string& name) const {
-  return hostAttribute(kDbState, name);
-}
+std::string Drawer::dbState(const std::string& name) const { return hostAttribute(kDbState, name); }
 
 std::unique_ptr<Attribute> Drawer::realStateFromAliases() {
   const Attribute* last = nullptr;

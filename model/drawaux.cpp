@@ -10,8 +10,8 @@
 #include "model/host.h"
 #include "model/physdev.h"
 #include "model/port.h"
-#include "model/rowfield.h"
 #include "model/resil.h"
+#include "model/rowfield.h"
 #include "model/slot.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
@@ -161,8 +161,7 @@ Resiliency::Resiliency(Drawer& drawer, const DrawerPort& first, const DrawerPort
   iSlots.push_back(first.ID());
   iSlots.push_back(second.ID());
   iLowestSlot = std::min(first.ID(), second.ID());
-  iResourceId =
-      ResourceId(0, 0, 0, std::to_string(first.ID()) + std::to_string(second.ID()));
+  iResourceId = ResourceId(0, 0, 0, std::to_string(first.ID()) + std::to_string(second.ID()));
   for (int s : iSlots) {
     for (int port = 1; port <= 2; ++port) {
       const DrawerPort partner = drawer.connectionTo(DrawerPort::slotPort(s, port));

@@ -88,8 +88,8 @@ class ConnectionMaker {
       }
       case reachEmptySlot: {
         if (iRec.drawer() == nullptr || id == 0) return nullptr;
-        const DrawerPort partner = iRec.drawer()->connectionTo(
-            DrawerPort::slotPort(id, iRec.drawerPort().portNumber()));
+        const DrawerPort partner =
+            iRec.drawer()->connectionTo(DrawerPort::slotPort(id, iRec.drawerPort().portNumber()));
         if (partner.portType() != DrawerPort::drawerSlot) return nullptr;
         return deviceIn(iRec.drawer(), partner.ID());
       }
@@ -202,8 +202,8 @@ class ConnectionMaker {
         Drawer* rd = iRec.drawer();
         Slot* s1 = rd ? rd->slot(id) : nullptr;
         const int p1 = iRec.drawerPort().portNumber();
-        const DrawerPort q = rd ? rd->connectionTo(DrawerPort::slotPort(id, p1))
-                                : DrawerPort::externalPort(0);
+        const DrawerPort q =
+            rd ? rd->connectionTo(DrawerPort::slotPort(id, p1)) : DrawerPort::externalPort(0);
         const int qSlot = q.portType() == DrawerPort::drawerSlot ? q.ID() : 0;
         PhysicalDevice* inEmpty = s1 ? s1->physicalDevice() : nullptr;
         if (inEmpty == nullptr && (iAdjSlotNum == 0 || qSlot == 0)) {
@@ -269,8 +269,9 @@ class ConnectionMaker {
       t = deviceIn(&iDrawer, partner.ID());
     }
     if (t == nullptr)
-      ITrace::write(" There is no reachable path between the added slot and the connected device "
-                    "slot ");
+      ITrace::write(
+          " There is no reachable path between the added slot and the connected device "
+          "slot ");
     KOVRA_CHECK(t != nullptr && t->whatClassAmI() != CT_EmptyDevice,
                 "(devAdjToConnDev != NULL) && (devAdjToConnDev->whatClassAmI() != CT_EmptyDevice)");
     Resiliency* rT = t->slot() ? resiliencyOf(t->slot()->iNumber) : nullptr;
@@ -394,8 +395,7 @@ class ConnectionMaker {
 
 }  // namespace
 
-DrawerChanges Drawer::makeConnections(int slotNumber, int adjSlotNum, int k,
-                                      PhysicalDevice& device,
+DrawerChanges Drawer::makeConnections(int slotNumber, int adjSlotNum, int k, PhysicalDevice& device,
                                       const SlotDirectionResults& slotReach) {
   DrawerChanges changes;
   ConnectionMaker maker(

@@ -57,15 +57,14 @@ void DrawerChanges::append(const DrawerChanges& other) {
                           other.iMadeConnections.end());
   for (Connection* c : other.iChangedConnections) addChanged(c);
   for (Connection* c : other.iRemovedConnections) addRemoved(c);
-  iAddedDevices.insert(iAddedDevices.end(), other.iAddedDevices.begin(),
-                       other.iAddedDevices.end());
+  iAddedDevices.insert(iAddedDevices.end(), other.iAddedDevices.begin(), other.iAddedDevices.end());
   iRemovedDevices.insert(iRemovedDevices.end(), other.iRemovedDevices.begin(),
                          other.iRemovedDevices.end());
 }
 
 bool DrawerChanges::empty() const {
-  return iMadeConnections.empty() && iChangedConnections.empty() &&
-         iRemovedConnections.empty() && iAddedDevices.empty() && iRemovedDevices.empty();
+  return iMadeConnections.empty() && iChangedConnections.empty() && iRemovedConnections.empty() &&
+         iAddedDevices.empty() && iRemovedDevices.empty();
 }
 
 // ---- Construction
@@ -143,10 +142,9 @@ void Drawer::removeAllDevices() {
 
 bool Drawer::addResiliency(Resiliency* element) {
   const auto key = static_cast<unsigned>(element->lowestSlot());
-  auto it = std::lower_bound(iResiliency.begin(), iResiliency.end(), key,
-                             [](const Resiliency* r, unsigned k) {
-                               return static_cast<unsigned>(r->lowestSlot()) < k;
-                             });
+  auto it = std::lower_bound(
+      iResiliency.begin(), iResiliency.end(), key,
+      [](const Resiliency* r, unsigned k) { return static_cast<unsigned>(r->lowestSlot()) < k; });
   if (it != iResiliency.end() && static_cast<unsigned>((*it)->lowestSlot()) == key) return false;
   iResiliency.insert(it, element);
   return true;
@@ -455,8 +453,7 @@ void Drawer::joinLiveConnection(PhysicalDevice* a, PhysicalDevice* b, Connection
   if (!isPlaceholder(a) && !isPlaceholder(b)) return;
   PhysicalDevice* holder = isPlaceholder(a) ? a : b;
   PhysicalDevice* real = holder == a ? b : a;
-  if (real->whatClassAmI() == CT_Blank && real->network() &&
-      real->network()->name() == "<Default>")
+  if (real->whatClassAmI() == CT_Blank && real->network() && real->network()->name() == "<Default>")
     std::swap(holder, real);
   Network* target = real->network();
   if (target == nullptr) return;

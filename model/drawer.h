@@ -31,13 +31,10 @@ class RuleSet;
 
 namespace kovra {
 
-// What the agent reports of one resiliency element: its open value and its lowest slot.
-struct ResiliencyState {
-  int iOpen = 1;
-  int iKey = 0;
-};
-// Owned by discovery.
-using ResiliencyStateRefColl = std::vector<ResiliencyState*>;
+// What the agent reports of the resiliency elements (core/resattrs.h): per element its open
+// value and its lowest slot.
+struct ResiliencyState;
+using ResiliencyStateRefColl = std::vector<ResiliencyState>;
 
 // What a changing enclosure operation did, for the canvas to turn into view changes. Holds
 // pointers to objects owned by the model.
@@ -222,8 +219,7 @@ class Drawer : public NetworkResource, public RuleDrawerSubject {
 
   // Reachability and placement.
   virtual SlotReachResults slotReachability(const PhysicalDevice& device, int slotNumber,
-                                            bool allowNewConnections,
-                                            bool tryBothDirections) const;
+                                            bool allowNewConnections, bool tryBothDirections) const;
   std::vector<int> availableSlots(const PhysicalDevice& device) const;
   virtual std::vector<int> blankSlots() = 0;
   bool isUserPlaced(int slotNumber) const;
@@ -240,7 +236,7 @@ class Drawer : public NetworkResource, public RuleDrawerSubject {
   void swapPorts(Slot* slot, PhysicalDevice& stopDevice, int port);
 
   // Enclosure services; a DumbDrawer refuses each with the assertion "false".
-  virtual void setResilStates(ResiliencyStateRefColl& states) = 0;
+  virtual void setResilStates(const ResiliencyStateRefColl& states) = 0;
   virtual DrawerChanges createBlanks() = 0;
   virtual void swapPorts() = 0;
   virtual DrawerChanges reRouteConn(Connection* connection) = 0;
@@ -327,12 +323,12 @@ class DumbDrawer : public Drawer {
   PortNumberList availablePorts(const PhysicalDevice& device, int port,
                                 bool withResilient) override;
 
-  void setResilStates(ResiliencyStateRefColl& states) override;
+  void setResilStates(const ResiliencyStateRefColl& states) override;
   DrawerChanges createBlanks() override;
   void swapPorts() override;
   DrawerChanges reRouteConn(Connection* connection) override;
-  bool findOpenPort(PhysicalDevice* device, int port, PhysicalDevice*& foundDev,
-                    Port*& foundPort, PhysicalDevice* stopDevice, bool* reached) override;
+  bool findOpenPort(PhysicalDevice* device, int port, PhysicalDevice*& foundDev, Port*& foundPort,
+                    PhysicalDevice* stopDevice, bool* reached) override;
   DrawerChanges makeBackPlaneConns(Slot& slot, int port) override;
   using Drawer::swapPorts;
 };
@@ -367,12 +363,12 @@ class SmartDrawer : public Drawer {
   PortNumberList availablePorts(const PhysicalDevice& device, int port,
                                 bool withResilient) override;
 
-  void setResilStates(ResiliencyStateRefColl& states) override;
+  void setResilStates(const ResiliencyStateRefColl& states) override;
   DrawerChanges createBlanks() override;
   void swapPorts() override;
   DrawerChanges reRouteConn(Connection* connection) override;
-  bool findOpenPort(PhysicalDevice* device, int port, PhysicalDevice*& foundDev,
-                    Port*& foundPort, PhysicalDevice* stopDevice, bool* reached) override;
+  bool findOpenPort(PhysicalDevice* device, int port, PhysicalDevice*& foundDev, Port*& foundPort,
+                    PhysicalDevice* stopDevice, bool* reached) override;
   DrawerChanges makeBackPlaneConns(Slot& slot, int port) override;
   using Drawer::swapPorts;
 

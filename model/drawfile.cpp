@@ -269,9 +269,8 @@ DrawerChanges Drawer::migrate395toC2() {
   DrawerChanges changes;
   static const char* const kTypes[] = {"VexilDrawer", "VexilTower", "CorvidwingDrawer",
                                        "CorvidwingTower"};
-  if (iRule == nullptr ||
-      std::none_of(std::begin(kTypes), std::end(kTypes),
-                   [this](const char* name) { return iRule->name == name; }))
+  if (iRule == nullptr || std::none_of(std::begin(kTypes), std::end(kTypes),
+                                       [this](const char* name) { return iRule->name == name; }))
     return changes;
   eventLog::instance().add(LoggedEvent(40, iUniqueId + resourceText(12466), std::string()));
   bool changed = false;

@@ -40,8 +40,7 @@ void retypeConnections(PhysicalDevice& device) {
 // The slot ports are connected port 1 first unless slot port 2 faces a neighbouring device.
 std::vector<int> connectionOrder(const SlotReachResults& reach) {
   const std::uint8_t second = reach.iPort2.state();
-  if (second == reachEmptySlot || second == reachOpenEnd || second == reachResilient)
-    return {1, 2};
+  if (second == reachEmptySlot || second == reachOpenEnd || second == reachResilient) return {1, 2};
   return {2, 1};
 }
 
@@ -157,8 +156,7 @@ DrawerChanges SmartDrawer::add(PhysicalDevice& device, int slotNumber, bool flag
       for (int port = 1; port <= 2; ++port) {
         DrawerChanges made = makeBackPlaneConns(*target, port);
         changes.iMadeConnections.insert(changes.iMadeConnections.end(),
-                                        made.iMadeConnections.begin(),
-                                        made.iMadeConnections.end());
+                                        made.iMadeConnections.begin(), made.iMadeConnections.end());
       }
     }
     return changes;
@@ -424,10 +422,9 @@ std::vector<int> DumbDrawer::blankSlots() {
         Slot* ps = slot(partner.ID());
         PhysicalDevice* d = ps ? ps->physicalDevice() : nullptr;
         const int p = partner.portNumber();
-        fits = d != nullptr &&
-               (!d->portIsConnected(p) ||
-                (!d->hasDrawerSpecifiedPorts() && !d->hasValidPortNumbers() &&
-                 !d->portIsConnected(d->correspondingPort(p))));
+        fits = d != nullptr && (!d->portIsConnected(p) ||
+                                (!d->hasDrawerSpecifiedPorts() && !d->hasValidPortNumbers() &&
+                                 !d->portIsConnected(d->correspondingPort(p))));
       }
       if (!fits) continue;
     }
@@ -494,8 +491,7 @@ void Drawer::swapPorts(Slot* start, PhysicalDevice& stopDevice, int port) {
     drawer.joinLiveConnection(c->leftDevice(), c->rightDevice(), c);
     const int partnerPort = partner.portNumber();
     if (leading->iIdentifier != partnerPort) {
-      KOVRA_CHECK(!adjacentDevice->hasValidPortNumbers(),
-                  "adjacentDevice->portsValid() == FALSE");
+      KOVRA_CHECK(!adjacentDevice->hasValidPortNumbers(), "adjacentDevice->portsValid() == FALSE");
       adjacentDevice->swapPorts();
     }
     current = next;
@@ -513,9 +509,9 @@ void SmartDrawer::setMissingOrFound(bool missing) {
   const std::string id = iResourceId.asString();
   const std::string old = stateText();
   updateState(missing ? kEventMissing : kEventFoundAgain, iState.iRealState);
-  const std::string text = displayName() + " " + resourceText(12135) + " " +
-                           resourceText(12561) + " " + resourceText(12138) + " " + old + " " +
-                           resourceText(12133) + " " + stateText();
+  const std::string text = displayName() + " " + resourceText(12135) + " " + resourceText(12561) +
+                           " " + resourceText(12138) + " " + old + " " + resourceText(12133) + " " +
+                           stateText();
   eventLog::instance().add(LoggedEvent(missing ? 110 : 130, text, id, this));
 }
 
@@ -524,7 +520,7 @@ void SmartDrawer::setFound() { setMissingOrFound(false); }
 
 // ---- Enclosure services a drawer without them refuses
 
-void DumbDrawer::setResilStates(ResiliencyStateRefColl&) { KOVRA_CHECK(false, "false"); }
+void DumbDrawer::setResilStates(const ResiliencyStateRefColl&) { KOVRA_CHECK(false, "false"); }
 DrawerChanges DumbDrawer::createBlanks() {
   KOVRA_CHECK(false, "false");
   return {};

@@ -126,8 +126,7 @@ class PortEvaluation {
 
   // Steps on the backplane partner of the slot port; false when refused.
   bool examinePartner() {
-    const DrawerPort partner =
-        iDrawer.connectionTo(DrawerPort::slotPort(iSlot.iNumber, iK));
+    const DrawerPort partner = iDrawer.connectionTo(DrawerPort::slotPort(iSlot.iNumber, iK));
     PhysicalDevice* occupant = iSlot.physicalDevice();
     if (partner.portType() == DrawerPort::drawerExternal) {
       if (occupant == nullptr || !isEmpty(occupant) || !occupant->portIsConnected(iK)) {
@@ -293,8 +292,7 @@ class PortEvaluation {
         if (isPlaceholder(&iDevice)) return true;
         if (iAllowNew && blankChainEnd(&iDevice, iDevicePort, false)) {
           if (blankChainEnd(n, p, true)) return true;
-          if (!hasSpecifiedPorts(n) && blankChainEnd(n, n->correspondingPort(p), true))
-            return true;
+          if (!hasSpecifiedPorts(n) && blankChainEnd(n, n->correspondingPort(p), true)) return true;
         }
         if (blankChainReaches(&iDevice, iDevicePort, n, p)) return true;
         if (hasSpecifiedPorts(n)) return false;
@@ -345,8 +343,7 @@ Order evaluateOrder(const Drawer& drawer, const PhysicalDevice& device, Slot& sl
 }  // namespace
 
 SlotReachResults Drawer::slotReachability(const PhysicalDevice& device, int slotNumber,
-                                          bool allowNewConnections,
-                                          bool tryBothDirections) const {
+                                          bool allowNewConnections, bool tryBothDirections) const {
   ITrace::write("Checking slotReachability for " + device.uniqueId() + " in slot " +
                 std::to_string(slotNumber));
   SlotReachResults answer;

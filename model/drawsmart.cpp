@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/attrtypes.h"
+#include "core/resattrs.h"
 #include "events/eventlog.h"
 #include "model/alias.h"
 #include "model/blank.h"
@@ -58,7 +59,7 @@ void setDefaultEnclosureAttributes(Drawer& drawer) {
   drawer.setAttribute(std::make_unique<RevisionAttribute>(AttributeId(10100), "0"));
   drawer.setAttribute(std::make_unique<TempStatusAttribute>("10300", resourceText(12051)));
   const std::pair<int, std::int32_t> numbers[] = {
-      {10200, 0}, {10400, 0}, {10500, 0}, {10700, 0}, {10600, 0},  {10900, 0}, {11000, 0},
+      {10200, 0}, {10400, 0}, {10500, 0},  {10700, 0}, {10600, 0}, {10900, 0}, {11000, 0},
       {11100, 0}, {11200, 0}, {11300, 16}, {11400, 0}, {11500, 0}, {11600, 0}};
   for (auto [id, value] : numbers)
     drawer.setAttribute(std::make_unique<SesValueAttribute>(AttributeId(id), value));
@@ -97,15 +98,14 @@ const RuleSet& Drawer::ruleSet() {
   return *NetworkImages::rules();
 }
 
-void SmartDrawer::setResilStates(ResiliencyStateRefColl& states) {
-  for (ResiliencyState* state : states) {
-    if (state == nullptr) continue;
-    Resiliency* element = elementWithKey(*this, state->iKey);
+void SmartDrawer::setResilStates(const ResiliencyStateRefColl& states) {
+  for (const ResiliencyState& state : states) {
+    Resiliency* element = elementWithKey(*this, state.iSlot);
     if (element == nullptr) {
       ITrace::write("Resiliency element not found in SmartDrawer::setResilStates");
       continue;
     }
-    element->iOpenFlag = state->iOpen;
+    element->iOpenFlag = state.iState;
   }
 }
 
@@ -321,8 +321,7 @@ DrawerChanges SmartDrawer::reRouteConn(Connection* c) {
       bool reached = false;
       KOVRA_CHECK(da->findOpenPort(a, pA, foundDev, foundPort, b, &reached), "FALSE");
       if (isBlank(foundDev) && !reached)
-        result.iMadeConnections.push_back(
-            foundDev->makeConnection(foundPort->iIdentifier, b, pB));
+        result.iMadeConnections.push_back(foundDev->makeConnection(foundPort->iIdentifier, b, pB));
     }
   }
   if (bSmart && hasB) {
@@ -338,8 +337,7 @@ DrawerChanges SmartDrawer::reRouteConn(Connection* c) {
       bool reached = false;
       KOVRA_CHECK(db->findOpenPort(b, pB, foundDev, foundPort, a, &reached), "FALSE");
       if (isBlank(foundDev) && !reached)
-        result.iMadeConnections.push_back(
-            foundDev->makeConnection(foundPort->iIdentifier, a, pA));
+        result.iMadeConnections.push_back(foundDev->makeConnection(foundPort->iIdentifier, a, pA));
     }
   }
   if (hasA && hasB) {
@@ -353,8 +351,8 @@ DrawerChanges SmartDrawer::reRouteConn(Connection* c) {
       bool founddsi = false;
       KOVRA_CHECK(db->findOpenPort(b, pB, foundDevB, foundPortB, a, &founddsi), "FALSE");
       KOVRA_CHECK(!founddsi, "!founddsi");
-      result.iMadeConnections.push_back(foundDevA->makeConnection(
-          foundPortA->iIdentifier, foundDevB, foundPortB->iIdentifier));
+      result.iMadeConnections.push_back(
+          foundDevA->makeConnection(foundPortA->iIdentifier, foundDevB, foundPortB->iIdentifier));
     }
   }
 
@@ -423,13 +421,13 @@ int SmartDrawer::compareRelationships(Drawer& discovered) {
   }
   if (!added.empty() || !lost.empty()) {
     result = 0;
-    eventLog::instance().add(LoggedEvent(111,
-                                         displayName() + "." + " " + resourceText(12124) + " " +
-                                             resourceText(12126) + ".",
-                                         rid, this));
+    eventLog::instance().add(LoggedEvent(
+        111, displayName() + "." + " " + resourceText(12124) + " " + resourceText(12126) + ".", rid,
+        this));
   }
   for (Alias* a : lost) {
-    auto it = std::find_if(iAliases.begin(), iAliases.end(), [a](Alias* b) { return b->sameHost(*a); });
+    auto it =
+        std::find_if(iAliases.begin(), iAliases.end(), [a](Alias* b) { return b->sameHost(*a); });
     if (it == iAliases.end()) continue;
     delete *it;
     iAliases.erase(it);
@@ -462,11 +460,12 @@ int SmartDrawer::compareRelationships(Drawer& discovered) {
     }
     s->replaceDevice(td, false);
     result = 0;
-    eventLog::instance().add(LoggedEvent(
-        111,
-        displayName() + "." + " " + typeName() + ":" + resourceText(12149) + " " +
-            std::to_string(s->iNumber) + " " + resourceText(12148) + " " + resourceText(12126) + ".",
-        rid, this));
+    eventLog::instance().add(LoggedEvent(111,
+                                         displayName() + "." + " " + typeName() + ":" +
+                                             resourceText(12149) + " " +
+                                             std::to_string(s->iNumber) + " " +
+                                             resourceText(12148) + " " + resourceText(12126) + ".",
+                                         rid, this));
   }
 
   // Resiliency states. A key the discovered copy lacks has nothing to copy.

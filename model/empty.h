@@ -37,9 +37,7 @@ class EmptyDevice : public Placeholder {
   void setDeviceState(const DeviceState& state) override { iState = state; }
 
   ConnectionRefColl compare(Device&, DiscoverResults&) override { return {}; }
-  bool compareConnections(Device&, ConnectionRefColl&, DiscoverResults&) override {
-    return false;
-  }
+  bool compareConnections(Device&, ConnectionRefColl&, DiscoverResults&) override { return false; }
   bool findMatchingConnection(Connection&, Connection*& match) override {
     match = nullptr;
     return false;

@@ -73,8 +73,8 @@ void Placeholder::logStateEvent(int type, const std::string& oldState) {
   const std::string text = resourceText(12761) + " " + resourceText(12135) + " " +
                            resourceText(12126) + " " + resourceText(12138) + " " + oldState + " " +
                            resourceText(12133) + " " + stateText();
-  eventLog::instance().add(LoggedEvent(static_cast<std::uint8_t>(type), text,
-                                       iResourceId.asString(), this));
+  eventLog::instance().add(
+      LoggedEvent(static_cast<std::uint8_t>(type), text, iResourceId.asString(), this));
 }
 
 void Placeholder::setMissing() {

@@ -95,8 +95,8 @@ class Placeholder : public PhysicalDevice {
   // The block of the "Blank" or "EmptyDevice" stanza and its ports' blocks.
   void saveStanza(OutFile& file);
   // Reads the stanza and the Port stanzas that follow; the ports go into the network's map.
-  void loadStanza(InFile& file, Network& net, NetworkImages& netImage,
-                  List<RefMap<Port*>>& portMap, List<std::string>& hostRefs);
+  void loadStanza(InFile& file, Network& net, NetworkImages& netImage, List<RefMap<Port*>>& portMap,
+                  List<std::string>& hostRefs);
   // The text of the missing and found events (type 110 and 130).
   void logStateEvent(int type, const std::string& oldState);
 

@@ -18,10 +18,10 @@ class Slot {
  public:
   // Contents codes; the enclosure's own codes, stored in files.
   enum Contents : int {
-    contentsNothing = 0,  // nothing known to be in the slot
-    contentsBlank = 1,    // a blank filler
-    contentsReported = 2, // the enclosure reports a device (set only by discovery or files)
-    contentsDevice = 3,   // a device
+    contentsNothing = 0,   // nothing known to be in the slot
+    contentsBlank = 1,     // a blank filler
+    contentsReported = 2,  // the enclosure reports a device (set only by discovery or files)
+    contentsDevice = 3,    // a device
   };
 
   // An empty slot of the drawer; its creator adds it to the drawer.

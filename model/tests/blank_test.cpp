@@ -80,10 +80,11 @@ TEST_F(LivePlaceholders, ChangeFlagsAndSyncOfABlankNotifyAnEmptyDeviceKeepsItsFl
   EXPECT_TRUE(empty.isNew());
   EXPECT_FALSE(empty.updateState(kEventMissing, 0));
   EXPECT_FALSE(empty.isMissing());
-  EXPECT_EQ(countNotifications(blank, NetworkResource::syncChangedId, [&] {
-              EXPECT_TRUE(blank.setSync(true));
-              EXPECT_FALSE(blank.setSync(true));
-            }),
+  EXPECT_EQ(countNotifications(blank, NetworkResource::syncChangedId,
+                               [&] {
+                                 EXPECT_TRUE(blank.setSync(true));
+                                 EXPECT_FALSE(blank.setSync(true));
+                               }),
             1);
   EXPECT_TRUE(blank.inSync());
   EXPECT_FALSE(empty.setSync(true));
@@ -189,11 +190,11 @@ TEST_F(Placeholders, TheNetworkRemovesOnlyABlankWithoutCables) {
   auto* blank = new Blank(set, true);
   auto* disk = new PhysicalDisk(set);
   blank->makeConnection(2, disk, 1);
-  EXPECT_EQ(raisedText([&] { set.remove(blank); }),
+  EXPECT_EQ(raisedText([&] { set.defaultNetwork()->removeBlank(blank); }),
             kAssert + "iPorts.elementAt( cursor)->connection() == NULL");
   EXPECT_TRUE(set.defaultNetwork()->blanks().contains(blank));
   auto* free = new Blank(set, true);
-  EXPECT_TRUE(set.remove(free));
+  EXPECT_TRUE(set.defaultNetwork()->removeBlank(free));
   EXPECT_FALSE(set.defaultNetwork()->blanks().containsKey(ResourceId("BLANK2")));
 }
 

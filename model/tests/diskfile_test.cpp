@@ -106,8 +106,8 @@ class DiskFiles : public ::testing::Test {
 
 TEST_F(DiskFiles, PhysicalDiskSavedAndLoadedBackWritesTheSameBytes) {
   Network* net = set.defaultNetwork();
-  auto* drawer = set.addDumbDrawer(new DumbDrawer(ResourceId("DR1")));
-  Slot* slot = drawer->addSlot(new Slot(drawer, 4));
+  auto* drawer = new DumbDrawer(set);
+  Slot* slot = drawer->slot(4);
   slot->Ref_Id = "90";
   PhysicalDisk disk(ResourceId(1, 7, 0, std::string("\x10\x00\x7f", 3)), set);
   disk.setNetwork(net);
@@ -156,6 +156,7 @@ TEST_F(DiskFiles, PhysicalDiskSavedAndLoadedBackWritesTheSameBytes) {
   loaded->removeLogicalDisk(&sameArray);
   disk.removeLogicalDisk(&array);
   disk.setSlot(nullptr);
+  slot->setDevice(nullptr);
 }
 
 TEST_F(DiskFiles, BayFlagsOfCurrentFilesArePassedOver) {

@@ -2,6 +2,7 @@
 #include <functional>
 
 #include "core/attrtypes.h"
+#include "core/resattrs.h"
 #include "model/tests/encl.h"
 
 namespace kovra {
@@ -22,7 +23,7 @@ TEST_F(DrawerKinds, APlannedDrawerHasSixteenEmptySlotsAndNoRuleAndIsInTheSet) {
   EXPECT_EQ(drawer->slot(0), nullptr);
   EXPECT_EQ(drawer->type(), "");
   EXPECT_FALSE(drawer->isNew());
-  EXPECT_EQ(set.dumbDrawers(), std::vector<DumbDrawer*>{drawer});
+  EXPECT_EQ(set.dumbDrawers().elements(), std::vector<Drawer*>{drawer});
   EXPECT_EQ(raisedText([&] { drawer->ruleName(); }), kAssert + "iRule != NULL");
   EXPECT_EQ(raisedText([&] { drawer->validate(true); }), kAssert + "iRule != NULL");
   EXPECT_EQ(raisedText([&] { drawer->whatRuleAmI(true); }), "WhatRuleAmI is not implemented !!!");
@@ -51,10 +52,11 @@ TEST_F(DrawerKinds, PlannedDrawersTakeConsecutiveNamesAndIdsADiscoveredOneOnlyAN
 
 TEST_F(DrawerKinds, AStateUpdateNotifiesAndAPlannedDrawerAlwaysReportsGood) {
   auto* drawer = new DumbDrawer(set);
-  EXPECT_EQ(countNotifications(*drawer, NetworkResource::stateChangedId, [&] {
-              EXPECT_TRUE(drawer->updateState(kEventChanged, drawer->state().iRealState));
-            }),
-            1);
+  EXPECT_EQ(
+      countNotifications(
+          *drawer, NetworkResource::stateChangedId,
+          [&] { EXPECT_TRUE(drawer->updateState(kEventChanged, drawer->state().iRealState)); }),
+      1);
   EXPECT_TRUE(drawer->isModifiedAttribute());
   EXPECT_EQ(drawer->realState(), SC_Good);
   EXPECT_EQ(drawer->stateText(), resourceText(12260));
@@ -64,10 +66,11 @@ TEST_F(DrawerKinds, AStateUpdateNotifiesAndAPlannedDrawerAlwaysReportsGood) {
   EXPECT_EQ(countNotifications(*drawer, NetworkResource::stateChangedId,
                                [&] { EXPECT_FALSE(drawer->clearChanges()); }),
             0);
-  EXPECT_EQ(countNotifications(*drawer, NetworkResource::syncChangedId, [&] {
-              EXPECT_TRUE(drawer->setSync(true));
-              EXPECT_FALSE(drawer->setSync(true));
-            }),
+  EXPECT_EQ(countNotifications(*drawer, NetworkResource::syncChangedId,
+                               [&] {
+                                 EXPECT_TRUE(drawer->setSync(true));
+                                 EXPECT_FALSE(drawer->setSync(true));
+                               }),
             1);
 }
 
@@ -108,8 +111,9 @@ TEST_F(DrawerKinds, WithoutARuleTheGeometryFollowsTheSlotCount) {
     ITrace::Capture trace;
     EXPECT_EQ(drawer->numberOfSlots(), c.slots) << c.maxSlot;
     const std::vector<std::string> lines = trace.lines();
-    const auto defaulted = std::count(lines.begin(), lines.end(),
-                                      " Drawer::numberOfSlots not found...defaulting to SES_MAXSLOTS");
+    const auto defaulted =
+        std::count(lines.begin(), lines.end(),
+                   " Drawer::numberOfSlots not found...defaulting to SES_MAXSLOTS");
     EXPECT_EQ(defaulted, c.maxSlot ? 0 : 1);
     EXPECT_EQ(drawer->numberOfPorts(), c.ports);
     EXPECT_EQ(drawer->numberOfQuadrants(), 0);
@@ -150,8 +154,10 @@ TEST_F(DrawerKinds, WithoutARuleEverySlotPortHasAnExternalPortOfItsOwn) {
 TEST_F(DrawerKinds, TheQuadrantLayoutNeedsARule) {
   auto* drawer = new DumbDrawer(set);
   const std::vector<std::function<void()>> calls{
-      [&] { drawer->slotsInQuad(1); },          [&] { drawer->quadrantOffset(1); },
-      [&] { drawer->slotOffsetInQuadrant(1); }, [&] { drawer->stateOffsetInQuadrant(); },
+      [&] { drawer->slotsInQuad(1); },
+      [&] { drawer->quadrantOffset(1); },
+      [&] { drawer->slotOffsetInQuadrant(1); },
+      [&] { drawer->stateOffsetInQuadrant(); },
       [&] { drawer->SESIdentifierOffsetInQuadrant(); },
   };
   for (auto& call : calls) EXPECT_EQ(raisedText(call), kAssert + "iRule != NULL");
@@ -175,9 +181,9 @@ TEST_F(DrawerKinds, SetTypeRebuildsSlotsAndElementsOnlyWhenTheRuleChanges) {
   auto* drawer = new DumbDrawer(set);
   auto* disk = new PhysicalDisk(set);
   drawer->slot(3)->replaceDevice(disk, true);
-  EXPECT_EQ(countNotifications(*drawer, Drawer::typeChangeId,
-                               [&] { drawer->setType("Eight In A Row"); }),
-            1);
+  EXPECT_EQ(
+      countNotifications(*drawer, Drawer::typeChangeId, [&] { drawer->setType("Eight In A Row"); }),
+      1);
   EXPECT_EQ(drawer->slots().size(), 8u);
   EXPECT_EQ(disk->slot(), nullptr);  // detached, not deleted
   EXPECT_EQ(drawer->ruleName(), "Eight");
@@ -205,10 +211,12 @@ TEST_F(DrawerKinds, ARefusedRuleLeavesTheDrawerAsItWas) {
   struct Case {
     std::string type, text;
   };
-  for (const Case& c : std::vector<Case>{{"Resilient To A Drawer Port", "throw rules specified drawer ports"},
-                                         {"No Such Drawer", "Drawer Rule Not Found"}}) {
-    EXPECT_EQ(countNotifications(*drawer, Drawer::typeChangeId,
-                                 [&] { EXPECT_EQ(raisedText([&] { drawer->setType(c.type); }), c.text); }),
+  for (const Case& c :
+       std::vector<Case>{{"Resilient To A Drawer Port", "throw rules specified drawer ports"},
+                         {"No Such Drawer", "Drawer Rule Not Found"}}) {
+    EXPECT_EQ(countNotifications(
+                  *drawer, Drawer::typeChangeId,
+                  [&] { EXPECT_EQ(raisedText([&] { drawer->setType(c.type); }), c.text); }),
               0);
     EXPECT_EQ(drawer->ruleName(), "Plan16");
     EXPECT_EQ(drawer->slots(), slots);
@@ -337,8 +345,7 @@ TEST_F(LiveDrawers, IdentificationBuildsElementsOnlyForANewRuleAndDefaultsTheSlo
   ASSERT_EQ(drawer.resiliencyElements().size(), 4u);
   Resiliency* element = drawer.getResiliency(1);
   element->iOpenFlag = 0;
-  ResiliencyState closed{0, 8}, unknown{0, 2};
-  ResiliencyStateRefColl states{&closed, &unknown};
+  const ResiliencyStateRefColl states{{0, 8}, {0, 2}};
   ITrace::Capture trace;
   drawer.setResilStates(states);
   EXPECT_TRUE(trace.contains("Resiliency element not found in SmartDrawer::setResilStates"));

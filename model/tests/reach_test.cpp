@@ -60,23 +60,41 @@ TEST_F(Reach, TheAnswerForEachNeighbourhood) {
     bool second, both;
   };
   const std::vector<Case> cases{
-      {"two empty neighbours cost nothing", [&] { return diskIn(0); }, 2,
-       {reachEmptySlot, 1, 2, 0}, {reachEmptySlot, 3, 1, 0}, false, true},
-      {"a drawer port and an empty neighbour", [&] { return diskIn(0); }, 1,
-       {reachOpenEnd, 1, 1, 100}, {reachEmptySlot, 2, 1, 0}, false, true},
+      {"two empty neighbours cost nothing",
+       [&] { return diskIn(0); },
+       2,
+       {reachEmptySlot, 1, 2, 0},
+       {reachEmptySlot, 3, 1, 0},
+       false,
+       true},
+      {"a drawer port and an empty neighbour",
+       [&] { return diskIn(0); },
+       1,
+       {reachOpenEnd, 1, 1, 100},
+       {reachEmptySlot, 2, 1, 0},
+       false,
+       true},
       {"a free neighbour",
        [&] {
          diskIn(2);
          return diskIn(0);
        },
-       3, {reachDevice, 2, 2, 0}, {reachEmptySlot, 4, 1, 0}, false, true},
+       3,
+       {reachDevice, 2, 2, 0},
+       {reachEmptySlot, 4, 1, 0},
+       false,
+       true},
       {"a neighbour whose facing port is cabled and which may swap",
        [&] {
          PhysicalDisk* x = diskIn(2);
          x->makeConnection(2, diskIn(0), 1);
          return diskIn(0);
        },
-       3, {reachDevice, 2, 2, 0}, {reachEmptySlot, 4, 1, 0}, false, true},
+       3,
+       {reachDevice, 2, 2, 0},
+       {reachEmptySlot, 4, 1, 0},
+       false,
+       true},
       {"the same neighbour with fixed numbering",
        [&] {
          PhysicalDisk* x = diskIn(2);
@@ -84,20 +102,32 @@ TEST_F(Reach, TheAnswerForEachNeighbourhood) {
          x->setDrawerSpecified(1);
          return diskIn(0);
        },
-       3, {reachRefused, 0, 0, 0}, {reachRefused, 0, 0, 0}, true, false},
+       3,
+       {reachRefused, 0, 0, 0},
+       {reachRefused, 0, 0, 0},
+       true,
+       false},
       {"through two blanks to a drawer port",
        [&] {
          blankIn(2)->makeConnection(1, blankIn(1), 2);
          return diskIn(0);
        },
-       3, {reachOpenEnd, 1, 1, 102}, {reachEmptySlot, 4, 1, 0}, false, true},
+       3,
+       {reachOpenEnd, 1, 1, 102},
+       {reachEmptySlot, 4, 1, 0},
+       false,
+       true},
       {"a resilient cable behind a blank",
        [&] {
          Blank* b = blankIn(2);
          b->makeConnection(1, diskIn(0), 1)->iResiliency = 1;
          return diskIn(0);
        },
-       3, {reachResilient, 2, 1, 101}, {reachEmptySlot, 4, 1, 0}, false, true},
+       3,
+       {reachResilient, 2, 1, 101},
+       {reachEmptySlot, 4, 1, 0},
+       false,
+       true},
       {"blanks cabled into a ring",
        [&] {
          Blank* b2 = blankIn(2);
@@ -106,23 +136,45 @@ TEST_F(Reach, TheAnswerForEachNeighbourhood) {
          b1->makeConnection(1, b2, 2);
          return diskIn(0);
        },
-       3, {reachRefused, 0, 0, 0}, {reachRefused, 0, 0, 0}, true, false},
-      {"its own slot", [&] { return diskIn(6); }, 6, {reachOpenEnd, 0, 0, 0},
-       {reachOpenEnd, 0, 0, 0}, false, true},
+       3,
+       {reachRefused, 0, 0, 0},
+       {reachRefused, 0, 0, 0},
+       true,
+       false},
+      {"its own slot",
+       [&] { return diskIn(6); },
+       6,
+       {reachOpenEnd, 0, 0, 0},
+       {reachOpenEnd, 0, 0, 0},
+       false,
+       true},
       {"a slot held by another device",
        [&] {
          diskIn(7);
          return diskIn(0);
        },
-       7, {reachRefused, 0, 0, 0}, {reachRefused, 0, 0, 0}, false, false},
+       7,
+       {reachRefused, 0, 0, 0},
+       {reachRefused, 0, 0, 0},
+       false,
+       false},
       {"a slot holding an empty device",
        [&] {
          drawer->slot(7)->replaceDevice(new EmptyDevice(set), true);
          return diskIn(0);
        },
-       7, {reachEmptySlot, 6, 2, 0}, {reachEmptySlot, 8, 1, 0}, false, true},
-      {"a kind the drawer does not take", [&] { return new IntController(set); }, 3,
-       {reachRefused, 0, 0, 0}, {reachRefused, 0, 0, 0}, false, false},
+       7,
+       {reachEmptySlot, 6, 2, 0},
+       {reachEmptySlot, 8, 1, 0},
+       false,
+       true},
+      {"a kind the drawer does not take",
+       [&] { return new IntController(set); },
+       3,
+       {reachRefused, 0, 0, 0},
+       {reachRefused, 0, 0, 0},
+       false,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -181,8 +233,7 @@ TEST_F(LiveReach, ASmartDrawerTakesDevicesOnlyWhereTheEnclosureReportsOne) {
   PhysicalDisk disk(rd, set);
   for (int contents : {0, 1, 2, 3}) {
     drawer.slot(2)->iContents = contents;
-    EXPECT_EQ(drawer.slotReachability(disk, 2, false, true).available(), contents >= 2)
-        << contents;
+    EXPECT_EQ(drawer.slotReachability(disk, 2, false, true).available(), contents >= 2) << contents;
   }
   EXPECT_EQ(drawer.availableSlots(disk), std::vector<int>{2});
   drawer.slot(1)->iContents = Slot::contentsDevice;

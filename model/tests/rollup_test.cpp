@@ -148,14 +148,12 @@ TEST(PlanNetwork, IsAlwaysGood) {
 }
 
 TEST_F(LiveNetwork, EveryEnclosureOfTheNetworkCounts) {
-  auto* first = new StatedDrawer(ResourceId("E1"));
-  auto* second = new StatedDrawer(ResourceId("E2"));
-  set.addDumbDrawer(first);
-  set.addDumbDrawer(second);
+  auto* first = new StatedDrawer(set);
+  auto* second = new StatedDrawer(set);
   adapter(kGood);
   for (StatedDrawer* drawer : {first, second}) {
     PhysicalDisk* d = disk(kGood);
-    Slot* slot = drawer->addSlot(new Slot(drawer, 1));
+    Slot* slot = drawer->slot(1);
     slot->setDevice(d);
     d->setSlot(slot);
   }

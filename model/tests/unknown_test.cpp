@@ -190,8 +190,8 @@ TEST_F(UnknownFile, AFileThatDoesNotHoldTheListedPortsFailsTheLoad) {
 }
 
 TEST_F(UnknownFile, TheDeviceGoesBackIntoItsSlot) {
-  auto* drawer = set.addDumbDrawer(new DumbDrawer(ResourceId("DRAWER1")));
-  Slot* slot = drawer->addSlot(new Slot(drawer, 3));
+  auto* drawer = new DumbDrawer(set);
+  Slot* slot = drawer->slot(3);
   UnknownDevice device(ResourceId(1, 9, 0, "U1"));
   device.setSlot(slot);
   slot->setDevice(&device);

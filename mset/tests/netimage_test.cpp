@@ -73,9 +73,9 @@ TEST(NetworkImagesObject, CloseClearsTheEventLog) {
 TEST(NetworkImagesObject, CloseEmptiesTheDrawersOfAllThreeKinds) {
   NetworkImages set(NetworkImages::liveMode);
   set.open();
-  set.addDumbDrawer(new DumbDrawer(ResourceId("D1")));
-  auto* smart = new SmartDrawer(ResourceId(1, 15, 0, "S1"));
-  auto* aside = new SmartDrawer(ResourceId(1, 15, 0, "S2"));
+  new DumbDrawer(set);
+  auto* smart = new SmartDrawer(ResourceId(1, 15, 0, "S1"), set);
+  auto* aside = new SmartDrawer(ResourceId(1, 15, 0, "S2"), set);
   set.addSmartDrawer(smart);
   set.addSmartDrawer(aside);
   set.setAsideSmartDrawer(aside);
@@ -186,12 +186,12 @@ TEST(Counters, UniqueNameFollowsTheClassCode) {
   auto* adapter = new IntController(set);
   auto* disk = new PhysicalDisk(set);
   Host* host = set.addHost("h1");
-  DumbDrawer drawer(ResourceId("D1"));
   EXPECT_EQ(set.uniqueName(*adapter), resourceText(12546) + "1");
   EXPECT_EQ(set.uniqueName(*disk), resourceText(12539) + "2");
   EXPECT_EQ(set.uniqueName(*host), resourceText(12541) + "2");
-  EXPECT_EQ(set.uniqueName(drawer), resourceText(12549));
   EXPECT_EQ(set.counters().nextDrawerName(), resourceText(12537) + "1");
+  auto* drawer = new DumbDrawer(set);
+  EXPECT_EQ(set.uniqueName(*drawer), resourceText(12549));
 }
 
 TEST(Counters, ThreadsNeverReceiveTheSameNumber) {
@@ -235,7 +235,7 @@ TEST(Resources, AddFilesByClassAndRefusesHosts) {
   auto* adapter = new IntController(rid, set);
   EXPECT_TRUE(set.add(adapter));
   EXPECT_EQ(adapter->network(), set.defaultNetwork());
-  auto* drawer = new SmartDrawer(ResourceId(1, 15, 0, "S"));
+  auto* drawer = new SmartDrawer(ResourceId(1, 15, 0, "S"), set);
   EXPECT_TRUE(set.add(drawer));
   EXPECT_EQ(set.smartDrawers().elements(), std::vector<Drawer*>{drawer});
   Host* host = set.addHost("h");
@@ -245,7 +245,7 @@ TEST(Resources, AddFilesByClassAndRefusesHosts) {
 TEST(Resources, SetAsideAndRestoreMoveASmartDrawer) {
   NetworkImages set(NetworkImages::liveMode);
   set.open();
-  auto* drawer = new SmartDrawer(ResourceId(1, 15, 0, "S"));
+  auto* drawer = new SmartDrawer(ResourceId(1, 15, 0, "S"), set);
   set.addSmartDrawer(drawer);
   set.setAsideSmartDrawer(drawer);
   EXPECT_TRUE(set.drawers().empty());
