@@ -156,9 +156,9 @@ TEST_F(Comparison, ACableAlreadyPlacedOrWithoutACounterpartIsLeft) {
 }
 
 TEST_F(Comparison, ACableIntoADumbDrawerHandsTheNewCableToItsBlank) {
-  auto* drawer = set.addDumbDrawer(new DumbDrawer(ResourceId("DR1")));
-  Slot* slot = drawer->addSlot(new Slot(drawer, 1));
-  auto* blank = new Blank(ResourceId("B1"));
+  auto* drawer = new DumbDrawer(set);
+  Slot* slot = drawer->slot(1);
+  auto* blank = new Blank(set, false);
   blank->setSlot(slot);
   slot->setDevice(blank);
   net->addBlank(blank);
