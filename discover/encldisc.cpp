@@ -8,7 +8,9 @@
 
 namespace kovra {
 
-SmartDrawer* makeSmartDrawer(const ResourceId& id, NetworkImages&) { return new SmartDrawer(id); }
+SmartDrawer* makeSmartDrawer(const ResourceId& id, NetworkImages& netImage) {
+  return new SmartDrawer(id, netImage);
+}
 
 void placeInEnclosureSlot(SmartDrawer&, PhysicalDevice&, int) {
   unbuiltOperation("placeInEnclosureSlot");

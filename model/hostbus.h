@@ -7,7 +7,10 @@ namespace kovra {
 
 class HostBus : public UnbuiltResource<NetworkResource> {
  public:
-  explicit HostBus(const ResourceId& id);
+  explicit HostBus(const ResourceId& id) {
+    iResourceId = id;
+    enableNotification();
+  }
   ClassType whatClassAmI() const override { return CT_HostBus; }
 };
 
