@@ -1,10 +1,13 @@
-// The enclosure model's discovery operations are not built yet: each raises IInvalidRequest
-// naming itself, so an enclosure shows as a failed step of discovery.
+// What discovery does to the enclosures it finds, through the enclosure model.
 #include "discover/encldisc.h"
 
+#include <memory>
+
+#include "core/resattrs.h"
 #include "core/resid.h"
+#include "model/check.h"
 #include "model/drawer.h"
-#include "model/unbuilt.h"
+#include "model/slot.h"
 
 namespace kovra {
 
@@ -12,20 +15,37 @@ SmartDrawer* makeSmartDrawer(const ResourceId& id, NetworkImages& netImage) {
   return new SmartDrawer(id, netImage);
 }
 
-void placeInEnclosureSlot(SmartDrawer&, PhysicalDevice&, int) {
-  unbuiltOperation("placeInEnclosureSlot");
+void placeInEnclosureSlot(SmartDrawer& drawer, PhysicalDevice& disk, int slot) {
+  if (drawer.slot(slot) == nullptr) {
+    auto made = std::make_unique<Slot>(slot, drawer);
+    made->iContents = Slot::contentsDevice;
+    if (drawer.addSlot(made.get())) made.release();
+  }
+  drawer.add(disk, slot, false);
 }
 
-void storeEnclosureHostAttributes(SmartDrawer&, AttributeColl&, Host&) {
-  unbuiltOperation("storeEnclosureHostAttributes");
+void storeEnclosureHostAttributes(SmartDrawer& drawer, AttributeColl& attributes, Host& host) {
+  drawer.setHostAttributes(attributes, host);
 }
 
-void storeEnclosureAttributes(SmartDrawer&, AttributeColl&) {
-  unbuiltOperation("storeEnclosureAttributes");
+void storeEnclosureAttributes(SmartDrawer& drawer, AttributeColl& attributes) {
+  drawer.setAttributes(attributes);
 }
 
-void identifyEnclosureRule(SmartDrawer&) { unbuiltOperation("identifyEnclosureRule"); }
+void identifyEnclosureRule(SmartDrawer& drawer) { drawer.identifyRule(); }
 
-void applyEnclosureBays(SmartDrawer&, ResourceAttrs&) { unbuiltOperation("applyEnclosureBays"); }
+void applyEnclosureBays(SmartDrawer& drawer, ResourceAttrs& answer) {
+  auto* enclosure = dynamic_cast<GetAttrResultDrawer*>(&answer);
+  KOVRA_CHECK(enclosure != nullptr, "NULL != attrResultDrawer");
+  int number = 0;
+  for (const BayRecord& bay : enclosure->bays()) {
+    ++number;
+    if (drawer.slot(number) != nullptr) continue;
+    auto made = std::make_unique<Slot>(number, drawer);
+    made->iContents = bay.iContents;
+    if (drawer.addSlot(made.get())) made.release();
+  }
+  drawer.setResilStates(enclosure->resilStates());
+}
 
 }  // namespace kovra
