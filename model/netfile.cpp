@@ -23,7 +23,6 @@
 #include "model/physdisk.h"
 #include "model/port.h"
 #include "model/resil.h"
-#include "model/unbuilt.h"
 #include "model/unknown.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"
@@ -286,10 +285,22 @@ void Network::load(InFile& file, List<RefMap<Host*>>* hosts, List<RefMap<Drawer*
     device->setNetwork(this);
     unknowns.add(device.release(), nullptr);
   }
-  if (!blankIds.isEmpty()) unbuiltOperation("loading a Blank");
-  if (!emptyIds.isEmpty()) unbuiltOperation("loading an EmptyDevice");
   Loaded<Blank> blanks;
+  while (!blankIds.isEmpty()) {
+    auto refs = std::make_shared<List<std::string>>();
+    auto blank = std::make_unique<Blank>(file, *this, *iNetImage, ports, *refs);
+    take(blankIds, blank->refId(), "Blank");
+    if (!iBlanks.add(blank.get())) throw refused("Blank", blank->refId());
+    blanks.add(blank.release(), refs);
+  }
   Loaded<EmptyDevice> empties;
+  while (!emptyIds.isEmpty()) {
+    auto refs = std::make_shared<List<std::string>>();
+    auto empty = std::make_unique<EmptyDevice>(file, *this, *iNetImage, ports, *refs);
+    take(emptyIds, empty->refId(), "EmptyDevice");
+    if (!iEmpties.add(empty.get())) throw refused("EmptyDevice", empty->refId());
+    empties.add(empty.release(), refs);
+  }
 
   // What the members refer to. References within the network must name a member of it; those
   // into the set (hosts, drawers) or into other networks (logical disks, resiliency elements)
