@@ -38,9 +38,32 @@ void setPhaseText(const std::string& text) {
   gPhaseText = text;
 }
 
-// Serialises the reports of finishing workers.
-std::timed_mutex& reportLock() {
-  static std::timed_mutex lock;
+// Serialises the reports of finishing workers; a worker waits for it a bounded time. (Built on a
+// condition variable: the thread checker cannot follow the timed locks of the C library.)
+class ReportLock {
+ public:
+  bool lockFor(std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> lock(iMutex);
+    if (!iFree.wait_for(lock, timeout, [this] { return !iHeld; })) return false;
+    iHeld = true;
+    return true;
+  }
+  void unlock() {
+    {
+      std::lock_guard<std::mutex> lock(iMutex);
+      iHeld = false;
+    }
+    iFree.notify_one();
+  }
+
+ private:
+  std::mutex iMutex;
+  std::condition_variable iFree;
+  bool iHeld = false;
+};
+
+ReportLock& reportLock() {
+  static ReportLock lock;
   return lock;
 }
 
@@ -170,11 +193,14 @@ void DiscoverController::runWorkers(bool base) {
 }
 
 void DiscoverController::startWorker(Host* host, bool base) {
+  std::unique_ptr<ResourceRefColl> list;
+  if (base) {
+    list = std::make_unique<ResourceRefColl>();
+    collectHostResources(*list, *host);
+  }
   // The start is counted under the discovery lock before the worker can reach workerDone.
   std::lock_guard<std::recursive_mutex> lock(discoveryLock());
   if (base) {
-    auto list = std::make_unique<ResourceRefColl>();
-    collectHostResources(*list, *host);
     auto fn = std::make_shared<BaseAttrsFn>(*this, host, std::move(list));
     iThreads.emplace_back([fn] { fn->run(); });
   } else {
@@ -211,8 +237,10 @@ void DiscoverController::workerDone() {
   }
   iPoolWake.notify_all();
   if (killRequested()) return;
-  std::unique_lock<std::timed_mutex> lock(reportLock(), std::defer_lock);
-  if (!lock.try_lock_for(kReportWait)) return;  // the report is skipped
+  if (!reportLock().lockFor(kReportWait)) return;  // the report is skipped
+  struct Release {
+    ~Release() { reportLock().unlock(); }
+  } release;
   Progress done(PK_DiscoverProgress);
   done.iText = phaseText() + ": " + std::to_string(iFinishedHosts.load()) + resourceText(12249) +
                std::to_string(iResults->iHost.size()) + resourceText(12250);

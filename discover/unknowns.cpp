@@ -124,6 +124,7 @@ std::vector<ResourceId> DiscoverController::matchSequences(
 
 void DiscoverController::resolveUnknowns() {
   DiscoverResults& r = *iResults;
+  const HostRefColl hosts = iNetworkImages.hostList();  // before the result set's lock
   std::lock_guard<std::recursive_mutex> lock(r.iLock);
   if (r.iUnknowns.empty()) return;
 
@@ -133,7 +134,6 @@ void DiscoverController::resolveUnknowns() {
     if (auto* bus = dynamic_cast<Bus*>(r.reportingDevice(unknown))) loops.add(bus);
   if (loops.empty()) return;
 
-  const HostRefColl hosts = iNetworkImages.hostList();
   if (hosts.size() <= 1) {
     connectUnknowns();
     return;
