@@ -161,6 +161,8 @@ TEST_F(AgentCall, AMissingOwnerWhoseAgentAnswersIsFoundAgain) {
 
 TEST_F(AgentCall, AnUnregisteredAgentFailsAtHandleCreation) {
   server.reset();
+  // No other test process may register the program while this one checks that none is.
+  kovra::agentsim::RegistrationLock hold;
   FakeOwner owner;
   IAccessError e = callFailure("127.0.0.2", &owner);
   EXPECT_EQ(e.errorId(), 50u);

@@ -152,6 +152,8 @@ TEST_F(ConnectionTest, ARunningAgentConnectsAndAStoppedOneDoesNot) {
   EXPECT_TRUE(client.checkConnection());
   EXPECT_FALSE(owner.iMissing);
   server.reset();
+  // No other test process may register the program while this one checks that none is.
+  kovra::agentsim::RegistrationLock hold;
   try {
     client.checkConnection();
     FAIL() << "no exception";

@@ -499,6 +499,7 @@ TEST_F(AgentSimTest, StoppingUnregistersAndClosesEverything) {
   Client open("127.0.0.2", port);  // a connection still open when the server stops
   ASSERT_TRUE(open);
   server->stop();
+  RegistrationLock hold;  // no other test process registers while this checks that none is
   EXPECT_EQ(pmap_getport(&rpcbind, LL_PROG, LL_VERS, IPPROTO_TCP), 0);
   Client late("127.0.0.2", port);
   EXPECT_FALSE(late);
