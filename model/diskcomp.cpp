@@ -9,6 +9,7 @@
 #include "model/port.h"
 #include "mset/netimage.h"
 #include "platform/restext.h"
+#include "platform/trace.h"
 
 namespace kovra {
 
@@ -80,7 +81,13 @@ bool placeDiscoveredCables(PhysicalDevice& device, PhysicalDevice& twin, Connect
       farEnd->iConnection = nullptr;
     } else {
       far = set ? dynamic_cast<PhysicalDevice*>(set->find(far)) : nullptr;
-      if (far == nullptr) continue;  // nothing of the set to join the cable to
+      if (far == nullptr) {  // nothing of the set to join the cable to
+        ITrace::write("compareConnections - the set holds no device for the far end of a " +
+                      std::string("discovered cable: ") +
+                      cable->leftDevice()->resourceId().asString() + " - " +
+                      cable->rightDevice()->resourceId().asString());
+        continue;
+      }
     }
     const End mine = placeFor(&device, myPort);
     const End theirs = mine.device ? placeFor(far, farPort) : End{};

@@ -109,6 +109,23 @@ class IntController : public UnbuiltDevice<Controller>, public RuleControllerSub
   void clearAliasAttributes();
   Alias* alias() const { return iAlias; }
 
+  // Comparison with the same adapter as a discovery reports it (its twin). compare runs
+  // refreshRealState (the values), compareAttributes (per-host record, discovery host, hosts,
+  // logical disks) and compareConnections (the twin's new cables made here), and answers the
+  // connections made; a failure of the last is swallowed. Each of the first two answers true
+  // when nothing differed.
+  ConnectionRefColl compare(Device& twin, DiscoverResults& results) override;
+  bool refreshRealState(Device& twin);
+  bool compareAttributes(Device& twin) override;
+  bool compareAssociations(Device&) override { return true; }
+  bool compareConnections(Device& twin, ConnectionRefColl& made, DiscoverResults&) override;
+  // Between the network's members and its missing devices, with the adapter's cables, logged.
+  void setMissing() override;
+  void setFound() override;
+  // Asks the agents again for the values of the adapter (per host, and its own through the
+  // discovery host) and logs every change; IAccessError " Adapter is missing " for a missing one.
+  void refresh() override;
+
   // Agent operations.
   std::string runDiagnostics() override;
   std::string runStandardDiagnostics() { return runDiagnostics(); }

@@ -114,6 +114,14 @@ class Network : public INotifier, public RuleNetworkSubject {
   // Between the collection of the device's kind and the missing devices, by key.
   bool moveToMissing(Device* device);
   bool moveFromMissing(Device* device);
+  // The comparison with a discovery's results, in two passes over all networks. First: minor
+  // types of the disks, the existence of every connection, present devices discovery no longer
+  // reports go missing, missing ones it reports come back, discovery hosts follow. Then every
+  // present device is compared with its discovered twin and the connections made are added to
+  // the results.
+  void compareWithDiscovery(DiscoverResults& results);
+  void collectDevicesForCompare(DiscoverResults& results);
+
   // Between the present and the missing connections, by identity; a connection not in the list
   // it leaves is left alone.
   void moveConnectionToMissing(Connection* connection);

@@ -235,8 +235,7 @@ TEST_F(PlanSet, ConnectionKindFollowsTheDrawerWiringWithOneNotificationPerChange
   auto* wired = new WiredDrawer<DumbDrawer>(set);
   wired->wiring.push_back({DrawerPort::slotPort(4, 1), DrawerPort::slotPort(3, 2)});
   wired->resilient.push_back({DrawerPort::slotPort(1, 1), DrawerPort::slotPort(8, 1)});
-  auto* element =
-      new Resiliency(*wired, DrawerPort::slotPort(1, 1), DrawerPort::slotPort(8, 1));
+  auto* element = new Resiliency(*wired, DrawerPort::slotPort(1, 1), DrawerPort::slotPort(8, 1));
   ASSERT_TRUE(wired->addResiliency(element));
   auto* a = new PhysicalDisk(set);
   auto* b = new PhysicalDisk(set);

@@ -1,0 +1,117 @@
+// Network: the comparison with the results of a discovery.
+#include "discover/discres.h"
+#include "model/blank.h"
+#include "model/connect.h"
+#include "model/drawer.h"
+#include "model/host.h"
+#include "model/intcont.h"
+#include "model/logdisk.h"
+#include "model/network.h"
+#include "model/physdisk.h"
+#include "model/slot.h"
+#include "model/unknown.h"
+#include "platform/exception.h"
+#include "platform/trace.h"
+
+namespace kovra {
+
+namespace {
+
+// Blanks of a DumbDrawer follow their drawer, not discovery.
+bool blankTakesPart(const Blank* blank) {
+  const Slot* slot = blank->slot();
+  return slot == nullptr || slot->iDrawer == nullptr ||
+         slot->iDrawer->whatClassAmI() == CT_SmartDrawer;
+}
+
+Host* hostOf(const NetworkResource* r) {
+  try {
+    return r->discoverHost();
+  } catch (const IException&) {
+    return nullptr;
+  }
+}
+
+// A device that discovery found again takes the discovery host of its twin when it has none or
+// another one. Adapters settle theirs in their own comparison.
+void followDiscoveryHost(Device* device, NetworkResource* twin) {
+  if (isControllerClass(device->whatClassAmI())) return;
+  Host* mine = nullptr;
+  try {
+    mine = device->discoverHost();
+  } catch (const IException&) {
+    device->setDiscoverHost(hostOf(twin));
+    return;
+  }
+  Host* theirs = hostOf(twin);
+  if (mine && theirs && mine->resourceId() != theirs->resourceId()) device->setDiscoverHost(theirs);
+}
+
+}  // namespace
+
+void Network::compareWithDiscovery(DiscoverResults& results) {
+  for (PhysicalDisk* disk : iPhysicalDisks) {
+    NetworkResource* found = results.iDevices.find(disk->resourceId());
+    if (found && found->resourceId().MinorType != disk->resourceId().MinorType) {
+      ResourceId id = disk->resourceId();
+      id.MinorType = found->resourceId().MinorType;
+      disk->setResourceId(id);
+    }
+  }
+
+  // The comparison moves connections between the two lists: the walks go over copies.
+  for (ConnectionRefColl copy : {iConnections, iMissingConns}) {
+    for (Connection* c : copy) c->clearMark();
+    for (Connection* c : copy)
+      if (!c->isMarked()) c->compareExistance(results);
+  }
+
+  std::vector<Device*> present;
+  for (PhysicalDisk* d : iPhysicalDisks) present.push_back(d);
+  for (LogicalDisk* d : iLogicalDisks) present.push_back(d);
+  for (Controller* d : iControllers) present.push_back(d);
+  for (UnknownDevice* d : iUnknowns) present.push_back(d);
+  for (Blank* b : iBlanks)
+    if (blankTakesPart(b)) present.push_back(b);
+  const std::vector<Device*> missing = iMissingDevices.elements();
+
+  for (Device* d : present) {
+    NetworkResource* twin = results.iDevices.find(d->resourceId());
+    if (twin == nullptr) {
+      d->setMissing();
+      continue;
+    }
+    twin->clearChanges();
+    followDiscoveryHost(d, twin);
+  }
+  for (Device* m : missing) {
+    NetworkResource* twin = results.iDevices.find(m->resourceId());
+    if (twin == nullptr) continue;
+    twin->clearChanges();
+    followDiscoveryHost(m, twin);
+    m->setFound();
+  }
+}
+
+void Network::collectDevicesForCompare(DiscoverResults& results) {
+  std::vector<Device*> present;
+  for (PhysicalDisk* d : iPhysicalDisks) present.push_back(d);
+  for (LogicalDisk* d : iLogicalDisks) present.push_back(d);
+  for (Controller* d : iControllers) present.push_back(d);
+  for (UnknownDevice* d : iUnknowns) present.push_back(d);
+  for (Blank* b : iBlanks)
+    if (blankTakesPart(b)) present.push_back(b);
+  for (Device* d : present) {
+    auto* twin = dynamic_cast<Device*>(results.iDevices.find(d->resourceId()));
+    if (twin == nullptr) {
+      // The first pass moved every device discovery did not report to the missing ones; one
+      // without a twin here was added since, and has nothing to be compared with.
+      ITrace::write("Network::collectDevicesForCompare - no discovered device for " +
+                    d->resourceId().asString());
+      continue;
+    }
+    for (Connection* c : d->compare(*twin, results)) results.iConnections.push_back(c);
+  }
+}
+
+}  // namespace kovra
