@@ -1,13 +1,23 @@
 #include "model/diskcomp.h"
 
+#include <algorithm>
+
+#include "agent/llaccess.h"
+#include "core/attrtypes.h"
+#include "core/resattrs.h"
 #include "events/eventlog.h"
+#include "model/alias.h"
+#include "model/attrlog.h"
 #include "model/connect.h"
 #include "model/device.h"
+#include "model/diskalias.h"
+#include "model/host.h"
 #include "model/intcont.h"
 #include "model/network.h"
 #include "model/physdev.h"
 #include "model/port.h"
 #include "mset/netimage.h"
+#include "platform/exception.h"
 #include "platform/restext.h"
 #include "platform/trace.h"
 
@@ -122,6 +132,144 @@ void recordPresence(Device& device, bool missing, const std::string& textStart) 
                            device.stateText();
   eventLog::instance().add(
       LoggedEvent(missing ? 110 : 130, text, device.resourceId().asString(), &device));
+}
+
+std::string eventPrefix(const Device& device) { return device.displayName() + ". "; }
+
+std::string hostNameOf(Host& host) {
+  try {
+    return host.getAttribute(RDE_Name);
+  } catch (const IException&) {
+    return host.agentAccess().hostName();
+  }
+}
+
+bool takeOverRecords(Device& device, DiskAliases& records, const std::vector<Alias*>& twins) {
+  std::vector<Alias*> unmatched = records.elements();
+  std::vector<std::unique_ptr<Alias>> added;
+  for (const Alias* twin : twins) {
+    auto match = std::find_if(unmatched.begin(), unmatched.end(),
+                              [&](const Alias* mine) { return twin->sameHost(*mine); });
+    if (match != unmatched.end())
+      unmatched.erase(match);
+    else
+      added.push_back(std::make_unique<Alias>(*twin));
+  }
+  const bool unchanged = added.empty() && unmatched.empty();
+  if (!unchanged) {
+    eventLog::instance().add(LoggedEvent(
+        111, eventPrefix(device) + resourceText(12124) + " " + resourceText(12126) + ".",
+        device.resourceId().asString(), &device));
+  }
+  for (Alias* gone : unmatched) records.erase(gone);
+  for (auto& alias : added)
+    if (records.add(alias.get())) alias.release();
+  return unchanged;
+}
+
+bool takeOverTwinValues(Device& disk, Device& twin, const std::function<void()>& identifyRule) {
+  const std::string prefix = eventPrefix(disk);
+  bool unchanged = logAttributeChanges(disk, disk.attributes(), twin.attributes(), prefix, nullptr,
+                                       disk.gatheredFullAttrs(), twin.gatheredFullAttrs());
+  if (!disk.attributes().containsElementWithKey("RDE_RealState")) {
+    DeviceState state = disk.deviceState();
+    state.clearRealState();
+    disk.setDeviceState(state);
+  }
+  identifyRule();
+  for (Host* host : disk.aliasHosts()) {
+    try {
+      unchanged = logAttributeChanges(disk, disk.attrs(*host), twin.attrs(*host), prefix, host,
+                                      disk.gatheredFullAttrs(), twin.gatheredFullAttrs()) &&
+                  unchanged;
+    } catch (const IException&) {
+      unchanged = false;
+    }
+  }
+  disk.setGatheredFullAttrs(twin.gatheredFullAttrs());
+  return unchanged;
+}
+
+std::unique_ptr<Attribute> realStateOfRecords(Device& disk, const DiskAliases& records) {
+  const Attribute* latest = nullptr;
+  for (const Alias* alias : records.elements()) {
+    const Attribute* state = alias->attributes().find("RDE_RealState");
+    if (state == nullptr) continue;
+    latest = state;
+    const std::uint8_t code = realStateCode(*state);
+    if (code != 4 && code != 5) {
+      if (alias->iHost) disk.setDiscoverHost(alias->iHost);
+      return state->clone();
+    }
+  }
+  return latest ? latest->clone() : nullptr;
+}
+
+void refreshFromAgents(Device& disk, const std::function<std::unique_ptr<Attribute>()>& realState,
+                       const std::function<void()>& identifyRule) {
+  const std::string id = disk.resourceId().asString();
+  const std::string prefix = eventPrefix(disk);
+  auto noAnswer = [&](std::uint32_t text, Host& host) {
+    eventLog::instance().add(
+        LoggedEvent(11, prefix + resourceText(text) + hostNameOf(host), id, &disk));
+  };
+  bool unchanged = true;
+  for (Host* host : disk.aliasHosts()) {
+    std::unique_ptr<ResourceAttrs> answer;
+    try {
+      answer = host->agentAccess().getHostSpecific(disk.resourceId(), true);
+    } catch (const IAccessError&) {
+      noAnswer(12151, *host);
+      continue;
+    }
+    const AttributeColl fresh = answer ? answer->attributes() : AttributeColl();
+    unchanged = logAttributeChanges(disk, disk.attrs(*host), fresh, prefix, host,
+                                    disk.gatheredFullAttrs(), true) &&
+                unchanged;
+  }
+  const std::unique_ptr<Attribute> derived = realState();
+  Host& discoveryHost = *disk.discoverHost();
+  std::unique_ptr<ResourceAttrs> base;
+  try {
+    base = discoveryHost.agentAccess().getBaseAttributes(disk.resourceId(), true);
+  } catch (const IAccessError&) {
+    noAnswer(12152, discoveryHost);
+  }
+  if (base) {
+    AttributeColl fresh = base->attributes();
+    // The real state the hosts report is the disk's, whatever the base answer holds.
+    if (derived) fresh.addOrReplace(derived->clone());
+    unchanged = logAttributeChanges(disk, disk.attributes(), fresh, prefix, nullptr,
+                                    disk.gatheredFullAttrs(), true) &&
+                unchanged;
+    if (!disk.attributes().containsElementWithKey("RDE_RealState")) {
+      DeviceState state = disk.deviceState();
+      state.clearRealState();
+      disk.setDeviceState(state);
+    }
+  } else {
+    // Only the real state can be compared; the scratch sets hold copies, so what vanishes goes
+    // from the scratch set alone and the disk keeps its own value.
+    AttributeColl stored;
+    if (const Attribute* own = disk.attributes().find("RDE_RealState")) stored.add(own->clone());
+    AttributeColl fresh;
+    if (derived) fresh.add(derived->clone());
+    unchanged =
+        logAttributeChanges(disk, stored, fresh, prefix, nullptr, disk.gatheredFullAttrs(), true) &&
+        unchanged;
+  }
+  identifyRule();
+  if (!unchanged) {
+    disk.updateState(CE_AttributeChanged, disk.deviceState().iRealState);
+    if (Network* network = disk.network()) {
+      const std::string before = network->state().detailText();
+      network->rollUpState();
+      if (network->state().detailText() != before)
+        network->managementSet().notifyObservers(
+            INotificationEvent(NetworkImages::networkChangedId, disk));
+    }
+  }
+  disk.setGatheredFullAttrs(true);
 }
 
 }  // namespace kovra

@@ -3,7 +3,10 @@
 // placing the cables discovery saw at a device's twin, and the device going missing or coming
 // back. Run on the window thread while discovery results are merged; no lock.
 
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "model/fwd.h"
 
@@ -26,5 +29,38 @@ void letConnectionsGoMissing(PhysicalDevice& device);
 // change (type 110 or 130): `textStart`, the texts of a status change, the state texts before and
 // after.
 void recordPresence(Device& device, bool missing, const std::string& textStart);
+
+class Attribute;
+class DiskAliases;
+
+// The text that begins a disk's event texts: its display name and ". ".
+std::string eventPrefix(const Device& device);
+
+// A copy of each of the twin's records whose host has no record among `records` yet is added;
+// the records whose host the twin no longer has are destroyed. True when neither happened, one
+// event (type 111) otherwise.
+bool takeOverRecords(Device& device, DiskAliases& records, const std::vector<Alias*>& twins);
+
+// Takes over the twin's host-independent values and those of each host of the disk's records
+// (logAttributeChanges; a host the twin has no record of counts as a change), forgets the real
+// state when no RDE_RealState is left, has the disk identify its rule again and takes the twin's
+// gathered-full flag. True when nothing differed.
+bool takeOverTwinValues(Device& disk, Device& twin, const std::function<void()>& identifyRule);
+
+// The real state of the first record that reports one other than 4 and 5 (its host becomes the
+// disk's discovery host), else a copy of the last one reported; null when no record has one.
+std::unique_ptr<Attribute> realStateOfRecords(Device& disk, const DiskAliases& records);
+
+// Asks every host of the disk's records for its values, derives the real state, asks the
+// discovery host for the host-independent values (only the real state is compared when it does
+// not answer), identifies the rule again, and when anything changed marks the disk changed and
+// rolls its network's state up (the set tells its observers when that changed the network's
+// state). An agent that does not answer is one event (type 11) and no change. The disk is then
+// fully gathered.
+void refreshFromAgents(Device& disk, const std::function<std::unique_ptr<Attribute>()>& realState,
+                       const std::function<void()>& identifyRule);
+
+// The name of a host in messages: its RDE_Name, else the name its agent access was made for.
+std::string hostNameOf(Host& host);
 
 }  // namespace kovra

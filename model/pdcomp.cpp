@@ -10,7 +10,6 @@
 #include "model/logdisk.h"
 #include "model/network.h"
 #include "model/physdisk.h"
-#include "model/unbuilt.h"
 #include "model/unknown.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"
@@ -21,59 +20,16 @@ namespace kovra {
 
 namespace {
 
-constexpr std::uint8_t kMembershipEvent = 111;
-
-std::string prefixOf(const Device& device) { return device.displayName() + ". "; }
-
 void logMembership(Device& device, const std::string& text) {
-  eventLog::instance().add(
-      LoggedEvent(kMembershipEvent, text, device.resourceId().asString(), &device));
-}
-
-// A copy of each record of the twin whose host has no record in `records` yet; the records of
-// `records` whose host the twin no longer has are destroyed. True when neither happened; one
-// event otherwise.
-bool takeOverRecords(Device& device, DiskAliases& records, const std::vector<Alias*>& twins) {
-  std::vector<Alias*> unmatched = records.elements();
-  std::vector<Alias*> added;
-  for (const Alias* twin : twins) {
-    auto match = std::find_if(unmatched.begin(), unmatched.end(),
-                              [&](const Alias* mine) { return twin->sameHost(*mine); });
-    if (match != unmatched.end())
-      unmatched.erase(match);
-    else
-      added.push_back(new Alias(*twin));
-  }
-  const bool unchanged = added.empty() && unmatched.empty();
-  if (!unchanged)
-    logMembership(device, prefixOf(device) + resourceText(12124) + " " + resourceText(12126) + ".");
-  for (Alias* gone : unmatched) records.erase(gone);
-  for (Alias* alias : added) records.add(alias);
-  return unchanged;
+  eventLog::instance().add(LoggedEvent(111, text, device.resourceId().asString(), &device));
 }
 
 }  // namespace
 
 // The hosts' records and the host-independent values.
 
-bool PhysicalDisk::compareAttributes(Device& twinDevice) {
-  auto& twin = static_cast<PhysicalDisk&>(twinDevice);
-  const std::string prefix = prefixOf(*this);
-  bool unchanged = logAttributeChanges(*this, iAttributes, twin.attributes(), prefix, nullptr,
-                                       gatheredFullAttrs(), twin.gatheredFullAttrs());
-  if (!iAttributes.containsElementWithKey("RDE_RealState")) iState.clearRealState();
-  identifyRule();
-  for (Host* host : aliasHosts()) {
-    try {
-      unchanged = logAttributeChanges(*this, attrs(*host), twin.attrs(*host), prefix, host,
-                                      gatheredFullAttrs(), twin.gatheredFullAttrs()) &&
-                  unchanged;
-    } catch (const IException&) {
-      unchanged = false;
-    }
-  }
-  setGatheredFullAttrs(twin.gatheredFullAttrs());
-  return unchanged;
+bool PhysicalDisk::compareAttributes(Device& twin) {
+  return takeOverTwinValues(*this, twin, [this] { identifyRule(); });
 }
 
 bool PhysicalDisk::compareAssociations(Device& twinDevice) {
@@ -106,7 +62,7 @@ bool PhysicalDisk::compareAssociations(Device& twinDevice) {
   }
   const bool membershipUnchanged = added.empty() && unmatched.empty();
   if (!membershipUnchanged)
-    logMembership(*this, prefixOf(*this) + resourceText(12122) + resourceText(12136) + " " +
+    logMembership(*this, eventPrefix(*this) + resourceText(12122) + resourceText(12136) + " " +
                              resourceText(12126) + ".");
   for (LogicalDisk* logical : added) logical->addPhysicalDisk(this);
 
@@ -174,19 +130,19 @@ void UnknownDevice::setFound() {
 
 // Refresh from the agents.
 
-void PhysicalDisk::refresh() { unbuiltOperation("refresh"); }
-std::unique_ptr<Attribute> PhysicalDisk::updateRealState() { unbuiltOperation("x"); }
-void PhysicalDisk::setIdentify(bool) { unbuiltOperation("x"); }
-std::string PhysicalDisk::runDiagnostics() { unbuiltOperation("x"); }
-void PhysicalDisk::setLocationString(const std::string&) { unbuiltOperation("x"); }
+void PhysicalDisk::refresh() {
+  if (isMissing()) {
+    eventLog::instance().add(
+        LoggedEvent(11, resourceText(12153) + displayName() + " " + resourceText(12146) + ".",
+                    iResourceId.asString(), this));
+    throw IAccessError(" Refresh failed. Physical Disk missing ");
+  }
+  refreshFromAgents(
+      *this, [this] { return updateRealState(); }, [this] { identifyRule(); });
+}
 
-void LogicalDisk::refresh() { unbuiltOperation("refresh"); }
-std::unique_ptr<Attribute> LogicalDisk::updateRealState() { unbuiltOperation("x"); }
-bool LogicalDisk::compareAttributes(Device&) { unbuiltOperation("x"); }
-bool LogicalDisk::compareAssociations(Device&) { unbuiltOperation("x"); }
-void LogicalDisk::setMissing() { unbuiltOperation("x"); }
-ConnectionRefColl LogicalDisk::compare(Device&, DiscoverResults&) { unbuiltOperation("x"); }
-void LogicalDisk::setFound() { unbuiltOperation("x"); }
-void LogicalDisk::setIdentify(bool) { unbuiltOperation("x"); }
+std::unique_ptr<Attribute> PhysicalDisk::updateRealState() {
+  return realStateOfRecords(*this, iAliases);
+}
 
 }  // namespace kovra

@@ -31,6 +31,11 @@ struct AgentScript {
   std::string diagnostic;
   bool hostSpecificFails = false;
   bool baseFails = false;
+  // Identify and location-string requests: what each asked for, in order; a failing kind raises.
+  std::vector<std::pair<std::vector<std::string>, bool>> identifies;  // resource ids, on
+  std::vector<std::pair<std::string, std::string>> locations;         // resource id, text
+  bool identifyFails = false;
+  bool locationFails = false;
   int calls = 0;  // requests that reached the agent
 };
 
@@ -110,6 +115,22 @@ class StandInAgent : public LLAccess {
       result->add(std::make_unique<Answer>(*id, it->second));
     }
     return result;
+  }
+  bool setIdentify(const ResourceRefColl& resources, bool on) override {
+    AgentScript& s = script();
+    ++s.calls;
+    if (!s.reachable || s.identifyFails) throw IAccessError("setIdentify Failed");
+    std::vector<std::string> ids;
+    for (const ResourceId* id : resources) ids.push_back(id->asString());
+    s.identifies.emplace_back(ids, on);
+    return true;
+  }
+  bool setLocationString(const ResourceId& resource, const std::string& text) override {
+    AgentScript& s = script();
+    ++s.calls;
+    if (!s.reachable || s.locationFails) throw IAccessError("setLocationString Failed");
+    s.locations.emplace_back(resource.asString(), text);
+    return true;
   }
   std::unique_ptr<ResourceAttrs> getLocalAgentVersions(const ResourceId& resource) override {
     AgentScript& s = script();
