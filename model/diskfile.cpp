@@ -1,10 +1,6 @@
 #include "model/diskfile.h"
 
 #include "core/infile.h"
-#include "model/drawer.h"
-#include "model/physdev.h"
-#include "model/slot.h"
-#include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 
@@ -64,18 +60,6 @@ void takePending(List<std::string>& pending, const std::string& refId, InFile& f
                                           blockKind, refId, ownerKind, ownerRefId}));
   }
   pending.remove(refId);
-}
-
-Slot* placeDeviceInSlot(NetworkImages& netImage, PhysicalDevice* device, const std::string& refId) {
-  for (Drawer* drawer : netImage.drawers()) {
-    for (Slot* slot : drawer->slots()) {
-      if (slot->Ref_Id != refId) continue;
-      slot->setDevice(device);
-      device->setSlot(slot);
-      return slot;
-    }
-  }
-  return nullptr;
 }
 
 }  // namespace kovra

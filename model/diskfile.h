@@ -1,7 +1,7 @@
 #pragma once
-// What the stanzas of the disk classes share: the free texts kept safe inside a block, the
-// pending Ref_Id lists that drive the reading of the blocks a disk owns, and the placing of a
-// device into its slot while a management set is read. Used by the thread that reads or writes.
+// What the stanzas of the disk classes share: the free texts kept safe inside a block and the
+// pending Ref_Id lists that drive the reading of the blocks a disk owns. Used by the thread that
+// reads or writes.
 
 #include <string>
 
@@ -26,9 +26,5 @@ bool listHolds(const List<std::string>& list, const std::string& item);
 void takePending(List<std::string>& pending, const std::string& refId, InFile& file,
                  const std::string& blockKind, const std::string& ownerKind,
                  const std::string& ownerRefId);
-
-// Puts the device into the slot of that Ref_Id among the set's drawers (dumb drawers first) and
-// answers the slot; null, and nothing changed, when no slot has it.
-Slot* placeDeviceInSlot(NetworkImages& netImage, PhysicalDevice* device, const std::string& refId);
 
 }  // namespace kovra

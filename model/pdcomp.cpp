@@ -2,14 +2,19 @@
 // disk's refresh from the agents.
 #include <algorithm>
 
+#include "discover/discres.h"
 #include "events/eventlog.h"
 #include "model/alias.h"
 #include "model/attrlog.h"
+#include "model/connect.h"
 #include "model/diskcomp.h"
+#include "model/drawer.h"
 #include "model/host.h"
 #include "model/logdisk.h"
 #include "model/network.h"
 #include "model/physdisk.h"
+#include "model/port.h"
+#include "model/slot.h"
 #include "model/unknown.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"
@@ -66,7 +71,95 @@ bool PhysicalDisk::compareAssociations(Device& twinDevice) {
                              resourceText(12126) + ".");
   for (LogicalDisk* logical : added) logical->addPhysicalDisk(this);
 
-  return recordsUnchanged && membershipUnchanged;
+  return recordsUnchanged && membershipUnchanged && compareSlot(twin);
+}
+
+namespace {
+
+// "<drawer>:<slot text> <number>", how the slot events name a slot.
+std::string slotText(const std::string& drawer, int number) {
+  return drawer + ":" + resourceText(12149) + " " + std::to_string(number);
+}
+
+// The drawer with that drawer's key among the objects of the first pending discovery results.
+Drawer* pendingDrawer(NetworkImages& set, const Drawer& drawer) {
+  DiscoverResults* pending = set.firstPendingResults();
+  if (pending == nullptr) return nullptr;
+  return dynamic_cast<Drawer*>(pending->iDL.find(drawer.resourceId()));
+}
+
+}  // namespace
+
+bool PhysicalDisk::compareSlot(PhysicalDisk& twin) {
+  Slot* mine = iSlot;
+  Slot* theirs = twin.slot();
+  const bool differs = (mine == nullptr) != (theirs == nullptr) ||
+                       (mine && theirs &&
+                        (!(mine->iDrawer->resourceId() == theirs->iDrawer->resourceId()) ||
+                         mine->iNumber != theirs->iNumber));
+  if (differs) {
+    for (const PortSequence* ports : {&iPorts, &iMissingPorts})
+      for (Port* port : *ports)
+        if (port->iConnection) port->iConnection->updateType();
+  }
+  std::string oldDrawer, newDrawer;
+  int oldNumber = 0, newNumber = 0;
+  bool moved = false;
+  auto moveTo = [&](Slot* target) {
+    if (target == nullptr) return;  // the set holds no such slot: the disk stays where it is
+    target->replaceDevice(this, false);
+    moved = true;
+  };
+  if (mine && theirs) {
+    if (!differs) return true;
+    oldDrawer = mine->iDrawer->displayName();
+    oldNumber = mine->iNumber;
+    if (mine->iDrawer->resourceId() == theirs->iDrawer->resourceId()) {
+      moveTo(mine->iDrawer->slot(theirs->iNumber));
+      newDrawer = oldDrawer;
+    } else if (theirs->iDrawer->isNew()) {
+      moveTo(theirs);
+      newDrawer = theirs->iDrawer->displayName();
+    } else {
+      auto* own = static_cast<Drawer*>(iNetImage->find(theirs->iDrawer));
+      moveTo(own ? own->slot(theirs->iNumber) : nullptr);
+      newDrawer = theirs->iDrawer->displayName();
+    }
+    if (moved) newNumber = iSlot ? iSlot->iNumber : 0;
+  } else if (theirs) {
+    auto* own = static_cast<Drawer*>(iNetImage->find(theirs->iDrawer));
+    moveTo((own ? own : theirs->iDrawer)->slot(theirs->iNumber));
+    if (moved && iSlot) {
+      newDrawer = iSlot->iDrawer->displayName();
+      newNumber = iSlot->iNumber;
+    }
+  } else if (mine) {
+    // The discovered disk sits in no slot: what the enclosure itself reports decides.
+    Drawer* reported = pendingDrawer(*iNetImage, *mine->iDrawer);
+    Slot* there = reported ? reported->slot(mine->iNumber) : nullptr;
+    const bool stays =
+        !(there && there->iPhysicalDevice) &&
+        (mine->manuallySpecified() || iState.iRealState == 1) &&
+        (mine->contents() == Slot::contentsReported || mine->contents() == Slot::contentsDevice);
+    if (stays) return true;
+    oldDrawer = mine->iDrawer->displayName();
+    oldNumber = mine->iNumber;
+    if (mine->iDrawer->isMissing()) return true;
+    mine->replaceDevice(nullptr, false);
+    moved = true;
+  }
+  if (!moved) return true;
+  const std::string prefix = eventPrefix(*this) + resourceText(12126) + " ";
+  std::string text;
+  if (oldNumber && newNumber)
+    text = prefix + resourceText(12138) + " " + slotText(oldDrawer, oldNumber) + " " +
+           resourceText(12133) + " " + slotText(newDrawer, newNumber) + " .";
+  else if (oldNumber)
+    text = prefix + resourceText(12138) + " " + slotText(oldDrawer, oldNumber) + " .";
+  else
+    text = prefix + resourceText(12133) + " " + slotText(newDrawer, newNumber) + " .";
+  logMembership(*this, text);
+  return false;
 }
 
 bool PhysicalDisk::compareConnections(Device& twin, ConnectionRefColl& made, DiscoverResults&) {

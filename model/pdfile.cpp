@@ -13,6 +13,7 @@
 #include "model/physdisk.h"
 #include "model/port.h"
 #include "model/slot.h"
+#include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 #include "platform/strings.h"
@@ -104,7 +105,8 @@ PhysicalDisk::PhysicalDisk(InFile& file, Network* network, NetworkImages& netIma
   readResourceId(iResourceId, readString(*block, "iResourceId:"), readInt(*block, "iRidLength:"));
   iGatheredFullAttrs =
       hasKey(*block, "iGatheredFullAttrs:") ? readInt(*block, "iGatheredFullAttrs:") : 1;
-  if (hasKey(*block, "iSlot")) placeDeviceInSlot(netImage, this, readString(*block, "iSlot"));
+  if (hasKey(*block, "iSlot"))
+    setSlot(placeDeviceInSlot(netImage.drawers(), this, readString(*block, "iSlot")));
 
   // What is read is handed to the loader only once the whole disk is read, so that a failed load
   // leaves the loader nothing that went with the disk.

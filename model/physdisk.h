@@ -190,6 +190,8 @@ class PhysicalDisk : public PhysicalDevice, public RulePhysicalDiskSubject {
 
  private:
   void construct(NetworkImages& netImage);
+  // Takes the twin's slot over; true when the disk stays where it was.
+  bool compareSlot(PhysicalDisk& twin);
   // One walk along the cabling from the port; true when it came back to the disk.
   bool hostWalk(StringColl& names, int startPort) const;
 

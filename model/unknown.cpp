@@ -13,6 +13,7 @@
 #include "model/network.h"
 #include "model/port.h"
 #include "model/slot.h"
+#include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 
@@ -43,7 +44,8 @@ UnknownDevice::UnknownDevice(InFile& file, Network* network, NetworkImages& netI
   iMark = readInt(*block, "iParsed:");
   iUniqueId = unescapeFreeText(readString(*block, "iUniqueId:"));
   readResourceId(iResourceId, readString(*block, "iResourceId:"), readInt(*block, "iRidLength:"));
-  if (hasKey(*block, "iSlot:")) placeDeviceInSlot(netImage, this, readString(*block, "iSlot:"));
+  if (hasKey(*block, "iSlot:"))
+    setSlot(placeDeviceInSlot(netImage.drawers(), this, readString(*block, "iSlot:")));
 
   std::vector<RefMap<Port*>> loaded;
   while (!pending.isEmpty()) {

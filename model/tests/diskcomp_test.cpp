@@ -302,5 +302,63 @@ TEST_F(Comparison, LogicalDisksTheTwinAddsAreJoinedOnBothSides) {
   net->addLogicalDisk(found);  // taken over by the merge
 }
 
+// The slot the twin sits in.
+
+std::string slotName(const Slot* slot) {
+  return slot->iDrawer->displayName() + ":" + resourceText(12149) + " " +
+         std::to_string(slot->iNumber);
+}
+
+TEST_F(Comparison, ADiskMovesToTheSlotItsTwinSitsIn) {
+  auto* drawer = new SmartDrawer(ResourceId(1, 15, 0, "E1"), set);
+  set.addSmartDrawer(drawer);
+  for (int n : {2, 5}) drawer->addSlot(new Slot(n, *drawer));
+  drawer->slot(2)->replaceDevice(disk, false);
+  SmartDrawer seen(drawer->resourceId(), set);
+  seen.addSlot(new Slot(5, seen));
+  seen.slot(5)->replaceDevice(twin, false);
+  EXPECT_FALSE(disk->compareAssociations(*twin));
+  EXPECT_EQ(disk->slot(), drawer->slot(5));
+  EXPECT_EQ(drawer->slot(2)->iPhysicalDevice, nullptr);
+  EXPECT_EQ(events.texts(),
+            std::vector<std::string>{disk->displayName() + ". " + resourceText(12126) + " " +
+                                     resourceText(12138) + " " + slotName(drawer->slot(2)) + " " +
+                                     resourceText(12133) + " " + slotName(drawer->slot(5)) + " ."});
+  EXPECT_TRUE(disk->compareAssociations(*twin)) << "in place now";
+}
+
+TEST_F(Comparison, ADiskEntersTheSetsSlotOfItsTwinsDrawer) {
+  auto* drawer = new SmartDrawer(ResourceId(1, 15, 0, "E1"), set);
+  set.addSmartDrawer(drawer);
+  drawer->addSlot(new Slot(3, *drawer));
+  SmartDrawer seen(drawer->resourceId(), set);
+  seen.addSlot(new Slot(3, seen));
+  seen.slot(3)->replaceDevice(twin, false);
+  EXPECT_FALSE(disk->compareAssociations(*twin));
+  EXPECT_EQ(disk->slot(), drawer->slot(3));
+  EXPECT_EQ(events.texts(),
+            std::vector<std::string>{disk->displayName() + ". " + resourceText(12126) + " " +
+                                     resourceText(12133) + " " + slotName(drawer->slot(3)) + " ."});
+}
+
+TEST_F(Comparison, ADiskLeavesASlotUnlessItWasPlacedThereByHand) {
+  auto* drawer = new SmartDrawer(ResourceId(1, 15, 0, "E1"), set);
+  set.addSmartDrawer(drawer);
+  drawer->addSlot(new Slot(3, *drawer));
+  Slot* slot = drawer->slot(3);
+  slot->replaceDevice(disk, true);
+  EXPECT_TRUE(disk->compareAssociations(*twin)) << "placed by hand, a device in it: it stays";
+  EXPECT_EQ(disk->slot(), slot);
+
+  slot->replaceDevice(nullptr, false);
+  slot->replaceDevice(disk, false);
+  slot->iContents = Slot::contentsNothing;
+  EXPECT_FALSE(disk->compareAssociations(*twin));
+  EXPECT_EQ(disk->slot(), nullptr);
+  EXPECT_EQ(events.texts(),
+            std::vector<std::string>{disk->displayName() + ". " + resourceText(12126) + " " +
+                                     resourceText(12138) + " " + slotName(slot) + " ."});
+}
+
 }  // namespace
 }  // namespace kovra
