@@ -156,8 +156,9 @@ void DiscoverController::fillInDeviceAttributes() {
     runWorkers(false);
     populateBlockedDevices();
     if (killRequested()) return;
-  } catch (const IException&) {
+  } catch (const IException& e) {
     ITrace::write(" CLIB : Fill host base attrs threw ");
+    ITrace::write(e.text());
   }
   try {
     refillHostQueue();
@@ -165,8 +166,9 @@ void DiscoverController::fillInDeviceAttributes() {
     setPhaseText(resourceText(12251));
     reportPass();
     runWorkers(true);
-  } catch (const IException&) {
+  } catch (const IException& e) {
     ITrace::write("CLIB : gathering base threw ");
+    ITrace::write(e.text());
   }
 }
 

@@ -6,8 +6,10 @@
 #include "discover/tests/simfixture.h"
 #include "model/bus.h"
 #include "model/connect.h"
+#include "model/drawer.h"
 #include "model/intcont.h"
 #include "model/physdisk.h"
+#include "model/slot.h"
 
 namespace discovertest {
 namespace {
@@ -24,7 +26,11 @@ TEST_F(SimulatedHosts, OneLoopIsDiscoveredIntoTheResultSet) {
   EXPECT_EQ(r->iConnections.size(), 9u);  // adapter, eight disks, back to the adapter
   EXPECT_EQ(r->iBuses[0]->connections().size(), 9u);
   EXPECT_TRUE(r->iUnknowns.empty());
-  for (IntController* a : r->iAdapters) EXPECT_EQ(a->discoverHost(), r->iHost.elements()[0]);
+  for (IntController* a : r->iAdapters) {
+    EXPECT_EQ(a->discoverHost(), r->iHost.elements()[0]);
+    EXPECT_EQ(a->type(), "Skerry LA4 Loop Adapter");  // identified by the shipped rules
+  }
+  for (PhysicalDisk* d : r->iPhysicalDisks) EXPECT_FALSE(d->type().empty());
 
   const std::vector<std::string> ids = funnel.ids();
   ASSERT_FALSE(ids.empty());
@@ -94,6 +100,70 @@ TEST_F(SimulatedHosts, AnAdapterToAdapterCableIsMadeOnceWithEachHostsPortNumbers
   EXPECT_EQ(links, 1);
   EXPECT_EQ(r->iConnections.size(), 4u);
   EXPECT_EQ(r->iBuses[0]->connections().size(), 4u);
+}
+
+}  // namespace
+}  // namespace discovertest
+
+namespace discovertest {
+namespace {
+
+TEST_F(SimulatedHosts, AnEnclosureGetsItsSlotsItsDisksAndItsRule) {
+  serveFile("enclosure.scn");
+  openSet({"127.0.0.2"});
+  DiscoverResults* r = discover();
+  ASSERT_NE(r, nullptr);
+  ASSERT_EQ(r->iSmartDrawers.size(), 1u);
+  SmartDrawer* enc = *r->iSmartDrawers.begin();
+  EXPECT_EQ(enc->slots().size(), 16u);
+  EXPECT_EQ(r->iPhysicalDisks.size(), 10u);
+  for (PhysicalDisk* d : r->iPhysicalDisks) {
+    ASSERT_NE(d->slot(), nullptr) << d->resourceId().Rid;
+    EXPECT_EQ(&d->slot()->drawer(), enc);
+    EXPECT_EQ("d" + std::to_string(d->slot()->number()), d->resourceId().Rid);
+  }
+  EXPECT_EQ(enc->slot(7)->contents(), Slot::contentsBlank);
+  EXPECT_NE(enc->rule(), nullptr);  // the rules file knows the reported product
+  EXPECT_EQ(r->iConnections.size(), 11u);
+}
+
+}  // namespace
+}  // namespace discovertest
+
+namespace discovertest {
+namespace {
+
+// Only alpha is in the set; beta's adapter (minor type 1) is on alpha's loop and its host label
+// names beta.
+const char* const kRemoteAdapter = R"(
+host 127.0.0.2
+host 127.0.0.3
+adapter a0 host=127.0.0.2
+adapter b0 host=127.0.0.3 minor=1
+disk d1
+disk d2
+cable a0.1 d1.1
+cable d1.2 b0.1
+cable b0.2 d2.1
+cable d2.2 a0.2
+)";
+
+TEST_F(SimulatedHosts, AHostLabelLeadsToAHostThatIsNotInTheSet) {
+  serve(agentsim::Scenario::parse(kRemoteAdapter));
+  openSet({"127.0.0.2"});
+  DiscoverResults* r = discover();
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->iHost.size(), 2u);
+  ASSERT_EQ(set->hosts().size(), 2u);
+  Host* beta = set->host("127.0.0.3");
+  ASSERT_NE(beta, nullptr);
+  IntController* b0 = r->iAdapters.find(ResourceId(1, 3, 1, "b0"));
+  ASSERT_NE(b0, nullptr);
+  EXPECT_EQ(b0->discoverHost(), beta);
+  EXPECT_EQ(r->iConnections.size(), 4u);
+  EXPECT_TRUE(r->iUnknowns.empty());
+  EXPECT_NE(std::find(set->hostNames().begin(), set->hostNames().end(), "127.0.0.3"),
+            set->hostNames().end());
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "mset/netimage.h"
 #include "mset/progress.h"
 #include "platform/notifier.h"
+#include "rules/ruleset.h"
 #include "tools/agentsim/server.h"
 
 namespace discovertest {
@@ -47,7 +48,11 @@ class FunnelRecord : public IObserver {
 
 class SimulatedHosts : public testing::Test {
  protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(agentsim::ensureRpcbind()) << "rpcbind is needed"; }
+  static void SetUpTestSuite() {
+    ASSERT_TRUE(agentsim::ensureRpcbind()) << "rpcbind is needed";
+    static RuleSet shipped(std::string(KOVRA_SOURCE_DIR) + "/resources/kovra.rul");
+    NetworkImages::setRules(&shipped);
+  }
 
   void SetUp() override {
     setRpcTimeoutBase(5);

@@ -472,8 +472,9 @@ bool Answers::answer(const Host& host, int proc, const char* args, std::size_t s
       if (seen[m]) return true;
     return false;
   };
-  // How this host's agent names an entry: an adapter local to another host is a resource it
-  // cannot identify (major type 11; asked about under that name it knows no such device).
+  // How this host's agent names an entry: an adapter of minor type 2 local to another host is a
+  // resource it cannot identify (major type 11; asked about under that name it knows no such
+  // device); one of another minor type stays an adapter, whose host label names its host.
   auto idOf = [&](std::size_t e) {
     ll_resource_id w;
     if (isLoop(e)) {
@@ -484,7 +485,8 @@ bool Answers::answer(const Host& host, int proc, const char* args, std::size_t s
       return w;
     }
     w = Reply::id(res[e]);
-    if (res[e].major == kAdapter && res[e].host != host.name) w.type.MajorType = kUnidentified;
+    if (res[e].major == kAdapter && res[e].host != host.name && res[e].minor == 2)
+      w.type.MajorType = kUnidentified;
     return w;
   };
   auto entryMatches = [&](std::size_t e, const ll_resource_type& t) {
