@@ -260,7 +260,7 @@ void Drawer::identifyRuleOnly() {
 void Drawer::setRuleFromName() {
   const DrawerRule* old = iRule;
   try {
-    iRule = ruleSet().findDrawerRule(iRuleName);
+    iRule = iRuleName.empty() ? nullptr : ruleSet().findDrawerRule(iRuleName);
   } catch (const IException&) {
     iRule = nullptr;
   }

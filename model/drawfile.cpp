@@ -108,8 +108,9 @@ int Drawer::loadStanza(InFile& file, List<RefMap<Resiliency*>>& resiliencyMap,
   readResourceId(iResourceId, readString(*block, "iResourceId:"), ridLength);
   iRuleName = readString(*block, "iRule:");
   iLocationString = readString(*block, "iLocationString:");
+  // An empty name names no rule, even where a rule has no description.
   try {
-    iRule = ruleSet().findDrawerRule(iRuleName);
+    iRule = iRuleName.empty() ? nullptr : ruleSet().findDrawerRule(iRuleName);
   } catch (const IException&) {
     iRule = nullptr;
   }

@@ -55,15 +55,12 @@ void toDefaultNetwork(PhysicalDevice* device, NetworkImages& set) {
     from->migrateEmpty(static_cast<EmptyDevice*>(device), *target);
 }
 
-// The network's roll-up of its members' states, and the management set's rebuild of its networks
-// after a change of connectivity, are the network model's and the management set's; they run
-// here as soon as those are part of the program.
-template <class N>
-void rollUpState(N* network) {
-  if constexpr (requires { network->rollUpState(); })
-    if (network) network->rollUpState();
+void rollUpState(Network* network) {
+  if (network) network->rollUpState();
 }
 
+// The management set rebuilds its networks after a change of connectivity; this runs it as soon
+// as the management set has that rebuild.
 template <class S>
 void resolveStorageNetworks(S& set) {
   if constexpr (requires { set.resolveStorageNetworks(); }) set.resolveStorageNetworks();

@@ -1,5 +1,6 @@
 // Drawers: kinds, construction, state, rule, geometry, wiring and resiliency elements.
 #include <functional>
+#include <thread>
 
 #include "core/attrtypes.h"
 #include "core/resattrs.h"
@@ -358,6 +359,44 @@ TEST_F(LiveDrawers, IdentificationBuildsElementsOnlyForANewRuleAndDefaultsTheSlo
   drawer.identifyRule();
   EXPECT_EQ(drawer.rule(), nullptr);
   EXPECT_TRUE(drawer.resiliencyElements().empty());
+}
+
+TEST_F(LiveDrawers, AnIdentifiedRuleWithDrawerPortsInItsPairsLeavesTheDrawerAsItWas) {
+  SmartDrawer drawer(ResourceId(1, 15, 0, "E1"), set);
+  drawer.setAttribute(std::make_unique<StringAttribute>(8, "SMART16-A"));
+  drawer.identifyRule();
+  const std::vector<Resiliency*> elements = drawer.resiliencyElements();
+  ASSERT_EQ(elements.size(), 4u);
+  drawer.setAttribute(std::make_unique<StringAttribute>(8, "WRONG-1"));
+  EXPECT_EQ(countNotifications(drawer, Drawer::typeChangeId,
+                               [&] {
+                                 EXPECT_EQ(raisedText([&] { drawer.identifyRule(); }),
+                                           "throw rules specified drawer ports");
+                               }),
+            0);
+  EXPECT_EQ(drawer.ruleName(), "Smart16");
+  EXPECT_EQ(drawer.resiliencyElements(), elements);
+}
+
+TEST_F(LiveDrawers, TwoBulkUpdatesAtOnceStoreEveryAttribute) {
+  SmartDrawer drawer(ResourceId(1, 15, 0, "E1"), set);
+  Host* host = set.addHost("h1");
+  auto fill = [](int first) {
+    AttributeColl values;
+    for (int i = 0; i < 10; ++i)
+      values.add(std::make_unique<SesValueAttribute>(AttributeId(120000 + first + i), i));
+    return values;
+  };
+  AttributeColl own = fill(0), forHost = fill(0), more = fill(100);
+  std::thread a([&] { drawer.setAttributes(own); });
+  std::thread b([&] { drawer.setHostAttributes(forHost, *host); });
+  std::thread c([&] { drawer.setAttributes(more); });
+  a.join();
+  b.join();
+  c.join();
+  EXPECT_EQ(drawer.attributes().numberOfElements(), 20u);
+  EXPECT_EQ(drawer.attrs(*host).numberOfElements(), 10u);
+  EXPECT_TRUE(own.isEmpty());  // handed over
 }
 
 }  // namespace

@@ -75,6 +75,26 @@ inline const std::string kPlan16 = R"(
 }
 {
   CLASS         = Drawer
+  NAME          = DisksOnly
+  DESC          = Disks Only
+  VALIDDEVICES  = PhysicalDisk
+  EXTERNALPORTS = J1 J2
+  CONNECTIONS   = P1-S1:1 S1:2-S2:1 S2:2-P2
+  SLOTPOSITIONS = (0,1) (0,2)
+}
+{
+  CLASS         = Drawer
+  NAME          = SmartWrong
+  IDPARM        = RDE_VPD[WRONG\*]
+  SESENABLED    = 1
+  VALIDDEVICES  = PhysicalDisk
+  EXTERNALPORTS = J1 J2
+  CONNECTIONS   = P1-S1:1 S1:2-S2:1 S2:2-P2
+  RESILIENCY    = S1:1-S2:2 S2:1-P1
+  SLOTPOSITIONS = (0,1) (0,2)
+}
+{
+  CLASS         = Drawer
   NAME          = Smart16
   DESC          = Smart Sixteen
   IDPARM        = RDE_VPD[SMART16\*]

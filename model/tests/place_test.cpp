@@ -176,6 +176,14 @@ TEST_F(Placing, TheSlotsForABlankAreFoundWithAProbeThatDoesNotStay) {
   EXPECT_EQ(slots.size(), 15u);
 }
 
+TEST_F(Placing, ADrawerThatTakesNoBlankOffersNoSlotAndKeepsNoProbe) {
+  auto* other = new DumbDrawer(set);
+  other->setType("Disks Only");
+  const std::size_t blanksBefore = set.defaultNetwork()->blanks().size();
+  EXPECT_TRUE(other->blankSlots().empty());
+  EXPECT_EQ(set.defaultNetwork()->blanks().size(), blanksBefore);
+}
+
 TEST_F(Placing, TheFreeDrawerPortsAreThoseOfBoundarySlotsWithAFreePort) {
   EXPECT_EQ(drawer->availableDrawerPorts(false), (PortNumberList{1, 2, 3, 4, 5, 6, 7, 8}));
   PhysicalDisk* d1 = diskIn(1);
