@@ -83,7 +83,8 @@ LogicalDisk::LogicalDisk(InFile& file, Network* network, List<RefMap<Alias*>>& a
   }
   List<std::string> pendingAliases;
   splitList(readIdList(*block, newerThan395 ? "iAliases:" : "iLogicalConns:"), pendingAliases);
-  refs.append(readString(*block, "iPrimaryController:"));
+  iPrimaryControllerRefId = readString(*block, "iPrimaryController:");
+  refs.append(iPrimaryControllerRefId);
   refs.append(readString(*block, "iDiscoverHost:"));
   Ref_Id = readString(*block, "Ref_Id:");
   iBlockSize = readUnsigned(*block, "iBlockSize:");

@@ -147,8 +147,10 @@ class LogicalDisk : public Device, public RuleLogicalDiskSubject {
   StringColl allControllerNames() const;
   Controller* primaryController() const { return iPrimaryController; }
   void setPrimaryController(Controller* controller) { iPrimaryController = controller; }
-  // The adapters' Ref_Ids as read from a file, for the set to resolve once all is read.
+  // The adapters' Ref_Ids as read from a file, for the set to resolve once all is read, and the
+  // primary adapter's (empty when the file names none), for the network's loader.
   const StringColl& controllerRefIds() const { return iControllerRefIds; }
+  const std::string& primaryControllerRefId() const { return iPrimaryControllerRefId; }
 
   // Before the network destroys the disk: member disks and adapters drop it.
   void removingLogicalDisk();
@@ -202,6 +204,7 @@ class LogicalDisk : public Device, public RuleLogicalDiskSubject {
   AttributeColl iAttributes;
   std::string iRuleName;
   StringColl iControllerRefIds;
+  std::string iPrimaryControllerRefId;
   std::int32_t iGatheredFullAttrs = 1;
   std::mutex iAttrLock;
 };

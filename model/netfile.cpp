@@ -375,11 +375,11 @@ void Network::load(InFile& file, List<RefMap<Host*>>* hosts, List<RefMap<Drawer*
         forEachRef(entry.iMemberRefs, [&](const std::string& ref) {
           if (Connection* c = connections.find(ref)) entry.iObject->iConnection = c;
         });
-  // 11. logical disks x adapters: the adapter named last is the primary one
+  // 11. logical disks x adapters: the primary adapter is the one the disk's own field names (an
+  // adapter that only serves the disk does not become its primary one)
   for (auto& entry : logicalDisks.entries)
-    forEachRef(entry.refs, [&](const std::string& ref) {
-      if (IntController* a = adapters.find(ref)) entry.object->setPrimaryController(a);
-    });
+    if (IntController* a = adapters.find(entry.object->primaryControllerRefId()))
+      entry.object->setPrimaryController(a);
   // 13. connections x ports, in the order recorded
   for (auto& entry : connections.entries) {
     bool first = true;

@@ -13,6 +13,7 @@
 #include "core/outfile.h"
 #include "core/version.h"
 #include "model/alias.h"
+#include "model/connect.h"
 #include "model/drawer.h"
 #include "model/host.h"
 #include "model/intcont.h"
@@ -22,6 +23,7 @@
 #include "model/port.h"
 #include "model/slot.h"
 #include "model/tests/disktest.h"
+#include "model/unknown.h"
 #include "mset/netimage.h"
 #include "platform/trace.h"
 
@@ -410,6 +412,117 @@ TEST_F(DiskFiles, LogicalDiskNumberColumns) {
     array.exportForHost(report, "Host", *alpha);
   }
   EXPECT_EQ(readWhole(name), "||||||12||0|4294967295|2147483647|||hdisk5||0|-3||\r\n");
+}
+
+// Inside a network, as the management set writes and reads it.
+
+void writeNetwork(const std::string& name, const std::vector<Host*>& hosts, Network& net) {
+  StanzaCounter::reset();
+  for (Host* h : hosts) h->setRefId(std::to_string(StanzaCounter::next()));
+  net.assignRefIds(std::to_string(StanzaCounter::next()));
+  OutFile out(name);
+  for (Host* h : hosts) h->saveYourself(out);
+  net.saveYourself(out);
+}
+
+struct ReadNetwork {
+  ReadNetwork(const std::string& name, std::size_t hostCount, NetworkImages& set) {
+    InFile in(name);
+    for (std::size_t i = 0; i < hostCount; ++i) {
+      auto refs = std::make_shared<List<std::string>>();
+      hosts.push_back(std::make_unique<Host>(in, set, *refs));
+      hostRefs.append(RefMap<Host*>{hosts.back().get(), refs});
+    }
+    network =
+        std::make_unique<Network>(set, in, &hostRefs, &drawerRefs, &resiliencyRefs, &aliasRefs);
+    // What the set does once every network is read: the logical disks' adapters.
+    for (LogicalDisk* disk : network->logicalDisks())
+      for (const std::string& refId : disk->controllerRefIds())
+        for (Controller* adapter : network->controllers())
+          if (adapter->refId() == refId && !disk->hasController(refId)) {
+            disk->addController(adapter);
+            adapter->addLogicalDisk(disk);
+          }
+  }
+  ~ReadNetwork() { network.reset(); }
+  std::vector<Host*> hostList() const {
+    std::vector<Host*> list;
+    for (const auto& h : hosts) list.push_back(h.get());
+    return list;
+  }
+  std::vector<std::unique_ptr<Host>> hosts;
+  List<RefMap<Host*>> hostRefs;
+  List<RefMap<Drawer*>> drawerRefs;
+  List<RefMap<Resiliency*>> resiliencyRefs;
+  List<RefMap<Alias*>> aliasRefs;
+  std::unique_ptr<Network> network;
+};
+
+TEST(DisksInANetwork, LoadBackAndSaveTheSameBytes) {
+  NetworkImages set(NetworkImages::planMode);
+  set.open();
+  Network* net = set.defaultNetwork();
+  std::vector<Host*> hosts{set.addHost("h1"), set.addHost("h2")};
+  auto* adapter = new IntController(set);
+  adapter->setHostAttribute("ssa0", *hosts[0]);
+  auto* first = new PhysicalDisk(set);
+  auto* second = new PhysicalDisk(set);
+  first->setDiscoverHost(hosts[0]);
+  first->setAttribute(text(RDE_Name, "hdisk1"), *hosts[0]);
+  first->setAttribute(text(RDE_Name, "hdisk7"), *hosts[1]);
+  first->setLocationString("row 3\nleft");
+  auto* unknown = new UnknownDevice(ResourceId(1, 9, 0, "U1"));
+  net->addUnknown(unknown);
+  adapter->makeConnection(1, first, 1);
+  Connection* lost = first->makeConnection(2, second, 1);
+  second->makeConnection(2, unknown, 1);
+  unknown->makeConnection(2, adapter, 2);
+  lost->setState(0);
+  auto* array = new LogicalDisk(set);
+  array->addPhysicalDisk(first);
+  array->addPhysicalDisk(second);
+  array->makeConnection(*hosts[0], *adapter, "dummy");
+  array->setAttribute(text(RDE_Name, "hdisk9"), *hosts[0]);
+
+  const std::string written = tempName("net1");
+  writeNetwork(written, hosts, *net);
+  NetworkImages other(NetworkImages::planMode);
+  other.open();
+  ReadNetwork read(written, hosts.size(), other);
+  const std::string again = tempName("net2");
+  writeNetwork(again, read.hostList(), *read.network);
+  EXPECT_EQ(readWhole(again), readWhole(written));
+
+  Network& copy = *read.network;
+  ASSERT_EQ(copy.physicalDisks().size(), 2u);
+  ASSERT_EQ(copy.logicalDisks().size(), 1u);
+  ASSERT_EQ(copy.unknowns().size(), 1u);
+  PhysicalDisk* disk = copy.physicalDisks().elements()[0];
+  LogicalDisk* readArray = copy.logicalDisks().elements()[0];
+  EXPECT_EQ(disk->locationString(), "row 3\nleft");
+  EXPECT_EQ(disk->discoverHost(), read.hosts[0].get());
+  EXPECT_EQ(disk->name("h2"), "hdisk7");
+  EXPECT_EQ(disk->missingPorts().size(), 1u);
+  EXPECT_TRUE(disk->hasLogicalDisk(readArray));
+  EXPECT_EQ(readArray->physicalDisks().size(), 2u);
+  EXPECT_EQ(readArray->controllers().size(), 1u);
+  EXPECT_EQ(readArray->primaryController(), nullptr)
+      << "an adapter that serves the disk is not its primary one";
+  EXPECT_EQ(copy.unknowns().elements()[0]->missingPorts().size(), 0u);
+}
+
+TEST_F(DiskFiles, AFailedSaveLeavesThePortsAsTheyWere) {
+  PhysicalDisk disk(ResourceId(1, 7, 0, "D"), set);
+  UnknownDevice device(ResourceId(1, 9, 0, "U"));
+  disk.addMissingPort(2);
+  device.addMissingPort(4);
+  OutFile full("/dev/full", OutFile::Mode::update);
+  EXPECT_THROW(disk.saveYourself(full), IAccessError);
+  EXPECT_THROW(device.saveYourself(full), IAccessError);
+  EXPECT_EQ(disk.ports().size(), 2u);
+  EXPECT_EQ(disk.missingPorts().size(), 1u);
+  EXPECT_EQ(device.ports().size(), 4u);
+  EXPECT_EQ(device.missingPorts().size(), 1u);
 }
 
 }  // namespace
