@@ -16,6 +16,7 @@ class Controller;
 
 // Networks, adapters, hosts and cables.
 class Network;
+class NetworkID;
 class IntController;
 class Host;
 class Alias;

@@ -373,7 +373,9 @@ bool Host::addController(IntController* adapter) {
 }
 
 bool Host::detachController(IntController* adapter) {
-  const bool removed = iControllers.removeKey(adapter->resourceIdRef());
+  // By key, or by identity when the adapter's key changed since it was added.
+  const bool removed =
+      iControllers.removeKey(adapter->resourceIdRef()) || iControllers.removeElement(adapter);
   adapter->removeHost(*this);
   return removed;
 }

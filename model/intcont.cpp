@@ -147,6 +147,42 @@ IntController::IntController(InFile& file, Network* network, NetworkImages& netI
   enableNotification();
 }
 
+void IntController::exportYourself(OutFile& report, const std::string& kind) {
+  auto column = [this](auto get, const char* field) -> std::string {
+    try {
+      return get();
+    } catch (const IException&) {
+      ITrace::write(std::string("Bad IntController, ") + field);
+      return std::string();
+    }
+  };
+  std::string line = iUniqueId + "|";
+  line += column(
+      [this] {
+        if (iAlias && iAlias->iHost) {
+          const std::string hostName = iAlias->iHost->getAttribute(kName);
+          return hostName + ":" + name(hostName);
+        }
+        return getAttribute(kName);
+      },
+      "Name");
+  line += "|" + column([this] { return getAttribute(10); }, "RealState");
+  line += "|" + column([this] { return getAttribute(29); }, "Version");
+  line += "|" + column([this] { return getAttribute(kCacheSize); }, "CacheSize");
+  line += "|" + (iRule ? iRule->maxPortSpeed : std::string());
+  line += "|" + std::to_string(iSlotNumber);
+  line += "|" + (iRule ? iRule->longDesc : std::string());
+  line += "|";
+  if (iRule) line += column([this] { return replaceAll(getAttribute(8), "\n", " "); }, "VPD");
+  line += "|" + (iRule ? iRule->name : std::string());
+  if (kind == "Host") {
+    line += "|" +
+            column([this] { return hostAttribute(kDbState, discoverHost()->getAttribute(kName)); },
+                   "DatabaseState ");
+  }
+  report.endLine(line);
+}
+
 void IntController::setRefId(const std::string& refId) {
   Ref_Id = refId;
   if (iAlias) iAlias->Ref_Id = std::to_string(StanzaCounter::next());

@@ -37,6 +37,10 @@ class IntController : public UnbuiltDevice<Controller>, public RuleControllerSub
                 List<std::string>& refs);
   ~IntController() override;
 
+  // The adapter's line of the report: ten columns, eleven for a host section (kind "Host").
+  // A value that cannot be read leaves its column empty and is traced.
+  void exportYourself(OutFile& report, const std::string& kind) override;
+
   // Takes the Ref_Id, then numbers the alias and the ports (present first) after it.
   void setRefId(const std::string& refId) override;
   // The adapter's block, then its Alias block, then one Port block per port, missing ones last.

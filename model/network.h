@@ -161,6 +161,18 @@ class Network : public INotifier, public RuleNetworkSubject {
   std::uint8_t netState() const { return iState.iNetState; }
   const NetState& state() const { return iState; }
 
+  // Renames the network. A name that another network of the set carries in any letter case
+  // fails the assertion "strcmpi(network->name(), name)" with nothing changed; the network
+  // itself does not count, so only the letter case of its own name may change.
+  Network& setName(const std::string& name);
+  // Whether no recorded identity matches the network: by name first (exact), then by adapters.
+  bool isUnrecorded(const std::vector<NetworkID>& recorded) const;
+  // New unique ids and resource ids from the set's counters for every present disk, logical
+  // disk, adapter and unknown device (empties and blanks: resource ids only).
+  void setUniqueId();
+  // Members and network look their rules up again.
+  Network& reidentifyRules(bool identify);
+
   const std::string& name() const { return iName; }
   const std::string& description() const { return iDescription; }
   void setDescription(const std::string& text) { iDescription = text; }
