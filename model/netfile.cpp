@@ -104,12 +104,26 @@ void Network::saveYourself(OutFile& file) {
     ~Restore() {
       net.iConnections.resize(connections);
       for (Device* d : devices) {
-        net.iPhysicalDisks.removeElement(static_cast<PhysicalDisk*>(d));
-        net.iLogicalDisks.removeElement(static_cast<LogicalDisk*>(d));
-        net.iUnknowns.removeElement(static_cast<UnknownDevice*>(d));
-        net.iBlanks.removeElement(static_cast<Blank*>(d));
-        net.iEmpties.removeElement(static_cast<EmptyDevice*>(d));
-        net.iControllers.removeElement(static_cast<Controller*>(d));
+        switch (d->whatClassAmI()) {
+          case CT_PhysicalDisk:
+            net.iPhysicalDisks.removeElement(static_cast<PhysicalDisk*>(d));
+            break;
+          case CT_LogicalDisk:
+            net.iLogicalDisks.removeElement(static_cast<LogicalDisk*>(d));
+            break;
+          case CT_UnknownDevice:
+            net.iUnknowns.removeElement(static_cast<UnknownDevice*>(d));
+            break;
+          case CT_Blank:
+            net.iBlanks.removeElement(static_cast<Blank*>(d));
+            break;
+          case CT_EmptyDevice:
+            net.iEmpties.removeElement(static_cast<EmptyDevice*>(d));
+            break;
+          default:
+            net.iControllers.removeElement(static_cast<Controller*>(d));
+            break;
+        }
       }
     }
   } restore{*this, putBack, presentConnections};

@@ -13,6 +13,7 @@
 #include "model/alias.h"
 #include "model/bus.h"
 #include "model/connect.h"
+#include "model/empty.h"
 #include "model/host.h"
 #include "model/intcont.h"
 #include "model/network.h"
@@ -74,6 +75,12 @@ class SavedNetwork : public PlannedNetwork {
     // A cable that went missing leaves a missing port on each end.
     missingCable = disks[5]->getConnection(2);
     missingCable->setState(0);
+    // An empty slot's stand-in that went missing is kept like any other missing device.
+    auto* empty = new EmptyDevice(set);
+    DeviceState gone = empty->deviceState();
+    gone.iMissing = 1;
+    empty->setDeviceState(gone);
+    net->moveToMissing(empty);
     first = tempName("net1");
     second = tempName("net2");
     writeSet(first, hosts, *net);
@@ -101,6 +108,9 @@ TEST_F(SavedNetwork, LoadsBackAndSavesTheSameBytes) {
   for (PhysicalDevice* end : {missing->leftDevice(), missing->rightDevice()})
     EXPECT_EQ(end->missingPorts().size(), 1u);
   EXPECT_EQ(copy.description(), "two\r\nlines");
+  ASSERT_EQ(copy.missingDevices().size(), 1u);
+  EXPECT_EQ(copy.missingDevices().at(1)->whatClassAmI(), CT_EmptyDevice);
+  EXPECT_TRUE(copy.empties().empty());
   for (Controller* c : copy.controllers()) {
     auto* adapter = static_cast<IntController*>(c);
     ASSERT_EQ(adapter->hosts().size(), 1u);
