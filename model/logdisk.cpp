@@ -304,6 +304,10 @@ bool LogicalDisk::addPhysicalDisk(PhysicalDisk* disk) {
 
 void LogicalDisk::removePhysicalDisk(PhysicalDisk* disk) { iPhysicalDisks.removeElement(disk); }
 
+void LogicalDisk::removePhysicalDiskByKey(PhysicalDisk* disk) {
+  if (disk) iPhysicalDisks.removeKey(disk->resourceId());
+}
+
 StringColl LogicalDisk::physicalDiskNames(const std::string& hostName) const {
   StringColl names;
   for (PhysicalDisk* disk : iPhysicalDisks) {
@@ -334,6 +338,23 @@ bool LogicalDisk::removeController(Controller* controller) {
 bool LogicalDisk::hasController(const std::string& refId) const {
   return std::any_of(iControllers.begin(), iControllers.end(),
                      [&](const Controller* c) { return c->refId() == refId; });
+}
+
+void LogicalDisk::detachController(Controller* controller) {
+  if (controller && iControllers.removeKey(controller->resourceId()))
+    controller->removeLogicalDisk(*this);
+}
+
+std::vector<Controller*> LogicalDisk::controllersForHost(const std::string& hostName) const {
+  std::vector<Controller*> found;
+  for (Controller* controller : iControllers) {
+    try {
+      if (controller->discoverHost()->getAttribute(RDE_Name) == hostName)
+        found.push_back(controller);
+    } catch (const IException&) {
+    }
+  }
+  return found;
 }
 
 StringColl LogicalDisk::controllerNames(const std::string& hostName) const {

@@ -130,8 +130,10 @@ class LogicalDisk : public Device, public RuleLogicalDiskSubject {
   // False (and "Failed to add pdisk to LogicalDisk" on standard output) when a disk of the same
   // resource id is a member already.
   bool addPhysicalDisk(PhysicalDisk* disk);
-  // This side only: the member disk drops its own link.
+  // This side only: the member disk drops its own link. ...ByKey takes the member with that
+  // disk's resource id.
   void removePhysicalDisk(PhysicalDisk* disk);
+  void removePhysicalDiskByKey(PhysicalDisk* disk);
   const KeyedColl<PhysicalDisk>& physicalDisks() const { return iPhysicalDisks; }
   StringColl physicalDiskNames(const std::string& hostName) const;
 
@@ -142,6 +144,11 @@ class LogicalDisk : public Device, public RuleLogicalDiskSubject {
   // This side only; the primary adapter is forgotten when it is that adapter.
   bool removeController(Controller* controller);
   bool hasController(const std::string& refId) const;
+  // Takes the adapter off the disk by key and, when it was held, the disk off the adapter.
+  void detachController(Controller* controller);
+  // The adapters whose discovery host has that name; one whose host cannot be named is passed
+  // over.
+  std::vector<Controller*> controllersForHost(const std::string& hostName) const;
   const KeyedColl<Controller>& controllers() const { return iControllers; }
   StringColl controllerNames(const std::string& hostName) const;
   StringColl allControllerNames() const;

@@ -168,15 +168,16 @@ bool PhysicalDisk::updateState(std::uint8_t event, std::uint8_t realState) {
 
 std::string PhysicalDisk::displayName() const {
   std::string where;
-  try {
-    Host* host = discoverHost();
+  if (Host* host = iDiscoverHost) {
     try {
-      where = host->getAttribute(RDE_Name) + ":" + nameForHost(host);
+      try {
+        where = host->getAttribute(RDE_Name) + ":" + nameForHost(host);
+      } catch (const IException&) {
+        where = host->getAttribute(RDE_Name) + ":" + resourceText(12053);
+      }
     } catch (const IException&) {
-      where = host->getAttribute(RDE_Name) + ":" + resourceText(12053);
+      where.clear();
     }
-  } catch (const IException&) {
-    where.clear();
   }
   if (where.empty()) {
     try {

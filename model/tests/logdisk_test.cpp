@@ -132,6 +132,25 @@ TEST_F(LogicalDisks, AdaptersAreLinkedAndTheirPrimaryIsForgottenWithThem) {
   EXPECT_TRUE(disk.addController(&adapter));
   disk.removingLogicalDisk();
   EXPECT_FALSE(adapter.logicalDisks().contains(&disk));
+
+  EXPECT_TRUE(disk.controllers().contains(&adapter)) << "the disk's own list stays";
+  adapter.addLogicalDisk(&disk);
+  adapter.setDiscoverHost(hostA);
+  EXPECT_EQ(disk.controllersForHost("alpha"), std::vector<Controller*>{&adapter});
+  EXPECT_TRUE(disk.controllersForHost("beta").empty());
+  disk.detachController(&adapter);
+  EXPECT_TRUE(disk.controllers().empty());
+  EXPECT_FALSE(adapter.logicalDisks().contains(&disk));
+}
+
+TEST_F(LogicalDisks, AMemberGoesByKeyOnThisSideOnly) {
+  PhysicalDisk member(ResourceId(1, 7, 0, "D1"), set);
+  PhysicalDisk sameKey(ResourceId(1, 7, 0, "D1"), set);
+  disk.addPhysicalDisk(&member);
+  disk.removePhysicalDiskByKey(&sameKey);
+  EXPECT_TRUE(disk.physicalDisks().empty());
+  EXPECT_TRUE(member.hasLogicalDisk(&disk));
+  member.removeLogicalDisk(&disk);
 }
 
 TEST_F(LogicalDisks, SetRefIdNumbersTheRecordsAfterTheDisk) {
