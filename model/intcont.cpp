@@ -148,7 +148,7 @@ IntController::IntController(InFile& file, Network* network, NetworkImages& netI
 }
 
 void IntController::exportYourself(OutFile& report, const std::string& kind) {
-  auto column = [this](auto get, const char* field) -> std::string {
+  auto column = [](auto get, const char* field) -> std::string {
     try {
       return get();
     } catch (const IException&) {
