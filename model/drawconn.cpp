@@ -69,7 +69,9 @@ class ConnectionMaker {
     bool goToStep3 = true;
     if (iDev.portIsConnected(iK)) goToStep3 = handleCable(devAdj);
     if (goToStep3 && !iDev.portIsConnected(iK)) connectFreePort();
-    if (devAdj && devAdj != &iDev) correctNeighbour(*devAdj);
+    // A port left without a cable (live mode, next to a device that is no Blank) has no
+    // backplane path to put in order.
+    if (devAdj && devAdj != &iDev && iDev.portIsConnected(iK)) correctNeighbour(*devAdj);
   }
 
  private:

@@ -1,4 +1,6 @@
 // Placing devices in drawer slots and taking them out again, with the connections that follow.
+#include "core/attrtypes.h"
+#include "model/bus.h"
 #include "model/tests/encl.h"
 #include "model/unknown.h"
 
@@ -194,6 +196,86 @@ TEST_F(Placing, TheFreeDrawerPortsAreThoseOfBoundarySlotsWithAFreePort) {
   EXPECT_EQ(drawer->availableDrawerPorts(true), (PortNumberList{1, 2, 3, 4, 5, 6, 7, 8}));
   EXPECT_EQ(drawer->availablePorts(*d1, 1, true), (PortNumberList{2, 3, 4, 5, 6, 7, 8}));
   EXPECT_EQ(drawer->availablePorts(*d1, 2, false), (PortNumberList{2, 3, 4, 5, 6, 7, 8}));
+}
+
+}  // namespace
+}  // namespace kovra
+
+namespace kovra {
+namespace {
+
+using namespace test;
+
+class LivePlacing : public LiveEnclosureSet {
+ protected:
+  LivePlacing() {
+    for (int n = 1; n <= 16; ++n) {
+      auto* s = new Slot(n, drawer);
+      s->iContents = Slot::contentsDevice;
+      drawer.addSlot(s);
+    }
+    drawer.setAttribute(std::make_unique<StringAttribute>(8, "SMART16-X"));
+    drawer.setAttribute(std::make_unique<SesValueAttribute>(11300, 16));
+    drawer.identifyRule();
+  }
+  ~LivePlacing() override { drawer.removeAllDevices(); }
+  PhysicalDisk* disk(const std::string& id) {
+    ResourceId rid(1, 7, 0, id);
+    auto* d = new PhysicalDisk(rid, set);
+    set.defaultNetwork()->addPhysicalDisk(d);
+    return d;
+  }
+  SmartDrawer drawer{ResourceId(1, 15, 0, "E1"), set};
+};
+
+TEST_F(LivePlacing, ADiskNextToADiskGetsNoCableButABlankJoinsItsNeighboursNetwork) {
+  PhysicalDisk* a = disk("A");
+  drawer.add(*a, 1, false);
+  PhysicalDisk* b = disk("B");
+  const DrawerChanges placed = drawer.add(*b, 2, true);
+  EXPECT_TRUE(placed.iMadeConnections.empty());
+  EXPECT_EQ(b->slot(), drawer.slot(2));
+  EXPECT_TRUE(drawer.slot(2)->manuallySpecified());
+
+  auto* blank = new Blank(set, false);
+  const DrawerChanges joined = drawer.add(*blank, 3, true);
+  ASSERT_EQ(joined.iMadeConnections.size(), 1u);
+  Connection* c = joined.iMadeConnections[0];
+  EXPECT_EQ(c->portNumber(blank), 1);
+  EXPECT_EQ(c->portNumber(b), 2);  // b took the backplane's order
+  EXPECT_EQ(blank->network(), set.defaultNetwork());
+  EXPECT_EQ(c->iNet, set.defaultNetwork());
+  EXPECT_TRUE(set.defaultNetwork()->blanks().contains(blank));
+  EXPECT_EQ(c->typeText(), resourceText(12240));
+}
+
+TEST_F(LivePlacing, ANewCableOfAPlaceholderJoinsTheBusBehindItsRealEnd) {
+  PhysicalDisk* d = disk("D");
+  drawer.add(*d, 5, false);
+  ResourceId rx(1, 3, 0, "X");
+  auto* adapter = new IntController(rx, set);
+  set.defaultNetwork()->addController(adapter);
+  Connection* toAdapter = d->makeConnection(1, adapter, 1);
+  set.defaultNetwork()->addConnection(toAdapter);
+  auto* bus = new Bus(set.defaultNetwork());
+  bus->addConnection(toAdapter);
+  auto* blank = new Blank(set, false);
+  drawer.slot(6)->replaceDevice(blank, false);
+  Connection* c = blank->makeConnection(1, d, 2);
+  EXPECT_EQ(c->iNet, nullptr);
+  drawer.joinLiveConnection(blank, d, c);
+  EXPECT_EQ(c->iNet, set.defaultNetwork());
+  EXPECT_EQ(c->iBus, bus);
+  EXPECT_EQ(blank->network(), set.defaultNetwork());
+
+  NetworkImages plan(NetworkImages::planMode);
+  plan.open();
+  auto* planned = new DumbDrawer(plan);
+  Blank loose(plan, false);
+  Connection other(std::string(), nullptr);
+  planned->joinLiveConnection(&loose, d, &other);  // plan mode: nothing happens
+  EXPECT_EQ(other.iNet, nullptr);
+  EXPECT_EQ(loose.network(), nullptr);
 }
 
 }  // namespace
