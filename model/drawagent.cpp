@@ -38,6 +38,12 @@ void Drawer::refresh() {
         11, resourceText(12153) + displayName() + " " + resourceText(12146) + ".", rid, this));
     throw IAccessError(" Refresh failed. Drawer is missing ");
   }
+  // A drawer no host reports (a planned one) has nothing to read, and identifying its rule
+  // among the enclosures with enclosure services would only lose the type the user chose.
+  if (hosts().empty() && iDiscoverHost == nullptr) {
+    setGatheredFullAttrs(true);
+    return;
+  }
   const std::string prefix = displayName() + "." + " ";
   bool unchanged = true;
 
@@ -57,7 +63,6 @@ void Drawer::refresh() {
   }
 
   std::unique_ptr<Attribute> extra = realStateFromAliases();
-  // A drawer that no host reports (a planned one) has no agent to ask for its base attributes.
   if (iDiscoverHost != nullptr) {
     std::unique_ptr<ResourceAttrs> reply;
     try {

@@ -152,6 +152,14 @@ TEST_F(DrawerKinds, WithoutARuleEverySlotPortHasAnExternalPortOfItsOwn) {
   EXPECT_FALSE(drawer->isValidDevice(*adapter));
 }
 
+TEST_F(DrawerKinds, RefreshingAPlannedDrawerKeepsItsType) {
+  auto* drawer = new DumbDrawer(set);
+  drawer->setType("Plan16");
+  EXPECT_EQ(countNotifications(*drawer, Drawer::typeChangeId, [&] { drawer->refresh(); }), 0);
+  EXPECT_EQ(drawer->ruleName(), "Plan16");
+  EXPECT_TRUE(eventLog::instance().entries().empty());
+}
+
 TEST_F(DrawerKinds, TheQuadrantLayoutNeedsARule) {
   auto* drawer = new DumbDrawer(set);
   const std::vector<std::function<void()>> calls{
