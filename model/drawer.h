@@ -133,6 +133,8 @@ class Drawer : public NetworkResource, public RuleDrawerSubject {
   void setRefId(const std::string& refId) override;
   std::string displayName() const override;
   NetworkImages& networkImages() const { return *iNetImages; }
+  // The drawer now belongs to that set (a drawer handed over by a merged set).
+  void setNetworkImages(NetworkImages& set) { iNetImages = &set; }
   const std::string& locationString() const { return iLocationString; }
   const std::string& ruleNameRead() const { return iRuleName; }
   // The drawer's name as the named host knows it.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "discover/discover.h"
+#include "discover/discres.h"
 #include "events/eventlog.h"
 #include "model/blank.h"
 #include "model/bus.h"
@@ -14,8 +16,6 @@
 #include "model/network.h"
 #include "model/physdisk.h"
 #include "model/unknown.h"
-#include "discover/discover.h"
-#include "discover/discres.h"
 #include "mset/progress.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
@@ -61,20 +61,26 @@ void NetworkImages::deleteContents() {
   iBlockList.clear();
   iMonitorList.clear();
   iMonitorNames.clear();
-  for (KeyedColl<Drawer>* drawers : {&iDumbDrawers, &iSmartDrawers, &iSetAsideDrawers}) {
-    const std::vector<Drawer*> held = drawers->elements();
-    drawers->clear();
-    for (Drawer* drawer : held) delete drawer;
+  // Drawers first: their slots let go of the devices that the networks own.
+  std::vector<Drawer*> drawers = std::exchange(iRefusedDrawers, {});
+  for (KeyedColl<Drawer>* held : {&iDumbDrawers, &iSmartDrawers, &iSetAsideDrawers}) {
+    for (Drawer* drawer : *held)
+      if (&drawer->networkImages() == this) drawers.push_back(drawer);
+    held->clear();
   }
-  const std::vector<Network*> networks = std::exchange(iNetworks, {});
+  for (Drawer* drawer : drawers) delete drawer;
+  std::vector<Network*> networks = std::exchange(iRefusedNetworks, {});
+  for (Network* network : iNetworks)
+    if (&network->managementSet() == this) networks.push_back(network);
+  iNetworks.clear();
   iDefaultNetwork = nullptr;
-  for (Network* network : networks)
-    if (&network->managementSet() == this) delete network;
-  const std::vector<Host*> hosts = iHosts.elements();
+  for (Network* network : networks) delete network;
+  std::vector<Host*> hosts = std::exchange(iRefusedHosts, {});
+  for (Host* host : iHosts)
+    if (&host->managementSet() == this) hosts.push_back(host);
   iHosts.clear();
   iHostNames.clear();
-  for (Host* host : hosts)
-    if (&host->managementSet() == this) delete host;
+  for (Host* host : hosts) delete host;
 }
 
 NetworkImages& NetworkImages::setMode(int mode) {
@@ -223,14 +229,42 @@ std::vector<Drawer*> NetworkImages::allDrawers() const {
   return result;
 }
 
+void NetworkImages::releaseFromSource(Drawer* drawer) {
+  NetworkImages& source = drawer->networkImages();
+  if (&source == this) return;
+  for (KeyedColl<Drawer>* held :
+       {&source.iDumbDrawers, &source.iSmartDrawers, &source.iSetAsideDrawers})
+    held->removeElement(drawer);
+  drawer->setNetworkImages(*this);
+}
+
 Drawer* NetworkImages::addDumbDrawer(Drawer* drawer) {
+  releaseFromSource(drawer);
   iDumbDrawers.add(drawer);
   return drawer;
 }
 
 Drawer* NetworkImages::addSmartDrawer(Drawer* drawer) {
+  releaseFromSource(drawer);
   iSmartDrawers.add(drawer);
   return drawer;
+}
+
+bool NetworkImages::removeDrawer(Drawer* drawer) {
+  const ResourceId key = drawer->resourceId();
+  KeyedColl<Drawer>* holder = nullptr;
+  if (drawer->isMissing()) {
+    if (iSetAsideDrawers.find(key) == drawer) holder = &iSetAsideDrawers;
+  } else if (iDumbDrawers.find(key) == drawer) {
+    holder = &iDumbDrawers;
+  } else if (iSmartDrawers.find(key) == drawer) {
+    holder = &iSmartDrawers;
+  }
+  if (holder == nullptr) return false;
+  drawer->removeAllDevices();
+  if (!holder->removeElement(drawer)) return false;
+  delete drawer;
+  return true;
 }
 
 void NetworkImages::setAsideSmartDrawer(Drawer* drawer) {

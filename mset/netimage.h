@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/list.h"
 #include "model/fwd.h"
 #include "model/keyed.h"
 #include "mset/block.h"
@@ -26,6 +27,8 @@
 #include "mset/rescount.h"
 #include "platform/notifier.h"
 
+class InFile;
+class OutFile;
 class RuleSet;
 
 namespace kovra {
@@ -209,9 +212,12 @@ class NetworkImages : public INotifier {
   const KeyedColl<Drawer>& dumbDrawers() const { return iDumbDrawers; }
   const KeyedColl<Drawer>& smartDrawers() const { return iSmartDrawers; }
   const KeyedColl<Drawer>& setAsideDrawers() const { return iSetAsideDrawers; }
-  // Each takes the drawer over and returns it.
+  // Each takes the drawer over (a drawer of another set leaves that set) and returns it.
   Drawer* addDumbDrawer(Drawer* drawer);
   Drawer* addSmartDrawer(Drawer* drawer);
+  // Empties the drawer's slots, takes it out of its collection and deletes it; false, and
+  // nothing changes, when the set does not hold this drawer under its key.
+  bool removeDrawer(Drawer* drawer);
   // A smart drawer that discovery no longer finds leaves the smart drawers for the set-aside
   // ones; restore is the way back.
   void setAsideSmartDrawer(Drawer* drawer);
@@ -229,6 +235,45 @@ class NetworkImages : public INotifier {
   // smart drawer from the set's smart drawers, any other kind from the present members of the
   // first network that holds one; null when the set holds none.
   NetworkResource* find(const NetworkResource* resource) const;
+
+  // --- Device groups
+
+  // The devices of the list that sit in a planned drawer and cannot stay where they are.
+  PhysicalDeviceRefColl unreachableDumbDrawerDevices(const PhysicalDeviceRefColl& devices) const;
+  // The devices of planned drawers that new or missing connections disturb, each once; a
+  // connection that disturbs none recomputes its kind while none was found.
+  PhysicalDeviceRefColl dumbDrawerDevicesOnConnections(const ConnectionRefColl& connections) const;
+  // Switches the identify lamps through each device's discovery host; a group is switched on
+  // whole or switched off again. Agent failures are not passed on.
+  void setIdentify(const PhysicalDeviceRefColl& devices, bool on);
+  // Whether every device's standard diagnostics answer "0x0" (false for no device).
+  bool allDiagnosticsClear(const PhysicalDeviceRefColl& devices);
+
+  // --- The management-set file
+
+  // Numbers the set and all its objects from a reset save counter, then writes the stanza and
+  // every object's blocks. A write failure passes on (the save is then not put in place).
+  // Asserts "true == iOpened".
+  void saveToFile(OutFile& file);
+  void assignRefIds(const std::string& refId);
+  // Writes the set's stanza and the blocks of its drawers, hosts and networks; changes nothing
+  // of the set but the last save time. Asserts "true == iOpened".
+  void saveYourself(OutFile& file);
+  // Reads the set's stanza and every object after it into a closed set (asserts "!iOpened"),
+  // which is open afterwards. The file's load version is set first (setFileLoadVersion). A
+  // file that does not hold the blocks its lists name raises IAccessError naming the file and
+  // the line; the set then stays open with what was read.
+  NetworkImages& open(InFile& file, int stanzaCount);
+  // The adapter of any network with that Ref_Id, or null.
+  Controller* findControllerByRefId(const std::string& refId) const;
+
+  // --- Reports
+
+  // The set's sections of a report: the hosts; with "Topology" the enclosures, slots, every
+  // network's adapters, disks and cables and the hosts' adapters; with "Host" every host's
+  // adapters, disks and logical disks and the logical disks' members. Failures of a row writer
+  // and of the file pass on.
+  void writeReport(OutFile& report, const std::string& reportType);
 
   // --- Discovery flags, read by the agent client through the hosts
 
@@ -303,6 +348,23 @@ class NetworkImages : public INotifier {
   Network* makeDefaultNetwork();
   void startEventServices();
   void deleteContents();
+  // An object handed over from another set (a merge source) leaves that set's collections.
+  void releaseFromSource(Drawer* drawer);
+  void releaseSlotsOf(const Network& network);
+  void loadDrawers(InFile& file, List<std::string>& refs, bool smart,
+                   List<RefMap<Drawer*>>& drawerMap, List<RefMap<Resiliency*>>& resiliencyMap,
+                   List<RefMap<Alias*>>& aliasMap);
+  void loadHosts(InFile& file, List<std::string>& refs, List<RefMap<Host*>>& hostMap);
+  std::vector<Network*> loadNetworks(InFile& file, List<std::string>& refs,
+                                     List<RefMap<Host*>>& hostMap, List<RefMap<Drawer*>>& drawerMap,
+                                     List<RefMap<Resiliency*>>& resiliencyMap,
+                                     List<RefMap<Alias*>>& aliasMap);
+  void linkLogicalDiskControllers();
+  void forgetUnheldSlotDevices();
+  void repairDrawerCounter();
+  void restoreCounters(const std::vector<std::uint32_t>& values);
+  void writeTopologySections(OutFile& report, const std::string& reportType);
+  void writeHostSections(OutFile& report, const std::string& reportType);
 
   static inline const RuleSet* iRules = nullptr;
 
@@ -349,6 +411,12 @@ class NetworkImages : public INotifier {
   mutable std::mutex iPendingLock;
   std::deque<DiscoverResults*> iPendingResults;  // owned
   mutable std::mutex iStatusLock;                // iStatusText is written by discovery threads
+
+  // Objects a file held twice: kept (owned) until the set closes, since what was read may
+  // refer to them.
+  std::vector<Drawer*> iRefusedDrawers;
+  std::vector<Host*> iRefusedHosts;
+  std::vector<Network*> iRefusedNetworks;
 };
 
 }  // namespace kovra

@@ -13,6 +13,7 @@
 #include "model/network.h"
 #include "model/physdisk.h"
 #include "model/port.h"
+#include "model/slot.h"
 #include "model/unknown.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"
@@ -61,6 +62,14 @@ void detachForBlocking(Controller& adapter) {
 
 }  // namespace
 
+// The devices of a network about to be deleted leave the slots they sit in.
+void NetworkImages::releaseSlotsOf(const Network& network) {
+  for (Drawer* drawer : allDrawers())
+    for (Slot* slot : drawer->slots())
+      if (PhysicalDevice* device = slot->physicalDevice())
+        if (device->network() == &network) slot->removeDevice(device);
+}
+
 bool NetworkImages::remove(NetworkResource* resource) {
   KOVRA_CHECK(iOpened, "true == iOpened");
   switch (static_cast<std::uint8_t>(resource->whatClassAmI())) {
@@ -79,6 +88,9 @@ bool NetworkImages::remove(NetworkResource* resource) {
     }
     case CT_Host:
       return removeHost(static_cast<Host*>(resource)->getAttribute(kName));
+    case CT_SmartDrawer:
+    case CT_DumbDrawer:
+      return removeDrawer(static_cast<Drawer*>(resource));
     case CT_UnknownDevice: {
       auto* device = static_cast<UnknownDevice*>(resource);
       return networkOf(*device).removeUnknown(device);
@@ -134,6 +146,7 @@ StringColl NetworkImages::removeNetwork(const std::string& name) {
       found->iControllers.clear();
     }
     const bool wasDefault = found == iDefaultNetwork;
+    releaseSlotsOf(*found);
     delete found;
     if (wasDefault) makeDefaultNetwork();
     for (PhysicalDevice* adapter : iBlockList.adapters())

@@ -1,0 +1,221 @@
+// The management set's sections of the host and topology reports. The rows are the objects'
+// own; this writer adds the sections around them and the two cross-reference sections.
+#include <string>
+#include <vector>
+
+#include "core/outfile.h"
+#include "model/alias.h"
+#include "model/connect.h"
+#include "model/drawer.h"
+#include "model/host.h"
+#include "model/intcont.h"
+#include "model/logdisk.h"
+#include "model/network.h"
+#include "model/physdisk.h"
+#include "model/rowfield.h"
+#include "model/slot.h"
+#include "mset/netimage.h"
+#include "platform/exception.h"
+#include "platform/trace.h"
+
+namespace kovra {
+
+namespace {
+
+constexpr int kName = 5;
+
+const char* const kHostsHeader =
+    "[COL0:IPAddress|COL1:DomainName|COL2:ShortName|COL3:HostName|"
+    "COL4:OperatingState|COL5:OSType|COL6:OSLevel|COL7:OSVersion|COL8:AgentMajorVersion|"
+    "COL9:AgentMinorVersion|COL10:LocalLibraryVersion|COL11:RuleName]";
+const char* const kSlotsHeader =
+    "[COL0:EnclosureID|COL1:EnclosureSlot|COL2:DeviceID|COL3:DeviceType]";
+const char* const kNetworkControllersHeader =
+    "[COL0:UniquePlanId|COL1:Host-AdapterName|COL2:OperatingState|"
+    "COL3:AdapterType|COL4:CacheSize|COL5:MaxPortSpeed|COL6:Slot|"
+    "COL7:LongDesc|COL8:VPD|COL9:RuleName]";
+const char* const kNetworkDisksHeader =
+    "[COL0:UniquePlanId|COL1:SerialNumber|COL2:LabelID|COL3:OperatingState|"
+    "COL4:DiskType|COL5:LongDescriptionForType|COL6:DiskUse|"
+    "COL7:DiskCapacity|COL8:MaxPortSpeed|COL9:VPD|COL10:RuleName]";
+const char* const kConnectionsHeader =
+    "[COL0:FromID|COL1:FromType|COL2:FromPort|COL3:ToID|COL4:ToType|"
+    "COL5:ToPort|COL6:State|COL7:CableType|COL8:CableDescription|"
+    "COL9:ConnectionName]";
+const char* const kHostsToAdaptersHeader = "[COL0:Host|COL1:Adapter|COL2:Slot]";
+const char* const kHostControllersHeader =
+    "[COL0:UniquePlanId|COL1:Host-AdapterName|COL2:OperatingState|"
+    "COL3:AdapterType|COL4:CacheSize|COL5:MaxPortSpeed|COL6:Slot|"
+    "COL7:LongDesc|COL8:VPD|COL9:RuleName|COL10:DataBaseState]";
+const char* const kHostDisksHeader =
+    "[COL0:UniquePlanId|COL1:SerialNumber|COL2:LabelID|COL3:OperatingState|"
+    "COL4:DiskType|COL5:LongDescriptionForType|COL6:DiskUse|"
+    "COL7:DiskCapacity|COL8:MaxPortSpeed|COL9:VPD|COL10:RuleName|"
+    "COL11:DiskName|COL12:DatabaseState|COL13:PrimaryAdapter]";
+const char* const kHostLogicalDisksHeader =
+    "[COL0:SerialNumber|COL1:Location|COL2:OperatingState|COL3:DiskType|"
+    "COL4:DiskCapacity|COL5:PhysicalVolumeID|COL6:UnsyncedParityStrips|"
+    "COL7:UnbuiltDataStrips|COL8:HotSpare|COL9:PercentageRebuilt|"
+    "COL10:PageSplitEnabled|COL11:VolumeGroupID|COL12:RuleName|"
+    "COL13:DiskName|COL14:DatabaseState|COL15:QueueDepth|"
+    "COL16:ReserveLock|COL17:VolumeGroupName|COL18:PrimaryAdapter]";
+const char* const kLogicalToPhysicalHeader = "[COL0:LogicalDisk|COL1:PhysicalDisk]";
+
+// The 56 columns of the enclosure rows: thirteen fixed ones, then numbered groups. The line ends
+// with "|" and has no closing bracket.
+std::string enclosuresHeader() {
+  std::string header =
+      "[COL0:EnclosureID|COL1:EnclosureType|COL2:OperatingState|COL3:SerialNumber|"
+      "COL4:VPD|COL5:TemperatureStatus|COL6:Temperature|COL7:LowTempFail|"
+      "COL8:LowTempWarn|COL9:HighTempFail|COL10:HighTempWarn|COL11:RevisionLevel|"
+      "COL12:RuleName|";
+  struct Group {
+    const char* text;
+    int count;
+  };
+  static const Group kGroups[] = {{":BypassState", 8},  {":BypassMode", 8},     {":BypassVPD", 8},
+                                  {":BypassID", 8},     {":PowerSupply", 2},    {":FanVPD", 3},
+                                  {":FanSpeed", 3},     {":DisplayMessage", 1}, {":DisplayVPD", 1},
+                                  {":ControllerVPD", 1}};
+  int column = 13;
+  for (const Group& group : kGroups)
+    for (int i = 0; i < group.count; ++i)
+      header += "COL" + std::to_string(column++) + group.text + std::to_string(i) + "|";
+  return header;
+}
+
+std::string hostName(const Host& host) { return host.getAttribute(kName); }
+
+// One section: title and header in one write, the rows, the end line and an empty line.
+template <class WriteRows>
+void section(OutFile& report, const std::string& title, const std::string& header,
+             WriteRows writeRows) {
+  report.endLine("[Begin Section: " + title + "]\n" + header);
+  writeRows();
+  report.endLine("[End Section: " + title + "]");
+  report.endLine("");
+}
+
+// A cross-reference section: its rows and end line go out in one write, with no empty line after.
+void closingSection(OutFile& report, const std::string& title, const std::string& header,
+                    const std::vector<std::string>& rows) {
+  report.endLine("[Begin Section: " + title + "]\n" + header);
+  std::string text;
+  for (const std::string& row : rows) text += row + "\n";
+  report.endLine(text + "[End Section: " + title + "]");
+}
+
+// "<host>:<name there>" of one half of a cross-reference row; empty, with the trace line, when
+// the name cannot be read.
+template <class Named>
+std::string half(Named& device, Host& host, const char* bad) {
+  try {
+    return reportField(hostName(host)) + ":" + reportField(device.name(host));
+  } catch (const IException&) {
+    ITrace::write(bad);
+    return std::string();
+  }
+}
+
+// Whether the alias's host is named like the section's host.
+bool aliasOfHost(const Alias* alias, const std::string& name) {
+  if (alias == nullptr || alias->iHost == nullptr) return false;
+  try {
+    return hostName(*alias->iHost) == name;
+  } catch (const IException&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+void NetworkImages::writeReport(OutFile& report, const std::string& reportType) {
+  section(report, "Hosts for Management Set " + reportField(iName), kHostsHeader, [&] {
+    for (Host* host : iHosts) host->exportYourself(report, reportType);
+  });
+  if (reportType == "Topology") {
+    writeTopologySections(report, reportType);
+  } else if (reportType == "Host") {
+    writeHostSections(report, reportType);
+  }
+}
+
+void NetworkImages::writeTopologySections(OutFile& report, const std::string& reportType) {
+  const std::vector<Drawer*> enclosures = drawers();
+  section(report, "Enclosures for Management Set " + reportField(iName), enclosuresHeader(), [&] {
+    for (Drawer* drawer : enclosures) drawer->exportYourself(report, reportType);
+  });
+  section(report, "Enclosure Slots to Devices", kSlotsHeader, [&] {
+    for (Drawer* drawer : enclosures)
+      for (Slot* slot : drawer->slots()) slot->exportYourself(report, reportType);
+  });
+  for (Network* network : iNetworks)
+    section(report, "Controllers for Network " + reportField(network->name()),
+            kNetworkControllersHeader, [&] {
+              for (Controller* c : network->controllers())
+                if (c->whatClassAmI() == CT_IntController) c->exportYourself(report, reportType);
+            });
+  for (Network* network : iNetworks)
+    section(report, "PhysicalDisks for Network " + reportField(network->name()),
+            kNetworkDisksHeader, [&] {
+              for (PhysicalDisk* disk : network->physicalDisks())
+                disk->exportYourself(report, reportType);
+            });
+  for (Network* network : iNetworks)
+    section(report, "Connections for Network " + reportField(network->name()), kConnectionsHeader,
+            [&] {
+              for (Connection* connection : network->connections())
+                connection->exportYourself(report);
+            });
+  std::vector<std::string> rows;
+  for (Host* host : iHosts) {
+    const std::string name = reportField(hostName(*host));
+    for (IntController* adapter : host->controllers()) {
+      std::string row = name + "|" + reportField(adapter->name(*host)) + "|";
+      if (adapter->whatClassAmI() == CT_IntController) row += std::to_string(adapter->slotNumber());
+      rows.push_back(row);
+    }
+  }
+  closingSection(report, "Hosts to Adapters", kHostsToAdaptersHeader, rows);
+}
+
+void NetworkImages::writeHostSections(OutFile& report, const std::string& reportType) {
+  for (Host* host : iHosts)
+    section(report, "Controllers for Host " + reportField(hostName(*host)), kHostControllersHeader,
+            [&] {
+              for (IntController* adapter : host->controllers())
+                if (adapter->whatClassAmI() == CT_IntController)
+                  adapter->exportYourself(report, reportType);
+            });
+  for (Host* host : iHosts) {
+    const std::string name = hostName(*host);
+    section(report, "PhysicalDisks for Host " + reportField(name), kHostDisksHeader, [&] {
+      for (Network* network : iNetworks)
+        for (PhysicalDisk* disk : network->physicalDisks())
+          for (Alias* alias : disk->aliases())
+            if (aliasOfHost(alias, name)) disk->exportForHost(report, reportType, *host);
+    });
+  }
+  for (Host* host : iHosts) {
+    const std::string name = hostName(*host);
+    section(report, "Logical Disks for Host: " + reportField(name), kHostLogicalDisksHeader, [&] {
+      for (Network* network : iNetworks)
+        for (LogicalDisk* disk : network->logicalDisks())
+          for (Alias* alias : disk->aliases())
+            if (aliasOfHost(alias, name)) disk->exportForHost(report, reportType, *host);
+    });
+  }
+  std::vector<std::string> rows;
+  for (Network* network : iNetworks)
+    for (LogicalDisk* logical : network->logicalDisks())
+      for (Alias* alias : logical->aliases()) {
+        if (alias == nullptr || alias->iHost == nullptr) continue;
+        Host& host = *alias->iHost;
+        for (PhysicalDisk* physical : logical->physicalDisks())
+          rows.push_back(half(*logical, host, "Bad LogicalDisk, Name") + "|" +
+                         half(*physical, host, "Bad PhysicalDisk, Name"));
+      }
+  closingSection(report, "Logical Disks to Physical Disks", kLogicalToPhysicalHeader, rows);
+}
+
+}  // namespace kovra

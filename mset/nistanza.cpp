@@ -1,0 +1,470 @@
+// The management set's stanza of the management-set file: numbering before a save, the stanza
+// and the blocks of the drawers, hosts and networks after it, and loading them back.
+#include <algorithm>
+#include <ctime>
+#include <iostream>
+#include <unordered_set>
+
+#include "core/buildinfo.h"
+#include "core/checksum.h"
+#include "core/fields.h"
+#include "core/infile.h"
+#include "core/outfile.h"
+#include "model/blank.h"
+#include "model/check.h"
+#include "model/drawer.h"
+#include "model/empty.h"
+#include "model/host.h"
+#include "model/intcont.h"
+#include "model/logdisk.h"
+#include "model/network.h"
+#include "model/physdisk.h"
+#include "model/slot.h"
+#include "model/unknown.h"
+#include "mset/netimage.h"
+#include "platform/exception.h"
+#include "platform/restext.h"
+#include "platform/strings.h"
+#include "platform/trace.h"
+
+namespace kovra {
+
+namespace {
+
+constexpr int kName = 5;
+
+// The counters in the order of the stanza; the two host counters are written twice.
+struct CounterLine {
+  const char* label;
+  Counter ResourceCounters::*counter;
+};
+
+const CounterLine kCounterLines[] = {
+    {"iAdapterCount", &ResourceCounters::iAdapterCount},
+    {"iDiskCount", &ResourceCounters::iDiskCount},
+    {"iHostBusCount", &ResourceCounters::iHostBusCount},
+    {"iHostCount", &ResourceCounters::iHostCount},
+    {"iUnknownCount", &ResourceCounters::iUnknownCount},
+    {"iLogicalDiskCount", &ResourceCounters::iLogicalDiskCount},
+    {"iDeviceBusCount", &ResourceCounters::iDeviceBusCount},
+    {"iSwitchCount", &ResourceCounters::iSwitchCount},
+    {"iControllerCount", &ResourceCounters::iControllerCount},
+    {"iHostCount", &ResourceCounters::iHostCount},
+    {"iNetworkCount", &ResourceCounters::iNetworkCount},
+    {"iDrawerCount", &ResourceCounters::iDrawerCount},
+    {"iBlankCount", &ResourceCounters::iBlankCount},
+    {"iEmptyCount", &ResourceCounters::iEmptyCount},
+    {"iAdapterUidCount", &ResourceCounters::iAdapterUidCount},
+    {"iDiskUidCount", &ResourceCounters::iDiskUidCount},
+    {"iHostBusUidCount", &ResourceCounters::iHostBusUidCount},
+    {"iHostUidCount", &ResourceCounters::iHostUidCount},
+    {"iUnknownUidCount", &ResourceCounters::iUnknownUidCount},
+    {"iLogicalDiskUidCount", &ResourceCounters::iLogicalDiskUidCount},
+    {"iDeviceBusUidCount", &ResourceCounters::iDeviceBusUidCount},
+    {"iSwitchUidCount", &ResourceCounters::iSwitchUidCount},
+    {"iControllerUidCount", &ResourceCounters::iControllerUidCount},
+    {"iHostUidCount", &ResourceCounters::iHostUidCount},
+    {"iNetworkUidCount", &ResourceCounters::iNetworkUidCount},
+    {"iDrawerUidCount", &ResourceCounters::iDrawerUidCount},
+};
+
+// Read back by their label; iHostNameCount is read but never written.
+const CounterLine kCountersRead[] = {
+    {"iAdapterCount", &ResourceCounters::iAdapterCount},
+    {"iDiskCount", &ResourceCounters::iDiskCount},
+    {"iHostBusCount", &ResourceCounters::iHostBusCount},
+    {"iHostCount", &ResourceCounters::iHostCount},
+    {"iUnknownCount", &ResourceCounters::iUnknownCount},
+    {"iLogicalDiskCount", &ResourceCounters::iLogicalDiskCount},
+    {"iDeviceBusCount", &ResourceCounters::iDeviceBusCount},
+    {"iSwitchCount", &ResourceCounters::iSwitchCount},
+    {"iControllerCount", &ResourceCounters::iControllerCount},
+    {"iNetworkCount", &ResourceCounters::iNetworkCount},
+    {"iDrawerCount", &ResourceCounters::iDrawerCount},
+    {"iEmptyCount", &ResourceCounters::iEmptyCount},
+    {"iBlankCount", &ResourceCounters::iBlankCount},
+    {"iAdapterUidCount", &ResourceCounters::iAdapterUidCount},
+    {"iDiskUidCount", &ResourceCounters::iDiskUidCount},
+    {"iHostBusUidCount", &ResourceCounters::iHostBusUidCount},
+    {"iHostUidCount", &ResourceCounters::iHostUidCount},
+    {"iUnknownUidCount", &ResourceCounters::iUnknownUidCount},
+    {"iLogicalDiskUidCount", &ResourceCounters::iLogicalDiskUidCount},
+    {"iDeviceBusUidCount", &ResourceCounters::iDeviceBusUidCount},
+    {"iSwitchUidCount", &ResourceCounters::iSwitchUidCount},
+    {"iControllerUidCount", &ResourceCounters::iControllerUidCount},
+    {"iNetworkUidCount", &ResourceCounters::iNetworkUidCount},
+    {"iDrawerUidCount", &ResourceCounters::iDrawerUidCount},
+    {"iHostNameCount", &ResourceCounters::iHostNameCount},
+};
+
+const std::string kSeventeenBlanks(17, ' ');
+
+std::string nextRefId() { return std::to_string(StanzaCounter::next()); }
+
+// A list field: the label, every item with its comma (continuation lines repeat the label), and
+// "EndOfList,".
+template <class Items, class Text>
+void writeList(std::string& block, const std::string& label, const Items& items, Text text) {
+  block += label;
+  for (const auto& item : items) writeIdList(block, label, text(item));
+  writeIdList(block, label, "EndOfList");
+  block += '\n';
+}
+
+// Line breaks of any kind become "^^", so that a description stays on its one line.
+std::string descriptionForFile(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      out += "^^";
+      ++i;
+    } else if (text[i] == '\r' || text[i] == '\n') {
+      out += "^^";
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+// A one-line value: line breaks would end the line early and shift every later field.
+std::string oneLine(const std::string& text) {
+  std::string out = text;
+  std::replace(out.begin(), out.end(), '\r', ' ');
+  std::replace(out.begin(), out.end(), '\n', ' ');
+  return out;
+}
+
+std::string saveTimeNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char date[64];
+  char time[32];
+  std::strftime(date, sizeof date, "%Y %a %b %d ", &local);
+  std::strftime(time, sizeof time, "%H:%M:%S", &local);
+  return std::string(date) + time;
+}
+
+List<std::string> itemsOf(List<std::string>& block, const std::string& key) {
+  List<std::string> items;
+  splitList(readIdList(block, key), items);
+  return items;
+}
+
+// The load reads exactly one block per listed Ref_Id, in the order of the file: a block whose
+// Ref_Id is not pending means the file does not hold what its lists say.
+void takePending(List<std::string>& pending, const std::string& refId, const char* kind,
+                 const InFile& file) {
+  for (const std::string& item : pending) {
+    if (item != refId) continue;
+    pending.remove(refId);
+    return;
+  }
+  throw IAccessError(std::string("The management set lists no ") + kind + " with Ref_Id \"" +
+                     refId + "\" before line " + std::to_string(file.lineNumber()) + " of " +
+                     file.fileName());
+}
+
+// A block that its loader cannot read: the loader's own text, and where it happened.
+IAccessError unreadable(const char* kind, const InFile& file, const IException& e) {
+  IAccessError error("The management set's " + std::string(kind) + " block before line " +
+                     std::to_string(file.lineNumber()) + " of " + file.fileName() +
+                     " cannot be read: " + e.text());
+  return error;
+}
+
+// Runs a load constructor; a failure that is not the file's own becomes one naming the place.
+template <class Make>
+auto loadBlock(const char* kind, const InFile& file, Make make) {
+  try {
+    return make();
+  } catch (const IAccessError&) {
+    throw;
+  } catch (const IException& e) {
+    throw unreadable(kind, file, e);
+  }
+}
+
+void refused(const char* kind, const std::string& refId) {
+  std::cout << "\nadd " << kind << " failed : iRefererenceId=" << refId << "\n";
+}
+
+}  // namespace
+
+void NetworkImages::saveToFile(OutFile& file) {
+  KOVRA_CHECK(iOpened, "true == iOpened");
+  StanzaCounter::reset();
+  assignRefIds(nextRefId());
+  saveYourself(file);
+}
+
+void NetworkImages::assignRefIds(const std::string& refId) {
+  iRefId = refId;
+  for (Drawer* drawer : iSmartDrawers) drawer->setRefId(nextRefId());
+  for (Drawer* drawer : iSetAsideDrawers) drawer->setRefId(nextRefId());
+  for (Drawer* drawer : iDumbDrawers) drawer->setRefId(nextRefId());
+  for (Host* host : iHosts) host->setRefId(nextRefId());
+  for (Network* network : iNetworks) network->assignRefIds(nextRefId());
+}
+
+void NetworkImages::saveYourself(OutFile& file) {
+  KOVRA_CHECK(iOpened, "true == iOpened");
+  // The set-aside drawers are written among the smart ones from a list of the moment: saving
+  // changes no collection of the set.
+  std::vector<Drawer*> smart = iSmartDrawers.elements();
+  smart.insert(smart.end(), iSetAsideDrawers.begin(), iSetAsideDrawers.end());
+  auto refIdOf = [](auto* object) { return object->refId(); };
+  const std::string saveTime = saveTimeNow();
+
+  std::string block = kSeventeenBlanks + "\n" + kSeventeenBlanks + "\n{\n";
+  block += "object_type: NetworkImages\n";
+  block += "Ref_Id: " + iRefId + "\n";
+  writeList(block, "iSmartDrawers: ", smart, refIdOf);
+  writeList(block, "iDumbDrawers: ", iDumbDrawers, refIdOf);
+  writeList(block, "iHosts: ", iHosts, refIdOf);
+  block +=
+      "iDefaultNetwork: " + (iDefaultNetwork ? iDefaultNetwork->refId() : std::string()) + "\n";
+  writeList(block, "iNetworks: ", iNetworks, refIdOf);
+  writeList(block, "iMonitorList: ", iMonitorList, refIdOf);
+  writeList(block, "iDomains: ", iDomains, [](const std::string& d) { return d; });
+  block += "iMode: " + std::to_string(iMode) + "\n";
+  block += "iName: " + oneLine(iName) + "\n";
+  block += "iDescription: " + descriptionForFile(iDescription) + "\n";
+  block += "iPollingTime: " + oneLine(iPollingTime) + "\n";
+  block += "iAutoMonitor: " + std::to_string(iAutoMonitor) + "\n";
+  block += "iLastGatheredFullAttrs: " + std::to_string(iLastGatheredFullAttrs.load()) + "\n";
+  for (const CounterLine& line : kCounterLines)
+    block +=
+        std::string(line.label) + ": " + std::to_string((iCounters.*line.counter).load()) + "\n";
+  block += "iLastSaveTime: " + saveTime + "\n";
+  block += "}\n";
+  file.endLine(block);
+  iLastSaveTime = saveTime;
+
+  for (Drawer* drawer : smart) drawer->saveYourself(file);
+  for (Drawer* drawer : iDumbDrawers) drawer->saveYourself(file);
+  for (Host* host : iHosts) host->saveYourself(file);
+  for (Network* network : iNetworks) network->saveYourself(file);
+}
+
+Controller* NetworkImages::findControllerByRefId(const std::string& refId) const {
+  for (Network* network : iNetworks)
+    for (Controller* adapter : network->controllers())
+      if (adapter->refId() == refId) return adapter;
+  return nullptr;
+}
+
+void NetworkImages::restoreCounters(const std::vector<std::uint32_t>& values) {
+  for (std::size_t i = 0; i < values.size(); ++i) (iCounters.*kCountersRead[i].counter) = values[i];
+}
+
+NetworkImages& NetworkImages::open(InFile& file, int) {
+  iKillRequested = 0;
+  KOVRA_CHECK(!iOpened, "!iOpened");
+  iOpened = true;
+  std::unique_ptr<List<std::string>> block = file.readObject();
+  setLoadingSetVersion(iFileLoadVersion);
+  iRefId = readString(*block, "Ref_Id:");
+
+  List<std::string> smartRefs;
+  List<std::string> dumbRefs;
+  if (iFileLoadVersion > "3.95") {
+    smartRefs = itemsOf(*block, "iSmartDrawers:");
+    dumbRefs = itemsOf(*block, "iDumbDrawers:");
+  } else {
+    dumbRefs = itemsOf(*block, "iDrawers:");
+  }
+  List<std::string> hostRefs = itemsOf(*block, "iHosts:");
+  List<std::string> networkRefs = itemsOf(*block, "iNetworks:");
+  List<std::string> monitorRefs = itemsOf(*block, "iMonitorList:");
+  List<std::string> domains = itemsOf(*block, "iDomains:");
+
+  iName = readString(*block, "iName:");
+  iDescription = replaceAll(readString(*block, "iDescription:"), "^^", "\r\n");
+  iPollingTime = readString(*block, "iPollingTime:");
+  iAutoMonitor = readInt(*block, "iAutoMonitor:");
+  const std::string defaultRef = readString(*block, "iDefaultNetwork:");
+  iLastGatheredFullAttrs =
+      hasKey(*block, "iLastGatheredFullAttrs:") ? readInt(*block, "iLastGatheredFullAttrs:") : 1;
+  std::vector<std::uint32_t> counters;
+  for (const CounterLine& line : kCountersRead)
+    counters.push_back(readUnsigned(*block, line.label));
+  restoreCounters(counters);
+  iLastSaveTime = readString(*block, "iLastSaveTime");
+  if (iMergeSource == 0) {
+    const std::string defaultDomain = readString(*block, "iDefaultDomain");
+    if (!defaultDomain.empty()) domains.append(defaultDomain);
+  }
+
+  List<RefMap<Drawer*>> drawerMap;
+  List<RefMap<Resiliency*>> resiliencyMap;
+  List<RefMap<Alias*>> aliasMap;
+  List<RefMap<Host*>> hostMap;
+  loadDrawers(file, smartRefs, true, drawerMap, resiliencyMap, aliasMap);
+  loadDrawers(file, dumbRefs, false, drawerMap, resiliencyMap, aliasMap);
+  loadHosts(file, hostRefs, hostMap);
+  std::vector<Network*> loaded;
+  try {
+    loaded = loadNetworks(file, networkRefs, hostMap, drawerMap, resiliencyMap, aliasMap);
+  } catch (...) {
+    forgetUnheldSlotDevices();
+    throw;
+  }
+
+  iDefaultNetwork = nullptr;
+  for (Network* network : loaded)
+    if (network->refId() == defaultRef) {
+      iDefaultNetwork = network;
+      break;
+    }
+  for (const std::string& ref : monitorRefs)
+    for (Network* network : loaded)
+      if (network->refId() == ref) {
+        iMonitorList.push_back(network);
+        break;
+      }
+  for (Network* network : iMonitorList) iMonitorNames.push_back(network->name());
+  for (Host* host : iHosts) {
+    try {
+      iHostNames.push_back(host->getAttribute(kName));
+    } catch (const IException&) {
+    }
+  }
+  for (const std::string& domain : domains) addDomain(domain);
+  // What the load constructors may have taken from the counters is given back: the set continues
+  // exactly where the file left off.
+  restoreCounters(counters);
+  linkLogicalDiskControllers();
+  startEventServices();
+  notifyObservers(networkChangedId);
+  const std::vector<Drawer*> smart = iSmartDrawers.elements();
+  for (Drawer* drawer : smart)
+    if (drawer->isMissing()) setAsideSmartDrawer(drawer);
+  repairDrawerCounter();
+  return *this;
+}
+
+void NetworkImages::loadDrawers(InFile& file, List<std::string>& refs, bool smart,
+                                List<RefMap<Drawer*>>& drawerMap,
+                                List<RefMap<Resiliency*>>& resiliencyMap,
+                                List<RefMap<Alias*>>& aliasMap) {
+  while (!refs.isEmpty()) {
+    auto hostRefs = std::make_shared<List<std::string>>();
+    std::unique_ptr<Drawer> drawer = loadBlock("drawer", file, [&]() -> std::unique_ptr<Drawer> {
+      if (smart)
+        return std::make_unique<SmartDrawer>(*this, file, resiliencyMap, aliasMap, *hostRefs);
+      return std::make_unique<DumbDrawer>(*this, file, resiliencyMap, aliasMap, *hostRefs);
+    });
+    takePending(refs, drawer->refId(), "drawer", file);
+    drawerMap.append(RefMap<Drawer*>{drawer.get(), hostRefs});
+    KeyedColl<Drawer>& into = smart ? iSmartDrawers : iDumbDrawers;
+    if (into.add(drawer.get())) {
+      drawer.release();
+    } else {
+      refused("Drawer", drawer->refId());
+      iRefusedDrawers.push_back(drawer.release());
+    }
+  }
+}
+
+void NetworkImages::loadHosts(InFile& file, List<std::string>& refs, List<RefMap<Host*>>& hostMap) {
+  while (!refs.isEmpty()) {
+    auto controllerRefs = std::make_shared<List<std::string>>();
+    std::unique_ptr<Host> host;
+    try {
+      host = loadBlock("host", file,
+                       [&] { return std::make_unique<Host>(file, *this, *controllerRefs); });
+    } catch (const IAccessError& e) {
+      ITrace::write("exception from Host constructor!");
+      throw IAccessError(e);
+    }
+    takePending(refs, host->refId(), "host", file);
+    hostMap.append(RefMap<Host*>{host.get(), controllerRefs});
+    if (iHosts.add(host.get())) {
+      host.release();
+    } else {
+      refused("Host", host->refId());
+      iRefusedHosts.push_back(host.release());
+    }
+  }
+}
+
+std::vector<Network*> NetworkImages::loadNetworks(InFile& file, List<std::string>& refs,
+                                                  List<RefMap<Host*>>& hostMap,
+                                                  List<RefMap<Drawer*>>& drawerMap,
+                                                  List<RefMap<Resiliency*>>& resiliencyMap,
+                                                  List<RefMap<Alias*>>& aliasMap) {
+  std::vector<Network*> loaded;
+  while (!refs.isEmpty()) {
+    auto network = loadBlock("network", file, [&] {
+      return std::make_unique<Network>(*this, file, &hostMap, &drawerMap, &resiliencyMap,
+                                       &aliasMap);
+    });
+    takePending(refs, network->refId(), "network", file);
+    loaded.push_back(network.get());
+    if (addToNetworks(network.get())) {
+      network.release();
+    } else {
+      refused("Network", network->refId());
+      iRefusedNetworks.push_back(network.release());
+    }
+  }
+  return loaded;
+}
+
+// A network that fails to load deletes what it read, devices placed in drawer slots included:
+// the slots must not keep them.
+void NetworkImages::forgetUnheldSlotDevices() {
+  std::unordered_set<const PhysicalDevice*> held;
+  for (Network* network : iNetworks) {
+    for (PhysicalDisk* d : network->physicalDisks()) held.insert(d);
+    for (Controller* d : network->controllers()) held.insert(d);
+    for (UnknownDevice* d : network->unknowns()) held.insert(d);
+    for (Blank* d : network->blanks()) held.insert(d);
+    for (EmptyDevice* d : network->empties()) held.insert(d);
+    for (Device* d : network->missingDevices())
+      if (auto* p = dynamic_cast<PhysicalDevice*>(d)) held.insert(p);
+  }
+  for (Drawer* drawer : allDrawers())
+    for (Slot* slot : drawer->slots())
+      if (slot->physicalDevice() && !held.count(slot->physicalDevice()))
+        slot->iPhysicalDevice = nullptr;
+}
+
+void NetworkImages::linkLogicalDiskControllers() {
+  for (Network* network : iNetworks) {
+    std::vector<LogicalDisk*> disks = network->logicalDisks().elements();
+    for (LogicalDisk* disk : network->missingLogicalDisks()) disks.push_back(disk);
+    for (LogicalDisk* disk : disks) {
+      for (const std::string& refId : disk->controllerRefIds()) {
+        if (disk->hasController(refId)) continue;
+        Controller* adapter = findControllerByRefId(refId);
+        if (adapter == nullptr) continue;
+        disk->addController(adapter);
+        adapter->addLogicalDisk(disk);
+      }
+    }
+  }
+}
+
+// A dumb drawer's unique id is the drawer name text and a number; the identifier counter is
+// raised to pass every number in use, whatever a file says. A counter equal to the highest
+// number already passes it (the next identifier takes the number after it), so a set saved
+// and read again keeps its counter.
+void NetworkImages::repairDrawerCounter() {
+  const std::string prefix = resourceText(12537);
+  std::uint32_t highest = 0;
+  for (Drawer* drawer : iDumbDrawers) {
+    const std::string& id = drawer->uniqueId();
+    std::size_t start = startsWith(id, prefix) ? prefix.size() : 9;
+    std::uint64_t number = 0;
+    for (std::size_t i = start; i < id.size() && std::isdigit(static_cast<unsigned char>(id[i]));
+         ++i)
+      number = std::min<std::uint64_t>(number * 10 + (id[i] - '0'), UINT32_MAX - 1);
+    highest = std::max(highest, static_cast<std::uint32_t>(number));
+  }
+  if (iCounters.iDrawerCount < highest) iCounters.iDrawerCount = highest + 1;
+}
+
+}  // namespace kovra
