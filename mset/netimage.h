@@ -23,6 +23,7 @@
 #include "model/fwd.h"
 #include "model/keyed.h"
 #include "mset/block.h"
+#include "mset/disclist.h"
 #include "mset/evhook.h"
 #include "mset/rescount.h"
 #include "platform/notifier.h"
@@ -36,6 +37,7 @@ namespace kovra {
 struct Progress;
 class DiscoverController;
 class DiscoverResults;
+class NetworkID;
 
 class NetworkImages : public INotifier {
  public:
@@ -341,6 +343,30 @@ class NetworkImages : public INotifier {
   // the host names when absent.
   void adoptHost(Host* host);
 
+  // --- Processing discovery results (netmerge.cpp; window thread)
+
+  // Merges the first queued result set into the model, or only closes the discovery when none
+  // is queued; answers a copy of what is new. The closing steps always run: a merge that fails
+  // drops its result set, and the running flag is cleared either way.
+  DiscoverLists processDiscoverResults();
+  // The path for a set that holds nothing but an empty default network.
+  DiscoverLists processFirstDiscovery();
+  // Acknowledges every change mark: networks, then hosts and smart drawers.
+  void clearChanges();
+  const DiscoverLists& discoverLists() const { return iDiscoverLists; }
+  // Takes every object of the result set that is marked new into the model and the new lists
+  // (relies on find for the set's own objects).
+  void migrateNew(DiscoverResults& results);
+  // Splits the default network into networks by the buses that share adapters, and places the
+  // logical disks.
+  NetworkImages& resolveIntoNetworks();
+  // Places the default network's missing connections, with the devices reachable from them, and
+  // its logical disks.
+  void processMissing();
+  // Gives rebuilt networks the recorded names, descriptions and objects; fresh names to the rest.
+  void resolveNetworkNames(const std::vector<NetworkID>& recorded);
+  void fixupNetworkNames(const std::vector<NetworkID>& recorded);
+
  private:
   bool addToNetworks(Network* network);
   bool removeFromNetworks(const std::string& name);
@@ -402,6 +428,20 @@ class NetworkImages : public INotifier {
   std::string iFileLoadVersion;
   int iUseTargetCounters = 0;
   NetworkImages* iMergeTarget = nullptr;
+
+  // Processing discovery results (netmerge.cpp).
+  bool defaultNetworkEmpty(bool countBlanks) const;
+  void mergeResults(DiscoverResults& results);
+  void firstDiscovery(DiscoverResults& results);
+  void closeDiscovery(bool resultTaken);
+  void dropFirstPending(bool deleteIt);
+  void prepareDiscoveredDrawers(DiscoverResults& results);
+  void dropUnusedBuses(DiscoverResults& results);
+  void compareWithDiscovery(DiscoverResults& results);
+  bool allConnectionsConfirmed() const;
+  void rebuildBuses(DiscoverResults& results);
+  void dropReappearedLogicalDisks();
+  DiscoverLists iDiscoverLists;
 
   // Discovery control (netdisc.cpp).
   void endDiscovery();

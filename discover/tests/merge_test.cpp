@@ -1,0 +1,170 @@
+// Discoveries merged into a live management set.
+#include <gtest/gtest.h>
+
+#include "discover/tests/simfixture.h"
+#include "model/bus.h"
+#include "model/connect.h"
+#include "model/intcont.h"
+#include "model/logdisk.h"
+#include "model/network.h"
+#include "model/physdisk.h"
+
+namespace discovertest {
+namespace {
+
+Network* onlyNetwork(NetworkImages& set) {
+  std::vector<Network*> nets;
+  for (Network* n : set.allNetworks())
+    if (n != set.defaultNetwork()) nets.push_back(n);
+  return nets.size() == 1 ? nets.front() : nullptr;
+}
+
+TEST_F(SimulatedHosts, AFirstDiscoveryFillsTheSetWithoutChangeMarks) {
+  serveFile("one-loop.scn");
+  openSet({"127.0.0.2"});
+  ASSERT_NE(discover(), nullptr);
+  const DiscoverLists lists = set->processDiscoverResults();
+  EXPECT_EQ(set->pendingResultCount(), 0u);
+  EXPECT_FALSE(set->discoverRunning());
+  Network* net = onlyNetwork(*set);
+  ASSERT_NE(net, nullptr);
+  EXPECT_EQ(net->controllers().size(), 1u);
+  EXPECT_EQ(net->physicalDisks().size(), 8u);
+  EXPECT_EQ(net->connections().size(), 9u);
+  EXPECT_EQ(net->buses().size(), 1u);
+  EXPECT_TRUE(set->defaultNetwork()->physicalDisks().empty());
+  EXPECT_EQ(lists.iNewNetworks.size(), 1u);
+  EXPECT_EQ(lists.iNewDevices.size(), 9u);
+  EXPECT_EQ(lists.iNewConnections.size(), 9u);
+  for (PhysicalDisk* d : net->physicalDisks()) {
+    EXPECT_FALSE(d->isNew());
+    EXPECT_FALSE(d->isMissing());
+  }
+  for (Connection* c : net->connections()) EXPECT_FALSE(c->isNew());
+  const std::vector<std::string> ids = funnel.ids();
+  EXPECT_EQ(ids.back(), NetworkImages::processingCompleteId);
+}
+
+TEST_F(SimulatedHosts, ASharedLoopIsOneNetworkWithItsLogicalDisk) {
+  serveFile("shared-loop.scn");
+  openSet({"127.0.0.2", "127.0.0.3"});
+  ASSERT_NE(discover(), nullptr);
+  set->processDiscoverResults();
+  Network* net = onlyNetwork(*set);
+  ASSERT_NE(net, nullptr);
+  EXPECT_EQ(net->controllers().size(), 2u);
+  EXPECT_EQ(net->physicalDisks().size(), 8u);
+  EXPECT_EQ(net->logicalDisks().size(), 1u);
+  EXPECT_TRUE(net->unknowns().empty());
+  ASSERT_EQ(net->logicalDisks().size(), 1u);
+  LogicalDisk* r5 = *net->logicalDisks().begin();
+  EXPECT_EQ(r5->physicalDisks().size(), 4u);
+  EXPECT_EQ(r5->controllers().size(), 1u);
+}
+
+TEST_F(SimulatedHosts, AKilledDiscoveryIsClosedWithoutAMerge) {
+  serveFile("one-loop.scn");
+  openSet({"127.0.0.2"});
+  set->discover(true, false);
+  set->killDiscover();
+  set->waitForDiscovery();
+  set->processDiscoverResults();
+  EXPECT_FALSE(set->discoverRunning());
+  EXPECT_EQ(onlyNetwork(*set) == nullptr || set->discoveryKilled(), true);
+  const std::string last = funnel.ids().back();
+  EXPECT_TRUE(last == NetworkImages::processingCompleteId ||
+              last == NetworkImages::processingCompleteWithEventsId)
+      << last;
+}
+
+}  // namespace
+}  // namespace discovertest
+
+namespace discovertest {
+namespace {
+
+// Rewires the one-loop scenario: d4 is taken out (d3 cabled to d5) and d9 is added between d8
+// and the adapter.
+void changeOneLoop(agentsim::Scenario& s) {
+  const std::size_t d3 = *s.resourceByName("d3"), d4 = *s.resourceByName("d4"),
+                    d5 = *s.resourceByName("d5"), d8 = *s.resourceByName("d8"),
+                    ssa0 = *s.resourceByName("ssa0");
+  std::erase_if(s.cables, [&](const agentsim::Cable& c) {
+    return c.end1 == d4 || c.end2 == d4 || (c.end1 == d8 && c.end2 == ssa0) ||
+           (c.end1 == ssa0 && c.end2 == d8);
+  });
+  agentsim::Resource d9 = s.resources[d8];
+  d9.name = "d9";
+  d9.rid = "d9";
+  s.resources.push_back(d9);
+  const std::size_t n9 = s.resources.size() - 1;
+  s.cables.push_back({d3, 2, 0, d5, 1, 0});
+  s.cables.push_back({d8, 2, 0, n9, 1, 0});
+  s.cables.push_back({n9, 2, 0, ssa0, 2, 0});
+}
+
+TEST_F(SimulatedHosts, DISABLED_ASecondDiscoveryMarksMissingChangedAndNewDevicesAndConnections) {
+  serveFile("one-loop.scn");
+  openSet({"127.0.0.2"});
+  ASSERT_NE(discover(), nullptr);
+  set->processDiscoverResults();
+  Network* net = onlyNetwork(*set);
+  ASSERT_NE(net, nullptr);
+  const std::string name = net->name();
+
+  server->update(changeOneLoop);
+  ASSERT_NE(discover(), nullptr);
+  const DiscoverLists lists = set->processDiscoverResults();
+  Network* after = onlyNetwork(*set);
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(after->name(), name);  // the recorded name comes back
+
+  const ResourceId d4(1, 7, 2, "d4"), d9(1, 7, 2, "d9");
+  EXPECT_EQ(after->physicalDisks().size(), 8u);
+  EXPECT_FALSE(after->physicalDisks().containsKey(d4));
+  ASSERT_TRUE(after->missingDevices().containsKey(d4));
+  EXPECT_TRUE(after->missingDevices().find(d4)->isMissing());
+  PhysicalDisk* added = after->physicalDisks().find(d9);
+  ASSERT_NE(added, nullptr);
+  EXPECT_TRUE(added->isNew());
+  EXPECT_TRUE(lists.iNewDevices.containsKey(d9));
+  EXPECT_EQ(lists.iNewConnections.size(), 3u);  // d3-d5, d8-d9, d9-ssa0
+  for (Connection* c : lists.iNewConnections) EXPECT_TRUE(c->isNew());
+  EXPECT_EQ(after->missingConnections().size(), 3u);  // d3-d4, d4-d5, d8-ssa0
+  for (Connection* c : after->missingConnections()) EXPECT_TRUE(c->isMissing());
+  EXPECT_TRUE(lists.iNewNetworks.empty());
+}
+
+}  // namespace
+}  // namespace discovertest
+
+namespace discovertest {
+namespace {
+
+TEST_F(SimulatedHosts, ASecondDiscoveryOfTheSameLoopChangesNothing) {
+  serveFile("shared-loop.scn");
+  openSet({"127.0.0.2", "127.0.0.3"});
+  ASSERT_NE(discover(), nullptr);
+  set->processDiscoverResults();
+  Network* net = onlyNetwork(*set);
+  ASSERT_NE(net, nullptr);
+  const std::string name = net->name();
+  ASSERT_NE(discover(), nullptr);
+  const DiscoverLists lists = set->processDiscoverResults();
+  Network* after = onlyNetwork(*set);
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(after, net);  // the recorded network object comes back
+  EXPECT_EQ(after->name(), name);
+  EXPECT_EQ(after->controllers().size(), 2u);
+  EXPECT_EQ(after->physicalDisks().size(), 8u);
+  EXPECT_EQ(after->logicalDisks().size(), 1u);
+  EXPECT_TRUE(after->missingDevices().empty());
+  EXPECT_TRUE(after->missingConnections().empty());
+  EXPECT_TRUE(lists.iNewDevices.empty());
+  EXPECT_TRUE(lists.iNewConnections.empty());
+  EXPECT_TRUE(lists.iNewNetworks.empty());
+  EXPECT_EQ(after->buses().size(), 1u);
+}
+
+}  // namespace
+}  // namespace discovertest

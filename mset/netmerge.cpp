@@ -1,0 +1,336 @@
+// Processing discovery results on the window thread: the first discovery of an empty set, the
+// merge into an existing model, and the closing steps that end every discovery.
+#include <algorithm>
+
+#include "discover/discres.h"
+#include "events/eventlog.h"
+#include "model/blank.h"
+#include "model/bus.h"
+#include "model/check.h"
+#include "model/connect.h"
+#include "model/drawer.h"
+#include "model/host.h"
+#include "model/hostbus.h"
+#include "model/intcont.h"
+#include "model/logdisk.h"
+#include "model/netid.h"
+#include "model/network.h"
+#include "model/physdisk.h"
+#include "model/port.h"
+#include "model/slot.h"
+#include "mset/netimage.h"
+#include "mset/progress.h"
+#include "platform/exception.h"
+#include "platform/restext.h"
+#include "platform/trace.h"
+
+namespace kovra {
+
+namespace {
+
+constexpr std::uint8_t kDiscoveryError = 12;
+
+// Every network rolls its state up; the set tells its observers once when some state text is
+// not the one recorded before the rebuild (or there was no record).
+bool rollUp(const std::vector<Network*>& networks, const NetworkIDCollection& recorded) {
+  bool changed = false;
+  for (Network* net : networks) {
+    std::string before;
+    for (const NetworkID& id : recorded)
+      if (id.sameAdapters(*net)) {
+        before = id.iStateText;
+        break;
+      }
+    net->rollUpState();
+    if (net->state().detailText() != before) changed = true;
+  }
+  return changed;
+}
+
+}  // namespace
+
+bool NetworkImages::defaultNetworkEmpty(bool countBlanks) const {
+  const Network* d = iDefaultNetwork;
+  if (d == nullptr) return true;
+  bool empty = d->physicalDisks().empty() && d->logicalDisks().empty() &&
+               d->controllers().empty() && d->unknowns().empty() && d->connections().empty() &&
+               d->missingDevices().empty() && d->missingConnections().empty();
+  if (countBlanks) empty = empty && d->blanks().empty() && d->empties().empty();
+  return empty;
+}
+
+DiscoverLists NetworkImages::processDiscoverResults() {
+  const bool first = iNetworks.size() == (defaultNetworkEmpty(true) ? 1u : 0u);
+  if (first) return processFirstDiscovery();
+  Progress started(PK_ProcessingStarted);
+  progress(&started);
+  iDiscoverLists.clear();
+  DiscoverResults* results = firstPendingResults();
+  try {
+    if (results != nullptr) mergeResults(*results);
+  } catch (const std::exception& e) {
+    ITrace::write(std::string("NetworkImages::processDiscoverResults: the merge failed: ") +
+                  e.what());
+    dropFirstPending(false);
+  }
+  closeDiscovery(results != nullptr);
+  return iDiscoverLists;
+}
+
+DiscoverLists NetworkImages::processFirstDiscovery() {
+  Progress started(PK_ProcessingStarted);
+  progress(&started);
+  iDiscoverLists.clear();
+  DiscoverResults* results = firstPendingResults();
+  try {
+    if (results != nullptr) firstDiscovery(*results);
+  } catch (const std::exception& e) {
+    ITrace::write(std::string("NetworkImages::processFirstDiscovery: the merge failed: ") +
+                  e.what());
+    dropFirstPending(false);
+  }
+  closeDiscovery(results != nullptr);
+  return iDiscoverLists;
+}
+
+// A result set that failed to merge leaves the queue; what the merge had not taken over yet stays
+// marked new and so is not deleted with it: the model may already hold some of it.
+void NetworkImages::dropFirstPending(bool deleteIt) {
+  DiscoverResults* results = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(iPendingLock);
+    if (iPendingResults.empty()) return;
+    results = iPendingResults.front();
+    iPendingResults.pop_front();
+  }
+  (void)deleteIt;
+  delete results;
+}
+
+void NetworkImages::firstDiscovery(DiscoverResults& r) {
+  prepareDiscoveredDrawers(r);
+  dropUnusedBuses(r);
+  migrateNew(r);
+  for (Bus* bus : r.iBuses) iDefaultNetwork->addBus(bus);
+  const NetworkIDCollection recorded;  // only the default network, which is never recorded
+  iNetworks.clear();
+  resolveIntoNetworks();
+  for (Network* net : iNetworks) iDiscoverLists.iNewNetworks.push_back(net);
+  const Network* d = iDefaultNetwork;
+  if (!d->physicalDisks().empty() || !d->logicalDisks().empty() || !d->controllers().empty() ||
+      !d->unknowns().empty() || !d->connections().empty())
+    iDiscoverLists.iNewNetworks.push_back(iDefaultNetwork);
+  addToNetworks(iDefaultNetwork);
+  for (Connection* c : r.iConnections) c->updateType();
+  dropFirstPending(true);
+  clearChanges();
+  if (rollUp(iNetworks, recorded)) notifyObservers(networkChangedId);
+}
+
+void NetworkImages::mergeResults(DiscoverResults& r) {
+  prepareDiscoveredDrawers(r);
+  dropUnusedBuses(r);
+  const bool wasEmpty = defaultNetworkEmpty(false);
+  compareWithDiscovery(r);
+  if (!allConnectionsConfirmed())
+    eventLog::instance().add(LoggedEvent(kDiscoveryError, resourceText(12079), std::string()));
+  NetworkIDCollection recorded;
+  for (Network* net : iNetworks) {
+    if (net == iDefaultNetwork) continue;
+    const bool controllers = !net->controllers().empty();
+    const bool missingController = !net->missingDevices().empty() &&
+                                   isControllerClass(net->missingDevices().at(1)->whatClassAmI());
+    if (controllers || missingController) recorded.emplace_back(*net);
+  }
+  migrateNew(r);
+  for (Network* net : std::vector<Network*>(iNetworks))
+    if (net != iDefaultNetwork) net->migrateNetwork(*iDefaultNetwork);
+  iNetworks.clear();
+  rebuildBuses(r);
+  for (Connection* c : r.iConnections) c->updateType();
+  dropFirstPending(true);
+  resolveIntoNetworks();
+  addToNetworks(iDefaultNetwork);
+  processMissing();
+  resolveNetworkNames(recorded);
+  for (Network* net : iNetworks) {
+    if (net == iDefaultNetwork) continue;
+    if (net->isUnrecorded(recorded)) iDiscoverLists.iNewNetworks.push_back(net);
+  }
+  if (wasEmpty && !defaultNetworkEmpty(false))
+    iDiscoverLists.iNewNetworks.push_back(iDefaultNetwork);
+  fixupNetworkNames(recorded);
+  if (rollUp(iNetworks, recorded)) notifyObservers(networkChangedId);
+  dropReappearedLogicalDisks();
+}
+
+void NetworkImages::closeDiscovery(bool resultTaken) {
+  {
+    std::lock_guard<std::recursive_mutex> lock(discoveryLock());
+    if (iEventsArrived) {
+      setSyncAll(false);
+    } else if (resultTaken) {
+      setSyncAll(true);
+    }
+    iDiscoverRunning = 0;
+  }
+  Progress complete(PK_ProcessingComplete);
+  progress(&complete);
+  if (!iDiscoverKilled) iLastGatheredFullAttrs = iGatherFullAttrs.load();
+}
+
+void NetworkImages::clearChanges() {
+  for (Network* net : iNetworks) net->clearChanges();
+  for (Host* host : iHosts) host->clearChanges();
+  for (Drawer* drawer : iSmartDrawers) drawer->clearChanges();
+}
+
+void NetworkImages::prepareDiscoveredDrawers(DiscoverResults& r) {
+  const ConnectionRefColl before = r.iConnections;
+  DrawerChanges all;
+  auto takeMade = [&r](const DrawerChanges& changes) {
+    for (Connection* c : changes.iMadeConnections)
+      if (std::find(r.iConnections.begin(), r.iConnections.end(), c) == r.iConnections.end())
+        r.iConnections.push_back(c);
+  };
+  for (SmartDrawer* drawer : r.iSmartDrawers.elements()) {
+    all.append(drawer->createBlanks());
+    takeMade(all);
+    for (PhysicalDevice* device : all.iAddedDevices) {
+      if (auto* blank = dynamic_cast<Blank*>(device)) r.iBlanks.add(blank);
+      r.iDL.add(device);
+    }
+  }
+  for (SmartDrawer* drawer : r.iSmartDrawers.elements()) drawer->swapPorts();
+  for (Connection* c : before) {
+    if (Drawer* drawer = c->enclosure()) {
+      all.append(drawer->reRouteConn(c));
+      takeMade(all);
+    }
+  }
+  // Backplane connections between two slot occupants of one drawer that no loop holds go.
+  for (Blank* blank : r.iBlanks.elements()) {
+    PhysicalDevice* device = blank;
+    for (Port* port : std::vector<Port*>(device->ports())) {
+      Connection* c = port != nullptr ? port->connection() : nullptr;
+      if (c == nullptr || c->bus() != nullptr) continue;
+      PhysicalDevice* other = c->otherDevice(device);
+      if (other == nullptr || other->whatClassAmI() != CT_Blank) continue;
+      if (other->slot() == nullptr || device->slot() == nullptr ||
+          &other->slot()->drawer() != &device->slot()->drawer())
+        continue;
+      std::erase(r.iConnections, c);
+      for (Port* p : std::vector<Port*>(c->iPorts)) c->removePort(p);
+      delete c;
+    }
+  }
+}
+
+void NetworkImages::dropUnusedBuses(DiscoverResults& r) {
+  std::vector<NetworkResource*> unused;
+  for (Bus* bus : r.iBuses)
+    if (bus->connections().empty()) unused.push_back(bus);
+  for (HostBus* hostBus : r.iHostBuses) unused.push_back(hostBus);
+  for (NetworkResource* object : unused) {
+    r.iDL.removeKey(object->resourceId());
+    r.iUDL.removeElement(object);
+    r.iDevices.removeElement(object);
+    if (object->whatClassAmI() == CT_Bus) std::erase(r.iBuses, static_cast<Bus*>(object));
+    if (object->whatClassAmI() == CT_HostBus)
+      r.iHostBuses.removeElement(static_cast<HostBus*>(object));
+    delete object;
+  }
+}
+
+void NetworkImages::compareWithDiscovery(DiscoverResults& r) {
+  for (Drawer* drawer : std::vector<Drawer*>(iSmartDrawers.elements())) {
+    auto* smart = dynamic_cast<SmartDrawer*>(drawer);
+    NetworkResource* found = r.iDL.find(drawer->resourceId());
+    if (found == nullptr) {
+      if (smart != nullptr) smart->setMissing();
+    } else {
+      drawer->setSlotChanged(false);
+      found->clearChanges();
+    }
+  }
+  for (Drawer* drawer : std::vector<Drawer*>(iSetAsideDrawers.elements())) {
+    NetworkResource* found = r.iDL.find(drawer->resourceId());
+    if (found == nullptr) continue;
+    drawer->setSlotChanged(false);
+    found->clearChanges();
+    if (auto* smart = dynamic_cast<SmartDrawer*>(drawer)) smart->setFound();
+  }
+  for (Network* net : iNetworks) net->compareWithDiscovery(r);
+  for (Network* net : iNetworks) net->collectDevicesForCompare(r);
+  for (Drawer* drawer : iSmartDrawers) {
+    auto* smart = dynamic_cast<SmartDrawer*>(drawer);
+    auto* twin = dynamic_cast<Drawer*>(r.iDL.find(drawer->resourceId()));
+    if (smart != nullptr && twin != nullptr) smart->compare(*twin);
+  }
+  for (Drawer* drawer : iDumbDrawers)
+    if (drawer->slotChanged()) {
+      drawer->notifyObservers(Drawer::slotChangeId);
+      drawer->setSlotChanged(false);
+    }
+}
+
+bool NetworkImages::allConnectionsConfirmed() const {
+  for (const Network* net : iNetworks)
+    if (!net->allConnectionsMarked()) return false;
+  return true;
+}
+
+void NetworkImages::rebuildBuses(DiscoverResults& r) {
+  while (!iDefaultNetwork->buses().empty())
+    iDefaultNetwork->removeBus(*iDefaultNetwork->buses().begin());
+  for (Bus* bus : r.iBuses) {
+    for (PhysicalDevice* device : bus->devices().elements()) {
+      if (device->isNew()) continue;
+      Device* own = iDefaultNetwork->findDevice(device);
+      bus->devices().removeElement(device);
+      if (auto* physical = dynamic_cast<PhysicalDevice*>(own)) bus->devices().add(physical);
+    }
+    const ConnectionRefColl connections = bus->connections();
+    for (Connection* c : connections) bus->removeConnection(c);
+    // A discovered connection that the comparison confirmed dies with the results: the walk is
+    // given the model's own connection on the same port instead.
+    ConnectionRefColl own;
+    for (Connection* c : connections) {
+      if (c->isNew()) {
+        own.push_back(c);
+        continue;
+      }
+      PhysicalDevice* left = c->leftDevice();
+      auto* ownLeft =
+          left ? dynamic_cast<PhysicalDevice*>(iDefaultNetwork->findDevice(left)) : nullptr;
+      if (ownLeft == nullptr) continue;
+      if (Connection* mine = ownLeft->getConnection(c->portNumber(left))) own.push_back(mine);
+    }
+    bus->traceLoops(own);
+    // A walk that crossed into a discovered twin met connections that die with the results.
+    for (Connection* c : ConnectionRefColl(bus->connections()))
+      if (!c->isNew() &&
+          std::find(r.iConnections.begin(), r.iConnections.end(), c) != r.iConnections.end())
+        bus->removeConnection(c);
+    iDefaultNetwork->addBus(bus);
+  }
+}
+
+void NetworkImages::dropReappearedLogicalDisks() {
+  for (Host* host : iHosts) {
+    std::vector<LogicalDisk*> missing, present;
+    for (IntController* adapter : host->controllers())
+      for (LogicalDisk* disk : adapter->logicalDisks())
+        (disk->isMissing() ? missing : present).push_back(disk);
+    for (LogicalDisk* gone : missing) {
+      const std::string name = gone->name(*host);
+      for (LogicalDisk* disk : present)
+        if (disk->name(*host) == name) {
+          remove(gone);
+          break;
+        }
+    }
+  }
+}
+
+}  // namespace kovra
