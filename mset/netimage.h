@@ -434,7 +434,7 @@ class NetworkImages : public INotifier {
   void mergeResults(DiscoverResults& results);
   void firstDiscovery(DiscoverResults& results);
   void closeDiscovery(bool resultTaken);
-  void dropFirstPending(bool deleteIt);
+  void dropFirstPending();
   void prepareDiscoveredDrawers(DiscoverResults& results);
   void dropUnusedBuses(DiscoverResults& results);
   void compareWithDiscovery(DiscoverResults& results);

@@ -71,7 +71,7 @@ DiscoverLists NetworkImages::processDiscoverResults() {
   } catch (const std::exception& e) {
     ITrace::write(std::string("NetworkImages::processDiscoverResults: the merge failed: ") +
                   e.what());
-    dropFirstPending(false);
+    dropFirstPending();
   }
   closeDiscovery(results != nullptr);
   return iDiscoverLists;
@@ -87,15 +87,15 @@ DiscoverLists NetworkImages::processFirstDiscovery() {
   } catch (const std::exception& e) {
     ITrace::write(std::string("NetworkImages::processFirstDiscovery: the merge failed: ") +
                   e.what());
-    dropFirstPending(false);
+    dropFirstPending();
   }
   closeDiscovery(results != nullptr);
   return iDiscoverLists;
 }
 
-// A result set that failed to merge leaves the queue; what the merge had not taken over yet stays
-// marked new and so is not deleted with it: the model may already hold some of it.
-void NetworkImages::dropFirstPending(bool deleteIt) {
+// The merged (or failed) result set leaves the queue and is deleted; what stays marked new
+// belongs to the model by now and survives it.
+void NetworkImages::dropFirstPending() {
   DiscoverResults* results = nullptr;
   {
     std::lock_guard<std::mutex> lock(iPendingLock);
@@ -103,7 +103,6 @@ void NetworkImages::dropFirstPending(bool deleteIt) {
     results = iPendingResults.front();
     iPendingResults.pop_front();
   }
-  (void)deleteIt;
   delete results;
 }
 
@@ -122,7 +121,7 @@ void NetworkImages::firstDiscovery(DiscoverResults& r) {
     iDiscoverLists.iNewNetworks.push_back(iDefaultNetwork);
   addToNetworks(iDefaultNetwork);
   for (Connection* c : r.iConnections) c->updateType();
-  dropFirstPending(true);
+  dropFirstPending();
   clearChanges();
   if (rollUp(iNetworks, recorded)) notifyObservers(networkChangedId);
 }
@@ -148,7 +147,7 @@ void NetworkImages::mergeResults(DiscoverResults& r) {
   iNetworks.clear();
   rebuildBuses(r);
   for (Connection* c : r.iConnections) c->updateType();
-  dropFirstPending(true);
+  dropFirstPending();
   resolveIntoNetworks();
   addToNetworks(iDefaultNetwork);
   processMissing();
