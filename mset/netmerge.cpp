@@ -283,7 +283,8 @@ void NetworkImages::rebuildBuses(DiscoverResults& r) {
   while (!iDefaultNetwork->buses().empty())
     iDefaultNetwork->removeBus(*iDefaultNetwork->buses().begin());
   for (Bus* bus : r.iBuses) {
-    for (PhysicalDevice* device : bus->devices().elements()) {
+    const std::vector<PhysicalDevice*> devices = bus->devices().elements();  // a copy
+    for (PhysicalDevice* device : devices) {
       if (device->isNew()) continue;
       Device* own = iDefaultNetwork->findDevice(device);
       bus->devices().removeElement(device);

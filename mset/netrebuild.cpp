@@ -92,7 +92,7 @@ void NetworkImages::migrateNew(DiscoverResults& r) {
       l->removePhysicalDisk(from);
       if (to != nullptr) l->addPhysicalDisk(to);
     }
-    for (Controller* k : l->controllers().elements()) {
+    for (Controller* k : std::vector<Controller*>(l->controllers().elements())) {
       if (k->isNew()) continue;
       auto* own = dynamic_cast<Controller*>(find(k));
       if (own == nullptr) {
@@ -163,7 +163,7 @@ NetworkImages& NetworkImages::resolveIntoNetworks() {
       }
     }
   }
-  for (LogicalDisk* ld : iDefaultNetwork->logicalDisks().elements()) {
+  for (LogicalDisk* ld : std::vector<LogicalDisk*>(iDefaultNetwork->logicalDisks().elements())) {
     const std::vector<PhysicalDisk*> members = ld->physicalDisks().elements();
     if (!members.empty()) {
       PhysicalDisk* disk = members.front();
@@ -205,7 +205,7 @@ void migrateByClass(Network& from, Device* device, Network& target) {
     case CT_PhysicalDisk: {
       auto* disk = static_cast<PhysicalDisk*>(device);
       from.migratePhysicalDisk(disk, target);
-      for (LogicalDisk* ld : disk->logicalDisks().elements())
+      for (LogicalDisk* ld : std::vector<LogicalDisk*>(disk->logicalDisks().elements()))
         if (ld->network() != &target && ld->network() != nullptr)
           ld->network()->migrateLogicalDisk(ld, target);
       break;
@@ -333,14 +333,14 @@ void NetworkImages::processMissing() {
     }
     if (work.empty()) break;
   }
-  for (LogicalDisk* ld : d.logicalDisks().elements()) {
+  for (LogicalDisk* ld : std::vector<LogicalDisk*>(d.logicalDisks().elements())) {
     if (ld->controllers().empty() || ld->controllers().elements().front()->network() == nullptr) {
       ITrace::write("NI::processMissing - Unable to put logical disk in a network!!");
       continue;
     }
     d.migrateLogicalDisk(ld, *ld->controllers().elements().front()->network());
   }
-  for (Device* device : d.missingDevices().elements()) {
+  for (Device* device : std::vector<Device*>(d.missingDevices().elements())) {
     if (device->whatClassAmI() != CT_LogicalDisk) continue;
     auto* ld = static_cast<LogicalDisk*>(device);
     if (ld->controllers().empty() || ld->controllers().elements().front()->network() == nullptr) {

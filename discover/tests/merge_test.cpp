@@ -103,8 +103,7 @@ void changeOneLoop(agentsim::Scenario& s) {
   s.cables.push_back({n9, 2, 0, ssa0, 2, 0});
 }
 
-// Not passing yet, for the same reason as the unchanged second discovery below.
-TEST_F(SimulatedHosts, DISABLED_ASecondDiscoveryMarksMissingChangedAndNewDevicesAndConnections) {
+TEST_F(SimulatedHosts, ASecondDiscoveryMarksMissingChangedAndNewDevicesAndConnections) {
   serveFile("one-loop.scn");
   openSet({"127.0.0.2"});
   ASSERT_NE(discover(), nullptr);
@@ -142,9 +141,7 @@ TEST_F(SimulatedHosts, DISABLED_ASecondDiscoveryMarksMissingChangedAndNewDevices
 namespace discovertest {
 namespace {
 
-// Not passing yet: after the comparison the model's devices hold connections that the result
-// set still owns and deletes (a use after free in the bus rebuild). Enable with the fix.
-TEST_F(SimulatedHosts, DISABLED_ASecondDiscoveryOfTheSameLoopChangesNothing) {
+TEST_F(SimulatedHosts, ASecondDiscoveryOfTheSameLoopChangesNothing) {
   serveFile("shared-loop.scn");
   openSet({"127.0.0.2", "127.0.0.3"});
   ASSERT_NE(discover(), nullptr);
@@ -168,6 +165,79 @@ TEST_F(SimulatedHosts, DISABLED_ASecondDiscoveryOfTheSameLoopChangesNothing) {
   EXPECT_TRUE(lists.iNewNetworks.empty());
   EXPECT_EQ(after->buses().size(), 1u);
 }
+
+}  // namespace
+}  // namespace discovertest
+
+#include "mset/tests/planset.h"
+
+namespace discovertest {
+namespace {
+
+struct ScenarioFile {
+  const char* file;
+  std::vector<std::string> hosts;
+  std::size_t adapters, disks, logicalDisks, drawers, networks;
+};
+
+std::string withoutRules(std::string text) {
+  const std::string label = "\r\niRule: ";
+  for (std::size_t at = text.find(label); at != std::string::npos;
+       at = text.find(label, at + label.size())) {
+    const std::size_t end = text.find("\r\n", at + label.size());
+    text.replace(at + label.size(), end - at - label.size(), "<rule>");
+  }
+  return text;
+}
+
+class DiscoveredSet : public SimulatedHosts, public testing::WithParamInterface<ScenarioFile> {};
+
+TEST_P(DiscoveredSet, FillsTheSetAsTheScenarioSaysAndSavesAndLoadsBackEqual) {
+  serveFile(GetParam().file);
+  openSet(GetParam().hosts);
+  ASSERT_NE(discover(), nullptr);
+  set->processDiscoverResults();
+  std::size_t adapters = 0, disks = 0, logicalDisks = 0, networks = 0;
+  for (Network* n : set->allNetworks()) {
+    if (n == set->defaultNetwork()) continue;
+    ++networks;
+    adapters += n->controllers().size();
+    disks += n->physicalDisks().size();
+    logicalDisks += n->logicalDisks().size();
+    EXPECT_TRUE(n->unknowns().empty());
+    EXPECT_TRUE(n->missingDevices().empty());
+  }
+  EXPECT_EQ(adapters, GetParam().adapters);
+  EXPECT_EQ(disks, GetParam().disks);
+  EXPECT_EQ(logicalDisks, GetParam().logicalDisks);
+  EXPECT_EQ(set->smartDrawers().size(), GetParam().drawers);
+  EXPECT_EQ(networks, GetParam().networks);
+  EXPECT_TRUE(set->defaultNetwork()->physicalDisks().empty());
+  const std::string first = test::saveSet(*set, "discovered.kls");
+
+  NetworkImages loaded(NetworkImages::liveMode);
+  test::loadSet(loaded, first);
+  const std::string second = test::saveSet(loaded, "reloaded.kls");
+  // Rules are looked up again where they are used: a loaded network and bus identify theirs, a
+  // live host takes its own again from its agent; the rest must be the same byte for byte.
+  EXPECT_EQ(withoutRules(test::withoutSaveTime(test::readWhole(first))),
+            withoutRules(test::withoutSaveTime(test::readWhole(second))));
+  EXPECT_EQ(loaded.allNetworks().size(), set->allNetworks().size());
+  loaded.close();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachScenario, DiscoveredSet,
+    testing::Values(ScenarioFile{"one-loop.scn", {"127.0.0.2"}, 1, 8, 0, 0, 1},
+                    ScenarioFile{"shared-loop.scn", {"127.0.0.2", "127.0.0.3"}, 2, 8, 1, 0, 1},
+                    ScenarioFile{"enclosure.scn", {"127.0.0.2"}, 1, 10, 0, 1, 1},
+                    ScenarioFile{"broken-loop.scn", {"127.0.0.2"}, 1, 8, 0, 0, 1}),
+    [](const testing::TestParamInfo<ScenarioFile>& info) {
+      std::string name = info.param.file;
+      name = name.substr(0, name.find('.'));
+      std::erase(name, '-');
+      return name;
+    });
 
 }  // namespace
 }  // namespace discovertest
