@@ -10,6 +10,7 @@
 #include "model/intcont.h"
 #include "model/physdisk.h"
 #include "model/slot.h"
+#include "platform/restext.h"
 
 namespace discovertest {
 namespace {
@@ -164,6 +165,70 @@ TEST_F(SimulatedHosts, AHostLabelLeadsToAHostThatIsNotInTheSet) {
   EXPECT_TRUE(r->iUnknowns.empty());
   EXPECT_NE(std::find(set->hostNames().begin(), set->hostNames().end(), "127.0.0.3"),
             set->hostNames().end());
+}
+
+}  // namespace
+}  // namespace discovertest
+
+namespace discovertest {
+namespace {
+
+// What the funnel told, with the status text of the moment.
+class StatusRecord : public IObserver {
+ public:
+  explicit StatusRecord(NetworkImages& set) : iSet(set) {}
+  void dispatchNotificationEvent(const INotificationEvent& event) override {
+    std::lock_guard<std::mutex> lock(iLock);
+    iSeen.emplace_back(event.notificationId(), iSet.statusText());
+  }
+  std::vector<std::pair<std::string, std::string>> seen() const {
+    std::lock_guard<std::mutex> lock(iLock);
+    return iSeen;
+  }
+
+ private:
+  NetworkImages& iSet;
+  mutable std::mutex iLock;
+  std::vector<std::pair<std::string, std::string>> iSeen;
+};
+
+TEST_F(SimulatedHosts, ProgressComesInTheOrderOfThePhases) {
+  // One host, one adapter and a loop of 30 disks: the walk passes 25 resources once.
+  std::string text = "host 127.0.0.2\nadapter a0 host=127.0.0.2\n";
+  std::string previous = "a0.1";
+  for (int d = 1; d <= 30; ++d) {
+    const std::string disk = "d" + std::to_string(d);
+    text += "disk " + disk + "\ncable " + previous + " " + disk + ".1\n";
+    previous = disk + ".2";
+  }
+  text += "cable " + previous + " a0.2\n";
+  serve(agentsim::Scenario::parse(text));
+  openSet({"127.0.0.2"});
+  StatusRecord record(*set);
+  set->addObserver(record);
+  ASSERT_NE(discover(), nullptr);
+  set->processDiscoverResults();
+  set->removeObserver(record);
+
+  using Step = std::pair<std::string, std::string>;
+  const std::string done = ": 1" + resourceText(12249) + "1" + resourceText(12250);
+  const std::vector<Step> expected{
+      {NetworkImages::discoverStartedId, resourceText(12081)},
+      {NetworkImages::discoverProgressId, resourceText(12082)},
+      {NetworkImages::discoverProgressId, resourceText(12077)},
+      {NetworkImages::discoverProgressId, resourceText(12076)},
+      {NetworkImages::discoverProgressId,
+       resourceText(12248) + ": 0" + resourceText(12249) + "1" + resourceText(12250)},
+      {NetworkImages::discoverProgressId, resourceText(12248) + done},
+      {NetworkImages::discoverProgressId,
+       resourceText(12251) + ": 0" + resourceText(12249) + "1" + resourceText(12250)},
+      {NetworkImages::discoverProgressId, resourceText(12251) + done},
+      {NetworkImages::discoverCompleteId, resourceText(12060)},
+      {NetworkImages::processingStartedId, resourceText(12078)},
+      {NetworkImages::networkChangedId, resourceText(12078)},
+      {NetworkImages::processingCompleteId, resourceText(12085)},
+  };
+  EXPECT_EQ(record.seen(), expected);
 }
 
 }  // namespace
