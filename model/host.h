@@ -121,6 +121,8 @@ class Host : public UnbuiltResource<NetworkResource>, public RuleHostSubject, pu
   static StringColl emptyStringColl() { return StringColl(); }
 
   NetworkImages& managementSet() const { return *iNetImage; }
+  // The host now belongs to that set (a host handed over by a merged set).
+  void setManagementSet(NetworkImages& set) { iNetImage = &set; }
   int iCompared = 0;
 
   // What the agent client needs of its owner.

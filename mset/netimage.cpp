@@ -26,12 +26,6 @@ namespace kovra {
 const INotificationId NetworkImages::networkChangedId = "NetworkImages::networkChangedId";
 const INotificationId NetworkImages::topologyEventId = "NetworkImages::topologyEventId";
 
-namespace {
-
-constexpr const char* kDefaultNetworkName = "<Default>";
-
-}  // namespace
-
 NetworkImages::NetworkImages(const RuleSet* rules, int mode, const std::string& name,
                              int mergeSource)
     : iName(name), iPollingTime(resourceText(12528)), iMergeSource(mergeSource) {

@@ -22,6 +22,7 @@
 #include "core/list.h"
 #include "model/fwd.h"
 #include "model/keyed.h"
+#include "model/netid.h"
 #include "mset/block.h"
 #include "mset/disclist.h"
 #include "mset/evhook.h"
@@ -42,6 +43,9 @@ class NetworkID;
 class NetworkImages : public INotifier {
  public:
   enum Mode : int { planMode = 0, liveMode = 1 };
+
+  // The name of the network that takes every resource added without a network of its own.
+  static constexpr const char* kDefaultNetworkName = "<Default>";
 
   static const INotificationId networkChangedId;  // "NetworkImages::networkChangedId"
   static const INotificationId topologyEventId;   // "NetworkImages::topologyEventId"
@@ -201,6 +205,49 @@ class NetworkImages : public INotifier {
   // Disk with the given name not found" otherwise.
   LogicalDisk* logicalDisk(const std::string& name) const;
   bool doesDeviceExist(PhysicalDevice* device) const;
+  // Takes a network of another set (a merge source) into this one; a taken name is replaced
+  // ("<New Default>", "<New Default 1>" ... for a default network, else the next generated name)
+  // until the network is added.
+  void mergeNetwork(Network* network);
+  // Takes a host of another set into this one: plan mode gives it a new planned identifier and
+  // unique name (and a spare name when its name is taken); live mode hands a host of the same key
+  // its adapters, or adds it ("<Conflicting name>" when its name is taken).
+  void mergeHost(Host* host);
+
+  // --- Networks and buses after a change
+
+  // Rebuilds every network from connectivity: all are emptied into the default network, (plan
+  // mode) the buses are formed again from the connections, the default network is split by
+  // shared adapters, and the rebuilt networks take back their recorded names, descriptions and
+  // objects. Networks that do not come back are deleted.
+  NetworkImages& resolveStorageNetworks();
+  // Plan mode: the default network's buses, formed again from its connections.
+  NetworkImages& createLoopBuses();
+  // Splits the default network into one network per group of buses that share adapters and
+  // places the logical disks.
+  NetworkImages& resolveIntoNetworks();
+  // The identities of the networks that have adapters, taken before a rebuild.
+  NetworkIDCollection recordNetworkIds() const;
+  NetworkImages& resolveNetworkNames(NetworkIDCollection& records);
+  // Every network whose name no record carries takes the next generated name.
+  void fixupNetworkNames(NetworkIDCollection& records);
+  // Rolls every network's state up; observers hear networkChangedId once when a state text
+  // differs from the recorded one.
+  void rollUpNetworkStates(NetworkIDCollection& records);
+  // Drops missing logical disks and rolls the states up; networkChangedId when a state changed.
+  void refreshNetworkStates();
+  bool hasMissing() const;
+  // After opening or merging a set: logical disks and gathered attributes go, adapters' port
+  // numbers are taken as valid.
+  void clearDiscoveredState();
+  // Places what discovery no longer finds: each group connected by missing connections joins
+  // the network it touches (networks it joins become one) or a network of its own; then the
+  // default network's logical disks go to their adapters' networks.
+  void processMissing();
+  static bool containsConnection(const ConnectionRefColl& connections,
+                                 const Connection* connection);
+  void clearMarks();
+
   // The networks chosen for monitoring and their names (filled when a file is read).
   const std::vector<Network*>& monitorList() const { return iMonitorList; }
   const StringColl& monitorNames() const { return iMonitorNames; }
@@ -376,6 +423,22 @@ class NetworkImages : public INotifier {
   void deleteContents();
   // An object handed over from another set (a merge source) leaves that set's collections.
   void releaseFromSource(Drawer* drawer);
+  void releaseFromSource(Network* network);
+  void releaseFromSource(Host* host);
+  void redirectHost(Host& from, Host& to);
+  void dropEmptiedNetworks(const std::vector<Network*>& emptied);
+  class WorkingList;
+  void migrateConnection(Connection* connection, Bus* bus, WorkingList& connections);
+  void buildBus(Connection* start, WorkingList& connections);
+  bool walkForward(PhysicalDevice* start, Connection* first, PhysicalDevice* at, Connection* next,
+                   Bus* bus, WorkingList& connections);
+  void walkBackward(Connection* start, PhysicalDevice* left, Bus* bus, WorkingList& connections);
+  void placeLogicalDisks();
+  void placeMissingGroup();
+  void placeGroup(const std::vector<PhysicalDevice*>& devices, const ConnectionRefColl& connections,
+                  const std::vector<Network*>& touched);
+  void moveDevice(PhysicalDevice* device, Network& target);
+  void placeWithController(LogicalDisk* disk, const char* failure);
   void releaseSlotsOf(const Network& network);
   void loadDrawers(InFile& file, List<std::string>& refs, bool smart,
                    List<RefMap<Drawer*>>& drawerMap, List<RefMap<Resiliency*>>& resiliencyMap,

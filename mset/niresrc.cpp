@@ -2,7 +2,9 @@
 // and merging networks and hosts.
 #include <algorithm>
 
+#include "model/alias.h"
 #include "model/blank.h"
+#include "model/bus.h"
 #include "model/check.h"
 #include "model/connect.h"
 #include "model/drawer.h"
@@ -24,6 +26,15 @@ namespace kovra {
 namespace {
 
 constexpr int kName = 5;
+
+// The host's RDE_Name; empty when it has none.
+std::string nameOf(const Host& host) {
+  try {
+    return host.getAttribute(kName);
+  } catch (const IException&) {
+    return std::string();
+  }
+}
 
 Network& networkOf(const Device& device) {
   Network* network = device.network();
@@ -153,6 +164,120 @@ StringColl NetworkImages::removeNetwork(const std::string& name) {
       if (static_cast<Device*>(adapter)->network() == found) adapter->setNetwork(iDefaultNetwork);
   }
   return orphans();
+}
+
+void NetworkImages::mergeNetwork(Network* network) {
+  releaseFromSource(network);
+  if (addToNetworks(network)) return;
+  // The name is taken: the network is renamed until a name is free.
+  static std::uint16_t defaultsRenamed = 0;
+  const bool wasDefault = network->name() == kDefaultNetworkName;
+  while (true) {
+    std::string name;
+    if (wasDefault) {
+      name = defaultsRenamed == 0 ? std::string("<New Default>")
+                                  : "<New Default " + std::to_string(defaultsRenamed) + ">";
+      ++defaultsRenamed;
+    } else {
+      name = iCounters.nextNetworkName();
+    }
+    try {
+      network->setName(name);
+    } catch (const IException&) {
+      continue;  // taken in another letter case
+    }
+    if (addToNetworks(network)) return;
+  }
+}
+
+void NetworkImages::releaseFromSource(Network* network) {
+  NetworkImages& source = network->managementSet();
+  if (&source == this) return;
+  std::erase(source.iNetworks, network);
+  std::erase(source.iMonitorList, network);
+  if (source.iDefaultNetwork == network) source.iDefaultNetwork = nullptr;
+  network->iNetImage = this;
+  network->setPlanned(!isLive());
+}
+
+void NetworkImages::releaseFromSource(Host* host) {
+  NetworkImages& source = host->managementSet();
+  if (&source == this) return;
+  source.iHosts.removeElement(host);
+  try {
+    std::erase(source.iHostNames, host->getAttribute(kName));
+  } catch (const IException&) {
+  }
+  host->setManagementSet(*this);
+}
+
+void NetworkImages::mergeHost(Host* host) {
+  const std::string name = nameOf(*host);
+  const bool nameTaken = std::find(iHostNames.begin(), iHostNames.end(), name) != iHostNames.end();
+  if (isLive()) {
+    if (Host* same = iHosts.find(host->resourceId())) {
+      same->takeOverControllers(*host);
+      // Nothing of this set may keep the merged host: everything names this set's host.
+      redirectHost(*host, *same);
+      releaseFromSource(host);
+      delete host;
+      return;
+    }
+    // Renamed while the other set's name list still holds its name.
+    if (nameTaken) {
+      try {
+        host->setHostName("<Conflicting " + name + ">");
+      } catch (const IException&) {
+        // Renamed; no agent answers to the made-up name, which is what the user is to see.
+      }
+    }
+    releaseFromSource(host);
+  } else {
+    if (nameTaken) host->setHostName(iCounters.nextSpareHostName());
+    releaseFromSource(host);
+    ResourceId id;
+    iCounters.nextHostId(id);
+    host->NetworkResource::setResourceId(id);
+    host->setUniqueId(iCounters.nextHostName());
+  }
+  iHostNames.push_back(nameOf(*host));
+  if (!iHosts.add(host)) {
+    ITrace::write("NetworkImages::mergeHost - a host of that key is held already");
+    iRefusedHosts.push_back(host);
+  }
+}
+
+void NetworkImages::redirectHost(Host& from, Host& to) {
+  auto redirect = [&](NetworkResource& r, const std::vector<Alias*>& aliases) {
+    for (Alias* alias : aliases)
+      if (alias && alias->iHost == &from) alias->iHost = &to;
+    try {
+      if (r.discoverHost() == &from) r.setDiscoverHost(&to);
+    } catch (const IException&) {
+    }
+  };
+  auto device = [&](Device* d) {
+    redirect(*d, d->aliases());
+    if (isControllerClass(d->whatClassAmI())) {
+      HostColl& hosts = static_cast<Controller*>(d)->hosts();
+      if (hosts.contains(&from)) {
+        hosts.removeElement(&from);
+        hosts.add(&to);
+      }
+    }
+  };
+  for (Network* network : iNetworks) {
+    for (PhysicalDisk* d : network->physicalDisks()) device(d);
+    for (LogicalDisk* d : network->logicalDisks()) device(d);
+    for (Controller* d : network->controllers()) device(d);
+    for (UnknownDevice* d : network->unknowns()) device(d);
+    for (Blank* d : network->blanks()) device(d);
+    for (EmptyDevice* d : network->empties()) device(d);
+    for (Device* d : network->missingDevices()) device(d);
+    for (Bus* bus : network->buses()) redirect(*bus, {});
+  }
+  for (Drawer* drawer : allDrawers()) redirect(*drawer, drawer->aliases());
+  for (PhysicalDevice* adapter : iBlockList.adapters()) device(adapter);
 }
 
 void NetworkImages::setSyncAll(bool inSync) {

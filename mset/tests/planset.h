@@ -89,9 +89,10 @@ class ShippedRules {
   RuleSet iRules;
 };
 
-// The planned set. Loop 1: adapter a1 ports 1-2 with disks d1, d2 and adapter a2 ports 1-2.
-// Loop 2: adapter a3 ports 1-2 with disk d3 and the two disks d4, d5 in slots 1 and 2 of the
-// drawer. The logical disk spans d1 and d2 on a1.
+// The planned set, all in the default network until it is resolved. Loop 1: adapter a1 ports
+// 1-2 with disks d1, d2 and adapter a2 ports 1-2. Loop 2: adapter a3 ports 1-2 with disk d3 and
+// the two disks d4, d5 in slots 1 and 2 of the drawer, joined by its backplane. The logical disk
+// spans d1 and d2 on a1.
 class PlanSetFixture : public ::testing::Test {
  protected:
   PlanSetFixture() {
@@ -120,6 +121,8 @@ class PlanSetFixture : public ::testing::Test {
     cable(adapters[2], 1, disks[2], 1);
     drawer->add(*disks[3], 1, true);
     drawer->add(*disks[4], 2, true);
+    cable(disks[2], 2, disks[3], 1);
+    cable(disks[4], 2, adapters[2], 2);
     logical = new LogicalDisk(set);
     logical->setType("RAID-1 Array");
     logical->addPhysicalDisk(disks[0]);

@@ -1,0 +1,354 @@
+// Networks and buses after a change: every network is emptied into the default network, split
+// again by connectivity, and the rebuilt networks take back the names, descriptions and objects
+// they had before.
+#include <algorithm>
+#include <deque>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "model/bus.h"
+#include "model/check.h"
+#include "model/connect.h"
+#include "model/intcont.h"
+#include "model/logdisk.h"
+#include "model/netid.h"
+#include "model/network.h"
+#include "model/physdisk.h"
+#include "model/port.h"
+#include "mset/netimage.h"
+#include "platform/exception.h"
+#include "platform/trace.h"
+
+namespace kovra {
+
+// The connections still to be placed in a bus, in their order; removal by identity in constant
+// time, so that forming the buses of a large set stays linear.
+class NetworkImages::WorkingList {
+ public:
+  explicit WorkingList(const ConnectionRefColl& connections) : iItems(connections) {
+    for (std::size_t i = 0; i < iItems.size(); ++i) iIndex.emplace(iItems[i], i);
+    iLeft = iIndex.size();
+  }
+  bool empty() const { return iLeft == 0; }
+  std::size_t size() const { return iLeft; }
+  Connection* first() {
+    while (iHead < iItems.size() && iItems[iHead] == nullptr) ++iHead;
+    return iHead < iItems.size() ? iItems[iHead] : nullptr;
+  }
+  bool remove(Connection* connection) {
+    auto it = iIndex.find(connection);
+    if (it == iIndex.end()) return false;
+    iItems[it->second] = nullptr;
+    iIndex.erase(it);
+    --iLeft;
+    return true;
+  }
+
+ private:
+  ConnectionRefColl iItems;
+  std::unordered_map<Connection*, std::size_t> iIndex;
+  std::size_t iHead = 0;
+  std::size_t iLeft = 0;
+};
+
+namespace {
+
+// The text of the network's state, as a recorded identity holds it.
+std::string summaryText(const Network& network) { return network.state().detailText(); }
+
+}  // namespace
+
+NetworkImages& NetworkImages::resolveStorageNetworks() {
+  NetworkIDCollection records = recordNetworkIds();
+  std::vector<Network*> emptied;
+  Network& d = *iDefaultNetwork;
+  for (Network* net : iNetworks) {
+    if (!isLive()) {
+      const std::vector<Bus*> buses = net->buses().elements();
+      for (Bus* bus : buses) net->removeBus(bus);
+    }
+    if (net == iDefaultNetwork) continue;
+    net->migrateNetwork(d);
+    KOVRA_CHECK(net->physicalDisks().empty(), "net->iPhysicalDisks.numberOfElements() == 0");
+    KOVRA_CHECK(net->controllers().empty(), "net->iControllers.numberOfElements() == 0");
+    emptied.push_back(net);
+  }
+  iNetworks.clear();
+  if (!isLive()) createLoopBuses();
+  resolveIntoNetworks();
+  addToNetworks(iDefaultNetwork);
+  if (isLive()) processMissing();
+  resolveNetworkNames(records);
+  if (isLive()) fixupNetworkNames(records);
+  dropEmptiedNetworks(emptied);
+  rollUpNetworkStates(records);
+  return *this;
+}
+
+// The networks emptied by a rebuild that did not come back into the set are deleted: nothing
+// refers to them any more.
+void NetworkImages::dropEmptiedNetworks(const std::vector<Network*>& emptied) {
+  for (Network* net : emptied) {
+    if (std::find(iNetworks.begin(), iNetworks.end(), net) != iNetworks.end()) continue;
+    std::erase(iMonitorList, net);
+    delete net;
+  }
+}
+
+NetworkImages& NetworkImages::createLoopBuses() {
+  Network& d = *iDefaultNetwork;
+  WorkingList connections(d.connections());
+  while (!d.buses().empty()) d.removeBus(d.buses().at(1));
+  while (!connections.empty()) buildBus(connections.first(), connections);
+  KOVRA_CHECK(connections.empty(), "connections.numberOfElements() == 0");
+  return *this;
+}
+
+void NetworkImages::migrateConnection(Connection* connection, Bus* bus, WorkingList& connections) {
+  const bool found = connections.remove(connection);
+  KOVRA_CHECK(found, "found");
+  KOVRA_CHECK(bus->addConnection(connection), "bus->addConnection( conn)");
+}
+
+void NetworkImages::buildBus(Connection* start, WorkingList& connections) {
+  auto* bus = new Bus(iDefaultNetwork);
+  migrateConnection(start, bus, connections);
+  PhysicalDevice* left = start->leftDevice();
+  PhysicalDevice* right = start->rightDevice();
+  if (left == right) return;
+  Connection* next = right->getConnection(right->correspondingPort(start->portNumber(right)));
+  if (next && walkForward(left, start, right, next, bus, connections)) return;
+  walkBackward(start, left, bus, connections);
+}
+
+// Follows the loop from device `at`, reached by `first`, over `next`; true when it comes back to
+// `start` at the partner of the port where `first` leaves it (a closed loop).
+bool NetworkImages::walkForward(PhysicalDevice* start, Connection* first, PhysicalDevice* at,
+                                Connection* next, Bus* bus, WorkingList& connections) {
+  const int closingPort = start->correspondingPort(first->portNumber(start));
+  for (;;) {
+    if (next->connectsDevice(start) && next->portNumber(start) == closingPort) {
+      migrateConnection(next, bus, connections);
+      return true;
+    }
+    migrateConnection(next, bus, connections);
+    at = next->otherDevice(at);
+    next = at->getConnection(at->correspondingPort(next->portNumber(at)));
+    if (next == nullptr) return false;
+  }
+}
+
+void NetworkImages::walkBackward(Connection* start, PhysicalDevice* left, Bus* bus,
+                                 WorkingList& connections) {
+  Connection* back = left->getConnection(left->correspondingPort(start->portNumber(left)));
+  if (back == nullptr) return;
+  migrateConnection(back, bus, connections);
+  PhysicalDevice* at = back->otherDevice(left);
+  Connection* next = at->getConnection(at->correspondingPort(back->portNumber(at)));
+  if (next == nullptr) return;
+  walkForward(left, back, at, next, bus, connections);
+}
+
+NetworkImages& NetworkImages::resolveIntoNetworks() {
+  Network& d = *iDefaultNetwork;
+  std::vector<Bus*> buses = d.buses().elements();
+  for (Bus* bus : buses) bus->updateDevices();
+  std::erase_if(buses, [](Bus* bus) { return bus->controllers().empty(); });
+  std::unordered_map<Bus*, Network*> placed;
+  for (Bus* bus : buses) {
+    Network* target = placed.count(bus) ? placed[bus] : nullptr;
+    if (target == nullptr) {
+      target = new Network(*this);
+      target->setName(iCounters.nextNetworkName());
+      addToNetworks(target);
+      try {
+        d.migrateBus(bus, *target);
+      } catch (const IException&) {
+      }
+      placed[bus] = target;
+    }
+    // Every bus that shares an adapter with one of the network's buses joins it.
+    std::deque<Bus*> reached{bus};
+    while (!reached.empty()) {
+      Bus* from = reached.front();
+      reached.pop_front();
+      for (PhysicalDevice* device : from->connectedControllers()) {
+        if (device->whatClassAmI() != CT_IntController) continue;
+        for (Bus* other : static_cast<IntController*>(device)->buses()) {
+          if (placed.count(other)) continue;
+          placed[other] = target;
+          try {
+            d.migrateBus(other, *target);
+          } catch (const IException&) {
+          }
+          reached.push_back(other);
+        }
+      }
+    }
+  }
+  placeLogicalDisks();
+  return *this;
+}
+
+void NetworkImages::placeLogicalDisks() {
+  Network& d = *iDefaultNetwork;
+  const std::vector<LogicalDisk*> disks = d.logicalDisks().elements();
+  for (LogicalDisk* disk : disks) {
+    const KeyedColl<PhysicalDisk>& members = disk->physicalDisks();
+    if (!members.empty()) {
+      PhysicalDisk* member = members.at(1);
+      for (PhysicalDisk* candidate : members)
+        if (!candidate->isMissing()) {
+          member = candidate;
+          break;
+        }
+      if (member->network() == nullptr)
+        ITrace::write("Resolving logdisks into networks - pdisk has null net!!");
+      else if (member->network() != &d)
+        d.migrateLogicalDisk(disk, *member->network());
+      continue;
+    }
+    ITrace::write("LogicalDisk does not contain a pdisk");
+    try {
+      if (disk->controllers().empty()) {
+        ITrace::write("NI::resolveIntoNetworks - Unable to put logical disk in a network!!");
+        continue;
+      }
+      Network* target = disk->controllers().at(1)->network();
+      if (target != nullptr && target != &d) d.migrateLogicalDisk(disk, *target);
+    } catch (const IException&) {
+      ITrace::write("NI::resolveIntoNetworks - Unable to put logdisk in a network!!");
+    }
+  }
+}
+
+NetworkIDCollection NetworkImages::recordNetworkIds() const {
+  NetworkIDCollection records;
+  for (Network* net : iNetworks) {
+    if (net == iDefaultNetwork) continue;
+    const bool adapters = !net->controllers().empty() ||
+                          (!net->missingDevices().empty() &&
+                           net->missingDevices().at(1)->whatClassAmI() == CT_IntController);
+    if (adapters) records.emplace_back(*net);
+  }
+  return records;
+}
+
+NetworkImages& NetworkImages::resolveNetworkNames(NetworkIDCollection& records) {
+  try {
+    for (const NetworkID& record : records)
+      if (Network* holder = findNetwork(record.iName)) holder->setName(iCounters.nextNetworkName());
+    std::unordered_set<std::string> used;
+    std::vector<Network*> putBack;
+    std::vector<Network*> mergedAway;
+    for (const NetworkID& record : records) {
+      for (Network* net : iNetworks) {
+        if (net == iDefaultNetwork || used.count(net->name()) || !record.sameAdapters(*net))
+          continue;
+        net->migrateNetwork(*record.iNetwork);
+        putBack.push_back(record.iNetwork);
+        mergedAway.push_back(net);
+        net->setDescription(record.iDescription);
+        net->setName(record.iName);
+        used.insert(record.iName);
+        break;
+      }
+    }
+    for (Network* net : mergedAway) removeFromNetworks(net->name());
+    for (Network* net : putBack) addToNetworks(net);
+    for (Network* net : mergedAway) delete net;
+    // A recorded network split up: its name goes to the one part that lies wholly within it.
+    for (const NetworkID& record : records) {
+      if (used.count(record.iName)) continue;
+      Network* only = nullptr;
+      int count = 0;
+      for (Network* net : iNetworks) {
+        if (net == iDefaultNetwork || used.count(net->name()) || !record.adaptersContain(*net))
+          continue;
+        if (count++ == 0) only = net;
+      }
+      if (count != 1) continue;
+      only->setName(record.iName);
+      only->setDescription(record.iDescription);
+      used.insert(record.iName);
+    }
+    // Recorded networks joined: a network that wholly holds exactly one of them takes its name.
+    for (bool renamed = true; renamed;) {
+      renamed = false;
+      for (Network* net : iNetworks) {
+        if (net == iDefaultNetwork || used.count(net->name())) continue;
+        const NetworkID* only = nullptr;
+        int count = 0;
+        for (const NetworkID& record : records) {
+          if (!record.adaptersWithin(*net)) continue;
+          if (count++ == 0) only = &record;
+        }
+        if (count != 1 || used.count(only->iName)) continue;
+        net->setDescription(only->iDescription);
+        net->setName(only->iName);
+        used.insert(only->iName);
+        renamed = true;
+        break;
+      }
+    }
+  } catch (const IException&) {
+    ITrace::write("AN ERROR OCCURRED DURING resolveNetworkNames() - NOT ALL NAMES UPDATED");
+  }
+  return *this;
+}
+
+void NetworkImages::fixupNetworkNames(NetworkIDCollection& records) {
+  ITrace::write("NetworkImages::fixupNetworkNames(NetworkIDCollection&) entry");
+  std::vector<Network*> unnamed;
+  for (Network* net : iNetworks) {
+    if (net == iDefaultNetwork) continue;
+    const bool recorded = std::any_of(records.begin(), records.end(),
+                                      [&](const NetworkID& r) { return r.iName == net->name(); });
+    if (!recorded) unnamed.push_back(net);
+  }
+  for (Network* net : unnamed) net->setName(iCounters.nextNetworkName());
+  ITrace::write("NetworkImages::fixupNetworkNames(NetworkIDCollection&) exit");
+}
+
+void NetworkImages::rollUpNetworkStates(NetworkIDCollection& records) {
+  bool changed = false;
+  for (Network* net : iNetworks) {
+    std::string before;
+    for (const NetworkID& record : records)
+      if (record.sameAdapters(*net)) {
+        before = record.iStateText;
+        break;
+      }
+    net->rollUpState();
+    if (summaryText(*net) != before) changed = true;
+  }
+  if (changed) notifyObservers(networkChangedId);
+}
+
+void NetworkImages::refreshNetworkStates() {
+  for (Network* net : iNetworks) net->removeMissingLogicalDisks();
+  bool changed = false;
+  for (Network* net : iNetworks) {
+    const std::string before = summaryText(*net);
+    net->rollUpState();
+    if (summaryText(*net) != before) changed = true;
+  }
+  if (changed) notifyObservers(networkChangedId);
+}
+
+bool NetworkImages::hasMissing() const {
+  return std::any_of(iNetworks.begin(), iNetworks.end(), [](Network* net) {
+    return !net->missingConnections().empty() || !net->missingDevices().empty();
+  });
+}
+
+void NetworkImages::clearDiscoveredState() {
+  for (Network* net : iNetworks) {
+    net->removeAllLogicalDisks();
+    net->resetDeviceAttributes();
+    for (Controller* adapter : net->controllers())
+      for (Port* port : adapter->ports()) port->iValidPortNumber = 1;
+  }
+}
+
+}  // namespace kovra
