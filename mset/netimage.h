@@ -228,12 +228,12 @@ class NetworkImages : public INotifier {
   NetworkImages& resolveIntoNetworks();
   // The identities of the networks that have adapters, taken before a rebuild.
   NetworkIDCollection recordNetworkIds() const;
-  NetworkImages& resolveNetworkNames(NetworkIDCollection& records);
+  NetworkImages& resolveNetworkNames(const NetworkIDCollection& records);
   // Every network whose name no record carries takes the next generated name.
-  void fixupNetworkNames(NetworkIDCollection& records);
+  void fixupNetworkNames(const NetworkIDCollection& records);
   // Rolls every network's state up; observers hear networkChangedId once when a state text
   // differs from the recorded one.
-  void rollUpNetworkStates(NetworkIDCollection& records);
+  void rollUpNetworkStates(const NetworkIDCollection& records);
   // Drops missing logical disks and rolls the states up; networkChangedId when a state changed.
   void refreshNetworkStates();
   bool hasMissing() const;
@@ -404,15 +404,6 @@ class NetworkImages : public INotifier {
   // Takes every object of the result set that is marked new into the model and the new lists
   // (relies on find for the set's own objects).
   void migrateNew(DiscoverResults& results);
-  // Splits the default network into networks by the buses that share adapters, and places the
-  // logical disks.
-  NetworkImages& resolveIntoNetworks();
-  // Places the default network's missing connections, with the devices reachable from them, and
-  // its logical disks.
-  void processMissing();
-  // Gives rebuilt networks the recorded names, descriptions and objects; fresh names to the rest.
-  void resolveNetworkNames(const std::vector<NetworkID>& recorded);
-  void fixupNetworkNames(const std::vector<NetworkID>& recorded);
 
  private:
   bool addToNetworks(Network* network);

@@ -234,7 +234,7 @@ NetworkIDCollection NetworkImages::recordNetworkIds() const {
   return records;
 }
 
-NetworkImages& NetworkImages::resolveNetworkNames(NetworkIDCollection& records) {
+NetworkImages& NetworkImages::resolveNetworkNames(const NetworkIDCollection& records) {
   try {
     for (const NetworkID& record : records)
       if (Network* holder = findNetwork(record.iName)) holder->setName(iCounters.nextNetworkName());
@@ -297,7 +297,7 @@ NetworkImages& NetworkImages::resolveNetworkNames(NetworkIDCollection& records) 
   return *this;
 }
 
-void NetworkImages::fixupNetworkNames(NetworkIDCollection& records) {
+void NetworkImages::fixupNetworkNames(const NetworkIDCollection& records) {
   ITrace::write("NetworkImages::fixupNetworkNames(NetworkIDCollection&) entry");
   std::vector<Network*> unnamed;
   for (Network* net : iNetworks) {
@@ -310,7 +310,7 @@ void NetworkImages::fixupNetworkNames(NetworkIDCollection& records) {
   ITrace::write("NetworkImages::fixupNetworkNames(NetworkIDCollection&) exit");
 }
 
-void NetworkImages::rollUpNetworkStates(NetworkIDCollection& records) {
+void NetworkImages::rollUpNetworkStates(const NetworkIDCollection& records) {
   bool changed = false;
   for (Network* net : iNetworks) {
     std::string before;
