@@ -7,6 +7,7 @@
 #include "model/intcont.h"
 #include "mset/agentuse.h"
 #include "mset/netimage.h"
+#include "mset/progress.h"
 #include "platform/exception.h"
 #include "platform/trace.h"
 
@@ -132,6 +133,8 @@ bool NetworkImages::blockedHosts() const {
 }
 
 void NetworkImages::refreshHostCollection() {
+  // Discovery's threads re-key hosts too (through Host::setResourceId).
+  std::lock_guard<std::recursive_mutex> lock(discoveryLock());
   const std::vector<Host*> hosts = iHosts.elements();
   iHosts.clear();
   for (Host* host : hosts) {

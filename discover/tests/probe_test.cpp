@@ -1,0 +1,147 @@
+// The host probe against stand-in agents: qualified names tried one thread each, every thread
+// counted and joined, hosts it made and does not return deleted.
+#include "discover/probe.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "agent/llaccess.h"
+#include "core/connlist.h"
+#include "discover/discover.h"
+#include "model/host.h"
+#include "model/intcont.h"
+#include "mset/netimage.h"
+
+namespace {
+
+using namespace kovra;
+
+// Which host names have an agent, and the adapters local to each.
+const std::map<std::string, std::vector<std::string>>& world() {
+  static const std::map<std::string, std::vector<std::string>> hosts{
+      {"alpha.d1", {"a0"}}, {"beta.d1", {"x0"}}, {"beta.d2", {"b0"}}, {"beta.d3", {"y0"}}};
+  return hosts;
+}
+
+std::unique_ptr<ResourceList> listOf(const std::vector<ResourceId>& ids) {
+  std::vector<ll_resource_id> wire(ids.size());
+  for (std::size_t i = 0; i < ids.size(); ++i) ids[i].toWire(wire[i]);
+  ll_resource_id_list list{static_cast<u_int>(wire.size()), wire.data()};
+  return std::make_unique<ResourceList>(list);
+}
+
+// A stand-in for a host's agent, answering from world(); a little slow, so that name threads
+// overlap.
+class FakeAgent : public LLAccess {
+ public:
+  FakeAgent(const std::string& name, AgentOwner* owner) : LLAccess(name, false, owner) {}
+  bool testConnection() override { return answers(); }
+  std::unique_ptr<ResourceList> listResources(const ResourceId& type) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!answers()) throw IAccessError("listResources Failed no agent");
+    if (type.MajorType == 8) return listOf({ResourceId(1, 8, 0, hostName())});
+    std::vector<ResourceId> adapters;
+    for (const std::string& rid : world().at(hostName())) adapters.emplace_back(1, 3, 1, rid);
+    return listOf(adapters);
+  }
+  bool getLocalFlagForAdapter(const ResourceId& adapter) override {
+    if (!answers()) throw IAccessError("getLocalFlagForAdapter Failed no agent");
+    for (const std::string& rid : world().at(hostName()))
+      if (rid == adapter.Rid) return true;
+    return false;
+  }
+  std::string getHostNameForResource(const ResourceId&) override {
+    throw IAccessError("getHostNameForResource Failed");
+  }
+  bool isSameHostAs(const std::string& name, const AgentOwner& other) const override {
+    return name == other.agentOwnerName();
+  }
+  StringColl qualifiedHostNames(const StringColl& domains) const override {
+    StringColl names;
+    for (const std::string& d : domains) names.push_back(hostName() + "." + d);
+    return names;
+  }
+
+ private:
+  bool answers() const { return world().count(hostName()) > 0; }
+};
+
+class Probe : public testing::Test {
+ protected:
+  void SetUp() override {
+    LLAccess::setFactory([](const std::string& name, bool, AgentOwner* owner) {
+      return std::make_unique<FakeAgent>(name, owner);
+    });
+    set = std::make_unique<NetworkImages>(NetworkImages::liveMode);
+    set->open();
+    alpha = set->addHost("alpha.d1");
+    ASSERT_NE(alpha, nullptr);
+    controller = std::make_unique<DiscoverController>(*set);
+  }
+  void TearDown() override {
+    adapter.reset();
+    controller.reset();
+    set.reset();
+    LLAccess::setFactory({});
+  }
+
+  // The adapter whose host is sought, found through alpha.
+  IntController& adapterSeenByAlpha(const std::string& rid) {
+    ResourceId id(1, 3, 1, rid);
+    adapter = std::make_unique<IntController>(id, *set);
+    adapter->setDiscoverHost(alpha);
+    return *adapter;
+  }
+
+  std::unique_ptr<NetworkImages> set;
+  Host* alpha = nullptr;
+  std::unique_ptr<DiscoverController> controller;
+  std::unique_ptr<IntController> adapter;
+};
+
+TEST_F(Probe, WithSeveralDomainsTheOtherNamesAreTriedOnThreadsOfTheirOwn) {
+  set->addDomain("d1");
+  set->addDomain("d2");
+  set->addDomain("d3");
+  IntController& b0 = adapterSeenByAlpha("b0");
+  auto* probe = new HostProbeTask("beta", set->hostList(), set.get(), &b0, controller.get());
+  std::unique_ptr<Host> found(probe->run());
+  // The discovery host's domain first, on this thread: beta.d1 does not list the adapter.
+  EXPECT_EQ(probe->blindNames().front(), "beta.d1");
+  probe->stop();
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->getAttribute(5), "beta.d2");
+  EXPECT_FALSE(set->ownsHost(found.get()));
+}
+
+TEST_F(Probe, AQualifiedLabelOfAHostInTheSetIsThatHost) {
+  IntController& a0 = adapterSeenByAlpha("a0");
+  controller->listHostResources(*alpha);
+  auto* probe = new HostProbeTask("alpha.d1", set->hostList(), set.get(), &a0, controller.get());
+  Host* found = probe->run();
+  probe->stop();
+  EXPECT_EQ(found, alpha);
+}
+
+TEST_F(Probe, AQualifiedLabelWhoseHostDoesNotListTheAdapterGivesNone) {
+  IntController& b0 = adapterSeenByAlpha("b0");
+  auto* probe = new HostProbeTask("beta.d3", set->hostList(), set.get(), &b0, controller.get());
+  Host* found = probe->run();
+  probe->stop();
+  EXPECT_EQ(found, nullptr);  // the host made for the name was deleted again
+}
+
+TEST_F(Probe, NoNameAndNoHostsFindNothing) {
+  EXPECT_EQ(HostProbeTask::findResourceByName("", set->hostList()), nullptr);
+  EXPECT_EQ(HostProbeTask::findResourceByName("alpha.d1", {}), nullptr);
+  EXPECT_EQ(HostProbeTask::findResourceByName("alpha.d1", set->hostList()), alpha);
+}
+
+}  // namespace
