@@ -205,6 +205,9 @@ class NetworkImages : public INotifier {
   // Disk with the given name not found" otherwise.
   LogicalDisk* logicalDisk(const std::string& name) const;
   bool doesDeviceExist(PhysicalDevice* device) const;
+  // The object of the first queued discovery with the resource's key, for physical and logical
+  // disks, smart drawers and blanks; null otherwise or when nothing is queued.
+  NetworkResource* findInDiscoverResults(const NetworkResource& resource) const;
   // Takes a network of another set (a merge source) into this one; a taken name is replaced
   // ("<New Default>", "<New Default 1>" ... for a default network, else the next generated name)
   // until the network is added.

@@ -2,6 +2,7 @@
 // and merging networks and hosts.
 #include <algorithm>
 
+#include "discover/discres.h"
 #include "model/alias.h"
 #include "model/blank.h"
 #include "model/bus.h"
@@ -117,6 +118,24 @@ bool NetworkImages::remove(NetworkResource* resource) {
     default:
       KOVRA_CHECK(false, "false");
       return false;
+  }
+}
+
+NetworkResource* NetworkImages::findInDiscoverResults(const NetworkResource& resource) const {
+  const DiscoverResults* results = firstPendingResults();
+  if (results == nullptr) return nullptr;
+  const ResourceId& key = resource.resourceId();
+  switch (static_cast<std::uint8_t>(resource.whatClassAmI())) {
+    case CT_PhysicalDisk:
+      return results->iPhysicalDisks.find(key);
+    case CT_LogicalDisk:
+      return results->iLogicalDisks.find(key);
+    case CT_SmartDrawer:
+      return results->iSmartDrawers.find(key);
+    case CT_Blank:
+      return results->iBlanks.find(key);
+    default:
+      return nullptr;
   }
 }
 

@@ -129,6 +129,12 @@ class PlanSetFixture : public ::testing::Test {
     logical->addPhysicalDisk(disks[1]);
     logical->makeConnection(*alpha, *adapters[0], "hdisk4");
     logical->setPrimaryController(adapters[0]);
+    // The names under which the hosts know the disks of the first loop and the logical disk.
+    disks[0]->setName("hdisk1", *alpha);
+    disks[1]->setName("hdisk2", *alpha);
+    disks[0]->setName("hdisk7", *beta);
+    disks[1]->setName("hdisk8", *beta);
+    logical->setName("hdisk4", *alpha);
   }
   Connection* cable(PhysicalDevice* a, int pa, PhysicalDevice* b, int pb) {
     return a->makeConnection(pa, b, pb);

@@ -140,3 +140,39 @@ TEST(ReportSections, NamesCannotBreakARowOrATitle) {
 
 }  // namespace
 }  // namespace kovra
+
+namespace kovra {
+namespace {
+
+// The reports of the complete planned set, compared with files checked line by line against what
+// each section must hold (titles, headers, which object writes which rows, in which order).
+class PlannedReport : public test::PlanSetFixture {
+ protected:
+  PlannedReport() {
+    set.resolveStorageNetworks();
+    adapters[0]->network()->setName("Payroll");
+    adapters[2]->network()->setName("Backup");
+  }
+  std::string written(const std::string& type) {
+    const std::string name = test::tempName("planned-report.txt");
+    {
+      OutFile out(name);
+      set.writeReport(out, type);
+    }
+    return test::readWhole(name);
+  }
+  static std::string expected(const std::string& file) {
+    return test::readWhole(std::string(KOVRA_SOURCE_DIR) + "/mset/tests/data/" + file);
+  }
+};
+
+TEST_F(PlannedReport, TheTopologyReportIsTheReviewedOne) {
+  EXPECT_EQ(written("Topology"), expected("planset-topology.txt"));
+}
+
+TEST_F(PlannedReport, TheHostReportIsTheReviewedOne) {
+  EXPECT_EQ(written("Host"), expected("planset-host.txt"));
+}
+
+}  // namespace
+}  // namespace kovra

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/devstate.h"
+#include "discover/discres.h"
 #include "model/host.h"
 #include "model/intcont.h"
 #include "model/logdisk.h"
@@ -201,6 +202,27 @@ TEST(SyncAll, EveryHostAndNetworkTakesTheFlag) {
   set.setSyncAll(true);
   EXPECT_TRUE(alpha->inSync());
   EXPECT_TRUE(adapter->inSync());
+}
+
+}  // namespace
+}  // namespace kovra
+
+namespace kovra {
+namespace {
+
+TEST(FindInDiscoverResults, LooksIntoTheFirstQueuedResultsByKind) {
+  NetworkImages set(NetworkImages::liveMode);
+  set.open();
+  ResourceId rid(1, 7, 0, "P1");
+  PhysicalDisk probe(rid, set);
+  EXPECT_EQ(set.findInDiscoverResults(probe), nullptr);  // nothing queued
+  auto* results = new DiscoverResults();
+  auto* found = new PhysicalDisk(rid, set);
+  results->iDL.add(found);
+  results->iPhysicalDisks.add(found);
+  set.add(results);
+  EXPECT_EQ(set.findInDiscoverResults(probe), found);
+  EXPECT_EQ(set.findInDiscoverResults(*set.addHost("alpha")), nullptr);  // not a kind looked for
 }
 
 }  // namespace

@@ -189,6 +189,32 @@ TEST(SetStanza, TheLevelOfTheFileDecidesWhichDrawerListsAreRead) {
   }
 }
 
+TEST_F(PlannedFile, ResolvedNetworksRoundTripAndKeepTheirNamesAfterAnEdit) {
+  set.resolveStorageNetworks();
+  adapters[0]->network()->setName("Payroll");
+  adapters[0]->network()->setDescription("the payroll disks");
+  adapters[2]->network()->setName("Backup");
+  const std::string first = saveSet(set);
+  NetworkImages loaded;
+  loadSet(loaded, first);
+  EXPECT_EQ(withoutSaveTime(readWhole(first)), withoutSaveTime(readWhole(saveSet(loaded))));
+  ASSERT_EQ(loaded.networks().size(), 2u);
+  Network* payroll = loaded.network("Payroll");
+  EXPECT_EQ(payroll->description(), "the payroll disks");
+  EXPECT_EQ(payroll->controllers().size(), 2u);
+  EXPECT_EQ(payroll->logicalDisks().size(), 1u);
+  EXPECT_EQ(loaded.network("Backup")->physicalDisks().size(), 3u);
+  // An edit of the loaded set: one more disk on a free port pair of the payroll network.
+  Controller* adapter = payroll->controllers().at(1);
+  auto* extra = new PhysicalDisk(loaded);
+  adapter->makeConnection(3, extra, 1);
+  loaded.resolveStorageNetworks();
+  EXPECT_EQ(extra->network(), payroll);
+  EXPECT_EQ(loaded.network("Payroll"), payroll);
+  EXPECT_EQ(payroll->description(), "the payroll disks");
+  EXPECT_EQ(loaded.network("Backup")->physicalDisks().size(), 3u);
+}
+
 TEST_F(PlannedFile, ABlockThatTheListsDoNotNameFailsTheLoad) {
   std::string text = readWhole(saveSet(set));
   // The second host's block carries a Ref_Id that no list names.
