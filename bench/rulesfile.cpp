@@ -91,7 +91,7 @@ void BM_ParseSynthetic1000Stanzas(benchmark::State& state) {
 BENCHMARK(BM_ParseSynthetic1000Stanzas)->Unit(benchmark::kMillisecond);
 
 // An adapter as the rules see it: its vital product data and its name in the shipped file.
-struct Adapter : RuleControllerSubject {
+struct Adapter final : RuleControllerSubject {
   std::unique_ptr<kovra::VpdAttribute> vpd;
   std::string name;
   int parmCompare(const std::string& attribute, const std::string& value) const override {
@@ -105,7 +105,7 @@ struct Adapter : RuleControllerSubject {
   const RuleIdentity* rulePortBus(int) const override { return nullptr; }
 };
 
-struct Net : RuleNetworkSubject {
+struct Net final : RuleNetworkSubject {
   std::vector<const RuleIdentity*> adapters;
   std::vector<const RuleIdentity*> ruleBuses() const override { return {}; }
   std::vector<const RuleIdentity*> ruleHosts() const override { return {}; }

@@ -33,7 +33,8 @@ TEST(MakeAttribute, ClassOfEveryTypeCode) {
   for (const Case& c : cases) {
     auto a = makeAttribute("RDE_Name", c.code, "1");
     ASSERT_TRUE(a) << int(c.code);
-    EXPECT_EQ(std::type_index(typeid(*a)), c.type) << int(c.code);
+    const Attribute& made = *a;
+    EXPECT_EQ(std::type_index(typeid(made)), c.type) << int(c.code);
     EXPECT_EQ(a->name(), "RDE_Name");
     if (c.code != 0x22) {
       EXPECT_EQ(a->typeCode(), c.code);
@@ -156,7 +157,9 @@ TEST(MakeAttributeOldCode, MapsOldCodesToClasses) {
     }
     ASSERT_TRUE(old) << c.oldCode;
     auto current = makeAttribute("RDE_Name", c.current, "1");
-    EXPECT_EQ(typeid(*old), typeid(*current)) << c.oldCode;
+    const Attribute& fromOld = *old;
+    const Attribute& fromCurrent = *current;
+    EXPECT_EQ(typeid(fromOld), typeid(fromCurrent)) << c.oldCode;
   }
 }
 

@@ -111,7 +111,9 @@ TEST(TypedAttributes, ValueTextsAndTypeCodes) {
     EXPECT_EQ(c.attribute->valueString(), c.valueString) << c.attribute->name();
     EXPECT_EQ(c.attribute->typeCode(), c.typeCode) << c.attribute->name();
     auto copy = c.attribute->clone();
-    EXPECT_EQ(typeid(*copy), typeid(*c.attribute));
+    const Attribute& copied = *copy;
+    const Attribute& original = *c.attribute;
+    EXPECT_EQ(typeid(copied), typeid(original));
     EXPECT_EQ(copy->valueString(), c.valueString);
     EXPECT_EQ(copy->name(), c.attribute->name());
   }

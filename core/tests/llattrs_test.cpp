@@ -193,11 +193,13 @@ TEST(LLAttrs, OldFilesCarryOldTypeCodes) {
     if (c.old) {
       // Old code 15 is VersionAttribute; 39 is no old code.
       ASSERT_EQ(coll.numberOfElements(), 1u) << c.version;
-      EXPECT_EQ(typeid(coll.elementWithKey("RDE_Version")), typeid(VersionAttribute));
+      const Attribute& version = coll.elementWithKey("RDE_Version");
+      EXPECT_EQ(typeid(version), typeid(VersionAttribute));
     } else {
       // Current code 15 has no class; 39 is a StringAttribute.
       ASSERT_EQ(coll.numberOfElements(), 1u) << c.version;
-      EXPECT_EQ(typeid(coll.elementWithKey("RDE_Name")), typeid(StringAttribute));
+      const Attribute& name = coll.elementWithKey("RDE_Name");
+      EXPECT_EQ(typeid(name), typeid(StringAttribute));
     }
   }
 }

@@ -78,8 +78,8 @@ TEST_F(SesBlock, AnEmptyBlockGivesItsNineteenAttributesOnly) {
   EXPECT_EQ(value(attrs, "RDE_RealState"), "3");
   EXPECT_EQ(value(attrs, "SDE_TEMPERATURE"), "-5");
   EXPECT_EQ(value(attrs, "SDE_SESINFOVERSION"), "2");
-  EXPECT_EQ(std::type_index(typeid(attrs.elementWithKey("SDE_MAXFAN"))),
-            std::type_index(typeid(SesValueAttribute)));
+  const Attribute& maxFan = attrs.elementWithKey("SDE_MAXFAN");
+  EXPECT_EQ(std::type_index(typeid(maxFan)), std::type_index(typeid(SesValueAttribute)));
   EXPECT_TRUE(drawer->bays().empty());
   EXPECT_TRUE(drawer->resilStates().empty());
 }
