@@ -118,8 +118,8 @@ Connection::~Connection() {
         if (element->iConnection == this) element->iConnection = nullptr;
     }
   }
-  if (isMissing()) {
-    // The devices keep the two end ports among their missing ports; they go with the cable.
+  if (isMissing() || iEndSetAside) {
+    // The devices keep these end ports among their missing ports; they go with the cable.
     PortSequence ends = iPorts;
     for (Port* port : ends)
       if (port && port->iPhysicalDevice) port->iPhysicalDevice->removeMissingPort(port);
@@ -175,6 +175,7 @@ std::string Connection::endText(const Port* port) {
 void Connection::handleMissing(bool missing, const std::string& before) {
   std::string ends[2];
   const PortSequence ports = iPorts;
+  if (!missing) iEndSetAside = false;
   for (std::size_t i = 0; i < ports.size(); ++i) {
     Port* port = ports[i];
     PhysicalDevice* device = port->iPhysicalDevice;
@@ -186,6 +187,8 @@ void Connection::handleMissing(bool missing, const std::string& before) {
           device->addMissingPort(n);
       } else {
         device->restoreMissingPort(*port);
+        // Another cable holds the number now: the end stays set aside, still the device's.
+        if (n >= 1 && n <= device->numberOfPorts() && device->port(n) != port) iEndSetAside = true;
       }
     }
     if (i < 2) ends[i] = endText(port);

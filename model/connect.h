@@ -114,6 +114,9 @@ class Connection : public INotifier {
   std::string iUniqueId;
   int iResiliency = 0;
   int iBackplane = 0;
+  // Set when the cable came back while another cable held one of its port numbers: that end stays
+  // among the device's missing ports, and the cable lets it go when it goes.
+  bool iEndSetAside = false;
 
  private:
   // Clears the resiliency element of any drawer of the management set that holds this

@@ -23,4 +23,12 @@ EmptyDevice::EmptyDevice(InFile& file, Network& net, NetworkImages& netImage,
 
 EmptyDevice::~EmptyDevice() = default;
 
+bool EmptyDevice::updateState(std::uint8_t event, std::uint8_t) {
+  // setMissing and setFound move the device between the network's lists; its own marks must
+  // follow, or it would sit among the missing devices while saying it is present.
+  if (!iState.update(event, iState.iRealState)) return false;
+  notify(stateChangedId);
+  return true;
+}
+
 }  // namespace kovra

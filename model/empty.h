@@ -1,7 +1,8 @@
 #pragma once
 // EmptyDevice: the model's stand-in for an empty drawer slot, with two open ports, so that the
-// drawer code treats an empty bay like a device whose ports are free. Its change state keeps the
-// flags it was built or read with. Owned by its network; see Placeholder.
+// drawer code treats an empty bay like a device whose ports are free. Change events move its marks
+// (missing, found again as suspect) but never its real state, which no agent reports; the other
+// marks stay as built or read. Owned by its network; see Placeholder.
 
 #include "model/holder.h"
 
@@ -24,7 +25,8 @@ class EmptyDevice : public Placeholder {
   void saveYourself(OutFile& file) override { saveStanza(file); }
 
   bool clearChanges() override { return false; }
-  bool updateState(std::uint8_t, std::uint8_t) override { return false; }
+  // Applies the event to the marks and notifies; the real state given is ignored. Answers true.
+  bool updateState(std::uint8_t event, std::uint8_t realState) override;
   bool isModifiedAttribute() const override { return iState.iModifiedAttribute != 0; }
   bool isNew() const override { return iState.iNew != 0; }
   bool isMissing() const override { return iState.iMissing != 0; }

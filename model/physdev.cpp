@@ -211,8 +211,10 @@ void PhysicalDevice::restoreMissingPort(const Port& wanted) {
   const int n = missing->iIdentifier;
   if (n < 1 || n > static_cast<int>(iPorts.size())) return;
   Port* current = iPorts[n - 1];
-  iMissingPorts.erase(it);
+  // Another cable took the number meanwhile: the returning cable still ends in this port, so it
+  // stays set aside (and owned) here until the cable or the device goes.
   if (current->iConnection != nullptr) return;
+  iMissingPorts.erase(it);
   iPorts[n - 1] = missing;
   delete current;
 }

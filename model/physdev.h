@@ -52,7 +52,8 @@ class PhysicalDevice : public Device {
   // The connection on the port went missing: the port keeps it and is set aside; a fresh port
   // with the same number and flags takes its place.
   virtual void addMissingPort(int portNumber);
-  // The reverse: the set-aside port equal to `port` comes back unless its place is taken.
+  // The reverse: the set-aside port equal to `port` comes back; while its place is taken by a
+  // connected port it stays set aside, still owned here, with its cable.
   virtual void restoreMissingPort(const Port& port);
   // A connection of the device that leads into the bus, over the even (2, 4) or odd (1, 3)
   // ports; ports above 4 are looked at in both cases. `connections` is used by the adapter.

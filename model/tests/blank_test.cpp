@@ -69,7 +69,7 @@ TEST_F(LivePlaceholders, ABlanksIdentityFollowsItsSlot) {
   net->addEmpty(empty);
 }
 
-TEST_F(LivePlaceholders, ChangeFlagsAndSyncOfABlankNotifyAnEmptyDeviceKeepsItsFlags) {
+TEST_F(LivePlaceholders, ChangeFlagsAndSyncOfABlankNotifyAnEmptyDeviceKeepsAllButMissing) {
   Blank blank(set, false);
   EmptyDevice empty(set);
   EXPECT_EQ(countNotifications(blank, NetworkResource::stateChangedId,
@@ -78,8 +78,11 @@ TEST_F(LivePlaceholders, ChangeFlagsAndSyncOfABlankNotifyAnEmptyDeviceKeepsItsFl
   EXPECT_FALSE(blank.isNew());
   EXPECT_FALSE(empty.clearChanges());
   EXPECT_TRUE(empty.isNew());
-  EXPECT_FALSE(empty.updateState(kEventMissing, 0));
-  EXPECT_FALSE(empty.isMissing());
+  EXPECT_EQ(countNotifications(empty, NetworkResource::stateChangedId,
+                               [&] { EXPECT_TRUE(empty.updateState(kEventMissing, 0)); }),
+            1);
+  EXPECT_TRUE(empty.isMissing());
+  EXPECT_EQ(empty.realState(), SC_Unknown) << "no agent reports an empty bay's real state";
   EXPECT_EQ(countNotifications(blank, NetworkResource::syncChangedId,
                                [&] {
                                  EXPECT_TRUE(blank.setSync(true));
@@ -89,6 +92,28 @@ TEST_F(LivePlaceholders, ChangeFlagsAndSyncOfABlankNotifyAnEmptyDeviceKeepsItsFl
   EXPECT_TRUE(blank.inSync());
   EXPECT_FALSE(empty.setSync(true));
   EXPECT_FALSE(empty.inSync());
+}
+
+TEST_F(Placeholders, AnEmptyDeviceSetMissingSaysSoWhereverItIsAskedUntilFound) {
+  auto* empty = new EmptyDevice(set);
+  Network* net = set.defaultNetwork();
+  const std::string present = empty->stateText();
+  empty->setMissing();
+  EXPECT_TRUE(net->missingDevices().contains(empty));
+  EXPECT_FALSE(net->empties().contains(empty));
+  EXPECT_TRUE(empty->isMissing());
+  EXPECT_TRUE(empty->deviceState().isMissing());
+  EXPECT_NE(empty->stateText(), present);
+  EXPECT_EQ(empty->realState(), SC_Unknown);
+
+  empty->setFound();
+  EXPECT_TRUE(net->empties().contains(empty));
+  EXPECT_FALSE(net->missingDevices().contains(empty));
+  EXPECT_FALSE(empty->isMissing());
+  EXPECT_FALSE(empty->deviceState().isMissing());
+  EXPECT_TRUE(empty->isSuspect()) << "found again, like every device with a device state";
+  EXPECT_EQ(empty->realState(), SC_Unknown);
+  EXPECT_TRUE(net->removeEmpty(empty)) << "present again, the network can let it go";
 }
 
 TEST_F(Placeholders, PortNumbersOutsideOneAndTwoFailTheirChecks) {
@@ -156,7 +181,7 @@ TEST_F(Placeholders, ACableIsFiledInAPlannedNetworkOnly) {
   c->iPorts.pop_back();
 }
 
-TEST_F(Placeholders, AMissingPortComesBackUnlessItsPlaceWasTaken) {
+TEST_F(Placeholders, AMissingPortComesBackOrStaysSetAsideWhileItsPlaceIsTaken) {
   auto* blank = new Blank(set, true);
   auto* a = new PhysicalDisk(set);
   auto* b = new PhysicalDisk(set);
@@ -175,15 +200,12 @@ TEST_F(Placeholders, AMissingPortComesBackUnlessItsPlaceWasTaken) {
   blank->makeConnection(1, b, 1);  // the place is taken meanwhile
   blank->restoreMissingPort(*original);
   EXPECT_NE(blank->port(1), original);
-  EXPECT_TRUE(blank->missingPorts().empty());
-  // The dropped record belongs to nobody now; the cable lets it go.
-  a->port(1)->iConnection = nullptr;
-  c->iPorts.clear();
-  delete original;
+  EXPECT_EQ(blank->missingPorts(), PortSequence{original}) << "kept while its place is taken";
+  EXPECT_EQ(original->iConnection, c);
 
   Port stranger(blank, "", 2);
   blank->restoreMissingPort(stranger);  // nothing recorded: no change
-  EXPECT_TRUE(blank->missingPorts().empty());
+  EXPECT_EQ(blank->missingPorts(), PortSequence{original});
 }
 
 TEST_F(Placeholders, TheNetworkRemovesOnlyABlankWithoutCables) {

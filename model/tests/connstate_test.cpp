@@ -192,6 +192,39 @@ TEST_F(LiveCable, ACableDiscoveryFoundAgainIsConfirmedAndComesBack) {
   }
 }
 
+TEST_F(LiveCable, ACableFoundAgainOnAPortAnotherCableTookKeepsItsSetAsidePort) {
+  Port* adapterPort = adapter->port(3);
+  Port* diskPort = disk->port(1);
+  cable->setState(kEventMissing);
+  Connection* other = adapter->makeConnection(3, disk, 2);
+  net->addConnection(other);
+  {
+    Discovered found(set, true, 3);
+    EXPECT_EQ(cable->compareExistance(found.results), 1);
+  }
+  EXPECT_FALSE(cable->isMissing());
+  EXPECT_EQ(net->connections(), (ConnectionRefColl{other, cable}));
+  EXPECT_EQ(adapter->getConnection(3), other);
+  EXPECT_EQ(disk->port(1), diskPort) << "the disk's end was free: it is back";
+  // The adapter's end has no place: it stays set aside, owned by the adapter, with its cable.
+  EXPECT_EQ(adapter->missingPorts(), PortSequence{adapterPort});
+  EXPECT_EQ(adapterPort->iConnection, cable);
+  EXPECT_EQ(cable->iPorts, (PortSequence{adapterPort, diskPort}));
+  EXPECT_EQ(adapter->getAllOtherConnections(nullptr), (ConnectionRefColl{other, cable}));
+
+  // Going missing and coming back once more changes nothing about it.
+  cable->setState(kEventMissing);
+  cable->setState(kEventChanged);
+  EXPECT_EQ(adapter->missingPorts(), PortSequence{adapterPort});
+  EXPECT_EQ(adapter->getConnection(3), other);
+
+  // The cable takes its set-aside end along when it goes (the leak checker watches the rest).
+  EXPECT_TRUE(net->removeConnection(cable));
+  EXPECT_TRUE(adapter->missingPorts().empty());
+  EXPECT_EQ(disk->port(1), diskPort);
+  EXPECT_FALSE(disk->portIsConnected(1));
+}
+
 TEST_F(LiveCable, ACableWhoseDeviceDiscoveryDidNotFindIsLeftAlone) {
   DiscoverResults empty;
   EXPECT_EQ(cable->compareExistance(empty), 0);

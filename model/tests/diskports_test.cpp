@@ -142,17 +142,16 @@ TEST_F(LiveDevices, MissingPortIsSetAsideAndComesBack) {
   EXPECT_TRUE(disk.missingPorts().empty());
 }
 
-TEST_F(LiveDevices, MissingPortWhosePlaceIsTakenIsOnlyDropped) {
+TEST_F(LiveDevices, MissingPortWhosePlaceIsTakenStaysSetAsideWithItsCable) {
   Connection* c = cable(disk, 1, other, 1);
   Port* old = disk.port(1);
   disk.addMissingPort(1);
   Connection* fresh = cable(disk, 1, other, 2);
   disk.restoreMissingPort(*old);
   EXPECT_EQ(disk.getConnection(1), fresh);
-  EXPECT_TRUE(disk.missingPorts().empty());
-  // The old port is nobody's now; the cable still names it.
-  c->removePort(old);
-  delete old;
+  EXPECT_EQ(disk.missingPorts(), PortSequence{old}) << "still the disk's, so never lost";
+  EXPECT_EQ(disk.getMissingPortConnection(1), c);
+  EXPECT_EQ(c->iPorts[0], old);
 }
 
 TEST_F(LiveDevices, DrawerFlagsAndValidPortNumbers) {
