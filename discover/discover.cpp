@@ -174,6 +174,23 @@ bool DiscoverController::fullKillCheck() {
   return true;
 }
 
+void DiscoverController::abandon(const std::string& failure) {
+  ITrace::write("CLIBDISCOVER: the discovery ended by a failure: " + failure);
+  if (iResults != nullptr) {
+    try {
+      deregisterAdapters();
+      iResults->clearAllChanges();
+    } catch (const std::exception&) {
+    }
+    delete iResults;
+    iResults = nullptr;
+  }
+  iKill = 0;
+  Progress error(PK_DiscoverError + 2);  // kind 12: a discovery error
+  error.iText = failure;
+  report(error);
+}
+
 void DiscoverController::deregisterAdapters() {
   for (IntController* adapter : iResults->iAdapters) {
     try {

@@ -48,6 +48,10 @@ class DiscoverController {
 
   // One discovery of these hosts (a copy of the management set's hosts).
   void discover(const HostRefColl& hosts);
+  // Ends a run that a failure left (its caller catches what the run does not): the result set
+  // is cleaned and deleted like a killed one's, and the failure reported as a discovery error so
+  // that the window still closes the discovery.
+  void abandon(const std::string& failure);
   // Asks the running discovery to stop at its next check (window thread).
   void kill() { iKill = 1; }
   bool killRequested() const { return iKill.load() != 0; }

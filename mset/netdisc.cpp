@@ -65,9 +65,11 @@ NetworkImages::DiscoverId NetworkImages::discover(bool gatherFullAttrs, bool pol
     try {
       controller.discover(hosts);
     } catch (const std::exception& e) {
-      // The run has no handler of its own for what it does not expect; the merge that the
-      // window makes on the next notification still closes the discovery.
-      ITrace::write(std::string("CLIBDISCOVER: the discovery ended by a failure: ") + e.what());
+      // The run has no handler of its own for what it does not expect.
+      try {
+        controller.abandon(e.what());
+      } catch (const std::exception&) {
+      }
     }
   });
   return iDiscoverThread.get_id();

@@ -241,3 +241,24 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace discovertest
+
+namespace discovertest {
+namespace {
+
+TEST_F(SimulatedHosts, ARunEndedByAFailureIsReportedAsAnErrorAndStillClosed) {
+  serveFile("one-loop.scn");
+  openSet({"127.0.0.2"});
+  set->setDiscoverRunning(true);
+  set->discoverController().abandon("an unexpected failure");
+  EXPECT_EQ(funnel.ids().back(), NetworkImages::discoverErrorId);
+  bool logged = false;
+  for (const LoggedEvent& e : eventLog::instance().entries())
+    logged = logged || (e.type() == 12 && e.text() == "an unexpected failure");
+  EXPECT_TRUE(logged);
+  set->processDiscoverResults();  // what the window does on the error
+  EXPECT_FALSE(set->discoverRunning());
+  EXPECT_EQ(funnel.ids().back(), NetworkImages::processingCompleteId);
+}
+
+}  // namespace
+}  // namespace discovertest
