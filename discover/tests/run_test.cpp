@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/attrvocab.h"
 #include "discover/tests/simfixture.h"
 #include "model/bus.h"
 #include "model/connect.h"
@@ -31,7 +32,12 @@ TEST_F(SimulatedHosts, OneLoopIsDiscoveredIntoTheResultSet) {
     EXPECT_EQ(a->discoverHost(), r->iHost.elements()[0]);
     EXPECT_EQ(a->type(), "Skerry LA4 Loop Adapter");  // identified by the shipped rules
   }
-  for (PhysicalDisk* d : r->iPhysicalDisks) EXPECT_FALSE(d->type().empty());
+  for (PhysicalDisk* d : r->iPhysicalDisks) {
+    EXPECT_FALSE(d->type().empty());
+    // The real state the host reports becomes the disk's own (agentsim reports 3).
+    EXPECT_EQ(d->getAttribute(RDE_RealState), "3");
+    EXPECT_EQ(d->aliasHosts().size(), 1u);
+  }
 
   const std::vector<std::string> ids = funnel.ids();
   ASSERT_FALSE(ids.empty());
@@ -59,6 +65,12 @@ TEST_F(SimulatedHosts, TwoHostsOnOneLoopResolveEachOthersAdapters) {
   EXPECT_TRUE(r->iUnknowns.empty());  // each host's view of the other's adapter was recognised
   EXPECT_EQ(r->iConnections.size(), 10u);
   for (NetworkResource* d : r->iDL) EXPECT_NE(d->whatClassAmI(), CT_UnknownDevice);
+  // Both hosts see every disk, each under its own name.
+  for (PhysicalDisk* d : r->iPhysicalDisks) EXPECT_EQ(d->aliasHosts().size(), 2u);
+  PhysicalDisk* d1 = r->iPhysicalDisks.find(ResourceId(1, 7, 2, "d1"));
+  ASSERT_NE(d1, nullptr);
+  EXPECT_EQ(d1->name("127.0.0.2"), "hdisk2");
+  EXPECT_EQ(d1->name("127.0.0.3"), "hdisk10");
 }
 
 }  // namespace
