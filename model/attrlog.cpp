@@ -10,6 +10,7 @@
 #include "model/host.h"
 #include "model/netres.h"
 #include "platform/restext.h"
+#include "platform/trace.h"
 
 namespace kovra {
 
@@ -108,6 +109,19 @@ bool logAttributeChanges(NetworkResource& device, AttributeColl& stored, const A
 
   for (const std::string& name : vanished) stored.remove(name);
   return unchanged;
+}
+
+void takeOverAll(AttributeColl& attributes,
+                 const std::function<void(std::unique_ptr<Attribute>)>& store) {
+  std::vector<std::string> names;
+  for (const Attribute& a : attributes) names.push_back(a.name());
+  for (const std::string& name : names) {
+    std::unique_ptr<Attribute> value = attributes.take(name);
+    if (ITrace::isEnabled())
+      ITrace::write("Attribute name = " + value->name() +
+                    ", attribute value = " + value->valueString());
+    store(std::move(value));
+  }
 }
 
 }  // namespace kovra

@@ -5,6 +5,8 @@
 // must not be touched by another thread meanwhile.
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "core/attrcoll.h"
@@ -33,5 +35,9 @@ bool isTopologyAttributeOf(const ResourceId& resource, const std::string& attrib
 // The real-state code that an RDE_RealState value holds (its number; a value read from text as
 // an unsigned decimal), cut to one byte.
 std::uint8_t realStateCode(const Attribute& attribute);
+
+// Every value of the list, in name order, handed to `store` (each traced); the list ends empty.
+void takeOverAll(AttributeColl& attributes,
+                 const std::function<void(std::unique_ptr<Attribute>)>& store);
 
 }  // namespace kovra

@@ -209,23 +209,6 @@ std::string LogicalDisk::hostAttribute(int attributeId, const std::string& hostN
   return iAliases.hostAttribute(attributeId, hostName);
 }
 
-namespace {
-
-template <class Store>
-void takeOverAll(AttributeColl& attributes, Store store) {
-  std::vector<std::string> names;
-  for (const Attribute& a : attributes) names.push_back(a.name());
-  for (const std::string& name : names) {
-    std::unique_ptr<Attribute> value = attributes.take(name);
-    if (ITrace::isEnabled())
-      ITrace::write("Attribute name = " + value->name() +
-                    ", attribute value = " + value->valueString());
-    store(std::move(value));
-  }
-}
-
-}  // namespace
-
 void LogicalDisk::setAttributes(AttributeColl& attributes) {
   std::lock_guard<std::mutex> guard(iAttrLock);
   takeOverAll(attributes, [this](std::unique_ptr<Attribute> a) { setAttribute(std::move(a)); });

@@ -231,24 +231,6 @@ std::string PhysicalDisk::hostAttribute(int attributeId, const std::string& host
   return iAliases.hostAttribute(attributeId, hostName);
 }
 
-namespace {
-
-// Every value of the list, in its order, handed to `store`; the list ends empty.
-template <class Store>
-void takeOverAll(AttributeColl& attributes, Store store) {
-  std::vector<std::string> names;
-  for (const Attribute& a : attributes) names.push_back(a.name());
-  for (const std::string& name : names) {
-    std::unique_ptr<Attribute> value = attributes.take(name);
-    if (ITrace::isEnabled())
-      ITrace::write("Attribute name = " + value->name() +
-                    ", attribute value = " + value->valueString());
-    store(std::move(value));
-  }
-}
-
-}  // namespace
-
 void PhysicalDisk::setAttributes(AttributeColl& attributes) {
   std::lock_guard<std::mutex> guard(iAttrLock);
   takeOverAll(attributes, [this](std::unique_ptr<Attribute> a) { setAttribute(std::move(a)); });
