@@ -90,6 +90,24 @@ class PhysicalDevice : public Device {
   // Whether the other end of the connection is in the bus's device set.
   bool leadsIntoBus(const Connection& connection, const Bus& bus) const;
 
+  // While alive, the missing ports stand after the present ones in iPorts, as a device's block
+  // lists them; whatever happens meanwhile, iPorts ends as it began.
+  class MissingPortsListed {
+   public:
+    explicit MissingPortsListed(PhysicalDevice& device)
+        : iDevice(device), iPresent(device.iPorts.size()) {
+      device.iPorts.insert(device.iPorts.end(), device.iMissingPorts.begin(),
+                           device.iMissingPorts.end());
+    }
+    ~MissingPortsListed() { iDevice.iPorts.resize(iPresent); }
+    MissingPortsListed(const MissingPortsListed&) = delete;
+    MissingPortsListed& operator=(const MissingPortsListed&) = delete;
+
+   private:
+    PhysicalDevice& iDevice;
+    std::size_t iPresent;
+  };
+
   PortSequence iPorts;
   PortSequence iMissingPorts;
   Slot* iSlot = nullptr;

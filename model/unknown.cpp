@@ -146,15 +146,7 @@ void UnknownDevice::setSerialNumber(const std::string& serial) {
 // The file.
 
 void UnknownDevice::saveYourself(OutFile& file) {
-  // The missing ports are written after the present ones and listed with them; whatever
-  // happens, iPorts ends as it began.
-  const std::size_t present = iPorts.size();
-  iPorts.insert(iPorts.end(), iMissingPorts.begin(), iMissingPorts.end());
-  struct Restore {
-    PortSequence& ports;
-    std::size_t size;
-    ~Restore() { ports.resize(size); }
-  } restore{iPorts, present};
+  const MissingPortsListed listed(*this);
 
   std::string block = "{\nobject_type: UnknownDevice\n";
   block += "Ref_Id: " + Ref_Id + "\n";
