@@ -12,6 +12,7 @@
 #include "model/check.h"
 #include "model/device.h"
 #include "model/drawer.h"
+#include "model/intcont.h"
 #include "model/network.h"
 #include "model/physdev.h"
 #include "model/port.h"
@@ -578,36 +579,7 @@ StringColl Connection::cableTypeChoices() const {
 
 void logConnectionEvent(PhysicalDevice* a, int portA, PhysicalDevice* b, int portB,
                         Connection* connection) {
-  auto end = [](PhysicalDevice* device, int port) {
-    std::string text;
-    switch (device ? device->whatClassAmI() : 0) {
-      case CT_PhysicalDisk:
-      case CT_IntController:
-        try {
-          text = device->displayName();
-        } catch (const IException&) {
-          text.clear();  // a device that cannot name itself yet is named by its port alone
-        }
-        break;
-      case CT_UnknownDevice:
-        text = resourceText(12123);
-        break;
-      case CT_Blank:
-        text = "Blank";
-        break;
-      case CT_EmptyDevice:
-        text = "EmptyDevice";
-        break;
-      default:
-        break;
-    }
-    if (device && device->whatClassAmI() == CT_IntController)
-      return text + " " + resourceText(1001 + port);
-    return text + " " + resourceText(12144) + " " + std::to_string(port);
-  };
-  const std::string text = resourceText(12130) + " " + resourceText(12129) + " " +
-                           resourceText(12132) + " " + end(a, portA) + " " + resourceText(12131) +
-                           " " + end(b, portB) + " " + resourceText(12145);
+  const std::string text = IntController::connectionEventText(a, portA, b, portB);
   eventLog::instance().add(
       LoggedEvent(112, text, connection ? connection->uniqueId() : std::string()));
 }

@@ -667,7 +667,11 @@ std::string IntController::connectionEventText(PhysicalDevice* a, int portA, Phy
     switch (d ? d->whatClassAmI() : 0) {
       case CT_PhysicalDisk:
       case CT_IntController:
-        text = d->displayName();
+        try {
+          text = d->displayName();
+        } catch (const IException&) {
+          text.clear();  // a device that cannot name itself yet is named by its port alone
+        }
         break;
       case CT_UnknownDevice:
         text = resourceText(12123);
