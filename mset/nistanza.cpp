@@ -240,12 +240,12 @@ void NetworkImages::saveYourself(OutFile& file) {
   block += "iLastSaveTime: " + saveTime + "\n";
   block += "}\n";
   file.endLine(block);
-  iLastSaveTime = saveTime;
-
   for (Drawer* drawer : smart) drawer->saveYourself(file);
   for (Drawer* drawer : iDumbDrawers) drawer->saveYourself(file);
   for (Host* host : iHosts) host->saveYourself(file);
   for (Network* network : iNetworks) network->saveYourself(file);
+  // Only a save that was written whole counts as the last one.
+  iLastSaveTime = saveTime;
 }
 
 Controller* NetworkImages::findControllerByRefId(const std::string& refId) const {

@@ -93,6 +93,18 @@ TEST_F(LiveHosts, AnUnreachableAgentFailsWithTheGeneralErrorAndNamesTheHost) {
   }
 }
 
+TEST_F(LiveHosts, WithSeveralDomainsQualifyingValidatesTheEmptyName) {
+  set.setDomains({"a.example", "b.example"});
+  try {
+    set.qualifyHost("alpha");
+    FAIL() << "an empty name was validated";
+  } catch (const IAccessError& e) {
+    EXPECT_EQ(e.errorId(), 12002u);
+    ASSERT_EQ(e.textCount(), 2u);
+    EXPECT_EQ(e.text(1), resourceText(12536));
+  }
+}
+
 TEST_F(LiveHosts, DomainUseFollowsTheHosts) {
   set.addHost("alpha.one.example");
   EXPECT_FALSE(set.isDomainUnused("one.example"));

@@ -8,6 +8,7 @@
 #include "model/logdisk.h"
 #include "model/network.h"
 #include "model/physdisk.h"
+#include "model/port.h"
 #include "model/unknown.h"
 #include "mset/netimage.h"
 #include "mset/tests/helpers.h"
@@ -176,6 +177,27 @@ TEST_F(LiveRebuild, AGroupOfMissingDevicesJoinsTheNetworkItTouchesOrMakesItsOwn)
   EXPECT_EQ(namesOf(set.networks()).size(), 2u);
 }
 
+TEST_F(LiveRebuild, AMissingGroupThatTouchesTwoNetworksMakesThemOne) {
+  IntController* a = adapter("A");
+  IntController* b = adapter("B");
+  UnknownDevice* ua = device("UA");
+  UnknownDevice* ub = device("UB");
+  UnknownDevice* between = device("M");
+  bus({cable(a, 1, ua, 1), cable(ua, 2, a, 2)});
+  bus({cable(b, 1, ub, 1), cable(ub, 2, b, 2)});
+  Connection* left = cable(ua, 3, between, 1);
+  Connection* right = cable(between, 2, ub, 3);
+  Connection* twice = cable(between, 3, ua, 4);  // the group meets the first network twice
+  set.resolveStorageNetworks();
+  ASSERT_NE(a->network(), b->network());
+  for (Connection* c : {left, right, twice}) c->setState(0);
+  set.resolveStorageNetworks();
+  EXPECT_EQ(a->network(), b->network());
+  EXPECT_EQ(between->network(), a->network());
+  EXPECT_EQ(set.networks().size(), 1u);
+  EXPECT_EQ(a->network()->missingConnections().size(), 3u);
+}
+
 TEST_F(LiveRebuild, WithNoMissingConnectionTheWalkIsTracedWithNone) {
   IntController* a = adapter("A");
   UnknownDevice* u = device("U");
@@ -195,6 +217,40 @@ TEST_F(LiveRebuild, EveryNetworkWithoutARecordedNameTakesAFreshOne) {
   a->network()->setName("Mine");
   set.resolveStorageNetworks();
   EXPECT_EQ(a->network()->name(), "Mine");
+}
+
+TEST_F(LiveRebuild, AChangedNetworkStateIsToldOnce) {
+  EXPECT_EQ(
+      countNotifications(set, NetworkImages::networkChangedId, [&] { set.refreshNetworkStates(); }),
+      1);  // the empty default network is missing now
+  EXPECT_EQ(
+      countNotifications(set, NetworkImages::networkChangedId, [&] { set.refreshNetworkStates(); }),
+      0);
+}
+
+TEST(DiscoveredState, LogicalDisksGoAndAdapterPortNumbersBecomeValid) {
+  NetworkImages set;
+  set.open();
+  auto* adapter = new IntController(set);
+  new LogicalDisk(set);
+  for (Port* port : adapter->ports()) port->iValidPortNumber = 0;
+  set.clearDiscoveredState();
+  EXPECT_TRUE(set.defaultNetwork()->logicalDisks().empty());
+  for (Port* port : adapter->ports()) EXPECT_EQ(port->iValidPortNumber, 1);
+}
+
+TEST(NetworkNames, TheNextNetworkNamePassesOverTheNamesInUse) {
+  NetworkImages set;
+  set.open();
+  for (int i = 0; i < 2; ++i) {
+    auto* a = new IntController(set);
+    a->makeConnection(1, a, 2);
+  }
+  set.resolveStorageNetworks();
+  EXPECT_EQ(namesOf(set.networks()), (StringColl{"$NET1", "$NET2"}));
+  set.counters().iNetworkCount = 0;
+  EXPECT_EQ(set.counters().nextNetworkName(), "$NET3");
+  EXPECT_EQ(set.counters().iNetworkCount, 3u);
 }
 
 TEST(MergeNetwork, ADefaultNetworkThatClashesIsRenamedWithARunningNumber) {

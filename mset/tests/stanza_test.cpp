@@ -86,6 +86,7 @@ TEST(SetStanza, ANewSetSavedAtOnceWritesEveryKeyInOrder) {
   EXPECT_EQ(lines[expected.size() + 5], "Ref_Id: 2");
   EXPECT_EQ(set.refId(), "1");
   EXPECT_EQ(set.defaultNetwork()->refId(), "2");
+  for (const std::string& line : lines) EXPECT_EQ(line.find("iHostNameCount"), std::string::npos);
 }
 
 TEST(SetStanza, SavingAndLoadingRefuseTheWrongState) {
@@ -103,6 +104,7 @@ TEST(SetStanza, AWriteFailureReachesTheCaller) {
   set.open();
   OutFile full("/dev/full");
   EXPECT_THROW(set.saveToFile(full), IAccessError);
+  EXPECT_EQ(set.lastSaveTime(), resourceText(12052));  // not saved
 }
 
 TEST(SetStanza, DescriptionsKeepTheirLineBreaksOnOneLine) {

@@ -1,0 +1,147 @@
+// A whole planned management set: saving it with its stanza, reading it back, and rebuilding its
+// networks from the cables. The full size is 64 hosts with two adapters each, 250 drawers of 16
+// slots and 4,000 disks in the slots, cabled into 256 loops over both port pairs of every adapter
+// (4,256 cables: two-port disks and 128 adapters have no ports for more); the smaller sizes
+// scale every count down with the number of drawers.
+// bench-deps: mset
+#include "mset/netimage.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/infile.h"
+#include "core/outfile.h"
+#include "model/drawer.h"
+#include "model/host.h"
+#include "model/intcont.h"
+#include "model/network.h"
+#include "model/physdisk.h"
+#include "model/slot.h"
+
+namespace {
+
+using namespace kovra;
+
+std::string benchFolder() {
+  static const std::string folder = [] {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kovra-bench-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) std::abort();
+    return pattern;
+  }();
+  return folder;
+}
+
+constexpr int kSlots = 16;
+
+// A planned set of `drawers` full drawers: 64 hosts per 250 drawers with two adapters each, and
+// every adapter port pair closing one loop through a run of the disks.
+std::unique_ptr<NetworkImages> plannedSet(int drawers) {
+  auto set = std::make_unique<NetworkImages>(NetworkImages::planMode);
+  set->open();
+  const int hosts = std::max(1, drawers * 64 / 250);
+  std::vector<IntController*> adapters;
+  for (int h = 0; h < hosts; ++h) {
+    Host* host = set->addHost("host" + std::to_string(h) + ".bench");
+    for (int a = 0; a < 2; ++a) {
+      auto* adapter = new IntController(*set);
+      adapter->setHostAttribute("ssa" + std::to_string(a), *host);
+      adapters.push_back(adapter);
+    }
+  }
+  std::vector<PhysicalDisk*> disks;
+  for (int d = 0; d < drawers; ++d) {
+    auto* drawer = new DumbDrawer(*set);
+    for (int s = 1; s <= kSlots; ++s) {
+      auto* disk = new PhysicalDisk(*set);
+      Slot* slot = drawer->slot(s);
+      slot->setDevice(disk);
+      disk->setSlot(slot);
+      disks.push_back(disk);
+    }
+  }
+  const std::size_t loops = adapters.size() * 2;
+  const std::size_t perLoop = disks.size() / loops;
+  std::size_t next = 0;
+  for (std::size_t loop = 0; loop < loops; ++loop) {
+    IntController* adapter = adapters[loop / 2];
+    const int first = loop % 2 == 0 ? 1 : 3;
+    const std::size_t count = loop + 1 == loops ? disks.size() - next : perLoop;
+    PhysicalDevice* previous = adapter;
+    int previousPort = first;
+    for (std::size_t i = 0; i < count; ++i, ++next) {
+      previous->makeConnection(previousPort, disks[next], 1);
+      previous = disks[next];
+      previousPort = 2;
+    }
+    previous->makeConnection(previousPort, adapter, first + 1);
+  }
+  set->resolveStorageNetworks();
+  return set;
+}
+
+std::string savedSet(NetworkImages& set, const std::string& stem) {
+  const std::string name = benchFolder() + "/" + stem + ".kps";
+  OutFile out(name);
+  set.saveToFile(out);
+  return name;
+}
+
+void counters(benchmark::State& state, NetworkImages& set) {
+  std::size_t disks = 0;
+  std::size_t connections = 0;
+  for (Network* network : set.allNetworks()) {
+    disks += network->physicalDisks().size();
+    connections += network->connections().size();
+  }
+  state.counters["disks"] = static_cast<double>(disks);
+  state.counters["cables"] = static_cast<double>(connections);
+  state.counters["drawers"] = static_cast<double>(set.drawers().size());
+  state.counters["hosts"] = static_cast<double>(set.hosts().size());
+  state.SetComplexityN(static_cast<std::int64_t>(disks));
+}
+
+void BM_SaveSet(benchmark::State& state) {
+  auto set = plannedSet(static_cast<int>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(savedSet(*set, "save"));
+  counters(state, *set);
+}
+
+void BM_LoadSet(benchmark::State& state) {
+  auto set = plannedSet(static_cast<int>(state.range(0)));
+  const std::string name = savedSet(*set, "load" + std::to_string(state.range(0)));
+  for (auto _ : state) {
+    auto loaded = std::make_unique<NetworkImages>(NetworkImages::planMode);
+    InFile in(name);
+    loaded->setFileLoadVersion("5.190");
+    loaded->open(in, 0);
+    state.PauseTiming();
+    loaded.reset();
+    state.ResumeTiming();
+  }
+  counters(state, *set);
+}
+
+void BM_RebuildNetworks(benchmark::State& state) {
+  auto set = plannedSet(static_cast<int>(state.range(0)));
+  for (auto _ : state) set->resolveStorageNetworks();
+  counters(state, *set);
+}
+
+// An eighth, a quarter, a half and the whole of the full size.
+void sizes(benchmark::internal::Benchmark* b) {
+  for (int drawers : {31, 62, 125, 250}) b->Arg(drawers);
+  b->Complexity()->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_SaveSet)->Apply(sizes);
+BENCHMARK(BM_LoadSet)->Apply(sizes);
+BENCHMARK(BM_RebuildNetworks)->Apply(sizes);
+
+}  // namespace
+
+BENCHMARK_MAIN();
