@@ -421,6 +421,7 @@ class NetworkImages : public INotifier {
   void releaseFromSource(Host* host);
   void redirectHost(Host& from, Host& to);
   void dropEmptiedNetworks(const std::vector<Network*>& emptied);
+  void keepInSet(Network* network);
   class WorkingList;
   void migrateConnection(Connection* connection, Bus* bus, WorkingList& connections);
   void buildBus(Connection* start, WorkingList& connections);
@@ -442,6 +443,7 @@ class NetworkImages : public INotifier {
                                      List<RefMap<Host*>>& hostMap, List<RefMap<Drawer*>>& drawerMap,
                                      List<RefMap<Resiliency*>>& resiliencyMap,
                                      List<RefMap<Alias*>>& aliasMap);
+  void load(InFile& file);
   void linkLogicalDiskControllers();
   void forgetUnheldSlotDevices();
   void repairDrawerCounter();

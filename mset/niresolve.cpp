@@ -74,15 +74,28 @@ NetworkImages& NetworkImages::resolveStorageNetworks() {
     emptied.push_back(net);
   }
   iNetworks.clear();
-  if (!isLive()) createLoopBuses();
-  resolveIntoNetworks();
-  addToNetworks(iDefaultNetwork);
-  if (isLive()) processMissing();
+  try {
+    if (!isLive()) createLoopBuses();
+    resolveIntoNetworks();
+    addToNetworks(iDefaultNetwork);
+    if (isLive()) processMissing();
+  } catch (...) {
+    // The rebuild stops (cabling it cannot follow), but every network stays the set's: none is
+    // lost, the default network included.
+    keepInSet(iDefaultNetwork);
+    for (Network* net : emptied) keepInSet(net);
+    throw;
+  }
   resolveNetworkNames(records);
   if (isLive()) fixupNetworkNames(records);
   dropEmptiedNetworks(emptied);
   rollUpNetworkStates(records);
   return *this;
+}
+
+void NetworkImages::keepInSet(Network* network) {
+  if (std::find(iNetworks.begin(), iNetworks.end(), network) != iNetworks.end()) return;
+  while (!addToNetworks(network)) network->iName = iCounters.nextNetworkName();
 }
 
 // The networks emptied by a rebuild that did not come back into the set are deleted: nothing

@@ -263,6 +263,18 @@ NetworkImages& NetworkImages::open(InFile& file, int) {
   iKillRequested = 0;
   KOVRA_CHECK(!iOpened, "!iOpened");
   iOpened = true;
+  try {
+    load(file);
+  } catch (...) {
+    // The set stays open with what was read, and like every open set it has a default network.
+    if (iDefaultNetwork == nullptr) iDefaultNetwork = findNetwork(kDefaultNetworkName);
+    if (iDefaultNetwork == nullptr) makeDefaultNetwork();
+    throw;
+  }
+  return *this;
+}
+
+void NetworkImages::load(InFile& file) {
   std::unique_ptr<List<std::string>> block = file.readObject();
   setLoadingSetVersion(iFileLoadVersion);
   iRefId = readString(*block, "Ref_Id:");
@@ -318,6 +330,10 @@ NetworkImages& NetworkImages::open(InFile& file, int) {
       iDefaultNetwork = network;
       break;
     }
+  // A set without a default network could take no new resource: the network of that name
+  // serves, or a new empty one.
+  if (iDefaultNetwork == nullptr) iDefaultNetwork = findNetwork(kDefaultNetworkName);
+  if (iDefaultNetwork == nullptr) makeDefaultNetwork();
   for (const std::string& ref : monitorRefs)
     for (Network* network : loaded)
       if (network->refId() == ref) {
@@ -342,7 +358,6 @@ NetworkImages& NetworkImages::open(InFile& file, int) {
   for (Drawer* drawer : smart)
     if (drawer->isMissing()) setAsideSmartDrawer(drawer);
   repairDrawerCounter();
-  return *this;
 }
 
 void NetworkImages::loadDrawers(InFile& file, List<std::string>& refs, bool smart,

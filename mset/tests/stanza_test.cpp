@@ -133,8 +133,10 @@ TEST(SetStanza, AbsentKeysGiveTheirDefaults) {
   EXPECT_EQ(set.counters().iHostNameCount, 7u);
   EXPECT_EQ(set.counters().iDiskCount, 4u);
   EXPECT_EQ(set.counters().iAdapterCount, 0u);
-  EXPECT_EQ(set.defaultNetwork(), nullptr);
-  EXPECT_TRUE(set.allNetworks().empty());
+  // A file that names no default network gets a new, empty one.
+  ASSERT_NE(set.defaultNetwork(), nullptr);
+  EXPECT_EQ(set.defaultNetwork()->name(), "<Default>");
+  EXPECT_EQ(set.allNetworks(), std::vector<Network*>{set.defaultNetwork()});
   EXPECT_EQ(set.name(), "");
 }
 
@@ -240,6 +242,9 @@ TEST_F(PlannedFile, ATruncatedFileFailsTheLoad) {
     writeText(name, text.substr(0, static_cast<std::size_t>(text.size() * part)));
     NetworkImages loaded;
     EXPECT_THROW(loadSet(loaded, name), IAccessError) << part;
+    // Open with what was read, and usable: it has a default network.
+    EXPECT_TRUE(loaded.isOpened());
+    EXPECT_NE(loaded.defaultNetwork(), nullptr);
   }
 }
 
