@@ -18,6 +18,7 @@
 #include "model/logdisk.h"
 #include "model/network.h"
 #include "model/physdisk.h"
+#include "model/rowfield.h"
 #include "mset/netimage.h"
 #include "mset/progress.h"
 #include "platform/exception.h"
@@ -116,13 +117,14 @@ void Host::saveYourself(OutFile& file) {
 }
 
 void Host::exportYourself(OutFile& report, const std::string&) {
-  std::string line = iIPAddress + "|" + iDomainName + "|" + iShortName + "|";
+  std::string line = reportField(iIPAddress) + "|" + reportField(iDomainName) + "|" +
+                     reportField(iShortName) + "|";
   try {
-    line += getAttribute(kName);
+    line += reportField(getAttribute(kName));
   } catch (const IException&) {
     ITrace::write("Unable to get name of host in Host::exportYourself");
   }
-  line += "|" + stateText();
+  line += "|" + reportField(stateText());
   if (!iNetImage->isLive()) {
     report.endLine(line + "|||||||");
     return;
@@ -140,14 +142,14 @@ void Host::exportYourself(OutFile& report, const std::string&) {
   for (const Column& column : kColumns) {
     line += "|";
     try {
-      line += getAttribute(column.attribute);
+      line += reportField(getAttribute(column.attribute));
     } catch (const IException&) {
       ITrace::write(std::string("Bad Host, ") + column.field);
     }
   }
   line += "|";
   try {
-    line += ruleName();
+    line += reportField(ruleName());
   } catch (const IException&) {
     ITrace::write("Bad Host, ruleName");
   }

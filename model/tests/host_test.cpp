@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,18 @@ TEST_F(LiveHost, TheReportRowHasTwelveColumnsAndTracesWhatItCannotRead) {
   for (const char* field :
        {"OSType", "OSLevel", "OSVersion", "AgentMinorVersion", "AgentVersion", "ruleName"})
     EXPECT_TRUE(trace.contains(std::string("Bad Host, ") + field)) << field;
+}
+
+TEST_F(LiveHost, FieldsOfTheReportRowCannotShiftOrSplitIt) {
+  host->setAttribute(std::make_unique<StringAttribute>(40, "AIX|5"));
+  host->setAttribute(std::make_unique<StringAttribute>(49, "3\n4"));
+  const std::string name = tempName("hostfields");
+  {
+    OutFile out(name);
+    host->exportYourself(out, "Host");
+  }
+  EXPECT_EQ(readWhole(name),
+            "|example.test|alpha|alpha.example.test|" + host->stateText() + "|AIX/5|||3 4|||\r\n");
 }
 
 TEST(PlannedHost, TheReportRowOfAPlannedHostEndsAfterItsState) {
