@@ -342,6 +342,17 @@ bool Host::clearChanges() {
 
 void Host::setHostName(const std::string& newName) {
   const std::string old = getAttribute(kName);
+  // The agent is asked under the new name before anything is renamed, so that a host it does not
+  // answer for stays exactly as it was.
+  iAgentAccess->setHostName(newName.c_str());
+  if (iNetImage->isLive()) {
+    try {
+      iAgentAccess->testConnection();
+    } catch (...) {
+      iAgentAccess->setHostName(old.c_str());
+      throw;
+    }
+  }
   try {
     StringColl& names = iNetImage->hostNames();
     auto it = std::find(names.begin(), names.end(), old);
@@ -350,8 +361,6 @@ void Host::setHostName(const std::string& newName) {
   } catch (const IException&) {
   }
   setAttribute(std::make_unique<StringAttribute>(kName, newName));
-  iAgentAccess->setHostName(newName.c_str());
-  if (iNetImage->isLive()) iAgentAccess->testConnection();
   refreshNames();
 }
 

@@ -179,6 +179,19 @@ TEST_F(LiveHost, FieldsOfTheReportRowCannotShiftOrSplitIt) {
             "|example.test|alpha|alpha.example.test|" + host->stateText() + "|AIX/5|||3 4|||\r\n");
 }
 
+TEST_F(LiveHost, ARenameTheAgentDoesNotAnswerLeavesTheHostAsItWas) {
+  AgentScripts::of("gamma.example.test").reachable = false;
+  const std::string domain = host->domainName();
+  EXPECT_THROW(host->setHostName("gamma.example.test"), IAccessError);
+  EXPECT_EQ(host->getAttribute(5), "alpha.example.test");
+  EXPECT_EQ(host->domainName(), domain);
+  const StringColl& names = set.hostNames();
+  EXPECT_NE(std::find(names.begin(), names.end(), "alpha.example.test"), names.end());
+  EXPECT_EQ(std::find(names.begin(), names.end(), "gamma.example.test"), names.end());
+  EXPECT_NO_THROW(host->setHostName("delta.example.test"));
+  EXPECT_EQ(host->getAttribute(5), "delta.example.test");
+}
+
 TEST(PlannedHost, TheReportRowOfAPlannedHostEndsAfterItsState) {
   NetworkImages set(NetworkImages::planMode);
   set.open();
