@@ -340,12 +340,12 @@ bool Host::clearChanges() {
   return true;
 }
 
-void Host::setHostName(const std::string& newName) {
+void Host::setHostName(const std::string& newName, bool checkAgent) {
   const std::string old = getAttribute(kName);
   // The agent is asked under the new name before anything is renamed, so that a host it does not
   // answer for stays exactly as it was.
   iAgentAccess->setHostName(newName.c_str());
-  if (iNetImage->isLive()) {
+  if (checkAgent && iNetImage->isLive()) {
     try {
       iAgentAccess->testConnection();
     } catch (...) {

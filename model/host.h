@@ -95,7 +95,9 @@ class Host : public UnbuiltResource<NetworkResource>, public RuleHostSubject, pu
   std::string displayName() const override { return std::string(); }
 
   // Names and agent access.
-  void setHostName(const std::string& newName);
+  // In a live set the agent must answer under the new name (IAccessError otherwise), and a
+  // failed rename changes nothing; checkAgent false renames without asking it.
+  void setHostName(const std::string& newName, bool checkAgent = true);
   // Renames to "<name>.<domain>"; never raises.
   void qualifyName(const std::string& domain);
   void refreshNames();

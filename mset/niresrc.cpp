@@ -244,11 +244,8 @@ void NetworkImages::mergeHost(Host* host) {
     }
     // Renamed while the other set's name list still holds its name.
     if (nameTaken) {
-      try {
-        host->setHostName("<Conflicting " + name + ">");
-      } catch (const IException&) {
-        // Renamed; no agent answers to the made-up name, which is what the user is to see.
-      }
+      // No agent answers to the made-up name, which is what the user is to see.
+      host->setHostName("<Conflicting " + name + ">", false);
     }
     releaseFromSource(host);
   } else {
