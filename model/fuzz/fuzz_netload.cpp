@@ -15,36 +15,17 @@
 #include "core/infile.h"
 #include "core/version.h"
 #include "model/alias.h"
+#include "model/fuzz/fuzzsetup.h"
 #include "model/host.h"
 #include "model/network.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"
 
-namespace {
-
-const std::string& fileName() {
-  static const std::string name = "/tmp/kovra_fuzz_netload_" + std::to_string(getpid());
-  return name;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool once = [] {
-    // No agent is ever contacted: every host gets a facade that is not live.
-    kovra::LLAccess::setFactory([](const std::string& name, bool, kovra::AgentOwner* owner) {
-      return std::make_unique<kovra::LLAccess>(name, false, owner);
-    });
-    setLoadingSetVersion(kovra::kBuildLevel);
-    return true;
-  }();
-  (void)once;
+  fuzzsetup::offlineOnce();
   if (size < 1) return 0;
   const std::uint8_t flags = data[0];
-  {
-    std::ofstream out(fileName(), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data) + 1, static_cast<std::streamsize>(size - 1));
-  }
+  const std::string& fileName = fuzzsetup::writeScratch("netload", data + 1, size - 1);
   kovra::NetworkImages set(flags & 4 ? kovra::NetworkImages::liveMode
                                      : kovra::NetworkImages::planMode);
   set.open();
@@ -54,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   List<RefMap<kovra::Resiliency*>> resiliencies;
   List<RefMap<kovra::Alias*>> aliases;
   try {
-    InFile in(fileName());
+    InFile in(fileName);
     for (int i = 0; i < (flags & 3); ++i) {
       auto refs = std::make_shared<List<std::string>>();
       hosts.push_back(std::make_unique<kovra::Host>(in, set, *refs));
