@@ -63,6 +63,9 @@ Slot::~Slot() {
 }
 
 void Slot::setDevice(PhysicalDevice* device) {
+  // Two devices of a file naming one slot: the later one takes it, the earlier one is in none.
+  if (iPhysicalDevice && iPhysicalDevice != device && iPhysicalDevice->slot() == this)
+    iPhysicalDevice->setSlot(nullptr);
   iPhysicalDevice = device;
   if (device == nullptr || device->whatClassAmI() == CT_Blank ||
       device->whatClassAmI() == CT_EmptyDevice || iContents != contentsReported)

@@ -121,6 +121,27 @@ TEST_F(Probe, WithSeveralDomainsTheOtherNamesAreTriedOnThreadsOfTheirOwn) {
   EXPECT_FALSE(set->ownsHost(found.get()));
 }
 
+TEST_F(Probe, WithOneDomainABareNameIsQualifiedWithTheDiscoveryHostsDomainOnly) {
+  ASSERT_TRUE(set->singleDomain());
+  struct Case {
+    const char* adapter;
+    const char* found;  // null: no host
+  } const cases[]{{"x0", "beta.d1"}, {"b0", nullptr}};
+  for (const Case& c : cases) {
+    IntController& seen = adapterSeenByAlpha(c.adapter);
+    auto* probe = new HostProbeTask("beta", set->hostList(), set.get(), &seen, controller.get());
+    std::unique_ptr<Host> found(probe->run());
+    probe->stop();
+    if (c.found == nullptr) {
+      EXPECT_EQ(found, nullptr) << c.adapter;  // beta.d2 is never tried
+      continue;
+    }
+    ASSERT_NE(found, nullptr) << c.adapter;
+    EXPECT_EQ(found->getAttribute(5), c.found);
+    EXPECT_FALSE(set->ownsHost(found.get()));
+  }
+}
+
 TEST_F(Probe, AQualifiedLabelOfAHostInTheSetIsThatHost) {
   IntController& a0 = adapterSeenByAlpha("a0");
   controller->listHostResources(*alpha);

@@ -138,6 +138,28 @@ TEST_F(Slots, ADrawerGoingLetsItsDevicesLiveWithoutASlot) {
   EXPECT_TRUE(set.defaultNetwork()->physicalDisks().contains(disk));
 }
 
+TEST_F(Slots, ADeviceGoingFirstLeavesNoTraceInItsSlot) {
+  auto* drawer = new DumbDrawer(set);
+  auto* disk = new PhysicalDisk(set);
+  drawer->slot(3)->replaceDevice(disk, true);
+  ASSERT_TRUE(set.defaultNetwork()->removePhysicalDisk(disk));  // deletes the disk
+  EXPECT_EQ(drawer->slot(3)->physicalDevice(), nullptr);
+  // The set, closing, deletes the drawer: its slot no longer reaches for the disk.
+}
+
+TEST_F(Slots, TwoDevicesLoadedIntoOneSlotLeaveTheEarlierInNone) {
+  auto* drawer = new DumbDrawer(set);
+  auto* first = new PhysicalDisk(set);
+  auto* second = new PhysicalDisk(set);
+  Slot& slot = *drawer->slot(1);
+  slot.Ref_Id = "S1";
+  first->setSlot(placeDeviceInSlot(set.drawers(), first, "S1"));
+  second->setSlot(placeDeviceInSlot(set.drawers(), second, "S1"));
+  EXPECT_EQ(slot.physicalDevice(), second);
+  EXPECT_EQ(first->slot(), nullptr);
+  EXPECT_EQ(second->slot(), &slot);
+}
+
 TEST_F(Slots, ChangingTheRuleOfTheDrawerRetypesOnlyWhenItHasOne) {
   auto* drawer = new DumbDrawer(set);
   drawer->setType("Plan16");
