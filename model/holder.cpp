@@ -32,8 +32,6 @@ Placeholder::Placeholder(std::string name, const char* portFailure) : iName(std:
 Placeholder::Placeholder(std::string name) : iName(std::move(name)) {}
 
 Placeholder::~Placeholder() {
-  // A slot must not keep pointing at a device that is gone.
-  if (iSlot && iSlot->iPhysicalDevice == this) iSlot->iPhysicalDevice = nullptr;
   deletePorts();
   // Attributes only come from files; each one dropped here is worth a line in the log.
   for (std::size_t i = 0; i < iAttributes.numberOfElements(); ++i)

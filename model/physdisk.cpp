@@ -57,10 +57,7 @@ void PhysicalDisk::construct(NetworkImages& netImage) {
   enableNotification();
 }
 
-PhysicalDisk::~PhysicalDisk() {
-  // A slot that still names the disk must not keep a dangling device.
-  if (iSlot && iSlot->iPhysicalDevice == this) iSlot->iPhysicalDevice = nullptr;
-}
+PhysicalDisk::~PhysicalDisk() = default;
 
 // Rule.
 

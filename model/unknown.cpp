@@ -72,7 +72,6 @@ UnknownDevice::UnknownDevice(InFile& file, Network* network, NetworkImages& netI
 UnknownDevice::~UnknownDevice() {
   for (Port* record : iTempConnections) delete record;
   iTempConnections.clear();
-  if (iSlot && iSlot->iPhysicalDevice == this) iSlot->iPhysicalDevice = nullptr;
 }
 
 // Rule queries.

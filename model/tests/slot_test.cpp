@@ -1,4 +1,6 @@
 // Slots: the device in a bay, its contents code, and the drawer's slot-change notifications.
+#include <functional>
+
 #include "model/tests/encl.h"
 
 namespace kovra {
@@ -140,11 +142,26 @@ TEST_F(Slots, ADrawerGoingLetsItsDevicesLiveWithoutASlot) {
 
 TEST_F(Slots, ADeviceGoingFirstLeavesNoTraceInItsSlot) {
   auto* drawer = new DumbDrawer(set);
+  Network& net = *set.defaultNetwork();
   auto* disk = new PhysicalDisk(set);
-  drawer->slot(3)->replaceDevice(disk, true);
-  ASSERT_TRUE(set.defaultNetwork()->removePhysicalDisk(disk));  // deletes the disk
-  EXPECT_EQ(drawer->slot(3)->physicalDevice(), nullptr);
-  // The set, closing, deletes the drawer: its slot no longer reaches for the disk.
+  auto* adapter = new IntController(set);
+  auto* blank = new Blank(set, true);
+  struct Case {
+    const char* what;
+    PhysicalDevice* device;
+    std::function<bool()> remove;  // takes the device out of its network and deletes it
+  } const cases[]{
+      {"a disk", disk, [&] { return net.removePhysicalDisk(disk); }},
+      {"an adapter", adapter, [&] { return net.removeController(adapter); }},
+      {"a blank", blank, [&] { return net.removeBlank(blank); }},
+  };
+  for (const Case& c : cases) {
+    Slot& slot = *drawer->slot(3);
+    slot.replaceDevice(c.device, true);
+    ASSERT_TRUE(c.remove()) << c.what;
+    EXPECT_EQ(slot.physicalDevice(), nullptr) << c.what;
+  }
+  // The set, closing, deletes the drawer: its slot no longer reaches for any of them.
 }
 
 TEST_F(Slots, TwoDevicesLoadedIntoOneSlotLeaveTheEarlierInNone) {
