@@ -407,6 +407,15 @@ void Network::load(InFile& file, List<RefMap<Host*>>* hosts, List<RefMap<Drawer*
       entry.object->addPort(p);
     });
     if (entry.object->iPorts.size() != 2) throw damaged(formatText(29304, {entry.object->Ref_Id}));
+    // A present cable with an end among its device's missing ports came back while another
+    // cable held that port number: as before the save, the end stays aside and goes with it.
+    if (!entry.object->isMissing())
+      for (Port* p : entry.object->iPorts) {
+        const PhysicalDevice* device = p->iPhysicalDevice;
+        if (device && std::find(device->missingPorts().begin(), device->missingPorts().end(),
+                                p) != device->missingPorts().end())
+          entry.object->iEndSetAside = true;
+      }
   }
   // 14. adapters x hosts: the discovery host, recorded first
   for (auto& entry : adapters.entries) {

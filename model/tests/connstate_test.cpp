@@ -8,6 +8,9 @@
 
 #include "discover/discres.h"
 #include "events/eventlog.h"
+#include "core/infile.h"
+#include "core/outfile.h"
+#include "core/checksum.h"
 #include "model/blank.h"
 #include "model/bus.h"
 #include "model/connect.h"
@@ -223,6 +226,39 @@ TEST_F(LiveCable, ACableFoundAgainOnAPortAnotherCableTookKeepsItsSetAsidePort) {
   EXPECT_TRUE(adapter->missingPorts().empty());
   EXPECT_EQ(disk->port(1), diskPort);
   EXPECT_FALSE(disk->portIsConnected(1));
+}
+
+TEST_F(LiveCable, ACableKeepsItsSetAsideEndThroughASaveAndLoad) {
+  cable->setState(kEventMissing);
+  net->addConnection(adapter->makeConnection(3, disk, 2));
+  cable->setState(kEventChanged);  // back, but port 3 is taken: the adapter's end stays aside
+  ASSERT_EQ(adapter->missingPorts().size(), 1u);
+
+  const std::string name = tempName("setaside.kls");
+  StanzaCounter::reset();
+  net->assignRefIds(std::to_string(StanzaCounter::next()));
+  {
+    OutFile out(name);
+    net->saveYourself(out);
+  }
+  NetworkImages other(NetworkImages::liveMode);
+  other.open();
+  List<RefMap<Host*>> hosts;
+  List<RefMap<Drawer*>> drawers;
+  List<RefMap<Resiliency*>> resiliencies;
+  List<RefMap<Alias*>> aliases;
+  InFile in(name);
+  auto loaded = std::make_unique<Network>(other, in, &hosts, &drawers, &resiliencies, &aliases);
+  ASSERT_EQ(loaded->controllers().size(), 1u);
+  auto* a = static_cast<IntController*>(*loaded->controllers().begin());
+  ASSERT_EQ(a->missingPorts().size(), 1u);
+  Connection* back = a->missingPorts().front()->iConnection;
+  ASSERT_NE(back, nullptr);
+  EXPECT_FALSE(back->isMissing());
+  EXPECT_NE(a->getConnection(3), back);
+  // As before the save, the cable takes its set-aside end along when it goes.
+  EXPECT_TRUE(loaded->removeConnection(back));
+  EXPECT_TRUE(a->missingPorts().empty());
 }
 
 TEST_F(LiveCable, ACableWhoseDeviceDiscoveryDidNotFindIsLeftAlone) {
