@@ -51,7 +51,7 @@ function(kovra_tests name)
   if(NOT tsrcs)
     return()
   endif()
-  add_executable(${name}_tests ${tsrcs})
+  add_executable(${name}_tests ${tsrcs} ${PROJECT_SOURCE_DIR}/platform/testing/scratch.cpp)
   target_link_libraries(${name}_tests PRIVATE ${A_DEPS} kovra_options GTest::gtest GTest::gmock
                                               GTest::gtest_main)
   target_compile_definitions(${name}_tests PRIVATE

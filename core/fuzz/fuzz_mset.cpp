@@ -16,13 +16,11 @@
 #include "core/states.h"
 #include "core/verinfo.h"
 #include "platform/exception.h"
+#include "platform/testing/scratchfile.h"
 
 namespace {
 
-const std::string& scratchFile() {
-  static const std::string name = "/tmp/fuzz_mset." + std::to_string(::getpid()) + ".kls";
-  return name;
-}
+const kovra::fuzzing::ScratchFile scratch("mset");
 
 void readBlocks(const std::string& fileName) {
   InFile in(fileName);
@@ -55,11 +53,7 @@ void readBlocks(const std::string& fileName) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string& name = scratchFile();
-  std::FILE* f = std::fopen(name.c_str(), "wb");
-  if (!f) return 0;
-  std::fwrite(data, 1, size, f);
-  std::fclose(f);
+  const std::string& name = scratch.write(data, size);
   try {
     (void)readStanzaCount(name);
   } catch (const IAccessError&) {

@@ -12,6 +12,7 @@
 #include "agent/llaccess.h"
 #include "core/buildinfo.h"
 #include "core/version.h"
+#include "platform/testing/scratchfile.h"
 
 namespace fuzzsetup {
 
@@ -30,11 +31,8 @@ inline void offlineOnce() {
 // Writes the bytes to this process's scratch file for the target `tag` and returns its name.
 inline const std::string& writeScratch(const char* tag, const std::uint8_t* data,
                                        std::size_t size) {
-  static const std::string name =
-      std::string("/tmp/kovra_fuzz_") + tag + "_" + std::to_string(getpid());
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  return name;
+  static const kovra::fuzzing::ScratchFile scratch(tag);
+  return scratch.write(data, size);
 }
 
 }  // namespace fuzzsetup

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/exception.h"
+#include "platform/testing/scratchfile.h"
 #include "rules/ruleset.h"
 
 namespace {
@@ -81,9 +82,8 @@ void identify(const RuleSet& rules, const Subject& subject) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::string file = "/tmp/fuzz_rulesfile_" + std::to_string(getpid()) + ".rul";
-  std::ofstream(file, std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  static const kovra::fuzzing::ScratchFile scratch("rulesfile");
+  const std::string& file = scratch.write(data, size);
   RuleSet rules(file, nullptr);
   try {
     rules.parseRulesFile(false);
