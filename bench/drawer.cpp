@@ -2,6 +2,7 @@
 // backplane, every slot holding a Blank, or every slot but one: then the question for the free
 // slot walks the Blanks on both sides out to the drawer's ends.
 // bench-deps: model
+#include "bench/benchfolder.h"
 #include "model/drawer.h"
 
 #include <benchmark/benchmark.h>
@@ -28,9 +29,7 @@ constexpr int kSlots = 64;
 // A rules file with one drawer type: slots 1 to 64, each port 2 joined to the next slot's
 // port 1, the ends on the drawer's two ports.
 std::string rulesFile() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "kovra-bench-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) std::abort();
-  const std::string name = pattern + "/drawer.rul";
+  const std::string name = benchfiles::folder() + "/drawer.rul";
   std::ofstream out(name);
   out << "VERSION = 1.30\n{\nCLASS = Drawer\nNAME = Row64\nDESC = Row of 64\n"
       << "VALIDDEVICES = PhysicalDisk Blank EmptyDevice\nEXTERNALPORTS = J1 J2\n";

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/benchfolder.h"
 #include "core/checksum.h"
 #include "core/devstate.h"
 #include "core/fields.h"
@@ -16,14 +17,6 @@
 
 namespace {
 
-std::string benchFolder() {
-  static const std::string folder = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kovra-bench-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) std::abort();
-    return pattern;
-  }();
-  return folder;
-}
 
 // One block shaped like a disk's: state lines, a name, a list field and attribute lines.
 void appendDiskBlock(std::string& block, std::int32_t refId) {
@@ -56,14 +49,14 @@ std::uintmax_t writeSet(const std::string& target, std::int64_t blocks) {
 }
 
 void BM_WriteSet(benchmark::State& state) {
-  std::string target = benchFolder() + "/write" + std::to_string(state.range(0)) + ".kls";
+  std::string target = benchfiles::folder() + "/write" + std::to_string(state.range(0)) + ".kls";
   std::uintmax_t bytes = 0;
   for (auto _ : state) bytes += writeSet(target, state.range(0));
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
 }
 
 void BM_ReadSet(benchmark::State& state) {
-  std::string target = benchFolder() + "/read" + std::to_string(state.range(0)) + ".kls";
+  std::string target = benchfiles::folder() + "/read" + std::to_string(state.range(0)) + ".kls";
   std::uintmax_t size = writeSet(target, state.range(0));
   std::int64_t sum = 0;
   for (auto _ : state) {
@@ -98,6 +91,5 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  std::filesystem::remove_all(benchFolder());
   return 0;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/benchfolder.h"
 #include "agent/llaccess.h"
 #include "core/buildinfo.h"
 #include "core/checksum.h"
@@ -30,12 +31,7 @@ namespace {
 using namespace kovra;
 
 std::string benchFile(const std::string& stem) {
-  static const std::string folder = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kovra-bench-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) std::abort();
-    return pattern;
-  }();
-  return folder + "/" + stem;
+  return benchfiles::folder() + "/" + stem;
 }
 
 // A planned set with two hosts and one network of `disks` disks.

@@ -4,6 +4,7 @@
 // (4,256 cables: two-port disks and 128 adapters have no ports for more); the smaller sizes
 // scale every count down with the number of drawers.
 // bench-deps: mset
+#include "bench/benchfolder.h"
 #include "mset/netimage.h"
 
 #include <benchmark/benchmark.h>
@@ -27,14 +28,6 @@ namespace {
 
 using namespace kovra;
 
-std::string benchFolder() {
-  static const std::string folder = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kovra-bench-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) std::abort();
-    return pattern;
-  }();
-  return folder;
-}
 
 constexpr int kSlots = 16;
 
@@ -85,7 +78,7 @@ std::unique_ptr<NetworkImages> plannedSet(int drawers) {
 }
 
 std::string savedSet(NetworkImages& set, const std::string& stem) {
-  const std::string name = benchFolder() + "/" + stem + ".kps";
+  const std::string name = benchfiles::folder() + "/" + stem + ".kps";
   OutFile out(name);
   set.saveToFile(out);
   return name;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/benchfolder.h"
 #include "core/attrtypes.h"
 #include "core/attrvocab.h"
 #include "rules/ruleset.h"
@@ -20,19 +21,11 @@ const std::string kShipped =
     (std::filesystem::path(__FILE__).parent_path().parent_path() / "resources" / "kovra.rul")
         .string();
 
-std::string benchFolder() {
-  static const std::string folder = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kovra-bench-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) std::abort();
-    return pattern;
-  }();
-  return folder;
-}
 
 // 1,000 stanzas of every kind, each with the keys its kind reads, expressions included.
 std::string syntheticFile() {
   static const std::string name = [] {
-    std::string file = benchFolder() + "/synthetic.rul";
+    std::string file = benchfiles::folder() + "/synthetic.rul";
     std::ofstream out(file);
     out << "VERSION = 1.30\n";
     for (int i = 0; i < 1000; ++i) {

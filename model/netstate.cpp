@@ -146,7 +146,7 @@ bool walkSyncSet(Net& net, Visit visit) {
 
 bool allInSync(const Network& net) {
   return walkSyncSet(
-      net, [](NetworkResource* r, Connection* c) { return r ? r->inSync() : c->inSync(); });
+      net, [](NetworkResource* r, Connection* c) { return c ? c->inSync() : !r || r->inSync(); });
 }
 
 }  // namespace
@@ -169,10 +169,10 @@ bool Network::setSync(bool value) {
 
 void Network::setSyncAll(bool value) {
   walkSyncSet(*this, [value](NetworkResource* r, Connection* c) {
-    if (r)
-      r->setSync(value);
-    else
+    if (c)
       c->setSync(value);
+    else if (r)
+      r->setSync(value);
     return true;
   });
   iState.iInSync = value ? 1 : 0;
