@@ -88,6 +88,8 @@ Connection* PhysicalDevice::makeConnection(int thisPortNum, PhysicalDevice* othe
       delete connection;
       throw IInvalidParameter("Unable to add connection to net");
     }
+    // As every cable of a planned network: nothing is new in a plan.
+    connection->clearChanges();
   }
   mine->iConnection = connection;
   theirs->iConnection = connection;

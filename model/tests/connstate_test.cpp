@@ -228,6 +228,8 @@ TEST_F(LiveCable, ACableFoundAgainOnAPortAnotherCableTookKeepsItsSetAsidePort) {
   EXPECT_FALSE(disk->portIsConnected(1));
 }
 
+TEST_F(LiveCable, ACableMadeInALiveSetIsNew) { EXPECT_TRUE(cable->isNew()); }
+
 TEST_F(LiveCable, ACableKeepsItsSetAsideEndThroughASaveAndLoad) {
   cable->setState(kEventMissing);
   net->addConnection(adapter->makeConnection(3, disk, 2));

@@ -158,6 +158,7 @@ TEST_F(PlanSet, PlannedConnectionJoinsThePlannedNetworkWithBothEnds) {
   EXPECT_EQ(disk->deviceConnectedToPort(2), adapter);
   EXPECT_EQ(c->portNumber(disk), 2);
   EXPECT_EQ(raisedText([&] { c->portNumber(nullptr); }), "PhysicalDevice not found in Connection");
+  EXPECT_FALSE(c->isNew()) << "nothing in a plan is new";
 }
 
 TEST_F(PlanSet, MissingPortIsSetAsideAndRestored) {
