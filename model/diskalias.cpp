@@ -1,3 +1,4 @@
+#include "model/blocks.h"
 #include "model/diskalias.h"
 
 #include <algorithm>
@@ -109,10 +110,7 @@ void DiskAliases::numberForSave() {
 }
 
 void DiskAliases::appendRefIdList(std::string& block, const std::string& label) const {
-  block += label;
-  for (const Alias* alias : iAliases) writeIdList(block, label, alias->Ref_Id);
-  writeIdList(block, label, "EndOfList");
-  block += "\n";
+  appendIdList(block, label, iAliases, refIdOf);
 }
 
 }  // namespace kovra

@@ -5,6 +5,7 @@
 #include "core/infile.h"
 #include "core/llattrs.h"
 #include "core/outfile.h"
+#include "model/blocks.h"
 #include "model/connect.h"
 #include "model/drawer.h"
 #include "model/host.h"
@@ -220,13 +221,10 @@ void Resiliency::saveYourself(OutFile& file) {
   std::string block = "{\nobject_type: Resiliency\nRef_Id: " + Ref_Id + "\n";
   writeLLAttrs(iAttributes, block);
   iState.saveYourself(block);
-  block += "iSlots: ";
-  for (int s : iSlots) writeIdList(block, "iSlots: ", std::to_string(s));
-  writeIdList(block, "iSlots: ", "EndOfList");
-  block += "\niPorts: ";
-  for (int p : iPorts) writeIdList(block, "iPorts: ", std::to_string(p));
-  writeIdList(block, "iPorts: ", "EndOfList");
-  block += "\niRidLength: " + std::to_string(iResourceId.Rid.size()) + "\n";
+  const auto numberText = [](int n) { return std::to_string(n); };
+  appendIdList(block, "iSlots: ", iSlots, numberText);
+  appendIdList(block, "iPorts: ", iPorts, numberText);
+  block += "iRidLength: " + std::to_string(iResourceId.Rid.size()) + "\n";
   block += "iResourceId: " + iResourceId.asString() + "\n";
   block += "iUniqueId: " + iUniqueId + "\n";
   block += "iDiscoverHost: " + (iDiscoverHost ? iDiscoverHost->refId() : std::string()) + "\n";

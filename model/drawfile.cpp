@@ -12,6 +12,7 @@
 #include "core/outfile.h"
 #include "events/eventlog.h"
 #include "model/alias.h"
+#include "model/blocks.h"
 #include "model/drawer.h"
 #include "model/host.h"
 #include "model/physdev.h"
@@ -38,14 +39,6 @@ void reportRefused(const char* kind, const std::string& refId) {
   std::cout << std::endl << "add " << kind << " failed : iRefererenceId=" << refId << std::endl;
 }
 
-template <class Items, class RefOf>
-void writeList(std::string& block, const char* label, const Items& items, RefOf refOf) {
-  block += label;
-  for (const auto* item : items) writeIdList(block, label, refOf(item));
-  writeIdList(block, label, "EndOfList");
-  block += "\n";
-}
-
 }  // namespace
 
 std::string reportField(std::string_view text) {
@@ -70,9 +63,9 @@ void Drawer::saveStanza(OutFile& file, bool smart) {
   std::string block = "{\nobject_type: Drawer\nRef_Id: " + Ref_Id + "\n";
   writeLLAttrs(iAttributes, block);
   iState.saveYourself(block);
-  writeList(block, "iSlots: ", iSlots, [](const Slot* s) { return s->Ref_Id; });
-  writeList(block, "iAliases: ", iAliases, [](const Alias* a) { return a->Ref_Id; });
-  writeList(block, "iResiliency: ", iResiliency, [](const Resiliency* r) { return r->refId(); });
+  appendIdList(block, "iSlots: ", iSlots, refIdOf);
+  appendIdList(block, "iAliases: ", iAliases, refIdOf);
+  appendIdList(block, "iResiliency: ", iResiliency, refIdOf);
   block += "iRidLength: " + std::to_string(iResourceId.Rid.size()) + "\n";
   block += "iResourceId: " + iResourceId.asString() + "\n";
   block += "iUniqueId: " + iUniqueId + "\n";

@@ -1,3 +1,4 @@
+#include "model/blocks.h"
 #include "model/holder.h"
 
 #include "core/checksum.h"
@@ -109,10 +110,8 @@ void Placeholder::saveStanza(OutFile& file) {
   if (iSlot) block += "iSlot: " + iSlot->Ref_Id + "\n";
   block += "iNet: " + (iNetwork ? iNetwork->refId() : std::string()) + "\n";
   block += "iMissingPorts: " + std::to_string(iMissingPorts.size()) + "\n";
-  block += "iPorts: ";
-  for (Port* port : all) writeIdList(block, "iPorts: ", port->Ref_Id);
-  writeIdList(block, "iPorts: ", "EndOfList");
-  block += "\n}\n";
+  appendIdList(block, "iPorts: ", all, refIdOf);
+  block += "}\n";
   file.endLine(block);
   for (Port* port : all) port->saveYourself(file);
 }

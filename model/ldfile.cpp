@@ -7,6 +7,7 @@
 #include "core/llattrs.h"
 #include "core/outfile.h"
 #include "model/alias.h"
+#include "model/blocks.h"
 #include "model/controller.h"
 #include "model/diskfile.h"
 #include "model/host.h"
@@ -19,17 +20,6 @@
 #include "rules/rule.h"
 
 namespace kovra {
-
-namespace {
-
-void appendList(std::string& block, const std::string& label, const StringColl& items) {
-  block += label;
-  for (const std::string& item : items) writeIdList(block, label, item);
-  writeIdList(block, label, "EndOfList");
-  block += "\n";
-}
-
-}  // namespace
 
 void LogicalDisk::saveYourself(OutFile& file) {
   std::string block = "{\nobject_type: LogicalDisk\n";
@@ -44,10 +34,10 @@ void LogicalDisk::saveYourself(OutFile& file) {
   iAliases.appendRefIdList(block, "iAliases: ");
   StringColl members;
   for (const PhysicalDisk* disk : iPhysicalDisks) members.push_back(disk->refId());
-  appendList(block, "iPhysicalDisks: ", members);
+  appendIdList(block, "iPhysicalDisks: ", members);
   StringColl controllers;
   for (const Controller* controller : iControllers) controllers.push_back(controller->refId());
-  appendList(block, "iControllers: ", controllers);
+  appendIdList(block, "iControllers: ", controllers);
   block += "iRidLength: " + std::to_string(iResourceId.Rid.size()) + "\n";
   block += "iResourceId: " + iResourceId.asString() + "\n";
   block += "iType: " + escapeFreeText(iType) + "\n";

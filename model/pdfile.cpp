@@ -6,6 +6,7 @@
 #include "core/llattrs.h"
 #include "core/outfile.h"
 #include "model/alias.h"
+#include "model/blocks.h"
 #include "model/diskfile.h"
 #include "model/host.h"
 #include "model/logdisk.h"
@@ -23,13 +24,6 @@
 namespace kovra {
 
 namespace {
-
-void appendList(std::string& block, const std::string& label, const StringColl& items) {
-  block += label;
-  for (const std::string& item : items) writeIdList(block, label, item);
-  writeIdList(block, label, "EndOfList");
-  block += "\n";
-}
 
 // The field's value, or empty with the trace line when obtaining it raises IException.
 template <class Get>
@@ -57,10 +51,10 @@ void PhysicalDisk::saveYourself(OutFile& file) {
   block += "iMissingPorts: " + std::to_string(iMissingPorts.size()) + "\n";
   StringColl ports;
   for (const Port* port : iPorts) ports.push_back(port->Ref_Id);
-  appendList(block, "iPorts: ", ports);
+  appendIdList(block, "iPorts: ", ports);
   StringColl logicalDisks;
   for (const LogicalDisk* disk : iLogicalDisks) logicalDisks.push_back(disk->refId());
-  appendList(block, "iLogicalDisks: ", logicalDisks);
+  appendIdList(block, "iLogicalDisks: ", logicalDisks);
   iAliases.appendRefIdList(block, "iAliases: ");
   block += "iRidLength: " + std::to_string(iResourceId.Rid.size()) + "\n";
   block += "iResourceId: " + iResourceId.asString() + "\n";

@@ -1,3 +1,4 @@
+#include "model/blocks.h"
 #include "model/unknown.h"
 
 #include <algorithm>
@@ -153,10 +154,7 @@ void UnknownDevice::saveYourself(OutFile& file) {
   iState.saveYourself(block);
   block += "iNet: " + (iNetwork ? iNetwork->refId() : std::string()) + "\n";
   block += "iMissingPorts: " + std::to_string(iMissingPorts.size()) + "\n";
-  block += "iPorts: ";
-  for (const Port* port : iPorts) writeIdList(block, "iPorts: ", port->Ref_Id);
-  writeIdList(block, "iPorts: ", "EndOfList");
-  block += "\n";
+  appendIdList(block, "iPorts: ", iPorts, refIdOf);
   if (iSlot) block += "iSlot: " + iSlot->Ref_Id + "\n";
   block += "iRidLength: " + std::to_string(iResourceId.Rid.size()) + "\n";
   block += "iResourceId: " + iResourceId.asString() + "\n";

@@ -11,6 +11,7 @@
 #include "core/infile.h"
 #include "core/outfile.h"
 #include "model/blank.h"
+#include "model/blocks.h"
 #include "model/check.h"
 #include "model/drawer.h"
 #include "model/empty.h"
@@ -101,15 +102,6 @@ const std::string kSeventeenBlanks(17, ' ');
 
 std::string nextRefId() { return std::to_string(StanzaCounter::next()); }
 
-// A list field: the label, every item with its comma (continuation lines repeat the label), and
-// "EndOfList,".
-template <class Items, class Text>
-void writeList(std::string& block, const std::string& label, const Items& items, Text text) {
-  block += label;
-  for (const auto& item : items) writeIdList(block, label, text(item));
-  writeIdList(block, label, "EndOfList");
-  block += '\n';
-}
 
 // Line breaks of any kind become "^^", so that a description stays on its one line.
 std::string descriptionForFile(const std::string& text) {
@@ -214,20 +206,19 @@ void NetworkImages::saveYourself(OutFile& file) {
   // changes no collection of the set.
   std::vector<Drawer*> smart = iSmartDrawers.elements();
   smart.insert(smart.end(), iSetAsideDrawers.begin(), iSetAsideDrawers.end());
-  auto refIdOf = [](auto* object) { return object->refId(); };
   const std::string saveTime = saveTimeNow();
 
   std::string block = kSeventeenBlanks + "\n" + kSeventeenBlanks + "\n{\n";
   block += "object_type: NetworkImages\n";
   block += "Ref_Id: " + iRefId + "\n";
-  writeList(block, "iSmartDrawers: ", smart, refIdOf);
-  writeList(block, "iDumbDrawers: ", iDumbDrawers, refIdOf);
-  writeList(block, "iHosts: ", iHosts, refIdOf);
+  appendIdList(block, "iSmartDrawers: ", smart, refIdOf);
+  appendIdList(block, "iDumbDrawers: ", iDumbDrawers, refIdOf);
+  appendIdList(block, "iHosts: ", iHosts, refIdOf);
   block +=
       "iDefaultNetwork: " + (iDefaultNetwork ? iDefaultNetwork->refId() : std::string()) + "\n";
-  writeList(block, "iNetworks: ", iNetworks, refIdOf);
-  writeList(block, "iMonitorList: ", iMonitorList, refIdOf);
-  writeList(block, "iDomains: ", iDomains, [](const std::string& d) { return d; });
+  appendIdList(block, "iNetworks: ", iNetworks, refIdOf);
+  appendIdList(block, "iMonitorList: ", iMonitorList, refIdOf);
+  appendIdList(block, "iDomains: ", iDomains);
   block += "iMode: " + std::to_string(iMode) + "\n";
   block += "iName: " + oneLine(iName) + "\n";
   block += "iDescription: " + descriptionForFile(iDescription) + "\n";
