@@ -44,6 +44,13 @@ const Attribute& AttributeColl::elementWithKey(const std::string& name) const {
   return *attribute;
 }
 
+const Attribute& AttributeColl::withNumber(int attributeId, const std::string& owner) const {
+  const Attribute* attribute = find(AttributeMaps::byEnum().elementWithKey(attributeId).iName);
+  if (!attribute)
+    throw IException(owner + " does not have attribute " + std::to_string(attributeId));
+  return *attribute;
+}
+
 std::unique_ptr<Attribute> AttributeColl::take(const std::string& name) {
   auto node = iAttributes.extract(name);
   return node ? std::move(node.mapped()) : nullptr;

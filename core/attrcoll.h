@@ -33,6 +33,10 @@ class AttributeColl {
   const Attribute* find(const std::string& name) const;  // null when absent
   // INotContainsKeyException (an IException) when absent.
   const Attribute& elementWithKey(const std::string& name) const;
+  // The attribute held under the vocabulary name of the number; IException "<owner> does not
+  // have attribute <number>" when none is held. A number outside the vocabulary raises as
+  // AttributeMaps::byEnum does.
+  const Attribute& withNumber(int attributeId, const std::string& owner) const;
 
   std::unique_ptr<Attribute> take(const std::string& name);  // null when absent
   bool remove(const std::string& name);                      // false when absent

@@ -46,11 +46,7 @@ void Alias::setAttribute(std::unique_ptr<Attribute> value) {
 }
 
 void Alias::attribute(std::string& result, int attributeNumber) const {
-  const std::string& name = AttributeMaps::byEnum().elementWithKey(attributeNumber).iName;
-  const Attribute* value = iAttributes.find(name);
-  if (value == nullptr)
-    throw IException("IntController  does not have attribute " + std::to_string(attributeNumber));
-  result = value->valueString();
+  result = iAttributes.withNumber(attributeNumber, "IntController ").valueString();
 }
 
 }  // namespace kovra

@@ -82,11 +82,7 @@ void Bus::setAttribute(std::unique_ptr<Attribute> attribute) {
 }
 
 std::string Bus::getAttribute(int attributeId) const {
-  const std::string& name = AttributeMaps::byEnum().elementWithKey(attributeId).iName;
-  const Attribute* value = iAttributes.find(name);
-  if (value == nullptr)
-    throw IException("Bus  does not have attribute " + std::to_string(attributeId));
-  return value->valueString();
+  return iAttributes.withNumber(attributeId, "Bus ").valueString();
 }
 
 void Bus::setType(const std::string& typeName) {

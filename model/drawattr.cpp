@@ -44,10 +44,6 @@ bool sameHostName(const Host* a, const Host& b) {
   return a == &b;
 }
 
-const std::string& attributeName(int attributeId) {
-  return AttributeMaps::byEnum().elementWithKey(static_cast<AttributeId>(attributeId)).iName;
-}
-
 }  // namespace
 
 void Drawer::setAttribute(std::unique_ptr<Attribute> attribute) {
@@ -80,11 +76,7 @@ void Drawer::setAttribute(std::unique_ptr<Attribute> attribute, Host& host) {
 }
 
 std::string Drawer::getAttribute(int attributeId) const {
-  const Attribute* value = iAttributes.find(attributeName(attributeId));
-  if (value == nullptr)
-    throw IException("Drawer " + std::string(" does not have attribute ") +
-                     std::to_string(attributeId));
-  return value->displayValue();
+  return iAttributes.withNumber(attributeId, "Drawer ").displayValue();
 }
 
 Alias* Drawer::aliasForHostName(const std::string& name) const {
@@ -101,11 +93,7 @@ std::string Drawer::hostAttribute(int attributeId, const std::string& name) cons
     ITrace::write("Drawer::attribute - no alias for host " + name);
     throw IException("Drawer" + std::string(" does not have alias "));
   }
-  const Attribute* value = alias->attributes().find(attributeName(attributeId));
-  if (value == nullptr)
-    throw IException("Drawer " + std::string(" does not have attribute ") +
-                     std::to_string(attributeId));
-  return value->displayValue();
+  return alias->attributes().withNumber(attributeId, "Drawer ").displayValue();
 }
 
 AttributeColl& Drawer::attrs(Host& host) {

@@ -239,11 +239,7 @@ void Host::setAttribute(std::unique_ptr<Attribute> attribute) {
 }
 
 std::string Host::getAttribute(int attributeId) const {
-  const std::string& name = AttributeMaps::byEnum().elementWithKey(attributeId).iName;
-  const Attribute* value = iAttributes.find(name);
-  if (value == nullptr)
-    throw IException("Host  does not have attribute " + std::to_string(attributeId));
-  return value->valueString();
+  return iAttributes.withNumber(attributeId, "Host ").valueString();
 }
 
 void Host::traceAttributes(std::vector<std::unique_ptr<Attribute>> attributes) {

@@ -42,10 +42,6 @@ constexpr int kCacheSize = 13;
 constexpr int kSupportedRaid = 20;
 constexpr int kSerialNumber = 38;
 
-const std::string& attributeName(int id) {
-  return AttributeMaps::byEnum().elementWithKey(id).iName;
-}
-
 }  // namespace
 
 IntController::IntController(ResourceId& rid, NetworkImages& netImage) : iNetImage(&netImage) {
@@ -414,11 +410,7 @@ void IntController::setHostAttribute(const std::string& name, Host& host) {
 }
 
 std::string IntController::getAttribute(int attributeId) const {
-  const Attribute* value = iAttributes.find(attributeName(attributeId));
-  if (value == nullptr)
-    throw IException("IntController " + iUniqueId + " does not have attribute " +
-                     std::to_string(attributeId));
-  return value->valueString();
+  return iAttributes.withNumber(attributeId, "IntController " + iUniqueId).valueString();
 }
 
 int IntController::parmCompare(const std::string& attributeName, const std::string& value) const {

@@ -198,11 +198,7 @@ void LogicalDisk::setAttribute(std::unique_ptr<Attribute> attribute, Host& host)
 }
 
 std::string LogicalDisk::getAttribute(int attributeId) const {
-  const std::string& name = AttributeMaps::byEnum().elementWithKey(attributeId).iName;
-  const Attribute* value = iAttributes.find(name);
-  if (value == nullptr)
-    throw IException("LogicalDisk  does not have attribute " + std::to_string(attributeId));
-  return value->valueString();
+  return iAttributes.withNumber(attributeId, "LogicalDisk ").valueString();
 }
 
 std::string LogicalDisk::hostAttribute(int attributeId, const std::string& hostName) const {

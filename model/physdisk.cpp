@@ -217,11 +217,7 @@ void PhysicalDisk::setAttribute(std::unique_ptr<Attribute> attribute, Host& host
 }
 
 std::string PhysicalDisk::getAttribute(int attributeId) const {
-  const std::string& name = AttributeMaps::byEnum().elementWithKey(attributeId).iName;
-  const Attribute* value = iAttributes.find(name);
-  if (value == nullptr)
-    throw IException("Disk  does not have attribute " + std::to_string(attributeId));
-  return value->valueString();
+  return iAttributes.withNumber(attributeId, "Disk ").valueString();
 }
 
 std::string PhysicalDisk::hostAttribute(int attributeId, const std::string& hostName) const {
