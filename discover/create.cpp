@@ -17,6 +17,7 @@
 #include "model/intcont.h"
 #include "model/logdisk.h"
 #include "model/physdisk.h"
+#include "model/port.h"
 #include "model/unknown.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"
@@ -295,18 +296,8 @@ void DiscoverController::expandBus(IntController& adapter, Bus& bus) {
 }
 
 int DiscoverController::correspondingPort(int port) {
-  switch (port) {
-    case 1:
-      return 2;
-    case 2:
-      return 1;
-    case 3:
-      return 4;
-    case 4:
-      return 3;
-    default:
-      assertionFailed("false", "DiscoverController::correspondingPort(int)", __FILE__, __LINE__);
-  }
+  if (const int partner = pairedPort(port)) return partner;
+  assertionFailed("false", "DiscoverController::correspondingPort(int)", __FILE__, __LINE__);
 }
 
 void DiscoverController::createConnectedDevices(const PrimaryConnList& list, Host& host) {

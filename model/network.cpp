@@ -12,6 +12,7 @@
 #include "model/intcont.h"
 #include "model/logdisk.h"
 #include "model/physdisk.h"
+#include "model/port.h"
 #include "model/unknown.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"
@@ -135,16 +136,7 @@ bool Network::validateMembers(bool full) {
 }
 
 int Network::correspondingPort(int portNumber) const {
-  switch (portNumber) {
-    case 1:
-      return 2;
-    case 2:
-      return 1;
-    case 3:
-      return 4;
-    case 4:
-      return 3;
-  }
+  if (const int partner = pairedPort(portNumber)) return partner;
   KOVRA_CHECK(portNumber == 1, "portNumber == 1");
   return 0;
 }

@@ -241,16 +241,7 @@ Connection* PhysicalDevice::getConnectionInBus(Bus& bus, bool even, const Connec
 }
 
 int PhysicalDevice::correspondingPort(int portNumber) const {
-  switch (portNumber) {
-    case 1:
-      return 2;
-    case 2:
-      return 1;
-    case 3:
-      return 4;
-    case 4:
-      return 3;
-  }
+  if (const int partner = pairedPort(portNumber)) return partner;
   KOVRA_CHECK(portNumber == 1, "portNumber == 1");
   return 0;
 }

@@ -13,6 +13,9 @@ class OutFile;
 
 namespace kovra {
 
+// The other port of a port's pair, 1-2 and 3-4; 0 for any other number.
+constexpr int pairedPort(int port) { return port >= 1 && port <= 4 ? ((port - 1) ^ 1) + 1 : 0; }
+
 class Port {
  public:
   // A free port of the device with that type text and number.
