@@ -170,15 +170,4 @@ bool Blank::compareConnections(Device& discoveredDevice, ConnectionRefColl& made
   return true;
 }
 
-bool Blank::findMatchingConnection(Connection& connection, Connection*& match) {
-  for (Port* p : iPorts) {
-    if (p->iConnection && p->iConnection->sameEnds(connection)) {
-      match = p->iConnection;
-      return true;
-    }
-  }
-  match = nullptr;
-  return false;
-}
-
 }  // namespace kovra

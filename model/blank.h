@@ -43,7 +43,6 @@ class Blank : public Placeholder {
   ConnectionRefColl compare(Device& discovered, DiscoverResults& results) override;
   bool compareConnections(Device& discovered, ConnectionRefColl& made,
                           DiscoverResults& results) override;
-  bool findMatchingConnection(Connection& connection, Connection*& match) override;
 
  protected:
   const char* stanzaKind() const override { return "Blank"; }
