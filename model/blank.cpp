@@ -65,12 +65,7 @@ bool Blank::updateState(std::uint8_t event, std::uint8_t) {
 
 ConnectionRefColl Blank::compare(Device& discovered, DiscoverResults& results) {
   ITrace::write("Blank::compare(Device&,DiscoverResults&) entry");
-  ConnectionRefColl made;
-  try {
-    compareConnections(discovered, made, results);
-  } catch (const IException&) {
-    // What was made before the failure stays made and is reported.
-  }
+  ConnectionRefColl made = connectionsComparedWith(discovered, results);
   ITrace::write("Blank::compare(Device&,DiscoverResults&) exit");
   return made;
 }

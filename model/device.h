@@ -51,6 +51,10 @@ class Device : public NetworkResource {
   virtual void setFound() = 0;
 
  protected:
+  // compareConnections, whose failure ends the comparison but not its caller: the connections
+  // made before it stay made and are answered.
+  ConnectionRefColl connectionsComparedWith(Device& discovered, DiscoverResults& results);
+
   Network* iNetwork = nullptr;
 };
 

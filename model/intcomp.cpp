@@ -42,13 +42,7 @@ std::string hostLabel(Host& host) {
 ConnectionRefColl IntController::compare(Device& twin, DiscoverResults& results) {
   if (!refreshRealState(twin)) updateState(CE_AttributeChanged, iState.iRealState);
   if (!compareAttributes(twin)) updateState(CE_AttributeChanged, iState.iRealState);
-  ConnectionRefColl made;
-  try {
-    compareConnections(twin, made, results);
-  } catch (const IException&) {
-    // What was made before the failure stays made and is handed on.
-  }
-  return made;
+  return connectionsComparedWith(twin, results);
 }
 
 bool IntController::refreshRealState(Device& twinDevice) {

@@ -82,12 +82,7 @@ bool LogicalDisk::compareAssociations(Device& twinDevice) {
 ConnectionRefColl LogicalDisk::compare(Device& twin, DiscoverResults& results) {
   if (!compareAttributes(twin)) updateState(CE_AttributeChanged, iState.iRealState);
   if (!compareAssociations(twin)) updateState(CE_AttributeChanged, iState.iRealState);
-  ConnectionRefColl made;
-  try {
-    compareConnections(twin, made, results);
-  } catch (const IException&) {
-  }
-  return made;
+  return connectionsComparedWith(twin, results);
 }
 
 void LogicalDisk::setMissing() {

@@ -171,13 +171,7 @@ ConnectionRefColl PhysicalDisk::compare(Device& twin, DiscoverResults& results) 
   const bool associationsUnchanged = compareAssociations(twin);
   if (!attributesUnchanged || !associationsUnchanged)
     updateState(CE_AttributeChanged, iState.iRealState);
-  ConnectionRefColl made;
-  try {
-    compareConnections(twin, made, results);
-  } catch (const IException&) {
-    // What was placed before the failure stays placed and is handed on.
-  }
-  return made;
+  return connectionsComparedWith(twin, results);
 }
 
 void PhysicalDisk::setMissing() {
@@ -202,12 +196,7 @@ ConnectionRefColl UnknownDevice::compare(Device& twin, DiscoverResults& results)
   const bool associationsUnchanged = compareAssociations(twin);
   if (!attributesUnchanged || !associationsUnchanged)
     updateState(CE_AttributeChanged, iState.iRealState);
-  ConnectionRefColl made;
-  try {
-    compareConnections(twin, made, results);
-  } catch (const IException&) {
-  }
-  return made;
+  return connectionsComparedWith(twin, results);
 }
 
 void UnknownDevice::setMissing() {
