@@ -7,6 +7,7 @@
 #include "core/resattrs.h"
 #include "events/eventlog.h"
 #include "model/host.h"
+#include "model/locstring.h"
 #include "model/logdisk.h"
 #include "model/network.h"
 #include "model/physdisk.h"
@@ -67,27 +68,7 @@ void PhysicalDisk::setLocationString(const std::string& text) {
     iLocationString = text;
     return;
   }
-  const HostRefColl hosts = aliasHosts();
-  int accepted = 0;
-  for (Host* host : hosts) {
-    try {
-      if (!host->agentAccess().setLocationString(iResourceId, text)) continue;
-    } catch (const IException&) {
-      continue;
-    }
-    std::string current;
-    try {
-      current = hostAttribute(RDE_LocationString, host->getAttribute(RDE_Name));
-    } catch (const IException&) {
-    }
-    if (current != text)
-      setAttribute(std::make_unique<StringAttribute>(RDE_LocationString, text), *host);
-    ++accepted;
-  }
-  if (accepted == 0 && !hosts.empty()) {
-    iLocationString = text;
-    throw IAccessError("Could not set location string");
-  }
+  sendLocationString(*this, aliasHosts(), text, iLocationString);
 }
 
 void LogicalDisk::setIdentify(bool on) {

@@ -7,6 +7,7 @@
 #include "model/attrlog.h"
 #include "model/drawer.h"
 #include "model/host.h"
+#include "model/locstring.h"
 #include "model/slot.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"
@@ -17,7 +18,6 @@ namespace kovra {
 namespace {
 
 constexpr int kName = 5;  // RDE_Name
-constexpr int kLocationString = 14;
 const char* const kRealStateName = "RDE_RealState";
 
 // The host's name for events: its RDE_Name, else the name its agent access holds.
@@ -130,28 +130,7 @@ void SmartDrawer::setLocationString(const std::string& text) {
     iLocationString = text;
     return;
   }
-  const HostRefColl drawerHosts = hosts();
-  int accepted = 0;
-  for (Host* host : drawerHosts) {
-    try {
-      if (!host->agentAccess().setLocationString(iResourceId, text)) continue;
-    } catch (const IException&) {
-      continue;
-    }
-    std::string current;
-    try {
-      current = hostAttribute(kLocationString, host->getAttribute(kName));
-    } catch (const IException&) {
-      current.clear();
-    }
-    if (current != text)
-      setAttribute(std::make_unique<StringAttribute>(AttributeId(kLocationString), text), *host);
-    ++accepted;
-  }
-  if (accepted == 0 && !drawerHosts.empty()) {
-    iLocationString = text;
-    throw IAccessError("Could not set location string");
-  }
+  sendLocationString(*this, hosts(), text, iLocationString);
 }
 
 }  // namespace kovra
