@@ -17,17 +17,7 @@ namespace kovra {
 
 namespace {
 
-constexpr int kName = 5;  // RDE_Name
 const char* const kRealStateName = "RDE_RealState";
-
-// The host's name for events: its RDE_Name, else the name its agent access holds.
-std::string hostNameForEvents(const Host& host) {
-  try {
-    return host.getAttribute(kName);
-  } catch (const IException&) {
-    return host.agentAccess().hostName();
-  }
-}
 
 }  // namespace
 
@@ -53,7 +43,7 @@ void Drawer::refresh() {
       reply = host->agentAccess().getHostSpecific(iResourceId, true);
     } catch (const IAccessError&) {
       eventLog::instance().add(
-          LoggedEvent(11, prefix + resourceText(12151) + hostNameForEvents(*host), rid, this));
+          LoggedEvent(11, prefix + resourceText(12151) + host->nameOr(host->agentAccess().hostName()), rid, this));
       continue;
     }
     const AttributeColl fresh(reply->attributes());
@@ -69,7 +59,7 @@ void Drawer::refresh() {
       reply = iDiscoverHost->agentAccess().getBaseAttributes(iResourceId, true);
     } catch (const IAccessError&) {
       eventLog::instance().add(LoggedEvent(
-          11, prefix + resourceText(12152) + hostNameForEvents(*iDiscoverHost), rid, this));
+          11, prefix + resourceText(12152) + iDiscoverHost->nameOr(iDiscoverHost->agentAccess().hostName()), rid, this));
     }
     if (reply) {
       AttributeColl fresh(reply->attributes());

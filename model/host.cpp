@@ -242,6 +242,14 @@ std::string Host::getAttribute(int attributeId) const {
   return iAttributes.withNumber(attributeId, "Host ").valueString();
 }
 
+std::string Host::nameOr(const std::string& fallback) const {
+  try {
+    return getAttribute(RDE_Name);
+  } catch (const IException&) {
+    return fallback;
+  }
+}
+
 void Host::traceAttributes(std::vector<std::unique_ptr<Attribute>> attributes) {
   std::unique_lock lock(iTraceLock, traceLockTimeout);
   if (!lock.owns_lock()) throw IResourceExhausted("Host::traceAttributes - the host stayed locked");

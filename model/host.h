@@ -66,6 +66,8 @@ class Host : public UnbuiltResource<NetworkResource>, public RuleHostSubject, pu
   void setAttribute(std::unique_ptr<Attribute>, Host&) override {}
   // IException "Host  does not have attribute <n>" when the host has no such value.
   std::string getAttribute(int attributeId) const override;
+  // The host's name (RDE_Name), or `fallback` when it has none.
+  std::string nameOr(const std::string& fallback) const;
   std::string hostAttribute(int, const std::string&) const override { return "not implemented"; }
   AttributeColl& attributes() override { return iAttributes; }
   // Stores a gathered list (discovery workers, any thread), tracing each value. Waits for the

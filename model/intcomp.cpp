@@ -22,19 +22,8 @@ namespace kovra {
 
 namespace {
 
-constexpr int kName = 5;
-
 void logEvent(IntController& adapter, std::uint8_t type, const std::string& text) {
   eventLog::instance().add(LoggedEvent(type, text, adapter.resourceId().asString(), &adapter));
-}
-
-// The host's name for an event: its RDE_Name, or the name its agent facade was made for.
-std::string hostLabel(Host& host) {
-  try {
-    return host.getAttribute(kName);
-  } catch (const IException&) {
-    return host.agentAccess().hostName();
-  }
 }
 
 }  // namespace
@@ -148,7 +137,7 @@ void IntController::refresh() {
     try {
       answer = host->agentAccess().getHostSpecific(iResourceId, true);
     } catch (const IAccessError&) {
-      logEvent(*this, 11, prefix + resourceText(12151) + hostLabel(*host));
+      logEvent(*this, 11, prefix + resourceText(12151) + host->nameOr(host->agentAccess().hostName()));
       continue;
     }
     if (answer)
@@ -173,7 +162,7 @@ void IntController::refresh() {
                 unchanged;
     if (!iAttributes.containsElementWithKey("RDE_RealState")) iState.clearRealState();
   } catch (const IAccessError&) {
-    logEvent(*this, 11, prefix + resourceText(12152) + hostLabel(*host));
+    logEvent(*this, 11, prefix + resourceText(12152) + host->nameOr(host->agentAccess().hostName()));
     // The real state alone, as the discovery host's record gives it.
     AttributeColl stored, fresh;
     if (const Attribute* held = iAttributes.find("RDE_RealState")) stored.add(held->clone());

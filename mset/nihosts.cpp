@@ -13,21 +13,6 @@
 
 namespace kovra {
 
-namespace {
-
-constexpr int kName = 5;
-
-// The host's RDE_Name; empty when it has none.
-std::string nameOf(const Host& host) {
-  try {
-    return host.getAttribute(kName);
-  } catch (const IException&) {
-    return std::string();
-  }
-}
-
-}  // namespace
-
 std::string NetworkImages::localDomainName() { return agentuse::localDomainName(); }
 
 void NetworkImages::addDomain(const std::string& domain) {
@@ -74,7 +59,7 @@ Host* NetworkImages::addHost(const std::string& name) {
 Host* NetworkImages::host(const std::string& name) const {
   KOVRA_CHECK(iOpened, "true == iOpened");
   for (Host* host : iHosts)
-    if (nameOf(*host) == name) return host;
+    if (host->nameOr("") == name) return host;
   KOVRA_CHECK(false, "false");
   return nullptr;
 }
@@ -101,7 +86,7 @@ StringColl NetworkImages::orphans() const {
   KOVRA_CHECK(iOpened, "true == iOpened");
   StringColl names;
   for (Host* host : iHosts) {
-    const std::string name = nameOf(*host);
+    const std::string name = host->nameOr("");
     if (isOrphan(name)) names.push_back(name);
   }
   return names;
@@ -142,7 +127,7 @@ void NetworkImages::refreshHostCollection() {
     ITrace::write(
         "NetworkImages::refreshHostCollection - key clash, host keyed by its name instead");
     // The base setter: the host's own one would refresh this collection again.
-    const std::string name = nameOf(*host);
+    const std::string name = host->nameOr("");
     host->NetworkResource::setResourceId(ResourceId(0, 0, 0, name));
     // Two hosts of one name: the later one gets a numbered key rather than being lost.
     for (int n = 2; !iHosts.add(host); ++n)

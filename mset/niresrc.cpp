@@ -28,14 +28,6 @@ namespace {
 
 constexpr int kName = 5;
 
-// The host's RDE_Name; empty when it has none.
-std::string nameOf(const Host& host) {
-  try {
-    return host.getAttribute(kName);
-  } catch (const IException&) {
-    return std::string();
-  }
-}
 
 Network& networkOf(const Device& device) {
   Network* network = device.network();
@@ -231,7 +223,7 @@ void NetworkImages::releaseFromSource(Host* host) {
 }
 
 void NetworkImages::mergeHost(Host* host) {
-  const std::string name = nameOf(*host);
+  const std::string name = host->nameOr("");
   const bool nameTaken = std::find(iHostNames.begin(), iHostNames.end(), name) != iHostNames.end();
   if (isLive()) {
     if (Host* same = iHosts.find(host->resourceId())) {
@@ -256,7 +248,7 @@ void NetworkImages::mergeHost(Host* host) {
     host->NetworkResource::setResourceId(id);
     host->setUniqueId(iCounters.nextHostName());
   }
-  iHostNames.push_back(nameOf(*host));
+  iHostNames.push_back(host->nameOr(""));
   if (!iHosts.add(host)) {
     ITrace::write("NetworkImages::mergeHost - a host of that key is held already");
     iRefusedHosts.push_back(host);
