@@ -15,14 +15,6 @@ namespace kovra {
 
 namespace {
 
-// A request's identifier list pointing into the caller's identifiers; no copy, nothing to free.
-ll_attr_id_list idList(const std::vector<AttributeId>& ids) {
-  ll_attr_id_list list{};
-  list.ll_attr_id_list_len = static_cast<u_int>(ids.size());
-  list.ll_attr_id_list_val = ids.empty() ? nullptr : const_cast<AttributeId*>(ids.data());
-  return list;
-}
-
 std::unique_ptr<AttrResultColl> makeAttrResultColl(const ll_getattr_args&,
                                                    const ll_getattr_res& reply) {
   auto results = std::make_unique<AttrResultColl>();
@@ -77,39 +69,45 @@ std::unique_ptr<ResourceAttrs> LLClient::getAttributeResults(const AttrNameList&
 }
 
 std::unique_ptr<ResourceAttrs> LLClient::getDeviceState(const ResourceId& resource) {
-  return queryAttributes(idList(kDeviceState), resource, "getDeviceState Failed", true);
+  return queryAttributes(llwire::idListOf(kDeviceState), resource, "getDeviceState Failed", true);
 }
 
 std::unique_ptr<AttrResultColl> LLClient::getDeviceState(const ResourceRefColl& resources) {
-  return queryAttributesOfList(idList(kDeviceState), resources, "getDeviceState Failed", true);
+  return queryAttributesOfList(llwire::idListOf(kDeviceState), resources, "getDeviceState Failed",
+                               true);
 }
 
 std::unique_ptr<ResourceAttrs> LLClient::getEventCounters(const ResourceId& resource, bool log) {
-  return queryAttributes(idList(kEventCounters), resource, "getEventCounters Failed", log);
+  return queryAttributes(llwire::idListOf(kEventCounters), resource, "getEventCounters Failed",
+                         log);
 }
 
 std::unique_ptr<AttrResultColl> LLClient::getEventCounters(const ResourceRefColl& resources,
                                                            bool log) {
-  return queryAttributesOfList(idList(kEventCounters), resources, "getEventCounters Failed", log);
+  return queryAttributesOfList(llwire::idListOf(kEventCounters), resources,
+                               "getEventCounters Failed", log);
 }
 
 std::unique_ptr<ResourceAttrs> LLClient::runStandardDiagnostics(const ResourceId& resource) {
-  return queryAttributes(idList(kDiagnostics), resource, "runStandardDiagnostics Failed", true);
+  return queryAttributes(llwire::idListOf(kDiagnostics), resource, "runStandardDiagnostics Failed",
+                         true);
 }
 
 std::unique_ptr<AttrResultColl> LLClient::runStandardDiagnostics(const ResourceRefColl& resources) {
-  return queryAttributesOfList(idList(kDiagnostics), resources, "runStandardDiagnostics Failed",
-                               true);
+  return queryAttributesOfList(llwire::idListOf(kDiagnostics), resources,
+                               "runStandardDiagnostics Failed", true);
 }
 
 std::unique_ptr<ResourceAttrs> LLClient::getLocalAgentVersions(const ResourceId& resource) {
-  return queryAttributes(idList(kAgentVersions), resource, "getLocalAgentVersions Failed", true);
+  return queryAttributes(llwire::idListOf(kAgentVersions), resource, "getLocalAgentVersions Failed",
+                         true);
 }
 
 std::string LLClient::getHostNameForResource(const ResourceId& resource) {
   std::unique_ptr<ResourceAttrs> attrs;
   try {
-    attrs = queryAttributes(idList(kHostLabel), resource, "getHostNameForResource Failed", true);
+    attrs = queryAttributes(llwire::idListOf(kHostLabel), resource, "getHostNameForResource Failed",
+                            true);
   } catch (IAccessError& e) {
     e.appendText("getHostNameForResource failed ");
     throw;
@@ -123,7 +121,8 @@ std::string LLClient::getHostNameForResource(const ResourceId& resource) {
 bool LLClient::getLocalFlagForAdapter(const ResourceId& resource) {
   std::unique_ptr<ResourceAttrs> attrs;
   try {
-    attrs = queryAttributes(idList(kLocal), resource, "getLocalFlagForAdapter Failed", true);
+    attrs =
+        queryAttributes(llwire::idListOf(kLocal), resource, "getLocalFlagForAdapter Failed", true);
   } catch (IAccessError& e) {
     e.appendText("getLocalFlagForAdapter failed ");
     throw;

@@ -12,13 +12,6 @@ namespace kovra {
 
 namespace {
 
-ll_attr_id_list idList(const std::vector<AttributeId>& ids) {
-  ll_attr_id_list list{};
-  list.ll_attr_id_list_len = static_cast<u_int>(ids.size());
-  list.ll_attr_id_list_val = ids.empty() ? nullptr : const_cast<AttributeId*>(ids.data());
-  return list;
-}
-
 const std::vector<AttributeId> kDiskUse = {RDE_DiskUse};
 
 // A discovery's kill: both flags of the owner's set, and only on the discovery's own calls.
@@ -44,18 +37,18 @@ std::vector<AttributeId> identifiersFor(LLInterface& client, bool hostSpecific, 
 
 std::unique_ptr<ResourceAttrs> LLClient::getHostSpecific(const ResourceId& resource, bool full) {
   std::vector<AttributeId> ids = identifiersFor(*this, true, full, resource);
-  return queryAttributes(idList(ids), resource, "getHostSpecific Failed", true);
+  return queryAttributes(llwire::idListOf(ids), resource, "getHostSpecific Failed", true);
 }
 
 std::unique_ptr<ResourceAttrs> LLClient::getBaseAttributes(const ResourceId& resource, bool full) {
   std::vector<AttributeId> ids = identifiersFor(*this, false, full, resource);
   std::unique_ptr<ResourceAttrs> result =
-      queryAttributes(idList(ids), resource, "getBaseAttributes Failed", true);
+      queryAttributes(llwire::idListOf(ids), resource, "getBaseAttributes Failed", true);
   if (resource.MajorType != 7) return result;
   // A disk's use comes in a call of its own; without it the base attributes still stand.
   try {
     std::unique_ptr<ResourceAttrs> diskUse =
-        queryAttributes(idList(kDiskUse), resource, "getBaseAttributes Failed", true);
+        queryAttributes(llwire::idListOf(kDiskUse), resource, "getBaseAttributes Failed", true);
     if (std::unique_ptr<Attribute> use = diskUse->attributes().take("RDE_DiskUse"))
       result->attributes().addOrReplace(std::move(use));
   } catch (const std::exception&) {
@@ -84,7 +77,8 @@ std::unique_ptr<AttrResultColl> gatherByType(LLClient& client, const ResourceRef
         ResourceRefColl request{resource};
         std::unique_ptr<AttrResultColl> partial;
         try {
-          partial = client.queryAttributesOfList(idList(ids), request, failureMessage, true);
+          partial =
+              client.queryAttributesOfList(llwire::idListOf(ids), request, failureMessage, true);
         } catch (const IAccessError&) {
           continue;
         }
@@ -121,7 +115,7 @@ std::unique_ptr<AttrResultColl> LLClient::getBaseAttributes(const ResourceRefCol
     if (disks.empty()) return result;
     killTest(*this);
     std::unique_ptr<AttrResultColl> partial =
-        queryAttributesOfList(idList(kDiskUse), disks, "getBaseAttributes Failed", true);
+        queryAttributesOfList(llwire::idListOf(kDiskUse), disks, "getBaseAttributes Failed", true);
     killTest(*this);
     for (const std::unique_ptr<ResourceAttrs>& entry : *partial) {
       try {

@@ -107,4 +107,13 @@ ReplyPtr<T> adoptReply(T* reply, XdrRoutine<T> routine) {
   return ReplyPtr<T>(reply, ReplyDeleter<T>{routine});
 }
 
+// A request's attribute identifier list that points into the caller's identifiers: no copy,
+// nothing to release, valid while `ids` is.
+inline ll_attr_id_list idListOf(const std::vector<std::int32_t>& ids) {
+  ll_attr_id_list list{};
+  list.ll_attr_id_list_len = static_cast<u_int>(ids.size());
+  list.ll_attr_id_list_val = ids.empty() ? nullptr : const_cast<std::int32_t*>(ids.data());
+  return list;
+}
+
 }  // namespace kovra::llwire
