@@ -2,7 +2,6 @@
 // backplane, every slot holding a Blank, or every slot but one: then the question for the free
 // slot walks the Blanks on both sides out to the drawer's ends.
 // bench-deps: model
-#include "bench/benchfolder.h"
 #include "model/drawer.h"
 
 #include <benchmark/benchmark.h>
@@ -14,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/benchfolder.h"
 #include "model/blank.h"
 #include "model/physdisk.h"
 #include "model/slot.h"

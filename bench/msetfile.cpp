@@ -17,7 +17,6 @@
 
 namespace {
 
-
 // One block shaped like a disk's: state lines, a name, a list field and attribute lines.
 void appendDiskBlock(std::string& block, std::int32_t refId) {
   block = "{\nobject_type: PhysicalDisk\nRef_Id: " + std::to_string(refId) + "\n";

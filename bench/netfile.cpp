@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/benchfolder.h"
 #include "agent/llaccess.h"
+#include "bench/benchfolder.h"
 #include "core/buildinfo.h"
 #include "core/checksum.h"
 #include "core/infile.h"
@@ -30,9 +30,7 @@ namespace {
 
 using namespace kovra;
 
-std::string benchFile(const std::string& stem) {
-  return benchfiles::folder() + "/" + stem;
-}
+std::string benchFile(const std::string& stem) { return benchfiles::folder() + "/" + stem; }
 
 // A planned set with two hosts and one network of `disks` disks.
 struct BigSet {

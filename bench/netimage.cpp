@@ -4,7 +4,6 @@
 // (4,256 cables: two-port disks and 128 adapters have no ports for more); the smaller sizes
 // scale every count down with the number of drawers.
 // bench-deps: mset
-#include "bench/benchfolder.h"
 #include "mset/netimage.h"
 
 #include <benchmark/benchmark.h>
@@ -15,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/benchfolder.h"
 #include "core/infile.h"
 #include "core/outfile.h"
 #include "model/drawer.h"
@@ -27,7 +27,6 @@
 namespace {
 
 using namespace kovra;
-
 
 constexpr int kSlots = 16;
 

@@ -21,7 +21,6 @@ const std::string kShipped =
     (std::filesystem::path(__FILE__).parent_path().parent_path() / "resources" / "kovra.rul")
         .string();
 
-
 // 1,000 stanzas of every kind, each with the keys its kind reads, expressions included.
 std::string syntheticFile() {
   static const std::string name = [] {

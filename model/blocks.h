@@ -22,7 +22,8 @@ void appendIdList(std::string& block, const std::string& label, const Range& ite
 // The same for a range of Ref_Id texts.
 template <class Range>
 void appendIdList(std::string& block, const std::string& label, const Range& refs) {
-  appendIdList(block, label, refs, [](const std::string& ref) -> const std::string& { return ref; });
+  appendIdList(block, label, refs,
+               [](const std::string& ref) -> const std::string& { return ref; });
 }
 
 // The Ref_Id of a model object, as list items want it.

@@ -1,4 +1,3 @@
-#include "model/blocks.h"
 #include "model/diskalias.h"
 
 #include <algorithm>
@@ -6,6 +5,7 @@
 #include "core/checksum.h"
 #include "core/fields.h"
 #include "model/alias.h"
+#include "model/blocks.h"
 #include "model/host.h"
 #include "platform/exception.h"
 #include "platform/trace.h"

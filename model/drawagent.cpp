@@ -42,8 +42,9 @@ void Drawer::refresh() {
     try {
       reply = host->agentAccess().getHostSpecific(iResourceId, true);
     } catch (const IAccessError&) {
-      eventLog::instance().add(
-          LoggedEvent(11, prefix + resourceText(12151) + host->nameOr(host->agentAccess().hostName()), rid, this));
+      eventLog::instance().add(LoggedEvent(
+          11, prefix + resourceText(12151) + host->nameOr(host->agentAccess().hostName()), rid,
+          this));
       continue;
     }
     const AttributeColl fresh(reply->attributes());
@@ -58,8 +59,11 @@ void Drawer::refresh() {
     try {
       reply = iDiscoverHost->agentAccess().getBaseAttributes(iResourceId, true);
     } catch (const IAccessError&) {
-      eventLog::instance().add(LoggedEvent(
-          11, prefix + resourceText(12152) + iDiscoverHost->nameOr(iDiscoverHost->agentAccess().hostName()), rid, this));
+      eventLog::instance().add(
+          LoggedEvent(11,
+                      prefix + resourceText(12152) +
+                          iDiscoverHost->nameOr(iDiscoverHost->agentAccess().hostName()),
+                      rid, this));
     }
     if (reply) {
       AttributeColl fresh(reply->attributes());

@@ -1,4 +1,3 @@
-#include "model/blocks.h"
 #include "model/holder.h"
 
 #include "core/checksum.h"
@@ -7,6 +6,7 @@
 #include "core/llattrs.h"
 #include "core/outfile.h"
 #include "events/eventlog.h"
+#include "model/blocks.h"
 #include "model/check.h"
 #include "model/connect.h"
 #include "model/drawer.h"

@@ -137,7 +137,8 @@ void IntController::refresh() {
     try {
       answer = host->agentAccess().getHostSpecific(iResourceId, true);
     } catch (const IAccessError&) {
-      logEvent(*this, 11, prefix + resourceText(12151) + host->nameOr(host->agentAccess().hostName()));
+      logEvent(*this, 11,
+               prefix + resourceText(12151) + host->nameOr(host->agentAccess().hostName()));
       continue;
     }
     if (answer)
@@ -162,7 +163,8 @@ void IntController::refresh() {
                 unchanged;
     if (!iAttributes.containsElementWithKey("RDE_RealState")) iState.clearRealState();
   } catch (const IAccessError&) {
-    logEvent(*this, 11, prefix + resourceText(12152) + host->nameOr(host->agentAccess().hostName()));
+    logEvent(*this, 11,
+             prefix + resourceText(12152) + host->nameOr(host->agentAccess().hostName()));
     // The real state alone, as the discovery host's record gives it.
     AttributeColl stored, fresh;
     if (const Attribute* held = iAttributes.find("RDE_RealState")) stored.add(held->clone());

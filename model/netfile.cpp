@@ -412,8 +412,8 @@ void Network::load(InFile& file, List<RefMap<Host*>>* hosts, List<RefMap<Drawer*
     if (!entry.object->isMissing())
       for (Port* p : entry.object->iPorts) {
         const PhysicalDevice* device = p->iPhysicalDevice;
-        if (device && std::find(device->missingPorts().begin(), device->missingPorts().end(),
-                                p) != device->missingPorts().end())
+        if (device && std::find(device->missingPorts().begin(), device->missingPorts().end(), p) !=
+                          device->missingPorts().end())
           entry.object->iEndSetAside = true;
       }
   }

@@ -1,4 +1,3 @@
-#include "model/blocks.h"
 #include "model/unknown.h"
 
 #include <algorithm>
@@ -9,6 +8,7 @@
 #include "core/infile.h"
 #include "core/llattrs.h"
 #include "core/outfile.h"
+#include "model/blocks.h"
 #include "model/check.h"
 #include "model/diskfile.h"
 #include "model/network.h"

@@ -28,7 +28,6 @@ namespace {
 
 constexpr int kName = 5;
 
-
 Network& networkOf(const Device& device) {
   Network* network = device.network();
   KOVRA_CHECK(network != nullptr, "net != NULL");

@@ -102,7 +102,6 @@ const std::string kSeventeenBlanks(17, ' ');
 
 std::string nextRefId() { return std::to_string(StanzaCounter::next()); }
 
-
 // Line breaks of any kind become "^^", so that a description stays on its one line.
 std::string descriptionForFile(const std::string& text) {
   std::string out;

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "discover/discres.h"
-#include "events/eventlog.h"
+#include "core/checksum.h"
 #include "core/infile.h"
 #include "core/outfile.h"
-#include "core/checksum.h"
+#include "discover/discres.h"
+#include "events/eventlog.h"
 #include "model/blank.h"
 #include "model/bus.h"
 #include "model/connect.h"

@@ -15,8 +15,8 @@ class ScratchFolder {
   ScratchFolder() : iOwner(::getpid()) {
     std::error_code error;
     const char* given = std::getenv("TEST_TMPDIR");
-    std::filesystem::path base =
-        given && *given ? std::filesystem::path(given) : std::filesystem::temp_directory_path(error);
+    std::filesystem::path base = given && *given ? std::filesystem::path(given)
+                                                 : std::filesystem::temp_directory_path(error);
     if (error) base = "/tmp";
     std::string pattern = (base / "kovra-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) return;  // the tests then use the folder as given
