@@ -59,13 +59,6 @@ void verifyChecksum(const std::string& fileName) {
 
 namespace {
 
-[[noreturn]] void raise(const char* text, const std::string& fileName, int error) {
-  IAccessError failure(text);
-  failure.appendText(kovra::formatText(kovra::kTextFileProblem,
-                                       {fileName, std::system_category().message(error)}));
-  throw failure;
-}
-
 std::string randomSuffix() {
   static std::atomic<unsigned> serial{0};
   thread_local std::mt19937 engine{std::random_device{}()};
@@ -98,13 +91,13 @@ bool beginsWithChecksumBlock(const std::string& fileName) {
 void syncPath(const std::string& path, bool mustSucceed) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    if (mustSucceed) raise(kovra::kFailureInWriting, path, errno);
+    if (mustSucceed) kovra::raiseFileProblem(kovra::kFailureInWriting, path, errno);
     return;
   }
   int rc = ::fsync(fd);
   int error = errno;
   ::close(fd);
-  if (rc != 0 && mustSucceed) raise(kovra::kFailureInWriting, path, error);
+  if (rc != 0 && mustSucceed) kovra::raiseFileProblem(kovra::kFailureInWriting, path, error);
 }
 
 }  // namespace
@@ -118,7 +111,7 @@ AtomicSave::AtomicSave(const std::string& target) : iTarget(resolveTarget(target
     int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
       if (errno == EEXIST && attempt < 100) continue;
-      raise(kovra::kCannotOpenFile, iTarget, errno);
+      kovra::raiseFileProblem(kovra::kCannotOpenFile, iTarget, errno);
     }
     // The new file keeps the permissions of the one it replaces.
     struct stat info {};

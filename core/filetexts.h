@@ -3,6 +3,7 @@
 // callers compare, and the numbers of our own texts (resources/texts/core.txt).
 
 #include <cstdint>
+#include <string>
 
 namespace kovra {
 
@@ -16,5 +17,9 @@ inline constexpr std::uint32_t kTextBlockNotClosed = 29002;   // %1 file, %2 lin
 inline constexpr std::uint32_t kTextNoChecksumBlock = 29003;  // %1 file
 inline constexpr std::uint32_t kTextCannotReplace = 29004;    // %1 target, %2 reason
 inline constexpr std::uint32_t kTextChecksumMismatch = 14168;
+
+// Raises IAccessError with the literal text, and text 29001 naming the file and the system's
+// reason for the error number as its second text.
+[[noreturn]] void raiseFileProblem(const char* text, const std::string& fileName, int error);
 
 }  // namespace kovra

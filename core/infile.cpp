@@ -22,11 +22,7 @@ InFile::InFile(const std::string& fileName) : iFileName(fileName) {
   bool isDirectory = std::filesystem::is_directory(fileName, ec);
   if (!isDirectory) iStream.open(fileName, std::ios::in | std::ios::binary);
   if (isDirectory || !iStream.is_open() || iStream.fail()) {
-    int error = isDirectory ? EISDIR : errno;
-    IAccessError failure(kovra::kCannotOpenFile);
-    failure.appendText(kovra::formatText(kovra::kTextFileProblem,
-                                         {fileName, std::system_category().message(error)}));
-    throw failure;
+    kovra::raiseFileProblem(kovra::kCannotOpenFile, fileName, isDirectory ? EISDIR : errno);
   }
 }
 
