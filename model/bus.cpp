@@ -91,14 +91,7 @@ void Bus::setType(const std::string& typeName) {
   const BusRule* rule = NetworkImages::rules()->findBusRule(typeName);
   iRule = rule;
   iAttributes.removeAll();
-  for (const auto& entry : rule->attributes) {
-    std::string value;
-    try {
-      value = entry->defaultValue();
-    } catch (const IException&) {
-    }
-    setAttribute(std::make_unique<StringAttribute>(entry->name, value));
-  }
+  for (auto& value : rule->defaultAttributes()) setAttribute(std::move(value));
 }
 
 bool Bus::updateState(std::uint8_t event, std::uint8_t realState) {

@@ -235,15 +235,7 @@ void Drawer::setType(const std::string& typeText) {
     for (int n = 1; n <= count; ++n) addSlot(new Slot(n, *this));
   }
   iAttributes.removeAll();
-  for (const auto& entry : iRule->attributes) {
-    std::string value;
-    try {
-      value = entry->defaultValue();
-    } catch (const IException&) {
-      value.clear();
-    }
-    setAttribute(std::make_unique<StringAttribute>(entry->name, value));
-  }
+  for (auto& value : iRule->defaultAttributes()) setAttribute(std::move(value));
   if (changed) notify(typeChangeId);
 }
 

@@ -188,14 +188,7 @@ void Host::setType(const std::string& typeText) {
   // The name survives a retype: a host without RDE_Name could not be saved and reopened.
   std::unique_ptr<Attribute> name = iAttributes.take("RDE_Name");
   iAttributes.removeAll();
-  for (const auto& entry : rule->attributes) {
-    std::string value;
-    try {
-      value = entry->defaultValue();
-    } catch (const IException&) {
-    }
-    setAttribute(std::make_unique<StringAttribute>(entry->name, value));
-  }
+  for (auto& value : rule->defaultAttributes()) setAttribute(std::move(value));
   if (name) setAttribute(std::move(name));
 }
 

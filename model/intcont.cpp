@@ -287,14 +287,7 @@ void IntController::setType(const std::string& typeText) {
   const ControllerRule* rule = NetworkImages::rules()->findControllerRule(typeText);
   iRule = rule;
   iAttributes.removeAll();
-  for (const auto& entry : rule->attributes) {
-    std::string value;
-    try {
-      value = entry->defaultValue();
-    } catch (const IException&) {
-    }
-    setAttribute(std::make_unique<StringAttribute>(entry->name, value));
-  }
+  for (auto& value : rule->defaultAttributes()) setAttribute(std::move(value));
   iSlotNumber = 0;
 }
 

@@ -81,14 +81,7 @@ void LogicalDisk::setType(const std::string& typeText) {
   const LogicalDiskRule* rule = rules->findLogicalDiskRule(typeText);
   iRule = rule;
   iAttributes.removeAll();
-  for (const auto& entry : rule->attributes) {
-    std::string value;
-    try {
-      value = entry->defaultValue();
-    } catch (const IException&) {
-    }
-    setAttribute(std::make_unique<StringAttribute>(entry->name, value));
-  }
+  for (auto& value : rule->defaultAttributes()) setAttribute(std::move(value));
 }
 
 void LogicalDisk::identifyRule() {

@@ -96,14 +96,7 @@ void PhysicalDisk::setType(const std::string& typeText) {
   const PhysicalDiskRule* rule = rules->findPhysicalDiskRule(typeText);
   iRule = rule;
   iAttributes.removeAll();
-  for (const auto& entry : rule->attributes) {
-    std::string value;
-    try {
-      value = entry->defaultValue();
-    } catch (const IException&) {
-    }
-    setAttribute(std::make_unique<StringAttribute>(entry->name, value));
-  }
+  for (auto& value : rule->defaultAttributes()) setAttribute(std::move(value));
 }
 
 void PhysicalDisk::identifyRule() {

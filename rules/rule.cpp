@@ -1,5 +1,6 @@
 #include "rules/rule.h"
 
+#include "core/attrtypes.h"
 #include "platform/exception.h"
 
 DeviceRule::DeviceRule(std::string className, std::string name, std::string desc,
@@ -26,6 +27,14 @@ const RuleAttribute* DeviceRule::attribute(const std::string& attributeName) con
   for (const auto& record : attributes)
     if (record->hasName(attributeName)) return record.get();
   return nullptr;
+}
+
+std::vector<std::unique_ptr<kovra::Attribute>> DeviceRule::defaultAttributes() const {
+  std::vector<std::unique_ptr<kovra::Attribute>> defaults;
+  for (const auto& entry : attributes)
+    defaults.push_back(std::make_unique<kovra::StringAttribute>(
+        entry->name, entry->values.empty() ? std::string() : entry->values.front()));
+  return defaults;
 }
 
 std::vector<std::string> DeviceRule::attributeValues(const std::string& attributeName) const {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/attribute.h"
 #include "rules/connexpr.h"
 #include "rules/drawport.h"
 #include "rules/parmexpr.h"
@@ -33,6 +34,9 @@ class DeviceRule {
   bool hasAttribute(const std::string& name) const;
   // The first ATTRIB record of that name, or null.
   const RuleAttribute* attribute(const std::string& name) const;
+  // Every ATTRIB record as a text attribute of its name holding its first value (empty for a
+  // record without values), in the records' order: what a device takes on when it takes the rule.
+  std::vector<std::unique_ptr<kovra::Attribute>> defaultAttributes() const;
 
   std::string className;
   std::unique_ptr<RuleParmExpression> idParm;
