@@ -22,6 +22,7 @@
 #include "model/logdisk.h"
 #include "model/network.h"
 #include "model/port.h"
+#include "model/rowfield.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
@@ -144,13 +145,8 @@ IntController::IntController(InFile& file, Network* network, NetworkImages& netI
 }
 
 void IntController::exportYourself(OutFile& report, const std::string& kind) {
-  auto column = [](auto get, const char* field) -> std::string {
-    try {
-      return get();
-    } catch (const IException&) {
-      ITrace::write(std::string("Bad IntController, ") + field);
-      return std::string();
-    }
+  auto column = [](auto get, const char* field) {
+    return valueOrTrace(get, std::string("Bad IntController, ") + field);
   };
   std::string line = iUniqueId + "|";
   line += column(

@@ -14,6 +14,7 @@
 #include "model/logdisk.h"
 #include "model/network.h"
 #include "model/physdisk.h"
+#include "model/rowfield.h"
 #include "platform/exception.h"
 #include "platform/strings.h"
 #include "platform/trace.h"
@@ -113,16 +114,6 @@ LogicalDisk::LogicalDisk(InFile& file, Network* network, List<RefMap<Alias*>>& a
 
 namespace {
 
-template <class Get>
-std::string column(Get get, const char* traceText) {
-  try {
-    return get();
-  } catch (const IException&) {
-    ITrace::write(traceText);
-    return std::string();
-  }
-}
-
 std::string asUnsigned(const std::string& text) { return std::to_string(toUInt32(text)); }
 std::string asSigned(const std::string& text) { return std::to_string(toInt32(text)); }
 
@@ -161,14 +152,14 @@ void LogicalDisk::exportRow(OutFile& report, const std::string& reportType, Host
   };
   std::string row;
   for (const auto& c : kDiskColumns)
-    row += column([&] { return formed(getAttribute(c.attribute), c.form); }, c.trace) + "|";
+    row += valueOrTrace([&] { return formed(getAttribute(c.attribute), c.form); }, c.trace) + "|";
   if (reportType == "Host") {
     row += "|";
     bool first = true;
     for (const auto& c : kHostColumns) {
       if (!first) row += "|";
       first = false;
-      row += column(
+      row += valueOrTrace(
           [&] {
             if (host == nullptr) throw IException("no discovery host");
             return formed(hostAttribute(c.attribute, host->getAttribute(RDE_Name)), c.form);

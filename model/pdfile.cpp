@@ -13,6 +13,7 @@
 #include "model/network.h"
 #include "model/physdisk.h"
 #include "model/port.h"
+#include "model/rowfield.h"
 #include "model/slot.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"
@@ -22,21 +23,6 @@
 #include "rules/rule.h"
 
 namespace kovra {
-
-namespace {
-
-// The field's value, or empty with the trace line when obtaining it raises IException.
-template <class Get>
-std::string field(Get get, const char* traceText) {
-  try {
-    return get();
-  } catch (const IException&) {
-    if (traceText) ITrace::write(traceText);
-    return std::string();
-  }
-}
-
-}  // namespace
 
 void PhysicalDisk::saveYourself(OutFile& file) {
   const MissingPortsListed listed(*this);
@@ -144,19 +130,22 @@ StringColl diskFields(const PhysicalDisk& disk) {
   const PhysicalDiskRule* rule = disk.rule();
   return StringColl{
       disk.uniqueId(),
-      field([&] { return disk.getAttribute(RDE_SerialNumber); }, "Bad PhysicalDisk, SerialNumber"),
-      field([&] { return disk.getAttribute(RDE_ExternalLabel); }, "Bad PhysicalDisk, LabelID"),
-      field([&] { return disk.stateText(); }, nullptr),
-      field([&] { return disk.type(); }, "Bad/Unknown PhysDisk Type"),
-      field([&] { return rule ? rule->longDesc : std::string(); },
-            "Bad PhysicalDisk, LongDescriptionForType"),
-      field([&] { return disk.getAttribute(RDE_DiskUse); }, "Bad PhysicalDisk, DiskUse"),
-      field([&] { return disk.getAttribute(RDE_SizeInMB); }, "Bad PhysicalDisk, DiskCapacity "),
-      field([&] { return rule ? rule->maxPortSpeed : std::string(); },
-            "Bad PhysicalDisk, MaxPortSpeed"),
-      field([&] { return replaceAll(disk.getAttribute(RDE_VPD), "\n", " "); },
-            "Bad PhysicalDisk, VPD"),
-      field([&] { return disk.ruleName(); }, "Bad Physical Disk, RuleName"),
+      valueOrTrace([&] { return disk.getAttribute(RDE_SerialNumber); },
+                   "Bad PhysicalDisk, SerialNumber"),
+      valueOrTrace([&] { return disk.getAttribute(RDE_ExternalLabel); },
+                   "Bad PhysicalDisk, LabelID"),
+      valueOrTrace([&] { return disk.stateText(); }),
+      valueOrTrace([&] { return disk.type(); }, "Bad/Unknown PhysDisk Type"),
+      valueOrTrace([&] { return rule ? rule->longDesc : std::string(); },
+                   "Bad PhysicalDisk, LongDescriptionForType"),
+      valueOrTrace([&] { return disk.getAttribute(RDE_DiskUse); }, "Bad PhysicalDisk, DiskUse"),
+      valueOrTrace([&] { return disk.getAttribute(RDE_SizeInMB); },
+                   "Bad PhysicalDisk, DiskCapacity "),
+      valueOrTrace([&] { return rule ? rule->maxPortSpeed : std::string(); },
+                   "Bad PhysicalDisk, MaxPortSpeed"),
+      valueOrTrace([&] { return replaceAll(disk.getAttribute(RDE_VPD), "\n", " "); },
+                   "Bad PhysicalDisk, VPD"),
+      valueOrTrace([&] { return disk.ruleName(); }, "Bad Physical Disk, RuleName"),
   };
 }
 
@@ -172,11 +161,11 @@ void PhysicalDisk::exportForHost(OutFile& report, const std::string& reportType,
     auto forHost = [&](int attributeId) {
       return hostAttribute(attributeId, host.getAttribute(RDE_Name));
     };
-    fields.push_back(field([&] { return forHost(RDE_Name); }, "Bad PhysicalDisk, Name"));
+    fields.push_back(valueOrTrace([&] { return forHost(RDE_Name); }, "Bad PhysicalDisk, Name"));
     fields.push_back(
-        field([&] { return forHost(RDE_DbState); }, "Bad PhysicalDisk, DatabaseState"));
-    fields.push_back(
-        field([&] { return forHost(RDE_PrimaryAdapter); }, "Bad PhysicalDisk, PrimaryAdapter"));
+        valueOrTrace([&] { return forHost(RDE_DbState); }, "Bad PhysicalDisk, DatabaseState"));
+    fields.push_back(valueOrTrace([&] { return forHost(RDE_PrimaryAdapter); },
+                                  "Bad PhysicalDisk, PrimaryAdapter"));
   }
   report.endLine(joined(fields));
 }
