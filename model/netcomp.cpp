@@ -24,6 +24,18 @@ bool blankTakesPart(const Blank* blank) {
          slot->iDrawer->whatClassAmI() == CT_SmartDrawer;
 }
 
+// The network's present devices that a comparison with discovery takes in, kind by kind.
+std::vector<Device*> comparedDevices(const Network& net) {
+  std::vector<Device*> present;
+  for (PhysicalDisk* d : net.physicalDisks()) present.push_back(d);
+  for (LogicalDisk* d : net.logicalDisks()) present.push_back(d);
+  for (Controller* d : net.controllers()) present.push_back(d);
+  for (UnknownDevice* d : net.unknowns()) present.push_back(d);
+  for (Blank* b : net.blanks())
+    if (blankTakesPart(b)) present.push_back(b);
+  return present;
+}
+
 Host* hostOf(const NetworkResource* r) {
   try {
     return r->discoverHost();
@@ -66,13 +78,7 @@ void Network::compareWithDiscovery(DiscoverResults& results) {
       if (!c->isMarked()) c->compareExistance(results);
   }
 
-  std::vector<Device*> present;
-  for (PhysicalDisk* d : iPhysicalDisks) present.push_back(d);
-  for (LogicalDisk* d : iLogicalDisks) present.push_back(d);
-  for (Controller* d : iControllers) present.push_back(d);
-  for (UnknownDevice* d : iUnknowns) present.push_back(d);
-  for (Blank* b : iBlanks)
-    if (blankTakesPart(b)) present.push_back(b);
+  const std::vector<Device*> present = comparedDevices(*this);
   const std::vector<Device*> missing = iMissingDevices.elements();
 
   for (Device* d : present) {
@@ -94,13 +100,7 @@ void Network::compareWithDiscovery(DiscoverResults& results) {
 }
 
 void Network::collectDevicesForCompare(DiscoverResults& results) {
-  std::vector<Device*> present;
-  for (PhysicalDisk* d : iPhysicalDisks) present.push_back(d);
-  for (LogicalDisk* d : iLogicalDisks) present.push_back(d);
-  for (Controller* d : iControllers) present.push_back(d);
-  for (UnknownDevice* d : iUnknowns) present.push_back(d);
-  for (Blank* b : iBlanks)
-    if (blankTakesPart(b)) present.push_back(b);
+  const std::vector<Device*> present = comparedDevices(*this);
   for (Device* d : present) {
     auto* twin = dynamic_cast<Device*>(results.iDevices.find(d->resourceId()));
     if (twin == nullptr) {
