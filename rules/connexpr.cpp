@@ -20,19 +20,6 @@ RuleConnectionExpression::RuleConnectionExpression(std::unique_ptr<RuleConnectio
 
 namespace {
 
-std::size_t count(const std::string& text, char c) {
-  std::size_t n = 0;
-  for (char t : text)
-    if (t == c) ++n;
-  return n;
-}
-
-std::string blankParentheses(std::string text) {
-  for (char& c : text)
-    if (c == '(' || c == ')') c = ' ';
-  return text;
-}
-
 // Between square brackets "&" and "|" are the "+" and "," of a term's port list.
 std::string portListOperators(std::string text) {
   bool inBrackets = false;
@@ -62,17 +49,17 @@ std::unique_ptr<RuleConnectionExpression> RuleSet::parseConnectionExpression(
     const std::string& line, const RuleNameTable& names, int lineNumber) {
   std::size_t equals = line.find('=');
   std::string text = kovra::strip(equals == std::string::npos ? line : line.substr(equals + 1));
-  if (count(text, '[') != count(text, ']')) kovra::throwRulesFileError();
+  if (!RuleExpressionTokenizer::balanced(text, '[', ']')) kovra::throwRulesFileError();
   text = portListOperators(text);
 
   RuleExpressionTokenizer tokenizer;
   if (!tokenizer.containsOperator(text)) {
-    if (count(text, '(') != count(text, ')')) kovra::throwRulesFileError();
+    if (!RuleExpressionTokenizer::balanced(text, '(', ')')) kovra::throwRulesFileError();
     return std::make_unique<RuleConnectionExpression>(
-        kovra::parseConnectionTerm(blankParentheses(text), names));
+        kovra::parseConnectionTerm(RuleExpressionTokenizer::blankParentheses(text), names));
   }
 
-  text = blankParentheses(tokenizer.toPostfix(text, lineNumber));
+  text = RuleExpressionTokenizer::blankParentheses(tokenizer.toPostfix(text, lineNumber));
   std::vector<std::unique_ptr<RuleConnectionNode>> stack;
   for (std::size_t p = RuleOperatorTest::firstIn(text); p != 0;
        p = RuleOperatorTest::firstIn(text)) {

@@ -65,19 +65,6 @@ int RuleParmOperator::evaluate(const RuleNetworkSubject& s) const { return combi
 
 namespace {
 
-std::size_t count(const std::string& text, char c) {
-  std::size_t n = 0;
-  for (char t : text)
-    if (t == c) ++n;
-  return n;
-}
-
-std::string blankParentheses(std::string text) {
-  for (char& c : text)
-    if (c == '(' || c == ')') c = ' ';
-  return text;
-}
-
 // NAME[VALUE] from the start of `text`; `rest` receives the text after the "]". A missing "]"
 // after the "[", or an empty name or value, is the rules-file error.
 std::unique_ptr<RuleParmTerm> readTerm(const std::string& text, std::string* rest) {
@@ -105,15 +92,15 @@ std::unique_ptr<RuleParmExpression> RuleSet::parseParmExpression(const std::stri
                                                                  int lineNumber) {
   std::size_t equals = line.find('=');
   std::string text = kovra::strip(equals == std::string::npos ? line : line.substr(equals + 1));
-  if (count(text, '[') != count(text, ']')) kovra::throwRulesFileError();
+  if (!RuleExpressionTokenizer::balanced(text, '[', ']')) kovra::throwRulesFileError();
 
   RuleExpressionTokenizer tokenizer;
   if (!tokenizer.containsOperator(text)) {
-    if (count(text, '(') != count(text, ')')) kovra::throwRulesFileError();
-    return readTerm(blankParentheses(text), nullptr);
+    if (!RuleExpressionTokenizer::balanced(text, '(', ')')) kovra::throwRulesFileError();
+    return readTerm(RuleExpressionTokenizer::blankParentheses(text), nullptr);
   }
 
-  text = blankParentheses(tokenizer.toPostfix(text, lineNumber));
+  text = RuleExpressionTokenizer::blankParentheses(tokenizer.toPostfix(text, lineNumber));
   std::vector<std::unique_ptr<RuleParmExpression>> stack;
   for (std::size_t p = RuleOperatorTest::firstIn(text); p != 0;
        p = RuleOperatorTest::firstIn(text)) {

@@ -1,5 +1,7 @@
 #include "rules/tokenize.h"
 
+#include <algorithm>
+
 #include "platform/exception.h"
 #include "platform/strings.h"
 #include "rules/rulerr.h"
@@ -95,4 +97,14 @@ std::string RuleExpressionTokenizer::toPostfix(std::string text, int line) const
   right = convertOperand(right, line);
   if (!containsOperator(left) && containsOperator(right)) return right + left + op;
   return left + right + op;
+}
+
+bool RuleExpressionTokenizer::balanced(std::string_view text, char open, char close) {
+  return std::count(text.begin(), text.end(), open) == std::count(text.begin(), text.end(), close);
+}
+
+std::string RuleExpressionTokenizer::blankParentheses(std::string text) {
+  std::replace_if(
+      text.begin(), text.end(), [](char c) { return c == '(' || c == ')'; }, ' ');
+  return text;
 }

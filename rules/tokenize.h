@@ -34,5 +34,11 @@ class RuleExpressionTokenizer {
 
   bool containsOperator(std::string_view text) const;
 
+  // Whether the text holds as many `open` as `close` characters.
+  static bool balanced(std::string_view text, char open, char close);
+  // The text with every "(" and ")" made a blank, as the operands of an operator-last text are
+  // read.
+  static std::string blankParentheses(std::string text);
+
   std::string convertOperand(const std::string& operand, int line) const;
 };
