@@ -445,7 +445,6 @@ class NetworkImages : public INotifier {
                                      List<RefMap<Alias*>>& aliasMap);
   void load(InFile& file);
   void linkLogicalDiskControllers();
-  void forgetUnheldSlotDevices();
   void repairDrawerCounter();
   void restoreCounters(const std::vector<std::uint32_t>& values);
   void writeTopologySections(OutFile& report, const std::string& reportType);

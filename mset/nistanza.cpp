@@ -306,13 +306,9 @@ void NetworkImages::load(InFile& file) {
   loadDrawers(file, smartRefs, true, drawerMap, resiliencyMap, aliasMap);
   loadDrawers(file, dumbRefs, false, drawerMap, resiliencyMap, aliasMap);
   loadHosts(file, hostRefs, hostMap);
-  std::vector<Network*> loaded;
-  try {
-    loaded = loadNetworks(file, networkRefs, hostMap, drawerMap, resiliencyMap, aliasMap);
-  } catch (...) {
-    forgetUnheldSlotDevices();
-    throw;
-  }
+  // A network that fails to load deletes what it read; its devices let go of their slots then.
+  std::vector<Network*> loaded =
+      loadNetworks(file, networkRefs, hostMap, drawerMap, resiliencyMap, aliasMap);
 
   iDefaultNetwork = nullptr;
   for (Network* network : loaded)
@@ -416,25 +412,6 @@ std::vector<Network*> NetworkImages::loadNetworks(InFile& file, List<std::string
     }
   }
   return loaded;
-}
-
-// A network that fails to load deletes what it read, devices placed in drawer slots included:
-// the slots must not keep them.
-void NetworkImages::forgetUnheldSlotDevices() {
-  std::unordered_set<const PhysicalDevice*> held;
-  for (Network* network : iNetworks) {
-    for (PhysicalDisk* d : network->physicalDisks()) held.insert(d);
-    for (Controller* d : network->controllers()) held.insert(d);
-    for (UnknownDevice* d : network->unknowns()) held.insert(d);
-    for (Blank* d : network->blanks()) held.insert(d);
-    for (EmptyDevice* d : network->empties()) held.insert(d);
-    for (Device* d : network->missingDevices())
-      if (auto* p = dynamic_cast<PhysicalDevice*>(d)) held.insert(p);
-  }
-  for (Drawer* drawer : allDrawers())
-    for (Slot* slot : drawer->slots())
-      if (slot->physicalDevice() && !held.count(slot->physicalDevice()))
-        slot->iPhysicalDevice = nullptr;
 }
 
 void NetworkImages::linkLogicalDiskControllers() {
