@@ -16,49 +16,10 @@
 #include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/notifier.h"
+#include "platform/testing/testtools.h"
 #include "rules/ruleset.h"
 
 namespace kovra::test {
-
-inline const std::string kAssert =
-    "The following expression must be true, but evaluated to false: ";
-
-// Runs f and answers the text of the exception it raised ("" when none).
-template <class F>
-std::string raisedText(F f) {
-  try {
-    f();
-  } catch (const IException& e) {
-    return e.text();
-  }
-  return std::string();
-}
-
-template <class F>
-int countNotifications(INotifier& notifier, const INotificationId& id, F action) {
-  int count = 0;
-  IFunctionObserver observer([&](const INotificationEvent& e) {
-    if (e.notificationId() == id) ++count;
-  });
-  notifier.addObserver(observer);
-  action();
-  notifier.removeObserver(observer);
-  return count;
-}
-
-// A new file name in the test's temporary folder.
-inline std::string tempName(const std::string& stem) {
-  static int counter = 0;
-  return testing::TempDir() + "kovra_model_" + std::to_string(getpid()) + "_" +
-         std::to_string(++counter) + "_" + stem;
-}
-
-inline std::string readWhole(const std::string& fileName) {
-  std::ifstream in(fileName, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // Files of this test program are read as files of the running build (the management set's open
 // sets this for a real file).

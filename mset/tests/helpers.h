@@ -11,34 +11,9 @@
 #include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/notifier.h"
+#include "platform/testing/testtools.h"
 
 namespace kovra::test {
-
-inline const std::string kAssert =
-    "The following expression must be true, but evaluated to false: ";
-
-// The first text of what the action raises; "" when it raises nothing.
-inline std::string raisedText(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const IException& e) {
-    return e.text();
-  }
-  return "";
-}
-
-// How many times the notifier sends that id while the action runs.
-inline int countNotifications(INotifier& notifier, const INotificationId& id,
-                              const std::function<void()>& action) {
-  int count = 0;
-  IFunctionObserver observer([&](const INotificationEvent& e) {
-    if (e.notificationId() == id) ++count;
-  });
-  notifier.addObserver(observer);
-  action();
-  notifier.removeObserver(observer);
-  return count;
-}
 
 // Event services that write down what they are asked, and what the set held at that moment.
 class RecordingServices : public EventServicesHook {

@@ -22,22 +22,10 @@
 #include "model/network.h"
 #include "model/physdisk.h"
 #include "mset/netimage.h"
+#include "platform/testing/testtools.h"
 #include "rules/ruleset.h"
 
 namespace kovra::test {
-
-inline std::string tempName(const std::string& stem) {
-  static int counter = 0;
-  return testing::TempDir() + "kovra_mset_" + std::to_string(::getpid()) + "_" +
-         std::to_string(++counter) + "_" + stem;
-}
-
-inline std::string readWhole(const std::string& fileName) {
-  std::ifstream in(fileName, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // The lines of a file written through OutFile (CR LF line ends).
 inline std::vector<std::string> fileLines(const std::string& fileName) {
