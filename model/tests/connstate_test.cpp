@@ -6,9 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "core/checksum.h"
-#include "core/infile.h"
-#include "core/outfile.h"
 #include "discover/discres.h"
 #include "events/eventlog.h"
 #include "model/blank.h"
@@ -21,6 +18,7 @@
 #include "model/port.h"
 #include "model/slot.h"
 #include "model/tests/helpers.h"
+#include "model/tests/netfiles.h"
 #include "model/unknown.h"
 #include "mset/netimage.h"
 #include "platform/restext.h"
@@ -237,20 +235,11 @@ TEST_F(LiveCable, ACableKeepsItsSetAsideEndThroughASaveAndLoad) {
   ASSERT_EQ(adapter->missingPorts().size(), 1u);
 
   const std::string name = tempName("setaside.kls");
-  StanzaCounter::reset();
-  net->assignRefIds(std::to_string(StanzaCounter::next()));
-  {
-    OutFile out(name);
-    net->saveYourself(out);
-  }
+  writeNetwork(name, {}, *net);
   NetworkImages other(NetworkImages::liveMode);
   other.open();
-  List<RefMap<Host*>> hosts;
-  List<RefMap<Drawer*>> drawers;
-  List<RefMap<Resiliency*>> resiliencies;
-  List<RefMap<Alias*>> aliases;
-  InFile in(name);
-  auto loaded = std::make_unique<Network>(other, in, &hosts, &drawers, &resiliencies, &aliases);
+  LoadedNetwork read(name, 0, other);
+  Network* loaded = read.network.get();
   ASSERT_EQ(loaded->controllers().size(), 1u);
   auto* a = static_cast<IntController*>(*loaded->controllers().begin());
   ASSERT_EQ(a->missingPorts().size(), 1u);

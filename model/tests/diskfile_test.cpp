@@ -23,6 +23,7 @@
 #include "model/port.h"
 #include "model/slot.h"
 #include "model/tests/disktest.h"
+#include "model/tests/netfiles.h"
 #include "model/unknown.h"
 #include "mset/netimage.h"
 #include "platform/trace.h"
@@ -32,7 +33,9 @@ namespace {
 
 using test::raisedText;
 using test::readWhole;
+using test::LoadedNetwork;
 using test::tempName;
+using test::writeNetwork;
 
 std::unique_ptr<Attribute> text(int id, const std::string& value) {
   return std::make_unique<StringAttribute>(id, value);
@@ -416,48 +419,6 @@ TEST_F(DiskFiles, LogicalDiskNumberColumns) {
 
 // Inside a network, as the management set writes and reads it.
 
-void writeNetwork(const std::string& name, const std::vector<Host*>& hosts, Network& net) {
-  StanzaCounter::reset();
-  for (Host* h : hosts) h->setRefId(std::to_string(StanzaCounter::next()));
-  net.assignRefIds(std::to_string(StanzaCounter::next()));
-  OutFile out(name);
-  for (Host* h : hosts) h->saveYourself(out);
-  net.saveYourself(out);
-}
-
-struct ReadNetwork {
-  ReadNetwork(const std::string& name, std::size_t hostCount, NetworkImages& set) {
-    InFile in(name);
-    for (std::size_t i = 0; i < hostCount; ++i) {
-      auto refs = std::make_shared<List<std::string>>();
-      hosts.push_back(std::make_unique<Host>(in, set, *refs));
-      hostRefs.append(RefMap<Host*>{hosts.back().get(), refs});
-    }
-    network =
-        std::make_unique<Network>(set, in, &hostRefs, &drawerRefs, &resiliencyRefs, &aliasRefs);
-    // What the set does once every network is read: the logical disks' adapters.
-    for (LogicalDisk* disk : network->logicalDisks())
-      for (const std::string& refId : disk->controllerRefIds())
-        for (Controller* adapter : network->controllers())
-          if (adapter->refId() == refId && !disk->hasController(refId)) {
-            disk->addController(adapter);
-            adapter->addLogicalDisk(disk);
-          }
-  }
-  ~ReadNetwork() { network.reset(); }
-  std::vector<Host*> hostList() const {
-    std::vector<Host*> list;
-    for (const auto& h : hosts) list.push_back(h.get());
-    return list;
-  }
-  std::vector<std::unique_ptr<Host>> hosts;
-  List<RefMap<Host*>> hostRefs;
-  List<RefMap<Drawer*>> drawerRefs;
-  List<RefMap<Resiliency*>> resiliencyRefs;
-  List<RefMap<Alias*>> aliasRefs;
-  std::unique_ptr<Network> network;
-};
-
 TEST(DisksInANetwork, LoadBackAndSaveTheSameBytes) {
   NetworkImages set(NetworkImages::planMode);
   set.open();
@@ -488,7 +449,7 @@ TEST(DisksInANetwork, LoadBackAndSaveTheSameBytes) {
   writeNetwork(written, hosts, *net);
   NetworkImages other(NetworkImages::planMode);
   other.open();
-  ReadNetwork read(written, hosts.size(), other);
+  LoadedNetwork read(written, hosts.size(), other);
   const std::string again = tempName("net2");
   writeNetwork(again, read.hostList(), *read.network);
   EXPECT_EQ(readWhole(again), readWhole(written));

@@ -20,6 +20,7 @@
 #include "model/physdisk.h"
 #include "model/port.h"
 #include "model/tests/helpers.h"
+#include "model/tests/netfiles.h"
 #include "model/tests/planned.h"
 #include "mset/netimage.h"
 #include "platform/strings.h"
@@ -28,43 +29,6 @@ namespace kovra {
 namespace {
 
 using namespace test;
-
-// Numbers and writes the hosts and one network the way the management set does.
-void writeSet(const std::string& name, const std::vector<Host*>& hosts, Network& net) {
-  StanzaCounter::reset();
-  for (Host* h : hosts) h->setRefId(std::to_string(StanzaCounter::next()));
-  net.assignRefIds(std::to_string(StanzaCounter::next()));
-  OutFile out(name);
-  for (Host* h : hosts) h->saveYourself(out);
-  net.saveYourself(out);
-}
-
-// What a file written by writeSet gives back.
-struct LoadedSet {
-  LoadedSet(const std::string& name, std::size_t hostCount, NetworkImages& set) {
-    InFile in(name);
-    for (std::size_t i = 0; i < hostCount; ++i) {
-      auto refs = std::make_shared<List<std::string>>();
-      hosts.push_back(std::make_unique<Host>(in, set, *refs));
-      hostRefs.append(RefMap<Host*>{hosts.back().get(), refs});
-    }
-    network =
-        std::make_unique<Network>(set, in, &hostRefs, &drawerRefs, &resiliencyRefs, &aliasRefs);
-  }
-  std::vector<Host*> hostList() const {
-    std::vector<Host*> list;
-    for (const auto& h : hosts) list.push_back(h.get());
-    return list;
-  }
-  // The network goes first: its members refer to the hosts.
-  ~LoadedSet() { network.reset(); }
-  std::vector<std::unique_ptr<Host>> hosts;
-  List<RefMap<Host*>> hostRefs;
-  List<RefMap<Drawer*>> drawerRefs;
-  List<RefMap<Resiliency*>> resiliencyRefs;
-  List<RefMap<Alias*>> aliasRefs;
-  std::unique_ptr<Network> network;
-};
 
 class SavedNetwork : public PlannedNetwork {
  protected:
@@ -83,7 +47,7 @@ class SavedNetwork : public PlannedNetwork {
     net->moveToMissing(empty);
     first = tempName("net1");
     second = tempName("net2");
-    writeSet(first, hosts, *net);
+    writeNetwork(first, hosts, *net);
   }
   Connection* missingCable = nullptr;
   std::string first, second;
@@ -92,8 +56,8 @@ class SavedNetwork : public PlannedNetwork {
 TEST_F(SavedNetwork, LoadsBackAndSavesTheSameBytes) {
   NetworkImages other(NetworkImages::planMode);
   other.open();
-  LoadedSet loaded(first, hosts.size(), other);
-  writeSet(second, loaded.hostList(), *loaded.network);
+  LoadedNetwork loaded(first, hosts.size(), other);
+  writeNetwork(second, loaded.hostList(), *loaded.network);
   EXPECT_EQ(readWhole(second), readWhole(first));
 
   Network& copy = *loaded.network;
@@ -146,14 +110,14 @@ TEST_F(SavedNetwork, TheBlockOfAnEmptyNetworkListsNothing) {
   other.open();
   Network empty(other);
   const std::string name = tempName("empty");
-  writeSet(name, {}, empty);
+  writeNetwork(name, {}, empty);
   EXPECT_EQ(readWhole(name),
             "{\r\nobject_type: Network\r\nRef_Id: 1\r\niName: \r\niDescription: \r\n"
             "iBuses: EndOfList,\r\niConnections: EndOfList,\r\niControllers: EndOfList,\r\n"
             "iLogicalDisks: EndOfList,\r\niPhysicalDisks: EndOfList,\r\niUnknowns: EndOfList,\r\n"
             "iBlanks: EndOfList,\r\niEmpties: EndOfList,\r\niRule: \r\niNetState: SC_Good\r\n"
             "}\r\n\r\n");
-  LoadedSet loaded(name, 0, other);
+  LoadedNetwork loaded(name, 0, other);
   EXPECT_TRUE(loaded.network->isEmpty());
 }
 
@@ -203,7 +167,7 @@ TEST_F(SavedNetwork, ADamagedFileFailsWithAClearErrorAndLeavesNothingBehind) {
     other.open();
     std::string error;
     try {
-      LoadedSet loaded(c.file, hosts.size(), other);
+      LoadedNetwork loaded(c.file, hosts.size(), other);
     } catch (const IAccessError& e) {
       error = e.text();
     } catch (const IException& e) {
@@ -220,7 +184,7 @@ TEST_F(SavedNetwork, ADamagedFileFailsWithAClearErrorAndLeavesNothingBehind) {
       std::ofstream(copy, std::ios::binary) << text.substr(0, cut);
       NetworkImages other(NetworkImages::planMode);
       other.open();
-      EXPECT_THROW(LoadedSet(copy, hosts.size(), other), IException) << cut;
+      EXPECT_THROW(LoadedNetwork(copy, hosts.size(), other), IException) << cut;
     }
   }
 }
