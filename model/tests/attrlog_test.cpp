@@ -17,11 +17,8 @@ namespace kovra {
 namespace {
 
 using disktest::EventRecorder;
+using disktest::text;
 using test::countNotifications;
-
-std::unique_ptr<Attribute> text(int id, const std::string& value) {
-  return std::make_unique<StringAttribute>(id, value);
-}
 
 AttributeColl setOf(std::initializer_list<std::pair<int, std::string>> values) {
   AttributeColl set;

@@ -22,14 +22,11 @@ namespace kovra {
 namespace {
 
 using disktest::EventRecorder;
+using disktest::text;
 using test::AgentScript;
 using test::AgentScripts;
 using test::countNotifications;
 using test::raisedText;
-
-std::unique_ptr<Attribute> text(int id, const std::string& value) {
-  return std::make_unique<StringAttribute>(id, value);
-}
 std::unique_ptr<Attribute> realState(std::uint32_t code) {
   return std::make_unique<RealStateAttribute>(RDE_RealState, code);
 }

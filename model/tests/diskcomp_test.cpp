@@ -28,10 +28,7 @@ namespace kovra {
 namespace {
 
 using disktest::EventRecorder;
-
-std::unique_ptr<Attribute> text(int id, const std::string& value) {
-  return std::make_unique<StringAttribute>(id, value);
-}
+using disktest::text;
 
 const ResourceId kDisk(1, 7, 0, "D1");
 

@@ -31,15 +31,12 @@
 namespace kovra {
 namespace {
 
+using disktest::text;
+using test::LoadedNetwork;
 using test::raisedText;
 using test::readWhole;
-using test::LoadedNetwork;
 using test::tempName;
 using test::writeNetwork;
-
-std::unique_ptr<Attribute> text(int id, const std::string& value) {
-  return std::make_unique<StringAttribute>(id, value);
-}
 
 void writeFile(const std::string& name, const std::string& content) {
   std::ofstream(name, std::ios::binary) << content;

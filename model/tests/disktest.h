@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "core/attrtypes.h"
 #include "events/eventlog.h"
 #include "model/tests/helpers.h"
 #include "platform/notifier.h"
@@ -17,6 +19,11 @@ namespace kovra::disktest {
 using test::countNotifications;
 using test::kAssert;
 using test::raisedText;
+
+// A text attribute of that vocabulary number.
+inline std::unique_ptr<Attribute> text(int id, const std::string& value) {
+  return std::make_unique<StringAttribute>(id, value);
+}
 
 // The event-log entries added while it is alive.
 class EventRecorder {

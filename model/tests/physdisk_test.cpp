@@ -29,10 +29,7 @@ namespace {
 using disktest::countNotifications;
 using disktest::kAssert;
 using disktest::raisedText;
-
-std::unique_ptr<Attribute> text(int id, const std::string& value) {
-  return std::make_unique<StringAttribute>(id, value);
-}
+using disktest::text;
 
 class LiveDisks : public ::testing::Test {
  protected:
