@@ -1,0 +1,153 @@
+#include "dialogs/builder.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVariant>
+#include <algorithm>
+
+#include "dialogs/modal.h"
+#include "platform/exception.h"
+#include "platform/restext.h"
+#include "platform/trace.h"
+
+namespace kovra {
+
+namespace {
+const char* const kIdProperty = "kovraControlId";
+}
+
+QString qtext(std::uint32_t id) { return QString::fromStdString(resourceText(id)); }
+
+void setControlId(QObject* control, int id) { control->setProperty(kIdProperty, id); }
+
+int controlId(const QObject* control) {
+  QVariant v = control->property(kIdProperty);
+  return v.isValid() ? v.toInt() : 0;
+}
+
+GridPlacer::GridPlacer(QWidget* area, int margin, int spacing) : iGrid(new QGridLayout(area)) {
+  iGrid->setContentsMargins(margin, margin, margin, margin);
+  iGrid->setSpacing(spacing);
+}
+
+GridPlacer& GridPlacer::placeLayout(QLayout* layout, int column, int row, int columnSpan,
+                                    int rowSpan) {
+  iGrid->addLayout(layout, row, column, rowSpan, columnSpan);
+  return *this;
+}
+
+GridPlacer& GridPlacer::fixedColumn(int column, int width) {
+  iGrid->setColumnMinimumWidth(column, width);
+  iGrid->setColumnStretch(column, 0);
+  return *this;
+}
+
+GridPlacer& GridPlacer::expandColumn(int column, int stretch) {
+  iGrid->setColumnStretch(column, stretch);
+  return *this;
+}
+
+GridPlacer& GridPlacer::fixedRow(int row, int height) {
+  iGrid->setRowMinimumHeight(row, height);
+  iGrid->setRowStretch(row, 0);
+  return *this;
+}
+
+GridPlacer& GridPlacer::expandRow(int row, int stretch) {
+  iGrid->setRowStretch(row, stretch);
+  return *this;
+}
+
+QLabel* makeLabel(std::uint32_t textId) { return new QLabel(qtext(textId)); }
+QPushButton* makeButton(std::uint32_t textId) { return new QPushButton(qtext(textId)); }
+QCheckBox* makeCheckBox(std::uint32_t textId) { return new QCheckBox(qtext(textId)); }
+QRadioButton* makeRadioButton(std::uint32_t textId) { return new QRadioButton(qtext(textId)); }
+QGroupBox* makeGroupBox(std::uint32_t textId) { return new QGroupBox(qtext(textId)); }
+
+ConnectionSource eventOf(INotifier& notifier, INotificationId id) {
+  std::string key = id + "@" + std::to_string(reinterpret_cast<std::uintptr_t>(&notifier));
+  return {key, [&notifier, id](BuilderWindow& window, std::function<void()> fire) {
+            auto observer = std::make_unique<IFunctionObserver>(
+                [id, fire = std::move(fire)](const INotificationEvent& event) {
+                  if (event.notificationId() == id) fire();
+                });
+            window.keepObserver(notifier, std::move(observer));
+          }};
+}
+
+BuilderWindow::BuilderWindow(std::string className, int windowId, QWidget* owner,
+                             const QString& title)
+    : QDialog(owner), iClassName(std::move(className)), iWindowId(windowId) {
+  setWindowTitle(title);
+  setObjectName(QString::fromStdString(iClassName));
+  setControlId(this, windowId);
+}
+
+BuilderWindow::~BuilderWindow() {
+  for (auto& [notifier, observer] : iLinks) notifier->removeObserver(*observer);
+}
+
+void BuilderWindow::keepObserver(INotifier& notifier, std::unique_ptr<IObserver> observer) {
+  notifier.enableNotification();
+  notifier.addObserver(*observer);
+  iLinks.emplace_back(&notifier, std::move(observer));
+}
+
+IBool& BuilderWindow::addBoolPart() {
+  iParts.push_back(std::make_unique<IBool>());
+  return *iParts.back();
+}
+
+void BuilderWindow::initializePart() {
+  IASSERT(!iInitialized);
+  iInitialized = true;
+  iRows = makeConnections();
+  // One attachment per source, in the order of the source's first row; its rows in table order.
+  std::vector<std::vector<std::size_t>> groups;
+  std::vector<std::string> keys;
+  std::vector<std::size_t> readyRows;
+  for (std::size_t i = 0; i < iRows.size(); ++i) {
+    const ConnectionSource& source = iRows[i].source;
+    if (source.isReady()) {
+      readyRows.push_back(i);
+      continue;
+    }
+    auto k = std::find(keys.begin(), keys.end(), source.key);
+    if (k == keys.end()) {
+      keys.push_back(source.key);
+      groups.push_back({i});
+    } else {
+      groups[k - keys.begin()].push_back(i);
+    }
+  }
+  for (const auto& group : groups) {
+    iRows[group.front()].source.attach(*this, [this, group] { fireAll(group); });
+  }
+  fireAll(readyRows);
+}
+
+void BuilderWindow::fireAll(const std::vector<std::size_t>& rows) {
+  for (std::size_t i : rows) {
+    if (!fire(iRows[i])) return;
+  }
+}
+
+bool BuilderWindow::fire(const ConnectionRow& row) {
+  ITrace::write(iClassName + "Conn" + std::to_string(row.number) +
+                "::perform(const INotificationEvent&)");
+  ITrace::write(" firing connection : " + row.trace + ")");
+  return !row.action || guarded(this, row.action);
+}
+
+bool BuilderWindow::fire(int number) {
+  for (const ConnectionRow& row : iRows) {
+    if (row.number == number) return fire(row);
+  }
+  IASSERT(!"no connection of that number");
+  return false;
+}
+
+}  // namespace kovra
