@@ -1,6 +1,24 @@
 #include "model/netres.h"
 
+#include "events/eventlog.h"
+#include "platform/exception.h"
+
 namespace kovra {
+
+namespace {
+
+std::string labelOf(const NetworkResource& resource) {
+  try {
+    return resource.displayName();
+  } catch (const IException&) {
+    return std::string();
+  }
+}
+
+// Every program that makes model objects links this file, so the log names them from the start.
+[[maybe_unused]] const bool kLabellerInstalled = (LoggedEvent::setLabeller(&labelOf), true);
+
+}  // namespace
 
 const INotificationId NetworkResource::stateChangedId = "NetworkResource::stateChangedId";
 const INotificationId NetworkResource::syncChangedId = "NetworkResource::syncChangedId";
