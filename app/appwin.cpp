@@ -1,0 +1,239 @@
+#include "app/appwin.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <filesystem>
+
+#include "app/about.h"
+#include "app/catmenu.h"
+#include "app/cmdline.h"
+#include "app/help.h"
+#include "app/message.h"
+#include "app/pictures.h"
+#include "app/rulesload.h"
+#include "app/shipped.h"
+#include "mset/netimage.h"
+#include "platform/exception.h"
+#include "platform/restext.h"
+#include "platform/trace.h"
+#include "rules/ruleset.h"
+
+namespace kovra {
+
+namespace {
+
+QString text(std::uint32_t id) { return QString::fromStdString(resourceText(id)); }
+
+std::string allTexts(const IException& e) {
+  std::string all = e.text();
+  for (std::size_t i = 1; i < e.textCount(); ++i) all += "\n" + e.text(i);
+  return all;
+}
+
+}  // namespace
+
+AppWindow::AppWindow(const std::vector<std::string>& arguments, const std::string& profile)
+    : QMainWindow(nullptr), iProfile(profile) {
+  setObjectName("AppWindow");
+  setProperty("windowId", windowId);
+  setAttribute(Qt::WA_QuitOnClose, true);
+  setWindowTitle(text(16601));
+  buildMenus();
+  buildToolBars();
+  statusBar();
+
+  readCommandLine(arguments);
+  iRules = loadRules(this, rulesFileName(), iProfile);
+  NetworkImages::setRules(iRules.get());
+  iSettings = std::make_unique<DefaultSettings>(iProfile);
+  DefaultSettings::install(iSettings.get());
+  iNetworkImages = std::make_unique<NetworkImages>(iRules.get(),
+                                                   iPlanMode ? NetworkImages::planMode
+                                                             : NetworkImages::liveMode,
+                                                   "", 0);
+  // Until the drawing canvas takes this place, an empty scrolling view stands for it.
+  iCanvasView = new QScrollArea(this);
+  iCanvasView->setObjectName("canvasView");
+  iCanvasView->setProperty("windowId", 13);
+  iCanvasView->setBackgroundRole(QPalette::Base);
+  auto* drawing = new QWidget;
+  drawing->setObjectName("drawingArea");
+  drawing->setProperty("windowId", 14);
+  drawing->setMinimumSize(2000, 1500);
+  iCanvasView->setWidget(drawing);
+
+  if (!iPlanMode) iForwardEvents = iSettings->iDefaultForwardEvents != 0;
+
+  setCommandAction(190, [this] { close(); });
+  setCommandAction(610, [this] { showAbout(); });
+  buildPalette();
+
+  // The frame: the screen less 30 on every side.
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    QRect frame = screen->availableGeometry().adjusted(30, 30, -30, -30);
+    if (frame.width() <= 0 || frame.height() <= 0) frame = QRect(0, 0, 0, 0);
+    setGeometry(frame);
+  }
+  setCentralWidget(iCanvasView);
+
+  enable(8211, false);
+  if (iPlanMode) enable({8201, 8212}, false);
+  check(8212, iForwardEvents);
+  closedModeMenus();
+
+  setWindowIcon(programIcon());
+  setUpHelp();
+  setTitleSetText(text(iPlanMode ? 16601 : 16602));
+  if (!iCommandLineFile.empty()) openCommandLineFile();
+  show();
+  setFocus();
+}
+
+AppWindow::~AppWindow() {
+  iCategoryMenuHandlers.clear();
+  DefaultSettings::install(nullptr);
+  iSettings.reset();
+  iNetworkImages.reset();
+  if (NetworkImages::rules() == iRules.get()) NetworkImages::setRules(nullptr);
+}
+
+void AppWindow::readCommandLine(const std::vector<std::string>& arguments) {
+  try {
+    CommandLine line = parseCommandLine(arguments);
+    iPlanMode = line.planMode;
+    iCommandLineFile = line.file;
+  } catch (const IException& e) {
+    std::string message = allTexts(e);
+    ITrace::write(" AppWindow - command line refused: " + message);
+    showMessage(this, text(16601).section(' ', 0, 0), QString::fromStdString(message));
+    throw IException("Invalid Parms.");
+  }
+}
+
+std::string AppWindow::rulesFileName() {
+  std::string directory = readRulesDirectory(iProfile);
+  if (directory.empty()) {
+    // A user without a profile (or one without the key) starts with the shipped rules.
+    std::string shipped = shippedFile("kovra.rul");
+    if (!shipped.empty()) {
+      directory = std::filesystem::path(shipped).parent_path().generic_string();
+      if (!writeRulesDirectory(iProfile, directory))
+        ITrace::write(" AppWindow - the profile " + iProfile + " could not be written");
+    }
+  }
+  if (directory.empty()) directory = ".";
+  return (std::filesystem::path(directory) / "kovra.rul").generic_string();
+}
+
+void AppWindow::openCommandLineFile() {
+  try {
+    closedModeMenus();
+    // Reading a set's file is the drawing canvas's; until it is there, the file cannot be read.
+    throw IException(formatText(16617, {iCommandLineFile}));
+  } catch (const IException& e) {
+    showMessage(this, text(14170), QString::fromStdString(allTexts(e)));
+    unsetCursor();
+  }
+}
+
+void AppWindow::setUpHelp() {
+  std::string folder = shippedFile("help");
+  if (folder.empty()) {
+    iHelpAvailable = false;
+    setCommandAction(57, [this] { showMessage(this, text(14198), text(2005)); });
+    QTimer::singleShot(0, this, [this] { command(57); });
+    return;
+  }
+  iHelpWindow = std::make_unique<HelpWindow>(folder, this);
+  setCommandAction(630, [this] { iHelpWindow->showPage(HelpWindow::General); });
+  setCommandAction(620, [this] { iHelpWindow->showPage(HelpWindow::Contents); });
+  setCommandAction(640, [this] { iHelpWindow->showPage(HelpWindow::UsingHelp); });
+  setCommandAction(650, [this] { iHelpWindow->showPanel(740); });
+  for (int id : {620, 630, 640, 650, 8200}) enable(id, true);
+  iHelpWindow->attachPanel(this, HelpWindow::mainWindowPanel);
+}
+
+void AppWindow::showAbout() {
+  AboutDialog about(this);
+  about.run();
+}
+
+bool AppWindow::command(int id) {
+  auto found = iCommandActions.find(sharedCommand(id));
+  if (found != iCommandActions.end()) {
+    try {
+      found->second();
+    } catch (const IException& e) {
+      ITrace::write(" AppWindow - command " + std::to_string(id) + " failed: " + allTexts(e));
+      showMessage(this, windowTitle(), QString::fromStdString(allTexts(e)));
+    }
+  }
+  return true;
+}
+
+void AppWindow::setCommandAction(int id, std::function<void()> action) {
+  iCommandActions[id] = std::move(action);
+}
+
+bool AppWindow::hasCommandAction(int id) const { return iCommandActions.count(id) != 0; }
+
+QAction* AppWindow::commandAction(int id) const {
+  auto found = iActions.find(id);
+  return found == iActions.end() ? nullptr : found->second;
+}
+
+QToolButton* AppWindow::paletteButton(int id) const {
+  QAction* action = commandAction(id);
+  if (!action || !iPaletteBar) return nullptr;
+  return qobject_cast<QToolButton*>(iPaletteBar->widgetForAction(action));
+}
+
+void AppWindow::setTitleSetText(const QString& setText) {
+  iSetText = setText;
+  updateTitle();
+}
+
+void AppWindow::setTitleModeText(const QString& modeText) {
+  iModeText = modeText;
+  updateTitle();
+}
+
+void AppWindow::updateTitle() {
+  QString title = iSetText;
+  if (iCanvasMode != 0 && !iModeText.isEmpty()) title += " - " + iModeText;
+  setWindowTitle(title);
+}
+
+void AppWindow::setCanvasMode(int mode) {
+  iCanvasMode = mode;
+  iNetworkImages->setMode(mode == 1 ? NetworkImages::planMode : NetworkImages::liveMode);
+  if (mode == 0) statusBar()->clearMessage();
+  updateTitle();
+}
+
+void AppWindow::setToolMode(int mode) { iToolMode = mode; }
+
+void AppWindow::setShowDrawers(bool on) { iShowDrawers = on; }
+
+void AppWindow::centerCanvasOn(int x, int y) {
+  QSize visible = iCanvasView->viewport()->size();
+  iCanvasView->horizontalScrollBar()->setValue(std::max(0, x - visible.width() / 2));
+  iCanvasView->verticalScrollBar()->setValue(std::max(0, y - visible.height() / 2));
+}
+
+void AppWindow::closeEvent(QCloseEvent* event) {
+  if (iHelpWindow) iHelpWindow->close();
+  QMainWindow::closeEvent(event);
+  if (event->isAccepted()) emit closed();
+}
+
+}  // namespace kovra

@@ -1,0 +1,27 @@
+#pragma once
+// The program's command line. Options begin with one of / - + \ and are read in either case:
+// P plan mode, L live mode, T<seconds> extra time-out of agent calls, F<file> a management set
+// to open at start (.KPS plan, .KLS live; the rest of the line is the file name). The arguments
+// are joined without separators first, so "-T 30" equals "-T30". Qt-free; GUI thread.
+
+#include <string>
+#include <vector>
+
+namespace kovra {
+
+struct CommandLine {
+  bool planMode = true;
+  std::string file;  // absolute, as given otherwise (case kept); empty when none
+};
+
+// Reads the arguments after the program name. T sets the agent time-out (setRpcTimeout) and logs
+// the value in force in the event log as it is read. Any fault raises IException with a text
+// that names what is wrong; options read before it have taken effect.
+CommandLine parseCommandLine(const std::vector<std::string>& arguments);
+
+// The absolute form of a file name, "." and ".." resolved against the current folder; an
+// absolute name is only normalised. IException "Error: Can't read current path name!" when the
+// current folder cannot be read.
+std::string resolveRelativePath(const std::string& name);
+
+}  // namespace kovra

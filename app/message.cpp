@@ -1,0 +1,48 @@
+#include "app/message.h"
+
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <cstdio>
+
+#include "dialogs/modal.h"
+
+namespace kovra {
+
+namespace {
+
+int runBox(QWidget* owner, QMessageBox::Icon icon, const QString& title, const QString& text,
+           QMessageBox::StandardButtons buttons) {
+  QMessageBox box(icon, title, text, buttons, owner);
+  return runModal(box, owner, 0);
+}
+
+// A test drives the boxes through the modal opener's hook; only then may an unseen box run.
+bool mustNotWait() { return windowsAreUnseen() && modalLockHook() == nullptr; }
+
+}  // namespace
+
+bool windowsAreUnseen() {
+  QString platform = QGuiApplication::platformName();
+  return platform == "offscreen" || platform == "minimal";
+}
+
+void showMessage(QWidget* owner, const QString& title, const QString& text) {
+  if (mustNotWait()) {
+    std::fprintf(stderr, "%s: %s\n", title.toLocal8Bit().constData(),
+                 text.toLocal8Bit().constData());
+    return;
+  }
+  runBox(owner, QMessageBox::Information, title, text, QMessageBox::Ok);
+}
+
+bool askYesNo(QWidget* owner, const QString& title, const QString& text) {
+  if (mustNotWait()) {
+    std::fprintf(stderr, "%s: %s (answered No)\n", title.toLocal8Bit().constData(),
+                 text.toLocal8Bit().constData());
+    return false;
+  }
+  return runBox(owner, QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No) ==
+         QMessageBox::Yes;
+}
+
+}  // namespace kovra

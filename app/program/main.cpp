@@ -1,0 +1,69 @@
+// kovra: the storage loop manager. Builds the main window (which does the whole start-up), runs
+// the event loop until the window closes and ends; a start-up that fails tells why and ends with
+// status 1. SIGINT and SIGTERM close the window as the user would.
+
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QSocketNotifier>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/appwin.h"
+#include "app/message.h"
+#include "platform/exception.h"
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int) {
+  char one = 1;
+  [[maybe_unused]] ssize_t n = ::write(signalPipe[1], &one, 1);
+}
+
+// A stop signal becomes a close of the main window on the GUI thread.
+void closeOnStopSignals(QWidget& window) {
+  if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return;
+  auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &window);
+  QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
+    char byte;
+    [[maybe_unused]] ssize_t n = ::read(signalPipe[0], &byte, 1);
+    window.close();
+  });
+  struct sigaction action {};
+  action.sa_handler = onSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  ::sigaction(SIGINT, &action, nullptr);
+  ::sigaction(SIGTERM, &action, nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  application.setApplicationName("kovra");
+  // Qt has taken its own options (-platform, -display, ...) out of argv.
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  try {
+    kovra::AppWindow window(arguments);
+    QObject::connect(&window, &kovra::AppWindow::closed, &application, &QApplication::quit);
+    closeOnStopSignals(window);
+    int status = application.exec();
+    return status;
+  } catch (const IException& e) {
+    std::printf("%s\n", e.text().c_str());
+    if (!e.file().empty()) {
+      std::string where = e.file() + " " + e.function() + " " + std::to_string(e.line());
+      std::printf("%s\n", where.c_str());
+      kovra::showMessage(nullptr, "kovra", QString::fromStdString(where));
+    }
+    std::fflush(stdout);
+    return 1;
+  }
+}
