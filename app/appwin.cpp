@@ -85,6 +85,8 @@ AppWindow::AppWindow(const std::vector<std::string>& arguments, const std::strin
   }
   setCentralWidget(iCanvasView);
 
+  // What has no action yet is not offered, whatever the mode.
+  for (const auto& [id, action] : iActions) enable(id, action->isEnabled());
   enable(8211, false);
   if (iPlanMode) enable({8201, 8212}, false);
   check(8212, iForwardEvents);
@@ -96,6 +98,7 @@ AppWindow::AppWindow(const std::vector<std::string>& arguments, const std::strin
   if (!iCommandLineFile.empty()) openCommandLineFile();
   show();
   setFocus();
+  ITrace::write(" AppWindow - started: " + windowTitle().toStdString());
 }
 
 AppWindow::~AppWindow() {

@@ -45,10 +45,12 @@ void readTimeout(const std::string& text) {
 
 void readFile(const std::string& text, bool& modeFixed, CommandLine& line) {
   std::string name = resolveRelativePath(afterLetter(text, 'F'));
-  std::size_t dot = name.rfind('.');
+  // The extension is looked for in the file's own name: folders may hold dots (~/.config).
+  std::string base = std::filesystem::path(name).filename().generic_string();
+  std::size_t dot = base.rfind('.');
   if (dot == std::string::npos)
     throw IException("Error: No file extention specified! ").appendText(name);
-  std::string extension = upper(name.substr(dot + 1, 3));
+  std::string extension = upper(base.substr(dot + 1, 3));
   extension.resize(3, ' ');
   if (extension != "KLS" && extension != "KPS")
     throw IException("Error: File not found or wrong file format!").appendText(name);

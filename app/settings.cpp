@@ -145,8 +145,6 @@ DefaultSettings::DefaultSettings(std::string profile) : iProfile(std::move(profi
 
 DefaultSettings::~DefaultSettings() {
   if (installed == this) installed = nullptr;
-  std::error_code ignored;
-  if (std::filesystem::exists(iProfile, ignored)) save();
 }
 
 DefaultSettings& DefaultSettings::instance() {

@@ -29,8 +29,8 @@ class DefaultSettings {
   explicit DefaultSettings(std::string profile);
   DefaultSettings(const DefaultSettings&) = delete;
   DefaultSettings& operator=(const DefaultSettings&) = delete;
-  // Saves first when the profile exists already, so a fresh machine gets no profile from a run
-  // that changed nothing.
+  // Saves nothing: every change is saved when it is made, and a run that changed nothing leaves
+  // the profile as it found it.
   ~DefaultSettings();
 
   // The object of the running program: the one installed, else one made on first use over

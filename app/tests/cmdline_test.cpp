@@ -90,11 +90,15 @@ TEST_F(CommandLineTest, FaultsAreRefusedWithTheirTexts) {
       {{"/TX30"}, resourceText(16668)},
       {{"-T", "soon"}, resourceText(16668)},
       {{"-F", "noextension"}, "Error: No file extention specified! "},
+      // Only the file's own name counts: a dot in a folder's name is no extension.
+      {{"-F", "dotted.kls/noextension"}, "Error: No file extention specified! "},
       {{"-F", "file.KL"}, "Error: File not found or wrong file format!"},
       {{"-F", "file.txt"}, "Error: File not found or wrong file format!"},
       {{"-F", "missing.kls"}, formatText(16617, {inFolder("missing.kls")})},
-      // The rest of the line is the file name, so an option after F is part of it.
-      {{"-F", "live.KLS", "/P"}, formatText(16617, {inFolder("live.KLS/P")})},
+      // The rest of the line is the file name, so an option after F is part of it: here the
+      // file P in a folder live.KLS.
+      {{"-F", "live.KLS", "/P"}, "Error: No file extention specified! "},
+      {{"-F", "live.KLS", "/P.kps"}, formatText(16617, {inFolder("live.KLS/P.kps")})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
