@@ -1,0 +1,126 @@
+#pragma once
+// Runs the kovra program as a user would, on the offscreen platform, with its own profile and
+// trace file in a test folder; standard output and error go to files there. Waits are bounded
+// (a program that does not get there within the bound fails the test and is killed), never timed.
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace kovra::test {
+
+inline const std::string kProgram = KOVRA_BINARY_DIR "/app/kovra";
+
+inline std::string readAll(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::stringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+class Program {
+ public:
+  Program(const std::filesystem::path& folder, const std::vector<std::string>& arguments,
+          std::map<std::string, std::string> environment = {})
+      : iFolder(folder) {
+    environment.emplace("QT_QPA_PLATFORM", "offscreen");
+    environment.emplace("KOVRA_INI", (folder / "kovra.ini").string());
+    environment["KOVRA_TRACE"] = trace().string();
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+      std::string entry = *e;
+      if (!environment.count(entry.substr(0, entry.find('=')))) env.push_back(entry);
+    }
+    for (const auto& [name, value] : environment) env.push_back(name + "=" + value);
+    std::vector<std::string> argv = {kProgram};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 1, out().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&files, 2, err().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<char*> a, e;
+    for (auto& s : argv) a.push_back(s.data());
+    a.push_back(nullptr);
+    for (auto& s : env) e.push_back(s.data());
+    e.push_back(nullptr);
+    if (posix_spawn(&iPid, kProgram.c_str(), &files, nullptr, a.data(), e.data()) != 0) iPid = -1;
+    posix_spawn_file_actions_destroy(&files);
+  }
+  ~Program() {
+    if (iPid > 0 && !iEnded) {
+      ::kill(iPid, SIGKILL);
+      ::waitpid(iPid, nullptr, 0);
+    }
+  }
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  bool started() const { return iPid > 0; }
+  std::filesystem::path out() const { return iFolder / "stdout.txt"; }
+  std::filesystem::path err() const { return iFolder / "stderr.txt"; }
+  std::filesystem::path trace() const { return iFolder / "trace.txt"; }
+  std::string outText() const { return readAll(out()); }
+  std::string errText() const { return readAll(err()); }
+  std::string traceText() const { return readAll(trace()); }
+
+  // Until a trace line holds the text (true), the program ends, or the bound passes.
+  bool waitForTrace(const std::string& text,
+                    std::chrono::seconds bound = std::chrono::seconds(120)) {
+    auto until = std::chrono::steady_clock::now() + bound;
+    while (std::chrono::steady_clock::now() < until) {
+      if (traceText().find(text) != std::string::npos) return true;
+      if (poll()) return traceText().find(text) != std::string::npos;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+
+  // The exit status once the program has ended within the bound; -1 when it had to be killed,
+  // -2 when it ended by a signal.
+  int wait(std::chrono::seconds bound = std::chrono::seconds(120)) {
+    auto until = std::chrono::steady_clock::now() + bound;
+    while (!poll() && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (!iEnded) {
+      ::kill(iPid, SIGKILL);
+      ::waitpid(iPid, nullptr, 0);
+      iEnded = true;
+      return -1;
+    }
+    return WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : -2;
+  }
+
+  // Asks the program to close its window, as the desktop does when it logs out.
+  int stop() {
+    if (!iEnded) ::kill(iPid, SIGTERM);
+    return wait();
+  }
+
+ private:
+  bool poll() {
+    if (iEnded) return true;
+    if (::waitpid(iPid, &iStatus, WNOHANG) == iPid) iEnded = true;
+    return iEnded;
+  }
+
+  std::filesystem::path iFolder;
+  pid_t iPid = -1;
+  int iStatus = 0;
+  bool iEnded = false;
+};
+
+}  // namespace kovra::test

@@ -1,0 +1,77 @@
+// The kovra program itself, started as a user starts it.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+
+#include "app/settings.h"
+#include "app/tests/apptest.h"
+#include "app/tests/program.h"
+#include "platform/restext.h"
+
+namespace kovra {
+namespace {
+
+using test::Program;
+
+std::string profileIn(const std::filesystem::path& folder) {
+  return (folder / "kovra.ini").string();
+}
+
+TEST(Program, StartsInEitherModeAndEndsCleanlyWhenItsWindowCloses) {
+  struct Case {
+    std::vector<std::string> args;
+    std::uint32_t title;
+  };
+  const Case cases[] = {{{}, 16601}, {{"-P"}, 16601}, {{"-L"}, 16602}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    auto folder = test::testFolder();
+    Program kovra(folder, c.args);
+    ASSERT_TRUE(kovra.started());
+    ASSERT_TRUE(kovra.waitForTrace(" AppWindow - started: " + resourceText(c.title) + "\n"))
+        << kovra.errText();
+    EXPECT_EQ(kovra.stop(), 0) << kovra.errText();
+    // A fresh machine: the profile now names the shipped rules.
+    EXPECT_FALSE(readRulesDirectory(profileIn(folder)).empty());
+  }
+}
+
+TEST(Program, ABadCommandLineIsExplainedAndEndsWithAFailure) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string told;
+  };
+  const Case cases[] = {
+      {{"--plan"}, resourceText(16651) + "\"-\"" + resourceText(16652)},
+      {{"plan.kps"}, resourceText(16651) + "\"plan.kps\"" + resourceText(16652)},
+      {{"-F", "/nowhere/set.kls"}, formatText(16617, {"/nowhere/set.kls"})},
+      {{"-T", "soon"}, resourceText(16668)},
+      {{"-P", "-L"}, resourceText(16654)},
+      {{"-?"}, resourceText(16655)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    auto folder = test::testFolder();
+    Program kovra(folder, c.args);
+    ASSERT_TRUE(kovra.started());
+    EXPECT_EQ(kovra.wait(), 1);
+    EXPECT_EQ(kovra.outText(), "Invalid Parms.\n");
+    EXPECT_NE(kovra.errText().find(c.told), std::string::npos) << kovra.errText();
+  }
+}
+
+TEST(Program, MissingRulesAreNamedAndEndTheProgramWithAFailure) {
+  auto folder = test::testFolder();
+  writeRulesDirectory(profileIn(folder), (folder / "nowhere").string());
+  Program kovra(folder, {"-L"});
+  ASSERT_TRUE(kovra.started());
+  EXPECT_EQ(kovra.wait(), 1);
+  EXPECT_EQ(kovra.outText(), "Rules not loaded.\n");
+  std::string file = (folder / "nowhere" / "kovra.rul").generic_string();
+  EXPECT_NE(kovra.errText().find(formatText(16603, {file, profileIn(folder)})), std::string::npos)
+      << kovra.errText();
+}
+
+}  // namespace
+}  // namespace kovra
