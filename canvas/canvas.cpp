@@ -1,0 +1,197 @@
+#include "canvas/canvas.h"
+
+#include <QEvent>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include "canvas/drawarea.h"
+#include "canvas/viewprefs.h"
+#include "platform/trace.h"
+
+namespace kovra {
+
+int canvasClosing = 0;
+
+namespace {
+
+// Hands the viewport frame's resize events to the canvas. The frame (not the view inside it) is
+// watched, so scroll bars coming and going do not count as a resize.
+class ResizeWatcher : public QObject {
+ public:
+  explicit ResizeWatcher(Canvas& canvas) : iCanvas(canvas) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize) {
+      const auto* resize = static_cast<QResizeEvent*>(event);
+      const QSize old = resize->oldSize().isValid() ? resize->oldSize() : resize->size();
+      iCanvas.handleResize({old.width(), old.height()},
+                           {resize->size().width(), resize->size().height()});
+    }
+    return false;
+  }
+
+ private:
+  Canvas& iCanvas;
+};
+
+}  // namespace
+
+Canvas::Canvas(int drawingAreaId, std::function<void(const std::string&)> statusHelp,
+               QWidget* parent, QWidget* owner, const RuleSet* ruleSet)
+    : iManagementSet(ruleSet, NetworkImages::planMode, std::string(), 0),
+      iSelection(*this),
+      iStatusHelp(std::move(statusHelp)),
+      iRuleSet(ruleSet) {
+  iShowList.reserve(100);
+  iViewPort = new QScrollArea(parent);
+  iViewPort->setObjectName("viewport");
+  iViewPort->setProperty("windowId", kViewPortId);
+  iViewPort->setWidgetResizable(false);
+  iDrawingArea = new DrawingArea(iDrawingGraphic, iOverlay, iPictures, iGraphicContext);
+  iDrawingArea->setProperty("windowId", drawingAreaId);
+  iViewPort->setWidget(iDrawingArea);
+  iRubberLineState = 0;
+  iShowDrawers = 1;
+  canvasClosing = 0;
+  loadPreferences();
+  setMode(CM_Plan);
+  setSnapToGrid(0);
+  setShowGrid(0);
+
+  GraphicBundle grid;
+  grid.penColor = paletteColor(15);
+  iGridGraphic.setBundle(grid);
+  GraphicBundle page;
+  page.penColor = paletteColor(15);
+  page.penType = 6;
+  page.penWidth = 1;
+  iPrintGraphic.setBundle(page);
+  iShowPageBoundaries = false;
+  GraphicBundle rubber;
+  rubber.penColor = paletteColor(2);
+  iRubberLine.setBundle(rubber);
+
+  iDrawingArea->setBackgroundColor(paletteColor(0));
+  for (GraphicList* layer : {&iGridGraphic, &iBoxGraphic, &iMarkGraphic, &iConnectionGraphic,
+                             &iEnclosureGraphic, &iBitmapGraphic, &iTextGraphic, &iPrintGraphic}) {
+    iDrawingGraphic.addAsLast(*layer);
+  }
+  iResizeWatcher = std::make_unique<ResizeWatcher>(*this);
+  iViewPort->installEventFilter(iResizeWatcher.get());
+  iDrawingArea->setMouseHandler(this);
+  setStatusText({});
+  iScrolledDuringDrag = false;
+}
+
+Canvas::~Canvas() {
+  if (iViewPort) {
+    iViewPort->removeEventFilter(iResizeWatcher.get());
+    iDrawingArea->setMouseHandler(nullptr);
+  }
+  tearDownViews();
+  iPlacementOutline.reset();
+  // The viewport (and the drawing area in it) goes with the canvas even when a window holds it.
+  delete iViewPort;
+}
+
+void Canvas::setMode(CanvasMode mode) {
+  if (mode == iCanvasMode) return;
+  iManagementSet.setMode(mode == CM_Plan ? NetworkImages::planMode : NetworkImages::liveMode);
+  iCanvasMode = mode;
+  if (mode == CM_None) setStatusText({});
+}
+
+void Canvas::setToolMode(ToolMode mode) {
+  if (mode == iToolMode) return;
+  iToolMode = mode;
+  select(nullptr);
+}
+
+void Canvas::setShowGrid(int flag) {
+  iShowGrid = flag;
+  iGridGraphic.removeAll();
+  if (flag) {
+    const Size s = size();
+    const int w = s.width + kGridStep;
+    const int h = s.height + kGridStep;
+    for (int y = 0; y < h; y += kGridStep) {
+      auto line = std::make_unique<GLine>(Point{0, y}, Point{w, y});
+      line->setBundle(iGridGraphic.bundle());
+      iGridGraphic.adopt(std::move(line));
+    }
+    for (int x = 0; x < w; x += kGridStep) {
+      auto line = std::make_unique<GLine>(Point{x, 0}, Point{x, h});
+      line->setBundle(iGridGraphic.bundle());
+      iGridGraphic.adopt(std::move(line));
+    }
+  }
+  refresh();
+}
+
+void Canvas::drawPageBoundaries(bool show, bool redraw) {
+  // The print engine draws the boundaries into iPrintGraphic; without one there are none.
+  iShowPageBoundaries = show;
+  if (!show) iPrintGraphic.removeAll();
+  if (redraw) refresh();
+}
+
+Size Canvas::size() const { return iDrawingArea->drawingSize(); }
+
+Rect Canvas::visibleRect() const {
+  const QWidget* view = iViewPort->viewport();
+  return Rect(
+      Point{iViewPort->horizontalScrollBar()->value(), iViewPort->verticalScrollBar()->value()},
+      Size{view->width(), view->height()});
+}
+
+Size Canvas::viewArea() const {
+  // Scroll bars come and go with the drawing's size; measured without them, a drawing of at
+  // least this size is never smaller than what the view shows.
+  const int frame = 2 * iViewPort->frameWidth();
+  return {std::max(0, iViewPort->width() - frame), std::max(0, iViewPort->height() - frame)};
+}
+
+void Canvas::sizeDrawingArea(Size size) {
+  iDrawingArea->setDrawingSize(size);
+  setShowGrid(iShowGrid);
+  drawPageBoundaries(iShowPageBoundaries, false);
+}
+
+void Canvas::setSize(Size size) {
+  const Size visible = viewArea();
+  sizeDrawingArea({std::max(size.width, visible.width), std::max(size.height, visible.height)});
+}
+
+void Canvas::centerOn(Point p) {
+  const Rect visible = visibleRect();
+  const int x = std::max(0, p.x - visible.width() / 2);
+  const int y = std::max(0, p.y - visible.height() / 2);
+  iViewPort->horizontalScrollBar()->setValue(x);
+  iViewPort->verticalScrollBar()->setValue(y);
+}
+
+void Canvas::applyViewPreferences() {
+  for (VNetwork* store : {&iVisibleStore, &iHiddenStore, &iRolledUpStore}) store->updateLabels();
+  const bool show = iManagementSet.isLive() ? ViewPreferences::iShowPortInfoLiveMode != 0
+                                            : ViewPreferences::iShowPortInfoPlanMode != 0;
+  for (VNetwork* store : {&iVisibleStore, &iHiddenStore, &iRolledUpStore}) {
+    store->setShowPortInfo(show);
+  }
+  growToFit();
+  iScrolledDuringDrag = false;
+  refresh();
+}
+
+void Canvas::invalidate(const Rect& r) { iDrawingArea->invalidate(r); }
+
+void Canvas::refresh() { iDrawingArea->refresh(); }
+
+Color Canvas::backgroundColor() const { return iDrawingArea->backgroundColor(); }
+
+void Canvas::setStatusText(const std::string& text) {
+  iStatusText = text;
+  if (iStatusHelp) iStatusHelp(text);
+}
+
+}  // namespace kovra

@@ -1,0 +1,253 @@
+#pragma once
+// Canvas: the controller of the drawing area. It owns the management set, the selection, the three
+// view stores (visible: drawn; hidden: hidden networks and networks waiting to be placed;
+// rolled-up: views rolled into an enclosure icon), the layer lists the drawing area paints and the
+// state of the mouse tools. It is not a window: it owns the scroll area (the viewport) and the
+// drawing area inside it and handles their events.
+//
+// One canvas lives as long as the main window. GUI thread only: notifications from other threads
+// reach it and its views through queued calls (ViewMonitor).
+
+#include <QObject>
+#include <QPointer>
+#include <QScrollArea>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "canvas/drawarea.h"
+#include "canvas/gfx/graphic.h"
+#include "canvas/gfx/overlay.h"
+#include "canvas/mouse.h"
+#include "canvas/part.h"
+#include "canvas/pictures.h"
+#include "canvas/qtpaint.h"
+#include "canvas/vgroup.h"
+#include "canvas/vnetwork.h"
+#include "mset/netimage.h"
+
+class QWidget;
+class RuleSet;
+
+namespace kovra {
+
+class DrawingArea;
+
+enum CanvasMode : std::uint8_t { CM_None = 0, CM_Plan = 1, CM_Live = 2 };
+
+enum ToolMode : std::uint8_t {
+  TM_Select = 0,
+  TM_AddAdapter = 1,
+  TM_AddDisk = 3,
+  TM_AddDrawer = 4,
+  TM_AddText = 5,
+  TM_AddBox = 6,
+  TM_Connect = 7,
+  TM_Connecting = 8,
+  TM_PlaceNetwork = 9,
+  TM_DragNetwork = 10,
+  TM_DragSelection = 11,
+  TM_Attach = 12,
+};
+
+// Set while the canvas tears every view down: a drawer view destroyed meanwhile only detaches the
+// device views in its slots and leaves them to the teardown.
+extern int canvasClosing;
+
+// The settings the canvas takes as defaults of a new management set (the settings object fills
+// them; without one the defaults below hold).
+struct CanvasPreferences {
+  StringColl diskLabelTypes, diskLabelTypesLiveMode;
+  std::string defaultDiskType;
+  StringColl adapterLabelTypes, adapterLabelTypesLiveMode;
+  std::string defaultAdapterType;
+  StringColl drawerLabelTypes, drawerLabelTypesLiveMode;
+  std::string defaultDrawerType;
+  int populateWithDisks = 0;
+  int showPortInfo = 0;
+  int showPortInfoLiveMode = 0;
+  std::string defaultCableType;
+  std::string defaultBoxColor;
+  int autoMonitor = 0;
+  std::string pollingTime;
+  StringColl domains;
+};
+
+class Canvas : public MouseHandler {
+ public:
+  static constexpr int kViewPortId = 13;
+  static constexpr int kGridStep = 20;
+
+  // The drawing-area id (14 from the main window), the status-help sink, the viewport's parent
+  // (and owner) window and the rule set loaded (not owned).
+  Canvas(int drawingAreaId, std::function<void(const std::string&)> statusHelp, QWidget* parent,
+         QWidget* owner, const RuleSet* ruleSet);
+  Canvas(const Canvas&) = delete;
+  Canvas& operator=(const Canvas&) = delete;
+  // Tears the views down as close does (drawer views first, under canvasClosing), without asking
+  // and without closing the management set through close; then destroys the members.
+  ~Canvas() override;
+
+  // --- Modes and flags
+  CanvasMode mode() const { return iCanvasMode; }
+  void setMode(CanvasMode mode);
+  ToolMode toolMode() const { return iToolMode; }
+  // A change clears the selection.
+  void setToolMode(ToolMode mode);
+  int snapToGrid() const { return iSnapToGrid; }
+  void setSnapToGrid(int flag) { iSnapToGrid = flag; }
+  int showGrid() const { return iShowGrid; }
+  void setShowGrid(int flag);
+  int showDrawers() const { return iShowDrawers; }
+  void setShowDrawers(int flag);
+  bool showPageBoundaries() const { return iShowPageBoundaries; }
+  // Redraws the printer page boundaries (the print engine fills them; none without one).
+  void drawPageBoundaries(bool show, bool redraw);
+
+  // --- Extent and scrolling
+  Size size() const;
+  // Never smaller than the visible part of the viewport.
+  void setSize(Size size);
+  void centerOn(Point p);
+  Canvas& growToFit();
+  Canvas& resetSize();
+  // The viewport changed size (old and new size of its visible part); answers false.
+  bool handleResize(Size oldSize, Size newSize);
+  // The visible part of the drawing: scroll position and the size of the view now.
+  Rect visibleRect() const;
+  // The size the view has without scroll bars: the least size of the drawing.
+  Size viewArea() const;
+
+  // --- Networks
+  StringColl visibleNetworkNames() const;
+  StringColl hiddenNetworkNames() const;
+  Canvas& hideNetwork(Network& network);
+  Canvas& hideNetworks(const StringColl& names);
+  Rect networkBounds(const std::string& name) const;
+  Canvas& loadPreferences();
+  // Where loadPreferences takes its values (the main window sets the settings object's reader).
+  void setPreferenceSource(std::function<CanvasPreferences()> source) {
+    iPreferenceSource = std::move(source);
+  }
+  void applyViewPreferences();
+
+  // --- Selection and hit testing
+  Graphic* graphicAt(Point p) const;
+  // The part owning the topmost graphic at the point, in the visible store; none when nothing.
+  part* partAt(Point p) const;
+  void select(part* p);
+  void addToSelection(part* p);
+  void deselect(part* p);
+
+  // --- New and close
+  // Throws IException "cancel on network close" when the user declines.
+  void close(bool ask);
+  void newManagementSet();
+  // Asks a yes/no question (title and text resource ids); the main window may replace the
+  // question box, tests answer it.
+  void setQuestionHandler(std::function<bool(int title, int text)> handler) {
+    iQuestionHandler = std::move(handler);
+  }
+
+  // --- Mouse (the interaction fills these in)
+  bool handleMouseClick(const MouseClickEvent& event) override;
+  bool handleMouseMove(const MouseMoveEvent& event) override;
+  int handlePointerChange() override;
+  void handleMenuCommand(int commandId);
+
+  // --- What the views use
+  NetworkImages& managementSet() { return iManagementSet; }
+  const NetworkImages& managementSet() const { return iManagementSet; }
+  VGroup& selection() { return iSelection; }
+  VNetwork& visibleStore() { return iVisibleStore; }
+  VNetwork& hiddenStore() { return iHiddenStore; }
+  VNetwork& rolledUpStore() { return iRolledUpStore; }
+  const VNetwork& visibleStore() const { return iVisibleStore; }
+  const VNetwork& hiddenStore() const { return iHiddenStore; }
+  const VNetwork& rolledUpStore() const { return iRolledUpStore; }
+  GraphicList& gridGraphic() { return iGridGraphic; }
+  GraphicList& textGraphic() { return iTextGraphic; }
+  GraphicList& boxGraphic() { return iBoxGraphic; }
+  GraphicList& markGraphic() { return iMarkGraphic; }
+  GraphicList& connectionGraphic() { return iConnectionGraphic; }
+  GraphicList& bitmapGraphic() { return iBitmapGraphic; }
+  GraphicList& enclosureGraphic() { return iEnclosureGraphic; }
+  GraphicList& printGraphic() { return iPrintGraphic; }
+  // The list the drawing area paints: the layer lists back to front.
+  GraphicList& drawingGraphic() { return iDrawingGraphic; }
+  Overlay& overlay() { return iOverlay; }
+  const GraphicContext& graphicContext() const { return iGraphicContext; }
+  const PictureSet& pictures() const { return iPictures; }
+  DrawingArea& drawingArea() const { return *iDrawingArea; }
+  QScrollArea& viewPort() const { return *iViewPort; }
+  // Redraws an area of the drawing, or all of it.
+  void invalidate(const Rect& r);
+  void refresh();
+  Color backgroundColor() const;
+  void setStatusText(const std::string& text);
+  const std::string& statusText() const { return iStatusText; }
+  const std::string& fileName() const { return iFileName; }
+  void setFileName(const std::string& name) { iFileName = name; }
+  int appPlanMode() const { return iAppPlanMode; }
+  void setAppPlanMode(int planMode) { iAppPlanMode = planMode; }
+  const std::string& msDefaultHostType() const { return iMSDefaultHostType; }
+  void setMSDefaultHostType(const std::string& type) { iMSDefaultHostType = type; }
+
+ private:
+  void tearDownViews();
+  Rect drawingExtent(bool withMargins) const;
+  void sizeDrawingArea(Size size);
+  void setLabelHost(part* onlySelected);
+
+  NetworkImages iManagementSet;
+  VGroup iSelection;
+  VNetwork iVisibleStore;
+  VNetwork iHiddenStore;
+  VNetwork iRolledUpStore;
+  part* iDragPart = nullptr;
+  std::unique_ptr<part> iPlacementOutline;  // the outline box of a network being placed
+  StringColl iShowList;
+  Network* iPlacementNetwork = nullptr;
+  Point iPlacementOrigin;
+  part* iConnectionStart = nullptr;
+  int iConnectionStartPort = 0;
+  part* iMenuTarget = nullptr;
+  Point iLastDragPoint;
+  Point iButtonDownPoint;
+  ToolMode iToolMode = TM_Select;
+  ToolMode iSavedToolMode = TM_Select;
+  GraphicList iGridGraphic;
+  GraphicList iTextGraphic;
+  GraphicList iBoxGraphic;
+  GraphicList iMarkGraphic;
+  GraphicList iConnectionGraphic;
+  GraphicList iBitmapGraphic;
+  GraphicList iEnclosureGraphic;
+  PictureSet iPictures;
+  QtGraphicContext iGraphicContext;
+  Overlay iOverlay;
+  GraphicList iDrawingGraphic;
+  GraphicList iPrintGraphic;
+  QPointer<QScrollArea> iViewPort;      // deleted with the canvas (or before, by its parent window)
+  DrawingArea* iDrawingArea = nullptr;  // owned by the viewport
+  std::unique_ptr<QObject> iResizeWatcher;
+  CanvasMode iCanvasMode = CM_Plan;
+  std::function<void(const std::string&)> iStatusHelp;
+  std::string iStatusText;
+  int iRubberLineState = 0;
+  GLine iRubberLine;
+  int iSnapToGrid = 0;
+  int iShowGrid = 0;
+  std::string iMSDefaultHostType;
+  int iAppPlanMode = 1;
+  int iFileMode = 0;
+  bool iShowPageBoundaries = false;
+  int iShowDrawers = 1;
+  bool iScrolledDuringDrag = false;
+  std::string iFileName;
+  const RuleSet* iRuleSet;
+  std::function<CanvasPreferences()> iPreferenceSource;
+  std::function<bool(int, int)> iQuestionHandler;
+};
+
+}  // namespace kovra

@@ -1,0 +1,44 @@
+// Closing a management set and starting a new one.
+#include <QMessageBox>
+
+#include "canvas/canvas.h"
+#include "platform/exception.h"
+#include "platform/restext.h"
+
+namespace kovra {
+
+void Canvas::tearDownViews() {
+  iSelection.deselect(false);
+  // Drawer views go first, while the flag tells them to leave their slot views to the teardown.
+  canvasClosing = 1;
+  for (VNetwork* store : {&iRolledUpStore, &iVisibleStore, &iHiddenStore}) {
+    store->deleteDrawerViews();
+  }
+  canvasClosing = 0;
+  for (VNetwork* store : {&iVisibleStore, &iHiddenStore, &iRolledUpStore}) store->deleteAll();
+}
+
+void Canvas::close(bool ask) {
+  if (!iManagementSet.isOpened()) return;
+  if (ask) {
+    const bool confirmed =
+        iQuestionHandler ? iQuestionHandler(14176, 14177)
+                         : QMessageBox::question(iViewPort ? iViewPort->window() : nullptr,
+                                                 QString::fromStdString(resourceText(14176)),
+                                                 QString::fromStdString(resourceText(14177))) ==
+                               QMessageBox::Yes;
+    if (!confirmed) throw IException("cancel on network close", 0);
+  }
+  tearDownViews();
+  iManagementSet.close();
+  setSize({0, 0});
+}
+
+void Canvas::newManagementSet() {
+  close(true);
+  loadPreferences();
+  iManagementSet.open();
+  resetSize();
+}
+
+}  // namespace kovra

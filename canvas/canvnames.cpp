@@ -1,0 +1,92 @@
+// Which networks are on the drawing and which are hidden, hiding networks, and the preferences
+// a new management set starts with.
+#include <algorithm>
+
+#include "canvas/canvas.h"
+#include "canvas/venclos.h"
+#include "canvas/viewprefs.h"
+#include "model/network.h"
+
+namespace kovra {
+namespace {
+
+bool holds(const StringColl& names, const std::string& name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Networks met only through an enclosure view of the store join the names of its side, unless
+// the name is already on either side.
+void addEnclosureNetworks(const VNetwork& store, StringColl& side, const StringColl& other) {
+  for (part* p : store.enclosures()) {
+    for (Network* network : static_cast<VEnclosure*>(p)->networksOfDevices()) {
+      if (!network) continue;
+      if (!holds(side, network->name()) && !holds(other, network->name())) {
+        side.push_back(network->name());
+      }
+    }
+  }
+}
+
+}  // namespace
+
+StringColl Canvas::visibleNetworkNames() const {
+  StringColl visible = iVisibleStore.networkNames();
+  const StringColl hidden = iHiddenStore.networkNames();
+  addEnclosureNetworks(iVisibleStore, visible, hidden);
+  return visible;
+}
+
+StringColl Canvas::hiddenNetworkNames() const {
+  const StringColl visible = iVisibleStore.networkNames();
+  StringColl hidden = iHiddenStore.networkNames();
+  addEnclosureNetworks(iHiddenStore, hidden, visible);
+  return hidden;
+}
+
+Canvas& Canvas::hideNetwork(Network& network) {
+  iSelection.deselect(false);
+  iHiddenStore.addAll(iVisibleStore.extractNetwork(&network));
+  // A copy: an enclosure view following the network may move to the hidden store.
+  const PartCollection enclosures = iVisibleStore.enclosures();
+  for (part* p : enclosures) static_cast<VEnclosure*>(p)->followNetwork(network, false, {0, 0});
+  refresh();
+  return *this;
+}
+
+Canvas& Canvas::hideNetworks(const StringColl& names) {
+  for (const std::string& name : names) hideNetwork(*iManagementSet.network(name));
+  return *this;
+}
+
+Rect Canvas::networkBounds(const std::string& name) const {
+  return iVisibleStore.bounds(iManagementSet.network(name));
+}
+
+Canvas& Canvas::loadPreferences() {
+  const CanvasPreferences prefs = iPreferenceSource ? iPreferenceSource() : CanvasPreferences{};
+  ViewPreferences::iDiskViewPreferencesPlanMode = prefs.diskLabelTypes;
+  ViewPreferences::iDiskViewPreferencesLiveMode = prefs.diskLabelTypesLiveMode;
+  ViewPreferences::iMSDefaultDiskType = prefs.defaultDiskType;
+  ViewPreferences::iAdapterViewPreferencesPlanMode = prefs.adapterLabelTypes;
+  ViewPreferences::iAdapterViewPreferencesLiveMode = prefs.adapterLabelTypesLiveMode;
+  ViewPreferences::iMSDefaultAdapterType = prefs.defaultAdapterType;
+  ViewPreferences::iDrawerViewPreferencesPlanMode = prefs.drawerLabelTypes;
+  ViewPreferences::iDrawerViewPreferencesLiveMode = prefs.drawerLabelTypesLiveMode;
+  ViewPreferences::iMSDefaultDrawerType = prefs.defaultDrawerType;
+  ViewPreferences::iMSDrawerPopulateWithDisks = prefs.populateWithDisks;
+  ViewPreferences::iShowPortInfoPlanMode = prefs.showPortInfo;
+  ViewPreferences::iShowPortInfoLiveMode = prefs.showPortInfoLiveMode;
+  ViewPreferences::iMSDefaultCableType = prefs.defaultCableType;
+  ViewPreferences::iMSDefaultBoxColor = prefs.defaultBoxColor;
+  iManagementSet.setName({});
+  iManagementSet.setDescription({});
+  iManagementSet.setAutoMonitor(prefs.autoMonitor);
+  // The services start with the polling time the set had; the new time applies from the next
+  // start (the set answers its interval from it).
+  if (EventServicesHook* services = iManagementSet.eventServices()) services->start(iManagementSet);
+  if (!prefs.pollingTime.empty()) iManagementSet.setPollingTime(prefs.pollingTime);
+  iManagementSet.setDomains(prefs.domains);
+  return *this;
+}
+
+}  // namespace kovra

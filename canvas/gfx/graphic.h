@@ -1,0 +1,260 @@
+#pragma once
+// The retained graphics of the drawing: lines, polylines, rectangles, ellipses, texts and
+// bitmaps, each with an identifier and a bundle of drawing attributes, and the ordered lists that
+// hold them. Graphics know their geometry only; painting goes through a Painter and measuring and
+// hit testing through a GraphicContext, so this layer runs without a window system.
+// Not thread-safe: graphics are changed and painted on one thread (the GUI thread).
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "canvas/gfx/geom.h"
+
+namespace kovra {
+
+struct Color {
+  std::uint8_t red = 0;
+  std::uint8_t green = 0;
+  std::uint8_t blue = 0;
+  friend constexpr bool operator==(Color a, Color b) = default;
+};
+
+// The sixteen colours drawing code names by number: 0 white, 1 black, 2 blue, 3 red, 4 pink,
+// 5 green, 6 cyan, 7 yellow, 8 dark grey, 9 dark blue, 10 dark red, 11 dark pink, 12 dark green,
+// 13 dark cyan, 14 brown, 15 pale grey. Other numbers give black.
+Color paletteColor(int index);
+
+// The key colour of bitmaps: pixels of this colour show what lies beneath.
+inline constexpr Color kTransparentKey{0, 255, 255};
+
+// Pen types by number: 0 solid, 1 dashed, 2 dotted, 3 dash-dot, 6 fine dots (page boundaries).
+struct GraphicBundle {
+  Color penColor{0, 0, 0};
+  Color fillColor{255, 255, 255};
+  Color backColor{255, 255, 255};
+  int penWidth = 1;
+  int penType = 0;
+  bool drawFrame = true;
+  bool drawFill = false;
+  bool opaqueBackground = false;  // texts: fill the measured box with backColor
+};
+
+struct Font {
+  std::string family = "Sans";
+  int pixelSize = 11;
+  bool bold = false;
+  friend bool operator==(const Font&, const Font&) = default;
+};
+
+// What measuring and hit testing need of the surface: text extents and the hit aperture (the
+// width of the band around a line that still counts as on it).
+class GraphicContext {
+ public:
+  virtual ~GraphicContext() = default;
+  // Without a window system: 6 pixels per character, line height pixelSize + 3.
+  virtual Size measureText(const Font& font, const std::string& text) const;
+  int aperture() const { return iAperture; }
+  void setAperture(int aperture) { iAperture = aperture; }
+
+ private:
+  int iAperture = 4;
+};
+
+// The drawing surface graphics paint themselves on.
+class Painter {
+ public:
+  virtual ~Painter() = default;
+  virtual void drawLine(Point from, Point to, const GraphicBundle& bundle) = 0;
+  virtual void drawPolyline(const std::vector<Point>& points, const GraphicBundle& bundle) = 0;
+  virtual void drawRectangle(const Rect& rect, const GraphicBundle& bundle) = 0;
+  virtual void drawEllipse(const Rect& rect, const GraphicBundle& bundle) = 0;
+  virtual void drawText(const Rect& box, const std::string& text, const Font& font,
+                        const GraphicBundle& bundle) = 0;
+  virtual void drawBitmap(const Rect& box, int pictureId, std::optional<Color> transparent) = 0;
+  // The area being painted; graphics wholly outside it are skipped. Unlimited by default.
+  virtual Rect clip() const { return Rect(-(1 << 30), -(1 << 30), 1 << 30, 1 << 30); }
+};
+
+class Graphic {
+ public:
+  Graphic() = default;
+  Graphic(const Graphic&) = default;
+  Graphic& operator=(const Graphic&) = default;
+  virtual ~Graphic() = default;
+
+  int id() const { return iId; }
+  void setId(int id) { iId = id; }
+  const GraphicBundle& bundle() const { return iBundle; }
+  void setBundle(const GraphicBundle& bundle) { iBundle = bundle; }
+
+  virtual Rect boundingRect(const GraphicContext& gc) const = 0;
+  // Whether the point lies on the graphic.
+  virtual bool hits(Point p, const GraphicContext& gc) const = 0;
+  virtual void drawOn(Painter& painter, const GraphicContext& gc) const = 0;
+  virtual void translateBy(Point offset) = 0;
+
+ private:
+  int iId = 0;
+  GraphicBundle iBundle;
+};
+
+class GLine : public Graphic {
+ public:
+  GLine(Point from = {}, Point to = {}) : iFrom(from), iTo(to) {}
+  Point startingPoint() const { return iFrom; }
+  Point endingPoint() const { return iTo; }
+  void setStartingPoint(Point p) { iFrom = p; }
+  void setEndingPoint(Point p) { iTo = p; }
+  Rect boundingRect(const GraphicContext& gc) const override;
+  bool hits(Point p, const GraphicContext& gc) const override;
+  void drawOn(Painter& painter, const GraphicContext& gc) const override;
+  void translateBy(Point offset) override;
+
+ private:
+  Point iFrom;
+  Point iTo;
+};
+
+// An open chain of segments. A point hits when its distance to a segment is at most half the
+// aperture plus half the pen width; a segment of zero length is never hit and writes a trace line.
+class GPolyline : public Graphic {
+ public:
+  explicit GPolyline(std::vector<Point> points = {}) : iPoints(std::move(points)) {}
+  const std::vector<Point>& points() const { return iPoints; }
+  void setPoints(std::vector<Point> points) { iPoints = std::move(points); }
+  Rect boundingRect(const GraphicContext& gc) const override;
+  bool hits(Point p, const GraphicContext& gc) const override;
+  void drawOn(Painter& painter, const GraphicContext& gc) const override;
+  void translateBy(Point offset) override;
+
+ private:
+  std::vector<Point> iPoints;
+};
+
+// Frame, fill or both, by the bundle's flags. A filled one is hit inside, a frame-only one within
+// the aperture band of its outline.
+class GRectangle : public Graphic {
+ public:
+  explicit GRectangle(Rect rect = {}) : iRect(rect) {}
+  const Rect& enclosingRect() const { return iRect; }
+  void setEnclosingRect(const Rect& rect) { iRect = rect; }
+  Rect boundingRect(const GraphicContext& gc) const override { return iRect; }
+  bool hits(Point p, const GraphicContext& gc) const override;
+  void drawOn(Painter& painter, const GraphicContext& gc) const override;
+  void translateBy(Point offset) override { iRect = iRect.movedBy(offset); }
+
+ private:
+  Rect iRect;
+};
+
+class GEllipse : public Graphic {
+ public:
+  explicit GEllipse(Rect rect = {}) : iRect(rect) {}
+  const Rect& enclosingRect() const { return iRect; }
+  void setEnclosingRect(const Rect& rect) { iRect = rect; }
+  Rect boundingRect(const GraphicContext& gc) const override { return iRect; }
+  bool hits(Point p, const GraphicContext& gc) const override;
+  void drawOn(Painter& painter, const GraphicContext& gc) const override;
+  void translateBy(Point offset) override { iRect = iRect.movedBy(offset); }
+
+ private:
+  Rect iRect;
+};
+
+// One line of text whose box starts at its position (top left) and has the measured size.
+class GText : public Graphic {
+ public:
+  explicit GText(std::string text = {}, Point position = {})
+      : iText(std::move(text)), iPos(position) {}
+  const std::string& text() const { return iText; }
+  void setText(const std::string& text);
+  const Font& font() const { return iFont; }
+  void setFont(const Font& font);
+  Point position() const { return iPos; }
+  void moveTo(Point p) { iPos = p; }
+  Rect boundingRect(const GraphicContext& gc) const override;
+  bool hits(Point p, const GraphicContext& gc) const override;
+  void drawOn(Painter& painter, const GraphicContext& gc) const override;
+  void translateBy(Point offset) override { iPos += offset; }
+
+ private:
+  Size measured(const GraphicContext& gc) const;
+  std::string iText;
+  Point iPos;
+  Font iFont;
+  mutable std::optional<Size> iMeasured;
+  mutable const GraphicContext* iMeasuredBy = nullptr;
+};
+
+// A picture by resource identifier, of a known size, at a position (top left).
+class GBitmap : public Graphic {
+ public:
+  GBitmap(int pictureId, Size size) : iPictureId(pictureId), iSize(size) {}
+  int pictureId() const { return iPictureId; }
+  Size size() const { return iSize; }
+  Point position() const { return iPos; }
+  void moveTo(Point p) { iPos = p; }
+  std::optional<Color> transparentColor() const { return iTransparent; }
+  void setTransparentColor(std::optional<Color> key) { iTransparent = key; }
+  Rect boundingRect(const GraphicContext& gc) const override { return Rect(iPos, iSize); }
+  bool hits(Point p, const GraphicContext& gc) const override {
+    return Rect(iPos, iSize).contains(p);
+  }
+  void drawOn(Painter& painter, const GraphicContext& gc) const override;
+  void translateBy(Point offset) override { iPos += offset; }
+
+ private:
+  int iPictureId;
+  Size iSize;
+  Point iPos;
+  std::optional<Color> iTransparent;
+};
+
+// An ordered list of graphics painted first to last (the last lies on top). Elements are not
+// owned unless adopted; a list may hold other lists. Removing an element leaves it alive unless
+// the list adopted it.
+class GraphicList : public Graphic {
+ public:
+  GraphicList() = default;
+  GraphicList(const GraphicList&) = delete;
+  GraphicList& operator=(const GraphicList&) = delete;
+  ~GraphicList() override;
+
+  void addAsLast(Graphic& g) { iItems.push_back(&g); }
+  void addAsFirst(Graphic& g) { iItems.insert(iItems.begin(), &g); }
+  // Appends a graphic the list owns from now on.
+  Graphic& adopt(std::unique_ptr<Graphic> g);
+  // Removes the first occurrence; whether there was one. An adopted graphic is deleted.
+  bool remove(const Graphic& g);
+  // Empties the list, deleting adopted graphics.
+  void removeAll();
+  bool contains(const Graphic& g) const;
+  // Position of the first occurrence, or -1.
+  int indexOf(const Graphic& g) const;
+  std::size_t numberOfElements() const { return iItems.size(); }
+  bool isEmpty() const { return iItems.empty(); }
+  Graphic* elementAt(std::size_t index) const { return iItems.at(index); }
+  const std::vector<Graphic*>& elements() const { return iItems; }
+
+  // The element painted last among those under the point (the element itself, which may be a
+  // list), or none.
+  Graphic* topGraphicUnder(Point p, const GraphicContext& gc) const;
+
+  // Union of the elements' rectangles; (0, 0, 0, 0) for an empty list.
+  Rect boundingRect(const GraphicContext& gc) const override;
+  bool hits(Point p, const GraphicContext& gc) const override {
+    return topGraphicUnder(p, gc) != nullptr;
+  }
+  // Paints every element whose rectangle meets the painter's clip.
+  void drawOn(Painter& painter, const GraphicContext& gc) const override;
+  void translateBy(Point offset) override;
+
+ private:
+  std::vector<Graphic*> iItems;
+  std::vector<std::unique_ptr<Graphic>> iOwned;
+};
+
+}  // namespace kovra

@@ -1,0 +1,143 @@
+// Geometry, graphic lists, hit testing and the feedback overlay.
+#include <gtest/gtest.h>
+
+#include "canvas/gfx/geom.h"
+#include "canvas/gfx/graphic.h"
+#include "canvas/gfx/overlay.h"
+#include "platform/trace.h"
+
+namespace kovra {
+namespace {
+
+TEST(Rect, InvertedCornersGiveTheNullRectangle) {
+  EXPECT_TRUE(Rect(10, 10, 5, 20).isNull());
+  EXPECT_TRUE(Rect(0, 0, 0, 0).isNull());
+  EXPECT_EQ(Rect(1, 2, 3, 4).grownBy(-2), Rect());
+  EXPECT_EQ(Rect(1, 2, 3, 4).grownBy(1), Rect(0, 1, 4, 5));
+}
+
+TEST(Rect, CentreTruncatesTowardZero) {
+  struct Case {
+    Rect r;
+    Point centre;
+  };
+  const Case cases[] = {{Rect(100, 0, 133, 7), {116, 3}},
+                        {Rect(-5, -5, 0, 0), {-2, -2}},
+                        {Rect(-7, 2, -2, 4), {-4, 3}}};
+  for (const Case& c : cases) EXPECT_EQ(c.r.center(), c.centre) << c.r.asString();
+}
+
+TEST(Rect, UnionTakesTheOuterCorners) {
+  EXPECT_EQ(Rect(0, 0, 10, 10).unionWith(Rect(-5, 5, 3, 20)), Rect(-5, 0, 10, 20));
+  RectUnion u;
+  EXPECT_EQ(u.rect(), Rect());
+  u.add(Rect(50, 50, 60, 60));
+  EXPECT_EQ(u.rect(), Rect(50, 50, 60, 60));  // the first one replaces the start
+}
+
+TEST(Snap, RoundsToTheTwentyPixelGridTruncatingTowardZero) {
+  const int cases[][2] = {{29, 20}, {30, 40}, {-15, 0}, {-25, 0}, {-35, -20},
+                          {10, 20}, {-10, 0}, {9, 0},   {0, 0},   {40, 40}};
+  for (const auto& c : cases) EXPECT_EQ(snapCoordinate(c[0]), c[1]) << c[0];
+}
+
+TEST(GraphicList, HitFindsTheElementPaintedLast) {
+  GraphicContext gc;
+  GraphicList list;
+  GRectangle under(Rect(0, 0, 50, 50));
+  GRectangle over(Rect(20, 20, 70, 70));
+  GraphicBundle filled;
+  filled.drawFill = true;
+  under.setBundle(filled);
+  over.setBundle(filled);
+  list.addAsLast(under);
+  list.addAsLast(over);
+  EXPECT_EQ(list.topGraphicUnder({30, 30}, gc), &over);
+  EXPECT_EQ(list.topGraphicUnder({10, 10}, gc), &under);
+  EXPECT_EQ(list.topGraphicUnder({80, 80}, gc), nullptr);
+  list.remove(over);
+  list.addAsFirst(over);
+  EXPECT_EQ(list.topGraphicUnder({30, 30}, gc), &under);
+}
+
+TEST(GraphicList, AnswersTheNestedListNotItsMember) {
+  GraphicContext gc;
+  GraphicList layer;
+  GraphicList view;
+  GBitmap bitmap(9001, {32, 40});
+  bitmap.moveTo({100, 100});
+  view.addAsLast(bitmap);
+  layer.addAsLast(view);
+  EXPECT_EQ(layer.topGraphicUnder({110, 110}, gc), &view);
+  EXPECT_EQ(layer.boundingRect(gc), Rect(100, 100, 132, 140));
+}
+
+TEST(GraphicList, AdoptedGraphicsGoWithTheList) {
+  GraphicList list;
+  list.adopt(std::make_unique<GLine>(Point{0, 0}, Point{10, 0}));
+  EXPECT_EQ(list.numberOfElements(), 1u);
+  list.removeAll();
+  EXPECT_TRUE(list.isEmpty());
+}
+
+TEST(Polyline, HitWithinHalfTheApertureAndPen) {
+  GraphicContext gc;
+  gc.setAperture(4);
+  GPolyline line({{0, 0}, {100, 0}, {100, 100}});
+  GraphicBundle pen;
+  pen.penWidth = 2;
+  line.setBundle(pen);
+  struct Case {
+    Point p;
+    bool hit;
+  };
+  // reach = 4/2 + 2/2 = 3
+  const Case cases[] = {{{50, 3}, true},    {{50, 4}, false}, {{103, 50}, true},
+                        {{104, 50}, false}, {{-3, 0}, true},  {{-4, 0}, false}};
+  for (const Case& c : cases) EXPECT_EQ(line.hits(c.p, gc), c.hit) << c.p.asString();
+}
+
+TEST(Polyline, ZeroLengthSegmentIsNeverHitAndIsTraced) {
+  GraphicContext gc;
+  ITrace::Capture trace;
+  GPolyline line({{10, 10}, {10, 10}, {50, 10}});
+  EXPECT_FALSE(line.hits({0, 40}, gc));
+  EXPECT_TRUE(
+      trace.contains("Detected 'point' line segment in IGPolylineFIX::drawOn test - ignoring"));
+  trace.clear();
+  GPolyline point({{10, 10}, {10, 10}});
+  EXPECT_FALSE(point.hits({10, 10}, gc));
+  EXPECT_EQ(trace.lines().size(), 1u);
+}
+
+TEST(Rectangle, FrameOnlyIsHitNearItsOutline) {
+  GraphicContext gc;
+  GRectangle frame(Rect(0, 0, 100, 100));
+  EXPECT_TRUE(frame.hits({0, 50}, gc));
+  EXPECT_TRUE(frame.hits({99, 50}, gc));
+  EXPECT_FALSE(frame.hits({50, 50}, gc));
+  GraphicBundle filled;
+  filled.drawFill = true;
+  frame.setBundle(filled);
+  EXPECT_TRUE(frame.hits({50, 50}, gc));
+}
+
+TEST(Overlay, DrawingAnItemTwiceLeavesTheOverlayEmpty) {
+  Overlay overlay;
+  std::vector<Rect> repainted;
+  overlay.setChangeListener([&repainted](const Rect& r) { repainted.push_back(r); });
+  const OverlayItem line = OverlayItem::line({0, 0}, {40, 30});
+  const OverlayItem box = OverlayItem::rectangle(Rect(5, 5, 20, 20));
+  overlay.draw(line);
+  overlay.draw(box);
+  EXPECT_TRUE(overlay.isShown(line));
+  overlay.draw(line);
+  EXPECT_FALSE(overlay.isShown(line));
+  overlay.draw(box);
+  EXPECT_TRUE(overlay.isEmpty());
+  ASSERT_EQ(repainted.size(), 4u);
+  EXPECT_EQ(repainted[0], Rect(-1, -1, 42, 32));
+}
+
+}  // namespace
+}  // namespace kovra

@@ -1,0 +1,7 @@
+#include "canvas/part.h"
+
+namespace kovra {
+
+part::~part() = default;
+
+}  // namespace kovra

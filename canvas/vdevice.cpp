@@ -1,0 +1,183 @@
+#include "canvas/vdevice.h"
+
+#include <algorithm>
+
+#include "canvas/annotation.h"
+#include "canvas/canvas.h"
+#include "canvas/vconnect.h"
+#include "canvas/venclos.h"
+#include "model/device.h"
+#include "model/network.h"
+
+namespace kovra {
+
+VDevice::VDevice(Canvas& canvas) : iCanvas(&canvas) {
+  iConnections.reserve(100);
+  iAssociatedAnnotations.reserve(100);
+  GraphicBundle label;
+  label.penColor = paletteColor(1);
+  label.backColor = canvas.backgroundColor();
+  label.opaqueBackground = true;
+  for (int k = 1; k <= kLabelLines; ++k) {
+    labelLine(k).setBundle(label);
+    labelLine(k).setId(kFirstLabelGraphicId + k - 1);
+  }
+}
+
+VDevice::~VDevice() {
+  while (!iAssociatedAnnotations.empty()) {
+    Annotation* first = iAssociatedAnnotations.front();
+    first->setMaster(nullptr);
+    // An annotation that did not let go is dropped here, so the loop ends.
+    if (!iAssociatedAnnotations.empty() && iAssociatedAnnotations.front() == first) {
+      iAssociatedAnnotations.erase(iAssociatedAnnotations.begin());
+    }
+  }
+  if (iDragOutlineShown) iCanvas->overlay().draw(dragOutlineItem());
+  // The selection must not keep a view that is gone.
+  iCanvas->selection().forget(this);
+  hide();
+}
+
+// --- Graphics
+
+Rect VDevice::bitmapRect() const {
+  return iBitmap ? iBitmap->boundingRect(iCanvas->graphicContext()) : Rect();
+}
+
+void VDevice::rebuildGraphicList() {
+  iGraphics.removeAll();
+  for (GText& line : iLabels) {
+    if (!line.text().empty()) iGraphics.addAsLast(line);
+  }
+  if (iBitmap) iGraphics.addAsLast(*iBitmap);
+}
+
+bool VDevice::setBitmap(int id) {
+  if (id == iBitmapId) return false;
+  iBitmapId = id;
+  iGraphics.removeAll();
+  const Point position = iBitmap ? iBitmap->position() : Point{};
+  iBitmap = std::make_unique<GBitmap>(id, iCanvas->pictures().size(id));
+  iBitmap->moveTo(position);
+  iBitmap->setId(kBitmapGraphicId);
+  iBitmap->setTransparentColor(kTransparentKey);
+  rebuildGraphicList();
+  return true;
+}
+
+void VDevice::setLabelText(int k, const std::string& text) {
+  GText& line = labelLine(k);
+  const bool wasEmpty = line.text().empty();
+  line.setText(text);
+  if (wasEmpty != text.empty()) rebuildGraphicList();
+}
+
+void VDevice::placeLabels() {
+  const GraphicContext& gc = iCanvas->graphicContext();
+  const Rect b = bitmapRect();
+  const int x = (b.minX() + b.maxX()) / 2;
+  for (int k = 1; k <= kLabelLines; ++k) {
+    GText& line = labelLine(k);
+    const Point target{x, b.maxY() + kLabelSpacing * k};
+    const Size s = line.boundingRect(gc).size();
+    line.moveTo({target.x - s.width / 2, target.y - s.height / 2});
+    // Truncation of negative half sums can leave the centre one off; correct it.
+    line.translateBy(target - line.boundingRect(gc).center());
+  }
+}
+
+void VDevice::applyLabelBackground(Color background) {
+  GraphicBundle bundle = labelLine(1).bundle();
+  bundle.backColor = background;
+  for (GText& line : iLabels) line.setBundle(bundle);
+}
+
+void VDevice::invalidate(const Rect& r) const {
+  if (!iRolledUp) iCanvas->invalidate(r);
+}
+
+bool VDevice::contains(Point p) const { return iGraphics.hits(p, iCanvas->graphicContext()); }
+
+Rect VDevice::boundingRect() const { return iGraphics.boundingRect(iCanvas->graphicContext()); }
+
+Point VDevice::center() const {
+  if (!iBitmap) return {};
+  const Point p = iBitmap->position();
+  return {p.x + iBitmap->size().width / 2, p.y + iBitmap->size().height / 2};
+}
+
+Rect VDevice::iconRect() const {
+  if (iDrawer && iDrawer->showDrawer()) return iDrawer->iconRectFor(*this);
+  return bitmapRect();
+}
+
+Rect VDevice::displayRect() const {
+  if (iDrawer && iDrawer->showDrawer()) return iDrawer->outerRectFor(*this);
+  return boundingRect();
+}
+
+// --- Shown or hidden, rolled up or not
+
+void VDevice::hide() {
+  if (iHidden) return;
+  iCanvas->bitmapGraphic().remove(iGraphics);
+  iHidden = true;
+}
+
+void VDevice::show(Point offset) {
+  if (!iHidden) return;
+  if (!(offset == Point{})) translate(offset, 0, false);
+  iCanvas->bitmapGraphic().addAsLast(iGraphics);
+  iHidden = false;
+}
+
+void VDevice::setRolledUp(bool rolledUp) {
+  if (rolledUp == iRolledUp) return;
+  iRolledUp = rolledUp;
+  if (rolledUp) {
+    if (!iCanvas->visibleStore().removePart(*this)) iCanvas->hiddenStore().removePart(*this);
+    iCanvas->rolledUpStore().addBitmap(*this);
+    hide();
+    return;
+  }
+  iCanvas->rolledUpStore().removePart(*this);
+  const Network* net = network();
+  const StringColl hidden = iCanvas->hiddenNetworkNames();
+  if (net && std::find(hidden.begin(), hidden.end(), net->name()) != hidden.end()) {
+    iCanvas->hiddenStore().addBitmap(*this);
+  } else {
+    iCanvas->visibleStore().addBitmap(*this);
+    show({0, 0});
+  }
+}
+
+std::string VDevice::cableLabelForPrint(VConnection* connection, int port, bool flag) {
+  return deviceCableLabelForPrint(connection, port, flag);
+}
+
+// --- Associations, connections, layout
+
+void VDevice::addAssociation(Annotation& annotation) {
+  iAssociatedAnnotations.push_back(&annotation);
+}
+
+void VDevice::removeAssociation(Annotation& annotation) {
+  const auto it =
+      std::find(iAssociatedAnnotations.begin(), iAssociatedAnnotations.end(), &annotation);
+  if (it != iAssociatedAnnotations.end()) iAssociatedAnnotations.erase(it);
+}
+
+bool VDevice::removeConnection(VConnection& connection) {
+  const auto it = std::find(iConnections.begin(), iConnections.end(), &connection);
+  if (it == iConnections.end()) return false;
+  iConnections.erase(it);
+  return true;
+}
+
+void VDevice::clearLayout() {
+  iGridPositionSet = false;
+  iGridOffsetSet = false;
+}
+
+}  // namespace kovra

@@ -1,0 +1,164 @@
+#pragma once
+// VDevice: the base of the five device views. A device view draws one model device as a bitmap
+// chosen by the device's state with up to seven icon-label lines under it, keeps the cable views
+// that end at it and the annotations that follow it, and lives in one of the canvas's three view
+// stores. The base answers the part operations that every device view shares; the classes answer
+// the abstract ones (model, bitmapId, labels, state updates, ports, saving, menus).
+//
+// GUI thread only: model notifications reach a view through a ViewMonitor, which queues them.
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "canvas/gfx/graphic.h"
+#include "canvas/gfx/overlay.h"
+#include "canvas/part.h"
+
+namespace kovra {
+
+class Canvas;
+class VEnclosure;
+
+class VDevice : public part {
+ public:
+  static constexpr int kBitmapGraphicId = 101;
+  static constexpr int kFirstLabelGraphicId = 102;  // label lines 1 to 7: 102 to 108
+  static constexpr int kLabelLines = 7;
+  static constexpr int kLabelSpacing = 15;
+
+  // Hidden, in no store, with no bitmap; the class constructor chooses the first bitmap.
+  explicit VDevice(Canvas& canvas);
+  // Detaches the associated annotations, takes the graphics off the drawing. The class's
+  // destructor has refused deletion while the view sits in an enclosure.
+  ~VDevice() override;
+
+  // --- part operations the base answers
+  PartType partType() const override { return PT_VDevice; }
+  bool contains(Point p) const override;
+  bool ownsGraphic(const Graphic& graphic) const override { return &graphic == &iGraphics; }
+  void deselect(bool redraw) override;
+  Rect boundingRect() const override;
+  void hide() override;
+  void bringToFront(Point p) override;
+  void sendToBack(Point p) override;
+  void select(bool redraw) override;
+  void show(Point offset) override;
+  void snapToGrid() override;
+  bool beginDrag(bool snap) override;
+  bool beginDragAt(Point p, bool snap) override { return beginDrag(snap); }
+  void dragBy(Point offset) override;
+  void translate(Point offset, int passOn, bool redraw) override;
+  void release() override;
+  void addAssociation(Annotation& annotation) override;
+  void removeAssociation(Annotation& annotation) override;
+  AnnotationColl associations() const override { return iAssociatedAnnotations; }
+  // The bitmap's position plus half its size, each half truncated toward zero.
+  Point center() const override;
+  Point anchorPoint() const override { return center(); }
+  void clearLayout() override;
+  std::string refId() const override { return iRefId; }
+  void setRefId(const std::string& refId) override { iRefId = refId; }
+  part* connectionDevice(int port) override { return this; }
+  int connectionPort(int port) const override { return port; }
+
+  // --- device-view operations
+  virtual Rect rect() const { return boundingRect(); }
+  // The enclosure's rectangle for this device while it is shown as an icon, else the bitmap's.
+  virtual Rect iconRect() const;
+  virtual Rect displayRect() const;
+  virtual GraphicList& graphics() { return iGraphics; }
+  // The picture for the model's state and the selected flag.
+  virtual int bitmapId() const = 0;
+  virtual Device* model() const = 0;
+  virtual void setLabelAdapter(const std::string& hostName) = 0;
+  virtual bool isMissing() const = 0;
+  virtual void updateLabel(bool redraw) = 0;
+  virtual void updateState() = 0;
+  virtual void updateSync() = 0;
+  virtual bool isRolledUp() const { return iRolledUp; }
+  // Moves the view into the rolled-up store, or back to the hidden or visible store.
+  virtual void setRolledUp(bool rolledUp);
+  virtual std::string cableLabelForPrint(VConnection* connection, int port, bool flag);
+  virtual std::string deviceCableLabelForPrint(VConnection* connection, int port, bool flag) {
+    return {};
+  }
+  // Places the device at a point of a network layout (an enclosure decides for its devices).
+  virtual void moveTo(Point p);
+  virtual Point layoutPosition();
+  virtual void setDrawer(VEnclosure* enclosure) { iDrawer = enclosure; }
+  // The name of the host on which the device is local, for the labels of the other views while
+  // this one alone is selected; only adapter views answer one.
+  virtual std::string localHostName() const { return {}; }
+
+  // --- the base's own operations
+  // Swaps the bitmap; whether anything changed. Does not redraw.
+  bool setBitmap(int id);
+  // Removes the first occurrence of the cable view; whether there was one.
+  bool removeConnection(VConnection& connection);
+  // Centres the bitmap on the point; follow goes to the annotations.
+  void moveCenterTo(Point p, bool follow, bool redraw);
+
+  Canvas& canvas() const { return *iCanvas; }
+  std::vector<VConnection*>& connections() { return iConnections; }
+  bool isSelected() const { return iSelected; }
+  bool isHidden() const { return iHidden; }
+  VEnclosure* drawerView() const { return iDrawer; }
+  const GBitmap* bitmap() const { return iBitmap.get(); }
+  int currentBitmapId() const { return iBitmapId; }
+  // Label line k, 1 to 7.
+  GText& labelLine(int k) { return iLabels.at(static_cast<std::size_t>(k - 1)); }
+  const GText& labelLine(int k) const { return iLabels.at(static_cast<std::size_t>(k - 1)); }
+  // Sets a label text and keeps the graphic list to the non-empty lines followed by the bitmap.
+  void setLabelText(int k, const std::string& text);
+  // Places the seven lines 15 pixels apart under the bitmap, centred on it.
+  void placeLabels();
+  // The rectangle of the bitmap alone; (0, 0, 0, 0) without one.
+  Rect bitmapRect() const;
+
+  // Where the last network layout put the view (written and read by the layout).
+  Point gridPosition() const { return iGridPosition; }
+  bool hasGridPosition() const { return iGridPositionSet; }
+  void setGridPosition(Point p) {
+    iGridPosition = p;
+    iGridPositionSet = true;
+  }
+  Point gridOffset() const { return iGridOffset; }
+  bool hasGridOffset() const { return iGridOffsetSet; }
+  void setGridOffset(Point p) {
+    iGridOffset = p;
+    iGridOffsetSet = true;
+  }
+
+ protected:
+  // Redraws the rectangle unless the view is rolled up.
+  void invalidate(const Rect& r) const;
+
+ private:
+  void rebuildGraphicList();
+  void applyLabelBackground(Color background);
+  void moveBitmapAndLabels(Point offset);
+  OverlayItem dragOutlineItem() const { return OverlayItem::rectangle(iDragOutline); }
+
+  Canvas* iCanvas;
+  std::vector<VConnection*> iConnections;
+  bool iSelected = false;
+  bool iHidden = true;
+  bool iRolledUp = false;
+  std::unique_ptr<GBitmap> iBitmap;
+  std::array<GText, kLabelLines> iLabels;
+  GraphicList iGraphics;
+  Rect iDragOutline;
+  bool iDragOutlineShown = false;
+  std::string iRefId;
+  AnnotationColl iAssociatedAnnotations;
+  Point iGridPosition;
+  bool iGridPositionSet = false;
+  Point iGridOffset;
+  bool iGridOffsetSet = false;
+  int iBitmapId = 0;
+  VEnclosure* iDrawer = nullptr;
+};
+
+}  // namespace kovra

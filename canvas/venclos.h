@@ -1,0 +1,42 @@
+#pragma once
+// VEnclosure: the base of the drawer and quadrant views. What the device views, the view stores
+// and the canvas rely on is declared here; the enclosure views implement it.
+
+#include "canvas/part.h"
+
+namespace kovra {
+
+class VDevice;
+
+class VEnclosure : public part {
+ public:
+  // The drawer model shown (a quadrant view answers its drawer's).
+  virtual Drawer* drawer() const = 0;
+  virtual bool isMissing() const = 0;
+  // Shown as one enclosure icon over its devices.
+  virtual bool showDrawer() const = 0;
+  virtual void setShowDrawer(bool show) = 0;
+  // An override exempts the enclosure from one store-wide show-drawers change.
+  virtual bool showDrawerOverride() const = 0;
+  virtual void clearShowDrawerOverride() = 0;
+  virtual void setLabelAdapter(const std::string& hostName) = 0;
+  virtual void updateLabel(bool redraw) = 0;
+  // The networks of the device views in its slots, each once.
+  virtual std::vector<Network*> networksOfDevices() const = 0;
+  // Whether a device view in its slots belongs to a network of the same name.
+  virtual bool belongsToNetwork(const Network& network) const = 0;
+  // After the network was placed (shown true, moved by offset) or hidden (false, (0, 0)).
+  virtual void followNetwork(Network& network, bool shown, Point offset) = 0;
+  // A device view in a slot shows itself selected, or not.
+  virtual void markSelected(bool redraw) = 0;
+  virtual void markDeselected(bool redraw) = 0;
+  virtual void deviceStateChanged(VDevice& device) = 0;
+  // Layout of a device held in a slot.
+  virtual void layoutTo(const Point& p, VDevice& device) = 0;
+  virtual Point layoutPosition(VDevice& device) = 0;
+  // While shown as an icon: the rectangle given to a device, and the outer one.
+  virtual Rect iconRectFor(const VDevice& device) const = 0;
+  virtual Rect outerRectFor(const VDevice& device) const = 0;
+};
+
+}  // namespace kovra

@@ -1,0 +1,102 @@
+#pragma once
+// VGroup: the canvas's selection, itself one part standing for every selected part. It keeps the
+// selected parts in the order they were added and gives them their selected look; operations of
+// the part interface apply to every member. The selection owns none of its members.
+// GUI thread only.
+
+#include <string>
+
+#include "canvas/part.h"
+
+namespace kovra {
+
+class Canvas;
+
+class VGroup : public part {
+ public:
+  explicit VGroup(Canvas& canvas);
+  ~VGroup() override;
+
+  // --- The selection's own operations
+  // The part becomes the whole selection; none empties it.
+  void selectOnly(part* p);
+  // Adds and selects a part; nothing for none, for the selection itself or a part already in it.
+  void add(part* p);
+  void addAll(const PartCollection& parts);
+  // Takes a part out and deselects it; whether it was selected.
+  bool remove(part* p);
+  // Deselects everything, then adds each part of the list.
+  void select(const PartCollection& parts);
+  // Takes a part out without deselecting it (its view is about to go); whether it was there.
+  bool forget(part* p);
+  bool includes(const part* p) const;
+  int count() const { return static_cast<int>(iSelected.size()); }
+  part* first() const { return iSelected.empty() ? nullptr : iSelected.front(); }
+  part* firstSelected() const { return first(); }
+  const PartCollection& selectedParts() const { return iSelected; }
+  // The union of the members' rectangles, device views with their labels.
+  Rect enclosingRect() const;
+  void moveBoxBy(Point offset, bool flag = false);
+
+  // --- part operations
+  PartType partType() const override { return PT_VGroup; }
+  bool contains(Point p) const override;
+  bool ownsGraphic(const Graphic& graphic) const override { return false; }
+  // Deselects every member and empties the selection; redraws the drawing when asked.
+  void deselect(bool redraw) override;
+  Rect boundingRect() const override;
+  void hide() override;
+  // The part under the point is brought forward (sent back).
+  void bringToFront(Point p) override;
+  void sendToBack(Point p) override;
+  // The only member when exactly one part is selected, else the selection.
+  part* representative() override;
+  void select(bool redraw) override;
+  void show(Point offset) override;
+  void showProperties(Point p, bool planMode) override;
+  void showPopupMenu(Point p) override;
+  void snapToGrid() override;
+  bool beginDrag(bool snap) override;
+  bool beginDragAt(Point p, bool snap) override;
+  void dragBy(Point offset) override;
+  void translate(Point offset, int passOn, bool redraw) override;
+  void release() override;
+  Network* network() const override { return nullptr; }
+  bool isDeletable() const override { return false; }
+  void addAssociation(Annotation& annotation) override {}
+  void removeAssociation(Annotation& annotation) override {}
+  AnnotationColl associations() const override { return {}; }
+  Point center() const override { return boundingRect().center(); }
+  Point anchorPoint() const override { return center(); }
+  void clearLayout() override;
+  std::string typeCode() const override { return "G"; }
+  std::string refId() const override { return {}; }
+  void setRefId(const std::string& refId) override {}
+  void saveYourself(OutFile& file) override {}
+  // The port operations raise IException "not implemented".
+  PortNumberList ports() const override;
+  PortNumberList availablePorts() const override;
+  PortNumberList availablePorts(int port) const override;
+  std::string portLabel(int port) const override;
+  std::string shortPortLabel(int port) const override;
+  PortNumberList connectablePorts(part& other, int otherPort) const override;
+  VConnection* connectTo(int port, part& other, int otherPort) override;
+  part* connectionDevice(int port) override;
+  int connectionPort(int port) const override;
+  bool isConnectable() const override { return false; }
+
+  Canvas& canvas() const { return *iCanvas; }
+
+ private:
+  void recomputeBox();
+  part* partUnder(Point p) const;
+
+  Canvas* iCanvas;
+  PartCollection iSelected;
+  Rect iBox;
+  int iBoxFlag = 0;
+  PartCollection iSecond;
+  std::string iText;
+};
+
+}  // namespace kovra

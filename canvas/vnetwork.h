@@ -1,0 +1,113 @@
+#pragma once
+// VNetwork: a view store. It holds the parts the canvas made for the objects of the management
+// set in four ordered collections (cables, device views, enclosure views, annotations), answers
+// lookups over them (first match wins, in collection order) and applies canvas-wide changes to
+// them. The order of a collection is the order of saving and of searching; adding at the end or
+// the front is how a part is brought to the front or sent to the back.
+//
+// Ownership: the store owns its device views, cable views and annotations and deletes them when
+// emptied or destroyed; enclosure views go only through deleteDrawerViews. GUI thread only, except
+// that the print thread may read labelledConnections and drawerViews (no lock).
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "canvas/gfx/geom.h"
+#include "canvas/part.h"
+#include "platform/notifier.h"
+
+namespace kovra {
+
+class Graphic;
+class VConnection;
+class VDevice;
+class VEnclosure;
+class VGroup;
+
+class VNetwork : public INotifier {
+ public:
+  VNetwork();
+  VNetwork(const VNetwork&) = delete;
+  VNetwork& operator=(const VNetwork&) = delete;
+  // Deletes the cable views, device views and annotations (deleteAll).
+  ~VNetwork() override;
+
+  // --- Adding (no duplicate check)
+  void addConnection(VConnection& view);
+  void addBitmap(VDevice& view);
+  void addEnclosure(VEnclosure& view);
+  void addAnnotation(Annotation& annotation);
+  void addConnectionFirst(VConnection& view);
+  void addBitmapFirst(VDevice& view);
+  void addEnclosureFirst(VEnclosure& view);
+  void addAnnotationFirst(Annotation& annotation);
+  // At the end, then shown (offset (0, 0)).
+  void addConnectionShown(VConnection& view);
+  void addBitmapShown(VDevice& view);
+  void addEnclosureShown(VEnclosure& view);
+  void addAnnotationShown(Annotation& annotation);
+  // Each part at the end of the collection its part type selects; other types are skipped.
+  void addAll(const PartCollection& parts);
+  // As addAll, and each part (also a skipped one) is shown at the offset.
+  void addAllShown(const PartCollection& parts, Point offset);
+
+  // --- Removing and deleting
+  // Removes the first occurrence, searching enclosures, device views, cables, annotations.
+  bool removePart(part& p);
+  // Removes the network's device views, cables and annotations (in that order) and returns them.
+  PartCollection takeNetwork(const Network* network);
+  // As takeNetwork, and each removed part is hidden.
+  PartCollection extractNetwork(const Network* network);
+  // Deletes every cable view, then every device view, then every annotation.
+  void deleteAll();
+  // Empties the enclosures and deletes the drawer views (which delete their quadrant views).
+  void deleteDrawerViews();
+
+  // --- Finding one part
+  VDevice* findDeviceView(const Device* device) const;
+  VConnection* findConnectionView(const Connection* connection) const;
+  VEnclosure* findDrawerView(const Drawer* drawer) const;
+  part* partOwning(const Graphic& graphic) const;
+  VEnclosure* enclosureOwning(const Graphic& graphic) const;
+
+  // --- Queries
+  PartCollection viewsOfNetwork(const Network* network) const;
+  StringColl networkNames() const;
+  PartCollection missingViews() const;
+  Rect bounds(const Network* network) const;
+  Rect boundingRect() const;
+  // The caller owns the result; flag is set to 1 when a labelled cable cannot carry its label.
+  std::unique_ptr<std::vector<VConnection*>> labelledConnections(int& flag) const;
+  int numberOfDrawerViews() const;
+  std::unique_ptr<std::vector<VEnclosure*>> drawerViews() const;
+
+  // --- Applied to every part of a kind
+  void setLabelAdapter(const std::string& hostName);
+  void updateLabels();
+  void setShowPortInfo(bool show);
+  void setShowDrawers(bool show);
+  void moveBy(Point offset, int passOn);
+  void selectInRectangle(const Rect& r, VGroup& selection, bool replace);
+
+  const PartCollection& connections() const { return iConnections; }
+  const PartCollection& bitmaps() const { return iBitmaps; }
+  const PartCollection& enclosures() const { return iEnclosures; }
+  const PartCollection& annotations() const { return iAnnotations; }
+  bool isEmpty() const {
+    return iConnections.empty() && iBitmaps.empty() && iEnclosures.empty() && iAnnotations.empty();
+  }
+  const std::string& refId() const { return iRefId; }
+  void setRefId(const std::string& refId) { iRefId = refId; }
+
+ private:
+  PartCollection removeNetworkParts(const Network* network, bool hide);
+
+  PartCollection iConnections;
+  PartCollection iBitmaps;
+  PartCollection iEnclosures;
+  PartCollection iAnnotations;
+  std::string iRefId;
+};
+
+}  // namespace kovra
