@@ -117,30 +117,33 @@ void GPolyline::translateBy(Point offset) {
 // --- GRectangle, GEllipse
 
 bool GRectangle::hits(Point p, const GraphicContext& gc) const {
-  if (bundle().drawFill) return iRect.contains(p);
+  const Rect& r = enclosingRect();
+  if (bundle().drawFill) return r.contains(p);
   const int reach = static_cast<int>(hitReach(gc, bundle()));
-  const Rect outer = iRect.grownBy(reach + 1);
-  const Rect inner = iRect.grownBy(-(reach + 1));
+  const Rect outer = r.grownBy(reach + 1);
+  const Rect inner = r.grownBy(-(reach + 1));
   return outer.contains(p) && (inner.isNull() || !inner.contains(p));
 }
 
 void GRectangle::drawOn(Painter& painter, const GraphicContext&) const {
-  painter.drawRectangle(iRect, bundle());
+  painter.drawRectangle(enclosingRect(), bundle());
 }
 
 bool GEllipse::hits(Point p, const GraphicContext& gc) const {
-  if (iRect.isEmpty()) return false;
-  const double rx = iRect.width() / 2.0, ry = iRect.height() / 2.0;
-  const double cx = iRect.minX() + rx, cy = iRect.minY() + ry;
+  const Rect& box = enclosingRect();
+  if (box.isEmpty()) return false;
+  const double rx = box.width() / 2.0, ry = box.height() / 2.0;
+  const double cx = box.minX() + rx, cy = box.minY() + ry;
   const double nx = (p.x + 0.5 - cx) / rx, ny = (p.y + 0.5 - cy) / ry;
-  const double r = std::sqrt(nx * nx + ny * ny);
-  if (bundle().drawFill) return r <= 1.0;
+  // 1 on the outline, less inside.
+  const double radius = std::sqrt(nx * nx + ny * ny);
+  if (bundle().drawFill) return radius <= 1.0;
   const double band = hitReach(gc, bundle()) / std::min(rx, ry);
-  return std::abs(r - 1.0) <= band;
+  return std::abs(radius - 1.0) <= band;
 }
 
 void GEllipse::drawOn(Painter& painter, const GraphicContext&) const {
-  painter.drawEllipse(iRect, bundle());
+  painter.drawEllipse(enclosingRect(), bundle());
 }
 
 // --- GText

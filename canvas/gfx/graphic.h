@@ -134,34 +134,32 @@ class GPolyline : public Graphic {
   std::vector<Point> iPoints;
 };
 
-// Frame, fill or both, by the bundle's flags. A filled one is hit inside, a frame-only one within
-// the aperture band of its outline.
-class GRectangle : public Graphic {
+// A graphic filling or framing a rectangle: frame, fill or both, by the bundle's flags.
+class GBoxed : public Graphic {
  public:
-  explicit GRectangle(Rect rect = {}) : iRect(rect) {}
+  explicit GBoxed(Rect rect) : iRect(rect) {}
   const Rect& enclosingRect() const { return iRect; }
   void setEnclosingRect(const Rect& rect) { iRect = rect; }
   Rect boundingRect(const GraphicContext& gc) const override { return iRect; }
-  bool hits(Point p, const GraphicContext& gc) const override;
-  void drawOn(Painter& painter, const GraphicContext& gc) const override;
   void translateBy(Point offset) override { iRect = iRect.movedBy(offset); }
 
  private:
   Rect iRect;
 };
 
-class GEllipse : public Graphic {
+// A filled one is hit inside, a frame-only one within the aperture band of its outline.
+class GRectangle : public GBoxed {
  public:
-  explicit GEllipse(Rect rect = {}) : iRect(rect) {}
-  const Rect& enclosingRect() const { return iRect; }
-  void setEnclosingRect(const Rect& rect) { iRect = rect; }
-  Rect boundingRect(const GraphicContext& gc) const override { return iRect; }
+  explicit GRectangle(Rect rect = {}) : GBoxed(rect) {}
   bool hits(Point p, const GraphicContext& gc) const override;
   void drawOn(Painter& painter, const GraphicContext& gc) const override;
-  void translateBy(Point offset) override { iRect = iRect.movedBy(offset); }
+};
 
- private:
-  Rect iRect;
+class GEllipse : public GBoxed {
+ public:
+  explicit GEllipse(Rect rect = {}) : GBoxed(rect) {}
+  bool hits(Point p, const GraphicContext& gc) const override;
+  void drawOn(Painter& painter, const GraphicContext& gc) const override;
 };
 
 // One line of text whose box starts at its position (top left) and has the measured size.
