@@ -75,18 +75,27 @@ class PlainCable : public LayoutConnectionView {
 // Every device and cable of a network, as views.
 class PlainViews {
  public:
+  PlainViews() = default;
   explicit PlainViews(const Network& net) {
     for (Controller* c : net.controllers().elements()) add(c, LayoutViewKind::adapter);
     for (PhysicalDisk* d : net.physicalDisks().elements()) add(d, LayoutViewKind::disk);
     for (UnknownDevice* u : net.unknowns().elements()) add(u, LayoutViewKind::unknown);
-    for (Connection* c : net.connections()) {
-      PlainDevice* start = viewOf(c->leftDevice());
-      PlainDevice* end = viewOf(c->rightDevice());
-      if (start == nullptr || end == nullptr) continue;
-      iCables.push_back(std::make_unique<PlainCable>(c, start, end));
-      start->iCables.push_back(iCables.back().get());
-      if (end != start) end->iCables.push_back(iCables.back().get());
-    }
+    for (Connection* c : net.connections()) addCable(c);
+  }
+  PlainDevice* add(PhysicalDevice* d, LayoutViewKind kind) {
+    iDevices.push_back(std::make_unique<PlainDevice>(d, kind));
+    iByDevice[d] = iDevices.back().get();
+    return iDevices.back().get();
+  }
+  // A cable view between the views of the connection's devices (or the given views).
+  PlainCable* addCable(Connection* c, PlainDevice* start = nullptr, PlainDevice* end = nullptr) {
+    if (start == nullptr) start = viewOf(c->leftDevice());
+    if (end == nullptr) end = viewOf(c->rightDevice());
+    if (start == nullptr || end == nullptr) return nullptr;
+    iCables.push_back(std::make_unique<PlainCable>(c, start, end));
+    start->iCables.push_back(iCables.back().get());
+    if (end != start) end->iCables.push_back(iCables.back().get());
+    return iCables.back().get();
   }
   std::vector<LayoutView*> views() const {
     std::vector<LayoutView*> all;
@@ -112,10 +121,6 @@ class PlainViews {
   std::vector<std::unique_ptr<PlainCable>> iCables;
 
  private:
-  void add(PhysicalDevice* d, LayoutViewKind kind) {
-    iDevices.push_back(std::make_unique<PlainDevice>(d, kind));
-    iByDevice[d] = iDevices.back().get();
-  }
   std::map<const PhysicalDevice*, PlainDevice*> iByDevice;
 };
 
@@ -150,9 +155,10 @@ inline std::string layoutFault(const PlainViews& v) {
   const std::string crowded = firstOverlap(devices);
   if (!crowded.empty()) return "overlap: " + crowded;
   for (const auto& c : v.iCables) {
-    if (c->iRoutings == 0) return "not routed: " + c->iConnection->uniqueId();
-    if (c->iStart->iDevice != c->iConnection->leftDevice() ||
-        c->iEnd->iDevice != c->iConnection->rightDevice())
+    if (c->iRoutings == 0)
+      return "not routed: " + (c->iConnection ? c->iConnection->uniqueId() : std::string());
+    if (c->iConnection != nullptr && (c->iStart->iDevice != c->iConnection->leftDevice() ||
+                                      c->iEnd->iDevice != c->iConnection->rightDevice()))
       return "cable between other views: " + c->iConnection->uniqueId();
   }
   return std::string();
