@@ -273,6 +273,43 @@ const Bus row4Below = {
     L(k3, k4, {Sf(), P(1, 1, s), M(2, 1, 1, 0, s), P(3, 1, s), E(3, 0, s)}),
     L(k1, k4, {Sf(), P(-1, 1, s), P(-1, 2, s), M(1, 2, 1, 0, s), P(1, 2, e), P(1, 1, e), Ef()})};
 
+// MBDs in a chain from the first: closed back to the first from the last, or open with the
+// free pairs of the first and the last at either end.
+NetworkLayoutPattern* chainOfMbds(const char* name, const Bus& first, const Bus* closing) {
+  Builder b(name);
+  b.bus(first);
+  if (closing != nullptr)
+    b.bus(*closing);
+  else
+    b.optional(firstOpens).optional(firstLoop).optional(lastOpens).optional(lastLoop);
+  return b.optional(chain, 5).optional(chainBroken, 5).done();
+}
+
+// Three MBDs under a ring or a broken ring: the first two joined below, the third's free pair
+// to its right.
+NetworkLayoutPattern* joinedBelow(const char* name, const Bus& above) {
+  return Builder(name)
+      .bus(above)
+      .optional(broken12Below)
+      .optional(opensRightBelow(k3))
+      .optional(loopRightBelow(k3))
+      .done();
+}
+
+// Three MBDs under a ring or a broken ring, each with its free pair below.
+NetworkLayoutPattern* freePairsBelow(const char* name, const Bus& above, const Bus& secondOpens,
+                                     const Bus& secondLoop) {
+  return Builder(name)
+      .bus(above)
+      .optional(opensLeftBelow(k1))
+      .optional(secondOpens)
+      .optional(opensRightBelow(k3))
+      .optional(loopLeftBelow(k1))
+      .optional(secondLoop)
+      .optional(loopRightBelow(k3))
+      .done();
+}
+
 std::vector<NetworkLayoutPattern*>* buildTable() {
   auto* t = new std::vector<NetworkLayoutPattern*>();
   t->reserve(100);
@@ -337,74 +374,18 @@ std::vector<NetworkLayoutPattern*>* buildTable() {
                    .bus({loop2Below()})
                    .bus({open1At(0), link12At(1), open2At(0)})
                    .done());
-  t->push_back(Builder("2-way #1")
-                   .bus(ring12)
-                   .bus(outer)
-                   .optional(chain, 5)
-                   .optional(chainBroken, 5)
-                   .done());
-  t->push_back(Builder("2-way #2")
-                   .bus(ring12)
-                   .bus(outerBroken)
-                   .optional(chain, 5)
-                   .optional(chainBroken, 5)
-                   .done());
-  t->push_back(Builder("2-way #3")
-                   .bus(ring12)
-                   .optional(firstOpens)
-                   .optional(firstLoop)
-                   .optional(lastOpens)
-                   .optional(lastLoop)
-                   .optional(chain, 5)
-                   .optional(chainBroken, 5)
-                   .done());
-  t->push_back(Builder("2-way #4")
-                   .bus(broken12)
-                   .bus(outerBroken)
-                   .optional(chain, 5)
-                   .optional(chainBroken, 5)
-                   .done());
-  t->push_back(Builder("2-way #5")
-                   .bus(broken12)
-                   .optional(firstOpens)
-                   .optional(firstLoop)
-                   .optional(lastOpens)
-                   .optional(lastLoop)
-                   .optional(chain, 5)
-                   .optional(chainBroken, 5)
-                   .done());
+  t->push_back(chainOfMbds("2-way #1", ring12, &outer));
+  t->push_back(chainOfMbds("2-way #2", ring12, &outerBroken));
+  t->push_back(chainOfMbds("2-way #3", ring12, nullptr));
+  t->push_back(chainOfMbds("2-way #4", broken12, &outerBroken));
+  t->push_back(chainOfMbds("2-way #5", broken12, nullptr));
   t->push_back(Builder("Quillmoor 3-way #1").bus(ring3Above).optional(ring3Below).done());
   t->push_back(Builder("Quillmoor 3-way #2").bus(ring3Above).bus(broken3Below).done());
-  t->push_back(Builder("Quillmoor 3-way #3")
-                   .bus(ring3Above)
-                   .optional(broken12Below)
-                   .optional(opensRightBelow(k3))
-                   .optional(loopRightBelow(k3))
-                   .done());
-  t->push_back(Builder("Quillmoor 3-way #4")
-                   .bus(ring3Above)
-                   .optional(opensLeftBelow(k1))
-                   .optional(secondOpensDown)
-                   .optional(opensRightBelow(k3))
-                   .optional(loopLeftBelow(k1))
-                   .optional(secondLoopDown)
-                   .optional(loopRightBelow(k3))
-                   .done());
-  t->push_back(Builder("Quillmoor 3-way #5")
-                   .bus(broken3Above)
-                   .optional(opensLeftBelow(k1))
-                   .optional(secondOpensTight)
-                   .optional(opensRightBelow(k3))
-                   .optional(loopLeftBelow(k1))
-                   .optional(secondLoopTight)
-                   .optional(loopRightBelow(k3))
-                   .done());
-  t->push_back(Builder("Quillmoor 3-way #6")
-                   .bus(broken3Above)
-                   .optional(broken12Below)
-                   .optional(opensRightBelow(k3))
-                   .optional(loopRightBelow(k3))
-                   .done());
+  t->push_back(joinedBelow("Quillmoor 3-way #3", ring3Above));
+  t->push_back(freePairsBelow("Quillmoor 3-way #4", ring3Above, secondOpensDown, secondLoopDown));
+  t->push_back(
+      freePairsBelow("Quillmoor 3-way #5", broken3Above, secondOpensTight, secondLoopTight));
+  t->push_back(joinedBelow("Quillmoor 3-way #6", broken3Above));
   t->push_back(Builder("Quillmoor 3-way #7").bus(broken3Above).bus(broken3Below).done());
   t->push_back(Builder("Quillmoor 3-way #8").bus(broken3Above).bus(ring13Below).done());
   t->push_back(Builder("Quillmoor 3-way #9")
