@@ -32,17 +32,15 @@ void appendDiskBlock(std::string& block, std::int32_t refId) {
 
 std::uintmax_t writeSet(const std::string& target, std::int64_t blocks) {
   AtomicSave save(target);
-  {
-    OutFile out(save.tempName());
-    VersionInfo("Real").saveYourself(out);
-    StanzaCounter::reset();
-    std::string block;
-    for (std::int64_t i = 0; i < blocks; ++i) {
-      appendDiskBlock(block, StanzaCounter::next());
-      out.endLine(block);
-    }
-    out.endLine("STANZA_COUNT: " + std::to_string(StanzaCounter::count()));
+  OutFile& out = save.out();
+  VersionInfo("Real").saveYourself(out);
+  StanzaCounter::reset();
+  std::string block;
+  for (std::int64_t i = 0; i < blocks; ++i) {
+    appendDiskBlock(block, StanzaCounter::next());
+    out.endLine(block);
   }
+  out.endLine("STANZA_COUNT: " + std::to_string(StanzaCounter::count()));
   save.commit();
   return std::filesystem::file_size(target);
 }
@@ -59,11 +57,10 @@ void BM_ReadSet(benchmark::State& state) {
   std::uintmax_t size = writeSet(target, state.range(0));
   std::int64_t sum = 0;
   for (auto _ : state) {
-    std::int32_t count = readStanzaCount(target);
-    InFile checked(target);
-    std::string stored = valueAfterKey(checked.findLine("checksum:"), "checksum:");
-    benchmark::DoNotOptimize(stored == checked.computeChecksum());
     InFile in(target);
+    std::int32_t count = readStanzaCount(in);
+    std::string stored = valueAfterKey(in.findLineFromStart("checksum:"), "checksum:");
+    benchmark::DoNotOptimize(stored == in.computeChecksum());
     in.readObject();
     VersionInfo header(in);
     for (std::int32_t i = 1; i < count; ++i) {

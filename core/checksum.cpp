@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <random>
@@ -28,11 +29,33 @@ std::int32_t StanzaCounter::next() { return iCount.fetch_add(1); }
 std::int32_t StanzaCounter::count() { return iCount.load(); }
 
 void FileChecksum::addLine(std::string_view line) {
-  for (std::size_t at = 0; at < line.size(); at += 4) {
-    for (std::size_t i = 0; i < 4; ++i) {
-      char c = at + i < line.size() ? line[at + i] : ' ';
-      iAccumulator[i] = static_cast<char>(iAccumulator[i] ^ c);
-    }
+  // Four characters at a time as one word; the byte order does not matter to exclusive or.
+  std::uint32_t sum;
+  std::memcpy(&sum, iAccumulator.data(), 4);
+  std::size_t at = 0;
+  for (; at + 4 <= line.size(); at += 4) {
+    std::uint32_t piece;
+    std::memcpy(&piece, line.data() + at, 4);
+    sum ^= piece;
+  }
+  if (at < line.size()) {
+    char last[4] = {' ', ' ', ' ', ' '};
+    std::memcpy(last, line.data() + at, line.size() - at);
+    std::uint32_t piece;
+    std::memcpy(&piece, last, 4);
+    sum ^= piece;
+  }
+  std::memcpy(iAccumulator.data(), &sum, 4);
+}
+
+void FileChecksum::addLines(std::string_view bytes) {
+  while (!bytes.empty()) {
+    std::size_t feed = bytes.find('\n');
+    std::string_view line = bytes.substr(0, feed);
+    bytes.remove_prefix(feed == std::string_view::npos ? bytes.size() : feed + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.find_first_not_of(' ') == std::string_view::npos || isChecksumLine(line)) continue;
+    addLine(line);
   }
 }
 
@@ -45,12 +68,20 @@ bool isChecksumLine(std::string_view line) {
 
 std::int32_t readStanzaCount(const std::string& fileName) {
   InFile file(fileName);
-  return intAfterKey(file.findLine("STANZA_COUNT:"), "STANZA_COUNT:");
+  return readStanzaCount(file);
+}
+
+std::int32_t readStanzaCount(InFile& file) {
+  return intAfterKey(file.findLineFromStart("STANZA_COUNT:"), "STANZA_COUNT:");
 }
 
 void verifyChecksum(const std::string& fileName) {
   InFile file(fileName);
-  std::string stored = valueAfterKey(file.findLine("checksum:"), "checksum:");
+  verifyChecksum(file);
+}
+
+void verifyChecksum(InFile& file) {
+  std::string stored = valueAfterKey(file.findLineFromStart("checksum:"), "checksum:");
   std::cout << "The write checksum is: " << stored << std::endl;
   std::string computed = kovra::toHex(file.computeChecksum());
   std::cout << "The new checksum is: " << computed << std::endl;
@@ -124,26 +155,42 @@ AtomicSave::AtomicSave(const std::string& target) : iTarget(resolveTarget(target
 }
 
 AtomicSave::~AtomicSave() {
+  iOut.reset();
   if (!iCommitted) ::unlink(iTempName.c_str());
+}
+
+OutFile& AtomicSave::out() {
+  IASSERT(!iCommitted);
+  if (!iOut)
+    iOut = std::make_unique<OutFile>(iTempName, OutFile::Mode::replace, OutFile::Buffering::blocks);
+  return *iOut;
 }
 
 void AtomicSave::commit() {
   IASSERT(!iCommitted);
+  if (iOut) iOut->flush();
   if (!beginsWithChecksumBlock(iTempName)) {
     IAccessError failure(kovra::kFailureInWriting);
     failure.appendText(kovra::formatText(kovra::kTextNoChecksumBlock, {iTarget}));
     throw failure;
   }
-  std::string digits;
-  {
-    InFile file(iTempName);
-    digits = kovra::toHex(file.computeChecksum());
+  if (iOut) {
+    // The lines were summed as they were written: the file is not read again.
+    iOut->writeChecksum(iOut->checksum().digits());
+    iOut->sync();
+    iOut.reset();
+  } else {
+    std::string digits;
+    {
+      InFile file(iTempName);
+      digits = kovra::toHex(file.computeChecksum());
+    }
+    {
+      OutFile file(iTempName, OutFile::Mode::update);
+      file.writeChecksum(digits);
+    }
+    syncPath(iTempName, true);
   }
-  {
-    OutFile file(iTempName, OutFile::Mode::update);
-    file.writeChecksum(digits);
-  }
-  syncPath(iTempName, true);
   if (std::rename(iTempName.c_str(), iTarget.c_str()) != 0) {
     int error = errno;
     IAccessError failure(kovra::kFailureInWriting);

@@ -5,8 +5,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+
+class InFile;
+class OutFile;
 
 // The program-wide save counter: 1 at start and after reset; next() hands out the value and
 // counts on. Saves run one at a time; the counter is atomic only so that any thread may read it.
@@ -30,6 +34,9 @@ inline constexpr std::string_view kChecksumBlock = "\n{\n                  \n}\n
 class FileChecksum {
  public:
   void addLine(std::string_view line);
+  // Every line of a file's bytes as a reader sees it: each ends at a line feed or at the end, a
+  // carriage return before the line feed is dropped; blank lines and checksum lines are left out.
+  void addLines(std::string_view bytes);
   const std::string& value() const { return iAccumulator; }  // 4 characters
   std::string digits() const;                                // 8 upper-case hex digits
 
@@ -41,19 +48,24 @@ class FileChecksum {
 // The checksum line itself, which the checksum leaves out: "checksum: " at the start of the line.
 bool isChecksumLine(std::string_view line);
 
-// Opening checks, before any block is read. readStanzaCount: the number of the "STANZA_COUNT:"
-// line. verifyChecksum: compares the stored checksum with the file's contents (writing both to
-// standard output) and raises IAccessError text 14168 when they differ. Both raise the corruption
-// IAccessError of InFile::findLine when their line is missing, and "Cannot open file." when the
-// file cannot be read.
+// Opening checks, before any block is read. readStanzaCount: the number of the first
+// "STANZA_COUNT:" line. verifyChecksum: compares the stored checksum with the file's contents
+// (writing both to standard output) and raises IAccessError text 14168 when they differ. Both
+// raise the corruption IAccessError of InFile::findLine when their line is missing, and "Cannot
+// open file." when the file cannot be read. Given an open file they use what it has read and
+// leave its position as it was, so that an open reads the file once.
 std::int32_t readStanzaCount(const std::string& fileName);
 void verifyChecksum(const std::string& fileName);
+std::int32_t readStanzaCount(InFile& file);
+void verifyChecksum(InFile& file);
 
 // Saves a file so that a failure never damages the previous one. The caller writes the whole
-// content to tempName() through an OutFile (beginning with VersionInfo::saveYourself) and closes
-// it; commit() then computes the checksum, writes it in place into the temporary file, makes the
-// file durable and renames it over the target. Destroying a save that was not committed removes
-// the temporary file; the target is then as it was. One thread uses an object.
+// content (beginning with VersionInfo::saveYourself) through out(), a buffered file that keeps
+// the checksum as it writes, or through an OutFile of its own on tempName() that it closes before
+// committing (the checksum is then read back from the file). commit() writes the checksum in place
+// into the temporary file, makes the file durable and renames it over the target. Destroying a
+// save that was not committed removes the temporary file; the target is then as it was. One
+// thread uses an object.
 class AtomicSave {
  public:
   // Reserves a temporary file beside the target; IAccessError "Cannot open file." when the
@@ -65,6 +77,8 @@ class AtomicSave {
 
   const std::string& target() const { return iTarget; }
   const std::string& tempName() const { return iTempName; }
+  // The buffered writer of the temporary file, made on first use and owned by the save.
+  OutFile& out();
 
   // IAccessError when the checksum cannot be written or the file cannot be put in place; the
   // target is then unchanged.
@@ -73,5 +87,6 @@ class AtomicSave {
  private:
   std::string iTarget;  // the file the save replaces (a symbolic link's destination)
   std::string iTempName;
+  std::unique_ptr<OutFile> iOut;
   bool iCommitted = false;
 };

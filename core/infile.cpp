@@ -1,7 +1,12 @@
 #include "core/infile.h"
 
-#include <filesystem>
-#include <system_error>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "core/checksum.h"
 #include "core/fields.h"
@@ -11,32 +16,179 @@
 
 namespace {
 
-bool blanksOnly(const std::string& line) {
-  return line.find_first_not_of(' ') == std::string::npos;
+std::string_view withoutReturn(std::string_view line) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
+bool blanksBefore(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t'; });
 }
 
 }  // namespace
 
-InFile::InFile(const std::string& fileName) : iFileName(fileName) {
-  std::error_code ec;
-  bool isDirectory = std::filesystem::is_directory(fileName, ec);
-  if (!isDirectory) iStream.open(fileName, std::ios::in | std::ios::binary);
-  if (isDirectory || !iStream.is_open() || iStream.fail()) {
-    kovra::raiseFileProblem(kovra::kCannotOpenFile, fileName, isDirectory ? EISDIR : errno);
+InFile::Window::Window(int fd, std::uint64_t offset, std::size_t window, std::size_t firstRead)
+    : iFd(fd), iOffset(offset), iStart(offset), iWindow(std::max(window, std::size_t(1))),
+      iFirstRead(firstRead) {
+  refill();
+}
+
+bool InFile::Window::refill() {
+  if (iAtEnd) return false;
+  if (iPos > 0) {
+    iData.erase(0, iPos);
+    iStart += iPos;
+    iPos = 0;
+  }
+  // The first read takes the whole file when it fits the window (one byte more shows the end); a
+  // line longer than the window doubles what is read, so that it is not searched over and over.
+  std::size_t want = iFirstRead > 0 ? iFirstRead : std::max(iWindow, iData.size());
+  iFirstRead = 0;
+  const std::size_t held = iData.size();
+  iData.resize(held + want);
+  std::size_t got = 0;
+  while (got < want) {
+    ssize_t n = ::pread(iFd, iData.data() + held + got, want - got,
+                        static_cast<off_t>(iStart + held + got));
+    if (n < 0 && errno == EINTR) continue;
+    // A read error ends the file where it happened, as a stream would.
+    if (n <= 0) {
+      iAtEnd = true;
+      break;
+    }
+    got += static_cast<std::size_t>(n);
+  }
+  iData.resize(held + got);
+  return got > 0;
+}
+
+bool InFile::Window::next(std::string_view& line) {
+  for (;;) {
+    const char* begin = iData.data() + iPos;
+    const std::size_t left = iData.size() - iPos;
+    if (iScanned < left) {
+      const void* feed = std::memchr(begin + iScanned, '\n', left - iScanned);
+      if (feed != nullptr) {
+        const std::size_t length = static_cast<std::size_t>(static_cast<const char*>(feed) - begin);
+        line = std::string_view(begin, length);
+        iPos += length + 1;
+        iScanned = 0;
+        return true;
+      }
+      iScanned = left;
+    }
+    if (iAtEnd) {
+      if (left == 0) return false;
+      line = std::string_view(begin, left);
+      iPos = iData.size();
+      iScanned = 0;
+      iNoFeed = true;
+      return true;
+    }
+    refill();
   }
 }
 
-InFile::~InFile() = default;
+namespace {
 
-std::string InFile::readLine() {
-  std::string line;
-  if (!std::getline(iStream, line)) return std::string();
-  ++iLineNumber;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return line;
+// The first line of whole lines (each ending at a line feed, the last perhaps at the end) that
+// lineHasLabel accepts: where it starts, and where its line feed is (npos when it has none).
+struct Found {
+  std::size_t start = std::string_view::npos;
+  std::size_t feed = std::string_view::npos;
+};
+
+Found findLabelledLine(std::string_view region, std::string_view key) {
+  for (std::size_t from = 0; !key.empty() && from < region.size();) {
+    const void* hit = ::memmem(region.data() + from, region.size() - from, key.data(), key.size());
+    if (hit == nullptr) break;
+    const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(hit) - region.data());
+    from = at + 1;
+    const std::size_t feedBefore = region.rfind('\n', at);
+    const std::size_t start = feedBefore == std::string_view::npos ? 0 : feedBefore + 1;
+    if (!blanksBefore(region.substr(start, at - start))) continue;
+    const std::size_t feed = region.find('\n', at);
+    const std::string_view line = region.substr(start, feed == std::string_view::npos ? feed : feed - start);
+    if (lineHasLabel(withoutReturn(line), key)) return Found{start, feed};
+  }
+  return Found{};
 }
 
-unsigned InFile::fail() const { return iStream.fail() ? 1u : 0u; }
+std::string_view lineAt(std::string_view region, const Found& found) {
+  return withoutReturn(region.substr(
+      found.start, found.feed == std::string_view::npos ? found.feed : found.feed - found.start));
+}
+
+}  // namespace
+
+bool InFile::Window::findLabelled(std::string_view key, std::string_view& line,
+                                  std::size_t& lines) {
+  for (;;) {
+    // Only whole lines are searched; a part line waits for the next read.
+    std::string_view held = std::string_view(iData).substr(iPos);
+    std::size_t end = held.size();
+    if (!iAtEnd) {
+      const std::size_t lastFeed = held.rfind('\n');
+      end = lastFeed == std::string_view::npos ? 0 : lastFeed + 1;
+    }
+    const std::string_view region = held.substr(0, end);
+    const Found found = findLabelledLine(region, key);
+    if (found.start != std::string_view::npos) {
+      lines += static_cast<std::size_t>(
+                   std::count(region.begin(), region.begin() + found.start, '\n')) + 1;
+      line = lineAt(region, found);
+      iNoFeed = found.feed == std::string_view::npos;
+      iPos += iNoFeed ? region.size() : found.feed + 1;
+      iScanned = 0;
+      return true;
+    }
+    lines += static_cast<std::size_t>(std::count(region.begin(), region.end(), '\n'));
+    iPos += region.size();
+    iScanned = 0;
+    if (iAtEnd) {
+      if (!region.empty() && region.back() != '\n') {
+        ++lines;
+        iNoFeed = true;
+      }
+      return false;
+    }
+    refill();
+  }
+}
+
+InFile::InFile(const std::string& fileName, std::size_t window)
+    : iFileName(fileName), iWindowSize(window) {
+  do {
+    iFd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (iFd < 0 && errno == EINTR);
+  if (iFd < 0) kovra::raiseFileProblem(kovra::kCannotOpenFile, fileName, errno);
+  struct stat info {};
+  int error = ::fstat(iFd, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
+  if (error != 0) {
+    ::close(iFd);
+    kovra::raiseFileProblem(kovra::kCannotOpenFile, fileName, error);
+  }
+  const std::uint64_t size = info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+  iFirstRead = static_cast<std::size_t>(std::min<std::uint64_t>(size + 1, iWindowSize));
+  iWindow = std::make_unique<Window>(iFd, 0, iWindowSize, iFirstRead);
+}
+
+InFile::~InFile() {
+  iWindow.reset();
+  if (iFd >= 0) ::close(iFd);
+}
+
+std::string InFile::readLine() {
+  std::string_view line;
+  if (iFailed || !iWindow->next(line)) {
+    iFailed = true;
+    return std::string();
+  }
+  ++iLineNumber;
+  return std::string(withoutReturn(line));
+}
+
+unsigned InFile::fail() const { return iFailed ? 1u : 0u; }
 
 std::unique_ptr<List<std::string>> InFile::readObject() {
   auto lines = std::make_unique<List<std::string>>();
@@ -54,34 +206,37 @@ std::unique_ptr<List<std::string>> InFile::readObject() {
 }
 
 std::string InFile::findLine(const std::string& key) {
-  while (!iStream.fail() && !iStream.eof()) {
-    std::string line = readLine();
-    if (fail()) break;
-    if (lineHasLabel(line, key)) return line + "\n";
+  std::string_view line;
+  if (!iFailed && !iWindow->endedWithoutLineFeed() &&
+      iWindow->findLabelled(key, line, iLineNumber))
+    return std::string(line) + "\n";
+  iFailed = true;
+  throw IAccessError(kovra::kSetCorrupted);
+}
+
+std::string InFile::findLineFromStart(const std::string& key) {
+  if (iWindow->holdsAll()) {
+    const std::string_view all = iWindow->all();
+    const Found found = findLabelledLine(all, key);
+    if (found.start != std::string_view::npos) return std::string(lineAt(all, found)) + "\n";
+    throw IAccessError(kovra::kSetCorrupted);
   }
+  std::string_view line;
+  std::size_t lines = 0;
+  Window again(iFd, 0, iWindowSize, iFirstRead);
+  if (again.findLabelled(key, line, lines)) return std::string(line) + "\n";
   throw IAccessError(kovra::kSetCorrupted);
 }
 
 std::string InFile::computeChecksum() {
-  auto saved = iStream.rdstate();
-  std::streampos position = saved == std::ios::goodbit ? iStream.tellg() : std::streampos(-1);
-
   FileChecksum sum;
-  iStream.clear();
-  iStream.seekg(1);
-  std::string line;
-  while (iStream.good() && std::getline(iStream, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (isChecksumLine(line) || blanksOnly(line)) continue;
-    sum.addLine(line);
+  // The sum starts after the first byte (the line end that opens every file).
+  if (iWindow->holdsAll()) {
+    std::string_view all = iWindow->all();
+    if (all.size() > 1) sum.addLines(all.substr(1));
+    return sum.value();
   }
-
-  iStream.clear();
-  if (position != std::streampos(-1)) {
-    iStream.seekg(position);
-  } else {
-    iStream.seekg(0, std::ios::end);
-    iStream.setstate(saved);
-  }
+  Window again(iFd, 1, iWindowSize, iFirstRead);
+  for (std::string_view line; again.next(line);) sum.addLines(line);
   return sum.value();
 }

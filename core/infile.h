@@ -1,28 +1,33 @@
 #pragma once
 // Reading side of the management-set file (and of the program's other text files): lines, object
 // blocks, a line found by its label, the file checksum. Lines end at a line feed; a carriage return
-// before it is dropped; a line of any length is read whole. An object is used by one thread at a
-// time and closes its file when destroyed.
+// before it is dropped; a line of any length is read whole. The file is read once into memory
+// when it fits the window (else a window at a time), and every search and the checksum work on
+// what was read. An object is used by one thread at a time and closes its file when destroyed.
 
 #include <cstddef>
-#include <fstream>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "core/list.h"
 
 class InFile {
  public:
+  // The most of a file held in memory at once; a larger file is read a window at a time.
+  static constexpr std::size_t kDefaultWindow = std::size_t(256) << 20;
+
   // Opens the file for reading; IAccessError "Cannot open file." (the file name and the reason
   // appended as a second text) when it cannot be read.
-  explicit InFile(const std::string& fileName);
+  explicit InFile(const std::string& fileName, std::size_t window = kDefaultWindow);
   ~InFile();
   InFile(const InFile&) = delete;
   InFile& operator=(const InFile&) = delete;
 
   // The next line without its line end; at end of file the empty text, and fail() turns true.
   std::string readLine();
-  // Nonzero once a read found nothing (end of file) or the stream broke.
+  // Nonzero once a read found nothing (end of file) or the file could not be read.
   unsigned fail() const;
 
   // The lines of the next object block, from the current position up to and including the line
@@ -32,6 +37,8 @@ class InFile {
   // Reads on to the first line that begins (after leading blanks) with the key and returns it with
   // "\n" appended. IAccessError with the corruption text when no later line does.
   std::string findLine(const std::string& key);
+  // The same from the start of the file, whatever the current position (which it keeps).
+  std::string findLineFromStart(const std::string& key);
 
   // The 4-character checksum of the whole file, whatever the current position (which it keeps).
   std::string computeChecksum();
@@ -40,8 +47,42 @@ class InFile {
   // Lines read so far by this object (for messages naming where a problem is).
   std::size_t lineNumber() const { return iLineNumber; }
 
+  // Bytes of the file from an offset, a window at a time, cut into lines (internal).
+  class Window {
+   public:
+    Window(int fd, std::uint64_t offset, std::size_t window, std::size_t firstRead);
+    // The next line without its line feed (a carriage return kept); false at the end.
+    bool next(std::string_view& line);
+    // Moves on to the first whole line that lineHasLabel(key) accepts; the lines passed over are
+    // counted into `lines`. False, with everything passed over, when no line does.
+    bool findLabelled(std::string_view key, std::string_view& line, std::size_t& lines);
+    // Every byte of the file from the offset is in memory; all() gives them whatever was read.
+    bool holdsAll() const { return iAtEnd && iStart == iOffset; }
+    std::string_view all() const { return iData; }
+    // The last line taken had no line feed: nothing follows it.
+    bool endedWithoutLineFeed() const { return iNoFeed; }
+
+   private:
+    bool refill();
+
+    int iFd;
+    std::uint64_t iOffset;  // of the first byte the window was made for
+    std::uint64_t iStart;   // of iData's first byte
+    std::size_t iWindow;
+    std::size_t iFirstRead;
+    std::string iData;
+    std::size_t iPos = 0;
+    std::size_t iScanned = 0;  // bytes from iPos known to hold no line feed
+    bool iAtEnd = false;
+    bool iNoFeed = false;
+  };
+
  private:
   std::string iFileName;
-  std::ifstream iStream;
+  int iFd = -1;
+  std::size_t iWindowSize;
+  std::size_t iFirstRead = 0;
+  std::unique_ptr<Window> iWindow;
+  bool iFailed = false;
   std::size_t iLineNumber = 0;
 };

@@ -22,15 +22,29 @@ void raiseFileProblem(const char* text, const std::string& fileName, int error) 
 
 }  // namespace kovra
 
-OutFile::OutFile(const std::string& fileName, Mode mode) : iFileName(fileName) {
+namespace {
+
+// Large enough that a save of a big set takes a few hundred writes, not tens of thousands.
+constexpr std::size_t kBlockSize = 1u << 20;
+
+}  // namespace
+
+OutFile::OutFile(const std::string& fileName, Mode mode, Buffering buffering)
+    : iFileName(fileName), iBuffered(buffering == Buffering::blocks) {
   int flags = O_RDWR | O_CREAT | O_CLOEXEC | (mode == Mode::replace ? O_TRUNC : 0);
   do {
     iFd = ::open(fileName.c_str(), flags, 0666);
   } while (iFd < 0 && errno == EINTR);
   if (iFd < 0) kovra::raiseFileProblem(kovra::kCannotOpenFile, fileName, errno);
+  if (iBuffered) iPending.reserve(kBlockSize + kBlockSize / 4);
 }
 
 OutFile::~OutFile() {
+  try {
+    flush();
+  } catch (const IException&) {
+    // Nobody is left to tell; a saver has flushed before and seen the failure.
+  }
   if (iFd >= 0) ::close(iFd);
 }
 
@@ -45,20 +59,38 @@ void OutFile::writeAll(const char* data, std::size_t size) {
   }
 }
 
-void OutFile::endLine(const std::string& text) {
-  // The whole text in one write, so that a block reaches the file in one piece.
-  std::string out;
-  out.reserve(text.size() + text.size() / 16 + 2);
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
+void OutFile::endLine(std::string_view text) {
+  const std::size_t start = iPending.size();
+  for (std::size_t from = 0;;) {
+    std::size_t feed = text.find('\n', from);
+    iPending.append(text.substr(from, feed == std::string_view::npos ? feed : feed - from));
+    iPending += "\r\n";
+    if (feed == std::string_view::npos) break;
+    from = feed + 1;
   }
-  out += "\r\n";
-  writeAll(out.data(), out.size());
+  iChecksum.addLines(std::string_view(iPending).substr(start));
+  // A write-through file writes the whole text in one call, so a block reaches the file whole.
+  if (!iBuffered || iPending.size() >= kBlockSize) flush();
+}
+
+void OutFile::flush() {
+  if (iPending.empty()) return;
+  std::string pending;
+  pending.swap(iPending);
+  // What failed to be written is dropped: a later flush must not write it after other text.
+  writeAll(pending.data(), pending.size());
+  pending.clear();
+  iPending.swap(pending);
+}
+
+void OutFile::sync() {
+  flush();
+  if (::fsync(iFd) != 0) kovra::raiseFileProblem(kovra::kFailureInWriting, iFileName, errno);
 }
 
 void OutFile::writeChecksum(const std::string& digits) {
   IASSERT(digits.size() == 8);
+  flush();
   const std::string text = "checksum: " + digits;
   struct stat info {};
   if (::fstat(iFd, &info) != 0) kovra::raiseFileProblem(kovra::kFailureInWriting, iFileName, errno);

@@ -267,3 +267,83 @@ TEST(InFile, ComputeChecksumKeepsTheReadPosition) {
   InFile fresh(target);
   EXPECT_EQ(fresh.computeChecksum(), sum);
 }
+
+TEST(AtomicSave, TheBufferedWriterGivesTheSameBytesWithoutReadingTheFileBack) {
+  TempFolder dir;
+  const std::string byHand = dir.file("by-hand.kls");
+  const std::string buffered = dir.file("buffered.kls");
+  // Lines of every kind the sum treats apart: blank ones, one mentioning the checksum label,
+  // a carriage return of the text's own, and a line much longer than four characters.
+  const std::string name = "checksum: a\rb  \n   \n" + std::string(5000, 'x');
+  saveSet(byHand, name);
+  {
+    AtomicSave save(buffered);
+    writeSet(save.out(), name);
+    // Before the commit the temporary file holds nothing the sum would have to read.
+    save.commit();
+  }
+  EXPECT_EQ(readBytes(buffered), readBytes(byHand));
+  EXPECT_EQ(verifyText(buffered), "ok");
+  EXPECT_EQ(dir.entryCount(), 2u) << "no temporary file stays behind";
+}
+
+TEST(AtomicSave, ABufferedSaveThatFailsLeavesTheOldFileAsItWas) {
+  TempFolder dir;
+  std::string target = dir.file("set.kls");
+  saveSet(target);
+  const std::string old = readBytes(target);
+
+  // Not committed: the temporary file goes.
+  {
+    AtomicSave save(target);
+    writeSet(save.out(), "never committed");
+  }
+  EXPECT_EQ(readBytes(target), old);
+  EXPECT_EQ(dir.entryCount(), 1u);
+
+  // The disk fills up: the failure reaches the caller from the commit at the latest.
+  struct rlimit limit {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = limit;
+  small.rlim_cur = 100;
+  std::string failure;
+  try {
+    AtomicSave save(target);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    writeSet(save.out(), std::string(300, 'n'));
+    save.commit();
+  } catch (const IAccessError& e) {
+    failure = e.text();
+  }
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(failure, "Failure in writing file.");
+  EXPECT_EQ(readBytes(target), old);
+  EXPECT_EQ(dir.entryCount(), 1u);
+}
+
+TEST(InFile, AnOpenFileGivesItsStanzaCountAndChecksumWithoutMoving) {
+  TempFolder dir;
+  std::string target = dir.file("set.kls");
+  saveSet(target);
+  InFile in(target);
+  in.readObject();
+  const std::size_t line = in.lineNumber();
+  EXPECT_EQ(readStanzaCount(in), 3);
+  EXPECT_NO_THROW(verifyChecksum(in));
+  EXPECT_EQ(in.lineNumber(), line);
+  auto header = in.readObject();
+  header->next();
+  header->next();
+  EXPECT_EQ(*header->current(), "object_type: VersionInfo");
+
+  writeBytes(target, replaceOnce(readBytes(target), "net one", "net onf"));
+  InFile changed(target);
+  try {
+    verifyChecksum(changed);
+    ADD_FAILURE() << "a changed file passed";
+  } catch (const IAccessError& e) {
+    EXPECT_EQ(e.text(), kovra::resourceText(kovra::kTextChecksumMismatch));
+  }
+}

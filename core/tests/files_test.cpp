@@ -168,3 +168,49 @@ TEST(InFile, FindLineMatchesTheLabelAtTheStartOfALineOnly) {
   IAccessError e = accessErrorOf([&] { in.findLine("STANZA_COUNT:"); });
   EXPECT_EQ(e.text(), kovra::kSetCorrupted) << "a key before the position is not found";
 }
+
+// Whatever the window, a file reads the same: lines, blocks, labelled lines, line numbers and the
+// checksum (a window smaller than a line, or than the file, makes the reader read on).
+TEST(InFile, AFileReadAWindowAtATimeReadsAsAWholeOne) {
+  TempFolder dir;
+  const std::string longLine(70000, 'w');
+  const std::string files[] = {
+      "\r\n{\r\n checksum: 1\r\n}\r\n\r\n{\r\niName: a\r\n}\r\nSTANZA_COUNT: 2\r\n",
+      "one\n\n  STANZA_COUNTER: 1\nlast STANZA_COUNT: 3\n\tSTANZA_COUNT: 4",
+      "x\r\n{\r\n" + longLine + "\r\n}\r\n  STANZA_COUNT: 9\r\n" + longLine,
+      "\n",
+      "",
+  };
+  auto trace = [](const std::string& name, std::size_t window) {
+    std::vector<std::string> seen;
+    InFile in(name, window);
+    try {
+      seen.push_back("from start: " + in.findLineFromStart("STANZA_COUNT:"));
+    } catch (const IAccessError& e) {
+      seen.push_back("none from start");
+    }
+    seen.push_back("sum: " + in.computeChecksum());
+    try {
+      seen.push_back("block: " + std::to_string(in.readObject()->size()));
+    } catch (const IAccessError& e) {
+      seen.push_back(e.text());
+    }
+    seen.push_back("line " + std::to_string(in.lineNumber()));
+    try {
+      seen.push_back("found: " + in.findLine("STANZA_COUNT:"));
+    } catch (const IAccessError& e) {
+      seen.push_back(e.text());
+    }
+    seen.push_back("line " + std::to_string(in.lineNumber()));
+    seen.push_back("sum: " + in.computeChecksum());
+    for (std::string l = in.readLine(); !in.fail(); l = in.readLine()) seen.push_back(l);
+    seen.push_back("line " + std::to_string(in.lineNumber()));
+    return seen;
+  };
+  for (const std::string& bytes : files) {
+    writeBytes(dir.file("w"), bytes);
+    const std::vector<std::string> whole = trace(dir.file("w"), InFile::kDefaultWindow);
+    for (std::size_t window : {1u, 3u, 16u, 4096u})
+      EXPECT_EQ(trace(dir.file("w"), window), whole) << bytes.substr(0, 40) << " window " << window;
+  }
+}
