@@ -14,6 +14,7 @@
 #include "model/resil.h"
 #include "model/rowfield.h"
 #include "model/slot.h"
+#include "model/slotplace.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 #include "platform/strings.h"
@@ -146,8 +147,32 @@ void Slot::exportYourself(OutFile& report, const std::string&) const {
   report.endLine(row);
 }
 
+namespace {
+
+thread_local SlotPlacement* innermostPlacement = nullptr;
+
+}  // namespace
+
+SlotPlacement::SlotPlacement(const std::vector<Drawer*>& drawers) : iOuter(innermostPlacement) {
+  for (Drawer* drawer : drawers)
+    for (Slot* slot : drawer->slots()) iSlots.emplace(slot->Ref_Id, slot);  // the first one stays
+  innermostPlacement = this;
+}
+
+SlotPlacement::~SlotPlacement() { innermostPlacement = iOuter; }
+
+Slot* SlotPlacement::find(const std::string& refId) {
+  if (innermostPlacement == nullptr) return nullptr;
+  auto found = innermostPlacement->iSlots.find(refId);
+  return found == innermostPlacement->iSlots.end() ? nullptr : found->second;
+}
+
 Slot* placeDeviceInSlot(const std::vector<Drawer*>& drawers, PhysicalDevice* device,
                         const std::string& slotRefId) {
+  if (Slot* slot = SlotPlacement::find(slotRefId)) {
+    slot->setDevice(device);
+    return slot;
+  }
   for (Drawer* drawer : drawers) {
     for (Slot* slot : drawer->slots()) {
       if (slot->Ref_Id != slotRefId) continue;

@@ -21,6 +21,7 @@
 #include "model/network.h"
 #include "model/physdisk.h"
 #include "model/slot.h"
+#include "model/slotplace.h"
 #include "model/unknown.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"
@@ -305,10 +306,14 @@ void NetworkImages::load(InFile& file) {
   List<RefMap<Host*>> hostMap;
   loadDrawers(file, smartRefs, true, drawerMap, resiliencyMap, aliasMap);
   loadDrawers(file, dumbRefs, false, drawerMap, resiliencyMap, aliasMap);
-  loadHosts(file, hostRefs, hostMap);
-  // A network that fails to load deletes what it read; its devices let go of their slots then.
-  std::vector<Network*> loaded =
-      loadNetworks(file, networkRefs, hostMap, drawerMap, resiliencyMap, aliasMap);
+  std::vector<Network*> loaded;
+  {
+    // The devices read from here on are placed in slots of these drawers.
+    const SlotPlacement placement(drawers());
+    loadHosts(file, hostRefs, hostMap);
+    // A network that fails to load deletes what it read; its devices let go of their slots then.
+    loaded = loadNetworks(file, networkRefs, hostMap, drawerMap, resiliencyMap, aliasMap);
+  }
 
   iDefaultNetwork = nullptr;
   for (Network* network : loaded)
