@@ -1,9 +1,10 @@
 #pragma once
-// One agent procedure call under the program's rule: up to three attempts, each with a fresh RPC
-// client handle and the call time-out; the owner's reachability follows every attempt; a failure
-// is logged (type 11) when asked and reaches the caller as one IAccessError whose first text is
-// the failure message followed by the status text and whose error id is the status. Runs on the
-// caller's thread; nothing is shared between calls.
+// One agent procedure call under the program's rule: up to three attempts, each on a connection to
+// the agent (one the client kept from an earlier call, else a fresh one) with the call time-out;
+// the owner's reachability follows every attempt; a failure is logged (type 11) when asked and
+// reaches the caller as one IAccessError whose first text is the failure message followed by the
+// status text and whose error id is the status. Runs on the caller's thread; calls share only
+// the client's kept connections, one call on a connection at a time.
 
 #include <rpc/rpc.h>
 
@@ -12,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "agent/keptconn.h"
 #include "agent/llclient.h"
 #include "agent/llstatus.h"
 #include "core/llwire.h"
@@ -69,7 +71,7 @@ std::unique_ptr<Result> agentRpcCall(const std::string& host, LLInterface& clien
                                      Converter& convert, std::uint32_t factor, bool log,
                                      CallOutcome& outcome) {
   outcome = CallOutcome{};
-  ClientHandle handle = createClientHandle(client, host);
+  AgentConnection handle(client, host);
   updateOwnerReachability(owner, handle.get(), client);
   if (!handle) {
     callsteps::noHandle(client, host, owner, log, outcome);
@@ -83,6 +85,7 @@ std::unique_ptr<Result> agentRpcCall(const std::string& host, LLInterface& clien
       callsteps::noReply(handle.get(), host, outcome);
       return nullptr;
     }
+    handle.good();  // a whole reply came: the connection is in step for the next call
     auto status = static_cast<std::int32_t>(reply->status);
     if (status != 0) {
       callsteps::agentStatus(status, procedure.errorText(*reply), outcome);

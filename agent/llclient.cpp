@@ -16,6 +16,7 @@
 
 #include "agent/agentcall.h"
 #include "agent/agentowner.h"
+#include "agent/keptconn.h"
 #include "agent/llstatus.h"
 #include "core/llwire.h"
 #include "platform/exception.h"
@@ -23,7 +24,11 @@
 namespace kovra {
 
 LLInterface::LLInterface(std::string hostName, bool live, LLAccess* facade, AgentOwner* owner)
-    : iHostName(std::move(hostName)), iLive(live), iFacade(facade), iOwner(owner) {}
+    : iHostName(std::move(hostName)),
+      iLive(live),
+      iFacade(facade),
+      iOwner(owner),
+      iKept(std::make_unique<KeptConnections>()) {}
 
 LLInterface::~LLInterface() = default;
 

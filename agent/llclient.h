@@ -3,9 +3,10 @@
 // operation set; LLClient implements it over ONC RPC. Each client is created, owned and deleted by
 // one LLAccess facade, which forwards every operation to it.
 //
-// Threads: the operations run on the caller's thread, several at once on one client; every call
-// creates and destroys its own RPC client handle. The client's lock is held only while the owner
-// is told whether its agent could be reached. Objects returned belong to the caller. Agent
+// Threads: the operations run on the caller's thread, several at once on one client; each call
+// uses a connection of its own while it runs, kept by the client for later calls when it got a
+// reply (agent/keptconn.h). The client's lock is held only while the owner is told whether its
+// agent could be reached. Objects returned belong to the caller. Agent
 // requests report every failure as IAccessError.
 
 #include <rpc/rpc.h>
@@ -22,6 +23,7 @@
 namespace kovra {
 
 class AgentOwner;
+class KeptConnections;
 class AttrDesc;
 class AttrNameList;
 class ConnRecordList;
@@ -110,6 +112,8 @@ class LLInterface {
   LLAccess* facade() const { return iFacade; }
   AgentOwner* owner() const { return iOwner.load(); }
   std::mutex& lock() { return iLock; }
+  // The connections to the agent kept between calls; closed with the client.
+  KeptConnections& keptConnections() { return *iKept; }
 
  private:
   mutable std::mutex iNameLock;
@@ -118,6 +122,7 @@ class LLInterface {
   LLAccess* const iFacade;
   std::atomic<AgentOwner*> iOwner;
   std::mutex iLock;
+  std::unique_ptr<KeptConnections> iKept;
 };
 
 class LLClient : public LLInterface {

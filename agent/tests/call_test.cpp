@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "agent/agentcall.h"
@@ -168,6 +170,72 @@ TEST_F(AgentCall, AnUnregisteredAgentFailsAtHandleCreation) {
   EXPECT_EQ(e.errorId(), 50u);
   EXPECT_EQ(e.text(1), "127.0.0.2 : The storage network agents are not active for the host. ");
   EXPECT_TRUE(owner.iMissing);
+}
+
+// One listResources call through the client, its conversions counted in `count`.
+std::unique_ptr<ResourceList> callOn(LLClient& client, AgentOwner* owner, int& count) {
+  ll_resource_type adapters{0, 3, 0};
+  return agentRpcResult<ResourceList>(client.hostName(), client, owner, adapters,
+                                      procedures::kListResources, Converter{&count},
+                                      "listResources Failed", 1, true);
+}
+
+TEST_F(AgentCall, CallsOfOneClientShareItsKeptConnectionsFromAnyThread) {
+  LLClient client("127.0.0.2", true, nullptr, nullptr);
+  const std::uint64_t accepted = server->connectionsAccepted();
+  const std::uint64_t calls = server->calls();
+  int count = 0;
+  for (int i = 0; i < 20; ++i) ASSERT_TRUE(callOn(client, nullptr, count));
+  EXPECT_EQ(server->connectionsAccepted() - accepted, 1u) << "one connection for every call";
+
+  constexpr int kThreads = 4, kCalls = 25;
+  std::atomic<int> answered{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&] {
+      int mine = 0;
+      for (int i = 0; i < kCalls; ++i)
+        if (callOn(client, nullptr, mine)) ++answered;
+    });
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(answered.load(), kThreads * kCalls);
+  EXPECT_LE(server->connectionsAccepted() - accepted, 1u + kThreads);
+  EXPECT_EQ(server->calls() - calls, 20u + kThreads * kCalls) << "the agent sees the same calls";
+}
+
+TEST_F(AgentCall, AKeptConnectionTheAgentClosedGivesWayToAFreshOne) {
+  LLClient client("127.0.0.2", true, nullptr, nullptr);  // no owner: one attempt per call
+  int count = 0;
+  ASSERT_TRUE(callOn(client, nullptr, count));
+  EXPECT_EQ(client.keptConnections().idleCount(), 1u);
+  // The agent restarts: the kept connection is closed at its end, and the port may change.
+  server->stop();
+  server->start();
+  EXPECT_TRUE(callOn(client, nullptr, count)) << "the one attempt is made on a fresh connection";
+  EXPECT_EQ(client.keptConnections().idleCount(), 1u);
+}
+
+TEST_F(AgentCall, AnAttemptThatTimesOutOnAKeptConnectionLeavesTheNextToAFreshOne) {
+  setRpcTimeoutBase(1);
+  FakeOwner owner;
+  LLClient client("127.0.0.2", true, nullptr, &owner);
+  int count = 0;
+  ASSERT_TRUE(callOn(client, &owner, count));
+  // The agent stops answering while the connection is kept.
+  server->update([](agentsim::Scenario& scenario) {
+    for (agentsim::Host& host : scenario.hosts)
+      if (host.address == "127.0.0.2")
+        host.faults.push_back(agentsim::Fault{agentsim::FaultKind::delay, 0, 20000, 0, ""});
+  });
+  const std::uint64_t accepted = server->connectionsAccepted();
+  const std::uint64_t calls = server->calls();
+  IAccessError e = failure([&] { callOn(client, &owner, count); });
+  EXPECT_EQ(e.errorId(), 53u);
+  EXPECT_NE(e.text(1).find("Timed out"), std::string::npos) << e.text(1);
+  EXPECT_EQ(server->calls() - calls, 3u) << "three attempts, as ever";
+  EXPECT_EQ(server->connectionsAccepted() - accepted, 2u)
+      << "the first attempt used the kept connection, the other two fresh ones";
+  EXPECT_EQ(client.keptConnections().idleCount(), 0u);
 }
 
 TEST(RpcTimeout, TheExtraIsCappedAndScalesWithTheFactor) {

@@ -288,6 +288,7 @@ void Server::acceptLoop() {
       if (!(fds[i].revents & POLLIN)) continue;
       int fd = ::accept4(fds[i].fd, nullptr, nullptr, SOCK_CLOEXEC);
       if (fd < 0) continue;
+      ++iAccepted;
       std::lock_guard<std::mutex> lock(iConnLock);
       if (iConnections.size() >= kMaxConnections) {
         ::close(fd);

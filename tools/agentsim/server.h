@@ -5,8 +5,8 @@
 // (getsockname). A host with the fault "refuse" has no listener, so connecting fails.
 //
 // Use from a test: construct with a scenario, start(), point clients at host addresses and
-// port(), let the destructor stop it. Threads: one acceptor, one per connection; stop() closes
-// everything and joins them. With registerWithRpcbind the port is registered for 300667/1 and
+// port(), let the destructor stop it. Threads: one acceptor, one per connection (which serves
+// every call made on it, one after another); stop() closes everything and joins them. With registerWithRpcbind the port is registered for 300667/1 and
 // unregistered on stop; only one such server may run per machine at a time, so start() waits
 // for a machine-wide lock file (and fails after lockTimeoutMs).
 
@@ -72,6 +72,8 @@ class Server {
 
   // Calls answered so far (procedures 1 to 19, faults included).
   std::uint64_t calls() const { return iCalls.load(); }
+  // Connections accepted so far (a client that keeps its connection makes few).
+  std::uint64_t connectionsAccepted() const { return iAccepted.load(); }
 
  private:
   struct Connection {
@@ -104,6 +106,7 @@ class Server {
   std::mutex iConnLock;
   std::list<std::unique_ptr<Connection>> iConnections;
   std::atomic<std::uint64_t> iCalls{0};
+  std::atomic<std::uint64_t> iAccepted{0};
 };
 
 // True when something answers on 127.0.0.1:111.

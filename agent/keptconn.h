@@ -1,0 +1,68 @@
+#pragma once
+// The connections a client keeps to its host's agent, so that calls do not each pay for a port
+// mapper query and a new TCP connection (which also leaves a socket in TIME_WAIT per call). A
+// connection serves one call at a time: a call takes one (a kept one, or a fresh one when none is
+// idle) and gives it back when a reply came; after any failure (time-out, connection refused or
+// closed, a reply that cannot be read) it is closed, so that the next attempt starts afresh. A
+// kept connection the agent closed while it was idle is never used. Any thread may take and give
+// back; the kept ones are closed with the client or by closeAll().
+
+#include <rpc/rpc.h>
+
+#include <cstddef>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "agent/llclient.h"
+
+namespace kovra {
+
+class KeptConnections {
+ public:
+  // The most idle connections kept: one per discovery worker that may call the host at once.
+  static constexpr std::size_t kMaxIdle = 8;
+
+  KeptConnections() = default;
+  ~KeptConnections();
+  KeptConnections(const KeptConnections&) = delete;
+  KeptConnections& operator=(const KeptConnections&) = delete;
+
+  // An idle connection to the host, or none (the host may have been renamed since: the kept ones
+  // then go).
+  ClientHandle takeIdle(const std::string& host);
+  // A connection whose call got a reply; kept when there is room.
+  void giveBack(const std::string& host, ClientHandle handle);
+  // Closes every idle connection.
+  void closeAll();
+  std::size_t idleCount() const;
+
+ private:
+  mutable std::mutex iLock;
+  std::string iHost;
+  std::vector<ClientHandle> iIdle;
+};
+
+// The connection one agent call uses: a kept one when the client has one idle, else a fresh one
+// made as createClientHandle makes it. Given back to the client when the call marked it good,
+// closed otherwise.
+class AgentConnection {
+ public:
+  AgentConnection(LLInterface& client, const std::string& host);
+  ~AgentConnection();
+  AgentConnection(const AgentConnection&) = delete;
+  AgentConnection& operator=(const AgentConnection&) = delete;
+
+  CLIENT* get() const { return iHandle.get(); }
+  explicit operator bool() const { return iHandle != nullptr; }
+  // The call got a reply: the connection is in step and may serve the next call.
+  void good() { iGood = true; }
+
+ private:
+  LLInterface& iClient;
+  std::string iHost;
+  ClientHandle iHandle;
+  bool iGood = false;
+};
+
+}  // namespace kovra
