@@ -1,5 +1,5 @@
 // The agent client against the simulated agent over TCP and rpcbind on loopback: the round trip
-// of a null call (on a kept handle, and with the fresh handle every agent call makes), and the
+// of a null call (on a kept handle, and on a fresh one made through the port mapper), and the
 // base-attribute gathering of 1,000 disks with 40 attributes each, reported against its floor
 // (the calls it makes times the measured round trip of one agent call).
 // bench-deps: agent agentsim
@@ -63,7 +63,7 @@ agentsim::Server& simulator() {
   return *server;
 }
 
-// A handle made as every agent call makes one: through the host's port mapper.
+// A handle made as a call makes one when its client keeps none idle: through the port mapper.
 ClientHandle connect() {
   static LLClient client("127.0.0.2", true, nullptr, nullptr);
   return createClientHandle(client, "127.0.0.2");
@@ -88,8 +88,8 @@ void BM_NullCallOnAKeptHandle(benchmark::State& state) {
 }
 BENCHMARK(BM_NullCallOnAKeptHandle)->Unit(benchmark::kMicrosecond);
 
-// What every agent call of the program pays: a fresh handle through the port mapper, the call,
-// and the handle destroyed.
+// What a call pays when no kept connection is idle: a fresh handle through the port mapper, the
+// call, and the handle destroyed.
 void BM_NullCallWithAFreshHandle(benchmark::State& state) {
   simulator();
   for (auto _ : state) {

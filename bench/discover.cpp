@@ -1,14 +1,16 @@
 // Discovery of the large scenario (16 hosts, 64 adapters, 2000 disks) against the simulated agent
 // over TCP and rpcbind on loopback: wall time of one whole discovery, the agent calls of each
 // phase (walk, recognising unknown devices, host-based pass, base pass), the most attribute
-// workers that ran at once, and the floor the calls allow: calls x round trip / 8 (eight workers
-// at most), with the round trip of one agent call measured first.
+// workers that ran at once, and the ratio to the floor the calls allow: calls x the round trip of
+// a null call on a kept connection / 8 (eight workers at most). A second run discovers 500, 1,000
+// and 2,000 disks and reports how the time grows with them.
 // bench-deps: discover mset model agent agentsim
 #include "discover/discover.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -16,6 +18,9 @@
 
 #include "agent/agentcall.h"
 #include "agent/llaccess.h"
+#include "agent/llclient.h"
+#include "bench/growth.h"
+#include "core/llwire.h"
 #include "discover/discres.h"
 #include "mset/netimage.h"
 #include "platform/notifier.h"
@@ -57,64 +62,122 @@ class PhaseCalls : public IObserver {
   std::vector<std::uint64_t> iMarks = std::vector<std::uint64_t>(3, 0);
 };
 
+// The round trip of the agent program's null call (procedure 1) on one kept connection: the
+// least any agent call can take. The median of several batches.
+double nullCallSeconds() {
+  LLClient client("127.0.0.2", true, nullptr, nullptr);
+  ClientHandle handle = createClientHandle(client, "127.0.0.2");
+  if (!handle) return 0;
+  constexpr int kBatches = 9, kCalls = 200;
+  return benchfiles::medianSeconds(kBatches, [&] {
+           for (int i = 0; i < kCalls; ++i) std::free(ll_reserved1_1(nullptr, handle.get()));
+         }) /
+         kCalls;
+}
+
+struct Discovery {
+  double seconds = 0;
+  std::uint64_t calls = 0;
+  std::vector<std::uint64_t> phases;
+  std::uint16_t peak = 0;
+  bool complete = false;
+};
+
+// One whole discovery of every host the simulated agent serves, into a new live set.
+Discovery discoverAll(const agentsim::Server& server) {
+  NetworkImages set(NetworkImages::liveMode);
+  set.open();
+  for (const agentsim::Host& host : server.scenario().hosts) set.addHost(host.address);
+  PhaseCalls phaseCalls(set, server);
+  set.addObserver(phaseCalls);
+  Discovery run;
+  const std::uint64_t before = server.calls();
+  const auto start = Clock::now();
+  set.discover(true, false);
+  set.waitForDiscovery();
+  run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  run.calls = server.calls() - before;
+  run.phases = phaseCalls.perPhase(before, server.calls());
+  run.peak = set.discoverController().peakWorkers();
+  run.complete = set.firstPendingResults() != nullptr;
+  set.removeObserver(phaseCalls);
+  set.close();
+  return run;
+}
+
+std::unique_ptr<agentsim::Server> serve(int disks) {
+  agentsim::ServerOptions options;
+  options.registerWithRpcbind = true;
+  auto server = std::make_unique<agentsim::Server>(
+      agentsim::Scenario::parse(agentsim::generateScenario(16, 64, disks)), options);
+  server->start();
+  return server;
+}
+
+// The floor the calls allow: each a null call's round trip, eight workers at once.
+double floorSeconds(const Discovery& run, double nullCall) {
+  return double(run.calls) * nullCall / DiscoverController::maxWorkers;
+}
+
 void BM_DiscoverLargeScenario(benchmark::State& state) {
   if (!agentsim::ensureRpcbind()) {
     state.SkipWithError("rpcbind is needed");
     return;
   }
   setRpcTimeoutBase(30);
-  agentsim::ServerOptions options;
-  options.registerWithRpcbind = true;
   // The shipped large scenario is this generated one.
-  agentsim::Server server(agentsim::Scenario::parse(agentsim::generateScenario(16, 64, 2000)),
-                          options);
-  server.start();
-
-  // The round trip of one small agent call, with the fresh handle every call makes.
-  LLAccess probe("127.0.0.2", true, nullptr);
-  constexpr int kProbes = 50;
-  const auto p0 = Clock::now();
-  for (int i = 0; i < kProbes; ++i) probe.listResources(ResourceId(1, 8, 0));
-  const double roundTrip = std::chrono::duration<double>(Clock::now() - p0).count() / kProbes;
-
-  const std::vector<std::string> hosts = [&] {
-    std::vector<std::string> h;
-    for (const agentsim::Host& host : server.scenario().hosts) h.push_back(host.address);
-    return h;
-  }();
-  std::vector<std::uint64_t> phases;
-  std::uint64_t calls = 0;
-  std::uint16_t peak = 0;
+  auto server = serve(2000);
+  const double nullCall = nullCallSeconds();
+  Discovery run;
   for (auto _ : state) {
-    state.PauseTiming();
-    NetworkImages set(NetworkImages::liveMode);
-    set.open();
-    for (const std::string& h : hosts) set.addHost(h);
-    PhaseCalls phaseCalls(set, server);
-    set.addObserver(phaseCalls);
-    const std::uint64_t before = server.calls();
-    state.ResumeTiming();
-    set.discover(true, false);
-    set.waitForDiscovery();
-    state.PauseTiming();
-    calls = server.calls() - before;
-    phases = phaseCalls.perPhase(before, server.calls());
-    peak = set.discoverController().peakWorkers();
-    if (set.firstPendingResults() == nullptr) state.SkipWithError("no results");
-    set.removeObserver(phaseCalls);
-    set.close();
-    state.ResumeTiming();
+    run = discoverAll(*server);
+    if (!run.complete) state.SkipWithError("no results");
   }
-  state.counters["calls"] = static_cast<double>(calls);
-  state.counters["walk_calls"] = static_cast<double>(phases.at(0));
-  state.counters["resolve_calls"] = static_cast<double>(phases.at(1));
-  state.counters["hostbased_calls"] = static_cast<double>(phases.at(2));
-  state.counters["base_calls"] = static_cast<double>(phases.at(3));
-  state.counters["peak_workers"] = peak;
-  state.counters["round_trip_ms"] = roundTrip * 1000;
-  state.counters["floor_s"] = calls * roundTrip / DiscoverController::maxWorkers;
+  state.counters["calls"] = static_cast<double>(run.calls);
+  state.counters["walk_calls"] = static_cast<double>(run.phases.at(0));
+  state.counters["resolve_calls"] = static_cast<double>(run.phases.at(1));
+  state.counters["hostbased_calls"] = static_cast<double>(run.phases.at(2));
+  state.counters["base_calls"] = static_cast<double>(run.phases.at(3));
+  state.counters["peak_workers"] = run.peak;
+  state.counters["null_call_us"] = nullCall * 1e6;
+  state.counters["floor_s"] = floorSeconds(run, nullCall);
+  state.counters["wall_s"] = run.seconds;
+  state.counters["ratio"] = run.seconds / floorSeconds(run, nullCall);
 }
-BENCHMARK(BM_DiscoverLargeScenario)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DiscoverLargeScenario)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same hosts and adapters with 500, 1,000 and 2,000 disks in one run: each discovery's ratio
+// to its floor, and the exponent of the time's growth with the disks (1 is linear).
+void BM_DiscoveryGrowth(benchmark::State& state) {
+  if (!agentsim::ensureRpcbind()) {
+    state.SkipWithError("rpcbind is needed");
+    return;
+  }
+  setRpcTimeoutBase(30);
+  std::vector<double> sizes, wallTimes;
+  for (auto _ : state) {
+    sizes.clear();
+    wallTimes.clear();
+    for (int disks : {500, 1000, 2000}) {
+      auto server = serve(disks);
+      const double nullCall = nullCallSeconds();
+      std::vector<double> times;
+      Discovery run;
+      for (int i = 0; i < 3; ++i) {
+        run = discoverAll(*server);
+        times.push_back(run.seconds);
+      }
+      const double seconds = benchfiles::medianOf(times);
+      const std::string tag = std::to_string(disks);
+      state.counters["wall_s_" + tag] = seconds;
+      state.counters["ratio_" + tag] = seconds / floorSeconds(run, nullCall);
+      sizes.push_back(disks);
+      wallTimes.push_back(seconds);
+    }
+  }
+  state.counters["exponent"] = benchfiles::exponentOf(sizes, wallTimes);
+}
+BENCHMARK(BM_DiscoveryGrowth)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

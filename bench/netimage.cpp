@@ -2,21 +2,31 @@
 // networks from the cables. The full size is 64 hosts with two adapters each, 250 drawers of 16
 // slots and 4,000 disks in the slots, cabled into 256 loops over both port pairs of every adapter
 // (4,256 cables: two-port disks and 128 adapters have no ports for more); the smaller sizes
-// scale every count down with the number of drawers.
+// scale every count down with the number of drawers. The whole-file open and save are also
+// measured at every size in one run against their floors (reading the file's bytes three times;
+// writing them once, made durable, with the checksum pass), as ratios and the exponent of their
+// growth with the number of disks.
 // bench-deps: mset
 #include "mset/netimage.h"
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "bench/benchfolder.h"
+#include "bench/growth.h"
+#include "core/checksum.h"
 #include "core/infile.h"
 #include "core/outfile.h"
+#include "core/verinfo.h"
 #include "model/drawer.h"
 #include "model/host.h"
 #include "model/intcont.h"
@@ -130,9 +140,102 @@ void sizes(benchmark::internal::Benchmark* b) {
   b->Complexity()->Unit(benchmark::kMillisecond);
 }
 
+// The file as the program saves and opens it: checksum block, header, the set, stanza count.
+std::string fullSave(NetworkImages& set, const std::string& name) {
+  AtomicSave save(name);
+  OutFile& out = save.out();
+  VersionInfo("Planned").saveYourself(out);
+  set.saveToFile(out);
+  out.endLine("STANZA_COUNT: " + std::to_string(StanzaCounter::count()));
+  save.commit();
+  return name;
+}
+
+// The open's checks write the two checksums to standard output; the bench's output stays readable.
+class QuietOutput {
+ public:
+  QuietOutput() : iSaved(std::cout.rdbuf(iQuiet.rdbuf())) {}
+  ~QuietOutput() { std::cout.rdbuf(iSaved); }
+
+ private:
+  std::ostringstream iQuiet;
+  std::streambuf* iSaved;
+};
+
+std::unique_ptr<NetworkImages> fullOpen(const std::string& name) {
+  const QuietOutput quiet;
+  auto set = std::make_unique<NetworkImages>(NetworkImages::planMode);
+  InFile in(name);
+  const std::int32_t stanzas = readStanzaCount(in);
+  verifyChecksum(in);
+  in.readObject();
+  VersionInfo header(in);
+  set->setFileLoadVersion("5.190");
+  set->open(in, stanzas);
+  return set;
+}
+
+std::string fileBytes(const std::string& name) {
+  std::string bytes;
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) std::abort();
+  char block[1 << 16];
+  for (ssize_t n; (n = ::read(fd, block, sizeof block)) > 0;) bytes.append(block, std::size_t(n));
+  ::close(fd);
+  return bytes;
+}
+
+// The bytes written once with one call and made durable, and summed as the checksum sums them.
+void writeFloor(const std::string& bytes, const std::string& name) {
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size()) ||
+      ::fsync(fd) != 0)
+    std::abort();
+  ::close(fd);
+  FileChecksum sum;
+  sum.addLines(bytes);
+  benchmark::DoNotOptimize(sum.value());
+}
+
+// Every size in one run, each figure the median of several: open and save against their floors.
+void BM_OpenAndSaveAgainstFloors(benchmark::State& state) {
+  constexpr int kRuns = 7;
+  std::vector<double> disks, opens, saves;
+  for (auto _ : state) {
+    disks.clear();
+    opens.clear();
+    saves.clear();
+    for (int drawers : {31, 62, 125, 250}) {
+      auto set = plannedSet(drawers);
+      const std::string tag = std::to_string(drawers * kSlots);
+      const std::string name = fullSave(*set, benchfiles::folder() + "/full" + tag + ".kps");
+      const std::string bytes = fileBytes(name);
+      const double save = benchfiles::medianSeconds(kRuns, [&] { fullSave(*set, name); });
+      const double writeOnce =
+          benchfiles::medianSeconds(kRuns, [&] { writeFloor(bytes, benchfiles::folder() + "/floor.kps"); });
+      std::vector<std::unique_ptr<NetworkImages>> opened;  // deleted after the timing
+      const double open = benchfiles::medianSeconds(kRuns, [&] { opened.push_back(fullOpen(name)); });
+      const double readThrice = benchfiles::medianSeconds(kRuns, [&] {
+        for (int i = 0; i < 3; ++i) benchmark::DoNotOptimize(fileBytes(name));
+      });
+      disks.push_back(drawers * kSlots);
+      opens.push_back(open);
+      saves.push_back(save);
+      state.counters["open_ms_" + tag] = open * 1e3;
+      state.counters["open_ratio_" + tag] = open / readThrice;
+      state.counters["save_ms_" + tag] = save * 1e3;
+      state.counters["save_ratio_" + tag] = save / writeOnce;
+      state.counters["bytes_" + tag] = double(bytes.size());
+    }
+  }
+  state.counters["open_exponent"] = benchfiles::exponentOf(disks, opens);
+  state.counters["save_exponent"] = benchfiles::exponentOf(disks, saves);
+}
+
 BENCHMARK(BM_SaveSet)->Apply(sizes);
 BENCHMARK(BM_LoadSet)->Apply(sizes);
 BENCHMARK(BM_RebuildNetworks)->Apply(sizes);
+BENCHMARK(BM_OpenAndSaveAgainstFloors)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
