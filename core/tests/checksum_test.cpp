@@ -268,6 +268,26 @@ TEST(InFile, ComputeChecksumKeepsTheReadPosition) {
   EXPECT_EQ(fresh.computeChecksum(), sum);
 }
 
+// While it lives, a file cannot grow beyond the size; the signal that would end the program then
+// is ignored, so that the write fails instead.
+class SmallFiles {
+ public:
+  explicit SmallFiles(rlim_t bytes) : iHandler(std::signal(SIGXFSZ, SIG_IGN)) {
+    EXPECT_EQ(::getrlimit(RLIMIT_FSIZE, &iOld), 0);
+    struct rlimit small = iOld;
+    small.rlim_cur = bytes;
+    EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  }
+  ~SmallFiles() {
+    ::setrlimit(RLIMIT_FSIZE, &iOld);
+    std::signal(SIGXFSZ, iHandler);
+  }
+
+ private:
+  struct rlimit iOld {};
+  void (*iHandler)(int);
+};
+
 TEST(AtomicSave, TheBufferedWriterGivesTheSameBytesWithoutReadingTheFileBack) {
   TempFolder dir;
   const std::string byHand = dir.file("by-hand.kls");
@@ -302,22 +322,15 @@ TEST(AtomicSave, ABufferedSaveThatFailsLeavesTheOldFileAsItWas) {
   EXPECT_EQ(dir.entryCount(), 1u);
 
   // The disk fills up: the failure reaches the caller from the commit at the latest.
-  struct rlimit limit {};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
-  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = limit;
-  small.rlim_cur = 100;
   std::string failure;
   try {
     AtomicSave save(target);
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    SmallFiles full(100);
     writeSet(save.out(), std::string(300, 'n'));
     save.commit();
   } catch (const IAccessError& e) {
     failure = e.text();
   }
-  ::setrlimit(RLIMIT_FSIZE, &limit);
-  std::signal(SIGXFSZ, oldHandler);
   EXPECT_EQ(failure, "Failure in writing file.");
   EXPECT_EQ(readBytes(target), old);
   EXPECT_EQ(dir.entryCount(), 1u);
