@@ -33,6 +33,14 @@ GridPlacer::GridPlacer(QWidget* area, int margin, int spacing) : iGrid(new QGrid
   iGrid->setSpacing(spacing);
 }
 
+QLabel* GridPlacer::field(int labelId, std::uint32_t textId, int valueId, int column, int row,
+                          int valueSpan) {
+  place(labelId, makeLabel(textId), column, row);
+  auto* value = place(valueId, new QLabel, column + 1, row, valueSpan);
+  value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  return value;
+}
+
 GridPlacer& GridPlacer::placeLayout(QLayout* layout, int column, int row, int columnSpan,
                                     int rowSpan) {
   iGrid->addLayout(layout, row, column, rowSpan, columnSpan);

@@ -56,6 +56,10 @@ class GridPlacer {
     iGrid->addWidget(control, row, column, rowSpan, columnSpan);
     return control;
   }
+  // A label with its text by number in (column, row) and a value label beside it, which it
+  // answers.
+  QLabel* field(int labelId, std::uint32_t textId, int valueId, int column, int row,
+                int valueSpan = 1);
   // A nested grid in a cell (no id: its controls carry theirs).
   GridPlacer& placeLayout(QLayout* layout, int column, int row, int columnSpan = 1,
                           int rowSpan = 1);

@@ -122,6 +122,12 @@ void showErrorText(QWidget* owner, const std::string& text) {
 
 }  // namespace
 
+void showMessage(QWidget* owner, std::uint32_t titleId, const std::string& text) {
+  QMessageBox box(QMessageBox::Information, qtext(titleId), QString::fromStdString(text),
+                  QMessageBox::Ok, owner);
+  runModal(box, owner, 0);
+}
+
 void showErrorBox(QWidget* owner, const IException& failure) {
   std::string text = failure.text();
   for (std::size_t i = 1; i < failure.textCount(); ++i) text += "\n" + failure.text(i);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <string>
 
 class QDialog;
 class QWidget;
@@ -24,6 +25,11 @@ class ModalLockHook {
   // A window about to run modally, with the opener's lock value (1 for property windows).
   virtual Token push(QWidget* window, int value) = 0;
   virtual void pop(Token token) = 0;
+  // While the main window is busy, device windows do not open.
+  virtual bool isMainWindowBusy() const { return false; }
+  // Around a refresh from the agents: the automatic refresh waits meanwhile.
+  virtual void suspendAutoRefresh() {}
+  virtual void resumeAutoRefresh() {}
 };
 
 // The hook the opener calls; nullptr (the default) makes the lock steps no-ops. The caller keeps
@@ -55,6 +61,9 @@ QPoint centredOver(const QWidget& owner, QSize size);
 // The error box for a failure, opened through runModal.
 void showErrorBox(QWidget* owner, const IException& failure);
 void showErrorBox(QWidget* owner, const std::exception& failure);
+
+// An information box with texts by number (the text given as it is), opened through runModal.
+void showMessage(QWidget* owner, std::uint32_t titleId, const std::string& text);
 
 // Runs the action; a failure is shown in the error box over the window and answered false.
 // Every slot and connection action runs through it, so no exception crosses the event loop.

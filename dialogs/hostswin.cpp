@@ -1,0 +1,125 @@
+#include "dialogs/hostswin.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace kovra {
+
+MSHostsWin::MSHostsWin(HostsOwner& hostsOwner, QWidget* owner, const QString& title)
+    : BuilderWindow("MSHostsWin", kWindowId, owner, title),
+      iHostsOwner(hostsOwner),
+      iMediator(hostsOwner) {
+  GridPlacer g(this);
+  g.place(kHostsLabel, makeLabel(7401), 0, 0, 3);
+  iHosts = g.place(kHostsList, new QListWidget, 0, 1, 3);
+  g.place(kNameLabel, makeLabel(7402), 0, 2);
+  iName = g.place(kNameField, new QLineEdit, 1, 2, 2);
+  g.place(kDomainLabel, makeLabel(7403), 0, 3);
+  iDomain = g.place(kDomainCombo, new QComboBox, 1, 3, 2);
+  iAdd = g.place(kAddButton, makeButton(7404), 1, 4);
+  iDelete = g.place(kDeleteButton, makeButton(7405), 2, 4);
+  auto* group = g.place(kDiscoveryGroup, makeGroupBox(7406), 0, 5, 3);
+  auto* radios = new QVBoxLayout(group);
+  iFull = makeRadioButton(7407);
+  iTopology = makeRadioButton(7408);
+  setControlId(iFull, kFullRadio);
+  setControlId(iTopology, kTopologyRadio);
+  radios->addWidget(iFull);
+  radios->addWidget(iTopology);
+  iOk = g.place(kOkButton, makeButton(7409), 1, 6);
+  iCancel = g.place(kCancelButton, makeButton(7410), 2, 6);
+  iOk->setDefault(true);
+  g.expandColumn(1).expandColumn(2).expandRow(1);
+  resize(338, 435);
+}
+
+bool MSHostsWin::fullDiscoverSelected() const { return iFull->isChecked(); }
+
+std::vector<ConnectionRow> MSHostsWin::makeConnections() {
+  return {
+      {1, "(ready) to oKPressed(setFalse)", ready(), [this] { oKPressed.setFalse(1); }},
+      {2, "(ready) to MSHostsMediator1(initMediator)", ready(), [this] { initMediator(); }},
+      {3, "(ready) to EntryField1(setFocus)", ready(), [this] { iName->setFocus(); }},
+      {4, "EntryField1(textLength) to PushButton1(enable)",
+       signalOf(iName, &QLineEdit::textChanged),
+       [this] { iAdd->setEnabled(!iName->text().trimmed().isEmpty()); }},
+      {5, "PushButton1(buttonClickEvent) to MSHostsMediator1(addHost)",
+       signalOf(iAdd, &QPushButton::clicked), [this] { addHost(); }},
+      {6, "PushButton2(buttonClickEvent) to MSHostsMediator1(deleteHost)",
+       signalOf(iDelete, &QPushButton::clicked), [this] { deleteHost(); }},
+      {7, "ListBox1(selection) to MSHostsMediator1(hostSelected)",
+       signalOf(iHosts, &QListWidget::itemSelectionChanged), [this] { hostSelected(); }},
+      {8, "PushButton3(buttonClickEvent) to oKPressed(setTrue)",
+       signalOf(iOk, &QPushButton::clicked), [this] { oKPressed.setTrue(); }},
+      {9, "PushButton3(buttonClickEvent) to FrameWindow1(close)",
+       signalOf(iOk, &QPushButton::clicked), [this] { accept(); }},
+      {10, "PushButton4(buttonClickEvent) to FrameWindow1(close)",
+       signalOf(iCancel, &QPushButton::clicked), [this] { reject(); }},
+  };
+}
+
+void MSHostsWin::initMediator() {
+  iMediator.initMediator();
+  const bool plan = iHostsOwner.isPlanMode();
+  {
+    QSignalBlocker quiet(iDomain);
+    iDomain->clear();
+    iDomain->addItem(QString());
+    for (const std::string& d : iHostsOwner.domains()) iDomain->addItem(QString::fromStdString(d));
+  }
+  iFull->setChecked(true);
+  // A planned set discovers nothing.
+  iFull->setEnabled(!plan);
+  iTopology->setEnabled(!plan);
+  iAdd->setEnabled(false);
+  iDelete->setEnabled(false);
+  fillHosts();
+}
+
+void MSHostsWin::fillHosts() {
+  QSignalBlocker quiet(iHosts);
+  iHosts->clear();
+  for (const std::string& name : iMediator.hosts()) iHosts->addItem(QString::fromStdString(name));
+  iDelete->setEnabled(false);
+}
+
+void MSHostsWin::addHost() {
+  const std::string added =
+      iMediator.addHost(iName->text().toStdString(), iDomain->currentText().toStdString());
+  fillHosts();
+  iName->clear();
+  const auto found = iHosts->findItems(QString::fromStdString(added), Qt::MatchExactly);
+  if (found.isEmpty()) return;
+  {
+    QSignalBlocker quiet(iHosts);
+    iHosts->setCurrentItem(found.front());
+  }
+  hostSelected();
+}
+
+void MSHostsWin::deleteHost() {
+  QListWidgetItem* item = iHosts->currentItem();
+  if (!item) return;
+  iMediator.deleteHost(item->text().toStdString());
+  fillHosts();
+}
+
+void MSHostsWin::hostSelected() {
+  QListWidgetItem* item = iHosts->currentItem();
+  const std::string name = item && item->isSelected() ? item->text().toStdString() : "";
+  iDelete->setEnabled(!name.empty() && iMediator.canDelete(name));
+  if (name.empty()) return;
+  const std::string domain = MSHostsMediator::domainOf(name, iHostsOwner.domains());
+  if (!domain.empty()) {
+    QSignalBlocker quiet(iDomain);
+    iDomain->setCurrentText(QString::fromStdString(domain));
+  }
+}
+
+}  // namespace kovra

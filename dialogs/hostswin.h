@@ -1,0 +1,71 @@
+#pragma once
+// The hosts window of a management set (window 4500): the set's host names, Add (the typed name,
+// qualified with the chosen domain and validated), Delete, and the kind of discovery that OK
+// asks for. Hosts are added and removed at once through the HostsOwner; the opener reads
+// oKPressed, the full-discovery choice and the mediator's added and deleted hosts after the run,
+// and puts the set back on Cancel (rollBackHosts). GUI thread.
+
+#include <QLabel>
+
+#include "dialogs/builder.h"
+#include "dialogs/facades/hostsmed.h"
+
+class QListWidget;
+class QLineEdit;
+class QComboBox;
+class QRadioButton;
+
+namespace kovra {
+
+class MSHostsWin : public BuilderWindow {
+  Q_OBJECT
+ public:
+  static constexpr int kWindowId = 4500;
+  enum Control {
+    kHostsLabel = 4501,
+    kHostsList,
+    kNameLabel,
+    kNameField,
+    kDomainLabel,
+    kDomainCombo,
+    kAddButton,
+    kDeleteButton,
+    kDiscoveryGroup,
+    kFullRadio,
+    kTopologyRadio,
+    kOkButton,
+    kCancelButton
+  };
+  static QString defaultTitle() { return qtext(7400); }
+
+  MSHostsWin(HostsOwner& hostsOwner, QWidget* owner, const QString& title = defaultTitle());
+
+  MSHostsMediator& mediator() { return iMediator; }
+  // True only when OK closed the window.
+  IBool& oKPressed = addBoolPart();
+  bool fullDiscoverSelected() const;
+
+ protected:
+  std::vector<ConnectionRow> makeConnections() override;
+
+ private:
+  void initMediator();
+  void fillHosts();
+  void addHost();
+  void deleteHost();
+  void hostSelected();
+
+  HostsOwner& iHostsOwner;
+  MSHostsMediator iMediator;
+  QListWidget* iHosts;
+  QLineEdit* iName;
+  QComboBox* iDomain;
+  QPushButton* iAdd;
+  QPushButton* iDelete;
+  QRadioButton* iFull;
+  QRadioButton* iTopology;
+  QPushButton* iOk;
+  QPushButton* iCancel;
+};
+
+}  // namespace kovra

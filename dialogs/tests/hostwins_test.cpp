@@ -1,0 +1,304 @@
+// The hosts, host properties and logical-disk windows, driven with QTest over sets discovered
+// from the simulated agent and over a planned set.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+#include <algorithm>
+#include <future>
+
+#include "agent/llaccess.h"
+#include "core/resattrs.h"
+#include "dialogs/facades/hostsmed.h"
+#include "dialogs/gather.h"
+#include "dialogs/hostprop.h"
+#include "dialogs/hostswin.h"
+#include "dialogs/ldprop.h"
+#include "dialogs/modal.h"
+#include "dialogs/testing/modaldriver.h"
+#include "discover/tests/simfixture.h"
+#include "model/logdisk.h"
+#include "model/physdisk.h"
+#include "mset/tests/planset.h"
+#include "platform/restext.h"
+
+namespace discovertest {
+namespace {
+
+using kovra::test::ModalDriver;
+
+QString text(QWidget& w, int id) {
+  if (auto* label = kovra::findControl<QLabel>(&w, id)) return label->text();
+  return "<no label " + QString::number(id) + ">";
+}
+
+QStringList items(QWidget& w, int id) {
+  QStringList out;
+  auto* list = kovra::findControl<QListWidget>(&w, id);
+  for (int i = 0; list && i < list->count(); ++i) out << list->item(i)->text();
+  return out;
+}
+
+void click(QWidget& w, int id) {
+  auto* button = kovra::findControl<QPushButton>(&w, id);
+  ASSERT_NE(button, nullptr) << id;
+  ASSERT_TRUE(button->isEnabled()) << id;
+  QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void selectItem(QWidget& w, int id, const QString& itemText) {
+  auto* list = kovra::findControl<QListWidget>(&w, id);
+  auto found = list->findItems(itemText, Qt::MatchExactly);
+  ASSERT_FALSE(found.isEmpty()) << itemText.toStdString();
+  QRect r = list->visualItemRect(found.front());
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+}
+
+StringColl sorted(StringColl names) {
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class HostWindows : public SimulatedHosts {
+ protected:
+  void discoverSharedLoop(const std::string& extra = "") {
+    std::ifstream shipped(scenarioPath("shared-loop.scn"));
+    std::stringstream scenario;
+    scenario << shipped.rdbuf() << extra;
+    serve(agentsim::Scenario::parse(scenario.str()));
+    openSet({"127.0.0.2", "127.0.0.3"});
+    ASSERT_NE(discover(), nullptr);
+    set->processDiscoverResults();
+  }
+  std::string lamp(PhysicalDisk& disk) {
+    LLAccess agent("127.0.0.2", true, nullptr);
+    std::unique_ptr<ResourceAttrs> now = agent.getBaseAttributes(disk.resourceId(), true);
+    return now ? now->attributes().elementWithKey("RDE_Identify").valueString() : "?";
+  }
+};
+
+using W = MSHostsWin;
+
+TEST_F(HostWindows, TheHostsWindowAddsValidatedHostsAndCancelPutsTheSetBack) {
+  serveFile("shared-loop.scn");
+  openSet({"127.0.0.2"});
+  const StringColl before = set->hostNames();
+  SetHostsOwner owner(*set);
+  MSHostsWin win(owner, nullptr);
+  const StringColl orphans = set->orphans();
+  win.mediator().setHosts(set->hostNames());
+  win.mediator().setOrphans(orphans);
+  win.initializePart();
+  ModalDriver driver;
+  driver.then([&](QDialog&) {
+    EXPECT_EQ(items(win, W::kHostsList), QStringList{"127.0.0.2"});
+    EXPECT_FALSE(win.findControl(W::kAddButton)->isEnabled());
+    QTest::keyClicks(win.findControl(W::kNameField), "127.0.0.3");
+    click(win, W::kAddButton);
+    EXPECT_EQ(items(win, W::kHostsList), (QStringList{"127.0.0.2", "127.0.0.3"}));
+    // No agent answers there: the error box, and the list stays as it was.
+    QTest::keyClicks(win.findControl(W::kNameField), "127.0.0.7");
+    click(win, W::kAddButton);
+    EXPECT_EQ(items(win, W::kHostsList).size(), 2);
+    selectItem(win, W::kHostsList, "127.0.0.2");  // no devices yet: an orphan
+    click(win, W::kDeleteButton);
+    EXPECT_EQ(items(win, W::kHostsList), QStringList{"127.0.0.3"});
+    click(win, W::kCancelButton);
+  });
+  EXPECT_EQ(runModal(win, nullptr, 0), QDialog::Rejected);
+  ASSERT_EQ(driver.opened().size(), 2u);
+  EXPECT_EQ(driver.opened()[1].className, "QMessageBox");
+  EXPECT_FALSE(win.oKPressed.state());
+  EXPECT_EQ(win.mediator().addedHosts(), StringColl{"127.0.0.3"});
+  EXPECT_EQ(win.mediator().deletedHosts(), StringColl{"127.0.0.2"});
+  rollBackHosts(*set, win.mediator().addedHosts(), win.mediator().deletedHosts());
+  EXPECT_EQ(sorted(set->hostNames()), sorted(before));
+}
+
+TEST_F(HostWindows, OkTellsTheOpenerWhatToDiscoverAndADiscoveredHostCannotGo) {
+  discoverSharedLoop();
+  SetHostsOwner owner(*set);
+  MSHostsWin win(owner, nullptr);
+  const StringColl orphans = set->orphans();
+  win.mediator().setHosts(set->hostNames());
+  win.mediator().setOrphans(orphans);
+  win.initializePart();
+  ModalDriver driver;
+  driver.then([&](QDialog&) {
+    selectItem(win, W::kHostsList, "127.0.0.2");
+    EXPECT_FALSE(win.findControl(W::kDeleteButton)->isEnabled())
+        << "it has adapters; orphans: " << ::testing::PrintToString(orphans);
+    QWidget* topology = win.findControl(W::kTopologyRadio);
+    QTest::mouseClick(topology, Qt::LeftButton, {}, QPoint(6, topology->height() / 2));
+    click(win, W::kOkButton);
+  });
+  EXPECT_EQ(runModal(win, nullptr, 0), QDialog::Accepted);
+  EXPECT_TRUE(win.oKPressed.state());
+  EXPECT_FALSE(win.fullDiscoverSelected());
+  EXPECT_TRUE(win.mediator().addedHosts().empty());
+}
+
+TEST_F(HostWindows, TheHostPropertiesShowWhatTheHostSees) {
+  discoverSharedLoop();
+  ModalDriver driver;
+  using H = HostPropertiesWindow;
+  driver.then([&](QDialog& d) {
+    EXPECT_EQ(text(d, H::kName), "127.0.0.2");
+    EXPECT_EQ(items(d, H::kAdapters).size(), 1);
+    EXPECT_EQ(items(d, H::kDisks).size(), 4);
+    ASSERT_EQ(items(d, H::kLogicalDisks).size(), 1);
+    EXPECT_TRUE(items(d, H::kLogicalDisks)[0].startsWith("hdisk1"));
+    EXPECT_EQ(kovra::findControl<QTabWidget>(&d, H::kNotebook)->count(), 4);
+    click(d, H::kOkButton);
+  });
+  showHostProperties(*set, "127.0.0.2", nullptr);
+  showHostProperties(*set, "127.0.0.9", nullptr);  // unknown: the failure box
+  ASSERT_EQ(driver.opened().size(), 2u);
+  EXPECT_EQ(driver.opened()[0].value, 1);
+  EXPECT_EQ(driver.opened()[1].title, resourceText(18205));
+}
+
+TEST_F(HostWindows, IdentifyLightsTheMembersAndClosingTheWindowSwitchesThemOff) {
+  discoverSharedLoop();
+  LogicalDisk* r5 = set->logicalDisk("hdisk1");
+  ASSERT_NE(r5, nullptr);
+  PhysicalDisk* member = *r5->physicalDisks().begin();
+  ModalDriver driver;
+  using L = LogicalDiskPropWin;
+  std::string lampWhileOpen;
+  driver.then([&](QDialog& d) {
+    EXPECT_EQ(text(d, L::kName), "hdisk1");
+    EXPECT_EQ(text(d, L::kHost), "127.0.0.2");
+    EXPECT_EQ(text(d, L::kRaid), "5");
+    EXPECT_EQ(items(d, L::kDisks).size(), 4);
+    click(d, L::kIdentifyButton);
+    lampWhileOpen = lamp(*member);
+    d.close();  // by the frame: still switched off
+  });
+  showLogicalDiskProperties(*set, "127.0.0.2", "hdisk1", nullptr);
+  ASSERT_EQ(driver.opened().size(), 1u) << "fully gathered: no refresh first";
+  EXPECT_EQ(lampWhileOpen, "1");
+  EXPECT_EQ(lamp(*member), "0");
+}
+
+TEST_F(HostWindows, RefreshWhileTheAgentIsSlowShowsTheGatherMessageAndEndsCleanly) {
+  discoverSharedLoop("fault 127.0.0.2 delay 150 proc=15\n");
+  ModalDriver driver;
+  using L = LogicalDiskPropWin;
+  driver.then([&](QDialog& d) {
+    click(d, L::kRefreshButton);
+    EXPECT_EQ(text(d, L::kRaid), "5");
+    click(d, L::kOkButton);
+  });
+  driver.then([](QDialog&) {});  // the gather window: the worker closes it
+  showLogicalDiskProperties(*set, "127.0.0.2", "hdisk1", nullptr);
+  ASSERT_EQ(driver.opened().size(), 2u);
+  EXPECT_EQ(driver.opened()[1].className, "kovra::GatherMessage");
+  EXPECT_EQ(driver.opened()[1].title, resourceText(15602));
+  EXPECT_EQ(driver.depth(), 0);
+}
+
+TEST(GatherWindow, ADoneBeforeTheModalRunStillClosesItAndAFailureIsReported) {
+  ModalDriver driver;
+  driver.then([](QDialog&) {});  // left to the worker
+  EXPECT_TRUE(refreshWithMessage(nullptr, 15602, 15600, 15601, [] {}));
+  driver.then([](QDialog&) {});
+  EXPECT_FALSE(
+      refreshWithMessage(nullptr, 15602, 15600, 15601, [] { throw IAccessError("agent gone"); }));
+  ASSERT_EQ(driver.opened().size(), 3u);
+  EXPECT_EQ(driver.opened()[2].text, resourceText(15601));
+}
+
+// Stands in for a window lock that lets events through while it registers a window: the gather
+// window's "done" is then delivered before its modal run has started. Two event-loop turns into
+// the run, the test ends it itself if the window has not.
+class EventsWhilePushing : public ModalLockHook, public QObject {
+ public:
+  EventsWhilePushing() : iScope(this) {}
+  Token push(QWidget* window, int) override {
+    auto* gather = qobject_cast<GatherMessage*>(window);
+    if (gather) pushed.set_value();
+    while (gather && !gather->isFinished()) QCoreApplication::processEvents();
+    window->installEventFilter(this);
+    return 1;
+  }
+  void pop(Token) override {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Show) return false;
+    auto* window = static_cast<QDialog*>(watched);
+    QMetaObject::invokeMethod(
+        window,
+        [this, window] {
+          runStarted = true;
+          QMetaObject::invokeMethod(
+              window,
+              [this, window] {
+                rejectedByTest = true;
+                window->reject();
+              },
+              Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+    return false;
+  }
+  bool runStarted = false;
+  bool rejectedByTest = false;
+  std::promise<void> pushed;
+
+ private:
+  ScopedModalLockHook iScope;
+};
+
+TEST(GatherWindow, ADoneDeliveredBeforeTheModalRunStartsEndsTheRun) {
+  EventsWhilePushing hook;
+  std::future<void> pushed = hook.pushed.get_future();
+  // The job ends only once the window is being registered, so its modal run is certain to come.
+  EXPECT_TRUE(refreshWithMessage(nullptr, 15602, 15600, 15601, [&] { pushed.wait(); }));
+  EXPECT_TRUE(hook.runStarted);
+  EXPECT_FALSE(hook.rejectedByTest) << "the run waited for someone else to end it";
+}
+
+struct PlanWindows : kovra::test::PlanSetFixture {};
+
+TEST_F(PlanWindows, APlannedHostShowsItsDevicesByUniqueIdWithoutALogicalDiskPage) {
+  ModalDriver driver;
+  using H = HostPropertiesWindow;
+  driver.then([&](QDialog& d) {
+    EXPECT_EQ(items(d, H::kAdapters),
+              (QStringList{QString::fromStdString(adapters[0]->uniqueId()),
+                           QString::fromStdString(adapters[2]->uniqueId())}));
+    EXPECT_EQ(kovra::findControl<QTabWidget>(&d, H::kNotebook)->count(), 3);
+    d.accept();
+  });
+  showHostProperties(set, "alpha.example", nullptr);
+  EXPECT_EQ(driver.opened().size(), 1u);
+}
+
+TEST_F(PlanWindows, ThePlannedHostsWindowAddsAndCancelRestoresExactly) {
+  const StringColl before = set.hostNames();
+  SetHostsOwner owner(set);
+  MSHostsWin win(owner, nullptr);
+  win.mediator().setHosts(set.hostNames());
+  win.initializePart();
+  ModalDriver driver;
+  driver.then([&](QDialog&) {
+    EXPECT_FALSE(win.findControl(W::kFullRadio)->isEnabled());
+    QTest::keyClicks(win.findControl(W::kNameField), "gamma");
+    click(win, W::kAddButton);
+    selectItem(win, W::kHostsList, "beta.example");
+    click(win, W::kDeleteButton);
+    win.reject();
+  });
+  runModal(win, nullptr, 0);
+  EXPECT_EQ(sorted(set.hostNames()), sorted({"alpha.example", "gamma"}));
+  rollBackHosts(set, win.mediator().addedHosts(), win.mediator().deletedHosts());
+  EXPECT_EQ(sorted(set.hostNames()), sorted(before));
+}
+
+}  // namespace
+}  // namespace discovertest
