@@ -3,8 +3,10 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QVariant>
 #include <algorithm>
 
@@ -67,6 +69,16 @@ GridPlacer& GridPlacer::fixedRow(int row, int height) {
 GridPlacer& GridPlacer::expandRow(int row, int stretch) {
   iGrid->setRowStretch(row, stretch);
   return *this;
+}
+
+void fillList(QListWidget* list, const std::vector<std::string>& items) {
+  QSignalBlocker quiet(list);
+  list->clear();
+  for (const std::string& item : items) list->addItem(QString::fromStdString(item));
+}
+
+void setText(QLabel* label, const std::string& text) {
+  label->setText(QString::fromStdString(text));
 }
 
 QLabel* makeLabel(std::uint32_t textId) { return new QLabel(qtext(textId)); }

@@ -20,6 +20,7 @@
 #include "core/ibool.h"
 
 class QLabel;
+class QListWidget;
 class QPushButton;
 class QCheckBox;
 class QRadioButton;
@@ -74,6 +75,10 @@ class GridPlacer {
  private:
   QGridLayout* iGrid;
 };
+
+// The program's filling of a list and of a label (no user signal fires).
+void fillList(QListWidget* list, const std::vector<std::string>& items);
+void setText(QLabel* label, const std::string& text);
 
 // Makers of the usual controls with their texts by number.
 QLabel* makeLabel(std::uint32_t textId);

@@ -23,11 +23,6 @@ QListWidget* listPage(QTabWidget* notebook, int id, std::uint32_t tabText, QWidg
   return list;
 }
 
-void fillList(QListWidget* list, const StringColl& items) {
-  list->clear();
-  for (const std::string& item : items) list->addItem(QString::fromStdString(item));
-}
-
 }  // namespace
 
 HostPropertiesWindow::HostPropertiesWindow(QWidget* owner, const QString& title)

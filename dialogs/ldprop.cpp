@@ -14,19 +14,6 @@
 
 namespace kovra {
 
-namespace {
-
-void fillList(QListWidget* list, const StringColl& items) {
-  list->clear();
-  for (const std::string& item : items) list->addItem(QString::fromStdString(item));
-}
-
-void setText(QLabel* label, const std::string& text) {
-  label->setText(QString::fromStdString(text));
-}
-
-}  // namespace
-
 LogicalDiskPropWin::LogicalDiskPropWin(QWidget* owner, const QString& title)
     : BuilderWindow("LogicalDiskPropWin", kWindowId, owner, title) {
   GridPlacer g(this);

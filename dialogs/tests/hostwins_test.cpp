@@ -84,16 +84,25 @@ class HostWindows : public SimulatedHosts {
 
 using W = MSHostsWin;
 
+// The hosts window over a set as its opener makes it ready.
+struct HostsWindowOnSet {
+  explicit HostsWindowOnSet(NetworkImages& set) : owner(set), win(owner, nullptr) {
+    orphans = set.orphans();
+    win.mediator().setHosts(set.hostNames());
+    win.mediator().setOrphans(orphans);
+    win.initializePart();
+  }
+  SetHostsOwner owner;
+  MSHostsWin win;
+  StringColl orphans;
+};
+
 TEST_F(HostWindows, TheHostsWindowAddsValidatedHostsAndCancelPutsTheSetBack) {
   serveFile("shared-loop.scn");
   openSet({"127.0.0.2"});
   const StringColl before = set->hostNames();
-  SetHostsOwner owner(*set);
-  MSHostsWin win(owner, nullptr);
-  const StringColl orphans = set->orphans();
-  win.mediator().setHosts(set->hostNames());
-  win.mediator().setOrphans(orphans);
-  win.initializePart();
+  HostsWindowOnSet opened(*set);
+  MSHostsWin& win = opened.win;
   ModalDriver driver;
   driver.then([&](QDialog&) {
     EXPECT_EQ(items(win, W::kHostsList), QStringList{"127.0.0.2"});
@@ -122,17 +131,12 @@ TEST_F(HostWindows, TheHostsWindowAddsValidatedHostsAndCancelPutsTheSetBack) {
 
 TEST_F(HostWindows, OkTellsTheOpenerWhatToDiscoverAndADiscoveredHostCannotGo) {
   discoverSharedLoop();
-  SetHostsOwner owner(*set);
-  MSHostsWin win(owner, nullptr);
-  const StringColl orphans = set->orphans();
-  win.mediator().setHosts(set->hostNames());
-  win.mediator().setOrphans(orphans);
-  win.initializePart();
+  HostsWindowOnSet opened(*set);
+  MSHostsWin& win = opened.win;
   ModalDriver driver;
   driver.then([&](QDialog&) {
     selectItem(win, W::kHostsList, "127.0.0.2");
-    EXPECT_FALSE(win.findControl(W::kDeleteButton)->isEnabled())
-        << "it has adapters; orphans: " << ::testing::PrintToString(orphans);
+    EXPECT_FALSE(win.findControl(W::kDeleteButton)->isEnabled()) << "it has adapters";
     QWidget* topology = win.findControl(W::kTopologyRadio);
     QTest::mouseClick(topology, Qt::LeftButton, {}, QPoint(6, topology->height() / 2));
     click(win, W::kOkButton);
