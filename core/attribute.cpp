@@ -48,6 +48,16 @@ struct AttributeMapsStore {
     byEnum.add(value, {name, displayName, value});
     byName.add(name, {name, displayName, value});
   }
+
+  void forget(AttributeId value) {
+    for (const VocabularyRow& row : attributeVocabulary())
+      if (row.value == value) return;
+    std::unique_lock guard(lock);
+    auto known = byEnum.iEntries.find(value);
+    if (known == byEnum.iEntries.end()) return;
+    byName.iEntries.erase(known->second.iName);
+    byEnum.iEntries.erase(known);
+  }
 };
 
 template <typename Key>
@@ -90,6 +100,10 @@ const AttributeMap<std::string>& AttributeMaps::byName() {
 void AttributeMaps::defineAttribute(AttributeId value, const std::string& name,
                                     const std::string& displayName) {
   AttributeMapsStore::instance().define(value, name, displayName);
+}
+
+void AttributeMaps::forgetAttribute(AttributeId value) {
+  AttributeMapsStore::instance().forget(value);
 }
 
 Attribute::Attribute(const std::string& name) : iName(name), iDisplayName(name) {

@@ -25,8 +25,8 @@ struct AttributeMapEntry {
 };
 
 // One of the two process-wide attribute maps, keyed by enumeration value or by name (exact
-// text). Entries are added only through AttributeMaps and never change or go away, so a
-// reference to one stays valid for the rest of the run.
+// text). Entries are added only through AttributeMaps and never change; only tests take one
+// away again (forgetAttribute), so a reference to one stays valid for the rest of the run.
 template <typename Key>
 class AttributeMap {
  public:
@@ -61,6 +61,10 @@ class AttributeMaps {
   // already exists in Attribute Maps". Neither map changes when it throws.
   static void defineAttribute(AttributeId value, const std::string& name,
                               const std::string& displayName);
+  // Takes a value that defineAttribute registered out of both maps (nothing for a value of the
+  // vocabulary or one not registered). For tests, which leave the program-wide maps as they
+  // found them; nothing may still hold a reference to the entry.
+  static void forgetAttribute(AttributeId value);
 };
 
 class Attribute {

@@ -67,13 +67,6 @@ ReportLock& reportLock() {
   return lock;
 }
 
-// Serialises what discovery's workers do to one device (storing a host's values, identifying its
-// rule): several hosts' workers reach a disk or an enclosure that they all see.
-std::mutex& deviceLock(const void* device) {
-  static std::array<std::mutex, 64> stripes;
-  return stripes[(reinterpret_cast<std::uintptr_t>(device) >> 4) % stripes.size()];
-}
-
 std::vector<std::unique_ptr<Attribute>> takeAll(AttributeColl& attributes) {
   std::vector<std::string> names;
   for (const Attribute& a : attributes) names.push_back(a.name());
@@ -276,6 +269,7 @@ void DiscoverController::selectHostBasedResources(ResourceRefColl& list, Host* h
 namespace {
 
 // One resource of the host-based pass: find, store, identify.
+// The caller holds the result set's lock.
 template <class T>
 void hostBasedStep(T* device, const ResourceId& id, ResourceAttrsColl& results, Host& host,
                    const char* notFound, const char* storeFailed, const char* ruleFailed,
@@ -285,7 +279,6 @@ void hostBasedStep(T* device, const ResourceId& id, ResourceAttrsColl& results, 
     ITrace::write(notFound);
     return;
   }
-  std::lock_guard<std::mutex> lock(deviceLock(device));
   try {
     store(*device, results.elementWithKey(id).attributes(), host);
   } catch (const IException&) {
@@ -328,6 +321,9 @@ void DiscoverController::gatherHostBasedAttrs(Host* host) {
     DiscoverResults& r = *iResults;
     for (const ResourceId* id : working) {
       if (killRequested()) return;
+      // Several hosts' workers reach a disk or an enclosure they all see, and connection
+      // building changes them too: every change of a device is under the result set's lock.
+      std::lock_guard<std::recursive_mutex> lock(r.iLock);
       switch (id->MajorType) {
         case 7:
           hostBasedStep<PhysicalDisk>(
@@ -377,6 +373,7 @@ void DiscoverController::gatherHostBasedAttrs(Host* host) {
 
 namespace {
 
+// The caller holds the result set's lock (as for baseIdentify).
 template <class T>
 bool baseFindAndStore(T* device, const ResourceId& id, ResourceAttrsColl& results,
                       const char* notFound, const char* storeFailed,
@@ -386,7 +383,6 @@ bool baseFindAndStore(T* device, const ResourceId& id, ResourceAttrsColl& result
     return false;
   }
   try {
-    std::lock_guard<std::mutex> lock(deviceLock(device));
     store(*device, results.elementWithKey(id).attributes());
   } catch (const IException&) {
     ITrace::write(storeFailed);
@@ -398,7 +394,6 @@ bool baseFindAndStore(T* device, const ResourceId& id, ResourceAttrsColl& result
 template <class T>
 void baseIdentify(T& device, const char* ruleFailed) {
   try {
-    std::lock_guard<std::mutex> lock(deviceLock(&device));
     device.identifyRule();
   } catch (const IException&) {
     ITrace::write(ruleFailed);
@@ -421,6 +416,8 @@ void DiscoverController::gatherBaseAttrs(Host* host, std::unique_ptr<ResourceRef
     DiscoverResults& r = *iResults;
     for (const ResourceId* id : *list) {
       if (killRequested()) return;
+      // One lock guards a device's changes: the result set's, which connection building takes.
+      std::unique_lock<std::recursive_mutex> lock(r.iLock);
       switch (id->MajorType) {
         case 3: {
           IntController* a = r.iAdapters.find(*id);
@@ -450,6 +447,7 @@ void DiscoverController::gatherBaseAttrs(Host* host, std::unique_ptr<ResourceRef
                   [](LogicalDisk& x, AttributeColl& at) { x.setAttributes(at); }))
             continue;
           if (l->physicalDisks().empty()) {
+            lock.unlock();  // not over an agent call
             try {
               auto connections = host->agentAccess().listPrimaryConnectedAny(*id);
               makeConnections(*connections);
@@ -457,6 +455,7 @@ void DiscoverController::gatherBaseAttrs(Host* host, std::unique_ptr<ResourceRef
               logEvent(discoveryErrorEvent, resourceText(12065) + nameOf(*host));
               ITrace::write(resourceText(12065) + id->asString());
             }
+            lock.lock();
           }
           baseIdentify(*l, " log disk set type threw ");
           break;
@@ -489,8 +488,6 @@ void DiscoverController::enclosureBaseSteps(SmartDrawer* drawer, const ResourceI
   const char* const kFunction = "DiscoverController::gatherBaseAttrs(Host*,ResourceRefColl*)";
   if (drawer == nullptr) ITrace::write("gatherBaseAttributes: drawer not found!");
   ResourceAttrs* entry = nullptr;
-  std::unique_lock<std::mutex> lock(deviceLock(drawer), std::defer_lock);
-  if (drawer != nullptr) lock.lock();
   try {
     if (drawer == nullptr) assertionFailed("NULL != pDrawer", kFunction, __FILE__, __LINE__);
     entry = &results.elementWithKey(id);

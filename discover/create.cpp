@@ -195,6 +195,19 @@ void DiscoverController::createAndAddDevice(const ResourceId& resource, Host& ho
   failAssertion(resourceText(12072));
 }
 
+namespace {
+
+// The host a listed adapter is attributed to; the caller holds the listing's lock.
+Host* listedOwner(const IntController& adapter) {
+  try {
+    return adapter.discoverHost();
+  } catch (const IException&) {
+    return nullptr;
+  }
+}
+
+}  // namespace
+
 void DiscoverController::listHostResources(Host& host) {
   if (host.isMissing()) throw IAccessError("host missing");
   try {
@@ -204,47 +217,50 @@ void DiscoverController::listHostResources(Host& host) {
       try {
         ResourceId id = listed;
         IntController* adapter = nullptr;
+        bool made = false;
         std::string label;
         {
           std::lock_guard<std::mutex> lock(iListedAdaptersLock);
           adapter = iListedAdapters.find(id);
           if (adapter == nullptr) {
-            auto made = std::make_unique<IntController>(id, iNetworkImages);
-            adapter = made.get();
-            iListedAdapters.add(made.release());
-          } else {
-            adapter = nullptr;
+            auto fresh = std::make_unique<IntController>(id, iNetworkImages);
+            adapter = fresh.get();
+            iListedAdapters.add(fresh.release());
+            made = true;
           }
         }
-        if (adapter != nullptr) {
+        // The listed adapters are shared by the probe threads: every change and every read of
+        // one is under the listing's lock, agent calls outside it.
+        if (made) {
           try {
             label = host.agentAccess().getHostNameForResource(id);
+            std::lock_guard<std::mutex> lock(iListedAdaptersLock);
             adapter->setAttribute(std::make_unique<HostLabelAttribute>(RDE_HostLabel, label));
           } catch (const IException&) {
           }
         } else {
+          std::lock_guard<std::mutex> lock(iListedAdaptersLock);
           try {
-            std::lock_guard<std::mutex> lock(iListedAdaptersLock);
-            adapter = iListedAdapters.elementWithKey(id);
             label = adapter->getAttribute(RDE_HostLabel);
           } catch (const IException&) {
           }
-          if (adapter == nullptr) continue;
         }
-        Host* owner = nullptr;
-        try {
-          owner = adapter->discoverHost();
-        } catch (const IException&) {
+        {
+          std::lock_guard<std::mutex> lock(iListedAdaptersLock);
+          if (listedOwner(*adapter) != nullptr) continue;
         }
-        if (owner != nullptr) continue;
+        bool local = false;
         try {
-          if (host.agentAccess().getLocalFlagForAdapter(id)) adapter->setDiscoverHost(&host);
+          local = host.agentAccess().getLocalFlagForAdapter(id);
         } catch (const IException& e) {
           if (e.errorId() == 8 || label.empty()) continue;
           if (label.find('.') == std::string::npos && !host.domainName().empty())
             label += "." + host.domainName();
-          if (host.agentAccess().isSameHost(label, nameOf(host))) adapter->setDiscoverHost(&host);
+          local = host.agentAccess().isSameHost(label, nameOf(host));
         }
+        if (!local) continue;
+        std::lock_guard<std::mutex> lock(iListedAdaptersLock);
+        if (listedOwner(*adapter) == nullptr) adapter->setDiscoverHost(&host);
       } catch (const IException&) {
       }
     }
@@ -256,16 +272,17 @@ void DiscoverController::listHostResources(Host& host) {
   }
 }
 
+void DiscoverController::replaceListingHost(const Host& gone, Host* replacement) {
+  std::lock_guard<std::mutex> lock(iListedAdaptersLock);
+  for (IntController* adapter : iListedAdapters)
+    if (listedOwner(*adapter) == &gone) adapter->setDiscoverHost(replacement);
+}
+
 bool DiscoverController::adapterOnHost(const ResourceId& id, const Host& host) const {
-  Host* owner = nullptr;
-  try {
-    std::lock_guard<std::mutex> lock(const_cast<std::mutex&>(iListedAdaptersLock));
-    IntController* adapter = iListedAdapters.find(id);
-    if (adapter == nullptr) return false;
-    owner = adapter->discoverHost();
-  } catch (const IException&) {
-    return false;
-  }
+  std::lock_guard<std::mutex> lock(iListedAdaptersLock);
+  IntController* adapter = iListedAdapters.find(id);
+  if (adapter == nullptr) return false;
+  Host* owner = listedOwner(*adapter);
   return owner != nullptr && owner->resourceId() == host.resourceId();
 }
 
@@ -366,12 +383,14 @@ void DiscoverController::getHostLabel(NetworkResource& resource) {
       Host* existing = iResults->iHost.find(host->resourceId());
       if (existing != nullptr && existing != host) {
         // A label met twice: the host the run holds already is the one to use.
-        if (lower(nameOf(*existing)) != lower(nameOf(*host))) {
+        const bool sameName = lower(nameOf(*existing)) == lower(nameOf(*host));
+        if (!sameName)
           ITrace::write("Warning !!! host with a different name and same res ID detected ");
-          if (!iNetworkImages.ownsHost(host)) delete host;
-          return;
+        if (!iNetworkImages.ownsHost(host)) {
+          replaceListingHost(*host, existing);
+          delete host;
         }
-        if (!iNetworkImages.ownsHost(host)) delete host;
+        if (!sameName) return;
         host = existing;
       } else if (existing == nullptr) {
         if (!iResults->iDL.add(host))

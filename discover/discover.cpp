@@ -44,7 +44,6 @@ void DiscoverController::discover(const HostRefColl& hosts) {
   DiscoveryCallScope scope;  // the agent calls of this thread honour the kill flags
   std::this_thread::sleep_for(std::chrono::milliseconds(10));
   std::size_t walkCount = 0;
-  iKill = 0;
   {
     auto started = std::make_unique<Progress>(PK_DiscoverStarted);
     report(*started);

@@ -54,6 +54,8 @@ class DiscoverController {
   void abandon(const std::string& failure);
   // Asks the running discovery to stop at its next check (window thread).
   void kill() { iKill = 1; }
+  // Forgets an earlier kill; the set calls it before it starts a run.
+  void clearKill() { iKill = 0; }
   bool killRequested() const { return iKill.load() != 0; }
   NetworkImages& managementSet() const { return iNetworkImages; }
   // The result set of the run in progress (null between runs).
@@ -78,6 +80,9 @@ class DiscoverController {
   void listHostResources(Host& host);
   // Whether the adapter map holds the adapter, attributed to a host with the host's identifier.
   bool adapterOnHost(const ResourceId& adapter, const Host& host) const;
+  // The adapters of the map attributed to a host about to be deleted are attributed to the
+  // replacement (null: to none), so that no later probe reads the deleted host.
+  void replaceListingHost(const Host& gone, Host* replacement);
   // Whether the host's agent can list the resource's primary connections.
   bool hostSeesResource(Host& host, const NetworkResource& resource);
   // A bus met again behind an adapter of minor type 2: its list through the adapter's host,
@@ -132,6 +137,7 @@ class DiscoverController {
   void selectHostBasedResources(ResourceRefColl& list, Host* host);
   void populateBlockedDevices();
   void collectHostResources(ResourceRefColl& list, Host& host);
+  // Under the result set's lock, which guards every change of a device during the run.
   void enclosureBaseSteps(SmartDrawer* drawer, const ResourceId& id, ResourceAttrsColl& results);
   // Refills the host queue from the results' hosts and sets the done count to 0; prepare also
   // answers the worker slots, min(hosts, 8).
@@ -186,7 +192,7 @@ class DiscoverController {
   std::atomic<std::int16_t> iFinishedHosts{0};
   std::atomic<std::uint16_t> iPeakWorkers{0};
   KeyedSet<IntController> iListedAdapters;  // owned
-  std::mutex iListedAdaptersLock;
+  mutable std::mutex iListedAdaptersLock;
   std::vector<std::thread> iThreads;  // this pass's workers, joined at its end
   std::mutex iPoolLock;
   std::condition_variable iPoolWake;

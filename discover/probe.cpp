@@ -35,7 +35,13 @@ HostProbeTask::HostProbeTask(const std::string& hostName, const HostRefColl& hos
 HostProbeTask::~HostProbeTask() {
   for (std::thread& t : iThreads)
     if (t.joinable()) t.join();
-  for (Host* h : iCreated) delete h;
+  for (Host* h : iCreated) deleteHost(h);
+}
+
+void HostProbeTask::deleteHost(Host* host) {
+  // Its listing may have attributed adapters to it; a later probe must not read it.
+  if (iController != nullptr) iController->replaceListingHost(*host, nullptr);
+  delete host;
 }
 
 void HostProbeTask::stop() {
@@ -81,7 +87,7 @@ void HostProbeTask::discard(Host* host) {
     std::lock_guard<std::mutex> lock(iLock);
     if (iCreated.erase(host) == 0) return;  // not ours
   }
-  delete host;
+  deleteHost(host);
 }
 
 Host* HostProbeTask::run() {

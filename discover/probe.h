@@ -5,8 +5,9 @@
 //
 // The creator makes it with new, calls run once and then stop, which deletes it. Every name
 // thread is counted when it is started and joined before run returns, so nothing of the probe
-// outlives stop. A host the probe made and does not return is deleted with it; a returned host
-// belongs to the caller (it is not added to the management set here).
+// outlives stop. A host the probe made and does not return is deleted with it, and the adapters
+// its listing attributed to it forget it; a returned host belongs to the caller (it is not added
+// to the management set here).
 
 #include <condition_variable>
 #include <memory>
@@ -54,6 +55,7 @@ class HostProbeTask {
   Host* probeDomains();
   Host* createHost(const std::string& name, bool resolve);
   void discard(Host* host);
+  void deleteHost(Host* host);
   Host* discoverHost() const;
 
   std::string iHostName;

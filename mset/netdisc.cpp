@@ -51,8 +51,9 @@ DiscoverController& NetworkImages::discoverController() {
 
 NetworkImages::DiscoverId NetworkImages::discover(bool gatherFullAttrs, bool pollEventsFirst) {
   KOVRA_CHECK(iOpened, "true == iOpened");
-  // Two runs of one engine must not overlap; the previous thread has ended or is ending.
-  if (iDiscoverThread.joinable()) iDiscoverThread.join();
+  // The caller is the window: it must never wait here for a run to end.
+  if (iDiscoverRunning || iDiscoverThreadBusy) return DiscoverId();
+  if (iDiscoverThread.joinable()) iDiscoverThread.join();  // it has ended
   iEventsArrived = 0;
   iVersionMismatch = 0;
   iDiscoverRunning = 1;
@@ -61,7 +62,10 @@ NetworkImages::DiscoverId NetworkImages::discover(bool gatherFullAttrs, bool pol
   iGatherFullAttrs = gatherFullAttrs ? 1 : 0;
   iPollEventsFirst = pollEventsFirst ? 1 : 0;
   DiscoverController& controller = discoverController();
-  iDiscoverThread = std::thread([&controller, hosts = hostList()] {
+  // Cleared here, not on the run's thread, so that a kill right after this call is honoured.
+  controller.clearKill();
+  iDiscoverThreadBusy = true;
+  iDiscoverThread = std::thread([this, &controller, hosts = hostList()] {
     try {
       controller.discover(hosts);
     } catch (const std::exception& e) {
@@ -71,6 +75,7 @@ NetworkImages::DiscoverId NetworkImages::discover(bool gatherFullAttrs, bool pol
       } catch (const std::exception&) {
       }
     }
+    iDiscoverThreadBusy = false;
   });
   return iDiscoverThread.get_id();
 }
@@ -82,8 +87,9 @@ NetworkImages::DiscoverId NetworkImages::discover(const StringColl&, bool, bool 
 
 int NetworkImages::killDiscover(DiscoverId) {
   KOVRA_CHECK(iOpened, "true == iOpened");
-  discoverController().kill();
+  // The request first: the run clears it when it ends, so it must not arrive after that.
   iKillRequested = 1;
+  discoverController().kill();
   return 0;
 }
 
@@ -94,8 +100,8 @@ void NetworkImages::waitForDiscovery() {
 
 void NetworkImages::endDiscovery() {
   if (iDiscoverThread.joinable()) {
-    if (iDiscoverController) iDiscoverController->kill();
     iKillRequested = 1;
+    if (iDiscoverController) iDiscoverController->kill();
     waitForDiscovery();
   }
   deletePendingResults();

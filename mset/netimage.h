@@ -355,9 +355,10 @@ class NetworkImages : public INotifier {
   static const INotificationId versionMismatchId;
 
   using DiscoverId = std::thread::id;
-  // Starts a discovery of every host of the set on a thread of its own (a discovery that ran
-  // before is joined first). Asserts "true == iOpened". The host list and the first flag of the
-  // longer form are not used.
+  // Starts a discovery of every host of the set on a thread of its own. Refused at once (the
+  // empty DiscoverId, nothing changes) while a discovery runs: from discover until the merge
+  // clears discoverRunning, and while the previous run's thread has not ended; never blocks.
+  // Asserts "true == iOpened". The host list and the first flag of the longer form are not used.
   DiscoverId discover(bool gatherFullAttrs, bool pollEventsFirst);
   DiscoverId discover(const StringColl& hostNames, bool flag, bool gatherFullAttrs,
                       bool pollEventsFirst);
@@ -506,6 +507,7 @@ class NetworkImages : public INotifier {
   void deletePendingResults();
   std::unique_ptr<DiscoverController> iDiscoverController;
   std::thread iDiscoverThread;
+  std::atomic<bool> iDiscoverThreadBusy{false};  // until the run's thread has nothing left to do
   mutable std::mutex iPendingLock;
   std::deque<DiscoverResults*> iPendingResults;  // owned
   mutable std::mutex iStatusLock;                // iStatusText is written by discovery threads

@@ -12,12 +12,17 @@
 #include "core/attrcoll.h"
 #include "core/attrtypes.h"
 #include "core/attrvocab.h"
+#include "core/tests/attrmaps.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 
 using namespace kovra;
+using kovra::testing::ForgetAttributes;
 
 namespace {
+
+// Every test of the core program is checked for registrations it leaves behind.
+const bool gMapsChecked = kovra::testing::AttributeMapsUnchanged::install();
 
 struct Row {
   std::string name;
@@ -196,11 +201,9 @@ TEST(Attribute, ConstructionByEnumerationValue) {
 
 TEST(Attribute, RegisteringANewValueMakesItKnownEverywhere) {
   const AttributeId id = 64;
-  // (Registrations last for the run: a repeated test finds 64 registered already.)
-  const std::size_t added = AttributeMaps::byEnum().containsElementWithKey(id) ? 0 : 1;
-  if (added) {
-    EXPECT_THROW(StringAttribute(id, "x"), IException);
-  }
+  ForgetAttributes forget{id};
+  const std::size_t added = 1;
+  EXPECT_THROW(StringAttribute(id, "x"), IException);
   const std::size_t before = AttributeMaps::byEnum().numberOfElements();
   StringAttribute defined(id, "64", "64", "first");
   EXPECT_EQ(defined.name(), "64");
@@ -246,6 +249,7 @@ TEST(Attribute, CopiesKeepNameAndDisplayName) {
 TEST(AttributeMaps, SeveralThreadsRegisterAndReadAtOnce) {
   constexpr int kThreads = 8;
   constexpr int kValues = 50;
+  ForgetAttributes forget(90000, kValues);
   std::atomic<int> failures{0};
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/attrtypes.h"
+#include "core/tests/attrmaps.h"
 #include "core/tests/wirebuild.h"
 #include "platform/exception.h"
 #include "platform/trace.h"
@@ -112,12 +113,13 @@ TEST_F(Reply, TheStatusAttributesOfOtherResourcesAreOrdinaryAttributes) {
 }
 
 TEST_F(Reply, AFailedAttributeStopsAnEnclosureButNotThePlainResourceAfterIt) {
-  // The name 90002 is taken by 90001, so the attribute 90002 cannot be registered.
-  AttributeMaps::defineAttribute(90001, "90002", "90002");
+  // The name 91002 is taken by 91001, so the attribute 91002 cannot be registered.
+  kovra::testing::ForgetAttributes forget{91001, 91002};
+  AttributeMaps::defineAttribute(91001, "91002", "91002");
   ITrace::Capture trace;
   const std::vector<ll_attr> attrs = {
       w.attr(RDE_Name, {w.textValue("a")}), w.attr(RDE_LocationString, {w.textValue("b")}),
-      w.attr(90002, {w.textValue("c")}), w.attr(RDE_SerialNumber, {w.textValue("d")})};
+      w.attr(91002, {w.textValue("c")}), w.attr(RDE_SerialNumber, {w.textValue("d")})};
   build({w.resource(kEnclosure, attrs)});
   ASSERT_EQ(results.numberOfElements(), 1u);
   EXPECT_EQ(results.elementAt(0).attributes().numberOfElements(), 2u);

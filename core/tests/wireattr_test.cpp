@@ -5,6 +5,7 @@
 #include <typeindex>
 
 #include "core/attrtypes.h"
+#include "core/tests/attrmaps.h"
 #include "core/tests/wirebuild.h"
 
 using namespace kovra;
@@ -122,6 +123,7 @@ TEST(WireAttribute, PicksThePreferredKindAndRereadsPlainForms) {
 
 TEST(WireAttribute, AnUnknownEnumerationValueIsRegisteredOnceUnderItsNumber) {
   WireBuilder w;
+  kovra::testing::ForgetAttributes forget{70000, -2};
   const std::size_t before = AttributeMaps::byEnum().numberOfElements();
   auto first = decodeWireAttribute(70000, w.values({w.textValue("x")}));
   ASSERT_TRUE(first);

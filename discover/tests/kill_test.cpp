@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <any>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 #include "discover/tests/simfixture.h"
 #include "model/host.h"
@@ -57,7 +60,8 @@ TEST_P(KillPhase, AKilledDiscoveryReportsTheKillAndQueuesNothing) {
   EXPECT_EQ(set->hosts().size(), 2u);
   for (Host* host : set->hosts()) EXPECT_TRUE(host->controllers().empty());
 
-  // The next discovery runs to its end.
+  // The window closes the killed discovery; the next one runs to its end.
+  set->processDiscoverResults();
   DiscoverResults* r = discover();
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(r->iPhysicalDisks.size(), 8u);
@@ -78,6 +82,78 @@ TEST_F(SimulatedHosts, AKillBeforeTheRunBeginsIsForgotten) {
   DiscoverResults* r = discover();
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(r->iPhysicalDisks.size(), 8u);
+}
+
+TEST_F(SimulatedHosts, AKillRightAfterTheStartIsHonoured) {
+  serveFile("one-loop.scn");
+  openSet({"127.0.0.2"});
+  ASSERT_NE(set->discover(true, false), NetworkImages::DiscoverId());
+  set->killDiscover();
+  set->waitForDiscovery();
+  EXPECT_TRUE(set->discoveryKilled());
+  EXPECT_FALSE(set->killRequested());
+  EXPECT_EQ(set->pendingResultCount(), 0u);
+}
+
+TEST_F(SimulatedHosts, ASecondDiscoverWhileOneRunsIsRefusedAtOnce) {
+  serveFile("one-loop.scn");
+  openSet({"127.0.0.2"});
+  ASSERT_NE(set->discover(true, false), NetworkImages::DiscoverId());
+  EXPECT_EQ(set->discover(true, false), NetworkImages::DiscoverId());
+  set->waitForDiscovery();
+  // Ended, but the window has not closed it yet: it still runs for the window.
+  EXPECT_TRUE(set->discoverRunning());
+  EXPECT_EQ(set->discover(true, false), NetworkImages::DiscoverId());
+  EXPECT_EQ(set->pendingResultCount(), 1u);
+  set->processDiscoverResults();
+  EXPECT_FALSE(set->discoverRunning());
+  DiscoverResults* r = discover();
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->iPhysicalDisks.size(), 8u);
+}
+
+// Holds the discovery thread in its start report until the test lets it go.
+class HoldAtStart : public IObserver {
+ public:
+  void dispatchNotificationEvent(const INotificationEvent& event) override {
+    if (event.notificationId() != NetworkImages::discoverStartedId) return;
+    std::unique_lock<std::mutex> lock(iLock);
+    iHeld = true;
+    iChanged.notify_all();
+    // Bounded only so that a broken build fails instead of hanging.
+    iChanged.wait_for(lock, std::chrono::seconds(120), [this] { return iReleased; });
+  }
+  void waitUntilHeld() {
+    std::unique_lock<std::mutex> lock(iLock);
+    iChanged.wait(lock, [this] { return iHeld; });
+  }
+  void release() {
+    std::lock_guard<std::mutex> lock(iLock);
+    iReleased = true;
+    iChanged.notify_all();
+  }
+
+ private:
+  std::mutex iLock;
+  std::condition_variable iChanged;
+  bool iHeld = false;
+  bool iReleased = false;
+};
+
+TEST_F(SimulatedHosts, ADiscoverIsRefusedWhileTheRunsThreadGoesOnAfterAnEarlyClose) {
+  serveFile("one-loop.scn");
+  openSet({"127.0.0.2"});
+  HoldAtStart hold;
+  set->addObserver(hold);
+  ASSERT_NE(set->discover(true, false), NetworkImages::DiscoverId());
+  hold.waitUntilHeld();
+  set->processDiscoverResults();  // the window closes the discovery on an error report
+  EXPECT_FALSE(set->discoverRunning());
+  EXPECT_EQ(set->discover(true, false), NetworkImages::DiscoverId());
+  hold.release();
+  set->waitForDiscovery();
+  set->removeObserver(hold);
+  EXPECT_EQ(set->pendingResultCount(), 1u);
 }
 
 }  // namespace

@@ -159,6 +159,37 @@ TEST_F(Probe, AQualifiedLabelWhoseHostDoesNotListTheAdapterGivesNone) {
   EXPECT_EQ(found, nullptr);  // the host made for the name was deleted again
 }
 
+TEST_F(Probe, AnAdapterListedByAHostTheProbeDeletesForgetsThatHost) {
+  // beta.d3 is made for the label, lists y0 as its own, does not list b0, and is deleted.
+  IntController& b0 = adapterSeenByAlpha("b0");
+  auto* probe = new HostProbeTask("beta.d3", set->hostList(), set.get(), &b0, controller.get());
+  ASSERT_EQ(probe->run(), nullptr);
+  probe->stop();
+  const ResourceId y0(1, 3, 1, "y0");
+  EXPECT_FALSE(controller->adapterOnHost(y0, *alpha));
+  // A later probe for y0 makes beta.d3 again and finds it the owner.
+  IntController& seen = adapterSeenByAlpha("y0");
+  probe = new HostProbeTask("beta.d3", set->hostList(), set.get(), &seen, controller.get());
+  std::unique_ptr<Host> found(probe->run());
+  probe->stop();
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->getAttribute(5), "beta.d3");
+  EXPECT_TRUE(controller->adapterOnHost(y0, *found));
+  controller->replaceListingHost(*found, nullptr);
+}
+
+TEST_F(Probe, AnAdapterIsAttributedUnderTheLockItsReadersTake) {
+  // One thread lists beta's adapters while another asks whom x0 belongs to (the race shows
+  // under the thread checker).
+  Host* beta = set->addHost("beta.d1");
+  ASSERT_NE(beta, nullptr);
+  std::thread lister([&] { controller->listHostResources(*beta); });
+  const ResourceId x0(1, 3, 1, "x0");
+  while (!controller->adapterOnHost(x0, *beta)) std::this_thread::yield();
+  lister.join();
+  EXPECT_FALSE(controller->adapterOnHost(x0, *alpha));
+}
+
 TEST_F(Probe, NoNameAndNoHostsFindNothing) {
   EXPECT_EQ(HostProbeTask::findResourceByName("", set->hostList()), nullptr);
   EXPECT_EQ(HostProbeTask::findResourceByName("alpha.d1", {}), nullptr);

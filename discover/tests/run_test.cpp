@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "agent/llaccess.h"
 #include "core/attrvocab.h"
 #include "discover/tests/simfixture.h"
 #include "model/bus.h"
@@ -241,6 +242,51 @@ TEST_F(SimulatedHosts, ProgressComesInTheOrderOfThePhases) {
       {NetworkImages::processingCompleteId, resourceText(12085)},
   };
   EXPECT_EQ(record.seen(), expected);
+}
+
+}  // namespace
+}  // namespace discovertest
+
+namespace discovertest {
+namespace {
+
+// The real agent, but no name is ever judged to be the host it is asked about: every label the
+// host probe meets makes a new host.
+class NoNameMatches : public LLAccess {
+ public:
+  using LLAccess::LLAccess;
+  bool isSameHostAs(const std::string&, const AgentOwner&) const override { return false; }
+};
+
+class NoNameMatchesHosts : public SimulatedHosts {
+ protected:
+  void SetUp() override {
+    SimulatedHosts::SetUp();
+    LLAccess::setFactory([](const std::string& name, bool live, AgentOwner* owner) {
+      return std::make_unique<NoNameMatches>(name, live, owner);
+    });
+  }
+  void TearDown() override {
+    SimulatedHosts::TearDown();
+    LLAccess::setFactory({});
+  }
+};
+
+TEST_F(NoNameMatchesHosts, AHostLabelMetTwiceIsTheHostTheRunHoldsAlready) {
+  serve(agentsim::Scenario::parse(
+      "host 127.0.0.2\n"
+      "adapter ssa0 host=127.0.0.2 minor=1\nadapter ssa1 host=127.0.0.2 minor=1\n"
+      "disk d1\ndisk d2\n"
+      "cable ssa0.1 d1.1\ncable d1.2 ssa0.2\ncable ssa1.1 d2.1\ncable d2.2 ssa1.2\n"));
+  openSet({"127.0.0.2"});
+  Host* own = set->host("127.0.0.2");
+  ASSERT_NE(own, nullptr);
+  DiscoverResults* r = discover();
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->iHost.elements(), HostRefColl{own});
+  EXPECT_EQ(set->hostList(), HostRefColl{own});
+  ASSERT_EQ(r->iAdapters.size(), 2u);
+  for (IntController* a : r->iAdapters) EXPECT_EQ(a->discoverHost(), own) << a->resourceId().Rid;
 }
 
 }  // namespace

@@ -377,5 +377,36 @@ TEST_F(PlannedNetwork, FollowLoopTellsClosedLoopsFromOpenStrings) {
   EXPECT_TRUE(adapters[1]->isMarked());
 }
 
+TEST_F(PlanSet, WalksThatRunIntoARingNotThroughTheirStartEnd) {
+  // Adapter port 1 to x, x to y, and a stale cable from y back to x's port 1 (x's port keeps
+  // its first cable): a walk from the adapter goes round x and y for ever unless it stops at a
+  // cable it has walked.
+  Network* net = set.defaultNetwork();
+  auto* adapter = new IntController(set);
+  auto* x = new PhysicalDisk(set);
+  auto* y = new PhysicalDisk(set);
+  adapter->makeConnection(1, x, 1);
+  x->makeConnection(2, y, 1);
+  auto* stale = new Connection("Cable", net);
+  stale->iPorts = {y->port(2), x->port(1)};
+  y->port(2)->iConnection = stale;
+
+  auto* bus = new Bus(net);
+  bus->addConnection(adapter->getConnection(1));
+  bus->updateDevices();
+  const std::vector<std::unique_ptr<BusLink>> links = bus->links();
+  ASSERT_EQ(links.size(), 2u);  // ports 1 and 2 of the adapter, each ending nowhere
+  for (const auto& link : links) {
+    EXPECT_EQ(link->iStart, adapter);
+    EXPECT_EQ(link->iEnd, nullptr);
+  }
+  EXPECT_FALSE(bus->followLoop(adapter, adapter->getConnection(1)));
+  EXPECT_TRUE(y->isMarked());
+
+  y->port(2)->iConnection = nullptr;
+  stale->iPorts.clear();
+  bus->removeConnection(stale);
+}
+
 }  // namespace
 }  // namespace kovra

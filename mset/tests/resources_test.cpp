@@ -91,10 +91,12 @@ TEST(RemoveNetwork, TheDefaultNetworkIsReplacedByANewEmptyOne) {
   NetworkImages set;
   set.open();
   new PhysicalDisk(set);
-  Network* before = set.defaultNetwork();
+  // The old network is told apart by what it holds, never by its address: the new one may be
+  // made where the deleted one was.
+  set.defaultNetwork()->setDescription("the one removed");
   EXPECT_TRUE(set.removeNetwork("<Default>").empty());
   ASSERT_NE(set.defaultNetwork(), nullptr);
-  EXPECT_NE(set.defaultNetwork(), before);
+  EXPECT_EQ(set.defaultNetwork()->description(), "");
   EXPECT_EQ(set.defaultNetwork()->name(), "<Default>");
   EXPECT_TRUE(set.defaultNetwork()->isEmpty());
   EXPECT_EQ(set.allNetworks(), std::vector<Network*>{set.defaultNetwork()});
