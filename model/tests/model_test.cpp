@@ -379,12 +379,14 @@ TEST_F(PlannedNetwork, FollowLoopTellsClosedLoopsFromOpenStrings) {
 
 TEST_F(PlanSet, WalksThatRunIntoARingNotThroughTheirStartEnd) {
   // Adapter port 1 to x, x to y, and a stale cable from y back to x's port 1 (x's port keeps
-  // its first cable): a walk from the adapter goes round x and y for ever unless it stops at a
-  // cable it has walked.
+  // its first cable): a walk from the adapter, or from w through it, goes round x and y for
+  // ever unless it stops at a cable it has walked.
   Network* net = set.defaultNetwork();
   auto* adapter = new IntController(set);
+  auto* w = new PhysicalDisk(set);
   auto* x = new PhysicalDisk(set);
   auto* y = new PhysicalDisk(set);
+  w->makeConnection(1, adapter, 2);
   adapter->makeConnection(1, x, 1);
   x->makeConnection(2, y, 1);
   auto* stale = new Connection("Cable", net);
@@ -402,6 +404,7 @@ TEST_F(PlanSet, WalksThatRunIntoARingNotThroughTheirStartEnd) {
   }
   EXPECT_FALSE(bus->followLoop(adapter, adapter->getConnection(1)));
   EXPECT_TRUE(y->isMarked());
+  EXPECT_TRUE(w->hosts().empty());  // the plan-mode walk to the adapters' hosts
 
   y->port(2)->iConnection = nullptr;
   stale->iPorts.clear();
