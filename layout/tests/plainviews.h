@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "layout/lview.h"
+#include "model/blank.h"
 #include "model/bus.h"
 #include "model/connect.h"
+#include "model/empty.h"
 #include "model/intcont.h"
 #include "model/network.h"
 #include "model/physdisk.h"
@@ -80,6 +82,8 @@ class PlainViews {
     for (Controller* c : net.controllers().elements()) add(c, LayoutViewKind::adapter);
     for (PhysicalDisk* d : net.physicalDisks().elements()) add(d, LayoutViewKind::disk);
     for (UnknownDevice* u : net.unknowns().elements()) add(u, LayoutViewKind::unknown);
+    for (Blank* b : net.blanks().elements()) add(b, LayoutViewKind::blank);
+    for (EmptyDevice* e : net.empties().elements()) add(e, LayoutViewKind::empty);
     for (Connection* c : net.connections()) addCable(c);
   }
   PlainDevice* add(PhysicalDevice* d, LayoutViewKind kind) {
