@@ -193,10 +193,7 @@ std::string withoutRules(std::string text) {
 class DiscoveredSet : public SimulatedHosts, public testing::WithParamInterface<ScenarioFile> {};
 
 TEST_P(DiscoveredSet, FillsTheSetAsTheScenarioSaysAndSavesAndLoadsBackEqual) {
-  serveFile(GetParam().file);
-  openSet(GetParam().hosts);
-  ASSERT_NE(discover(), nullptr);
-  set->processDiscoverResults();
+  discoverScenario(GetParam().file, GetParam().hosts);
   std::size_t adapters = 0, disks = 0, logicalDisks = 0, networks = 0;
   for (Network* n : set->allNetworks()) {
     if (n == set->defaultNetwork()) continue;
@@ -232,12 +229,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ScenarioFile{"shared-loop.scn", {"127.0.0.2", "127.0.0.3"}, 2, 8, 1, 0, 1},
                     ScenarioFile{"enclosure.scn", {"127.0.0.2"}, 1, 10, 0, 1, 1},
                     ScenarioFile{"broken-loop.scn", {"127.0.0.2"}, 1, 8, 0, 0, 1}),
-    [](const testing::TestParamInfo<ScenarioFile>& info) {
-      std::string name = info.param.file;
-      name = name.substr(0, name.find('.'));
-      std::erase(name, '-');
-      return name;
-    });
+    [](const testing::TestParamInfo<ScenarioFile>& info) { return scenarioName(info.param.file); });
 
 }  // namespace
 }  // namespace discovertest

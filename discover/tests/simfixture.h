@@ -46,6 +46,13 @@ class FunnelRecord : public IObserver {
   std::vector<std::string> iIds;
 };
 
+// A test name from a scenario file: "one-loop.scn" gives "oneloop".
+inline std::string scenarioName(std::string file) {
+  file = file.substr(0, file.find('.'));
+  std::erase(file, '-');
+  return file;
+}
+
 class SimulatedHosts : public testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -91,6 +98,14 @@ class SimulatedHosts : public testing::Test {
     set->discover(full, false);
     set->waitForDiscovery();
     return set->firstPendingResults();
+  }
+
+  // Serves the scenario file, discovers these hosts in a new set and merges the results.
+  DiscoverLists discoverScenario(const std::string& file, const std::vector<std::string>& hosts) {
+    serveFile(file);
+    openSet(hosts);
+    EXPECT_NE(discover(), nullptr) << file;
+    return set->processDiscoverResults();
   }
 
   std::unique_ptr<agentsim::Server> server;

@@ -47,10 +47,7 @@ std::map<std::string, LayoutPoint> layOutAll(NetworkImages& set, std::size_t& de
 class DiscoveredLayout : public SimulatedHosts, public testing::WithParamInterface<Scenario> {};
 
 TEST_P(DiscoveredLayout, DrawsEveryDeviceAndCableApartAndTheSameAgain) {
-  serveFile(GetParam().file);
-  openSet(GetParam().hosts);
-  ASSERT_NE(discover(), nullptr);
-  set->processDiscoverResults();
+  discoverScenario(GetParam().file, GetParam().hosts);
   std::size_t devices = 0, cables = 0;
   const auto first = layOutAll(*set, devices, cables);
   EXPECT_EQ(devices, GetParam().devices);
@@ -77,12 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                              2064,
                              2064,
                              false}),
-    [](const testing::TestParamInfo<Scenario>& info) {
-      std::string name = info.param.file;
-      name = name.substr(0, name.find('.'));
-      std::erase(name, '-');
-      return name;
-    });
+    [](const testing::TestParamInfo<Scenario>& info) { return scenarioName(info.param.file); });
 
 }  // namespace
 }  // namespace discovertest
