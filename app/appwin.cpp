@@ -21,6 +21,7 @@
 #include "app/pictures.h"
 #include "app/rulesload.h"
 #include "app/shipped.h"
+#include "app/shutdown.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
@@ -92,6 +93,10 @@ AppWindow::AppWindow(const std::vector<std::string>& arguments, const std::strin
   check(8212, iForwardEvents);
   closedModeMenus();
 
+  // The session's end closes the window as Exit does.
+  iShutDownHandler = std::make_unique<ShutDownHandler>([this] { command(190); });
+  iShutDownHandler->handleEventsFor(this);
+
   setWindowIcon(programIcon());
   setUpHelp();
   setTitleSetText(text(iPlanMode ? 16601 : 16602));
@@ -102,6 +107,7 @@ AppWindow::AppWindow(const std::vector<std::string>& arguments, const std::strin
 }
 
 AppWindow::~AppWindow() {
+  if (iShutDownHandler) iShutDownHandler->stopHandlingEventsFor(this);
   iCategoryMenuHandlers.clear();
   DefaultSettings::install(nullptr);
   iSettings.reset();

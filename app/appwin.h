@@ -28,6 +28,7 @@ namespace kovra {
 class NetworkImages;
 class HelpWindow;
 class CategoryMenuHandler;
+class ShutDownHandler;
 
 // The menu command whose action a tool-bar button shares (8194 deletes as 205 does); other ids
 // answer themselves.
@@ -126,6 +127,7 @@ class AppWindow : public QMainWindow {
   std::unique_ptr<NetworkImages> iNetworkImages;
   std::unique_ptr<HelpWindow> iHelpWindow;
   std::vector<std::unique_ptr<CategoryMenuHandler>> iCategoryMenuHandlers;
+  std::unique_ptr<ShutDownHandler> iShutDownHandler;
 
   QToolBar* iToolBar = nullptr;
   QToolBar* iPaletteBar = nullptr;

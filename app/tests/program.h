@@ -34,8 +34,10 @@ inline std::string readAll(const std::filesystem::path& file) {
 
 class Program {
  public:
+  // Runs kovra, or the given program, with the arguments.
   Program(const std::filesystem::path& folder, const std::vector<std::string>& arguments,
-          std::map<std::string, std::string> environment = {})
+          std::map<std::string, std::string> environment = {},
+          const std::string& program = kProgram)
       : iFolder(folder) {
     environment.emplace("QT_QPA_PLATFORM", "offscreen");
     environment.emplace("KOVRA_INI", (folder / "kovra.ini").string());
@@ -46,7 +48,7 @@ class Program {
       if (!environment.count(entry.substr(0, entry.find('=')))) env.push_back(entry);
     }
     for (const auto& [name, value] : environment) env.push_back(name + "=" + value);
-    std::vector<std::string> argv = {kProgram};
+    std::vector<std::string> argv = {program};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
@@ -57,7 +59,7 @@ class Program {
     a.push_back(nullptr);
     for (auto& s : env) e.push_back(s.data());
     e.push_back(nullptr);
-    if (posix_spawn(&iPid, kProgram.c_str(), &files, nullptr, a.data(), e.data()) != 0) iPid = -1;
+    if (posix_spawn(&iPid, program.c_str(), &files, nullptr, a.data(), e.data()) != 0) iPid = -1;
     posix_spawn_file_actions_destroy(&files);
   }
   ~Program() {
@@ -70,6 +72,7 @@ class Program {
   Program& operator=(const Program&) = delete;
 
   bool started() const { return iPid > 0; }
+  pid_t pid() const { return iPid; }
   std::filesystem::path out() const { return iFolder / "stdout.txt"; }
   std::filesystem::path err() const { return iFolder / "stderr.txt"; }
   std::filesystem::path trace() const { return iFolder / "trace.txt"; }

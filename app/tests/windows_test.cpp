@@ -18,12 +18,14 @@
 #include "app/help.h"
 #include "app/overview.h"
 #include "app/settings.h"
+#include "app/shutdown.h"
 #include "app/tests/apptest.h"
 #include "core/buildinfo.h"
 #include "dialogs/testing/modaldriver.h"
 #include "mset/netimage.h"
 #include "platform/restext.h"
 #include "platform/strings.h"
+#include "platform/testing/testtools.h"
 
 namespace kovra {
 namespace {
@@ -178,6 +180,31 @@ TEST(Help, F1ShowsThePanelOfTheWindowItCameFrom) {
   help.detachPanel(&dialog);
   help.showPanel(999);  // no such page: the contents
   EXPECT_EQ(help.shownPanel(), 601);
+}
+
+}  // namespace
+}  // namespace kovra
+
+namespace kovra {
+namespace {
+
+TEST(ShutDown, OneWindowAtATimeAndOnlyThatOneIsReleased) {
+  ShutDownHandler handler([] {});
+  QWidget one, two;
+  auto address = [](QWidget* w) { return std::to_string(reinterpret_cast<std::uintptr_t>(w)); };
+  EXPECT_EQ(test::raisedText([&] { handler.stopHandlingEventsFor(&one); }),
+            "ShutDownHandler::Not handling events for " + address(&one));
+  handler.handleEventsFor(&one);
+  EXPECT_EQ(test::raisedText([&] { handler.handleEventsFor(&two); }),
+            "ShutDownHandler::Already handling events");
+  EXPECT_EQ(test::raisedText([&] { handler.stopHandlingEventsFor(&two); }),
+            "ShutDownHandler::Not handling events for " + address(&two));
+  EXPECT_EQ(handler.window(), &one);
+  handler.stopHandlingEventsFor(&one);
+  EXPECT_EQ(handler.window(), nullptr);
+  handler.handleEventsFor(&two);  // free again
+  EXPECT_EQ(handler.window(), &two);
+  handler.stopHandlingEventsFor(&two);
 }
 
 }  // namespace
