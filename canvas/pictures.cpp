@@ -504,7 +504,7 @@ const QImage& PictureSet::image(int id) const {
 const QImage& PictureSet::keyed(int id) const {
   auto it = iKeyed.find(id);
   if (it == iKeyed.end()) {
-    QImage argb = image(id).convertToFormat(QImage::Format_ARGB32);
+    QImage argb = image(id).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const QRgb key = kKey.rgb();
     for (int y = 0; y < argb.height(); ++y) {
       auto* line = reinterpret_cast<QRgb*>(argb.scanLine(y));

@@ -73,6 +73,13 @@ void QtPainter::drawPolyline(const std::vector<Point>& points, const GraphicBund
 }
 
 void QtPainter::drawRectangle(const Rect& rect, const GraphicBundle& bundle) {
+  if (!bundle.drawFrame) {
+    if (bundle.drawFill) {
+      iPainter.fillRect(QRect(rect.minX(), rect.minY(), rect.width(), rect.height()),
+                        toQColor(bundle.fillColor));
+    }
+    return;
+  }
   setPenAndBrush(bundle);
   // The frame's pixels lie inside the rectangle (QPainter draws a 1-pixel frame one wider).
   iPainter.drawRect(rect.minX(), rect.minY(), rect.width() - 1, rect.height() - 1);
@@ -83,13 +90,24 @@ void QtPainter::drawEllipse(const Rect& rect, const GraphicBundle& bundle) {
   iPainter.drawEllipse(rect.minX(), rect.minY(), rect.width() - 1, rect.height() - 1);
 }
 
+void QtPainter::useFont(const Font& font) {
+  if (iFont && *iFont == font) return;
+  const QFont f = toQFont(font);
+  iPainter.setFont(f);
+  iAscent = QFontMetrics(f).ascent();
+  iFont = font;
+}
+
 void QtPainter::drawText(const Rect& box, const std::string& text, const Font& font,
                          const GraphicBundle& bundle) {
-  const QRect r(box.minX(), box.minY(), box.width(), box.height());
-  if (bundle.opaqueBackground) iPainter.fillRect(r, toQColor(bundle.backColor));
-  iPainter.setFont(toQFont(font));
+  if (bundle.opaqueBackground) {
+    iPainter.fillRect(QRect(box.minX(), box.minY(), box.width(), box.height()),
+                      toQColor(bundle.backColor));
+  }
+  useFont(font);
   iPainter.setPen(toQColor(bundle.penColor));
-  iPainter.drawText(r, Qt::AlignLeft | Qt::AlignTop, QString::fromStdString(text));
+  // One line at its baseline: much cheaper than laying the text out in its box.
+  iPainter.drawText(box.minX(), box.minY() + iAscent, QString::fromStdString(text));
 }
 
 void QtPainter::drawBitmap(const Rect& box, int pictureId, std::optional<Color> transparent) {

@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QPainter>
+#include <optional>
 
 #include "canvas/gfx/graphic.h"
 
@@ -34,7 +35,10 @@ class QtPainter : public Painter {
 
  private:
   void setPenAndBrush(const GraphicBundle& bundle);
+  void useFont(const Font& font);
   QPainter& iPainter;
+  std::optional<Font> iFont;  // the font the painter has now
+  int iAscent = 0;
   const PictureSet& iPictures;
   Rect iClip;
 };

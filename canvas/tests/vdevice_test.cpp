@@ -163,6 +163,17 @@ TEST_F(VDeviceTest, DragFeedbackLeavesNothingBehind) {
   EXPECT_EQ(view->bitmap()->position(), Point(20, 20));
 }
 
+TEST_F(VDeviceTest, DeletingASelectedViewTakesItOutOfTheSelection) {
+  openSet();
+  TestView* view = shownView({0, 0});
+  TestView* other = shownView({50, 0});
+  canvas->select(view);
+  canvas->addToSelection(other);
+  canvas->visibleStore().removePart(*view);
+  delete view;
+  EXPECT_EQ(canvas->selection().selectedParts(), PartCollection{other});
+}
+
 TEST_F(VDeviceTest, UnrollingReturnsToTheStoreOfItsNetwork) {
   openSet();
   TestView* shown = shownView({0, 0});
