@@ -26,21 +26,26 @@ void onSignal(int) {
   [[maybe_unused]] ssize_t n = ::write(signalPipe[1], &one, 1);
 }
 
-// A stop signal becomes a close of the main window on the GUI thread.
-void closeOnStopSignals(QWidget& window) {
+// A stop signal is kept from the start, so one that comes during the start-up is not lost.
+void catchStopSignals() {
   if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return;
-  auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &window);
-  QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
-    char byte;
-    [[maybe_unused]] ssize_t n = ::read(signalPipe[0], &byte, 1);
-    window.close();
-  });
   struct sigaction action {};
   action.sa_handler = onSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   ::sigaction(SIGINT, &action, nullptr);
   ::sigaction(SIGTERM, &action, nullptr);
+}
+
+// A stop signal becomes a close of the main window on the GUI thread.
+void closeOnStopSignals(QWidget& window) {
+  if (signalPipe[0] < 0) return;
+  auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &window);
+  QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
+    char byte;
+    [[maybe_unused]] ssize_t n = ::read(signalPipe[0], &byte, 1);
+    window.close();
+  });
 }
 
 }  // namespace
@@ -50,6 +55,7 @@ int main(int argc, char** argv) {
   application.setApplicationName("kovra");
   // Qt has taken its own options (-platform, -display, ...) out of argv.
   std::vector<std::string> arguments(argv + 1, argv + argc);
+  catchStopSignals();
   try {
     kovra::AppWindow window(arguments);
     QObject::connect(&window, &kovra::AppWindow::closed, &application, &QApplication::quit);

@@ -59,14 +59,20 @@ class Program {
     a.push_back(nullptr);
     for (auto& s : env) e.push_back(s.data());
     e.push_back(nullptr);
-    if (posix_spawn(&iPid, program.c_str(), &files, nullptr, a.data(), e.data()) != 0) iPid = -1;
+    // A group of its own, so that whatever it starts goes with it when a test gives up on it.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    if (posix_spawn(&iPid, program.c_str(), &files, &attributes, a.data(), e.data()) != 0)
+      iPid = -1;
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&files);
   }
   ~Program() {
-    if (iPid > 0 && !iEnded) {
-      ::kill(iPid, SIGKILL);
-      ::waitpid(iPid, nullptr, 0);
-    }
+    if (iPid <= 0) return;
+    ::kill(-iPid, SIGKILL);
+    if (!iEnded) ::waitpid(iPid, nullptr, 0);
   }
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
@@ -99,7 +105,7 @@ class Program {
     while (!poll() && std::chrono::steady_clock::now() < until)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     if (!iEnded) {
-      ::kill(iPid, SIGKILL);
+      ::kill(-iPid, SIGKILL);
       ::waitpid(iPid, nullptr, 0);
       iEnded = true;
       return -1;

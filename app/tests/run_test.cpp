@@ -56,7 +56,9 @@ TEST(RunScript, StartsTheSimulatedAgentAndKovraAndStopsBothWhenTheWindowCloses) 
                     {{"KOVRA_RUN_BUILD", KOVRA_BINARY_DIR}, {"QT_QPA_PLATFORM", "xcb"}},
                     "/usr/bin/xvfb-run");
   ASSERT_TRUE(run.started());
-  ASSERT_TRUE(run.waitForTrace(" AppWindow - started: " + resourceText(16602) + "\n"))
+  // The script first checks that the build is up to date; on a loaded machine that takes a while.
+  ASSERT_TRUE(run.waitForTrace(" AppWindow - started: " + resourceText(16602) + "\n",
+                               std::chrono::seconds(240)))
       << run.outText() << run.errText();
   std::map<pid_t, std::string> children = descendantsOf(run.pid());
   pid_t kovra = 0, agent = 0;
