@@ -158,6 +158,8 @@ void centredText(QPainter& p, const QRectF& r, const QString& text, const QColor
   QFont f("Sans");
   f.setPixelSize(pixelSize);
   f.setBold(true);
+  // Smoothed edges would mix with the key colour and leave a cyan fringe on the drawing.
+  f.setStyleStrategy(QFont::NoAntialias);
   p.setFont(f);
   p.setPen(color);
   p.drawText(r, Qt::AlignCenter, text);
@@ -247,7 +249,9 @@ QColor bodyColor(Kind kind, State state) {
 
 void drawDeviceBody(QPainter& p, const Description& d, Size s) {
   const bool ghost = d.state == State::missing;
-  QPen outline(ghost ? QColor(90, 90, 90) : Qt::black, 1, ghost ? Qt::DashLine : Qt::SolidLine);
+  // Lines that must stay readable on the dark plate of a selected picture.
+  const QColor faint = d.selected ? QColor(220, 220, 220) : QColor(90, 90, 90);
+  QPen outline(ghost ? faint : Qt::black, 1, ghost ? Qt::DashLine : Qt::SolidLine);
   p.setPen(outline);
   p.setBrush(ghost ? QBrush(Qt::NoBrush) : QBrush(bodyColor(d.kind, d.state)));
   switch (d.kind) {
@@ -276,16 +280,19 @@ void drawDeviceBody(QPainter& p, const Description& d, Size s) {
     }
     case Kind::unknown:
       p.drawRect(QRectF(3, 3, 25, 25));
-      centredText(p, QRectF(3, 3, 26, 26), "?", ghost ? QColor(90, 90, 90) : Qt::black, 20);
+      centredText(p, QRectF(3, 3, 26, 26), "?", ghost ? faint : Qt::black, 20);
       break;
     case Kind::blank:
       p.drawRect(QRectF(3, 3, 25, 33));
-      p.setPen(QPen(ghost ? QColor(90, 90, 90) : QColor(120, 120, 120), 1));
+      p.setPen(QPen(ghost ? faint : QColor(120, 120, 120), 1));
       for (int k = -30; k < 30; k += 6) p.drawLine(QPointF(4, 4 - k), QPointF(28, 28 - k));
       break;
     case Kind::empty:
       p.setBrush(Qt::NoBrush);
-      p.setPen(QPen(ghost ? QColor(150, 150, 150) : Qt::black, 1, Qt::DotLine));
+      p.setPen(QPen(d.selected ? QColor(220, 220, 220)
+                    : ghost    ? QColor(150, 150, 150)
+                               : Qt::black,
+                    1, ghost ? Qt::DashLine : Qt::DotLine));
       p.drawRect(QRectF(3, 3, 25, 33));
       break;
     default:
