@@ -1,0 +1,102 @@
+// The view store: adding and removing by part type, taking a network out, bounds, and selecting
+// by rectangle.
+#include "canvas/vnetwork.h"
+
+#include <gtest/gtest.h>
+
+#include "canvas/tests/canvastest.h"
+
+namespace kovra::test {
+namespace {
+
+using VNetworkTest = CanvasFixture;
+
+TEST_F(VNetworkTest, RemovePartAnswersWhetherItWasThere) {
+  openSet();
+  VNetwork store;
+  TestView* view = newView({0, 0});
+  store.addBitmap(*view);
+  EXPECT_TRUE(store.removePart(*view));
+  EXPECT_FALSE(store.removePart(*view));
+  EXPECT_TRUE(store.isEmpty());
+  delete view;
+}
+
+TEST_F(VNetworkTest, AddAllPlacesEachPartByItsType) {
+  openSet();
+  VNetwork store;
+  TestView* disk = newView({0, 0});
+  TestView* adapter = newView({50, 0}, PT_VAdapter);
+  store.addAll({disk, &canvas->selection(), adapter});  // the selection's type is skipped
+  EXPECT_EQ(store.bitmaps(), (PartCollection{disk, adapter}));
+  EXPECT_TRUE(store.connections().empty());
+  EXPECT_TRUE(store.annotations().empty());
+}
+
+TEST_F(VNetworkTest, TakingANetworkLeavesThePartsAliveAndExtractingHidesThem) {
+  openSet();
+  TestView* a = shownView({0, 0});
+  TestView* b = shownView({50, 0});
+  Network* net = canvas->managementSet().network("<Default>");
+  const PartCollection taken = canvas->visibleStore().takeNetwork(net);
+  EXPECT_EQ(taken, (PartCollection{a, b}));  // every element examined once as the list shrinks
+  EXPECT_TRUE(canvas->visibleStore().isEmpty());
+  EXPECT_FALSE(a->isHidden());  // graphics untouched
+  canvas->visibleStore().addAll(taken);
+  EXPECT_EQ(canvas->visibleStore().extractNetwork(net).size(), 2u);
+  EXPECT_TRUE(a->isHidden());
+  EXPECT_TRUE(b->isHidden());
+  canvas->hiddenStore().addAllShown({a, b}, {10, 0});
+  EXPECT_FALSE(a->isHidden());
+  EXPECT_EQ(a->bitmap()->position(), Point(10, 0));  // moved by the offset on the way back
+  EXPECT_EQ(canvas->hiddenStore().networkNames(), StringColl{"<Default>"});
+}
+
+TEST_F(VNetworkTest, BoundsAreTheUnionOfTheNetworksParts) {
+  openSet();
+  EXPECT_EQ(canvas->visibleStore().boundingRect(), Rect());
+  Network* net = canvas->managementSet().network("<Default>");
+  EXPECT_EQ(canvas->visibleStore().bounds(net), Rect());
+  shownView({10, 20});
+  shownView({100, 200});
+  EXPECT_EQ(canvas->visibleStore().bounds(net), Rect(10, 20, 132, 240));
+  EXPECT_EQ(canvas->visibleStore().boundingRect(), Rect(10, 20, 132, 240));
+  EXPECT_EQ(canvas->networkBounds("<Default>"), Rect(10, 20, 132, 240));
+}
+
+TEST_F(VNetworkTest, SelectInRectangleNeedsAStrictOverlap) {
+  openSet();
+  TestView* view = shownView({100, 100});  // (100, 100, 132, 140)
+  TestView* adapter = shownView({300, 100}, PT_VAdapter);
+  adapter->hostName = "alpha.example";
+  struct Case {
+    Rect r;
+    int selected;
+  };
+  const Case cases[] = {{Rect(0, 0, 100, 300), 0},    // touches the left edge only
+                        {Rect(0, 0, 101, 300), 1},    // one pixel in
+                        {Rect(132, 0, 200, 300), 0},  // touches the right edge only
+                        {Rect(110, 110, 120, 120), 1}};
+  for (const Case& c : cases) {
+    canvas->visibleStore().selectInRectangle(c.r, canvas->selection(), true);
+    EXPECT_EQ(canvas->selection().count(), c.selected) << c.r.asString();
+  }
+  canvas->visibleStore().selectInRectangle(Rect(290, 90, 310, 110), canvas->selection(), true);
+  EXPECT_EQ(canvas->selection().first(), adapter);
+  EXPECT_EQ(view->labelAdapter, "alpha.example");  // one adapter alone: its host labels the rest
+  canvas->visibleStore().selectInRectangle(Rect(0, 0, 400, 400), canvas->selection(), false);
+  EXPECT_EQ(canvas->selection().count(), 2);
+  EXPECT_EQ(view->labelAdapter, "");
+}
+
+TEST_F(VNetworkTest, PartOwningFindsTheViewOfAGraphicList) {
+  openSet();
+  TestView* view = shownView({0, 0});
+  EXPECT_EQ(canvas->visibleStore().partOwning(view->graphics()), view);
+  EXPECT_EQ(canvas->visibleStore().partOwning(*view->bitmap()), nullptr);
+  EXPECT_EQ(canvas->visibleStore().findDeviceView(view->model()), view);
+  EXPECT_EQ(canvas->hiddenStore().findDeviceView(view->model()), nullptr);
+}
+
+}  // namespace
+}  // namespace kovra::test
