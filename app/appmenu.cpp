@@ -173,7 +173,7 @@ void AppWindow::planModeMenus() {
   setToolMode(0);
   setShowDrawers(true);
   enable(326, true);
-  check(326, iShowDrawers);
+  check(326, showDrawers());
   setTitleModeText(text(16608));
 }
 
@@ -187,13 +187,13 @@ void AppWindow::liveModeMenus() {
   enable({420, 415, 402}, true);
   if (iSettings->iDefaultForwardEvents) enable(404, false);
   if (iForwardEvents && iSettings->iDefaultPollingTime == resourceText(12535)) {
-    iNetworkImages->setPollingTime(resourceText(12530));
+    managementSet().setPollingTime(resourceText(12530));
     eventLog::instance().add(LoggedEvent(42, "Event Polling Time Interval set to 15 seconds", ""));
   }
   enable({315, 335, 340, 225}, true);
   setShowDrawers(true);
   enable(326, true);
-  check(326, iShowDrawers);
+  check(326, showDrawers());
   check(53, true);
   setToolMode(0);
   setTitleModeText(text(16611));
@@ -210,7 +210,7 @@ void AppWindow::closedModeMenus() {
     enable(8212, true);
     check(8212, iSettings->iDefaultForwardEvents != 0);
     enable(8201, true);
-    iNetworkImages->setPollingTime(iSettings->iDefaultPollingTime);
+    managementSet().setPollingTime(iSettings->iDefaultPollingTime);
     enable({105, 8210}, true);
   }
   enable({8197, 8194, 8199, 8211}, false);

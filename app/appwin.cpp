@@ -22,6 +22,7 @@
 #include "app/rulesload.h"
 #include "app/shipped.h"
 #include "app/shutdown.h"
+#include "canvas/canvas.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
@@ -57,20 +58,12 @@ AppWindow::AppWindow(const std::vector<std::string>& arguments, const std::strin
   NetworkImages::setRules(iRules.get());
   iSettings = std::make_unique<DefaultSettings>(iProfile);
   DefaultSettings::install(iSettings.get());
-  iNetworkImages = std::make_unique<NetworkImages>(iRules.get(),
-                                                   iPlanMode ? NetworkImages::planMode
-                                                             : NetworkImages::liveMode,
-                                                   "", 0);
-  // Until the drawing canvas takes this place, an empty scrolling view stands for it.
-  iCanvasView = new QScrollArea(this);
-  iCanvasView->setObjectName("canvasView");
-  iCanvasView->setProperty("windowId", 13);
-  iCanvasView->setBackgroundRole(QPalette::Base);
-  auto* drawing = new QWidget;
-  drawing->setObjectName("drawingArea");
-  drawing->setProperty("windowId", 14);
-  drawing->setMinimumSize(2000, 1500);
-  iCanvasView->setWidget(drawing);
+  iCanvas = std::make_unique<Canvas>(
+      14, [this](const std::string& help) { statusBar()->showMessage(QString::fromStdString(help)); },
+      this, this, iRules.get());
+  iCanvas->setPreferenceSource([this] { return canvasPreferences(*iSettings); });
+  iCanvas->loadPreferences();
+  iCanvas->setAppPlanMode(iPlanMode);
 
   if (!iPlanMode) iForwardEvents = iSettings->iDefaultForwardEvents != 0;
 
@@ -84,7 +77,7 @@ AppWindow::AppWindow(const std::vector<std::string>& arguments, const std::strin
     if (frame.width() <= 0 || frame.height() <= 0) frame = QRect(0, 0, 0, 0);
     setGeometry(frame);
   }
-  setCentralWidget(iCanvasView);
+  setCentralWidget(&iCanvas->viewPort());
 
   // What has no action yet is not offered, whatever the mode.
   for (const auto& [id, action] : iActions) enable(id, action->isEnabled());
@@ -110,8 +103,8 @@ AppWindow::~AppWindow() {
   if (iShutDownHandler) iShutDownHandler->stopHandlingEventsFor(this);
   iCategoryMenuHandlers.clear();
   DefaultSettings::install(nullptr);
+  iCanvas.reset();
   iSettings.reset();
-  iNetworkImages.reset();
   if (NetworkImages::rules() == iRules.get()) NetworkImages::setRules(nullptr);
 }
 
@@ -218,25 +211,49 @@ void AppWindow::setTitleModeText(const QString& modeText) {
 
 void AppWindow::updateTitle() {
   QString title = iSetText;
-  if (iCanvasMode != 0 && !iModeText.isEmpty()) title += " - " + iModeText;
+  if (canvasMode() != 0 && !iModeText.isEmpty()) title += " - " + iModeText;
   setWindowTitle(title);
 }
 
 void AppWindow::setCanvasMode(int mode) {
-  iCanvasMode = mode;
-  iNetworkImages->setMode(mode == 1 ? NetworkImages::planMode : NetworkImages::liveMode);
+  iCanvas->setMode(static_cast<CanvasMode>(mode));
   if (mode == 0) statusBar()->clearMessage();
   updateTitle();
 }
 
-void AppWindow::setToolMode(int mode) { iToolMode = mode; }
+void AppWindow::setToolMode(int mode) { iCanvas->setToolMode(static_cast<ToolMode>(mode)); }
 
+// The flag is the main window's until the canvas applies it to its enclosure views.
 void AppWindow::setShowDrawers(bool on) { iShowDrawers = on; }
 
-void AppWindow::centerCanvasOn(int x, int y) {
-  QSize visible = iCanvasView->viewport()->size();
-  iCanvasView->horizontalScrollBar()->setValue(std::max(0, x - visible.width() / 2));
-  iCanvasView->verticalScrollBar()->setValue(std::max(0, y - visible.height() / 2));
+int AppWindow::canvasMode() const { return iCanvas ? iCanvas->mode() : 0; }
+int AppWindow::toolMode() const { return iCanvas->toolMode(); }
+bool AppWindow::showDrawers() const { return iShowDrawers; }
+NetworkImages& AppWindow::managementSet() const { return iCanvas->managementSet(); }
+QScrollArea* AppWindow::canvasView() const { return &iCanvas->viewPort(); }
+
+void AppWindow::centerCanvasOn(int x, int y) { iCanvas->centerOn(Point{x, y}); }
+
+CanvasPreferences canvasPreferences(const DefaultSettings& s) {
+  CanvasPreferences p;
+  p.diskLabelTypes = s.iDiskLabelTypes;
+  p.diskLabelTypesLiveMode = s.iDiskLabelTypesLiveMode;
+  p.defaultDiskType = s.iDefaultDisk;
+  p.adapterLabelTypes = s.iAdapterLabelTypes;
+  p.adapterLabelTypesLiveMode = s.iAdapterLabelTypesLiveMode;
+  p.defaultAdapterType = s.iDefaultAdapter;
+  p.drawerLabelTypes = s.iDrawerLabelTypes;
+  p.drawerLabelTypesLiveMode = s.iDrawerLabelTypesLiveMode;
+  p.defaultDrawerType = s.iDefaultDrawer;
+  p.populateWithDisks = s.iDefaultDrawerPopulate;
+  p.showPortInfo = s.iShowPortInfo;
+  p.showPortInfoLiveMode = s.iShowPortInfoLiveMode;
+  p.defaultCableType = s.iDefaultCable;
+  p.defaultBoxColor = s.iDefaultBoxColor;
+  p.autoMonitor = s.iDefaultAutoMonitor;
+  p.pollingTime = s.iDefaultPollingTime;
+  p.domains = s.iDefaultDomains;
+  return p;
 }
 
 void AppWindow::closeEvent(QCloseEvent* event) {

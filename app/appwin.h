@@ -25,10 +25,15 @@ class RuleSet;
 
 namespace kovra {
 
+class Canvas;
 class NetworkImages;
 class HelpWindow;
 class CategoryMenuHandler;
 class ShutDownHandler;
+
+struct CanvasPreferences;
+// What a new management set takes from the program's settings.
+CanvasPreferences canvasPreferences(const DefaultSettings& settings);
 
 // The menu command whose action a tool-bar button shares (8194 deletes as 205 does); other ids
 // answer themselves.
@@ -71,16 +76,17 @@ class AppWindow : public QMainWindow {
   void setTitleModeText(const QString& text);
 
   bool planMode() const { return iPlanMode; }
-  int canvasMode() const { return iCanvasMode; }
-  int toolMode() const { return iToolMode; }
-  bool showDrawers() const { return iShowDrawers; }
+  int canvasMode() const;
+  int toolMode() const;
+  bool showDrawers() const;
   const std::string& commandLineFile() const { return iCommandLineFile; }
   const RuleSet& rules() const { return *iRules; }
-  NetworkImages& managementSet() const { return *iNetworkImages; }
+  Canvas& canvas() const { return *iCanvas; }
+  NetworkImages& managementSet() const;
   DefaultSettings& settings() const { return *iSettings; }
   const std::string& profile() const { return iProfile; }
   HelpWindow* helpWindow() const { return iHelpWindow.get(); }
-  QScrollArea* canvasView() const { return iCanvasView; }
+  QScrollArea* canvasView() const;
 
   // Scrolls the drawing so that the point is in the middle of the visible area.
   void centerCanvasOn(int x, int y);
@@ -124,7 +130,7 @@ class AppWindow : public QMainWindow {
   std::string iCommandLineFile;
   std::unique_ptr<RuleSet> iRules;
   std::unique_ptr<DefaultSettings> iSettings;
-  std::unique_ptr<NetworkImages> iNetworkImages;
+  std::unique_ptr<Canvas> iCanvas;
   std::unique_ptr<HelpWindow> iHelpWindow;
   std::vector<std::unique_ptr<CategoryMenuHandler>> iCategoryMenuHandlers;
   std::unique_ptr<ShutDownHandler> iShutDownHandler;
@@ -132,14 +138,11 @@ class AppWindow : public QMainWindow {
   QToolBar* iToolBar = nullptr;
   QToolBar* iPaletteBar = nullptr;
   QActionGroup* iPaletteGroup = nullptr;
-  QScrollArea* iCanvasView = nullptr;
   std::map<int, QAction*> iActions;
   std::map<int, std::function<void()>> iCommandActions;
+  bool iShowDrawers = true;
   QString iSetText;
   QString iModeText;
-  int iCanvasMode = 0;
-  int iToolMode = 0;
-  bool iShowDrawers = true;
 };
 
 }  // namespace kovra
