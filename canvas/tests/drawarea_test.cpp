@@ -33,11 +33,11 @@ class Recorder : public MouseHandler {
 class DrawingAreaTest : public ::testing::Test {
  protected:
   DrawingAreaTest() : area(root, overlay, pictures, context) {
-    qtApp();
     area.setDrawingSize({200, 100});
     area.setMouseHandler(&recorder);
     area.show();
   }
+  QApplication& app = qtApp();  // before any widget
   GraphicList root;
   Overlay overlay;
   PictureSet pictures;
