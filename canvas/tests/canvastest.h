@@ -10,6 +10,7 @@
 #include <string>
 
 #include "canvas/canvas.h"
+#include "canvas/tests/noports.h"
 #include "canvas/vdevice.h"
 #include "model/network.h"
 #include "model/physdisk.h"
@@ -29,10 +30,10 @@ inline QApplication& qtApp() {
 
 // A device view of a planned disk; bitmaps 9000 (selected) and 9001. Deleting it removes the
 // disk from the management set, as deleting any device view does.
-class TestView : public VDevice {
+class TestView : public NoPorts<VDevice> {
  public:
   TestView(Canvas& canvas, PhysicalDisk* disk, PartType type = PT_VDisk)
-      : VDevice(canvas), iDisk(disk), iType(type) {
+      : NoPorts<VDevice>(canvas), iDisk(disk), iType(type) {
     setBitmap(bitmapId());
   }
   ~TestView() override {
@@ -46,12 +47,6 @@ class TestView : public VDevice {
   void showPopupMenu(Point) override {}
   void saveYourself(OutFile&) override {}
   PortNumberList ports() const override { return {1, 2}; }
-  PortNumberList availablePorts() const override { return {}; }
-  PortNumberList availablePorts(int) const override { return {}; }
-  std::string portLabel(int) const override { return {}; }
-  std::string shortPortLabel(int) const override { return {}; }
-  PortNumberList connectablePorts(part&, int) const override { return {}; }
-  VConnection* connectTo(int, part&, int) override { return nullptr; }
   bool isConnectable() const override { return true; }
   int bitmapId() const override {
     return (iType == PT_VAdapter ? 9050 : 9000) + (isSelected() ? 0 : 1);

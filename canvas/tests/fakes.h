@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "canvas/annotation.h"
+#include "canvas/tests/noports.h"
 #include "canvas/vconnect.h"
 #include "canvas/vdevice.h"
 
@@ -13,7 +14,7 @@ namespace kovra::test {
 
 // Every part operation answered trivially; derive and override what a test looks at.
 template <class Base>
-class PartStub : public Base {
+class PartStub : public NoPorts<Base> {
  public:
   bool contains(Point) const override { return false; }
   bool ownsGraphic(const Graphic&) const override { return false; }
@@ -44,12 +45,6 @@ class PartStub : public Base {
   void setRefId(const std::string&) override {}
   void saveYourself(OutFile&) override {}
   PortNumberList ports() const override { return {}; }
-  PortNumberList availablePorts() const override { return {}; }
-  PortNumberList availablePorts(int) const override { return {}; }
-  std::string portLabel(int) const override { return {}; }
-  std::string shortPortLabel(int) const override { return {}; }
-  PortNumberList connectablePorts(part&, int) const override { return {}; }
-  VConnection* connectTo(int, part&, int) override { return nullptr; }
   part* connectionDevice(int) override { return this; }
   int connectionPort(int port) const override { return port; }
   bool isConnectable() const override { return false; }
