@@ -32,7 +32,7 @@ namespace {
 using namespace kovra;
 using Clock = std::chrono::steady_clock;
 
-// The agent calls answered when each phase began, by the status text that opens it.
+// The agent calls answered and the time when each phase began, by the status text that opens it.
 class PhaseCalls : public IObserver {
  public:
   PhaseCalls(NetworkImages& set, const agentsim::Server& server) : iSet(set), iServer(server) {}
@@ -40,7 +40,21 @@ class PhaseCalls : public IObserver {
     const std::string status = iSet.statusText();
     std::lock_guard<std::mutex> lock(iLock);
     for (std::size_t i = 0; i < iOpeners.size(); ++i)
-      if (iMarks[i] == 0 && status.rfind(iOpeners[i], 0) == 0) iMarks[i] = iServer.calls();
+      if (iMarks[i] == 0 && status.rfind(iOpeners[i], 0) == 0) {
+        iMarks[i] = iServer.calls();
+        iTimes[i] = Clock::now();
+      }
+  }
+  // Seconds of phase i: from its opener to the next one's (or the end).
+  std::vector<double> phaseSeconds(Clock::time_point start, Clock::time_point end) const {
+    std::vector<double> out;
+    Clock::time_point from = start;
+    for (std::size_t i = 0; i <= iMarks.size(); ++i) {
+      const Clock::time_point to = i < iMarks.size() && iMarks[i] != 0 ? iTimes[i] : end;
+      out.push_back(std::chrono::duration<double>(to - from).count());
+      from = to;
+    }
+    return out;
   }
   // Calls of phase i: from its opener to the next one's (or the end).
   std::vector<std::uint64_t> perPhase(std::uint64_t start, std::uint64_t end) const {
@@ -60,6 +74,7 @@ class PhaseCalls : public IObserver {
   std::mutex iLock;
   std::vector<std::string> iOpeners{resourceText(12077), resourceText(12248), resourceText(12251)};
   std::vector<std::uint64_t> iMarks = std::vector<std::uint64_t>(3, 0);
+  std::vector<Clock::time_point> iTimes = std::vector<Clock::time_point>(3);
 };
 
 // The round trip of the agent program's null call (procedure 1) on one kept connection: the
@@ -78,7 +93,9 @@ double nullCallSeconds() {
 struct Discovery {
   double seconds = 0;
   std::uint64_t calls = 0;
+  std::uint64_t connections = 0;
   std::vector<std::uint64_t> phases;
+  std::vector<double> phaseSeconds;
   std::uint16_t peak = 0;
   bool complete = false;
 };
@@ -92,11 +109,15 @@ Discovery discoverAll(const agentsim::Server& server) {
   set.addObserver(phaseCalls);
   Discovery run;
   const std::uint64_t before = server.calls();
+  const std::uint64_t accepted = server.connectionsAccepted();
   const auto start = Clock::now();
   set.discover(true, false);
   set.waitForDiscovery();
-  run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  const auto end = Clock::now();
+  run.seconds = std::chrono::duration<double>(end - start).count();
+  run.phaseSeconds = phaseCalls.phaseSeconds(start, end);
   run.calls = server.calls() - before;
+  run.connections = server.connectionsAccepted() - accepted;
   run.phases = phaseCalls.perPhase(before, server.calls());
   run.peak = set.discoverController().peakWorkers();
   run.complete = set.firstPendingResults() != nullptr;
@@ -134,10 +155,13 @@ void BM_DiscoverLargeScenario(benchmark::State& state) {
     if (!run.complete) state.SkipWithError("no results");
   }
   state.counters["calls"] = static_cast<double>(run.calls);
+  state.counters["connections"] = static_cast<double>(run.connections);
   state.counters["walk_calls"] = static_cast<double>(run.phases.at(0));
   state.counters["resolve_calls"] = static_cast<double>(run.phases.at(1));
   state.counters["hostbased_calls"] = static_cast<double>(run.phases.at(2));
   state.counters["base_calls"] = static_cast<double>(run.phases.at(3));
+  const char* const phaseNames[] = {"walk_s", "resolve_s", "hostbased_s", "base_s"};
+  for (std::size_t i = 0; i < 4; ++i) state.counters[phaseNames[i]] = run.phaseSeconds.at(i);
   state.counters["peak_workers"] = run.peak;
   state.counters["null_call_us"] = nullCall * 1e6;
   state.counters["floor_s"] = floorSeconds(run, nullCall);

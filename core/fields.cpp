@@ -45,7 +45,10 @@ std::size_t endOfList(std::string_view text) {
 
 bool lineHasLabel(std::string_view line, std::string_view key) {
   std::size_t start = skipBlanks(line);
-  if (key.empty() || line.substr(start, key.size()) != key) return false;
+  // Most lines differ from the key in their first or last character: no full comparison then.
+  if (key.empty() || line.size() - start < key.size() || line[start] != key.front() ||
+      line[start + key.size() - 1] != key.back() || line.substr(start, key.size()) != key)
+    return false;
   std::size_t after = start + key.size();
   return !isWordChar(key.back()) || after >= line.size() || !isWordChar(line[after]);
 }
