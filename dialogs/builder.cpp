@@ -1,9 +1,11 @@
 #include "dialogs/builder.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -79,6 +81,37 @@ void fillList(QListWidget* list, const std::vector<std::string>& items) {
 
 void setText(QLabel* label, const std::string& text) {
   label->setText(QString::fromStdString(text));
+}
+
+void setPlainText(QPlainTextEdit* edit, const std::string& text) {
+  QSignalBlocker quiet(edit);
+  edit->setPlainText(QString::fromStdString(text));
+}
+
+void fillCombo(QComboBox* combo, const std::vector<std::string>& items,
+               const std::string& current) {
+  QSignalBlocker quiet(combo);
+  combo->clear();
+  for (const std::string& item : items) combo->addItem(QString::fromStdString(item));
+  if (current.empty()) return;
+  const QString text = QString::fromStdString(current);
+  if (combo->findText(text) < 0) combo->addItem(text);
+  combo->setCurrentIndex(combo->findText(text));
+}
+
+std::string shownOrBlank(const char* what, const std::function<std::string()>& read) {
+  try {
+    return read();
+  } catch (const IException& e) {
+    ITrace::write(std::string(" Could not show ") + what + ": " + e.text());
+    return std::string();
+  }
+}
+
+QPlainTextEdit* readOnlyText() {
+  auto* edit = new QPlainTextEdit;
+  edit->setReadOnly(true);
+  return edit;
 }
 
 QLabel* makeLabel(std::uint32_t textId) { return new QLabel(qtext(textId)); }

@@ -21,6 +21,8 @@
 
 class QLabel;
 class QListWidget;
+class QComboBox;
+class QPlainTextEdit;
 class QPushButton;
 class QCheckBox;
 class QRadioButton;
@@ -79,6 +81,14 @@ class GridPlacer {
 // The program's filling of a list and of a label (no user signal fires).
 void fillList(QListWidget* list, const std::vector<std::string>& items);
 void setText(QLabel* label, const std::string& text);
+void setPlainText(QPlainTextEdit* edit, const std::string& text);
+// The items, then the current text (added when the items lack it; none when empty).
+void fillCombo(QComboBox* combo, const std::vector<std::string>& items, const std::string& current);
+// What the reader answers, or "" with a trace line naming what when it raises: a window shows
+// the rest of what it can.
+std::string shownOrBlank(const char* what, const std::function<std::string()>& read);
+// A read-only multi-line text.
+QPlainTextEdit* readOnlyText();
 
 // Makers of the usual controls with their texts by number.
 QLabel* makeLabel(std::uint32_t textId);

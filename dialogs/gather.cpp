@@ -55,7 +55,6 @@ bool refreshWithMessage(QWidget* owner, std::uint32_t titleId, std::uint32_t tex
                         std::uint32_t failureId, const std::function<void()>& job) {
   GatherMessage window(owner, titleId, textId);
   QPointer<GatherMessage> target(&window);
-  std::atomic<bool> busy{true};
   std::atomic<bool> failed{false};
   std::string failure;
   {
@@ -67,7 +66,6 @@ bool refreshWithMessage(QWidget* owner, std::uint32_t titleId, std::uint32_t tex
         failure = e.text();
         failed = true;
       }
-      busy = false;
       // Queued to the window's thread; dropped if the window were gone (it is not: joined below).
       QMetaObject::invokeMethod(
           &window,
@@ -76,7 +74,8 @@ bool refreshWithMessage(QWidget* owner, std::uint32_t titleId, std::uint32_t tex
           },
           Qt::QueuedConnection);
     });
-    if (busy) runModal(window, owner, 0);
+    // Always run: a worker already done has posted its finish, which ends the run at once.
+    runModal(window, owner, 0);
     worker.join();
   }
   if (failed) {

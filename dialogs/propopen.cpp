@@ -1,0 +1,79 @@
+#include "dialogs/propopen.h"
+
+#include <QApplication>
+
+#include "dialogs/adprop.h"
+#include "dialogs/dkprop.h"
+#include "dialogs/facades/propif.h"
+#include "dialogs/gather.h"
+#include "dialogs/infoconn.h"
+#include "dialogs/modal.h"
+
+namespace kovra {
+
+namespace {
+
+// How far from the part the window's corner goes.
+const QPoint kBesideThePart(20, 20);
+
+bool mainWindowBusy() {
+  ModalLockHook* hook = modalLockHook();
+  return hook && hook->isMainWindowBusy();
+}
+
+class WaitPointer {
+ public:
+  WaitPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WaitPointer() { restore(); }
+  void restore() {
+    if (iOn) QApplication::restoreOverrideCursor();
+    iOn = false;
+  }
+
+ private:
+  bool iOn = true;
+};
+
+// The device windows: filled for plan mode by their ready connections, then told the real mode.
+template <class Window, class Iface>
+void openDeviceWindow(Iface& iface, QWidget* mainWindow, bool planMode, QPoint near,
+                      void (Window::*setIface)(Iface*), std::uint32_t title, std::uint32_t text,
+                      std::uint32_t failure) {
+  if (mainWindowBusy()) return;
+  WaitPointer wait;
+  if (!planMode && !iface.gatheredFullAttrs()) {
+    refreshWithMessage(mainWindow, title, text, failure, [&iface] { iface.refresh(); });
+  }
+  Window window(mainWindow);
+  (window.*setIface)(&iface);
+  window.initializePart();
+  window.planMode.setState(planMode ? 1 : 0);
+  wait.restore();
+  runModalNear(window, mainWindow, near + kBesideThePart, 1);
+}
+
+}  // namespace
+
+void showAdapterProperties(VAdapterPropertiesInterface& adapter, QWidget* mainWindow, bool planMode,
+                           QPoint near) {
+  openDeviceWindow<AdapterPropWin>(adapter, mainWindow, planMode, near,
+                                   &AdapterPropWin::setVAdapterPropertiesInterface, 15593, 15591,
+                                   15592);
+}
+
+void showDiskProperties(VDiskInterfaceProxy& disk, QWidget* mainWindow, bool planMode,
+                        QPoint near) {
+  openDeviceWindow<DiskPropWin>(disk, mainWindow, planMode, near, &DiskPropWin::setVDiskProxy,
+                                15596, 15594, 15595);
+}
+
+void showConnectionProperties(VConnectionPropertiesInterface& cable, QWidget* mainWindow,
+                              bool planMode, QPoint near) {
+  InfoConn window(mainWindow);
+  window.setVConnectionPropertiesInterface1This(&cable);
+  window.planMode.setState(planMode ? 1 : 0);
+  window.initializePart();
+  runModalNear(window, mainWindow, near + kBesideThePart, 1);
+}
+
+}  // namespace kovra
