@@ -1,0 +1,112 @@
+// The views of the large scenario's shape drawn in plan mode (32 networks of two adapters
+// joined by two strings: 64 adapters, 2,000 disks and their cables): building one view per
+// device and per cable and showing them, and one label refresh of every device view.
+// bench-deps: canvas
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "canvas/canvas.h"
+#include "canvas/vconnview.h"
+#include "canvas/vdevkind.h"
+#include "model/connect.h"
+#include "model/intcont.h"
+#include "model/network.h"
+#include "model/physdisk.h"
+
+namespace {
+
+using namespace kovra;
+
+struct Scenario {
+  Scenario() {
+    static int argc = 1;
+    static char name[] = "bench_views";
+    static char* argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!QApplication::instance()) new QApplication(argc, argv);
+    canvas = std::make_unique<Canvas>(14, nullptr, nullptr, nullptr, nullptr);
+    canvas->setQuestionHandler([](int, int) { return true; });
+    canvas->viewPort().resize(1280, 1024);
+    canvas->newManagementSet();
+    NetworkImages& set = canvas->managementSet();
+    for (int n = 0; n < 32; ++n) {
+      auto* a = new IntController(set);
+      auto* b = new IntController(set);
+      devices.push_back(a);
+      devices.push_back(b);
+      string(a, 1, n < 16 ? 32 : 31, b, 1);
+      string(b, 2, 31, a, 2);
+    }
+    set.resolveStorageNetworks();
+  }
+  void string(PhysicalDevice* from, int port, int n, PhysicalDevice* to, int toPort) {
+    PhysicalDevice* last = from;
+    for (int i = 0; i < n; ++i) {
+      auto* disk = new PhysicalDisk(canvas->managementSet());
+      disk->setSerialNumber("SN" + std::to_string(devices.size()));
+      cables.push_back(last->makeConnection(last == from ? port : 2, disk, 1));
+      devices.push_back(disk);
+      last = disk;
+    }
+    cables.push_back(last->makeConnection(2, to, toPort));
+  }
+  // One view per device and per cable, shown in the visible store.
+  std::vector<VModelDevice*> buildViews() {
+    std::vector<VModelDevice*> views;
+    views.reserve(devices.size());
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+      const Point centre{static_cast<int>(i % 50) * 60 + 30, static_cast<int>(i / 50) * 100 + 30};
+      VModelDevice* view = newDeviceView(*devices[i], centre, *canvas, false);
+      canvas->visibleStore().addBitmapShown(*view);
+      views.push_back(view);
+    }
+    return views;
+  }
+
+  std::unique_ptr<Canvas> canvas;
+  std::vector<PhysicalDevice*> devices;
+  std::vector<Connection*> cables;
+};
+
+void BM_BuildViewsOfLargeScenario(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    Scenario scenario;
+    state.ResumeTiming();
+    std::vector<VModelDevice*> views = scenario.buildViews();
+    std::unordered_map<PhysicalDevice*, VModelDevice*> viewOf;
+    for (VModelDevice* v : views) viewOf[v->physicalDevice()] = v;
+    for (Connection* c : scenario.cables) {
+      auto* view = new VConnectionView(c, viewOf[c->leftDevice()], viewOf[c->rightDevice()],
+                                       *scenario.canvas);
+      scenario.canvas->visibleStore().addConnectionShown(*view);
+    }
+    benchmark::DoNotOptimize(views.data());
+    state.PauseTiming();
+  }
+}
+BENCHMARK(BM_BuildViewsOfLargeScenario)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_RefreshEveryLabel(benchmark::State& state) {
+  Scenario scenario;
+  std::vector<VModelDevice*> views = scenario.buildViews();
+  int round = 0;
+  for (auto _ : state) {
+    // A changed text each round, so that every line is measured and placed again.
+    ++round;
+    for (VModelDevice* v : views) {
+      v->physicalDevice()->setSerialNumber("SN" + std::to_string(round));
+      v->updateLabel(true);
+    }
+  }
+  state.counters["views"] = static_cast<double>(views.size());
+}
+BENCHMARK(BM_RefreshEveryLabel)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,257 @@
+// The cable view: its route between the device views' centres, how the route is dragged whole,
+// by a bend and by an end, straightened and hit, and the model's state reaching it.
+#include "canvas/vconnview.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <thread>
+
+#include "canvas/tests/canvastest.h"
+#include "canvas/vdevkind.h"
+#include "canvas/vdisk.h"
+#include "model/connect.h"
+#include "platform/exception.h"
+#include "platform/trace.h"
+
+namespace kovra::test {
+namespace {
+
+using Route = std::vector<Point>;
+
+class CableViews : public CanvasFixture {
+ protected:
+  CableViews() {
+    openSet(600, 400);
+    left = diskView({100, 100});
+    right = diskView({300, 100});
+  }
+  // The visible store owns every view here.
+  VModelDevice* diskView(Point centre) {
+    auto* view = newDeviceView(*new PhysicalDisk(canvas->managementSet()), centre, *canvas, false);
+    canvas->visibleStore().addBitmapShown(*view);
+    views.push_back(view);
+    return view;
+  }
+  // A planned cable from a's port to b's port and its view, shown.
+  VConnectionView* cable(VModelDevice* a, int pa, VModelDevice* b, int pb) {
+    Connection* c = a->physicalDevice()->makeConnection(pa, b->physicalDevice(), pb);
+    auto* view = new VConnectionView(c, a, b, *canvas);
+    canvas->visibleStore().addConnectionShown(*view);
+    cables.push_back(view);
+    return view;
+  }
+  VConnectionView* straight() { return cable(left, 2, right, 1); }
+  VConnectionView* bent(Route bends) {
+    VConnectionView* view = straight();
+    view->setRoute(bends);
+    return view;
+  }
+
+  VModelDevice* left = nullptr;
+  VModelDevice* right = nullptr;
+  std::vector<VModelDevice*> views;
+  std::vector<VConnectionView*> cables;
+};
+
+TEST_F(CableViews, ARouteRunsBetweenTheEndViewsCentres) {
+  VConnectionView* view = straight();
+  EXPECT_EQ(view->route(), (Route{{100, 100}, {300, 100}}));
+  EXPECT_FALSE(view->isBent());
+  EXPECT_EQ(view->center(), (Point{200, 100}));
+  EXPECT_EQ(left->connections(), std::vector<VConnection*>{view});
+  EXPECT_EQ(view->otherEnd(left), right);
+  ASSERT_EQ(canvas->connectionGraphic().numberOfElements(), 1u);
+  EXPECT_TRUE(view->ownsGraphic(*canvas->connectionGraphic().elementAt(0)));
+  EXPECT_THROW(view->ports(), IException);
+  EXPECT_FALSE(view->isConnectable());
+}
+
+TEST_F(CableViews, ASelfConnectionIsASquareLoopHeldTwice) {
+  VConnectionView* view = cable(left, 1, left, 2);
+  EXPECT_EQ(view->route(),
+            (Route{{100, 100}, {140, 100}, {140, 140}, {100, 140}, {100, 100}}));
+  EXPECT_TRUE(view->isBent());
+  EXPECT_EQ(view->center(), (Point{140, 140}));
+  EXPECT_EQ(left->connections().size(), 2u);
+  EXPECT_EQ(view->otherEnd(left), left);
+}
+
+TEST_F(CableViews, SetRouteAndTheCentreOfARoute) {
+  struct Case {
+    const char* what;
+    Route before;
+    Route bends;
+    Route route;
+    Point centre;
+  };
+  const Case cases[] = {
+      {"nothing leaves a straight route alone", {}, {}, {{100, 100}, {300, 100}}, {200, 100}},
+      {"one bend", {}, {{200, 40}}, {{100, 100}, {200, 40}, {300, 100}}, {200, 40}},
+      {"two bends: the middle of points 1 and 2",
+       {},
+       {{150, 40}, {251, 61}},
+       {{100, 100}, {150, 40}, {251, 61}, {300, 100}},
+       {200, 50}},
+      {"nothing straightens a bent route",
+       {{200, 40}},
+       {},
+       {{100, 100}, {300, 100}},
+       {200, 100}},
+  };
+  for (const Case& c : cases) {
+    VConnectionView* view = bent(c.before);
+    view->setRoute(c.bends);
+    EXPECT_EQ(view->route(), c.route) << c.what;
+    EXPECT_EQ(view->center(), c.centre) << c.what;
+    delete view;
+    cables.pop_back();
+  }
+}
+
+TEST_F(CableViews, HitTestingFollowsTheRouteOnly) {
+  VConnectionView* view = bent({{200, 40}});
+  struct Case {
+    Point p;
+    bool hit;
+  };
+  const Case cases[] = {
+      {{150, 70}, true},    // on the first leg
+      {{151, 71}, true},    // within the aperture
+      {{150, 78}, false},   // well off it
+      {{250, 70}, true},    // on the second leg
+      {{200, 100}, false},  // where the straight line would be
+      {{200, 40}, true},    // the bend
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(view->contains(c.p), c.hit) << c.p.x << "," << c.p.y;
+  }
+}
+
+TEST_F(CableViews, GrabbingTheLine) {
+  struct Case {
+    const char* what;
+    Route bends;
+    Point at;
+    bool grabbed;
+    Route route;
+    Route band;
+  };
+  const Case cases[] = {
+      {"the middle of a straight line makes a bend",
+       {},
+       {200, 100},
+       true,
+       {{100, 100}, {200, 100}, {300, 100}},
+       {{100, 100}, {200, 100}, {300, 100}}},
+      {"near the start grabs nothing", {}, {103, 100}, false, {{100, 100}, {300, 100}}, {}},
+      {"near the end grabs nothing", {}, {297, 101}, false, {{100, 100}, {300, 100}}, {}},
+      {"near a bend grabs it",
+       {{200, 40}},
+       {198, 42},
+       true,
+       {{100, 100}, {200, 40}, {300, 100}},
+       {{100, 100}, {200, 40}, {300, 100}}},
+      {"off the line grabs nothing", {}, {200, 130}, false, {{100, 100}, {300, 100}}, {}},
+  };
+  for (const Case& c : cases) {
+    VConnectionView* view = bent(c.bends);
+    EXPECT_EQ(view->beginDragAt(c.at, false), c.grabbed) << c.what;
+    EXPECT_EQ(view->route(), c.route) << c.what;
+    EXPECT_EQ(view->firstBand() ? view->firstBand()->points() : Route{}, c.band) << c.what;
+    view->release();
+    EXPECT_TRUE(canvas->overlay().isEmpty()) << c.what;
+    delete view;
+    cables.pop_back();
+  }
+}
+
+TEST_F(CableViews, DraggingABendAndStraighteningIt) {
+  struct Case {
+    const char* what;
+    Point offset;
+    Route route;
+  };
+  const Case cases[] = {
+      {"a new bend dragged away stays", {0, -60}, {{100, 100}, {200, 40}, {300, 100}}},
+      {"dragged by nothing it lies on the line and goes", {0, 0}, {{100, 100}, {300, 100}}},
+      {"dragged within the band of the line it goes", {20, 4}, {{100, 100}, {300, 100}}},
+  };
+  for (const Case& c : cases) {
+    VConnectionView* view = straight();
+    ASSERT_TRUE(view->beginDragAt({200, 100}, false));
+    view->dragBy(c.offset);
+    EXPECT_EQ(view->firstBand()->points()[1], (Point{200, 100} + c.offset)) << c.what;
+    view->translate(c.offset, 0, true);
+    EXPECT_EQ(view->route(), c.route) << c.what;
+    EXPECT_EQ(view->firstBand(), nullptr) << c.what;
+    EXPECT_TRUE(canvas->overlay().isEmpty()) << c.what;
+    delete view;
+    cables.pop_back();
+  }
+}
+
+TEST_F(CableViews, DraggingTheWholeRouteMovesItsBendsOnly) {
+  VConnectionView* view = bent({{200, 40}, {240, 40}});
+  view->select(false);
+  ASSERT_TRUE(view->beginDrag(false));
+  view->dragBy({10, 10});
+  EXPECT_EQ(view->firstBand()->points(), (Route{{100, 100}, {210, 50}, {250, 50}, {300, 100}}));
+  view->translate({10, 10}, 0, true);
+  EXPECT_EQ(view->route(), (Route{{100, 100}, {210, 50}, {250, 50}, {300, 100}}));
+  EXPECT_EQ(view->highlightLine()->points(), view->route()) << "the highlight follows";
+  EXPECT_EQ(view->bendHandles().numberOfElements(), 2u);
+  EXPECT_TRUE(canvas->overlay().isEmpty());
+  // Without a drag, translate moves every point.
+  view->translate({5, 0}, 0, false);
+  EXPECT_EQ(view->route(), (Route{{105, 100}, {215, 50}, {255, 50}, {305, 100}}));
+}
+
+TEST_F(CableViews, SnappingADraggedRouteSnapsItsBendsOnly) {
+  VConnectionView* view = bent({{191, 49}});
+  ASSERT_TRUE(view->beginDrag(true));
+  EXPECT_EQ(view->route(), (Route{{100, 100}, {200, 40}, {300, 100}}));
+  view->release();
+}
+
+TEST_F(CableViews, AMovedEndViewTakesTheRouteEndAlong) {
+  VConnectionView* view = bent({{200, 40}});
+  // The disk view moves through its own drag, which tells its cables.
+  right->beginDrag(false);
+  right->dragBy({0, 60});
+  right->translate({0, 60}, 0, true);
+  EXPECT_EQ(view->route(), (Route{{100, 100}, {200, 40}, {300, 160}}));
+  EXPECT_TRUE(canvas->overlay().isEmpty());
+}
+
+TEST_F(CableViews, TheLineShowsAMissingCableAlsoWhenItGoesMissingOnAWorker) {
+  VConnectionView* view = straight();
+  EXPECT_EQ(view->line().bundle().penType, 0);
+  Connection* c = view->connection();
+  std::thread worker([c] { c->setState(static_cast<ConnStateEvent>(0)); });
+  worker.join();
+  EXPECT_EQ(view->line().bundle().penType, 0) << "nothing changes off the GUI thread";
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(view->isMissing());
+  EXPECT_EQ(view->line().bundle().penType, 2);
+  EXPECT_NE(view->line().bundle().penColor, paletteColor(7));
+  std::thread back([c] { c->setState(static_cast<ConnStateEvent>(2)); });
+  back.join();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(view->line().bundle().penType, 0);
+}
+
+TEST_F(CableViews, DeletingACableViewRemovesTheCableAndLeavesTheEnds) {
+  VConnectionView* view = straight();
+  Network* net = view->network();
+  ASSERT_NE(net, nullptr);
+  const std::size_t before = net->connections().size();
+  delete view;
+  cables.clear();
+  EXPECT_TRUE(left->connections().empty());
+  EXPECT_TRUE(right->connections().empty());
+  EXPECT_EQ(net->connections().size(), before - 1);
+}
+
+}  // namespace
+}  // namespace kovra::test

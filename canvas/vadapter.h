@@ -1,0 +1,28 @@
+#pragma once
+// VAdapter: the view of an adapter. Bitmaps 9050 to 9081 by the adapter's state.
+
+#include "canvas/vdevkind.h"
+
+namespace kovra {
+
+class IntController;
+
+class VAdapter : public VModelDevice {
+ public:
+  VAdapter(IntController* model, Point center, Canvas& canvas, bool snap);
+  PartType partType() const override { return PT_VAdapter; }
+  std::string typeCode() const override { return "A"; }
+  bool isConnectable() const override { return true; }
+  bool isDeletable() const override { return planMode() || isMissing(); }
+  int bitmapId() const override { return stateBitmapId(9050, look()); }
+  std::string inDrawerText() const override { return "~VAdapter but adapter is in a drawer"; }
+  // The adapter's host, for the other views' labels while this view alone is selected.
+  std::string localHostName() const override;
+  IntController* adapter() const;
+
+ protected:
+  int firstLongPortText() const override { return 1001; }
+  int firstShortPortText() const override { return 1021; }
+};
+
+}  // namespace kovra

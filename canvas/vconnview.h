@@ -1,0 +1,161 @@
+#pragma once
+// VConnectionView: the view of one model cable, a route from the centre of its start device view
+// to the centre of its end device view with bend points between. Built hidden and in no store;
+// the caller adds it to a store. It enters itself in both end views' connections (twice in the
+// one view of a self-connection) and takes itself out when deleted; deleting it removes the
+// cable from the model. Model notifications reach it on the GUI thread through its monitor.
+// GUI thread only.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "canvas/gfx/graphic.h"
+#include "canvas/viewmon.h"
+#include "canvas/vconnect.h"
+
+namespace kovra {
+
+class Canvas;
+
+// Takes a part out of whichever of the canvas's stores holds it, so that a view deleted on its
+// own leaves no store pointing at it.
+void leaveStores(Canvas& canvas, part& p);
+
+class VConnectionView : public VConnection {
+ public:
+  static constexpr int kLoopSide = 40;
+  static constexpr int kHandleSize = 10;
+
+  VConnectionView(Connection* connection, part* start, part* end, Canvas& canvas);
+  ~VConnectionView() override;
+
+  // --- part operations
+  PartType partType() const override { return PT_VConnection; }
+  bool contains(Point p) const override;
+  bool ownsGraphic(const Graphic& graphic) const override { return &graphic == &iGraphics; }
+  void deselect(bool redraw) override;
+  Rect boundingRect() const override;
+  void hide() override;
+  void bringToFront(Point) override {}
+  void sendToBack(Point) override {}
+  void select(bool redraw) override;
+  void show(Point offset) override;
+  void showProperties(Point, bool) override {}
+  void showPopupMenu(Point) override {}
+  void snapToGrid() override;
+  bool beginDrag(bool snap) override;
+  bool beginDragAt(Point p, bool snap) override;
+  void dragBy(Point offset) override;
+  void translate(Point offset, int passOn, bool redraw) override;
+  void release() override;
+  Network* network() const override;
+  bool isDeletable() const override;
+  void addAssociation(Annotation& annotation) override;
+  void removeAssociation(Annotation& annotation) override;
+  AnnotationColl associations() const override { return iAssociations; }
+  // The middle of the route.
+  Point center() const override;
+  Point anchorPoint() const override { return center(); }
+  void clearLayout() override { iRoutePoints.clear(); }
+  std::string typeCode() const override { return "C"; }
+  std::string refId() const override { return iRefId; }
+  void setRefId(const std::string& refId) override { iRefId = refId; }
+  void saveYourself(OutFile&) override {}
+  // A cable is never a cable end: the port operations raise IException "not implemented".
+  PortNumberList ports() const override;
+  PortNumberList availablePorts() const override;
+  PortNumberList availablePorts(int port) const override;
+  std::string portLabel(int port) const override;
+  std::string shortPortLabel(int port) const override;
+  PortNumberList connectablePorts(part& other, int otherPort) const override;
+  VConnection* connectTo(int port, part& other, int otherPort) override;
+  part* connectionDevice(int port) override;
+  int connectionPort(int port) const override;
+  bool isConnectable() const override { return false; }
+
+  // --- VConnection
+  Connection* connection() const override { return iConnection; }
+  bool isMissing() const override;
+  void dragEnd(VDevice& end, bool reanchor) override;
+  void dragEndBy(VDevice& end, Point offset) override;
+  void endMoved(VDevice& end, bool redraw) override;
+  void updatePortLabels() override {}
+  void showPortInfo(bool show) override { iShowPortInfo = show; }
+  bool hasLabelCableType() const override { return false; }
+  bool isLabelable() const override { return false; }
+  bool isRolledUp() const override { return iRolledUp; }
+  void setRolledUp(bool rolledUp) override;
+
+  // --- the view's own
+  void updateState();
+  void updateSync() {}
+  bool isBent() const { return iLine.points().size() != 2; }
+  part* otherEnd(part* end) const;
+  part* start() const { return iStart; }
+  part* end() const { return iEnd; }
+  const std::vector<Point>& route() const { return iLine.points(); }
+  // Rebuilds the route from the end views' centres and the bend points (a self-connection gets
+  // its loop); an empty list leaves a straight route alone. Redraws nothing.
+  void setRoute(const std::vector<Point>& bendPoints);
+  // Moves the route's ends to the end views' centres. Redraws nothing.
+  void updateEnds();
+  // A bend point for the next routing: in front when from the start view, else at the back.
+  void addRoutePoint(part* end, Point p);
+  const std::vector<Point>& routePoints() const { return iRoutePoints; }
+  // The end drags with the view passed as a part; re-anchor moves the route's end to its centre.
+  bool dragEndOf(part* end, bool reanchor);
+  void dragEndByOf(part* end, Point offset);
+  void endMovedOf(part* end, bool redraw);
+  bool isSelected() const { return iHighlight != nullptr; }
+  const GPolyline& line() const { return iLine; }
+  const GPolyline* highlightLine() const { return iHighlight.get(); }
+  const GraphicList& bendHandles() const { return iHandles; }
+  const GPolyline* firstBand() const { return iBand1.get(); }
+  const GPolyline* secondBand() const { return iBand2.get(); }
+
+ private:
+  bool isSelfConnection() const { return iStart == iEnd; }
+  Point startCenter() const;
+  Point endCenter() const;
+  // Every change to the route goes through here, so that the highlight and handles follow.
+  void setRoutePoints(std::vector<Point> points);
+  void rebuildSelectionMarks();
+  // Removes bend points lying on the 10-wide line between their neighbours; whether any went.
+  bool straighten();
+  void drawBand(const GPolyline* band);
+  void eraseBand(const GPolyline* band);
+  std::unique_ptr<GPolyline> newBand(std::vector<Point> points) const;
+  void clearDragFlags();
+  void redraw(const Rect& r) const;
+  Rect grownBox(int n) const { return boundingRect().grownBy(n); }
+  // The first index of the route that equals the point, or 0.
+  std::size_t routeIndexOf(Point p) const;
+  void dragRange(std::size_t count, bool wholeDrag, std::size_t& from, std::size_t& to) const;
+
+  Canvas* iCanvas;
+  Connection* iConnection;
+  part* iStart;
+  part* iEnd;
+  bool iHidden = true;
+  bool iRolledUp = false;
+  GraphicList iGraphics;
+  GPolyline iLine;
+  GraphicList iHighlightGroup;
+  GraphicList iHandles;
+  GraphicList iPortLabels;
+  bool iShowPortInfo = false;
+  std::unique_ptr<GPolyline> iHighlight;
+  std::unique_ptr<GPolyline> iBand1;
+  std::unique_ptr<GPolyline> iBand2;
+  std::string iRefId;
+  bool iStartMoving = false;
+  bool iEndMoving = false;
+  bool iWholeDrag = false;
+  bool iBendDrag = false;
+  AnnotationColl iAssociations;
+  std::vector<Point> iRoutePoints;
+  std::unique_ptr<ViewMonitor> iMonitor;
+};
+
+}  // namespace kovra
