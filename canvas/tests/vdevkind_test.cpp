@@ -9,6 +9,8 @@
 
 #include "canvas/devmon.h"
 #include "canvas/tests/canvastest.h"
+#include "canvas/tests/fakes.h"
+#include "canvas/venclos.h"
 #include "canvas/vadapter.h"
 #include "canvas/vconnview.h"
 #include "canvas/vdisk.h"
@@ -274,6 +276,52 @@ TEST_F(DeviceViews, AViewThatIsGoneHearsNothing) {
   deleteDeviceView(view);
   QCoreApplication::processEvents();
   EXPECT_FALSE(trace.contains("firing connection"));
+}
+
+// An enclosure view that holds device views and counts what they tell it.
+class FakeEnclosure : public PartStub<VEnclosure> {
+ public:
+  PartType partType() const override { return PT_VDrawer; }
+  std::string typeCode() const override { return "R"; }
+  Drawer* drawer() const override { return nullptr; }
+  bool isMissing() const override { return false; }
+  bool showDrawer() const override { return true; }
+  void setShowDrawer(bool) override {}
+  bool showDrawerOverride() const override { return false; }
+  void clearShowDrawerOverride() override {}
+  void setLabelAdapter(const std::string&) override {}
+  void updateLabel(bool) override {}
+  std::vector<Network*> networksOfDevices() const override { return {}; }
+  bool belongsToNetwork(const Network&) const override { return false; }
+  void followNetwork(Network&, bool, Point) override {}
+  void markSelected(bool) override {}
+  void markDeselected(bool) override {}
+  void deviceStateChanged(VDevice&) override { ++stateChanges; }
+  void layoutTo(const Point&, VDevice&) override {}
+  Point layoutPosition(VDevice&) override { return {}; }
+  Rect iconRectFor(const VDevice&) const override { return {}; }
+  Rect outerRectFor(const VDevice&) const override { return {}; }
+  int stateChanges = 0;
+};
+
+TEST_F(DeviceViews, AViewInAnEnclosureIsNotDeletedAndTellsItOfStateChanges) {
+  auto* disk = new PhysicalDisk(set());
+  set().resolveStorageNetworks();
+  canvas->setMode(CM_Live);
+  FakeEnclosure enclosure;
+  VModelDevice* view = keep(newDeviceView(*disk, {60, 60}, *canvas, false));
+  view->setDrawer(&enclosure);
+  try {
+    deleteDeviceView(view);
+    ADD_FAILURE() << "deleted while in an enclosure";
+  } catch (const IException& e) {
+    EXPECT_EQ(std::string(e.text()), "~VDisk but disk is in a drawer");
+  }
+  EXPECT_EQ(view->model(), disk) << "nothing released";
+  disk->updateState(CE_Missing, kGood);
+  EXPECT_EQ(enclosure.stateChanges, 1);
+  disk->updateState(CE_Found, kGood);
+  view->setDrawer(nullptr);
 }
 
 }  // namespace
