@@ -75,18 +75,20 @@ struct Scenario {
 void BM_BuildViewsOfLargeScenario(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
-    Scenario scenario;
+    auto scenario = std::make_unique<Scenario>();
     state.ResumeTiming();
-    std::vector<VModelDevice*> views = scenario.buildViews();
+    std::vector<VModelDevice*> views = scenario->buildViews();
     std::unordered_map<PhysicalDevice*, VModelDevice*> viewOf;
     for (VModelDevice* v : views) viewOf[v->physicalDevice()] = v;
-    for (Connection* c : scenario.cables) {
+    for (Connection* c : scenario->cables) {
       auto* view = new VConnectionView(c, viewOf[c->leftDevice()], viewOf[c->rightDevice()],
-                                       *scenario.canvas);
-      scenario.canvas->visibleStore().addConnectionShown(*view);
+                                       *scenario->canvas);
+      scenario->canvas->visibleStore().addConnectionShown(*view);
     }
     benchmark::DoNotOptimize(views.data());
     state.PauseTiming();
+    scenario.reset();
+    state.ResumeTiming();
   }
 }
 BENCHMARK(BM_BuildViewsOfLargeScenario)->Unit(benchmark::kMillisecond)->Iterations(3);
