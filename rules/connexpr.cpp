@@ -49,7 +49,9 @@ std::unique_ptr<RuleConnectionExpression> RuleSet::parseConnectionExpression(
     const std::string& line, const RuleNameTable& names, int lineNumber) {
   std::size_t equals = line.find('=');
   std::string text = kovra::strip(equals == std::string::npos ? line : line.substr(equals + 1));
-  if (!RuleExpressionTokenizer::balanced(text, '[', ']')) kovra::throwRulesFileError();
+  if (!RuleExpressionTokenizer::balanced(text, '[', ']') ||
+      RuleExpressionTokenizer::closesBeforeOpening(text))
+    kovra::throwRulesFileError();
   text = portListOperators(text);
 
   RuleExpressionTokenizer tokenizer;

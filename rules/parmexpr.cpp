@@ -92,7 +92,9 @@ std::unique_ptr<RuleParmExpression> RuleSet::parseParmExpression(const std::stri
                                                                  int lineNumber) {
   std::size_t equals = line.find('=');
   std::string text = kovra::strip(equals == std::string::npos ? line : line.substr(equals + 1));
-  if (!RuleExpressionTokenizer::balanced(text, '[', ']')) kovra::throwRulesFileError();
+  if (!RuleExpressionTokenizer::balanced(text, '[', ']') ||
+      RuleExpressionTokenizer::closesBeforeOpening(text))
+    kovra::throwRulesFileError();
 
   RuleExpressionTokenizer tokenizer;
   if (!tokenizer.containsOperator(text)) {

@@ -100,7 +100,17 @@ std::string RuleExpressionTokenizer::toPostfix(std::string text, int line) const
 }
 
 bool RuleExpressionTokenizer::balanced(std::string_view text, char open, char close) {
-  return std::count(text.begin(), text.end(), open) == std::count(text.begin(), text.end(), close);
+  long depth = 0;
+  for (char c : text) {
+    if (c == open) ++depth;
+    if (c == close && --depth < 0) return false;
+  }
+  return depth == 0;
+}
+
+bool RuleExpressionTokenizer::closesBeforeOpening(std::string_view text) {
+  return std::count(text.begin(), text.end(), '(') == std::count(text.begin(), text.end(), ')') &&
+         !balanced(text, '(', ')');
 }
 
 std::string RuleExpressionTokenizer::blankParentheses(std::string text) {

@@ -34,8 +34,12 @@ class RuleExpressionTokenizer {
 
   bool containsOperator(std::string_view text) const;
 
-  // Whether the text holds as many `open` as `close` characters.
+  // Whether every `close` follows its own `open` and none is left open.
   static bool balanced(std::string_view text, char open, char close);
+  // As many "(" as ")", but one ")" comes before its "(": the parentheses are blanked before
+  // the terms are read, so only this check sees it (a count that differs is reported by
+  // checkParentheses with its line).
+  static bool closesBeforeOpening(std::string_view text);
   // The text with every "(" and ")" made a blank, as the operands of an operator-last text are
   // read.
   static std::string blankParentheses(std::string text);

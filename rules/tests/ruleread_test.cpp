@@ -107,6 +107,28 @@ TEST(RulesFile, StructuralErrorsComeBeforeValueErrorsAndTheVersionCheck) {
   }
 }
 
+TEST(RulesFile, ParenthesesAndBracketsMustCloseAfterTheyOpen) {
+  struct Case {
+    const char* line;
+    bool loads;
+  };
+  const Case cases[] = {
+      {"IDPARM = (RDE_VPD[X*])", true},
+      {"IDPARM = (A[1] | B[2]) & C[3]", true},
+      {"IDPARM =) RDE_VPD[X*](", false},
+      {"IDPARM = )A[1]( & B[2]", false},
+      {"IDPARM = A[1] & )B[2](", false},
+      {"IDPARM = (A[1])) | ((B[2])", false},
+      {"IDPARM = A]1[", false},
+      {"IDCONNECTION = )Other.1:1[](", false},
+      {"IDCONNECTION = (Other.1:1[] | Other.2:2[]) & )Other.3:3[](", false},
+  };
+  for (const auto& c : cases) {
+    std::string body = std::string("{\nCLASS = Bus\nNAME = Other\n") + c.line + "\n}\n";
+    EXPECT_EQ(bodyFailure(body), c.loads ? "" : kRulesFileError) << c.line;
+  }
+}
+
 TEST(RulesFile, EachStanzaBecomesARuleOfItsClass) {
   auto rules = load(
       "{ CLASS = Host }\n"
