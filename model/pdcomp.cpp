@@ -71,7 +71,9 @@ bool PhysicalDisk::compareAssociations(Device& twinDevice) {
                              resourceText(12126) + ".");
   for (LogicalDisk* logical : added) logical->addPhysicalDisk(this);
 
-  return recordsUnchanged && membershipUnchanged && compareSlot(twin);
+  // The slot is compared whatever the records and membership found.
+  const bool slotUnchanged = compareSlot(twin);
+  return recordsUnchanged && membershipUnchanged && slotUnchanged;
 }
 
 namespace {

@@ -324,6 +324,39 @@ TEST_F(Comparison, ADiskMovesToTheSlotItsTwinSitsIn) {
   EXPECT_TRUE(disk->compareAssociations(*twin)) << "in place now";
 }
 
+TEST_F(Comparison, TheSlotIsComparedEvenWhenHostsOrMembershipChanged) {
+  enum Change { hosts, membership };
+  for (Change change : {hosts, membership}) {
+    SCOPED_TRACE(change == hosts ? "hosts" : "membership");
+    const std::string tag = change == hosts ? "H" : "M";
+    auto* mine = new PhysicalDisk(ResourceId(1, 7, 0, "D" + tag), set);
+    net->addPhysicalDisk(mine);
+    mine->setDiscoverHost(alpha);
+    PhysicalDisk theirs(mine->resourceId(), set);
+    theirs.clearChanges();
+    LogicalDisk known(ResourceId(1, 6, 0, "L" + tag));
+    known.clearChanges();
+    if (change == hosts) {
+      theirs.setAttribute(text(RDE_Name, "hdisk9"), *beta);
+    } else {
+      net->addLogicalDisk(new LogicalDisk(known.resourceId()));
+      known.addPhysicalDisk(&theirs);
+    }
+    auto* drawer = new SmartDrawer(ResourceId(1, 15, 0, "E" + tag), set);
+    set.addSmartDrawer(drawer);
+    drawer->addSlot(new Slot(4, *drawer));
+    SmartDrawer seen(drawer->resourceId(), set);
+    seen.addSlot(new Slot(4, seen));
+    seen.slot(4)->replaceDevice(&theirs, false);
+
+    EXPECT_FALSE(mine->compareAssociations(theirs));
+    EXPECT_EQ(mine->slot(), drawer->slot(4));
+    seen.slot(4)->replaceDevice(nullptr, false);
+    known.removePhysicalDisk(&theirs);
+    theirs.removeLogicalDisk(&known);
+  }
+}
+
 TEST_F(Comparison, ADiskEntersTheSetsSlotOfItsTwinsDrawer) {
   auto* drawer = new SmartDrawer(ResourceId(1, 15, 0, "E1"), set);
   set.addSmartDrawer(drawer);
