@@ -13,6 +13,7 @@
 #include "events/eventlog.h"
 #include "model/alias.h"
 #include "model/blocks.h"
+#include "model/diskfile.h"
 #include "model/drawer.h"
 #include "model/host.h"
 #include "model/physdev.h"
@@ -28,12 +29,6 @@
 namespace kovra {
 
 namespace {
-
-bool listed(const List<std::string>& refs, const std::string& refId) {
-  for (const std::string& r : refs)
-    if (r == refId) return true;
-  return false;
-}
 
 void reportRefused(const char* kind, const std::string& refId) {
   std::cout << std::endl << "add " << kind << " failed : iRefererenceId=" << refId << std::endl;
@@ -68,10 +63,10 @@ void Drawer::saveStanza(OutFile& file, bool smart) {
   appendIdList(block, "iResiliency: ", iResiliency, refIdOf);
   block += "iRidLength: " + std::to_string(iResourceId.Rid.size()) + "\n";
   block += "iResourceId: " + iResourceId.asString() + "\n";
-  block += "iUniqueId: " + iUniqueId + "\n";
+  block += "iUniqueId: " + escapeFreeText(iUniqueId) + "\n";
   block += "iDiscoverHost: " + (iDiscoverHost ? iDiscoverHost->refId() : std::string()) + "\n";
   block += "iRule: " + (iRule ? iRule->name : std::string()) + "\n";
-  block += "iLocationString: " + iLocationString + "\n";
+  block += "iLocationString: " + escapeFreeText(iLocationString) + "\n";
   if (smart) block += "iGatheredFullAttrs: " + std::to_string(gatheredFullAttrs() ? 1 : 0) + "\n";
   block += "}\n";
   file.endLine(block);
@@ -96,11 +91,11 @@ int Drawer::loadStanza(InFile& file, List<RefMap<Resiliency*>>& resiliencyMap,
   hostRefs.append(readString(*block, "iDiscoverHost:"));
   const int gathered =
       hasKey(*block, "iGatheredFullAttrs:") ? readInt(*block, "iGatheredFullAttrs:") : 1;
-  iUniqueId = readString(*block, "iUniqueId:");
+  iUniqueId = unescapeFreeText(readString(*block, "iUniqueId:"));
   const int ridLength = readInt(*block, "iRidLength:");
   readResourceId(iResourceId, readString(*block, "iResourceId:"), ridLength);
   iRuleName = readString(*block, "iRule:");
-  iLocationString = readString(*block, "iLocationString:");
+  iLocationString = unescapeFreeText(readString(*block, "iLocationString:"));
   // An empty name names no rule, even where a rule has no description.
   try {
     iRule = iRuleName.empty() ? nullptr : ruleSet().findDrawerRule(iRuleName);
@@ -108,37 +103,33 @@ int Drawer::loadStanza(InFile& file, List<RefMap<Resiliency*>>& resiliencyMap,
     iRule = nullptr;
   }
 
-  // The parts follow the drawer; a stanza whose Ref_Id the lists do not name is passed over.
+  // The parts follow the drawer, exactly those its lists name.
   while (!slotRefs.isEmpty()) {
     auto part = std::make_unique<Slot>(file, *this);
     const std::string refId = part->Ref_Id;
-    if (!listed(slotRefs, refId)) continue;
+    takePending(slotRefs, refId, file, "Slot", "Drawer", Ref_Id);
     if (addSlot(part.get()))
       part.release();
     else
       reportRefused("Slot", refId);
-    slotRefs.remove(refId);
   }
   while (!aliasRefs.isEmpty()) {
     auto refs = std::make_shared<List<std::string>>();
     auto part = std::make_unique<Alias>(file, *refs);
-    const std::string refId = part->Ref_Id;
-    if (!listed(aliasRefs, refId)) continue;
+    takePending(aliasRefs, part->Ref_Id, file, "Alias", "Drawer", Ref_Id);
     aliasMap.append(RefMap<Alias*>{part.get(), refs});
     iAliases.push_back(part.release());
-    aliasRefs.remove(refId);
   }
   while (!elementRefs.isEmpty()) {
     auto refs = std::make_shared<List<std::string>>();
     auto part = std::make_unique<Resiliency>(file, *this, *iNetImages, *refs);
     const std::string refId = part->refId();
-    if (!listed(elementRefs, refId)) continue;
+    takePending(elementRefs, refId, file, "Resiliency", "Drawer", Ref_Id);
     // Only an element the drawer holds goes into the map that the networks resolve.
     if (addResiliency(part.get()))
       resiliencyMap.append(RefMap<Resiliency*>{part.release(), refs});
     else
       reportRefused("Resiliency", refId);
-    elementRefs.remove(refId);
   }
   return gathered;
 }

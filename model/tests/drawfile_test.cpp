@@ -110,6 +110,30 @@ TEST_F(FullDrawer, SavedAndLoadedInsideANetworkGivesTheSameBytes) {
   }
 }
 
+TEST_F(FullDrawer, LineBreaksInTheLocationAndIdentifierSurviveTheFile) {
+  const std::string location = "rack 4\r\niUniqueId: forged\nshelf & co &#10;";
+  drawer->setLocationString(location);
+  const std::string first = tempName("drawerbreak1"), second = tempName("drawerbreak2");
+  writeSet(first, {drawer}, *set.defaultNetwork());
+  const std::string original = drawer->uniqueId();
+  // The identifier as a file may carry it: a line break and an ampersand, escaped.
+  std::string bytes = readWhole(first);
+  const std::string idLine = "iUniqueId: " + original + "\r\n";
+  ASSERT_NE(bytes.find(idLine), std::string::npos);
+  bytes.replace(bytes.find(idLine), idLine.size(), "iUniqueId: " + original + "&#10;b&#38;\r\n");
+  std::ofstream(first, std::ios::binary) << bytes;
+  EXPECT_EQ(bytes.find("\r\niUniqueId: forged"), std::string::npos)
+      << "the label inside the location starts no line";
+
+  NetworkImages other(NetworkImages::planMode);
+  other.open();
+  LoadedSet loaded(first, other);
+  EXPECT_EQ(loaded.drawer->locationString(), location);
+  EXPECT_EQ(loaded.drawer->uniqueId(), original + "\nb&");
+  writeSet(second, {loaded.drawer}, *loaded.network);
+  EXPECT_EQ(readWhole(second), bytes);
+}
+
 TEST_F(FullDrawer, TheReportRowsHaveFiftySixAndFourFields) {
   const std::string name = tempName("report");
   ITrace::Capture trace;
