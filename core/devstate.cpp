@@ -147,11 +147,13 @@ void DeviceState::restore(List<std::string>& lines) {
   iMissing = readInt(lines, "iMissing:", 0);
 }
 
-std::string NetState::detailText() const {
+std::string DeviceState::summaryText() const {
   if (iMissing) return resourceText(kTextMissing);
   std::uint8_t code = summaryState();
   return resourceText(code < 8 ? kSummaryTexts[code] : kTextUnknown);
 }
+
+std::string NetState::detailText() const { return summaryText(); }
 
 std::int32_t NetState::clearChanges() {
   std::int32_t any = (iNew || iModifiedAttribute || iSuspect) ? 1 : 0;

@@ -49,6 +49,8 @@ class DeviceState {
   virtual std::int32_t isSuspect() const { return iSuspect; }
   // The state as shown to users: missing, the summary's detail, or the marks of a good device.
   virtual std::string detailText() const;
+  // The text of the summary state alone (or missing), without the marks of a good device.
+  std::string summaryText() const;
   // Applies a change event and the device's new real state. Answers 1: every update, whether or
   // not it changed the summary code, is worth telling the observers.
   virtual std::int32_t update(StateChangeEvent event, std::uint8_t realState);

@@ -262,9 +262,9 @@ void refreshFromAgents(Device& disk, const std::function<std::unique_ptr<Attribu
   if (!unchanged) {
     disk.updateState(CE_AttributeChanged, disk.deviceState().iRealState);
     if (Network* network = disk.network()) {
-      const std::string before = network->state().detailText();
+      const std::string before = network->state().summaryText();
       network->rollUpState();
-      if (network->state().detailText() != before)
+      if (network->state().summaryText() != before)
         network->managementSet().notifyObservers(
             INotificationEvent(NetworkImages::networkChangedId, disk));
     }

@@ -177,9 +177,9 @@ void IntController::refresh() {
   if (!unchanged) {
     updateState(CE_AttributeChanged, iState.iRealState);
     if (Network* net = network()) {
-      const std::string before = net->state().detailText();
+      const std::string before = net->state().summaryText();
       net->rollUpState();
-      if (net->state().detailText() != before)
+      if (net->state().summaryText() != before)
         managementSet().notifyObservers(NetworkImages::networkChangedId);
     }
   }

@@ -54,7 +54,7 @@ class NetworkImages::WorkingList {
 namespace {
 
 // The text of the network's state, as a recorded identity holds it.
-std::string summaryText(const Network& network) { return network.state().detailText(); }
+std::string summaryText(const Network& network) { return network.state().summaryText(); }
 
 }  // namespace
 

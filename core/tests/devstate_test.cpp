@@ -89,6 +89,27 @@ TEST(DeviceState, AGoodDeviceShowsItsMarks) {
   EXPECT_EQ(s.isMissing(), 1) << "missing stays until the device is found again";
 }
 
+TEST(DeviceState, TheSummaryTextIgnoresTheMarksOfAGoodDevice) {
+  struct Case {
+    std::uint8_t real;
+    int n, a, s, m;
+    std::uint32_t summary;
+  } cases[] = {
+      {3, 1, 0, 0, 0, 12260},  {3, 0, 1, 0, 0, 12260}, {3, 0, 0, 1, 0, 12260},
+      {3, 0, 0, 0, 1, 12255},  {0, 1, 0, 0, 0, 12258}, {12, 0, 0, 0, 0, 12259},
+      {16, 0, 1, 0, 0, 12265}, {2, 0, 0, 0, 0, 12257}, {15, 0, 0, 0, 0, 12256},
+  };
+  for (const Case& c : cases) {
+    DeviceState s = withRealState(c.real);
+    s.iNew = c.n;
+    s.iModifiedAttribute = c.a;
+    s.iSuspect = c.s;
+    s.iMissing = c.m;
+    EXPECT_EQ(s.summaryText(), resourceText(c.summary)) << int(c.real);
+  }
+  EXPECT_EQ(DeviceState().summaryText(), resourceText(12254));
+}
+
 TEST(DeviceState, EveryUpdateTellsTheOwnerAndMovesTheMarks) {
   // Marks: new, changed, suspect, missing.
   struct Case {
