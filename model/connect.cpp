@@ -17,6 +17,7 @@
 #include "model/physdev.h"
 #include "model/port.h"
 #include "model/resil.h"
+#include "model/rowfield.h"
 #include "model/slot.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"
@@ -91,9 +92,9 @@ void Connection::exportYourself(OutFile& report) const {
       line += "|||";
       continue;
     }
-    line += device->uniqueId() + "|";
+    line += reportField(device->uniqueId()) + "|";
     try {
-      line += device->type();
+      line += reportField(device->type());
     } catch (const IException&) {
       ITrace::write("Bad Connection, DeviceType");
       line += "Unknown";
@@ -101,13 +102,13 @@ void Connection::exportYourself(OutFile& report) const {
     line += "|" + std::to_string(p->iIdentifier) + "|";
   }
   const std::string type = typeText();
-  line += stateText() + "|" + type + "|";
+  line += reportField(stateText()) + "|" + reportField(type) + "|";
   try {
-    line += NetworkImages::cableDescription(type);
+    line += reportField(NetworkImages::cableDescription(type));
   } catch (const IException&) {
     ITrace::write("Bad Connection, CableDescription");
   }
-  line += "|" + iUniqueId;
+  line += "|" + reportField(iUniqueId);
   report.endLine(line);
 }
 

@@ -1,6 +1,8 @@
 // The management set's sections of the host and topology reports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/outfile.h"
 #include "model/drawer.h"
 #include "model/host.h"
@@ -172,6 +174,37 @@ TEST_F(PlannedReport, TheTopologyReportIsTheReviewedOne) {
 
 TEST_F(PlannedReport, TheHostReportIsTheReviewedOne) {
   EXPECT_EQ(written("Host"), expected("planset-host.txt"));
+}
+
+// A value with a "|" or a line break in any row leaves the row with the fields it had.
+TEST_F(PlannedReport, AgentAndRulesTextsCannotShiftOrSplitARow) {
+  auto separators = [](const std::string& text) {
+    std::vector<long> counts;
+    for (const std::string& line : test::fileLines(text))
+      counts.push_back(std::count(line.begin(), line.end(), '|'));
+    return counts;
+  };
+  auto shape = [&](const std::string& type) {
+    const std::string name = test::tempName("shape-report.txt");
+    {
+      OutFile out(name);
+      set.writeReport(out, type);
+    }
+    return separators(name);
+  };
+  const auto topology = shape("Topology");
+  const auto host = shape("Host");
+
+  disks[0]->setSerialNumber("S|1\r\nx");
+  disks[0]->setUniqueId("D|1\nx");
+  disks[0]->setName("hd|1\n", *alpha);
+  logical->setSerialNumber("L|1\nx");
+  logical->setName("hd|4\r\n", *alpha);
+  adapters[0]->setUniqueId("A|0\ny");
+  adapters[0]->setSerialNumber("A|S\ny");
+  EXPECT_EQ(shape("Topology"), topology);
+  EXPECT_EQ(shape("Host"), host);
+  EXPECT_NE(written("Topology").find("D/1 x"), std::string::npos);
 }
 
 }  // namespace
