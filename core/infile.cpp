@@ -27,6 +27,21 @@ bool blanksBefore(std::string_view text) {
 
 }  // namespace
 
+namespace kovra {
+
+IAccessError damagedSetFile(const std::string& detail) {
+  IAccessError error(kSetCorrupted);
+  error.appendText(detail);
+  return error;
+}
+
+IAccessError damagedSetFile(const std::string& fileName, std::size_t line,
+                            const std::string& what) {
+  return damagedSetFile(formatText(kTextDamagedNear, {fileName, std::to_string(line), what}));
+}
+
+}  // namespace kovra
+
 InFile::Window::Window(int fd, std::uint64_t offset, std::size_t window, std::size_t firstRead)
     : iFd(fd), iOffset(offset), iStart(offset), iWindow(std::max(window, std::size_t(1))),
       iFirstRead(firstRead) {
@@ -196,7 +211,7 @@ std::unique_ptr<List<std::string>> InFile::readObject() {
   for (;;) {
     std::string line = readLine();
     if (fail()) {
-      throw IAccessError(
+      throw kovra::damagedSetFile(
           kovra::formatText(kovra::kTextBlockNotClosed, {iFileName, std::to_string(firstLine)}));
     }
     bool closing = line == "}";

@@ -1,5 +1,6 @@
 #include "model/diskfile.h"
 
+#include "core/filetexts.h"
 #include "core/infile.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
@@ -56,8 +57,8 @@ void takePending(List<std::string>& pending, const std::string& refId, InFile& f
                  const std::string& blockKind, const std::string& ownerKind,
                  const std::string& ownerRefId) {
   if (!listHolds(pending, refId)) {
-    throw IAccessError(formatText(29201, {file.fileName(), std::to_string(file.lineNumber()),
-                                          blockKind, refId, ownerKind, ownerRefId}));
+    throw damagedSetFile(formatText(29201, {file.fileName(), std::to_string(file.lineNumber()),
+                                            blockKind, refId, ownerKind, ownerRefId}));
   }
   pending.remove(refId);
 }

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "core/fields.h"
+#include "core/filetexts.h"
 #include "core/infile.h"
 #include "core/llattrs.h"
 #include "core/outfile.h"
@@ -168,7 +169,8 @@ Slot* SlotPlacement::find(const std::string& refId) {
 }
 
 Slot* placeDeviceInSlot(const std::vector<Drawer*>& drawers, PhysicalDevice* device,
-                        const std::string& slotRefId) {
+                        const std::string& slotRefId, const InFile& file, const char* kind) {
+  if (slotRefId.empty()) return nullptr;
   if (Slot* slot = SlotPlacement::find(slotRefId)) {
     slot->setDevice(device);
     return slot;
@@ -180,7 +182,8 @@ Slot* placeDeviceInSlot(const std::vector<Drawer*>& drawers, PhysicalDevice* dev
       return slot;
     }
   }
-  return nullptr;
+  throw damagedSetFile(
+      formatText(29306, {file.fileName(), std::to_string(file.lineNumber()), kind, slotRefId}));
 }
 
 // ---- Resiliency

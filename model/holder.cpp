@@ -9,6 +9,7 @@
 #include "model/blocks.h"
 #include "model/check.h"
 #include "model/connect.h"
+#include "model/diskfile.h"
 #include "model/drawer.h"
 #include "model/host.h"
 #include "model/network.h"
@@ -130,21 +131,17 @@ void Placeholder::loadStanza(InFile& file, Network& net, NetworkImages& netImage
   const int ridLength = readInt(*block, "iRidLength:");
   readResourceId(iResourceId, readString(*block, "iResourceId:"), ridLength);
   if (hasKey(*block, "iSlot:"))
-    iSlot = placeDeviceInSlot(netImage.drawers(), this, readString(*block, "iSlot:"));
+    iSlot = placeDeviceInSlot(netImage.drawers(), this, readString(*block, "iSlot:"), file,
+                              stanzaKind());
 
-  // Every listed port is read; a stanza whose Ref_Id the list does not name is read and
-  // dropped, and the reading ends with the list or with the file.
+  // Exactly the listed ports follow, in any order.
   while (!portRefs.isEmpty()) {
     auto refs = std::make_shared<List<std::string>>();
     auto port = std::make_unique<Port>(file, *refs);
-    const std::string refId = port->Ref_Id;
-    bool listed = false;
-    for (const std::string& wanted : portRefs) listed = listed || wanted == refId;
-    if (!listed) continue;
+    takePending(portRefs, port->Ref_Id, file, "Port", stanzaKind(), Ref_Id);
     port->iPhysicalDevice = this;
     portMap.append(RefMap<Port*>{port.get(), refs});
     iPorts.push_back(port.release());
-    portRefs.remove(refId);
   }
 
   // The missing ports were written last; they go back among the missing ports.

@@ -7,6 +7,7 @@
 #include "core/attrtypes.h"
 #include "core/checksum.h"
 #include "core/fields.h"
+#include "core/filetexts.h"
 #include "core/infile.h"
 #include "core/llattrs.h"
 #include "core/outfile.h"
@@ -135,8 +136,8 @@ IntController::IntController(InFile& file, Network* network, NetworkImages& netI
   for (std::size_t i = 0; numbered && i < iPorts.size(); ++i)
     numbered = iPorts[i]->iIdentifier == static_cast<int>(i + 1);
   if (!numbered)
-    throw IAccessError(formatText(29301, {file.fileName(), std::to_string(file.lineNumber()),
-                                          Ref_Id, std::to_string(iPorts.size())}));
+    throw damagedSetFile(formatText(29301, {file.fileName(), std::to_string(file.lineNumber()),
+                                            Ref_Id, std::to_string(iPorts.size())}));
 
   iAlias = alias.release();
   aliasRefs.append(RefMap<Alias*>{iAlias, aliasList});
@@ -146,9 +147,9 @@ IntController::IntController(InFile& file, Network* network, NetworkImages& netI
 
 void IntController::exportYourself(OutFile& report, const std::string& kind) {
   auto column = [](auto get, const char* field) {
-    return valueOrTrace(get, std::string("Bad IntController, ") + field);
+    return reportField(valueOrTrace(get, std::string("Bad IntController, ") + field));
   };
-  std::string line = iUniqueId + "|";
+  std::string line = reportField(iUniqueId) + "|";
   line += column(
       [this] {
         if (iAlias && iAlias->iHost) {
@@ -161,12 +162,12 @@ void IntController::exportYourself(OutFile& report, const std::string& kind) {
   line += "|" + column([this] { return getAttribute(10); }, "RealState");
   line += "|" + column([this] { return getAttribute(29); }, "Version");
   line += "|" + column([this] { return getAttribute(kCacheSize); }, "CacheSize");
-  line += "|" + (iRule ? iRule->maxPortSpeed : std::string());
+  line += "|" + reportField(iRule ? iRule->maxPortSpeed : std::string());
   line += "|" + std::to_string(iSlotNumber);
-  line += "|" + (iRule ? iRule->longDesc : std::string());
+  line += "|" + reportField(iRule ? iRule->longDesc : std::string());
   line += "|";
   if (iRule) line += column([this] { return replaceAll(getAttribute(8), "\n", " "); }, "VPD");
-  line += "|" + (iRule ? iRule->name : std::string());
+  line += "|" + reportField(iRule ? iRule->name : std::string());
   if (kind == "Host") {
     line += "|" +
             column([this] { return hostAttribute(kDbState, discoverHost()->getAttribute(kName)); },

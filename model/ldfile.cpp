@@ -63,7 +63,12 @@ LogicalDisk::LogicalDisk(InFile& file, Network* network, List<RefMap<Alias*>>& a
   std::unique_ptr<List<std::string>> block = file.readObject();
   readLLAttrs(iAttributes, *block);
   iState.restore(*block);
-  splitList(readIdList(*block, "iPhysicalDisks:"), refs);
+  List<std::string> members;
+  splitList(readIdList(*block, "iPhysicalDisks:"), members);
+  for (const std::string& refId : members) {
+    refs.append(refId);
+    iPhysicalDiskRefIds.push_back(refId);
+  }
   if (newerThan395) {
     List<std::string> controllers;
     splitList(readIdList(*block, "iControllers:"), controllers);
@@ -152,19 +157,21 @@ void LogicalDisk::exportRow(OutFile& report, const std::string& reportType, Host
   };
   std::string row;
   for (const auto& c : kDiskColumns)
-    row += valueOrTrace([&] { return formed(getAttribute(c.attribute), c.form); }, c.trace) + "|";
+    row += reportField(
+               valueOrTrace([&] { return formed(getAttribute(c.attribute), c.form); }, c.trace)) +
+           "|";
   if (reportType == "Host") {
     row += "|";
     bool first = true;
     for (const auto& c : kHostColumns) {
       if (!first) row += "|";
       first = false;
-      row += valueOrTrace(
+      row += reportField(valueOrTrace(
           [&] {
             if (host == nullptr) throw IException("no discovery host");
             return formed(hostAttribute(c.attribute, host->getAttribute(RDE_Name)), c.form);
           },
-          c.trace);
+          c.trace));
     }
   }
   report.endLine(row);

@@ -274,6 +274,15 @@ bool LogicalDisk::addPhysicalDisk(PhysicalDisk* disk) {
   return disk->addingToLogicalDisk(this);
 }
 
+void LogicalDisk::linkPhysicalDisks(const std::vector<PhysicalDisk*>& members) {
+  for (PhysicalDisk* disk : members)
+    if (!iPhysicalDisks.contains(disk)) addPhysicalDisk(disk);
+  const std::vector<PhysicalDisk*> held = iPhysicalDisks.elements();
+  for (PhysicalDisk* disk : held) iPhysicalDisks.removeElement(disk);
+  for (PhysicalDisk* disk : members) iPhysicalDisks.add(disk);
+  for (PhysicalDisk* disk : held) iPhysicalDisks.add(disk);
+}
+
 void LogicalDisk::removePhysicalDisk(PhysicalDisk* disk) { iPhysicalDisks.removeElement(disk); }
 
 void LogicalDisk::removePhysicalDiskByKey(PhysicalDisk* disk) {

@@ -130,6 +130,8 @@ class LogicalDisk : public Device, public RuleLogicalDiskSubject {
   // False (and "Failed to add pdisk to LogicalDisk" on standard output) when a disk of the same
   // resource id is a member already.
   bool addPhysicalDisk(PhysicalDisk* disk);
+  // After a load: `members` join where not held yet and come first, in the file's order.
+  void linkPhysicalDisks(const std::vector<PhysicalDisk*>& members);
   // This side only: the member disk drops its own link. ...ByKey takes the member with that
   // disk's resource id.
   void removePhysicalDisk(PhysicalDisk* disk);
@@ -158,6 +160,9 @@ class LogicalDisk : public Device, public RuleLogicalDiskSubject {
   // primary adapter's (empty when the file names none), for the network's loader.
   const StringColl& controllerRefIds() const { return iControllerRefIds; }
   const std::string& primaryControllerRefId() const { return iPrimaryControllerRefId; }
+  // The member disks' Ref_Ids as read from a file: members may lie in other networks, so the set
+  // resolves them once every network is read.
+  const StringColl& physicalDiskRefIds() const { return iPhysicalDiskRefIds; }
 
   // Before the network destroys the disk: member disks and adapters drop it.
   void removingLogicalDisk();
@@ -211,6 +216,7 @@ class LogicalDisk : public Device, public RuleLogicalDiskSubject {
   AttributeColl iAttributes;
   std::string iRuleName;
   StringColl iControllerRefIds;
+  StringColl iPhysicalDiskRefIds;
   std::string iPrimaryControllerRefId;
   std::int32_t iGatheredFullAttrs = 1;
   std::mutex iAttrLock;

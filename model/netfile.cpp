@@ -6,6 +6,7 @@
 
 #include "core/checksum.h"
 #include "core/fields.h"
+#include "core/filetexts.h"
 #include "core/infile.h"
 #include "core/outfile.h"
 #include "model/alias.h"
@@ -231,7 +232,7 @@ void Network::load(InFile& file, List<RefMap<Host*>>* hosts, List<RefMap<Drawer*
   iState.restore(*block);
 
   auto damaged = [&file](const std::string& what) {
-    return IAccessError(
+    return damagedSetFile(
         formatText(29302, {file.fileName(), std::to_string(file.lineNumber()), what}));
   };
   auto take = [&](List<std::string>& pending, const std::string& refId, const char* kind) {
@@ -338,11 +339,15 @@ void Network::load(InFile& file, List<RefMap<Host*>>* hosts, List<RefMap<Drawer*
         forEachRef(entry.iMemberRefs, [&](const std::string& ref) {
           if (IntController* a = adapters.find(ref)) entry.iObject->addController(a);
         });
-  // 2. aliases x hosts (every alias of the set read so far, and this network's)
+  // 2. aliases x hosts (every alias of the set read so far, and this network's); the hosts are
+  // all read before any network, so a host reference must name one of them
   auto resolveAlias = [&](const RefMap<Alias*>& entry) {
     if (!entry.iObject) return;
     forEachRef(entry.iMemberRefs, [&](const std::string& ref) {
-      if (Host* h = lookUp(hostsByRef, ref)) entry.iObject->iHost = h;
+      Host* h = lookUp(hostsByRef, ref);
+      if (h == nullptr && hosts && !ref.empty())
+        throw unresolved("Alias", entry.iObject->Ref_Id, "iHost", ref);
+      if (h) entry.iObject->iHost = h;
     });
   };
   if (aliases)

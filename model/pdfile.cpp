@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "core/fields.h"
+#include "core/filetexts.h"
 #include "core/infile.h"
 #include "core/llattrs.h"
 #include "core/outfile.h"
@@ -78,7 +79,8 @@ PhysicalDisk::PhysicalDisk(InFile& file, Network* network, NetworkImages& netIma
   iGatheredFullAttrs =
       hasKey(*block, "iGatheredFullAttrs:") ? readInt(*block, "iGatheredFullAttrs:") : 1;
   if (hasKey(*block, "iSlot"))
-    setSlot(placeDeviceInSlot(netImage.drawers(), this, readString(*block, "iSlot")));
+    setSlot(placeDeviceInSlot(netImage.drawers(), this, readString(*block, "iSlot"), file,
+                              "PhysicalDisk"));
 
   // What is read is handed to the loader only once the whole disk is read, so that a failed load
   // leaves the loader nothing that went with the disk.
@@ -104,7 +106,7 @@ PhysicalDisk::PhysicalDisk(InFile& file, Network* network, NetworkImages& netIma
   }
   if (network && network->isPlanned()) iRuleName = readString(*block, "iRule:");
   if (missing < 0 || static_cast<std::size_t>(missing) > iPorts.size()) {
-    throw IAccessError(
+    throw damagedSetFile(
         formatText(29202, {file.fileName(), std::to_string(file.lineNumber()), "PhysicalDisk",
                            Ref_Id, std::to_string(missing), std::to_string(iPorts.size())}));
   }
@@ -121,7 +123,7 @@ namespace {
 
 std::string joined(const StringColl& fields) {
   std::string row;
-  for (std::size_t i = 0; i < fields.size(); ++i) row += (i ? "|" : "") + fields[i];
+  for (std::size_t i = 0; i < fields.size(); ++i) row += (i ? "|" : "") + reportField(fields[i]);
   return row;
 }
 

@@ -62,8 +62,10 @@ class Slot {
 };
 
 // Used while devices are read from a file: the first slot of the drawers (in their order) whose
-// Ref_Id is the text receives the device (Slot::setDevice) and is returned; null when none.
+// Ref_Id is the text receives the device (Slot::setDevice) and is returned; null for an empty
+// text. A Ref_Id that names no slot is a damaged file: IAccessError naming the file, the line
+// and the `kind` of device.
 Slot* placeDeviceInSlot(const std::vector<Drawer*>& drawers, PhysicalDevice* device,
-                        const std::string& slotRefId);
+                        const std::string& slotRefId, const InFile& file, const char* kind);
 
 }  // namespace kovra

@@ -5,6 +5,7 @@
 #include "core/attrtypes.h"
 #include "core/checksum.h"
 #include "core/fields.h"
+#include "core/filetexts.h"
 #include "core/infile.h"
 #include "core/llattrs.h"
 #include "core/outfile.h"
@@ -46,7 +47,8 @@ UnknownDevice::UnknownDevice(InFile& file, Network* network, NetworkImages& netI
   iUniqueId = unescapeFreeText(readString(*block, "iUniqueId:"));
   readResourceId(iResourceId, readString(*block, "iResourceId:"), readInt(*block, "iRidLength:"));
   if (hasKey(*block, "iSlot:"))
-    setSlot(placeDeviceInSlot(netImage.drawers(), this, readString(*block, "iSlot:")));
+    setSlot(placeDeviceInSlot(netImage.drawers(), this, readString(*block, "iSlot:"), file,
+                              "UnknownDevice"));
 
   std::vector<RefMap<Port*>> loaded;
   while (!pending.isEmpty()) {
@@ -58,7 +60,7 @@ UnknownDevice::UnknownDevice(InFile& file, Network* network, NetworkImages& netI
     iPorts.push_back(port.release());
   }
   if (missing < 0 || static_cast<std::size_t>(missing) > iPorts.size()) {
-    throw IAccessError(
+    throw damagedSetFile(
         formatText(29202, {file.fileName(), std::to_string(file.lineNumber()), "UnknownDevice",
                            Ref_Id, std::to_string(missing), std::to_string(iPorts.size())}));
   }

@@ -445,7 +445,9 @@ class NetworkImages : public INotifier {
                                      List<RefMap<Resiliency*>>& resiliencyMap,
                                      List<RefMap<Alias*>>& aliasMap);
   void load(InFile& file);
-  void linkLogicalDiskControllers();
+  // Members and adapters of logical disks may lie in any network: resolved once all are read.
+  // The hosts' adapters likewise: each reference must name an adapter of some network.
+  void linkAcrossNetworks(const InFile& file, List<RefMap<Host*>>& hostMap);
   void repairDrawerCounter();
   void restoreCounters(const std::vector<std::uint32_t>& values);
   void writeTopologySections(OutFile& report, const std::string& reportType);
@@ -471,6 +473,8 @@ class NetworkImages : public INotifier {
   std::string iLastSaveTime;
   std::unique_ptr<EventServicesHook> iEventServices;
   int iMergeSource = 0;
+  // The stanza count of the file being read (0: not known); every block's Ref_Id lies below it.
+  int iLoadStanzaCount = 0;
   std::atomic<int> iDiscoverRunning{0};
   std::atomic<int> iEventsArrived{0};
   std::string iStatusText;

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <ctime>
 #include <iostream>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "core/buildinfo.h"
 #include "core/checksum.h"
 #include "core/fields.h"
+#include "core/filetexts.h"
 #include "core/infile.h"
 #include "core/outfile.h"
 #include "model/blank.h"
@@ -147,23 +149,22 @@ List<std::string> itemsOf(List<std::string>& block, const std::string& key) {
 // The load reads exactly one block per listed Ref_Id, in the order of the file: a block whose
 // Ref_Id is not pending means the file does not hold what its lists say.
 void takePending(List<std::string>& pending, const std::string& refId, const char* kind,
-                 const InFile& file) {
+                 const InFile& file, int stanzaCount) {
+  if (stanzaCount > 0 && (refId.empty() || refId.find_first_not_of("0123456789") != refId.npos ||
+                          refId.size() > 9 || std::stol(refId) >= stanzaCount))
+    throw damagedSetFile(file.fileName(), file.lineNumber(),
+                         formatText(29405, {kind, refId, std::to_string(stanzaCount)}));
   for (const std::string& item : pending) {
     if (item != refId) continue;
     pending.remove(refId);
     return;
   }
-  throw IAccessError(std::string("The management set lists no ") + kind + " with Ref_Id \"" +
-                     refId + "\" before line " + std::to_string(file.lineNumber()) + " of " +
-                     file.fileName());
+  throw damagedSetFile(file.fileName(), file.lineNumber(), formatText(29401, {kind, refId}));
 }
 
 // A block that its loader cannot read: the loader's own text, and where it happened.
 IAccessError unreadable(const char* kind, const InFile& file, const IException& e) {
-  IAccessError error("The management set's " + std::string(kind) + " block before line " +
-                     std::to_string(file.lineNumber()) + " of " + file.fileName() +
-                     " cannot be read: " + e.text());
-  return error;
+  return damagedSetFile(file.fileName(), file.lineNumber(), formatText(29402, {kind, e.text()}));
 }
 
 // Runs a load constructor; a failure that is not the file's own becomes one naming the place.
@@ -176,6 +177,18 @@ auto loadBlock(const char* kind, const InFile& file, Make make) {
   } catch (const IException& e) {
     throw unreadable(kind, file, e);
   }
+}
+
+// The set's block must be the set's own and that block alone: a lost or doubled closing brace,
+// or blocks in another order, would otherwise read as an empty set.
+void checkOwnBlock(List<std::string>& block, const InFile& file) {
+  int types = 0;
+  for (const std::string& line : block)
+    if (lineHasLabel(line, "object_type:")) ++types;
+  const std::string type = readString(block, "object_type:");
+  if (types != 1 || type != "NetworkImages")
+    throw damagedSetFile(file.fileName(), file.lineNumber(),
+                         formatText(29403, {type.empty() ? std::string("?") : type}));
 }
 
 void refused(const char* kind, const std::string& refId) {
@@ -250,10 +263,11 @@ void NetworkImages::restoreCounters(const std::vector<std::uint32_t>& values) {
   for (std::size_t i = 0; i < values.size(); ++i) (iCounters.*kCountersRead[i].counter) = values[i];
 }
 
-NetworkImages& NetworkImages::open(InFile& file, int) {
+NetworkImages& NetworkImages::open(InFile& file, int stanzaCount) {
   iKillRequested = 0;
   KOVRA_CHECK(!iOpened, "!iOpened");
   iOpened = true;
+  iLoadStanzaCount = stanzaCount;
   try {
     load(file);
   } catch (...) {
@@ -267,6 +281,7 @@ NetworkImages& NetworkImages::open(InFile& file, int) {
 
 void NetworkImages::load(InFile& file) {
   std::unique_ptr<List<std::string>> block = file.readObject();
+  checkOwnBlock(*block, file);
   setLoadingSetVersion(iFileLoadVersion);
   iRefId = readString(*block, "Ref_Id:");
 
@@ -342,7 +357,7 @@ void NetworkImages::load(InFile& file) {
   // What the load constructors may have taken from the counters is given back: the set continues
   // exactly where the file left off.
   restoreCounters(counters);
-  linkLogicalDiskControllers();
+  linkAcrossNetworks(file, hostMap);
   startEventServices();
   notifyObservers(networkChangedId);
   const std::vector<Drawer*> smart = iSmartDrawers.elements();
@@ -362,7 +377,7 @@ void NetworkImages::loadDrawers(InFile& file, List<std::string>& refs, bool smar
         return std::make_unique<SmartDrawer>(*this, file, resiliencyMap, aliasMap, *hostRefs);
       return std::make_unique<DumbDrawer>(*this, file, resiliencyMap, aliasMap, *hostRefs);
     });
-    takePending(refs, drawer->refId(), "drawer", file);
+    takePending(refs, drawer->refId(), "drawer", file, iLoadStanzaCount);
     drawerMap.append(RefMap<Drawer*>{drawer.get(), hostRefs});
     KeyedColl<Drawer>& into = smart ? iSmartDrawers : iDumbDrawers;
     if (into.add(drawer.get())) {
@@ -385,7 +400,7 @@ void NetworkImages::loadHosts(InFile& file, List<std::string>& refs, List<RefMap
       ITrace::write("exception from Host constructor!");
       throw IAccessError(e);
     }
-    takePending(refs, host->refId(), "host", file);
+    takePending(refs, host->refId(), "host", file, iLoadStanzaCount);
     hostMap.append(RefMap<Host*>{host.get(), controllerRefs});
     if (iHosts.add(host.get())) {
       host.release();
@@ -407,7 +422,7 @@ std::vector<Network*> NetworkImages::loadNetworks(InFile& file, List<std::string
       return std::make_unique<Network>(*this, file, &hostMap, &drawerMap, &resiliencyMap,
                                        &aliasMap);
     });
-    takePending(refs, network->refId(), "network", file);
+    takePending(refs, network->refId(), "network", file, iLoadStanzaCount);
     loaded.push_back(network.get());
     if (addToNetworks(network.get())) {
       network.release();
@@ -419,19 +434,54 @@ std::vector<Network*> NetworkImages::loadNetworks(InFile& file, List<std::string
   return loaded;
 }
 
-void NetworkImages::linkLogicalDiskControllers() {
+void NetworkImages::linkAcrossNetworks(const InFile& file, List<RefMap<Host*>>& hostMap) {
+  std::unordered_map<std::string, Controller*> adapters;
+  std::unordered_map<std::string, PhysicalDisk*> members;
+  std::vector<LogicalDisk*> logicalDisks;
   for (Network* network : iNetworks) {
-    std::vector<LogicalDisk*> disks = network->logicalDisks().elements();
-    for (LogicalDisk* disk : network->missingLogicalDisks()) disks.push_back(disk);
-    for (LogicalDisk* disk : disks) {
-      for (const std::string& refId : disk->controllerRefIds()) {
-        if (disk->hasController(refId)) continue;
-        Controller* adapter = findControllerByRefId(refId);
-        if (adapter == nullptr) continue;
-        disk->addController(adapter);
-        adapter->addLogicalDisk(disk);
-      }
+    for (Controller* adapter : network->controllers()) adapters.emplace(adapter->refId(), adapter);
+    for (Controller* adapter : network->missingControllers())
+      adapters.emplace(adapter->refId(), adapter);
+    for (PhysicalDisk* disk : network->physicalDisks()) members.emplace(disk->refId(), disk);
+    for (PhysicalDisk* disk : network->missingPhysicalDisks()) members.emplace(disk->refId(), disk);
+    for (LogicalDisk* disk : network->logicalDisks()) logicalDisks.push_back(disk);
+    for (LogicalDisk* disk : network->missingLogicalDisks()) logicalDisks.push_back(disk);
+  }
+  auto unresolvedIn = [&](const char* kind, const std::string& refId, const char* field,
+                          const std::string& ref) {
+    return damagedSetFile(file.fileName(), file.lineNumber(),
+                          formatText(29404, {kind, refId, field, ref}));
+  };
+  auto unresolved = [&](const LogicalDisk& disk, const char* field, const std::string& ref) {
+    return unresolvedIn("LogicalDisk", disk.refId(), field, ref);
+  };
+  // Each network joined its own adapters to their hosts while it was read.
+  for (const RefMap<Host*>& entry : hostMap)
+    if (entry.iObject && entry.iMemberRefs)
+      for (const std::string& ref : *entry.iMemberRefs)
+        if (!ref.empty() && adapters.find(ref) == adapters.end())
+          throw unresolvedIn("Host", entry.iObject->refId(), "iControllers", ref);
+  for (LogicalDisk* disk : logicalDisks) {
+    for (const std::string& refId : disk->controllerRefIds()) {
+      if (refId.empty() || disk->hasController(refId)) continue;
+      auto found = adapters.find(refId);
+      if (found == adapters.end()) throw unresolved(*disk, "iControllers", refId);
+      disk->addController(found->second);
+      found->second->addLogicalDisk(disk);
     }
+    const std::string& primary = disk->primaryControllerRefId();
+    if (!primary.empty() && disk->primaryController() == nullptr) {
+      auto found = adapters.find(primary);
+      if (found == adapters.end()) throw unresolved(*disk, "iPrimaryController", primary);
+      disk->setPrimaryController(found->second);
+    }
+    std::vector<PhysicalDisk*> listed;
+    for (const std::string& refId : disk->physicalDiskRefIds()) {
+      auto found = members.find(refId);
+      if (found == members.end()) throw unresolved(*disk, "iPhysicalDisks", refId);
+      listed.push_back(found->second);
+    }
+    disk->linkPhysicalDisks(listed);
   }
 }
 

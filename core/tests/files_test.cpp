@@ -137,10 +137,13 @@ TEST(InFile, ABlockCutShortByTheEndOfTheFileFailsNamingWhere) {
   InFile in(dir.file("cut.kls"));
   in.readObject();
   IAccessError e = accessErrorOf([&] { in.readObject(); });
-  EXPECT_NE(e.text().find("cut.kls"), std::string::npos);
-  EXPECT_NE(e.text().find("line 4"), std::string::npos) << e.text();
+  EXPECT_EQ(e.text(), kovra::kSetCorrupted);
+  ASSERT_EQ(e.textCount(), 2u);
+  EXPECT_NE(e.text(1).find("cut.kls"), std::string::npos);
+  EXPECT_NE(e.text(1).find("line 4"), std::string::npos) << e.text(1);
   IAccessError atEnd = accessErrorOf([&] { in.readObject(); });
-  EXPECT_NE(atEnd.text().find("cut.kls"), std::string::npos);
+  ASSERT_EQ(atEnd.textCount(), 2u);
+  EXPECT_NE(atEnd.text(1).find("cut.kls"), std::string::npos);
 }
 
 TEST(InFile, LongLinesAreReadWhole) {

@@ -9,6 +9,7 @@
 #include "core/attrtypes.h"
 #include "core/buildinfo.h"
 #include "core/checksum.h"
+#include "core/filetexts.h"
 #include "core/infile.h"
 #include "core/outfile.h"
 #include "core/version.h"
@@ -211,10 +212,15 @@ TEST_F(DiskFiles, ABlockThatDoesNotHoldWhatTheDiskListsFailsTheLoad) {
   foreign.replace(foreign.find("Ref_Id: 4\r\n"), 11, "Ref_Id: 44\r\n");  // the alias block
   const std::string stranger = tempName("stranger");
   writeFile(stranger, foreign);
-  EXPECT_NE(raisedText([&] {
-              loadDisk(stranger, nullptr);
-            }).find("the Alias block with Ref_Id 44 follows PhysicalDisk 3"),
-            std::string::npos);
+  try {
+    loadDisk(stranger, nullptr);
+    ADD_FAILURE() << "loaded";
+  } catch (const IAccessError& e) {
+    EXPECT_EQ(e.text(), kSetCorrupted);
+    EXPECT_NE(e.text(1).find("the Alias block with Ref_Id 44 follows PhysicalDisk 3"),
+              std::string::npos)
+        << e.text(1);
+  }
 
   std::string counted = bytes;
   counted.replace(counted.find("iMissingPorts: 0"), 16, "iMissingPorts: 3");

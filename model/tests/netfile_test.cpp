@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/checksum.h"
+#include "core/filetexts.h"
 #include "core/infile.h"
 #include "core/outfile.h"
 #include "model/alias.h"
@@ -169,7 +170,10 @@ TEST_F(SavedNetwork, ADamagedFileFailsWithAClearErrorAndLeavesNothingBehind) {
     try {
       LoadedNetwork loaded(c.file, hosts.size(), other);
     } catch (const IAccessError& e) {
-      error = e.text();
+      // The corruption text first; the second says which file, where and what.
+      EXPECT_EQ(e.text(), kSetCorrupted) << c.name;
+      error = e.textCount() > 1 ? e.text(1) : e.text();
+      EXPECT_NE(error.find(c.file), std::string::npos) << c.name << ": " << error;
     } catch (const IException& e) {
       error = std::string("not an IAccessError: ") + e.text();
     }

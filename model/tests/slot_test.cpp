@@ -1,6 +1,9 @@
 // Slots: the device in a bay, its contents code, and the drawer's slot-change notifications.
+#include <fstream>
 #include <functional>
 
+#include "core/filetexts.h"
+#include "core/infile.h"
 #include "model/tests/encl.h"
 
 namespace kovra {
@@ -122,9 +125,19 @@ TEST_F(Slots, TheLoadTimePlacementSetsTheSlotSideAndItsCodeOnly) {
   }
   EXPECT_EQ(disk->slot(), nullptr);  // the device side is the caller's
   slot.Ref_Id = "31";
-  EXPECT_EQ(placeDeviceInSlot(set.drawers(), disk, "31"), &slot);
+  const std::string name = tempName("slotref");
+  std::ofstream(name) << "\n";
+  InFile in(name);
+  EXPECT_EQ(placeDeviceInSlot(set.drawers(), disk, "31", in, "PhysicalDisk"), &slot);
   EXPECT_EQ(slot.physicalDevice(), disk);
-  EXPECT_EQ(placeDeviceInSlot(set.drawers(), disk, "32"), nullptr);
+  try {
+    placeDeviceInSlot(set.drawers(), disk, "32", in, "PhysicalDisk");
+    ADD_FAILURE() << "a slot reference that names no slot was taken";
+  } catch (const IAccessError& e) {
+    EXPECT_EQ(e.text(), kSetCorrupted);
+    EXPECT_NE(e.text(1).find("PhysicalDisk block names 32"), std::string::npos) << e.text(1);
+    EXPECT_NE(e.text(1).find(name), std::string::npos) << e.text(1);
+  }
   slot.setDevice(nullptr);
 }
 
@@ -170,8 +183,11 @@ TEST_F(Slots, TwoDevicesLoadedIntoOneSlotLeaveTheEarlierInNone) {
   auto* second = new PhysicalDisk(set);
   Slot& slot = *drawer->slot(1);
   slot.Ref_Id = "S1";
-  first->setSlot(placeDeviceInSlot(set.drawers(), first, "S1"));
-  second->setSlot(placeDeviceInSlot(set.drawers(), second, "S1"));
+  const std::string name = tempName("slotref");
+  std::ofstream(name) << "\n";
+  InFile in(name);
+  first->setSlot(placeDeviceInSlot(set.drawers(), first, "S1", in, "PhysicalDisk"));
+  second->setSlot(placeDeviceInSlot(set.drawers(), second, "S1", in, "PhysicalDisk"));
   EXPECT_EQ(slot.physicalDevice(), second);
   EXPECT_EQ(first->slot(), nullptr);
   EXPECT_EQ(second->slot(), &slot);

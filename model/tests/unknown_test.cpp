@@ -14,6 +14,7 @@
 #include "core/attrtypes.h"
 #include "core/buildinfo.h"
 #include "core/checksum.h"
+#include "core/filetexts.h"
 #include "core/infile.h"
 #include "core/outfile.h"
 #include "model/drawer.h"
@@ -175,10 +176,11 @@ TEST_F(UnknownFile, AFileThatDoesNotHoldTheListedPortsFailsTheLoad) {
     load(stranger);
     ADD_FAILURE() << "loaded";
   } catch (const IAccessError& e) {
-    EXPECT_NE(e.text().find("the Port block with Ref_Id 9 follows UnknownDevice 1"),
+    EXPECT_EQ(e.text(), kSetCorrupted);
+    EXPECT_NE(e.text(1).find("the Port block with Ref_Id 9 follows UnknownDevice 1"),
               std::string::npos)
-        << e.text();
-    EXPECT_NE(e.text().find(stranger), std::string::npos);
+        << e.text(1);
+    EXPECT_NE(e.text(1).find(stranger), std::string::npos);
   }
 
   const std::string tooMany = tempName("many");
@@ -212,7 +214,7 @@ TEST_F(UnknownFile, TheDeviceGoesBackIntoItsSlot) {
   text.replace(text.find("iSlot: 77"), 9, "iSlot: 78");
   const std::string nowhere = tempName("nowhere");
   std::ofstream(nowhere, std::ios::binary) << text;
-  EXPECT_EQ(load(nowhere)->slot(), nullptr);
+  EXPECT_THROW(load(nowhere), IAccessError) << "a slot reference that names no slot";
   loaded.reset();
   EXPECT_EQ(slot->iPhysicalDevice, nullptr) << "a destroyed device leaves its slot";
 }

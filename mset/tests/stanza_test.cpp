@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 
 #include "core/buildinfo.h"
+#include "core/checksum.h"
+#include "core/filetexts.h"
 #include "core/infile.h"
 #include "core/outfile.h"
 #include "model/drawer.h"
@@ -230,8 +233,10 @@ TEST_F(PlannedFile, ABlockThatTheListsDoNotNameFailsTheLoad) {
     loadSet(loaded, name);
     FAIL() << "loaded a file whose blocks its lists do not name";
   } catch (const IAccessError& e) {
-    EXPECT_NE(e.text().find("99"), std::string::npos) << e.text();
-    EXPECT_NE(e.text().find(name), std::string::npos) << e.text();
+    EXPECT_EQ(e.text(), kSetCorrupted);
+    ASSERT_EQ(e.textCount(), 2u);
+    EXPECT_NE(e.text(1).find("99"), std::string::npos) << e.text(1);
+    EXPECT_NE(e.text(1).find(name), std::string::npos) << e.text(1);
   }
 }
 
@@ -281,6 +286,130 @@ TEST(MissingSmartDrawer, IsSavedAmongTheSmartDrawersAndSetAsideAgainWhenRead) {
   ASSERT_EQ(loaded.setAsideDrawers().size(), 1u);
   EXPECT_EQ(loaded.setAsideDrawers().at(1)->resourceId(), missing->resourceId());
   EXPECT_TRUE(loaded.setAsideDrawers().at(1)->isMissing());
+}
+
+// A logical disk whose members lie in two networks (adapters that share no loop).
+TEST_F(PlannedFile, LogicalDiskMembersInAnotherNetworkSurviveTheFile) {
+  logical->addPhysicalDisk(disks[2]);
+  set.resolveStorageNetworks();
+  ASSERT_NE(disks[2]->network(), disks[0]->network());
+  const std::string first = saveSet(set);
+  NetworkImages loaded;
+  loadSet(loaded, first);
+  EXPECT_EQ(withoutSaveTime(readWhole(first)), withoutSaveTime(readWhole(saveSet(loaded))));
+  LogicalDisk* copy = nullptr;
+  for (Network* network : loaded.networks())
+    for (LogicalDisk* disk : network->logicalDisks()) copy = disk;
+  ASSERT_NE(copy, nullptr);
+  ASSERT_EQ(copy->physicalDisks().size(), 3u);
+  for (PhysicalDisk* member : copy->physicalDisks()) EXPECT_TRUE(member->hasLogicalDisk(copy));
+  EXPECT_NE(copy->physicalDisks().elements()[0]->network(),
+            copy->physicalDisks().elements()[2]->network());
+}
+
+// The failure of loading `text`: the corruption text and a second text; "" when it loads.
+std::string damageOf(const std::string& text) {
+  const std::string name = test::tempName("damaged.kps");
+  writeText(name, text);
+  NetworkImages loaded;
+  try {
+    loadSet(loaded, name);
+  } catch (const IAccessError& e) {
+    EXPECT_EQ(e.text(), kSetCorrupted);
+    EXPECT_EQ(e.textCount(), 2u);
+    const std::string detail = e.textCount() > 1 ? e.text(1) : std::string("(no detail)");
+    EXPECT_NE(detail.find(name), std::string::npos) << detail;
+    EXPECT_NE(detail.find("line"), std::string::npos) << detail;
+    return detail;
+  } catch (const IException& e) {
+    return std::string("not an IAccessError: ") + e.text();
+  }
+  return "";
+}
+
+// The text with the value (or first list item) of the label made 999, in the first block that
+// begins with `head` and holds the label.
+std::string withReference(const std::string& text, const std::string& head,
+                          const std::string& label) {
+  const std::regex line("\\r\\n" + label + ": ([0-9]+)");
+  for (std::size_t from = text.find(head); from != std::string::npos;
+       from = text.find(head, from + 1)) {
+    const std::string block = text.substr(from, text.find("\r\n}\r\n", from) - from);
+    std::smatch m;
+    if (!std::regex_search(block, m, line)) continue;
+    const std::size_t at = from + m.position(1);
+    return text.substr(0, at) + "999" + text.substr(at + m.length(1));
+  }
+  ADD_FAILURE() << "no " << head << " block holds " << label;
+  return text;
+}
+
+TEST_F(PlannedFile, AReferenceThatNamesNoBlockFailsTheLoad) {
+  logical->addPhysicalDisk(disks[2]);
+  set.resolveStorageNetworks();
+  const std::string text = readWhole(saveSet(set));
+  struct Case {
+    const char* head;
+    const char* label;
+    const char* named;  // what the second text names
+  };
+  const Case cases[] = {
+      {"object_type: LogicalDisk", "iPrimaryController", "999"},
+      {"object_type: LogicalDisk", "iControllers", "999"},
+      {"object_type: LogicalDisk", "iPhysicalDisks", "999"},
+      {"object_type: Host", "iControllers", "999"},
+      {"object_type: Alias", "iHost", "999"},
+      {"object_type: PhysicalDisk", "iSlot", "999"},
+      {"object_type: Connect", "iPorts", "999"},
+      // A list of the parts that follow: the first part's block is not the listed one.
+      {"object_type: Drawer", "iSlots", "does not list it"},
+      {"object_type: IntController", "iPorts", "does not list it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.head) + " " + c.label);
+    const std::string detail = damageOf(withReference(text, c.head, c.label));
+    EXPECT_NE(detail.find(c.named), std::string::npos) << detail;
+  }
+}
+
+TEST_F(PlannedFile, BlocksOutOfPlaceFailTheLoadInsteadOfGivingAnEmptySet) {
+  const std::string text = readWhole(saveSet(set));
+  const std::size_t setEnd = text.find("}\r\n\r\n") + 5;
+  const std::size_t drawerEnd = text.find("}\r\n\r\n", setEnd) + 5;
+  const std::string setBlock = text.substr(0, setEnd);
+  const std::string drawerBlock = text.substr(setEnd, drawerEnd - setEnd);
+  const std::string cases[] = {
+      // the set's block and the first drawer's swapped
+      drawerBlock + setBlock + text.substr(drawerEnd),
+      // the set's closing brace lost: its block runs into the drawer's
+      replaced(text, "}\r\n\r\n", "\r\n"),
+      // a block read one too early: the one before the set's
+      "{\r\nobject_type: Canvas\r\niMSDefaultDiskType: \r\n}\r\n\r\n" + text,
+      // the closing brace doubled
+      replaced(text, "}\r\n\r\n", "}\r\n}\r\n\r\n"),
+  };
+  for (const std::string& damaged : cases) EXPECT_NE(damageOf(damaged), "");
+}
+
+TEST_F(PlannedFile, ARefIdBeyondTheStanzaCountFailsTheLoad) {
+  const std::string name = saveSet(set);
+  const int count = StanzaCounter::count();
+  for (int stanzaCount : {count, 0}) {
+    NetworkImages loaded;
+    InFile in(name);
+    loaded.setFileLoadVersion("5.190");
+    EXPECT_NO_THROW(loaded.open(in, stanzaCount)) << stanzaCount;
+  }
+  NetworkImages loaded;
+  InFile in(name);
+  loaded.setFileLoadVersion("5.190");
+  try {
+    loaded.open(in, 5);
+    FAIL() << "loaded blocks numbered beyond the stanza count";
+  } catch (const IAccessError& e) {
+    EXPECT_EQ(e.text(), kSetCorrupted);
+    EXPECT_NE(e.text(1).find("stanza count 5"), std::string::npos) << e.text(1);
+  }
 }
 
 }  // namespace
