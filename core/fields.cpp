@@ -72,6 +72,13 @@ bool hasKey(List<std::string>& lines, const std::string& key) {
   return findKeyLineOrEmpty(lines, key) != nullptr;
 }
 
+bool isBlockOf(List<std::string>& lines, const std::string& type) {
+  int types = 0;
+  for (const std::string& line : lines)
+    if (lineHasLabel(line, "object_type:")) ++types;
+  return types == 1 && readString(lines, "object_type:") == type;
+}
+
 std::string readString(List<std::string>& lines, const std::string& key,
                        const std::string& fallback) {
   const std::string* line = findKeyLineOrEmpty(lines, key);

@@ -30,6 +30,9 @@ std::string findKeyLine(List<std::string>& lines, const std::string& key,
 // The same search; the found line itself (valid while the list is), or null.
 const std::string* findKeyLineOrEmpty(List<std::string>& lines, const std::string& key);
 bool hasKey(List<std::string>& lines, const std::string& key);
+// True when the block holds one "object_type:" line and it names `type`: a block that runs into
+// the next one (a lost closing brace) holds two.
+bool isBlockOf(List<std::string>& lines, const std::string& type);
 
 // The field's value: the text after the first blank that follows the label (trailing blanks kept);
 // the text after the first blank of the fallback when the label is absent.

@@ -3,6 +3,7 @@
 #include "core/buildinfo.h"
 #include "core/checksum.h"
 #include "core/fields.h"
+#include "core/filetexts.h"
 #include "core/infile.h"
 #include "core/outfile.h"
 #include "platform/exception.h"
@@ -21,6 +22,9 @@ VersionInfo::VersionInfo(const std::string& netMode)
 
 VersionInfo::VersionInfo(InFile& file) {
   auto lines = file.readObject();
+  // Anything else where the header belongs is damage, not a file of another system.
+  if (!isBlockOf(*lines, "VersionInfo"))
+    throw kovra::damagedSetFile(file.fileName(), file.lineNumber(), kovra::resourceText(29006));
   iObjectType = readString(*lines, "object_type:");
   iOSType = readString(*lines, "iOSType:");
   iOSVersion = readString(*lines, "iOSVersion:");

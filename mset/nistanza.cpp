@@ -182,13 +182,10 @@ auto loadBlock(const char* kind, const InFile& file, Make make) {
 // The set's block must be the set's own and that block alone: a lost or doubled closing brace,
 // or blocks in another order, would otherwise read as an empty set.
 void checkOwnBlock(List<std::string>& block, const InFile& file) {
-  int types = 0;
-  for (const std::string& line : block)
-    if (lineHasLabel(line, "object_type:")) ++types;
+  if (isBlockOf(block, "NetworkImages")) return;
   const std::string type = readString(block, "object_type:");
-  if (types != 1 || type != "NetworkImages")
-    throw damagedSetFile(file.fileName(), file.lineNumber(),
-                         formatText(29403, {type.empty() ? std::string("?") : type}));
+  throw damagedSetFile(file.fileName(), file.lineNumber(),
+                       formatText(29403, {type.empty() ? std::string("?") : type}));
 }
 
 void refused(const char* kind, const std::string& refId) {

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "core/buildinfo.h"
+#include "core/filetexts.h"
 #include "core/infile.h"
 #include "core/outfile.h"
 #include "platform/exception.h"
@@ -93,6 +94,29 @@ TEST(VersionInfo, AbsentHeaderFieldsReadAsEmptyTexts) {
   EXPECT_EQ(v.iNetMode, "Real");
   setRunningRuleVersion("1.30");
   EXPECT_EQ(refusal(VersionInfo("Real"), v, true), resourceText(12516) + "" + resourceText(12517));
+}
+
+TEST(VersionInfo, ADamagedHeaderIsTheCorruptionNotAnotherSystem) {
+  TempFolder dir;
+  const std::string header = "{\r\nobject_type: VersionInfo\r\niOSType: WIN95\r\n";
+  const std::string canvas = "{\r\nobject_type: Canvas\r\niMSDefaultDiskType: \r\n}\r\n";
+  const std::string cases[] = {
+      canvas,                          // the header's place taken by the next block
+      header + canvas,                 // its closing brace lost: it runs into the next
+      "{\r\niOSType: WIN95\r\n}\r\n",  // no object type
+  };
+  for (const std::string& text : cases) {
+    writeBytes(dir.file("h"), text);
+    InFile in(dir.file("h"));
+    try {
+      VersionInfo v(in);
+      ADD_FAILURE() << "read a damaged header: " << text;
+    } catch (const IAccessError& e) {
+      EXPECT_EQ(e.text(), kovra::kSetCorrupted);
+      ASSERT_EQ(e.textCount(), 2u);
+      EXPECT_NE(e.text(1).find(dir.file("h")), std::string::npos) << e.text(1);
+    }
+  }
 }
 
 TEST(VersionInfo, RefusesFilesThatAreNewerOrPlannedInLiveMode) {
