@@ -11,7 +11,6 @@
 #include "model/network.h"
 #include "model/physdisk.h"
 #include "model/port.h"
-#include "model/unbuilt.h"
 #include "model/unknown.h"
 #include "platform/exception.h"
 #include "platform/trace.h"
@@ -151,14 +150,17 @@ namespace {
 template <class T, class Add>
 bool migrateOne(T* device, KeyedColl<T>& ourList, KeyedColl<Device>& ourMissing,
                 KeyedColl<T>& theirList, KeyedColl<Device>& theirMissing, Network& target, Add add,
-                const char* addFailed) {
+                const char* removeFailed, const char* addFailed) {
   const ResourceId key = device->resourceId();
   if (device->isMissing()) {
     if (theirMissing.containsKey(key)) {
       ITrace::write(addFailed);
       return false;
     }
-    ourMissing.removeKey(key);
+    if (!ourMissing.removeKey(key)) {
+      ITrace::write(removeFailed);
+      return false;
+    }
     const bool rc = theirMissing.add(device);
     device->setNetwork(&target);
     return rc;
@@ -167,13 +169,17 @@ bool migrateOne(T* device, KeyedColl<T>& ourList, KeyedColl<Device>& ourMissing,
     ITrace::write(addFailed);
     return false;
   }
-  ourList.removeKey(key);
+  // A present device this network does not list still goes to the target.
+  const bool removed = ourList.removeKey(key);
+  if (!removed) ITrace::write(removeFailed);
   try {
     const bool rc = add(device);
     device->setNetwork(&target);
     return rc;
   } catch (const IException&) {
     ITrace::write(addFailed);
+    // Never lost between the two: it stays a member here.
+    if (removed) ourList.add(device);
     return false;
   }
 }
@@ -184,6 +190,7 @@ bool Network::migratePhysicalDisk(PhysicalDisk* disk, Network& target) {
   return migrateOne(
       disk, iPhysicalDisks, iMissingDevices, target.iPhysicalDisks, target.iMissingDevices, target,
       [&target](PhysicalDisk* d) { return target.addPhysicalDisk(d); },
+      "Net::migratePhysicalDisk - could not remove pdisk from old net",
       "Net::migratePhysicalDisk - add PhysicalDisk failed");
 }
 
@@ -191,6 +198,7 @@ bool Network::migrateLogicalDisk(LogicalDisk* disk, Network& target) {
   return migrateOne(
       disk, iLogicalDisks, iMissingDevices, target.iLogicalDisks, target.iMissingDevices, target,
       [&target](LogicalDisk* d) { return target.addLogicalDisk(d); },
+      "Net::migrateLogicalDisk - could not remove from old net",
       "Net::migrateLogicalDisk - add failed");
 }
 
@@ -198,6 +206,7 @@ bool Network::migrateController(Controller* controller, Network& target) {
   return migrateOne(
       controller, iControllers, iMissingDevices, target.iControllers, target.iMissingDevices,
       target, [&target](Controller* c) { return target.addController(c); },
+      "Net::migrateController - could not remove from old net",
       "Net::migrateController - add failed");
 }
 
@@ -205,19 +214,21 @@ bool Network::migrateUnknown(UnknownDevice* device, Network& target) {
   return migrateOne(
       device, iUnknowns, iMissingDevices, target.iUnknowns, target.iMissingDevices, target,
       [&target](UnknownDevice* d) { return target.addUnknown(d); },
-      "Net::migrateUnknown - add failed");
+      "Net::migrateUnknown - could not remove from old net", "Net::migrateUnknown - add failed");
 }
 
 bool Network::migrateBlank(Blank* blank, Network& target) {
   return migrateOne(
       blank, iBlanks, iMissingDevices, target.iBlanks, target.iMissingDevices, target,
-      [&target](Blank* b) { return target.addBlank(b); }, "Net::migrateBlank - add failed");
+      [&target](Blank* b) { return target.addBlank(b); },
+      "Net::migrateBlank - could not remove from old net", "Net::migrateBlank - add failed");
 }
 
 bool Network::migrateEmpty(EmptyDevice* empty, Network& target) {
   return migrateOne(
       empty, iEmpties, iMissingDevices, target.iEmpties, target.iMissingDevices, target,
-      [&target](EmptyDevice* e) { return target.addEmpty(e); }, "Net::migrateEmpty - add failed");
+      [&target](EmptyDevice* e) { return target.addEmpty(e); },
+      "Net::migrateEmpty - could not remove from old net", "Net::migrateEmpty - add failed");
 }
 
 bool Network::migrateDevice(Device* device, Network& target) {
@@ -241,18 +252,23 @@ bool Network::migrateDevice(Device* device, Network& target) {
 
 bool Network::migrateConnection(Connection* connection, Network& target) {
   if (connection->isMissing()) {
-    removeByIdentity(iMissingConns, connection);
+    if (!removeByIdentity(iMissingConns, connection)) {
+      ITrace::write("Net::migrateConnection - could not remove from old net");
+      return false;
+    }
     target.iMissingConns.push_back(connection);
     connection->iNet = &target;
     return true;
   }
-  removeByIdentity(iConnections, connection);
+  const bool removed = removeByIdentity(iConnections, connection);
+  if (!removed) ITrace::write("Net::migrateConnection - could not remove from old net");
   try {
     const bool rc = target.addConnection(connection);
     connection->iNet = &target;
     return rc;
   } catch (const IException&) {
     ITrace::write("Net::migrateConnection - add failed");
+    if (removed) iConnections.push_back(connection);
     return false;
   }
 }

@@ -1,6 +1,7 @@
 // Members leaving a network: removal, and migration into another network.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -127,9 +128,13 @@ TEST_F(TwoNetworks, MigratedMembersKeepTheirStandingInTheTarget) {
   EXPECT_FALSE(net->missingDevices().contains(gone));
   EXPECT_EQ(gone->network(), other);
 
-  // A present device this network does not hold is still taken by the target.
+  // A present device this network does not hold is still taken by the target, with the trace.
   auto* loose = new PhysicalDisk(ResourceId(1, 7, 0, "D7"), set);
-  EXPECT_TRUE(net->migratePhysicalDisk(loose, *other));
+  {
+    ITrace::Capture trace;
+    EXPECT_TRUE(net->migratePhysicalDisk(loose, *other));
+    EXPECT_TRUE(trace.contains("Net::migratePhysicalDisk - could not remove pdisk from old net"));
+  }
   EXPECT_EQ(loose->network(), other);
 
   // One the target cannot take stays where it was.
@@ -140,6 +145,32 @@ TEST_F(TwoNetworks, MigratedMembersKeepTheirStandingInTheTarget) {
   EXPECT_TRUE(trace.contains("Net::migratePhysicalDisk - add PhysicalDisk failed"));
   EXPECT_TRUE(net->physicalDisks().contains(here));
   EXPECT_EQ(here->network(), net);
+}
+
+TEST_F(TwoNetworks, EveryKindTracesAMemberItCouldNotTakeOut) {
+  // Members that no list of `net` holds: the trace says so and the target takes them.
+  auto* logical = new LogicalDisk(ResourceId(1, 6, 0, "L5"));
+  IntController* a = adapter(other, "A5");
+  auto* unknown = new UnknownDevice(ResourceId(1, 13, 0, "U5"));
+  other->addUnknown(unknown);
+  Connection* c = a->makeConnection(1, unknown, 1);
+  struct Case {
+    const char* text;
+    std::function<bool()> migrate;
+  };
+  const Case cases[] = {
+      {"Net::migrateLogicalDisk - could not remove from old net",
+       [&] { return net->migrateLogicalDisk(logical, *other); }},
+      {"Net::migrateConnection - could not remove from old net",
+       [&] { return net->migrateConnection(c, *other); }},
+  };
+  for (const Case& k : cases) {
+    ITrace::Capture trace;
+    EXPECT_TRUE(k.migrate()) << k.text;
+    EXPECT_TRUE(trace.contains(k.text)) << k.text;
+  }
+  EXPECT_EQ(logical->network(), other);
+  EXPECT_EQ(c->network(), other);
 }
 
 TEST_F(TwoNetworks, AMissingCableMovesBetweenTheMissingLists) {
