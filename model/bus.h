@@ -10,7 +10,7 @@
 #include "core/attrcoll.h"
 #include "core/devstate.h"
 #include "model/keyed.h"
-#include "model/unbuilt.h"
+#include "model/netres.h"
 #include "rules/subject.h"
 
 class BusRule;
@@ -34,7 +34,7 @@ class BusLink {
   friend bool operator==(const BusLink&, const BusLink&) = default;
 };
 
-class Bus : public UnbuiltResource<NetworkResource>, public RuleBusSubject {
+class Bus : public NetworkResource, public RuleBusSubject {
  public:
   // A bus of the network, with a planned identifier and name; it joins the network.
   explicit Bus(Network* net);

@@ -4,9 +4,11 @@
 // the per-host views of a device, its network, its state record and the comparison with the same
 // device as a new discovery reports it. The network link is not owned.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "core/devstate.h"
 #include "model/netres.h"
 
 namespace kovra {
@@ -56,6 +58,25 @@ class Device : public NetworkResource {
   ConnectionRefColl connectionsComparedWith(Device& discovered, DiscoverResults& results);
 
   Network* iNetwork = nullptr;
+};
+
+// A device whose change state is the DeviceState it holds: the state answers every such device
+// gives alike.
+template <class Base>
+class WithDeviceState : public Base {
+ public:
+  using Base::Base;
+  bool isModifiedAttribute() const override { return iState.iModifiedAttribute; }
+  bool isNew() const override { return iState.iNew; }
+  bool isMissing() const override { return iState.iMissing; }
+  bool isSuspect() const override { return iState.iSuspect; }
+  std::uint8_t summaryState() const override { return iState.summaryState(); }
+  std::string stateText() const override { return iState.detailText(); }
+  DeviceState deviceState() const override { return iState; }
+  void setDeviceState(const DeviceState& state) override { iState = state; }
+
+ protected:
+  DeviceState iState;
 };
 
 }  // namespace kovra

@@ -16,7 +16,7 @@
 #include "core/list.h"
 #include "core/states.h"
 #include "model/keyed.h"
-#include "model/unbuilt.h"
+#include "model/netres.h"
 #include "rules/subject.h"
 
 class HostRule;
@@ -28,7 +28,7 @@ namespace kovra {
 class LLAccess;
 class ResourceAttrs;
 
-class Host : public UnbuiltResource<NetworkResource>, public RuleHostSubject, public AgentOwner {
+class Host : public NetworkResource, public RuleHostSubject, public AgentOwner {
  public:
   // A host for that name in the management set. In plan mode it never reaches an agent and
   // starts without change flags; in live mode it tries its agent once and keeps going when the

@@ -13,14 +13,13 @@
 #include "core/devstate.h"
 #include "core/list.h"
 #include "model/controller.h"
-#include "model/unbuilt.h"
 #include "rules/subject.h"
 
 class ControllerRule;
 
 namespace kovra {
 
-class IntController : public UnbuiltDevice<Controller>, public RuleControllerSubject {
+class IntController : public Controller, public RuleControllerSubject {
  public:
   // A discovered adapter: the given resource id, new, in no network.
   IntController(ResourceId& rid, NetworkImages& netImage);

@@ -30,7 +30,7 @@ class LogicalDiskRule;
 
 namespace kovra {
 
-class LogicalDisk : public Device, public RuleLogicalDiskSubject {
+class LogicalDisk : public WithDeviceState<Device>, public RuleLogicalDiskSubject {
  public:
   // A logical disk discovery found: new, in no network, without a unique id.
   explicit LogicalDisk(const ResourceId& id);
@@ -79,14 +79,6 @@ class LogicalDisk : public Device, public RuleLogicalDiskSubject {
   // Change state and sync.
   bool clearChanges() override;
   bool updateState(std::uint8_t event, std::uint8_t realState) override;
-  bool isModifiedAttribute() const override { return iState.iModifiedAttribute; }
-  bool isNew() const override { return iState.iNew; }
-  bool isMissing() const override { return iState.iMissing; }
-  bool isSuspect() const override { return iState.iSuspect; }
-  std::uint8_t summaryState() const override { return iState.summaryState(); }
-  std::string stateText() const override { return iState.detailText(); }
-  DeviceState deviceState() const override { return iState; }
-  void setDeviceState(const DeviceState& state) override { iState = state; }
   bool gatheredFullAttrs() const override { return iGatheredFullAttrs != 0; }
   void setGatheredFullAttrs(bool value) override { iGatheredFullAttrs = value ? 1 : 0; }
   bool isTopologyAttribute(const std::string& attributeName) const override;
@@ -211,7 +203,6 @@ class LogicalDisk : public Device, public RuleLogicalDiskSubject {
   KeyedColl<Controller> iControllers;
   DiskAliases iAliases;
   std::string iType;
-  DeviceState iState;
   std::int32_t iIdentify = 0;
   AttributeColl iAttributes;
   std::string iRuleName;

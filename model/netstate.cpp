@@ -11,7 +11,6 @@
 #include "model/network.h"
 #include "model/physdisk.h"
 #include "model/slot.h"
-#include "model/unbuilt.h"
 #include "model/unknown.h"
 #include "mset/evhook.h"
 #include "mset/netimage.h"

@@ -30,7 +30,7 @@ class PhysicalDiskRule;
 
 namespace kovra {
 
-class PhysicalDisk : public PhysicalDevice, public RulePhysicalDiskSubject {
+class PhysicalDisk : public WithDeviceState<PhysicalDevice>, public RulePhysicalDiskSubject {
  public:
   // A disk discovery found: new, in no network, named by the set's next disk name.
   PhysicalDisk(const ResourceId& id, NetworkImages& netImage);
@@ -81,14 +81,6 @@ class PhysicalDisk : public PhysicalDevice, public RulePhysicalDiskSubject {
   // Change state and sync.
   bool clearChanges() override;
   bool updateState(std::uint8_t event, std::uint8_t realState) override;
-  bool isModifiedAttribute() const override { return iState.iModifiedAttribute; }
-  bool isNew() const override { return iState.iNew; }
-  bool isMissing() const override { return iState.iMissing; }
-  bool isSuspect() const override { return iState.iSuspect; }
-  std::uint8_t summaryState() const override { return iState.summaryState(); }
-  std::string stateText() const override { return iState.detailText(); }
-  DeviceState deviceState() const override { return iState; }
-  void setDeviceState(const DeviceState& state) override { iState = state; }
   bool gatheredFullAttrs() const override { return iGatheredFullAttrs != 0; }
   void setGatheredFullAttrs(bool value) override { iGatheredFullAttrs = value ? 1 : 0; }
   // Whether the attribute is one that a topology-only gathering asks for a disk.
@@ -200,7 +192,6 @@ class PhysicalDisk : public PhysicalDevice, public RulePhysicalDiskSubject {
   KeyedColl<LogicalDisk> iLogicalDisks;
   DiskAliases iAliases;
   std::string iLocationString;
-  DeviceState iState;
   int iIdentify = 0;
   AttributeColl iAttributes;
   std::string iRuleName;

@@ -23,7 +23,7 @@ class OutFile;
 
 namespace kovra {
 
-class UnknownDevice : public PhysicalDevice {
+class UnknownDevice : public WithDeviceState<PhysicalDevice> {
  public:
   // A device discovery found: four free ports, new, in no network, no unique id.
   explicit UnknownDevice(const ResourceId& id);
@@ -57,14 +57,6 @@ class UnknownDevice : public PhysicalDevice {
   // Change state. updateState also stores the new real state as RDE_RealState.
   bool clearChanges() override;
   bool updateState(std::uint8_t event, std::uint8_t realState) override;
-  bool isModifiedAttribute() const override { return iState.iModifiedAttribute; }
-  bool isNew() const override { return iState.iNew; }
-  bool isMissing() const override { return iState.iMissing; }
-  bool isSuspect() const override { return iState.iSuspect; }
-  std::uint8_t summaryState() const override { return iState.summaryState(); }
-  std::string stateText() const override { return iState.detailText(); }
-  DeviceState deviceState() const override { return iState; }
-  void setDeviceState(const DeviceState& state) override { iState = state; }
   std::string displayName() const override { return std::string(); }
 
   // Attributes: one host-independent set; per-host requests store nothing and read nothing.
@@ -117,7 +109,6 @@ class UnknownDevice : public PhysicalDevice {
 
  private:
   AttributeColl iAttributes;
-  DeviceState iState;
   std::vector<Port*> iTempConnections;  // owned; null where a port has no record
 };
 
