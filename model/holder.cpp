@@ -144,12 +144,7 @@ void Placeholder::loadStanza(InFile& file, Network& net, NetworkImages& netImage
     iPorts.push_back(port.release());
   }
 
-  // The missing ports were written last; they go back among the missing ports.
-  const int n = static_cast<int>(iPorts.size());
-  for (int position = n; position > n - missing && position >= 1; --position) {
-    iMissingPorts.push_back(iPorts[position - 1]);
-    iPorts.erase(iPorts.begin() + (position - 1));
-  }
+  setAsideLastPorts(missing > 0 ? static_cast<std::size_t>(missing) : 0);
 }
 
 }  // namespace kovra

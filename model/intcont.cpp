@@ -128,10 +128,7 @@ IntController::IntController(InFile& file, Network* network, NetworkImages& netI
   }
   const std::size_t missingCount =
       missing > 0 ? std::min<std::size_t>(static_cast<std::size_t>(missing), iPorts.size()) : 0;
-  for (std::size_t i = 0; i < missingCount; ++i) {
-    iMissingPorts.push_back(iPorts.back());
-    iPorts.pop_back();
-  }
+  setAsideLastPorts(missingCount);
   bool numbered = iPorts.size() == 4;
   for (std::size_t i = 0; numbered && i < iPorts.size(); ++i)
     numbered = iPorts[i]->iIdentifier == static_cast<int>(i + 1);

@@ -353,13 +353,12 @@ void Network::load(InFile& file, List<RefMap<Host*>>* hosts, List<RefMap<Drawer*
   if (aliases)
     for (const RefMap<Alias*>& entry : *aliases) resolveAlias(entry);
   for (const RefMap<Alias*>& entry : ownAliases) resolveAlias(entry);
-  // 3, 4. connections and buses
+  // 3, 4. connections and buses; a cable whose bus is not among the network's loads with no
+  // bus (the next resolution of the buses gives it one)
   for (auto& entry : connections.entries) {
     const std::string ref = firstRef(entry.refs);
     if (ref.empty()) continue;
-    Bus* b = buses.find(ref);
-    if (b == nullptr) throw unresolved("Connect", entry.object->Ref_Id, "iBus", ref);
-    entry.object->iBus = b;
+    entry.object->iBus = buses.find(ref);
   }
   for (auto& entry : buses.entries)
     forEachRef(entry.refs, [&](const std::string& ref) {

@@ -110,10 +110,7 @@ PhysicalDisk::PhysicalDisk(InFile& file, Network* network, NetworkImages& netIma
         formatText(29202, {file.fileName(), std::to_string(file.lineNumber()), "PhysicalDisk",
                            Ref_Id, std::to_string(missing), std::to_string(iPorts.size())}));
   }
-  for (std::int32_t i = 0; i < missing; ++i) {
-    iMissingPorts.push_back(iPorts.back());
-    iPorts.pop_back();
-  }
+  setAsideLastPorts(static_cast<std::size_t>(missing));
   for (const RefMap<Alias*>& entry : aliases) aliasRefs.append(entry);
   for (const RefMap<Port*>& entry : ports) portRefs.append(entry);
   enableNotification();

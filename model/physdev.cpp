@@ -190,6 +190,13 @@ bool PhysicalDevice::findMatchingConnection(Connection& connection, Connection*&
   return false;
 }
 
+void PhysicalDevice::setAsideLastPorts(std::size_t count) {
+  count = std::min(count, iPorts.size());
+  iMissingPorts.insert(iMissingPorts.end(), iPorts.end() - static_cast<std::ptrdiff_t>(count),
+                       iPorts.end());
+  iPorts.resize(iPorts.size() - count);
+}
+
 bool PhysicalDevice::removeMissingPort(Port* port) {
   if (port == nullptr) return false;
   auto it = std::find(iMissingPorts.begin(), iMissingPorts.end(), port);

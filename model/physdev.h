@@ -83,6 +83,9 @@ class PhysicalDevice : public Device {
   Port* missingPortConnectedTo(const PhysicalDevice& other) const;
 
  protected:
+  // While loading: the last `count` ports read were the missing ones (they are written after the
+  // present ones) and go back among the missing ports in the order written.
+  void setAsideLastPorts(std::size_t count);
   // Appends `count` free ports numbered from 1 (used by constructors).
   void createPorts(int count);
   // Deletes the present ports (not the missing ones).

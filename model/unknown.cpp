@@ -64,10 +64,7 @@ UnknownDevice::UnknownDevice(InFile& file, Network* network, NetworkImages& netI
         formatText(29202, {file.fileName(), std::to_string(file.lineNumber()), "UnknownDevice",
                            Ref_Id, std::to_string(missing), std::to_string(iPorts.size())}));
   }
-  for (std::int32_t i = 0; i < missing; ++i) {
-    iMissingPorts.push_back(iPorts.back());
-    iPorts.pop_back();
-  }
+  setAsideLastPorts(static_cast<std::size_t>(missing));
   for (const RefMap<Port*>& entry : loaded) portRefs.append(entry);
   enableNotification();
 }

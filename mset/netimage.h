@@ -498,6 +498,8 @@ class NetworkImages : public INotifier {
   void firstDiscovery(DiscoverResults& results);
   void closeDiscovery(bool resultTaken);
   void dropFirstPending();
+  // Takes that very result set out of the queue and deletes it; nothing when it has left already.
+  void dropPending(DiscoverResults* results);
   void prepareDiscoveredDrawers(DiscoverResults& results);
   void dropUnusedBuses(DiscoverResults& results);
   void compareWithDiscovery(DiscoverResults& results);

@@ -71,7 +71,7 @@ DiscoverLists NetworkImages::processDiscoverResults() {
   } catch (const std::exception& e) {
     ITrace::write(std::string("NetworkImages::processDiscoverResults: the merge failed: ") +
                   e.what());
-    dropFirstPending();
+    dropPending(results);
   }
   closeDiscovery(results != nullptr);
   return iDiscoverLists;
@@ -87,7 +87,7 @@ DiscoverLists NetworkImages::processFirstDiscovery() {
   } catch (const std::exception& e) {
     ITrace::write(std::string("NetworkImages::processFirstDiscovery: the merge failed: ") +
                   e.what());
-    dropFirstPending();
+    dropPending(results);
   }
   closeDiscovery(results != nullptr);
   return iDiscoverLists;
@@ -102,6 +102,17 @@ void NetworkImages::dropFirstPending() {
     if (iPendingResults.empty()) return;
     results = iPendingResults.front();
     iPendingResults.pop_front();
+  }
+  delete results;
+}
+
+// A failed merge may have dropped its result set already: only that one may go, never the next.
+void NetworkImages::dropPending(DiscoverResults* results) {
+  {
+    std::lock_guard<std::mutex> lock(iPendingLock);
+    auto it = std::find(iPendingResults.begin(), iPendingResults.end(), results);
+    if (it == iPendingResults.end()) return;
+    iPendingResults.erase(it);
   }
   delete results;
 }
@@ -145,13 +156,25 @@ void NetworkImages::mergeResults(DiscoverResults& r) {
   for (Network* net : std::vector<Network*>(iNetworks))
     if (net != iDefaultNetwork) net->migrateNetwork(*iDefaultNetwork);
   iNetworks.clear();
-  rebuildBuses(r);
-  for (Connection* c : r.iConnections) c->updateType();
-  dropFirstPending();
-  resolveIntoNetworks();
-  addToNetworks(iDefaultNetwork);
-  processMissing();
-  resolveNetworkNames(recorded);
+  try {
+    rebuildBuses(r);
+    for (Connection* c : r.iConnections) c->updateType();
+    dropFirstPending();
+    resolveIntoNetworks();
+    addToNetworks(iDefaultNetwork);
+    processMissing();
+    resolveNetworkNames(recorded);
+  } catch (...) {
+    // The set keeps its networks: rebuilt from the default network where that still works,
+    // and the default network in any case.
+    try {
+      if (iNetworks.empty()) resolveIntoNetworks();
+      resolveNetworkNames(recorded);
+    } catch (...) {
+    }
+    keepInSet(iDefaultNetwork);
+    throw;
+  }
   for (Network* net : iNetworks) {
     if (net == iDefaultNetwork) continue;
     if (net->isUnrecorded(recorded)) iDiscoverLists.iNewNetworks.push_back(net);
@@ -195,9 +218,12 @@ void NetworkImages::prepareDiscoveredDrawers(DiscoverResults& r) {
   for (SmartDrawer* drawer : r.iSmartDrawers.elements()) {
     all.append(drawer->createBlanks());
     takeMade(all);
+    // The blanks are devices of the results like any other: the comparison finds its twins
+    // among those.
     for (PhysicalDevice* device : all.iAddedDevices) {
       if (auto* blank = dynamic_cast<Blank*>(device)) r.iBlanks.add(blank);
       r.iDL.add(device);
+      r.iDevices.add(device);
     }
   }
   for (SmartDrawer* drawer : r.iSmartDrawers.elements()) drawer->swapPorts();

@@ -1,13 +1,17 @@
 // Discoveries merged into a live management set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "discover/tests/simfixture.h"
+#include "model/blank.h"
 #include "model/bus.h"
 #include "model/connect.h"
 #include "model/intcont.h"
 #include "model/logdisk.h"
 #include "model/network.h"
 #include "model/physdisk.h"
+#include "model/slot.h"
 
 namespace discovertest {
 namespace {
@@ -250,6 +254,159 @@ TEST_F(SimulatedHosts, ARunEndedByAFailureIsReportedAsAnErrorAndStillClosed) {
   set->processDiscoverResults();  // what the window does on the error
   EXPECT_FALSE(set->discoverRunning());
   EXPECT_EQ(funnel.ids().back(), NetworkImages::processingCompleteId);
+}
+
+}  // namespace
+}  // namespace discovertest
+
+namespace discovertest {
+namespace {
+
+// The blank fillers of the set, present and missing.
+struct Blanks {
+  std::vector<Blank*> present, missing;
+  std::size_t withoutSlot = 0;
+};
+
+Blanks blanksOf(NetworkImages& set) {
+  Blanks b;
+  for (Network* n : set.allNetworks()) {
+    for (Blank* blank : n->blanks()) {
+      b.present.push_back(blank);
+      if (blank->slot() == nullptr) ++b.withoutSlot;
+    }
+    for (Device* d : n->missingDevices())
+      if (d->whatClassAmI() == CT_Blank) b.missing.push_back(static_cast<Blank*>(d));
+  }
+  // The networks' order may change with a merge; the blanks are compared as a set.
+  std::sort(b.present.begin(), b.present.end());
+  return b;
+}
+
+std::size_t missingConnections(NetworkImages& set) {
+  std::size_t n = 0;
+  for (Network* net : set.allNetworks()) n += net->missingConnections().size();
+  return n;
+}
+
+// The enclosure's bay of that slot: a blank filler, or nothing in it.
+void setBay(agentsim::Scenario& s, int slot, bool blank) {
+  const std::size_t enclosure = *s.resourceByName("enc0");
+  std::erase_if(s.bays, [&](const agentsim::Bay& b) { return b.slot == slot; });
+  if (blank) s.bays.push_back(agentsim::Bay{enclosure, slot, std::nullopt});
+  s.resources[enclosure].ses.bays[slot - 1].contents = blank ? 1 : 0;
+}
+
+TEST_F(SimulatedHosts, ARediscoveredEnclosureKeepsItsBlanksAndMarksOnlyWhatChanged) {
+  serveFile("enclosure.scn");
+  server->update([](agentsim::Scenario& s) { setBay(s, 16, false); });
+  openSet({"127.0.0.2"});
+  ASSERT_NE(discover(), nullptr);
+  set->processDiscoverResults();
+  const Blanks first = blanksOf(*set);
+  ASSERT_EQ(first.present.size(), 5u);  // slots 7, 8, 13, 14, 15
+  EXPECT_EQ(first.withoutSlot, 0u);
+  Blank* fifteen = nullptr;
+  for (Blank* blank : first.present)
+    if (blank->slot() && blank->slot()->iNumber == 15) fifteen = blank;
+  ASSERT_NE(fifteen, nullptr);
+
+  // Nothing changed: nothing new, nothing missing, the same blanks in their slots.
+  ASSERT_NE(discover(), nullptr);
+  DiscoverLists lists = set->processDiscoverResults();
+  Blanks again = blanksOf(*set);
+  EXPECT_EQ(again.present, first.present);
+  EXPECT_TRUE(again.missing.empty());
+  EXPECT_EQ(again.withoutSlot, 0u);
+  EXPECT_TRUE(lists.iNewDevices.empty());
+  EXPECT_TRUE(lists.iNewConnections.empty());
+  EXPECT_EQ(missingConnections(*set), 0u);
+  for (Blank* blank : again.present) EXPECT_FALSE(blank->isNew() || blank->isMissing());
+
+  // The blank of slot 15 taken out, one put into slot 16.
+  server->update([](agentsim::Scenario& s) {
+    setBay(s, 15, false);
+    setBay(s, 16, true);
+  });
+  ASSERT_NE(discover(), nullptr);
+  lists = set->processDiscoverResults();
+  const Blanks changed = blanksOf(*set);
+  ASSERT_EQ(changed.missing.size(), 1u);
+  EXPECT_EQ(changed.missing.front(), fifteen);
+  EXPECT_EQ(changed.present.size(), 5u);
+  EXPECT_EQ(changed.withoutSlot, 0u);
+  std::size_t added = 0;
+  for (Blank* blank : changed.present)
+    if (blank->isNew()) {
+      ++added;
+      EXPECT_EQ(blank->slot()->iNumber, 16);
+      EXPECT_TRUE(lists.iNewDevices.contains(blank));
+    }
+  EXPECT_EQ(added, 1u);
+}
+
+}  // namespace
+}  // namespace discovertest
+
+namespace discovertest {
+namespace {
+
+// Merges that move devices between networks (a loop broken and cabled anew, devices gone and
+// come back) leave a set that saves and loads back as it was.
+TEST_F(SimulatedHosts, ASetSavedAfterMergesAndMigrationsLoadsBackEqual) {
+  serveFile("one-loop.scn");
+  openSet({"127.0.0.2"});
+  ASSERT_NE(discover(), nullptr);
+  set->processDiscoverResults();
+  server->update(changeOneLoop);
+  ASSERT_NE(discover(), nullptr);
+  set->processDiscoverResults();
+  server->update(
+      [](agentsim::Scenario& s) { s = agentsim::Scenario::load(scenarioPath("one-loop.scn")); });
+  ASSERT_NE(discover(), nullptr);
+  set->processDiscoverResults();
+  const std::string first = test::saveSet(*set, "merged.kls");
+  NetworkImages loaded(NetworkImages::liveMode);
+  ASSERT_NO_THROW(test::loadSet(loaded, first));
+  const std::string second = test::saveSet(loaded, "merged-again.kls");
+  EXPECT_EQ(withoutRules(test::withoutSaveTime(test::readWhole(first))),
+            withoutRules(test::withoutSaveTime(test::readWhole(second))));
+  loaded.close();
+}
+
+}  // namespace
+}  // namespace discovertest
+
+namespace discovertest {
+namespace {
+
+TEST_F(SimulatedHosts, AMergeThatFailsLateDropsOnlyItsOwnResult) {
+  serveFile("one-loop.scn");
+  openSet({"127.0.0.2"});
+  ASSERT_NE(discover(), nullptr);
+  set->processDiscoverResults();
+  // Two result sets of a changed loop wait; the first fails once its merge has dropped it, when
+  // the set tells its observers that the networks changed.
+  server->update(changeOneLoop);
+  ASSERT_NE(discover(), nullptr);
+  ASSERT_NE(discover(), nullptr);
+  ASSERT_EQ(set->pendingResultCount(), 2u);
+
+  bool failed = false;
+  IFunctionObserver observer([&](const INotificationEvent& event) {
+    if (event.notificationId() != NetworkImages::networkChangedId || failed) return;
+    failed = true;
+    throw IException("the window failed");
+  });
+  set->addObserver(observer);
+  set->processDiscoverResults();
+  set->removeObserver(observer);
+  ASSERT_TRUE(failed);
+  ASSERT_EQ(set->pendingResultCount(), 1u) << "the next result set is still queued";
+  EXPECT_NE(onlyNetwork(*set), nullptr) << "the set keeps its network";
+  set->processDiscoverResults();
+  EXPECT_EQ(set->pendingResultCount(), 0u);
+  EXPECT_NE(onlyNetwork(*set), nullptr);
 }
 
 }  // namespace

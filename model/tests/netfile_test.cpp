@@ -2,6 +2,7 @@
 // damaged files fail with a clear error.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -142,6 +143,23 @@ std::string blockOf(const std::string& text, const std::string& head) {
   return text.substr(start, end - start);
 }
 
+TEST_F(SavedNetwork, ACableWhoseBusIsNotAmongTheNetworksLoadsWithNoBus) {
+  const std::string stray = damaged(first, "iBus: 4\r\n", "iBus: 999\r\n");
+  NetworkImages other(NetworkImages::planMode);
+  other.open();
+  LoadedNetwork loaded(stray, hosts.size(), other);
+  Network& copy = *loaded.network;
+  EXPECT_EQ(copy.connections().size(), 11u);
+  EXPECT_EQ(copy.buses().size(), 2u);
+  // The cable takes no bus from its own line; the bus that lists it still holds it.
+  for (Connection* c : copy.connections()) {
+    EXPECT_EQ(c->iPorts.size(), 2u);
+    if (c->iBus == nullptr) continue;
+    const ConnectionRefColl& held = c->iBus->connections();
+    EXPECT_NE(std::find(held.begin(), held.end(), c), held.end());
+  }
+}
+
 TEST_F(SavedNetwork, ADamagedFileFailsWithAClearErrorAndLeavesNothingBehind) {
   const std::string text = readWhole(first);
   const std::string bus = blockOf(text, "object_type: Bus");
@@ -158,8 +176,8 @@ TEST_F(SavedNetwork, ADamagedFileFailsWithAClearErrorAndLeavesNothingBehind) {
   const std::vector<Case> cases{
       {"deleted block", damaged(first, bus, ""), "Bus block"},
       {"duplicated block", damaged(first, bus, bus + bus), "block with Ref_Id"},
-      {"reference to nothing", damaged(first, "iBus: 4\r\n", "iBus: 999\r\n"),
-       "names 999 as its iBus"},
+      {"reference to nothing", damaged(first, "iConnection: 6\r\n", "iConnection: 999\r\n"),
+       "names 999 as its iConnection"},
       {"cable with one end", damaged(first, connect, oneEnd), "does not join two ports"},
       {"truncated file", truncated, "line"},
   };
