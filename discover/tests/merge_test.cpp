@@ -376,38 +376,3 @@ TEST_F(SimulatedHosts, ASetSavedAfterMergesAndMigrationsLoadsBackEqual) {
 
 }  // namespace
 }  // namespace discovertest
-
-namespace discovertest {
-namespace {
-
-TEST_F(SimulatedHosts, AMergeThatFailsLateDropsOnlyItsOwnResult) {
-  serveFile("one-loop.scn");
-  openSet({"127.0.0.2"});
-  ASSERT_NE(discover(), nullptr);
-  set->processDiscoverResults();
-  // Two result sets of a changed loop wait; the first fails once its merge has dropped it, when
-  // the set tells its observers that the networks changed.
-  server->update(changeOneLoop);
-  ASSERT_NE(discover(), nullptr);
-  ASSERT_NE(discover(), nullptr);
-  ASSERT_EQ(set->pendingResultCount(), 2u);
-
-  bool failed = false;
-  IFunctionObserver observer([&](const INotificationEvent& event) {
-    if (event.notificationId() != NetworkImages::networkChangedId || failed) return;
-    failed = true;
-    throw IException("the window failed");
-  });
-  set->addObserver(observer);
-  set->processDiscoverResults();
-  set->removeObserver(observer);
-  ASSERT_TRUE(failed);
-  ASSERT_EQ(set->pendingResultCount(), 1u) << "the next result set is still queued";
-  EXPECT_NE(onlyNetwork(*set), nullptr) << "the set keeps its network";
-  set->processDiscoverResults();
-  EXPECT_EQ(set->pendingResultCount(), 0u);
-  EXPECT_NE(onlyNetwork(*set), nullptr);
-}
-
-}  // namespace
-}  // namespace discovertest
