@@ -65,6 +65,15 @@ NetworkImages::DiscoverId NetworkImages::discover(bool gatherFullAttrs, bool pol
   // Cleared here, not on the run's thread, so that a kill right after this call is honoured.
   controller.clearKill();
   iDiscoverThreadBusy = true;
+  struct Unstarted {  // a thread that cannot be made leaves no run behind
+    NetworkImages& set;
+    bool started = false;
+    ~Unstarted() {
+      if (started) return;
+      set.iDiscoverThreadBusy = false;
+      set.iDiscoverRunning = 0;
+    }
+  } unstarted{*this};
   iDiscoverThread = std::thread([this, &controller, hosts = hostList()] {
     try {
       controller.discover(hosts);
@@ -77,6 +86,7 @@ NetworkImages::DiscoverId NetworkImages::discover(bool gatherFullAttrs, bool pol
     }
     iDiscoverThreadBusy = false;
   });
+  unstarted.started = true;
   return iDiscoverThread.get_id();
 }
 
