@@ -2,16 +2,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "discover/tests/simfixture.h"
 #include "model/blank.h"
 #include "model/bus.h"
 #include "model/connect.h"
+#include "model/empty.h"
 #include "model/intcont.h"
 #include "model/logdisk.h"
 #include "model/network.h"
 #include "model/physdisk.h"
 #include "model/slot.h"
+#include "model/unknown.h"
+#include "platform/exception.h"
 
 namespace discovertest {
 namespace {
@@ -372,6 +379,109 @@ TEST_F(SimulatedHosts, ASetSavedAfterMergesAndMigrationsLoadsBackEqual) {
   EXPECT_EQ(withoutRules(test::withoutSaveTime(test::readWhole(first))),
             withoutRules(test::withoutSaveTime(test::readWhole(second))));
   loaded.close();
+}
+
+}  // namespace
+}  // namespace discovertest
+
+namespace discovertest {
+namespace {
+
+// Each network of the set but the default one: its name and the identifiers of its devices, and
+// the number of its cables.
+std::map<std::string, std::pair<std::vector<std::string>, std::size_t>> networksOf(
+    NetworkImages& set) {
+  std::map<std::string, std::pair<std::vector<std::string>, std::size_t>> shape;
+  for (Network* n : set.allNetworks()) {
+    if (n == set.defaultNetwork()) continue;
+    std::vector<std::string> ids;
+    auto take = [&](const auto& devices) {
+      for (const auto* d : devices) ids.push_back(resourceKey(d->resourceId()).rid);
+    };
+    take(n->physicalDisks());
+    take(n->logicalDisks());
+    take(n->controllers());
+    take(n->unknowns());
+    take(n->blanks());
+    take(n->empties());
+    std::sort(ids.begin(), ids.end());
+    shape[n->name()] = {ids, n->connections().size()};
+  }
+  return shape;
+}
+
+// The failing observer outlives the set: the set's connections may still tell it something while
+// the set closes.
+class FailingMerge : public SimulatedHosts {
+ protected:
+  void TearDown() override {
+    if (set) {
+      set->waitForDiscovery();
+      set->removeObserver(failing);
+    }
+    SimulatedHosts::TearDown();
+  }
+
+  // Throws once, on the first notification with that identifier.
+  void failOn(INotificationId id) {
+    failId = std::move(id);
+    failed = false;
+  }
+
+  INotificationId failId;
+  bool failed = false;
+  IFunctionObserver failing{[this](const INotificationEvent& event) {
+    if (failed || event.notificationId() != failId) return;
+    failed = true;
+    throw IException("the window failed");
+  }};
+};
+
+// The merge has moved every network into the default one when the kind of a discovered cable is
+// decided; a failure there leaves the networks as they were.
+TEST_F(FailingMerge, AMergeThatFailsAfterTheNetworksMovedKeepsThemAsTheyWere) {
+  serveFile("enclosure.scn");
+  openSet({"127.0.0.2"});
+  ASSERT_NE(discover(), nullptr);
+  set->processDiscoverResults();
+  const auto before = networksOf(*set);
+  ASSERT_FALSE(before.empty());
+
+  DiscoverResults* results = discover();
+  ASSERT_NE(results, nullptr);
+  failOn(Connection::connTypeChangedId);
+  for (Connection* c : results->iConnections) c->addObserver(failing);
+  set->processDiscoverResults();
+  ASSERT_TRUE(failed) << "no discovered cable changed its kind during the merge";
+  EXPECT_EQ(set->pendingResultCount(), 0u);
+  EXPECT_FALSE(set->discoverRunning());
+  EXPECT_EQ(networksOf(*set), before);
+  const auto& all = set->allNetworks();
+  EXPECT_TRUE(std::find(all.begin(), all.end(), set->defaultNetwork()) != all.end())
+      << "the default network stays in the set";
+}
+
+// Only one discovery runs at a time, so the second result set is queued by hand; the first fails
+// after its merge has taken it out of the queue, when the set tells that the networks changed.
+TEST_F(FailingMerge, AFailedMergeDropsOnlyItsOwnResult) {
+  serveFile("one-loop.scn");
+  openSet({"127.0.0.2"});
+  ASSERT_NE(discover(), nullptr);
+  set->processDiscoverResults();
+  server->update(changeOneLoop);
+  ASSERT_NE(discover(), nullptr);
+  auto* next = new DiscoverResults();
+  set->add(next);
+  ASSERT_EQ(set->pendingResultCount(), 2u);
+
+  failOn(NetworkImages::networkChangedId);
+  set->addObserver(failing);
+  set->processDiscoverResults();
+  set->removeObserver(failing);
+  ASSERT_TRUE(failed);
+  ASSERT_EQ(set->pendingResultCount(), 1u) << "the next result set is still queued";
+  EXPECT_EQ(set->firstPendingResults(), next);
+  EXPECT_NE(onlyNetwork(*set), nullptr) << "the set keeps its network";
 }
 
 }  // namespace
