@@ -3,6 +3,8 @@
 // counters. The services live with the event machinery above the model; the set owns the one it
 // is given (none: nothing is polled). Called on the window thread.
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "model/fwd.h"
@@ -24,10 +26,17 @@ class EventServicesHook {
   // Stops watching one adapter, or every adapter of a host.
   virtual void deregisterCont(Controller& adapter) = 0;
   virtual void deregisterConts(Host& host) = 0;
+  // Seconds between passes, or 2000 for no polling (NetworkImages::pollingInterval).
+  virtual void setPollingInterval(int seconds) {}
   // Discovery's forced pass: starts one polling pass now unless one runs; whether a polling pass
-  // runs. Any thread.
+  // runs; waits at most `bound` for a running pass to end and answers whether none runs. Any
+  // thread.
   virtual void pollTick() {}
   virtual bool pollRunning() const { return false; }
+  virtual bool waitForPollEnd(std::chrono::milliseconds bound) {
+    if (pollRunning()) std::this_thread::sleep_for(bound);
+    return !pollRunning();
+  }
 };
 
 }  // namespace kovra

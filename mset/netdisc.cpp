@@ -244,7 +244,8 @@ void NetworkImages::progress(Progress* report) {
 void NetworkImages::pollEventsOnce(const std::function<bool()>& stop) {
   if (!iEventServices) return;
   iEventServices->pollTick();
-  while (iEventServices->pollRunning() && !stop()) std::this_thread::sleep_for(kPollWait);
+  while (!iEventServices->waitForPollEnd(kPollWait) && !stop()) {
+  }
 }
 
 void NetworkImages::registerAdapter(Controller& adapter) {

@@ -6,6 +6,8 @@
 #include <deque>
 #include <memory>
 
+#include "core/resid.h"
+
 namespace kovra::agentsim {
 
 using kovra::llwire::Decoded;
@@ -263,6 +265,14 @@ Answers::Answers(Scenario scenario) : iScenario(std::move(scenario)) {
   const auto& res = iScenario.resources;
   for (std::size_t i = 0; i < res.size(); ++i)
     iByWire[{res[i].tech, res[i].major, res[i].minor, res[i].rid}] = i;
+  for (std::size_t i = 0; i < res.size(); ++i) {
+    if (res[i].major != kAdapter) continue;
+    ResourceId id;
+    id.Rid = res[i].rid;
+    const std::tuple<int, int, int, std::string> key{res[i].tech, res[i].major, res[i].minor,
+                                                     id.successor().Rid};
+    if (!iByWire.count(key)) iCompanions[key] = i;
+  }
   iLinks.resize(res.size());
   for (std::size_t c = 0; c < iScenario.cables.size(); ++c) {
     const Cable& k = iScenario.cables[c];
@@ -678,9 +688,20 @@ bool Answers::answer(const Host& host, int proc, const char* args, std::size_t s
       Decoded<ll_getattr_args> a(xdr_ll_getattr_args);
       if (!a.decode(args, size)) return false;
       std::vector<std::size_t> found;
+      std::vector<const ll_resource_id*> companionIds;  // null: the resource itself
       for (u_int i = 0; i < a->resources.ll_resource_id_list_len; ++i) {
-        auto r0 = lookup(a->resources.ll_resource_id_list_val[i]);
-        if (r0) found.push_back(*r0);
+        const ll_resource_id& asked = a->resources.ll_resource_id_list_val[i];
+        if (auto r0 = lookup(asked)) {
+          found.push_back(*r0);
+          companionIds.push_back(nullptr);
+          continue;
+        }
+        auto c = iCompanions.find(
+            {asked.type.TechCode, asked.type.MajorType, asked.type.MinorType, rid(asked)});
+        if (c != iCompanions.end() && seen[c->second]) {
+          found.push_back(c->second);
+          companionIds.push_back(&asked);
+        }
       }
       if (found.empty()) return noDevice();
       ll_getattr_res r = zeroed<ll_getattr_res>();
@@ -694,11 +715,17 @@ bool Answers::answer(const Host& host, int proc, const char* args, std::size_t s
         if (wanted.empty()) wanted = codes(found[i], host);
         std::vector<std::pair<int, std::vector<Value>>> got;
         for (int code : wanted) {
+          const bool counter =
+              code == kRdeTopVersion || code == kRdeLogVersion || code == kRdeErrVersion;
+          if (companionIds[i] != nullptr) {
+            if (counter) got.emplace_back(code, std::vector<Value>{number(1, 0)});
+            continue;
+          }
           auto v = values(found[i], host, code);
           if (!v.empty()) got.emplace_back(code, std::move(v));
         }
         ll_resource_attrs& ra = list.ll_resource_attrs_list_val[i];
-        ra.resource = Reply::id(res[found[i]]);
+        ra.resource = companionIds[i] ? *companionIds[i] : Reply::id(res[found[i]]);
         ra.attributes.ll_attr_list_len = u_int(got.size());
         ra.attributes.ll_attr_list_val = reply.alloc<ll_attr>(got.size());
         for (std::size_t k = 0; k < got.size(); ++k) {

@@ -70,6 +70,9 @@ class Answers {
 
   Scenario iScenario;
   std::map<std::tuple<int, int, int, std::string>, std::size_t> iByWire;
+  // An adapter's second resource (identifier bytes one larger) -> the adapter. It answers only
+  // the change counters, all 0, and only to hosts that see the adapter.
+  std::map<std::tuple<int, int, int, std::string>, std::size_t> iCompanions;
   std::vector<std::vector<Link>> iLinks;              // per resource
   std::map<std::string, std::vector<bool>> iVisible;  // per host name
   std::vector<Loop> iLoops;

@@ -1,0 +1,128 @@
+// The event log and the event polling: the latency of one add while 4 threads log at once and 3
+// observers copy each entry (as the monitor, the forwarder and the main window do), with the
+// median and 99th percentile; and one poll pass over 50 adapters of simulated agents (16 hosts)
+// on loopback, with the agent calls it makes.
+// bench-deps: eventsvc discover mset model agent events agentsim
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "agent/agentcall.h"
+#include "events/eventlog.h"
+#include "events/services/evntsvcs.h"
+#include "mset/netimage.h"
+#include "rules/ruleset.h"
+#include "tools/agentsim/server.h"
+
+namespace {
+
+using namespace kovra;
+using Clock = std::chrono::steady_clock;
+
+// What an observer of the log does on the adding thread: copy the entry and queue it.
+class CopyingObserver : public IObserver {
+ public:
+  void dispatchNotificationEvent(const INotificationEvent& event) override {
+    if (event.notificationId() != eventLog::eventLogged) return;
+    EventEntry entry = eventLog::instance().lastEntry();
+    std::lock_guard<std::mutex> lock(iLock);
+    iQueue.push_back(std::move(entry));
+    if (iQueue.size() > 1000) iQueue.pop_front();
+  }
+
+ private:
+  std::mutex iLock;
+  std::deque<EventEntry> iQueue;
+};
+
+void BM_EventLogAddFourThreadsThreeObservers(benchmark::State& state) {
+  constexpr int kThreads = 4;
+  constexpr int kPerThread = 5000;
+  eventLog& log = eventLog::instance();
+  CopyingObserver observers[3];
+  for (CopyingObserver& o : observers) log.addObserver(o);
+  std::vector<double> latencies;
+  for (auto _ : state) {
+    log.clear();
+    std::vector<std::vector<double>> each(kThreads);
+    const auto start = Clock::now();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+      threads.emplace_back([&log, &mine = each[t], t] {
+        mine.reserve(kPerThread);
+        for (int i = 0; i < kPerThread; ++i) {
+          const LoggedEvent event(110, "Disk " + std::to_string(t * kPerThread + i) + " missing",
+                                  "0x1,7,2,4441");
+          const auto a = Clock::now();
+          log.add(event);
+          mine.push_back(std::chrono::duration<double, std::micro>(Clock::now() - a).count());
+        }
+      });
+    for (std::thread& thread : threads) thread.join();
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    latencies.clear();
+    for (const auto& mine : each) latencies.insert(latencies.end(), mine.begin(), mine.end());
+  }
+  for (CopyingObserver& o : observers) log.removeObserver(o);
+  log.clear();
+  std::sort(latencies.begin(), latencies.end());
+  state.counters["adds"] = kThreads * kPerThread;
+  state.counters["p50_us"] = latencies[latencies.size() / 2];
+  state.counters["p99_us"] = latencies[latencies.size() * 99 / 100];
+  state.counters["max_us"] = latencies.back();
+}
+BENCHMARK(BM_EventLogAddFourThreadsThreeObservers)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_PollPassFiftyAdapters(benchmark::State& state) {
+  if (!agentsim::ensureRpcbind()) {
+    state.SkipWithError("rpcbind is needed");
+    return;
+  }
+  static RuleSet shipped(
+      (std::filesystem::path(__FILE__).parent_path().parent_path() / "resources" / "kovra.rul")
+          .string());
+  NetworkImages::setRules(&shipped);
+  setRpcTimeoutBase(30);
+  agentsim::ServerOptions options;
+  options.registerWithRpcbind = true;
+  agentsim::Server server(agentsim::Scenario::parse(agentsim::generateScenario(16, 50, 200)),
+                          options);
+  server.start();
+  NetworkImages set(NetworkImages::liveMode);
+  set.open();
+  auto owned = std::make_unique<EventServices>();
+  EventServices& services = *owned;
+  set.setEventServices(std::move(owned));
+  for (const agentsim::Host& host : server.scenario().hosts) set.addHost(host.address);
+  set.discover(true, false);
+  set.waitForDiscovery();
+  set.processDiscoverResults();
+  services.setPollingInterval(EventServices::kPollingOff);
+  if (services.watchedCount() != 50) {
+    state.SkipWithError("not every adapter is watched");
+    return;
+  }
+  std::uint64_t calls = 0;
+  for (auto _ : state) {
+    const std::uint64_t before = server.calls();
+    services.pollAgents();
+    calls = server.calls() - before;
+  }
+  state.counters["adapters"] = static_cast<double>(services.watchedCount());
+  state.counters["calls_per_pass"] = static_cast<double>(calls);
+  set.close();
+  eventLog::instance().clear();
+}
+BENCHMARK(BM_PollPassFiftyAdapters)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

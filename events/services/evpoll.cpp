@@ -1,0 +1,161 @@
+// One poll pass: the change counters of every watched adapter and of the resource that follows
+// it, compared with the values of the pass before, and a change report for each that moved.
+#include <memory>
+#include <set>
+
+#include "agent/llaccess.h"
+#include "core/resattrs.h"
+#include "events/services/evntsvcs.h"
+#include "model/bus.h"
+#include "model/controller.h"
+#include "model/host.h"
+#include "model/intcont.h"
+#include "model/logdisk.h"
+#include "mset/netimage.h"
+#include "mset/progress.h"
+#include "platform/exception.h"
+#include "platform/restext.h"
+#include "platform/strings.h"
+#include "platform/trace.h"
+
+namespace kovra {
+
+namespace {
+
+constexpr int kRdeName = 5;
+
+std::uint32_t counterOf(const ResourceAttrs& record, const char* name) {
+  const Attribute* value = record.attributes().find(name);
+  if (value == nullptr) throw IAccessError(std::string("Event counter missing: ") + name);
+  return toUInt32(value->valueString());
+}
+
+// One counter of the six, in the order they are compared and reported.
+struct CounterSlot {
+  const char* newPrefix;
+  const char* oldPrefix;
+  std::uint8_t kind;
+  bool resourceA;
+  std::uint32_t EventCounters::*field;
+};
+
+const CounterSlot kSlots[] = {
+    {"Top A new  ", "Top A old  ", PK_TopologyEvent, true, &EventCounters::topologyVersion},
+    {"Ld A new  ", "Ld A old  ", PK_LogicalDiskEvent, true, &EventCounters::logVersion},
+    {"Err A new  ", "Err A old  ", PK_ErrorLogEvent, true, &EventCounters::errorVersion},
+    {"Top B new  ", "Top B old  ", PK_TopologyEvent, false, &EventCounters::topologyVersion},
+    {"Ld B new  ", "Ld B old  ", PK_LogicalDiskEvent, false, &EventCounters::logVersion},
+    {"Err B new  ", "Err B old  ", PK_ErrorLogEvent, false, &EventCounters::errorVersion},
+};
+
+std::uint32_t kindWord(std::uint8_t kind) {
+  return kind == PK_TopologyEvent ? 12184 : kind == PK_LogicalDiskEvent ? 12185 : 12186;
+}
+
+// What a report puts out of sync: the devices on the adapter's loops (the adapter itself when it
+// has none), or its logical disks.
+void markOutOfSync(Controller& adapter, std::uint8_t kind) {
+  if (kind == PK_LogicalDiskEvent) {
+    for (LogicalDisk* disk : adapter.logicalDisks()) disk->setSync(false);
+    return;
+  }
+  std::set<Bus*> buses;
+  if (auto* real = dynamic_cast<IntController*>(&adapter))
+    for (Bus* bus : real->buses())
+      if (bus != nullptr) buses.insert(bus);
+  if (buses.empty()) {
+    adapter.setSync(false);
+    return;
+  }
+  for (Bus* bus : buses) bus->setDevicesSync(false);
+}
+
+}  // namespace
+
+EventCounters eventCountersOf(const ResourceAttrs& record) {
+  return EventCounters{counterOf(record, "RDE_TopVersion"), counterOf(record, "RDE_LogVersion"),
+                       counterOf(record, "RDE_ErrVersion")};
+}
+
+void EventServices::pollAgents() {
+  ++iPasses;
+  NetworkImages* set = iImages;
+  if (set == nullptr) return;
+  std::vector<Controller*> watched;
+  {
+    std::lock_guard<std::mutex> guard(iListLock);
+    watched = iWatched;
+  }
+  try {
+    for (Controller* adapter : watched) {
+      if (iStopPass) break;
+      pollOneAdapter(*set, *adapter);
+    }
+  } catch (const IException& e) {
+    ITrace::write("EventServices::pollAgents - pass ended: " + e.text());
+  }
+}
+
+void EventServices::pollOneAdapter(NetworkImages& set, Controller& adapter) {
+  // Preparing the request: a failure here ends the whole pass (the caller catches it).
+  Host* host = adapter.discoverHost();
+  if (host == nullptr) throw IAccessError("EventServices::pollAgents - adapter without a host");
+  const ResourceId a = adapter.resourceId();
+  const ResourceId b = a.successor();
+  const ResourceRefColl request{&a, &b};
+
+  EventCounters newA;
+  EventCounters newB;
+  try {
+    std::unique_ptr<AttrResultColl> answer =
+        host->agentAccess().getEventCounters(request, !set.discoverRunning());
+    if (!answer) return;
+    newA = eventCountersOf(answer->elementWithKey(a));
+    newB = eventCountersOf(answer->elementWithKey(b));
+  } catch (const IException&) {
+    return;  // the agent did not answer (or not fully): the next pass finds what changed
+  }
+  if (!adapter.eventCountersRead()) {
+    adapter.setEventCounters(newA);
+    adapter.setCompanionEventCounters(newB);
+    adapter.setEventCountersRead(true);
+    return;
+  }
+  const EventCounters oldA = adapter.eventCounters();
+  const EventCounters oldB = adapter.companionEventCounters();
+  try {
+    for (const CounterSlot& slot : kSlots) {
+      const std::uint32_t now = (slot.resourceA ? newA : newB).*slot.field;
+      const std::uint32_t before = (slot.resourceA ? oldA : oldB).*slot.field;
+      if (now == before) continue;
+      ITrace::write(slot.newPrefix + std::to_string(now));
+      ITrace::write(slot.oldPrefix + std::to_string(before));
+      report(set, adapter, slot.kind, slot.resourceA);
+    }
+  } catch (const IException& e) {
+    // Nothing stored: the same changes are reported again at the next pass.
+    ITrace::write("EventServices::pollAgents - report failed: " + e.text());
+    return;
+  }
+  if (!(newA == oldA)) adapter.setEventCounters(newA);
+  if (!(newB == oldB)) adapter.setCompanionEventCounters(newB);
+}
+
+void EventServices::report(NetworkImages& set, Controller& adapter, std::uint8_t kind,
+                           bool resourceA) {
+  const std::string tail = resourceText(12180) + " " + resourceText(kindWord(kind)) + " " +
+                           resourceText(12181) + " " + resourceText(resourceA ? 12182 : 12183);
+  Progress progress(kind);
+  try {
+    Host* host = adapter.discoverHost();
+    progress.iText = resourceText(12101) + " " + host->getAttribute(kRdeName) + ":" +
+                     adapter.nameForHost(host) + " " + tail;
+  } catch (const IException&) {
+    progress.iText = resourceText(12564) + " " + tail;
+  }
+  progress.iDeviceText = adapter.resourceId().asString();
+  if (!set.discoverRunning()) markOutOfSync(adapter, kind);
+  set.progress(&progress);
+}
+
+}  // namespace kovra

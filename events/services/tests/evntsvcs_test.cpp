@@ -1,0 +1,303 @@
+// The event services against the simulated agent on loopback: a discovered set is watched, a
+// change of the running scenario comes back as a logged change report with the set's
+// notification, and closing the set ends a pass that waits on a slow agent.
+#include "events/services/evntsvcs.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "discover/tests/simfixture.h"
+#include "events/eventlog.h"
+#include "model/bus.h"
+#include "model/intcont.h"
+#include "model/network.h"
+#include "model/physdisk.h"
+#include "platform/trace.h"
+
+namespace kovra {
+namespace {
+
+using agentsim::Scenario;
+using agentsim::Value;
+
+constexpr auto kLiveness = std::chrono::seconds(60);  // only a hang ever reaches it
+
+// Waits until the condition holds; false when it never did within kLiveness.
+bool eventually(const std::function<bool()>& condition) {
+  const auto end = std::chrono::steady_clock::now() + kLiveness;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+// Sets one of an adapter's change counters (attribute 43, 44 or 45) in the running scenario.
+void setCounter(Scenario& s, const std::string& adapter, int code, int value) {
+  auto index = s.resourceByName(adapter);
+  ASSERT_TRUE(index.has_value()) << adapter;
+  s.resources[*index].base[code] = {agentsim::parseValue("uint", std::to_string(value))};
+}
+
+// Takes a disk out of the one-loop scenario's loop: its two cables go, its neighbours are joined.
+void removeDisk(Scenario& s, const std::string& disk) {
+  const std::size_t gone = *s.resourceByName(disk);
+  std::vector<std::pair<std::size_t, std::uint32_t>> ends;
+  std::vector<agentsim::Cable> kept;
+  for (const agentsim::Cable& c : s.cables) {
+    if (c.end1 == gone)
+      ends.emplace_back(c.end2, c.port2);
+    else if (c.end2 == gone)
+      ends.emplace_back(c.end1, c.port1);
+    else
+      kept.push_back(c);
+  }
+  ASSERT_EQ(ends.size(), 2u);
+  kept.push_back(
+      agentsim::Cable{ends[0].first, ends[0].second, 0, ends[1].first, ends[1].second, 0});
+  s.cables = kept;
+}
+
+class WatchedSet : public discovertest::SimulatedHosts {
+ protected:
+  // An open live set with the event services, discovered and merged.
+  void discoverWithServices(const std::vector<std::string>& hosts) {
+    openSet(hosts);
+    auto owned = std::make_unique<EventServices>();
+    services = owned.get();
+    set->setEventServices(std::move(owned));
+    ASSERT_NE(discover(), nullptr);
+    set->processDiscoverResults();
+  }
+
+  std::vector<IntController*> adapters() const {
+    std::vector<IntController*> all;
+    for (Network* network : set->allNetworks())
+      for (Controller* adapter : network->controllers())
+        all.push_back(static_cast<IntController*>(adapter));
+    return all;
+  }
+
+  std::size_t notified(const std::string& id) const {
+    std::size_t count = 0;
+    for (const std::string& seen : funnel.ids()) count += seen == id ? 1 : 0;
+    return count;
+  }
+
+  EventServices* services = nullptr;
+};
+
+TEST_F(WatchedSet, ChangesOfTheRunningAgentAreLoggedReportedAndMarkTheDevices) {
+  serveFile("one-loop.scn");
+  discoverWithServices({"127.0.0.2"});
+  ASSERT_EQ(services->watchedCount(), 1u);
+  IntController* adapter = adapters().at(0);
+  EXPECT_TRUE(adapter->eventCountersRead());
+  const std::string rid = adapter->resourceId().asString();
+
+  // Every device the canvas draws hears when it falls out of sync.
+  std::mutex lock;
+  std::vector<std::string> outOfSync;
+  IFunctionObserver marks([&](const INotificationEvent& e) {
+    if (e.notificationId() != NetworkResource::syncChangedId) return;
+    auto& resource = static_cast<NetworkResource&>(e.notifier());
+    std::lock_guard<std::mutex> guard(lock);
+    if (!resource.inSync()) outOfSync.push_back(resource.displayName());
+  });
+  std::set<NetworkResource*> observed;  // an adapter's two ports reach one loop
+  for (Bus* bus : adapter->buses())
+    for (PhysicalDevice* device : bus->devices()) {
+      device->addObserver(marks);
+      observed.insert(device);
+    }
+  ASSERT_FALSE(observed.empty());
+
+  struct Step {
+    const char* what;
+    std::function<void(Scenario&)> change;
+    INotificationId notification;
+    const char* kindWord;
+  };
+  const std::vector<Step> steps = {
+      {"a disk removed",
+       [](Scenario& s) {
+         removeDisk(s, "d5");
+         setCounter(s, "ssa0", 43, 1);
+       },
+       NetworkImages::topologyEventId, "topology"},
+      {"a disk's state changed",
+       [](Scenario& s) {
+         s.resources[*s.resourceByName("d3")].base[10] = {agentsim::parseValue("realstate", "5")};
+         setCounter(s, "ssa0", 43, 2);
+       },
+       NetworkImages::topologyEventId, "topology"},
+      {"an error-log entry added", [](Scenario& s) { setCounter(s, "ssa0", 45, 7); },
+       NetworkImages::errorLogEventId, "error log"},
+      {"a logical disk changed", [](Scenario& s) { setCounter(s, "ssa0", 44, 1); },
+       NetworkImages::logicalDiskEventId, "logical disk"},
+  };
+  services->setPollingInterval(1);
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    const std::size_t before = notified(step.notification);
+    const std::size_t logged = eventLog::instance().size();
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      outOfSync.clear();
+    }
+    for (NetworkResource* device : observed) device->setSync(true);
+    server->update(step.change);
+    ASSERT_TRUE(eventually([&] { return notified(step.notification) > before; }));
+    ASSERT_TRUE(services->waitForPollEnd(kLiveness));
+    const std::vector<LoggedEvent> events = eventLog::instance().entries();
+    ASSERT_EQ(eventLog::instance().size(), logged + 1);
+    const LoggedEvent& event = events.back();
+    EXPECT_EQ(event.type(), 121);
+    EXPECT_EQ(event.category(), 21);
+    EXPECT_EQ(event.deviceId(), rid);
+    EXPECT_EQ(event.text(),
+              "Change reported by 127.0.0.2:" + adapter->nameForHost(adapter->discoverHost()) +
+                  " - " + step.kindWord + " change on the adapter");
+    std::lock_guard<std::mutex> guard(lock);
+    if (step.notification == NetworkImages::logicalDiskEventId)
+      EXPECT_TRUE(outOfSync.empty());  // the adapter has no logical disks to mark
+    else
+      EXPECT_EQ(outOfSync.size(), observed.size());
+  }
+  for (NetworkResource* device : observed) device->removeObserver(marks);
+
+  // Off: the timer stops and no agent is asked any more.
+  services->setPollingInterval(EventServices::kPollingOff);
+  EXPECT_FALSE(services->isPolling());
+  const std::uint64_t passes = services->passCount();
+  const std::uint64_t calls = server->calls();
+  server->update([](Scenario& s) { setCounter(s, "ssa0", 43, 9); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  EXPECT_EQ(services->passCount(), passes);
+  EXPECT_EQ(server->calls(), calls);
+}
+
+TEST_F(WatchedSet, ThePassComparesEachCounterOnItsOwnAndStoresOnlyWhatChanged) {
+  serveFile("one-loop.scn");
+  discoverWithServices({"127.0.0.2"});
+  services->setPollingInterval(EventServices::kPollingOff);
+  IntController* adapter = adapters().at(0);
+  ITrace::Capture trace;
+  // A counter that goes down is a change too; all three of one resource are reported in order.
+  server->update([](Scenario& s) {
+    setCounter(s, "ssa0", 43, 4);
+    setCounter(s, "ssa0", 44, 4);
+    setCounter(s, "ssa0", 45, 4);
+  });
+  services->pollAgents();
+  server->update([](Scenario& s) { setCounter(s, "ssa0", 44, 2); });
+  services->pollAgents();
+  services->pollAgents();  // the same values again: nothing
+  std::vector<std::string> reports;
+  for (const LoggedEvent& e : eventLog::instance().entries())
+    if (e.type() == 121) reports.push_back(e.text().substr(e.text().find(" - ") + 3));
+  EXPECT_EQ(reports, (std::vector<std::string>{
+                         "topology change on the adapter", "logical disk change on the adapter",
+                         "error log change on the adapter", "logical disk change on the adapter"}));
+  EXPECT_TRUE(trace.contains("Ld A new  2"));
+  EXPECT_TRUE(trace.contains("Ld A old  4"));
+  EXPECT_EQ(adapter->eventCounters(), (EventCounters{4, 2, 4}));
+  EXPECT_EQ(adapter->companionEventCounters(), (EventCounters{0, 0, 0}));
+}
+
+TEST_F(WatchedSet, AReportDuringADiscoveryIsLoggedButNeitherNotifiedNorMarked) {
+  serveFile("one-loop.scn");
+  discoverWithServices({"127.0.0.2"});
+  services->setPollingInterval(EventServices::kPollingOff);
+  IntController* adapter = adapters().at(0);
+  for (Bus* bus : adapter->buses()) bus->setDevicesSync(true);
+  server->update([](Scenario& s) { setCounter(s, "ssa0", 43, 3); });
+  set->setDiscoverRunning(true);
+  set->setEventsArrived(false);
+  services->pollAgents();
+  set->setDiscoverRunning(false);
+  EXPECT_TRUE(set->eventsArrived());
+  EXPECT_EQ(notified(NetworkImages::topologyEventId), 0u);
+  EXPECT_EQ(eventLog::instance().entries().back().type(), 121);
+  for (Bus* bus : adapter->buses())
+    for (PhysicalDevice* device : bus->devices()) EXPECT_TRUE(device->inSync());
+}
+
+agentsim::Fault delay3s() {
+  agentsim::Fault fault;
+  fault.kind = agentsim::FaultKind::delay;
+  fault.procedure = 15;
+  fault.delayMs = 3000;
+  return fault;
+}
+
+// Three hosts with an adapter and two disks each.
+Scenario threeHosts() {
+  std::string text;
+  for (int h = 2; h <= 4; ++h) {
+    const std::string host = "127.0.0." + std::to_string(h);
+    const std::string n = std::to_string(h);
+    text += "host " + host + "\nadapter a" + n + " host=" + host + "\nattr a" + n +
+            " RDE_VPD vpd \"SKERRY-LA4 SN10000" + n + "\"\ndisk d" + n + "x\ndisk d" + n +
+            "y\nattr d" + n + "x RDE_VPD vpd \"FJELL-D9100 SN2000" + n + "1\"\nattr d" + n +
+            "y RDE_VPD vpd \"FJELL-D9100 SN2000" + n + "2\"\ncable a" + n + ".1 d" + n +
+            "x.1\ncable d" + n + "x.2 d" + n + "y.1\ncable d" + n + "y.2 a" + n + ".2\n";
+  }
+  return Scenario::parse(text);
+}
+
+TEST_F(WatchedSet, ClosingTheSetEndsAPassThatWaitsOnASlowAgentAndLeavesNoThread) {
+  serve(threeHosts());
+  discoverWithServices({"127.0.0.2", "127.0.0.3", "127.0.0.4"});
+  ASSERT_EQ(services->watchedCount(), 3u);
+  services->setPollingInterval(EventServices::kPollingOff);
+  // Every agent now answers the counters only after a long delay.
+  server->update([](Scenario& s) {
+    for (agentsim::Host& host : s.hosts) host.faults.push_back(delay3s());
+  });
+  const std::uint64_t before = server->calls();
+  services->pollTick();
+  ASSERT_TRUE(services->pollRunning());
+  ASSERT_TRUE(eventually([&] { return server->calls() > before; }));
+  set->close();
+  EXPECT_FALSE(services->pollRunning());
+  EXPECT_FALSE(services->isPolling());
+  EXPECT_EQ(services->watchedCount(), 0u);
+  // The pass went no further than the agent it was waiting for.
+  EXPECT_EQ(server->calls(), before + 1);
+}
+
+TEST_F(WatchedSet, EachServicesInstanceKeepsItsOwnRegistry) {
+  serveFile("one-loop.scn");
+  discoverWithServices({"127.0.0.2"});
+  IntController* adapter = adapters().at(0);
+  {
+    // A second set (say the source of a merge) starts and closes its own services.
+    EventServices other;
+    NetworkImages source(NetworkImages::liveMode);
+    source.open();
+    other.start(source);
+    other.close();
+  }
+  EXPECT_TRUE(services->isRegistered(adapter->resourceId()));
+  // Registering the watched adapter again attaches nothing twice; deregistering detaches it.
+  services->registerCont(*adapter);
+  EXPECT_EQ(services->watchedCount(), 1u);
+  services->deregisterCont(*adapter);
+  EXPECT_EQ(services->watchedCount(), 0u);
+  EXPECT_FALSE(services->isPolling());  // the last adapter gone stops the timer
+  services->registerCont(*adapter);
+  EXPECT_EQ(services->watchedCount(), 1u);
+  EXPECT_TRUE(services->isPolling());
+}
+
+}  // namespace
+}  // namespace kovra

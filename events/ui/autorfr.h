@@ -1,0 +1,42 @@
+#pragma once
+// AutoRfrMsg: the modeless countdown to an automatic refresh while automatic monitoring is on.
+// It owns the countdown timer (registered with the window lock manager while it counts, so long
+// operations can pause it) and shows the seconds left; its Cancel button withdraws the refresh.
+// The main window observes the timer for the zero and closes the window through the event loop
+// (closeFromAnyThread), never from inside the timer's notification. The user cannot close it
+// otherwise. It deletes itself when closed; the destructor clears iAutoRefreshMessage.
+
+#include <QLabel>
+#include <memory>
+
+#include "events/ui/autotimer.h"
+#include "events/ui/evhost.h"
+#include "events/ui/notice.h"
+
+namespace kovra {
+
+class AutoRfrMsg : public NoticeWindow, private IObserver {
+  Q_OBJECT
+ public:
+  explicit AutoRfrMsg(EventWindowHost& host);
+  ~AutoRfrMsg() override;
+
+  // Starts the timer and registers it with the window lock manager (nothing without a timer).
+  void startCountdown();
+  // Unregisters, resets and deletes the timer; any number of times.
+  void stopCountdown();
+  // The Cancel button (6054).
+  void command();
+
+  AutoRefreshTimer* timer() const { return iTimer.get(); }
+  QString countText() const { return iCount->text(); }
+
+ private:
+  void dispatchNotificationEvent(const INotificationEvent& event) override;
+
+  EventWindowHost& iHost;
+  std::unique_ptr<AutoRefreshTimer> iTimer;
+  QLabel* iCount;
+};
+
+}  // namespace kovra

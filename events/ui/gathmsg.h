@@ -1,0 +1,38 @@
+#pragma once
+// gatherMessage: the busy window shown while a worker thread gathers fresh attribute values of a
+// model object from its agent. It has no button and ignores every command (Enter and Escape do
+// nothing); the worker closes it. runGathering is the whole protocol of a refresh action.
+
+#include <QLabel>
+#include <QPointer>
+#include <chrono>
+#include <functional>
+
+#include "events/ui/notice.h"
+
+namespace kovra {
+
+class gatherMessage : public NoticeWindow {
+  Q_OBJECT
+ public:
+  gatherMessage(QWidget* owner, const QString& title, const QString& text);
+  ~gatherMessage() override;
+  Animation* animation() const { return iAnimation; }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  Animation* iAnimation;
+};
+
+// A refresh action: shows a gatherMessage (owner, title, text) modally while `work` runs on a
+// worker thread that first waits `delay`, with the automatic refresh suspended throughout; a
+// window the worker closes before the modal run would start is never shown. A failure of the
+// work (IException) is shown in an error box afterwards. Answers whether the work succeeded.
+// GUI thread.
+bool runGathering(QWidget* owner, const QString& title, const QString& text,
+                  const std::function<void()>& work,
+                  std::chrono::milliseconds delay = std::chrono::milliseconds(1000));
+
+}  // namespace kovra
