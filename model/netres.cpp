@@ -24,8 +24,7 @@ const INotificationId NetworkResource::stateChangedId = "NetworkResource::stateC
 const INotificationId NetworkResource::syncChangedId = "NetworkResource::syncChangedId";
 
 bool NetworkResource::setSync(bool value) {
-  if (iInSync == value) return false;
-  iInSync = value;
+  if (iInSync.exchange(value) == value) return false;
   notify(syncChangedId);
   return true;
 }

@@ -5,6 +5,7 @@
 // that made the change, when their change state (stateChangedId) or sync flag (syncChangedId)
 // changes. A model object is owned by its container; NetworkResource owns nothing.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -141,7 +142,7 @@ class NetworkResource : public INotifier, public IObserver {
   std::string iUniqueId;
   Host* iDiscoverHost = nullptr;
   int iMark = 0;
-  bool iInSync = true;
+  std::atomic<bool> iInSync{true};  // the event poller marks devices from its thread
 };
 
 }  // namespace kovra

@@ -469,7 +469,7 @@ class NetworkImages : public INotifier {
   std::string iPollingTime;
   std::string iRefId;
   ResourceCounters iCounters{this};
-  bool iOpened = false;
+  std::atomic<bool> iOpened{false};  // read by the agent calls of every thread
   std::string iLastSaveTime;
   std::unique_ptr<EventServicesHook> iEventServices;
   int iMergeSource = 0;

@@ -144,7 +144,6 @@ TEST_F(WatchedSet, ChangesOfTheRunningAgentAreLoggedReportedAndMarkTheDevices) {
       {"a logical disk changed", [](Scenario& s) { setCounter(s, "ssa0", 44, 1); },
        NetworkImages::logicalDiskEventId, "logical disk"},
   };
-  services->setPollingInterval(1);
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
     const std::size_t before = notified(step.notification);
@@ -153,7 +152,10 @@ TEST_F(WatchedSet, ChangesOfTheRunningAgentAreLoggedReportedAndMarkTheDevices) {
       std::lock_guard<std::mutex> guard(lock);
       outOfSync.clear();
     }
+    // The devices are put back in sync while no pass can run.
+    services->setPollingInterval(EventServices::kPollingOff);
     for (NetworkResource* device : observed) device->setSync(true);
+    services->setPollingInterval(1);
     server->update(step.change);
     ASSERT_TRUE(eventually([&] { return notified(step.notification) > before; }));
     ASSERT_TRUE(services->waitForPollEnd(kLiveness));
