@@ -45,7 +45,7 @@ class WindowLockManager : public ModalLockHook {
 
   // The main window: the bottom entry (flag 0) and what isMainWindowBusy asks.
   void setMainWindow(QWidget* mainWindow, std::function<bool()> discoveryRunning);
-  bool isMainWindowBusy() const;
+  bool isMainWindowBusy() const override;
 
   // A message box about to be shown: title and owner (nothing registered, token 0, without
   // either). popMessageBox removes that entry only.
@@ -73,8 +73,8 @@ class WindowLockManager : public ModalLockHook {
 
   void setAutoRefreshTimer(AutoRefreshTimer* timer);
   AutoRefreshTimer* autoRefreshTimer() const { return iAutoRefreshTimer; }
-  void suspendAutoRefresh();
-  void resumeAutoRefresh();
+  void suspendAutoRefresh() override;
+  void resumeAutoRefresh() override;
   bool autoRefreshSuspended() const { return iAutoRefreshSuspended; }
 
   // Forgets every entry, the main window, the lock and the timer (tests).
