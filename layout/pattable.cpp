@@ -11,14 +11,14 @@ namespace kovra {
 
 namespace {
 
-using Spec = DeviceSpecification;
-const Spec k1{0.0, 0.0, 1};
-const Spec k2{0.0, 0.0, 2};
-const Spec k3{0.0, 0.0, 3};
-const Spec k4{0.0, 0.0, 4};
-const Spec kLast{1.0, 0.0, 0};
-const Spec kA{0.0, 1.0, 0};
-const Spec kA1{0.0, 1.0, 1};
+using DevSpec = DeviceSpecification;
+const DevSpec k1{0.0, 0.0, 1};
+const DevSpec k2{0.0, 0.0, 2};
+const DevSpec k3{0.0, 0.0, 3};
+const DevSpec k4{0.0, 0.0, 4};
+const DevSpec kLast{1.0, 0.0, 0};
+const DevSpec kA{0.0, 1.0, 0};
+const DevSpec kA1{0.0, 1.0, 1};
 
 constexpr std::uint8_t abs_ = PR_Absolute;
 constexpr std::uint8_t s = PR_StartDevice;
@@ -49,18 +49,18 @@ Step E(int c, int r, std::uint8_t ref = abs_) {
 Step Ef() { return {PlacementEntry::endingKind, 0, 0, 0, 0, abs_, 0, 1}; }
 
 struct Link {
-  Spec start;
-  Spec end;
+  DevSpec start;
+  DevSpec end;
   bool hasEnd;
   std::vector<Step> steps;
   int maxDevices;
 };
 
-Link L(const Spec& from, const Spec& to, std::vector<Step> steps, int max = 20) {
+Link L(const DevSpec& from, const DevSpec& to, std::vector<Step> steps, int max = 20) {
   return {from, to, true, std::move(steps), max};
 }
-Link O(const Spec& from, std::vector<Step> steps, int max = 20) {
-  return {from, Spec{}, false, std::move(steps), max};
+Link O(const DevSpec& from, std::vector<Step> steps, int max = 20) {
+  return {from, DevSpec{}, false, std::move(steps), max};
 }
 
 using Bus = std::vector<Link>;
@@ -203,19 +203,19 @@ const Bus link13Below = {
     O(k1, {Sf(), P(0, 1, s), M(1, 1, 1, 0, s)}), O(k3, {Sf(), P(0, 1, s), M(-1, 1, -1, 0, s)})};
 // Free pairs below the three MBDs: the first's to its left, the third's to its right, the
 // second's straight down.
-Bus opensLeftBelow(const Spec& k) {
+Bus opensLeftBelow(const DevSpec& k) {
   return {O(k, {Sf(), P(-1, 1, s), M(-2, 1, -1, 0, s)}),
           O(k, {Sf(), P(-1, 2, s), M(-2, 2, -1, 0, s)})};
 }
-Bus opensRightBelow(const Spec& k) {
+Bus opensRightBelow(const DevSpec& k) {
   return {O(k, {Sf(), P(1, 1, s), M(2, 1, 1, 0, s)}), O(k, {Sf(), P(1, 2, s), M(2, 2, 1, 0, s)})};
 }
-Bus loopLeftBelow(const Spec& k) {
+Bus loopLeftBelow(const DevSpec& k) {
   return {L(
       k, k,
       {Sf(), P(-1, 0, s), P(-1, 1, s), M(-2, 1, -1, 0, s), P(-3, 1, s), P(-3, 2, s), P(0, 2, s)})};
 }
-Bus loopRightBelow(const Spec& k) {
+Bus loopRightBelow(const DevSpec& k) {
   return {L(k, k,
             {Sf(), P(1, 0, s), P(1, 1, s), M(2, 1, 1, 0, s), P(3, 1, s), P(3, 2, s), P(0, 2, s)})};
 }

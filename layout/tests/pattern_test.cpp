@@ -1,4 +1,4 @@
-// The layout records and the table of patterns: structure, counts, the MBD each specification
+// The layout records and the table of patterns: structure, counts, the MBD each device description
 // names, and the table built once.
 #include "layout/pattern.h"
 
@@ -153,7 +153,7 @@ TEST(PatternTable, CopiesOfABusPatternAreSeparateRecords) {
 
 TEST(DeviceSpecification, NamesTheMbdByCountIndexAndBase) {
   struct Case {
-    DeviceSpecification spec;
+    DeviceSpecification devSpec;
     int count;
     int busIndex;
     int position;
@@ -163,11 +163,11 @@ TEST(DeviceSpecification, NamesTheMbdByCountIndexAndBase) {
       {{0.5, 0.0, 0}, 3, 1, 1}, {{-0.5, 0.0, 0}, 1, 1, 0},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(c.spec.position(c.count, c.busIndex), c.position);
+    EXPECT_EQ(c.devSpec.position(c.count, c.busIndex), c.position);
     MbdSequence sequence;
     for (int i = 1; i <= c.count; ++i)
       sequence.push_back(reinterpret_cast<PhysicalDevice*>(static_cast<std::uintptr_t>(i * 16)));
-    PhysicalDevice* chosen = c.spec.select(sequence, c.busIndex);
+    PhysicalDevice* chosen = c.devSpec.select(sequence, c.busIndex);
     if (c.position < 1 || c.position > c.count)
       EXPECT_EQ(chosen, nullptr);
     else
