@@ -2,6 +2,7 @@
 // lines: 10,000 graphics. A repaint of the visible area, of the whole drawing and of a 40 x 40
 // invalidated square, and the search for the graphic under the pointer.
 // bench-deps: canvas
+#include "bench/benchcanvas.h"
 #include "canvas/canvas.h"
 
 #include <benchmark/benchmark.h>
@@ -58,15 +59,7 @@ constexpr int kStep = 60;
 
 struct Drawing {
   Drawing() {
-    static int argc = 1;
-    static char name[] = "bench_canvas";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (!QApplication::instance()) new QApplication(argc, argv);
-    canvas = std::make_unique<Canvas>(14, nullptr, nullptr, nullptr, nullptr);
-    canvas->setQuestionHandler([](int, int) { return true; });
-    canvas->viewPort().resize(1280, 1024);
-    canvas->newManagementSet();
+    canvas = makeBenchCanvas();
     for (int row = 0; row < kRows; ++row) {
       for (int column = 0; column < kColumns; ++column) {
         auto* view = new BenchView(*canvas, new PhysicalDisk(canvas->managementSet()));

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/benchcanvas.h"
 #include "canvas/canvas.h"
 #include "canvas/vconnview.h"
 #include "canvas/vdevkind.h"
@@ -23,15 +24,7 @@ using namespace kovra;
 
 struct Scenario {
   Scenario() {
-    static int argc = 1;
-    static char name[] = "bench_views";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (!QApplication::instance()) new QApplication(argc, argv);
-    canvas = std::make_unique<Canvas>(14, nullptr, nullptr, nullptr, nullptr);
-    canvas->setQuestionHandler([](int, int) { return true; });
-    canvas->viewPort().resize(1280, 1024);
-    canvas->newManagementSet();
+    canvas = makeBenchCanvas();
     NetworkImages& set = canvas->managementSet();
     for (int n = 0; n < 32; ++n) {
       auto* a = new IntController(set);
