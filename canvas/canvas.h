@@ -32,6 +32,7 @@ class RuleSet;
 namespace kovra {
 
 class DrawingArea;
+class VDevice;
 
 enum CanvasMode : std::uint8_t { CM_None = 0, CM_Plan = 1, CM_Live = 2 };
 
@@ -155,6 +156,46 @@ class Canvas : public MouseHandler {
   int handlePointerChange() override;
   void handleMenuCommand(int commandId);
 
+  // --- Discovery results, showing networks, layout (canvdisc.cpp, canvshow.cpp, canvlay.cpp)
+  // Merges the first queued discovery results into the model and brings the views in line: a
+  // view per new device and cable, new networks laid out and queued for showing. A cable whose
+  // end views cannot be found is left undrawn with an event-log entry.
+  Canvas& processDiscover();
+  // Splits or joins the drawer views the networks touch, then lays each network out.
+  Canvas& layoutNetworks(const StringColl& names);
+  // Puts the planned drawers' devices the cables disturb back into their slots.
+  Canvas& enforceDrawerInvariant(const ConnectionRefColl& connections);
+  // Takes devices out of planned drawers whose slots no longer reach both of their ports.
+  Canvas& enforceDrawerInvariant(const PhysicalDeviceRefColl& devices);
+  // Lays out the views of one network (hidden and rolled-up stores); a network with missing
+  // devices or cables is left alone.
+  void layoutNetwork(Network& network);
+  static void resetPatternMatches();
+  // Lays every network out afresh; the networks on the drawing come back onto it.
+  Canvas& layoutAllNetworks();
+  // Queues the names and starts showing them.
+  Canvas& addToShowList(const StringColl& names);
+  void startShowing();
+  // Works the show list off: in place when the area is free, else in the next free row
+  // (automatic) or by the user with the placement outline.
+  void showNextNetwork(bool automatic);
+  // Moves the network's hidden views onto the drawing with their corner near the point.
+  void placeNetwork(Network& network, Point q);
+  // Hands the network to the user to place: its outline from the origin, tool mode 9.
+  void show(Network& network);
+  // The outline of a network being placed by hand; (0, 0, 0, 0) when none.
+  Rect placementOutline() const { return iPlacementRectShown ? iPlacementRect : Rect(); }
+  Network* placementNetwork() const { return iPlacementNetwork; }
+  // Ends a placement by hand (tool modes 9 and 10) and clears the status text.
+  void cancelShow();
+  const StringColl& showList() const { return iShowList; }
+  // Tells the user of a failure (title resource id, text); the main window may replace the box,
+  // tests record it.
+  void setMessageHandler(std::function<void(int title, const std::string& text)> handler) {
+    iMessageHandler = std::move(handler);
+  }
+  void showMessage(int title, const std::string& text);
+
   // --- What the views use
   NetworkImages& managementSet() { return iManagementSet; }
   const NetworkImages& managementSet() const { return iManagementSet; }
@@ -198,6 +239,12 @@ class Canvas : public MouseHandler {
   Rect drawingExtent(bool withMargins) const;
   void sizeDrawingArea(Size size);
   void setLabelHost(part* onlySelected);
+  int labelAllowance() const;
+  // Replaces the placement outline in the overlay ((0, 0, 0, 0): none).
+  void setPlacementOutline(const Rect& r);
+  VDevice* requiredDeviceView(const Device* device) const;
+  // The network's views for a layout: hidden store first, then rolled-up store.
+  PartCollection layoutViewsOf(const Network& network) const;
 
   NetworkImages iManagementSet;
   VGroup iSelection;
@@ -209,6 +256,8 @@ class Canvas : public MouseHandler {
   StringColl iShowList;
   Network* iPlacementNetwork = nullptr;
   Point iPlacementOrigin;
+  Rect iPlacementRect;
+  bool iPlacementRectShown = false;
   part* iConnectionStart = nullptr;
   int iConnectionStartPort = 0;
   part* iMenuTarget = nullptr;
@@ -248,6 +297,7 @@ class Canvas : public MouseHandler {
   const RuleSet* iRuleSet;
   std::function<CanvasPreferences()> iPreferenceSource;
   std::function<bool(int, int)> iQuestionHandler;
+  std::function<void(int, const std::string&)> iMessageHandler;
 };
 
 }  // namespace kovra

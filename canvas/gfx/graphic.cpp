@@ -223,7 +223,12 @@ Graphic* GraphicList::topGraphicUnder(Point p, const GraphicContext& gc) const {
 
 Rect GraphicList::boundingRect(const GraphicContext& gc) const {
   RectUnion u;
-  for (const Graphic* g : iItems) u.add(g->boundingRect(gc));
+  // An element with no extent (an empty list: a view's unused selection marks or port labels)
+  // must not pull the union toward the origin.
+  for (const Graphic* g : iItems) {
+    const Rect r = g->boundingRect(gc);
+    if (!r.isNull()) u.add(r);
+  }
   return u.rect();
 }
 

@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
     EachScenario, DiscoveredLayout,
     testing::Values(Scenario{"one-loop.scn", {"127.0.0.2"}, 9, 9, true},
                     Scenario{"shared-loop.scn", {"127.0.0.2", "127.0.0.3"}, 10, 10, true},
-                    Scenario{"enclosure.scn", {"127.0.0.2"}, 13, 13, false},
+                    Scenario{"enclosure.scn", {"127.0.0.2"}, 13, 13, true},
                     Scenario{"broken-loop.scn", {"127.0.0.2"}, 9, 8, true},
                     Scenario{"large.scn",
                              {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5", "127.0.0.6",

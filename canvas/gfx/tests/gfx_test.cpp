@@ -72,6 +72,20 @@ TEST(GraphicList, AnswersTheNestedListNotItsMember) {
   EXPECT_EQ(layer.boundingRect(gc), Rect(100, 100, 132, 140));
 }
 
+TEST(GraphicList, AnEmptyNestedListAddsNothingToTheBounds) {
+  GraphicContext gc;
+  GraphicList layer;
+  GraphicList cable;
+  GraphicList marks;  // nothing selected: no marks
+  GLine line({100, 100}, {200, 100});
+  cable.addAsLast(marks);
+  cable.addAsLast(line);
+  layer.addAsLast(cable);
+  EXPECT_EQ(cable.boundingRect(gc), line.boundingRect(gc));
+  EXPECT_EQ(layer.boundingRect(gc), line.boundingRect(gc));
+  EXPECT_GT(layer.boundingRect(gc).minX(), 0);
+}
+
 TEST(GraphicList, AdoptedGraphicsGoWithTheList) {
   GraphicList list;
   list.adopt(std::make_unique<GLine>(Point{0, 0}, Point{10, 0}));

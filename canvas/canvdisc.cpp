@@ -1,0 +1,263 @@
+// Discovery results on the canvas: after the management set has merged a discovery into the
+// model, every new device and cable gets its view, the views go to the drawing or wait in the
+// hidden store, and networks that are entirely new are laid out and queued for showing.
+#include <algorithm>
+
+#include "canvas/canvas.h"
+#include "canvas/vconnview.h"
+#include "canvas/vdevkind.h"
+#include "canvas/venclos.h"
+#include "events/eventlog.h"
+#include "model/connect.h"
+#include "model/network.h"
+#include "model/physdev.h"
+#include "platform/exception.h"
+#include "platform/restext.h"
+#include "platform/trace.h"
+
+namespace kovra {
+namespace {
+
+constexpr int kRowWidth = 1000;
+constexpr int kGap = 20;
+constexpr std::uint8_t kUndrawnCable = 12;
+
+bool holds(const StringColl& names, const std::string& name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+void addOnce(StringColl& names, const std::string& name) {
+  if (!holds(names, name)) names.push_back(name);
+}
+
+// Only these discovered devices are drawn on their own; empty slots live in their enclosure.
+bool drawnOnItsOwn(std::uint8_t kind) {
+  return kind == CT_PhysicalDisk || isControllerClass(kind) || kind == CT_UnknownDevice ||
+         kind == CT_Blank;
+}
+
+// The views that rows of new views are placed by: adapters, disks, blanks, drawers, unknowns.
+bool placedInRows(int type) {
+  return type == PT_VAdapter || type == PT_VDisk || type == PT_VBlank || type == PT_VDrawer ||
+         type == PT_VUnknown;
+}
+
+std::string networkName(const part& p) {
+  const Network* network = p.network();
+  return network ? network->name() : std::string();
+}
+
+// Places the views in rows of at most 1000 beyond `bottom`, 20 apart.
+void placeInRows(const PartCollection& views, int bottom) {
+  bool first = true;
+  Point at;
+  for (part* p : views) {
+    if (!placedInRows(p->partType()) || p->partType() == PT_VDrawer) continue;
+    const Rect b = p->boundingRect();
+    if (first) {
+      at = {b.width() / 2 + kGap, bottom + kGap + b.height() / 2};
+      first = false;
+    }
+    static_cast<VDevice*>(p)->moveCenterTo(at, false, true);
+    at.x += b.width() + kGap;
+    if (at.x > kRowWidth) at = {0, at.y + b.height() + kGap};
+  }
+}
+
+void removeFrom(PartCollection& views, const part* p) {
+  views.erase(std::remove(views.begin(), views.end(), p), views.end());
+}
+
+}  // namespace
+
+// The view of a cable end: a new device view first, then the stores.
+static part* endViewOf(const Canvas& canvas, const PhysicalDevice* device,
+                       const PartCollection& newViews) {
+  if (!device) return nullptr;
+  for (part* p : newViews) {
+    if (isDeviceViewType(p->partType()) && static_cast<VDevice*>(p)->model() == device) return p;
+  }
+  for (const VNetwork* store :
+       {&canvas.rolledUpStore(), &canvas.hiddenStore(), &canvas.visibleStore()}) {
+    if (VDevice* view = store->findDeviceView(device)) return view;
+  }
+  return nullptr;
+}
+
+Canvas& Canvas::processDiscover() {
+  ITrace::write("Canvas::processDiscover() entry");
+  PartCollection newViews;
+  newViews.reserve(100);
+  const DiscoverLists lists = iManagementSet.processDiscoverResults();
+  ITrace::write(" There are " + std::to_string(lists.iNewNetworks.size()) + " new networks");
+  ITrace::write(" There are " + std::to_string(lists.iNewDevices.size()) + " new devices");
+  ITrace::write(" There are " + std::to_string(lists.iNewConnections.size()) + " new connections");
+
+  Point at;
+  for (NetworkResource* resource : lists.iNewDevices) {
+    if (!drawnOnItsOwn(resource->whatClassAmI())) continue;
+    VModelDevice* view = newDeviceView(static_cast<PhysicalDevice&>(*resource), at, *this, false);
+    if (!view) continue;
+    newViews.push_back(view);
+    const Rect b = view->boundingRect();
+    at.x += b.width();
+    if (at.x > kRowWidth) {
+      at.y += b.height();
+      at.x = 0;
+    }
+  }
+
+  // From here on every new view belongs to a store, whatever fails: the picture keeps up with
+  // the model the merge has already changed.
+  try {
+    for (Connection* connection : lists.iNewConnections) {
+      part* start = endViewOf(*this, connection->leftDevice(), newViews);
+      part* end = endViewOf(*this, connection->rightDevice(), newViews);
+      if (!start || !end) {
+        ITrace::write("Invalid Connection");
+        eventLog::instance().add(
+            LoggedEvent(kUndrawnCable, resourceText(14184), connection->uniqueId()));
+        continue;
+      }
+      newViews.push_back(new VConnectionView(connection, start, end, *this));
+    }
+
+    for (part* p : newViews) {
+      if (!isDeviceViewType(p->partType())) continue;
+      auto* view = static_cast<VModelDevice*>(p);
+      const Drawer* drawer = view->physicalDevice()->drawer();
+      if (!drawer) continue;
+      for (const VNetwork* store : {&iRolledUpStore, &iHiddenStore, &iVisibleStore}) {
+        if (VEnclosure* enclosure = store->findDrawerView(drawer)) {
+          view->setDrawer(enclosure);
+          break;
+        }
+      }
+    }
+
+    const StringColl visible = visibleNetworkNames();
+    StringColl hidden = hiddenNetworkNames();
+    StringColl newNames;
+    for (const Network* network : lists.iNewNetworks) {
+      if (!holds(visible, network->name()) && !holds(hidden, network->name())) {
+        newNames.push_back(network->name());
+      }
+    }
+
+    PartCollection visibleBound;
+    PartCollection hiddenBound;
+    StringColl toShow;
+    for (part* p : newViews) {
+      if (p->partType() == PT_VDrawer) {
+        bool waits = false;
+        for (const Network* network : static_cast<VEnclosure*>(p)->networksOfDevices()) {
+          waits = network && !holds(visible, network->name());
+          if (!waits) break;
+        }
+        (waits ? hiddenBound : visibleBound).push_back(p);
+        continue;
+      }
+      if (isDeviceViewType(p->partType()) && static_cast<VDevice*>(p)->isRolledUp()) continue;
+      const std::string name = networkName(*p);
+      if (holds(visible, name)) {
+        visibleBound.push_back(p);
+        if (holds(hidden, name)) addOnce(toShow, name);
+      } else {
+        hiddenBound.push_back(p);
+      }
+    }
+    if (!toShow.empty()) addToShowList(toShow);
+
+    for (part* p : newViews) {
+      if (p->partType() != PT_VConnection) continue;
+      auto* cable = static_cast<VConnectionView*>(p);
+      cable->updateState();
+      if (cable->isRolledUp()) {
+        removeFrom(hiddenBound, p);
+        removeFrom(visibleBound, p);
+      }
+      if (holds(toShow, networkName(*p))) cable->updateEnds();
+    }
+
+    placeInRows(hiddenBound, iHiddenStore.boundingRect().maxY());
+    iHiddenStore.addAll(hiddenBound);
+    for (part* p : hiddenBound) removeFrom(newViews, p);
+
+    ConnectionRefColl disturbed = lists.iNewConnections;
+    for (const Network* network : iManagementSet.allNetworks()) {
+      const ConnectionRefColl& missing = network->missingConnections();
+      disturbed.insert(disturbed.end(), missing.begin(), missing.end());
+    }
+    enforceDrawerInvariant(disturbed);
+
+    toShow.clear();
+    hidden = hiddenNetworkNames();
+    StringColl layoutNames;
+    for (const Network* network : lists.iNewNetworks) {
+      if (holds(hidden, network->name())) addOnce(toShow, network->name());
+      if (holds(newNames, network->name())) addOnce(layoutNames, network->name());
+    }
+    layoutNetworks(layoutNames);
+    addToShowList(toShow);
+
+    placeInRows(visibleBound, iVisibleStore.boundingRect().maxY());
+    iVisibleStore.addAllShown(visibleBound, {0, 0});
+    for (part* p : visibleBound) removeFrom(newViews, p);
+  } catch (...) {
+    // Views not yet in a store go to the hidden store rather than being lost.
+    PartCollection left;
+    for (part* p : newViews) {
+      if (!(isDeviceViewType(p->partType()) && static_cast<VDevice*>(p)->isRolledUp()))
+        left.push_back(p);
+    }
+    iHiddenStore.addAll(left);
+    throw;
+  }
+
+  applyViewPreferences();
+  growToFit();
+  return *this;
+}
+
+Canvas& Canvas::layoutNetworks(const StringColl& names) {
+  PartCollection enclosures;
+  for (const VNetwork* store : {&iVisibleStore, &iHiddenStore, &iRolledUpStore}) {
+    enclosures.insert(enclosures.end(), store->enclosures().begin(), store->enclosures().end());
+  }
+  for (part* e : enclosures) {
+    if (e->partType() == PT_VQuad) {
+      e->clearLayout();
+      continue;
+    }
+    auto* drawer = static_cast<VEnclosure*>(e);
+    if (!drawer->showDrawer()) continue;
+    bool touched = false;
+    for (const Network* network : drawer->networksOfDevices()) {
+      if (network && holds(names, network->name())) touched = true;
+    }
+    if (touched) e->clearLayout();
+  }
+  for (const std::string& name : names) layoutNetwork(*iManagementSet.network(name));
+  return *this;
+}
+
+// The view of a device that the canvas must have drawn, from the rolled-up, hidden and visible
+// stores in that order; the assertion "vdevice!=NULL" fails when none holds one.
+VDevice* Canvas::requiredDeviceView(const Device* device) const {
+  VDevice* vdevice = nullptr;
+  for (const VNetwork* store : {&iRolledUpStore, &iHiddenStore, &iVisibleStore}) {
+    if ((vdevice = store->findDeviceView(device))) break;
+  }
+  if (!vdevice) assertionFailed("vdevice!=NULL", __PRETTY_FUNCTION__, __FILE__, __LINE__);
+  return vdevice;
+}
+
+Canvas& Canvas::enforceDrawerInvariant(const ConnectionRefColl& connections) {
+  // Every device must have its view; putting it back into its slot is the enclosure view's.
+  for (PhysicalDevice* device : iManagementSet.dumbDrawerDevicesOnConnections(connections)) {
+    requiredDeviceView(device);
+  }
+  return *this;
+}
+
+}  // namespace kovra

@@ -1,0 +1,162 @@
+// Showing networks: the views of a network wait in the hidden store until the show list brings
+// them onto the drawing, where they lie when that area is free, else in the next free row.
+#include <QMessageBox>
+#include <QScrollBar>
+#include <algorithm>
+
+#include "canvas/canvas.h"
+#include "canvas/vconnview.h"
+#include "canvas/vdevice.h"
+#include "canvas/venclos.h"
+#include "canvas/viewprefs.h"
+#include "model/network.h"
+#include "platform/exception.h"
+#include "platform/restext.h"
+#include "platform/trace.h"
+
+namespace kovra {
+namespace {
+
+constexpr int kLabelAllowance = 20;
+constexpr int kMargin = 20;
+
+bool overlapsStrictly(const Rect& r, const Rect& e) {
+  return r.maxX() > e.minX() && r.maxY() > e.minY() && e.maxX() > r.minX() && e.maxY() > r.minY();
+}
+
+// Whether a graphic of the layer lies within the area around the network.
+bool layerHits(const GraphicList& layer, const Rect& area, const GraphicContext& gc) {
+  for (const Graphic* g : layer.elements()) {
+    if (overlapsStrictly(area, g->boundingRect(gc))) return true;
+  }
+  return false;
+}
+
+// Whether the cable ends at a device held by an enclosure that holds a device of the network:
+// such a cable moves with the network's enclosure and is no obstacle.
+bool endsInNetworkEnclosure(const part& cable, const Network& network) {
+  const auto& view = static_cast<const VConnectionView&>(cable);
+  for (part* end : {view.start(), view.end()}) {
+    if (!end || !isDeviceViewType(end->partType())) continue;
+    const VEnclosure* drawer = static_cast<VDevice*>(end)->drawerView();
+    if (drawer && drawer->belongsToNetwork(network)) return true;
+  }
+  return false;
+}
+
+int nextRow(int maxY, int allowance) { return ((maxY + 30) / 20) * 20 + allowance; }
+
+}  // namespace
+
+int Canvas::labelAllowance() const {
+  const StringColl& types = iManagementSet.isLive() ? ViewPreferences::iDiskViewPreferencesLiveMode
+                                                    : ViewPreferences::iDiskViewPreferencesPlanMode;
+  for (const std::uint32_t id : {15583U, 15586U}) {
+    if (std::find(types.begin(), types.end(), resourceText(id)) != types.end()) {
+      return kLabelAllowance;
+    }
+  }
+  return 0;
+}
+
+void Canvas::showMessage(int title, const std::string& text) {
+  if (iMessageHandler) {
+    iMessageHandler(title, text);
+    return;
+  }
+  QWidget* owner = iViewPort ? iViewPort->window() : nullptr;
+  QMessageBox::warning(owner, QString::fromStdString(resourceText(title)),
+                       QString::fromStdString(text));
+}
+
+Canvas& Canvas::addToShowList(const StringColl& names) {
+  iShowList.insert(iShowList.end(), names.begin(), names.end());
+  startShowing();
+  return *this;
+}
+
+void Canvas::startShowing() {
+  iSavedToolMode = iToolMode;
+  showNextNetwork(true);
+}
+
+void Canvas::showNextNetwork(bool automatic) {
+  ITrace::write("Canvas::showNextNetwork() entry");
+  const int allowance = labelAllowance();
+  Point next{kMargin, ((drawingExtent(false).maxY() + 40) / 20) * 20 + allowance};
+  for (;;) {
+    if (iShowList.empty()) {
+      cancelShow();
+      return;
+    }
+    const std::string name = iShowList.front();
+    iShowList.erase(iShowList.begin());
+    try {
+      Network* network = iManagementSet.network(name);
+      setStatusText(resourceText(14182) + name + resourceText(14183));
+      const Rect r = iHiddenStore.bounds(network);
+      const Rect around = r.grownBy(kMargin);
+      bool collision = layerHits(iTextGraphic, around, iGraphicContext) ||
+                       layerHits(iBitmapGraphic, around, iGraphicContext);
+      for (part* e : iVisibleStore.enclosures()) {
+        if (collision) break;
+        collision = !static_cast<VEnclosure*>(e)->belongsToNetwork(*network) &&
+                    overlapsStrictly(r, e->boundingRect());
+      }
+      for (part* c : iVisibleStore.connections()) {
+        if (collision) break;
+        collision = !endsInNetworkEnclosure(*c, *network) && c->contains(r.center());
+      }
+      collision = collision || layerHits(iBoxGraphic, around, iGraphicContext);
+
+      if (!collision && r.minY() > 0 && r.minX() > 0) {
+        placeNetwork(*network, r.minPoint());
+        const Rect v = iVisibleStore.bounds(network);
+        if (next.y < v.maxY() + 20) next.y = nextRow(v.maxY(), allowance);
+      } else if (automatic) {
+        placeNetwork(*network, next);
+        next.y = nextRow(iVisibleStore.bounds(network).maxY(), allowance);
+      } else {
+        show(*network);
+        return;
+      }
+    } catch (const IException&) {
+      showMessage(14150, resourceText(14151) + name + resourceText(14152));
+    }
+  }
+}
+
+void Canvas::placeNetwork(Network& network, Point q) {
+  iSelection.deselect(false);
+  const Rect r = iHiddenStore.bounds(&network);
+  if (r.isNull()) return;
+  iPlacementNetwork = &network;
+  iPlacementOrigin = r.minPoint();
+  const PartCollection taken = iHiddenStore.takeNetwork(&network);
+  const Point offset{((q.x - r.minX()) + 10) / 20 * 20, ((q.y - r.minY()) + 10) / 20 * 20};
+  iVisibleStore.addAllShown(taken, offset);
+  // A copy: an enclosure that follows the network leaves the hidden store.
+  const PartCollection hiddenEnclosures = iHiddenStore.enclosures();
+  for (part* e : hiddenEnclosures) {
+    auto* enclosure = static_cast<VEnclosure*>(e);
+    if (enclosure->belongsToNetwork(network)) enclosure->followNetwork(network, true, offset);
+  }
+  iSelection.select(taken);
+  growToFit();
+  centerOn({q.x + visibleRect().width() / 2, q.y + r.height() / 2});
+  refresh();
+}
+
+void Canvas::cancelShow() {
+  setStatusText({});
+  if (iToolMode != TM_PlaceNetwork && iToolMode != TM_DragNetwork) return;
+  setPlacementOutline({});
+  iPlacementOutline.reset();
+  iDragPart = nullptr;
+  setToolMode(iSavedToolMode);
+  if (iDrawingArea->hasPointerCapture()) iDrawingArea->capturePointer(false);
+  if (iScrolledDuringDrag) refresh();
+  iScrolledDuringDrag = false;
+}
+
+}  // namespace kovra
