@@ -43,6 +43,7 @@ class BenchView : public VDevice {
   bool isConnectable() const override { return true; }
   int bitmapId() const override { return 9001 + 4 * (iDisk->uniqueId().size() % 3); }
   Device* model() const override { return iDisk; }
+  PhysicalDevice* physicalDevice() const override { return iDisk; }
   void setLabelAdapter(const std::string&) override {}
   bool isMissing() const override { return false; }
   void updateLabel(bool) override {}

@@ -1,17 +1,19 @@
 #pragma once
 // VConnection: the view of one cable between two device views. What the device views and the
-// view stores rely on is declared here; the cable view implements it.
+// view stores rely on is declared here; the cable view implements it. It is also the network
+// layout's view of the cable.
 
 #include "canvas/part.h"
+#include "layout/lview.h"
 
 namespace kovra {
 
 class VDevice;
 
-class VConnection : public part {
+class VConnection : public part, public LayoutConnectionView {
  public:
   // The model cable shown.
-  virtual Connection* connection() const = 0;
+  Connection* connection() const override = 0;
   virtual bool isMissing() const = 0;
   // One end begins a drag: prepares the rubber band of that end.
   virtual void dragEnd(VDevice& end, bool snap) = 0;
@@ -25,6 +27,11 @@ class VConnection : public part {
   virtual bool isLabelable() const = 0;
   virtual bool isRolledUp() const = 0;
   virtual void setRolledUp(bool rolledUp) = 0;
+  // The layout's routing goes through a hook, so the cable view's own setRoute is not overloaded.
+  void setRoute(const std::vector<LayoutPoint>& points) final { layoutRoute(points); }
+
+ protected:
+  virtual void layoutRoute(const std::vector<LayoutPoint>& points) = 0;
 };
 
 }  // namespace kovra

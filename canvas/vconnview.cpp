@@ -109,6 +109,22 @@ VConnectionView::~VConnectionView() {
 
 // --- Route
 
+namespace {
+LayoutDeviceView* deviceViewOf(part* p) {
+  return p != nullptr && isDeviceViewType(p->partType()) ? static_cast<VDevice*>(p) : nullptr;
+}
+}  // namespace
+
+LayoutDeviceView* VConnectionView::startView() const { return deviceViewOf(iStart); }
+LayoutDeviceView* VConnectionView::endView() const { return deviceViewOf(iEnd); }
+
+void VConnectionView::layoutRoute(const std::vector<LayoutPoint>& points) {
+  std::vector<Point> bends;
+  bends.reserve(points.size());
+  for (const LayoutPoint& p : points) bends.push_back({p.x, p.y});
+  setRoute(bends);
+}
+
 Point VConnectionView::startCenter() const { return centerOf(iStart); }
 Point VConnectionView::endCenter() const { return centerOf(iEnd); }
 
@@ -257,7 +273,9 @@ std::unique_ptr<GPolyline> VConnectionView::newBand(std::vector<Point> points) c
   return band;
 }
 
-void VConnectionView::clearDragFlags() { iStartMoving = iEndMoving = iWholeDrag = iBendDrag = false; }
+void VConnectionView::clearDragFlags() {
+  iStartMoving = iEndMoving = iWholeDrag = iBendDrag = false;
+}
 
 bool VConnectionView::contains(Point p) const {
   return iGraphics.hits(p, iCanvas->graphicContext());

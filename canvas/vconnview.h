@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "canvas/gfx/graphic.h"
-#include "canvas/viewmon.h"
 #include "canvas/vconnect.h"
+#include "canvas/viewmon.h"
 
 namespace kovra {
 
@@ -57,7 +57,10 @@ class VConnectionView : public VConnection {
   // The middle of the route.
   Point center() const override;
   Point anchorPoint() const override { return center(); }
-  void clearLayout() override { iRoutePoints.clear(); }
+  void clearLayout() override {
+    iRoutePoints.clear();
+    iGridRoute.clear();
+  }
   std::string typeCode() const override { return "C"; }
   std::string refId() const override { return iRefId; }
   void setRefId(const std::string& refId) override { iRefId = refId; }
@@ -87,6 +90,10 @@ class VConnectionView : public VConnection {
   bool isRolledUp() const override { return iRolledUp; }
   void setRolledUp(bool rolledUp) override;
 
+  // --- the network layout's view of the cable (lview.h)
+  LayoutDeviceView* startView() const override;
+  LayoutDeviceView* endView() const override;
+
   // --- the view's own
   void updateState();
   void updateSync() {}
@@ -113,6 +120,10 @@ class VConnectionView : public VConnection {
   const GraphicList& bendHandles() const { return iHandles; }
   const GPolyline* firstBand() const { return iBand1.get(); }
   const GPolyline* secondBand() const { return iBand2.get(); }
+
+ protected:
+  // The layout's bend points, in canvas coordinates.
+  void layoutRoute(const std::vector<LayoutPoint>& points) override;
 
  private:
   bool isSelfConnection() const { return iStart == iEnd; }

@@ -175,9 +175,45 @@ bool VDevice::removeConnection(VConnection& connection) {
   return true;
 }
 
-void VDevice::clearLayout() {
-  iGridPositionSet = false;
+void VDevice::clearLayout() { resetLayout(); }
+
+void VDevice::resetLayout() {
+  LayoutDeviceView::resetLayout();
   iGridOffsetSet = false;
 }
+
+LayoutViewKind VDevice::layoutKind() const {
+  switch (partType()) {
+    case PT_VDisk:
+      return LayoutViewKind::disk;
+    case PT_VAdapter:
+      return LayoutViewKind::adapter;
+    case PT_VUnknown:
+      return LayoutViewKind::unknown;
+    case PT_VEmpty:
+      return LayoutViewKind::empty;
+    case PT_VBlank:
+      return LayoutViewKind::blank;
+    default:
+      return LayoutViewKind::other;
+  }
+}
+
+LayoutPoint VDevice::extent() const {
+  const Rect r = rect();
+  return {r.width(), r.height()};
+}
+
+LayoutPoint VDevice::layoutCentre() const {
+  // The enclosure answers through a non-const view; asking it changes nothing.
+  const Point p = const_cast<VDevice*>(this)->layoutPosition();
+  return {p.x, p.y};
+}
+
+std::vector<LayoutConnectionView*> VDevice::connectionViews() const {
+  return {iConnections.begin(), iConnections.end()};
+}
+
+LayoutEnclosureView* VDevice::enclosureView() const { return iDrawer; }
 
 }  // namespace kovra

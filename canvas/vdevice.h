@@ -3,7 +3,8 @@
 // chosen by the device's state with up to seven icon-label lines under it, keeps the cable views
 // that end at it and the annotations that follow it, and lives in one of the canvas's three view
 // stores. The base answers the part operations that every device view shares; the classes answer
-// the abstract ones (model, bitmapId, labels, state updates, ports, saving, menus).
+// the abstract ones (model, bitmapId, labels, state updates, ports, saving, menus). It is also the
+// network layout's device view: the layout's grid members are the view's own.
 //
 // GUI thread only: model notifications reach a view through a ViewMonitor, which queues them.
 
@@ -15,13 +16,31 @@
 #include "canvas/gfx/graphic.h"
 #include "canvas/gfx/overlay.h"
 #include "canvas/part.h"
+#include "layout/lview.h"
 
 namespace kovra {
 
 class Canvas;
 class VEnclosure;
 
-class VDevice : public part {
+// The network layout's device operations that share a name with the view's own are answered
+// through hooks, so that calls on a view never see two overloads (a braced point would be
+// ambiguous between the two point types).
+class LayoutDeviceHooks : public LayoutDeviceView {
+ public:
+  LayoutPoint layoutPosition() const final { return layoutCentre(); }
+  void moveTo(const LayoutPoint& point) final { layoutMoveTo(point); }
+  void moveCenterTo(const LayoutPoint& centre, bool follow, bool refresh) final {
+    layoutMoveCenterTo(centre, follow, refresh);
+  }
+
+ protected:
+  virtual LayoutPoint layoutCentre() const = 0;
+  virtual void layoutMoveTo(const LayoutPoint& point) = 0;
+  virtual void layoutMoveCenterTo(const LayoutPoint& centre, bool follow, bool refresh) = 0;
+};
+
+class VDevice : public part, public LayoutDeviceHooks {
  public:
   static constexpr int kBitmapGraphicId = 101;
   static constexpr int kFirstLabelGraphicId = 102;  // label lines 1 to 7: 102 to 108
@@ -117,21 +136,40 @@ class VDevice : public part {
   // The rectangle of the bitmap alone; (0, 0, 0, 0) without one.
   Rect bitmapRect() const;
 
-  // Where the last network layout put the view (written and read by the layout).
-  Point gridPosition() const { return iGridPosition; }
+  // --- the network layout's view of the device (lview.h)
+  LayoutViewKind layoutKind() const override;
+  // The view's rect(), width and height.
+  LayoutPoint extent() const override;
+  int portCount() const override { return static_cast<int>(ports().size()); }
+  std::vector<LayoutConnectionView*> connectionViews() const override;
+  LayoutEnclosureView* enclosureView() const override;
+  // Also forgets the offset's set flag (the layout sets the offset with the position).
+  void resetLayout() override;
+
+  // Where the last network layout put the view (the layout writes the same members).
+  Point gridPosition() const {
+    return {LayoutDeviceView::gridPosition.x, LayoutDeviceView::gridPosition.y};
+  }
   bool hasGridPosition() const { return iGridPositionSet; }
   void setGridPosition(Point p) {
-    iGridPosition = p;
+    LayoutDeviceView::gridPosition = {p.x, p.y};
     iGridPositionSet = true;
   }
-  Point gridOffset() const { return iGridOffset; }
-  bool hasGridOffset() const { return iGridOffsetSet; }
+  Point gridOffset() const {
+    return {LayoutDeviceView::gridOffset.x, LayoutDeviceView::gridOffset.y};
+  }
+  bool hasGridOffset() const { return iGridOffsetSet || iGridPositionSet; }
   void setGridOffset(Point p) {
-    iGridOffset = p;
+    LayoutDeviceView::gridOffset = {p.x, p.y};
     iGridOffsetSet = true;
   }
 
  protected:
+  LayoutPoint layoutCentre() const override;
+  void layoutMoveTo(const LayoutPoint& point) override { moveTo(Point{point.x, point.y}); }
+  void layoutMoveCenterTo(const LayoutPoint& centre, bool follow, bool refresh) override {
+    moveCenterTo(Point{centre.x, centre.y}, follow, refresh);
+  }
   // Redraws the rectangle unless the view is rolled up.
   void invalidate(const Rect& r) const;
 
@@ -153,9 +191,6 @@ class VDevice : public part {
   bool iDragOutlineShown = false;
   std::string iRefId;
   AnnotationColl iAssociatedAnnotations;
-  Point iGridPosition;
-  bool iGridPositionSet = false;
-  Point iGridOffset;
   bool iGridOffsetSet = false;
   int iBitmapId = 0;
   VEnclosure* iDrawer = nullptr;

@@ -46,7 +46,7 @@ class VModelDevice : public VDevice {
 
   Network* network() const override;
   Device* model() const override;
-  PhysicalDevice* physicalDevice() const { return iModel; }
+  PhysicalDevice* physicalDevice() const override { return iModel; }
   bool isMissing() const override;
   PortNumberList ports() const override;
   PortNumberList availablePorts() const override;

@@ -3,18 +3,19 @@
 // and the canvas rely on is declared here; the enclosure views implement it.
 
 #include "canvas/part.h"
+#include "layout/lview.h"
 
 namespace kovra {
 
 class VDevice;
 
-class VEnclosure : public part {
+class VEnclosure : public part, public LayoutEnclosureView {
  public:
   // The drawer model shown (a quadrant view answers its drawer's).
   virtual Drawer* drawer() const = 0;
   virtual bool isMissing() const = 0;
   // Shown as one enclosure icon over its devices.
-  virtual bool showDrawer() const = 0;
+  bool showDrawer() const override = 0;
   virtual void setShowDrawer(bool show) = 0;
   // An override exempts the enclosure from one store-wide show-drawers change.
   virtual bool showDrawerOverride() const = 0;
@@ -37,6 +38,11 @@ class VEnclosure : public part {
   // While shown as an icon: the rectangle given to a device, and the outer one.
   virtual Rect iconRectFor(const VDevice& device) const = 0;
   virtual Rect outerRectFor(const VDevice& device) const = 0;
+  // The network layout gives the enclosure its bounding rectangle's size.
+  LayoutPoint layoutExtent() const override {
+    const Rect r = boundingRect();
+    return {r.width(), r.height()};
+  }
 };
 
 }  // namespace kovra

@@ -52,6 +52,7 @@ class TestView : public NoPorts<VDevice> {
     return (iType == PT_VAdapter ? 9050 : 9000) + (isSelected() ? 0 : 1);
   }
   Device* model() const override { return iDisk; }
+  PhysicalDevice* physicalDevice() const override { return iDisk; }
   void setLabelAdapter(const std::string& host) override { labelAdapter = host; }
   bool isMissing() const override { return false; }
   void updateLabel(bool) override {}

@@ -69,6 +69,9 @@ class FakeConnection : public PartStub<VConnection> {
   bool isLabelable() const override { return true; }
   bool isRolledUp() const override { return false; }
   void setRolledUp(bool) override {}
+  LayoutDeviceView* startView() const override { return nullptr; }
+  LayoutDeviceView* endView() const override { return nullptr; }
+  void layoutRoute(const std::vector<LayoutPoint>&) override {}
 };
 
 class FakeAnnotation : public PartStub<Annotation> {
