@@ -2,6 +2,8 @@
 // canvas, every device and cable drawn on the drawing, networks apart from each other, and a
 // second discovery of the unchanged network moving nothing.
 // The agent's wire types name a member "slots": they come before Qt's keyword macros.
+#include "discover/tests/simfixture.h"
+// (kept apart so that the include order stays)
 #include <gtest/gtest.h>
 
 #include <map>
@@ -9,7 +11,6 @@
 #include "canvas/tests/canvastest.h"
 #include "canvas/vconnview.h"
 #include "canvas/vdevkind.h"
-#include "discover/tests/simfixture.h"
 #include "events/eventlog.h"
 #include "layout/netlay.h"
 #include "model/physdev.h"
