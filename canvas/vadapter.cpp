@@ -7,7 +7,7 @@
 namespace kovra {
 
 VAdapter::VAdapter(IntController* model, Point center, Canvas& canvas, bool snap)
-    : VModelDevice(canvas, model) {
+    : VAdapterProps(canvas, model) {
   finishConstruction(center, snap);
 }
 

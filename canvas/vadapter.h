@@ -1,13 +1,13 @@
 #pragma once
 // VAdapter: the view of an adapter. Bitmaps 9050 to 9081 by the adapter's state.
 
-#include "canvas/vdevkind.h"
+#include "canvas/vadprops.h"
 
 namespace kovra {
 
 class IntController;
 
-class VAdapter : public VModelDevice {
+class VAdapter : public VAdapterProps {
  public:
   VAdapter(IntController* model, Point center, Canvas& canvas, bool snap);
   PartType partType() const override { return PT_VAdapter; }

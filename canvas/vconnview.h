@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "canvas/gfx/graphic.h"
-#include "canvas/vconnect.h"
+#include "canvas/vcnprops.h"
 #include "canvas/viewmon.h"
 
 namespace kovra {
@@ -22,7 +22,7 @@ class Canvas;
 // own leaves no store pointing at it.
 void leaveStores(Canvas& canvas, part& p);
 
-class VConnectionView : public VConnection {
+class VConnectionView : public VConnectionProps {
  public:
   static constexpr int kLoopSide = 40;
   static constexpr int kHandleSize = 10;
@@ -41,7 +41,6 @@ class VConnectionView : public VConnection {
   void sendToBack(Point) override {}
   void select(bool redraw) override;
   void show(Point offset) override;
-  void showProperties(Point, bool) override {}
   void showPopupMenu(Point) override {}
   void snapToGrid() override;
   bool beginDrag(bool snap) override;
@@ -99,8 +98,9 @@ class VConnectionView : public VConnection {
   void updateSync() {}
   bool isBent() const { return iLine.points().size() != 2; }
   part* otherEnd(part* end) const;
-  part* start() const { return iStart; }
-  part* end() const { return iEnd; }
+  part* start() const override { return iStart; }
+  part* end() const override { return iEnd; }
+  Canvas& canvas() const override { return *iCanvas; }
   const std::vector<Point>& route() const { return iLine.points(); }
   // Rebuilds the route from the end views' centres and the bend points (a self-connection gets
   // its loop); an empty list leaves a straight route alone. Redraws nothing.

@@ -5,7 +5,7 @@
 namespace kovra {
 
 VDisk::VDisk(PhysicalDisk* model, Point center, Canvas& canvas, bool snap)
-    : VModelDevice(canvas, model) {
+    : VDiskProps(canvas, model) {
   finishConstruction(center, snap);
 }
 

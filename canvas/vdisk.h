@@ -1,13 +1,13 @@
 #pragma once
 // VDisk: the view of a physical disk. Bitmaps 9000 to 9031 by the disk's state.
 
-#include "canvas/vdevkind.h"
+#include "canvas/vdkprops.h"
 
 namespace kovra {
 
 class PhysicalDisk;
 
-class VDisk : public VModelDevice {
+class VDisk : public VDiskProps {
  public:
   VDisk(PhysicalDisk* model, Point center, Canvas& canvas, bool snap);
   PartType partType() const override { return PT_VDisk; }

@@ -1,0 +1,67 @@
+// The cable view's properties: the cable window's reads and changes over the model cable.
+#include "canvas/vcnprops.h"
+
+#include <QPoint>
+#include <QScrollArea>
+
+#include "canvas/canvas.h"
+#include "canvas/drawarea.h"
+#include "canvas/vdevice.h"
+#include "canvas/vpdtext.h"
+#include "dialogs/propopen.h"
+#include "model/connect.h"
+#include "model/physdev.h"
+#include "mset/netimage.h"
+
+namespace kovra {
+
+void VConnectionProps::showProperties(Point, bool planMode) {
+  const Rect box = boundingRect();
+  const QPoint leftMiddle(box.minX(), (box.minY() + box.maxY()) / 2);
+  showConnectionProperties(*this, canvas().viewPort().window(), planMode,
+                           canvas().drawingArea().mapToGlobal(leftMiddle));
+}
+
+StringColl VConnectionProps::validTypes() {
+  return blankOnFailure([&] { return connection()->cableTypeChoices(); });
+}
+
+std::string VConnectionProps::state() {
+  return blankOnFailure([&] { return connection()->stateText(); });
+}
+
+std::string VConnectionProps::type() {
+  return blankOnFailure([&] { return connection()->typeText(); });
+}
+
+VConnectionPropertiesInterface& VConnectionProps::setType(const std::string& type) {
+  connection()->setType(type);
+  return *this;
+}
+
+std::string VConnectionProps::typeDescription(const std::string& type) {
+  return blankOnFailure([&] { return NetworkImages::cableDescription(type); });
+}
+
+VConnectionPropertiesInterface& VConnectionProps::setName(const std::string& text) {
+  iName = text;
+  return *this;
+}
+
+VConnectionPropertiesInterface& VConnectionProps::setNotes(const std::string& text) {
+  iNotes = text;
+  return *this;
+}
+
+std::string VConnectionProps::startText() { return endTextOf(start()); }
+
+std::string VConnectionProps::endText() { return endTextOf(end()); }
+
+std::string VConnectionProps::endTextOf(part* end) const {
+  // The ends of a cable view are device views, each over a physical device.
+  auto* device = static_cast<PhysicalDevice*>(static_cast<VDevice*>(end)->model());
+  const int port = connection()->portNumber(device);
+  return device->uniqueId() + " : " + end->portLabel(port);
+}
+
+}  // namespace kovra

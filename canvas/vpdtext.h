@@ -1,0 +1,27 @@
+#pragma once
+// The attribute listing the adapter and disk windows show: the device's own attributes, then
+// each host's, one aligned "name: value" line per attribute. Reads the model as it is now; a
+// failure of the model passes through. Also the blank-on-failure rule of the properties
+// getters. No Qt.
+
+#include <string>
+
+#include "model/fwd.h"
+#include "platform/exception.h"
+
+namespace kovra {
+
+std::string attributeListing(Device& device);
+
+// What a properties getter answers: the value, or the blank value (an empty text or list) when
+// the model raises; the failure is not shown anywhere.
+template <class Read>
+auto blankOnFailure(Read read) -> decltype(read()) {
+  try {
+    return read();
+  } catch (const IException&) {
+    return {};
+  }
+}
+
+}  // namespace kovra
