@@ -3,7 +3,6 @@
 
 #include <QPoint>
 #include <QScrollArea>
-#include <algorithm>
 
 #include "canvas/canvas.h"
 #include "canvas/drawarea.h"
@@ -19,8 +18,7 @@
 
 namespace kovra {
 
-VAdapterProps::VAdapterProps(Canvas& canvas, IntController* model)
-    : VModelDevice(canvas, model) {
+VAdapterProps::VAdapterProps(Canvas& canvas, IntController* model) : VModelDevice(canvas, model) {
   // Windows observe the interface.
   VAdapterPropertiesInterface::enableNotification();
 }
@@ -36,10 +34,10 @@ void VAdapterProps::showProperties(Point, bool planMode) {
 }
 
 bool VAdapterProps::labelShows(std::uint32_t labelType) const {
-  const StringColl& shown = canvas().managementSet().isLive()
-                                ? ViewPreferences::iAdapterViewPreferencesLiveMode
-                                : ViewPreferences::iAdapterViewPreferencesPlanMode;
-  return std::find(shown.begin(), shown.end(), resourceText(labelType)) != shown.end();
+  return showsLabelType(canvas().managementSet().isLive()
+                            ? ViewPreferences::iAdapterViewPreferencesLiveMode
+                            : ViewPreferences::iAdapterViewPreferencesPlanMode,
+                        labelType);
 }
 
 std::string VAdapterProps::vpdText() { return attributeListing(adapterModel()); }
@@ -141,9 +139,8 @@ std::string VAdapterProps::state() {
 }
 
 std::string VAdapterProps::status(const std::string& host) {
-  return blankOnFailure([&] {
-    return adapterModel().isMissing() ? std::string() : adapterModel().dbState(host);
-  });
+  return blankOnFailure(
+      [&] { return adapterModel().isMissing() ? std::string() : adapterModel().dbState(host); });
 }
 
 std::string VAdapterProps::type() {

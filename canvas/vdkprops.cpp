@@ -3,7 +3,6 @@
 
 #include <QPoint>
 #include <QScrollArea>
-#include <algorithm>
 
 #include "canvas/canvas.h"
 #include "canvas/drawarea.h"
@@ -34,10 +33,10 @@ void VDiskProps::showProperties(Point, bool planMode) {
 }
 
 bool VDiskProps::labelShows(std::uint32_t labelType) const {
-  const StringColl& shown = canvas().managementSet().isLive()
-                                ? ViewPreferences::iDiskViewPreferencesLiveMode
-                                : ViewPreferences::iDiskViewPreferencesPlanMode;
-  return std::find(shown.begin(), shown.end(), resourceText(labelType)) != shown.end();
+  return showsLabelType(canvas().managementSet().isLive()
+                            ? ViewPreferences::iDiskViewPreferencesLiveMode
+                            : ViewPreferences::iDiskViewPreferencesPlanMode,
+                        labelType);
 }
 
 std::string VDiskProps::vpdText() { return attributeListing(diskModel()); }

@@ -25,6 +25,11 @@ std::size_t widestName(const AttributeColl& attributes) {
 
 }  // namespace
 
+bool showsLabelType(const StringColl& labelTypes, std::uint32_t labelType) {
+  return std::find(labelTypes.begin(), labelTypes.end(), resourceText(labelType)) !=
+         labelTypes.end();
+}
+
 std::string attributeListing(Device& device) {
   const AttributeColl& general = device.attributes();
   const HostRefColl hosts = device.aliasHosts();

@@ -4,6 +4,7 @@
 // failure of the model passes through. Also the blank-on-failure rule of the properties
 // getters. No Qt.
 
+#include <cstdint>
 #include <string>
 
 #include "model/fwd.h"
@@ -12,6 +13,9 @@
 namespace kovra {
 
 std::string attributeListing(Device& device);
+
+// Whether a label-type list (texts) holds the label type of that text number.
+bool showsLabelType(const StringColl& labelTypes, std::uint32_t labelType);
 
 // What a properties getter answers: the value, or the blank value (an empty text or list) when
 // the model raises; the failure is not shown anywhere.

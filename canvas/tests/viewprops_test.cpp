@@ -1,12 +1,12 @@
 // What the adapter, disk and cable views answer to their property windows: over a live set
 // discovered from the simulated agent (also once the agent has gone), and over planned devices;
 // and the views' properties command opening the windows.
-#include <gtest/gtest.h>
-
-// Before any Qt header: the agent's wire types have a field that Qt's keyword macro would take.
+// The agent's wire types name a member "slots": they come before Qt's keyword macros.
 #include "agent/agentcall.h"
 #include "agent/llaccess.h"
 #include "core/resattrs.h"
+// (kept apart so that the include order stays)
+#include <gtest/gtest.h>
 
 #include <QComboBox>
 #include <QDialog>
@@ -122,8 +122,8 @@ class ViewProperties : public ::testing::Test {
   }
 
   VConnectionView* cableView(Connection* c) {
-    auto* view = new VConnectionView(c, views.at(c->leftDevice()), views.at(c->rightDevice()),
-                                     *canvas);
+    auto* view =
+        new VConnectionView(c, views.at(c->leftDevice()), views.at(c->rightDevice()), *canvas);
     canvas->visibleStore().addConnectionShown(*view);
     cables.push_back(view);
     return view;
