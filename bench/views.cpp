@@ -1,6 +1,8 @@
 // The views of the large scenario's shape drawn in plan mode (32 networks of two adapters
 // joined by two strings: 64 adapters, 2,000 disks and their cables): building one view per
-// device and per cable and showing them, and one label refresh of every device view.
+// device and per cable and showing them, and label refreshes of every device view: with texts
+// that change every round, and applying preferences that change nothing (the common case, where
+// no cable's port labels need making anew).
 // bench-deps: canvas
 #include <benchmark/benchmark.h>
 
@@ -13,10 +15,12 @@
 #include "canvas/canvas.h"
 #include "canvas/vconnview.h"
 #include "canvas/vdevkind.h"
+#include "canvas/viewprefs.h"
 #include "model/connect.h"
 #include "model/intcont.h"
 #include "model/network.h"
 #include "model/physdisk.h"
+#include "platform/restext.h"
 
 namespace {
 
@@ -47,6 +51,16 @@ struct Scenario {
     }
     cables.push_back(last->makeConnection(2, to, toPort));
   }
+  // Cable views of every cable, shown; port labels shown.
+  void buildCableViews(const std::vector<VModelDevice*>& views) {
+    std::unordered_map<PhysicalDevice*, VModelDevice*> viewOf;
+    for (VModelDevice* v : views) viewOf[v->physicalDevice()] = v;
+    for (Connection* c : cables) {
+      auto* view =
+          new VConnectionView(c, viewOf[c->leftDevice()], viewOf[c->rightDevice()], *canvas);
+      canvas->visibleStore().addConnectionShown(*view);
+    }
+  }
   // One view per device and per cable, shown in the visible store.
   std::vector<VModelDevice*> buildViews() {
     std::vector<VModelDevice*> views;
@@ -71,13 +85,7 @@ void BM_BuildViewsOfLargeScenario(benchmark::State& state) {
     auto scenario = std::make_unique<Scenario>();
     state.ResumeTiming();
     std::vector<VModelDevice*> views = scenario->buildViews();
-    std::unordered_map<PhysicalDevice*, VModelDevice*> viewOf;
-    for (VModelDevice* v : views) viewOf[v->physicalDevice()] = v;
-    for (Connection* c : scenario->cables) {
-      auto* view = new VConnectionView(c, viewOf[c->leftDevice()], viewOf[c->rightDevice()],
-                                       *scenario->canvas);
-      scenario->canvas->visibleStore().addConnectionShown(*view);
-    }
+    scenario->buildCableViews(views);
     benchmark::DoNotOptimize(views.data());
     state.PauseTiming();
     scenario.reset();
@@ -86,21 +94,49 @@ void BM_BuildViewsOfLargeScenario(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildViewsOfLargeScenario)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The disk and adapter lists of plan mode, put back when the bench ends.
+struct LabelLists {
+  LabelLists() {
+    ViewPreferences::iDiskViewPreferencesPlanMode = {resourceText(15581), resourceText(15584)};
+    ViewPreferences::iAdapterViewPreferencesPlanMode = {resourceText(15574)};
+    ViewPreferences::iShowPortInfoPlanMode = 1;
+  }
+  ~LabelLists() {
+    ViewPreferences::iDiskViewPreferencesPlanMode = disk;
+    ViewPreferences::iAdapterViewPreferencesPlanMode = adapter;
+    ViewPreferences::iShowPortInfoPlanMode = showPortInfo;
+  }
+  StringColl disk = ViewPreferences::iDiskViewPreferencesPlanMode;
+  StringColl adapter = ViewPreferences::iAdapterViewPreferencesPlanMode;
+  int showPortInfo = ViewPreferences::iShowPortInfoPlanMode;
+};
+
 void BM_RefreshEveryLabel(benchmark::State& state) {
+  LabelLists lists;
   Scenario scenario;
   std::vector<VModelDevice*> views = scenario.buildViews();
+  scenario.buildCableViews(views);
+  const StringColl one = ViewPreferences::iDiskViewPreferencesPlanMode;
+  const StringColl other{one.back(), one.front()};
   int round = 0;
   for (auto _ : state) {
-    // A changed text each round, so that every line is measured and placed again.
-    ++round;
-    for (VModelDevice* v : views) {
-      v->physicalDevice()->setSerialNumber("SN" + std::to_string(round));
-      v->updateLabel(true);
-    }
+    // The disk lines swap places each round, so that every disk line is measured and placed.
+    ViewPreferences::iDiskViewPreferencesPlanMode = ++round % 2 ? other : one;
+    for (VModelDevice* v : views) v->updateLabel(true);
   }
   state.counters["views"] = static_cast<double>(views.size());
 }
 BENCHMARK(BM_RefreshEveryLabel)->Unit(benchmark::kMillisecond);
+
+void BM_ApplyUnchangedViewPreferences(benchmark::State& state) {
+  LabelLists lists;
+  Scenario scenario;
+  std::vector<VModelDevice*> views = scenario.buildViews();
+  scenario.buildCableViews(views);
+  for (auto _ : state) scenario.canvas->applyViewPreferences();
+  state.counters["views"] = static_cast<double>(views.size());
+}
+BENCHMARK(BM_ApplyUnchangedViewPreferences)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

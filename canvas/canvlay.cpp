@@ -54,9 +54,7 @@ class DeviceAdapter final : public LayoutDeviceView {
     iView.moveCenterTo(fromLayout(centre), follow, refresh);
   }
   int portCount() const override { return physicalDevice()->numberOfPorts(); }
-  std::vector<int> availablePorts() const override {
-    return physicalDevice()->availablePorts(true);
-  }
+  std::vector<int> freePorts() const override { return physicalDevice()->availablePorts(true); }
   std::vector<LayoutConnectionView*> connectionViews() const override;
   LayoutEnclosureView* enclosureView() const override;
 

@@ -19,6 +19,13 @@ class VAdapter : public VAdapterProps {
   // The adapter's host, for the other views' labels while this view alone is selected.
   std::string localHostName() const override;
   IntController* adapter() const;
+  // Lines 1 to 7 from the adapter list of the set's mode; every cable's port labels follow.
+  void updateLabel(bool redraw) override;
+  // The label types offered in each mode and proposed before the profile is read.
+  static StringColl liveLabelTypes();
+  static StringColl planLabelTypes();
+  static StringColl defaultLiveLabelTypes();
+  static StringColl defaultPlanLabelTypes();
 
  protected:
   int firstLongPortText() const override { return 1001; }

@@ -11,6 +11,7 @@
 #include "model/connect.h"
 #include "model/network.h"
 #include "platform/exception.h"
+#include "platform/restext.h"
 #include "platform/trace.h"
 
 namespace kovra {
@@ -58,6 +59,10 @@ VConnectionView::VConnectionView(Connection* connection, part* start, part* end,
         traceDispatch(
             " firing connection : Connection(connSyncChangedId) to VConnection(updateSync)");
         updateSync();
+      } else if (id == Connection::connTypeChangedId) {
+        traceDispatch(
+            " firing connection : Connection(connTypeChangedId) to VConnection(updateType)");
+        updateType();
       }
       ITrace::write("-" + name);
     });
@@ -80,6 +85,8 @@ VConnectionView::VConnectionView(Connection* connection, part* start, part* end,
   iGraphics.addAsLast(iHighlightGroup);
   iGraphics.addAsLast(iLine);
   iGraphics.addAsLast(iHandles);
+  updatePortLabels();
+  showPortInfo(portInfoPreference());
 }
 
 VConnectionView::~VConnectionView() {
@@ -173,7 +180,7 @@ void VConnectionView::updateEnds() {
   pts.front() = startCenter();
   pts.back() = endCenter();
   setRoutePoints(std::move(pts));
-  updatePortLabels();
+  placePortLabels();
 }
 
 void VConnectionView::addRoutePoint(part* end, Point p) {
@@ -388,7 +395,7 @@ void VConnectionView::translate(Point d, int passOn, bool redrawFlag) {
   setRoutePoints(std::move(pts));
   if (!iRolledUp) straighten();
   for (Annotation* a : iAssociations) a->followMasterMove(whole ? d : Point{}, passOn, true);
-  updatePortLabels();
+  placePortLabels();
   if (redrawFlag && !iRolledUp) {
     redraw(before);
     redraw(grownBox(1));
@@ -574,7 +581,7 @@ void VConnectionView::endMovedOf(part* e, bool redrawFlag) {
   eraseBand(iBand2.get());
   iBand1.reset();
   iBand2.reset();
-  updatePortLabels();
+  placePortLabels();
   if (redrawFlag && changed && !iRolledUp) {
     redraw(before);
     redraw(grownBox(1));
@@ -602,6 +609,39 @@ part* VConnectionView::otherEnd(part* e) const {
   if (e == iStart) return iEnd;
   if (e == iEnd) return iStart;
   return nullptr;
+}
+
+void VConnectionView::updateType() {
+  if (iConnection == nullptr) return;
+  const std::string type = iConnection->typeText();
+  const VDevice* s =
+      iStart && isDeviceViewType(iStart->partType()) ? static_cast<VDevice*>(iStart) : nullptr;
+  const VDevice* e =
+      iEnd && isDeviceViewType(iEnd->partType()) ? static_cast<VDevice*>(iEnd) : nullptr;
+  VEnclosure* drawer = s ? s->drawerView() : nullptr;
+  const bool inShownDrawer = drawer && drawer->showDrawer();
+  const bool rollUp =
+      inShownDrawer &&
+      (type == resourceText(12240) || (type == resourceText(12241) && !drawer->isSplitIntoQuads()));
+  if (!rollUp && inShownDrawer && e && e->drawerView() == drawer) {
+    // Round the drawer: each bend 20 further out on the sides both ends share.
+    Point p1 = s->center();
+    Point p2 = e->center();
+    const Point c = drawer->center();
+    auto away = [](int& a, int& b, int mid) {
+      if (a < mid && b < mid) {
+        a -= 20;
+        b -= 20;
+      } else if (a > mid && b > mid) {
+        a += 20;
+        b += 20;
+      }
+    };
+    away(p1.x, p2.x, c.x);
+    away(p1.y, p2.y, c.y);
+    setRoute(std::vector<Point>{p1, p2});
+  }
+  setRolledUp(rollUp);
 }
 
 void VConnectionView::setRolledUp(bool rolledUp) {

@@ -82,8 +82,9 @@ class VConnectionView : public VConnectionProps {
   void dragEnd(VDevice& end, bool reanchor) override;
   void dragEndBy(VDevice& end, Point offset) override;
   void endMoved(VDevice& end, bool redraw) override;
-  void updatePortLabels() override {}
-  void showPortInfo(bool show) override { iShowPortInfo = show; }
+  // Rebuilds the port labels; leaves them alone when their texts and places are unchanged.
+  void updatePortLabels() override;
+  void showPortInfo(bool show) override;
   bool hasLabelCableType() const override { return false; }
   bool isLabelable() const override { return false; }
   bool isRolledUp() const override { return iRolledUp; }
@@ -93,9 +94,24 @@ class VConnectionView : public VConnectionProps {
   LayoutDeviceView* startView() const override;
   LayoutDeviceView* endView() const override;
 
+  // --- port labels (portlabel.cpp)
+  // Where the start and the end label are centred.
+  Point startingLabelPosition() const;
+  Point endingLabelPosition() const;
+  bool showsPortInfo() const { return iShowPortInfo; }
+  // The label texts, start (graphic id 1) before end (id 2); either may be missing.
+  const GraphicList& portLabels() const { return iPortLabels; }
+  // How often the label texts were made anew (updatePortLabels found something changed).
+  int portLabelBuilds() const { return iPortLabelBuilds; }
+  // The port of the connection at that end view's device; -1 (after a line on standard output)
+  // for a view that is neither end.
+  int portNumber(const part* end) const;
+
   // --- the view's own
   void updateState();
   void updateSync() {}
+  // The cable's type changed: a cable within a drawer shown as one icon rolls up with it.
+  void updateType();
   bool isBent() const { return iLine.points().size() != 2; }
   part* otherEnd(part* end) const;
   part* start() const override { return iStart; }
@@ -143,6 +159,20 @@ class VConnectionView : public VConnectionProps {
   // The first index of the route that equals the point, or 0.
   std::size_t routeIndexOf(Point p) const;
   void dragRange(std::size_t count, bool wholeDrag, std::size_t& from, std::size_t& to) const;
+  // Moves the labels (by graphic id) onto their positions.
+  void placePortLabels();
+  // The mode's preference for showing port labels.
+  bool portInfoPreference() const;
+
+  // What the port labels show; a rebuild is needed only when it changes.
+  struct PortLabelLook {
+    std::string startText;
+    Point startAt;
+    std::string endText;
+    Point endAt;
+    friend bool operator==(const PortLabelLook&, const PortLabelLook&) = default;
+  };
+  PortLabelLook portLabelLook() const;
 
   Canvas* iCanvas;
   Connection* iConnection;
@@ -155,6 +185,10 @@ class VConnectionView : public VConnectionProps {
   GraphicList iHighlightGroup;
   GraphicList iHandles;
   GraphicList iPortLabels;
+  std::vector<std::unique_ptr<GText>> iPortLabelTexts;
+  PortLabelLook iPortLabelLook;
+  bool iPortLabelsBuilt = false;
+  int iPortLabelBuilds = 0;
   bool iShowPortInfo = false;
   std::unique_ptr<GPolyline> iHighlight;
   std::unique_ptr<GPolyline> iBand1;

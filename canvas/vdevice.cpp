@@ -8,6 +8,7 @@
 #include "canvas/venclos.h"
 #include "model/device.h"
 #include "model/network.h"
+#include "model/physdev.h"
 
 namespace kovra {
 
@@ -73,18 +74,36 @@ void VDevice::setLabelText(int k, const std::string& text) {
   if (wasEmpty != text.empty()) rebuildGraphicList();
 }
 
+void centreTextOn(GText& text, Point target, const GraphicContext& gc) {
+  const Size s = text.boundingRect(gc).size();
+  text.moveTo({target.x - s.width / 2, target.y - s.height / 2});
+  // Truncation of negative half sums can leave the centre one off; correct it.
+  text.translateBy(target - text.boundingRect(gc).center());
+}
+
+void VDevice::placeLabel(int k, const GraphicContext& gc) {
+  const Rect b = bitmapRect();
+  centreTextOn(labelLine(k), {(b.minX() + b.maxX()) / 2, b.maxY() + kLabelSpacing * k}, gc);
+}
+
 void VDevice::placeLabels() {
   const GraphicContext& gc = iCanvas->graphicContext();
-  const Rect b = bitmapRect();
-  const int x = (b.minX() + b.maxX()) / 2;
-  for (int k = 1; k <= kLabelLines; ++k) {
-    GText& line = labelLine(k);
-    const Point target{x, b.maxY() + kLabelSpacing * k};
-    const Size s = line.boundingRect(gc).size();
-    line.moveTo({target.x - s.width / 2, target.y - s.height / 2});
-    // Truncation of negative half sums can leave the centre one off; correct it.
-    line.translateBy(target - line.boundingRect(gc).center());
+  for (int k = 1; k <= kLabelLines; ++k) placeLabel(k, gc);
+}
+
+bool VDevice::updateLabelLine(int k, const std::string& text, bool redraw) {
+  GText& line = labelLine(k);
+  if (line.text() == text) return false;
+  const GraphicContext& gc = iCanvas->graphicContext();
+  RectUnion changed;
+  if (!line.text().empty()) changed.add(line.boundingRect(gc).grownBy(1));
+  setLabelText(k, text);
+  placeLabel(k, gc);
+  if (redraw && !iRolledUp) {
+    if (!text.empty()) changed.add(line.boundingRect(gc).grownBy(1));
+    if (changed.seen()) iCanvas->invalidate(changed.rect());
   }
+  return true;
 }
 
 void VDevice::applyLabelBackground(Color background) {
@@ -208,6 +227,11 @@ LayoutPoint VDevice::layoutCentre() const {
   // The enclosure answers through a non-const view; asking it changes nothing.
   const Point p = const_cast<VDevice*>(this)->layoutPosition();
   return {p.x, p.y};
+}
+
+std::vector<int> VDevice::freePorts() const {
+  const auto* device = physicalDevice();
+  return device ? device->availablePorts(true) : std::vector<int>{};
 }
 
 std::vector<LayoutConnectionView*> VDevice::connectionViews() const {

@@ -23,6 +23,9 @@ namespace kovra {
 class Canvas;
 class VEnclosure;
 
+// Moves the text so that the centre of its measured box lies on the point.
+void centreTextOn(GText& text, Point target, const GraphicContext& gc);
+
 // The network layout's device operations that share a name with the view's own are answered
 // through hooks, so that calls on a view never see two overloads (a braced point would be
 // ambiguous between the two point types).
@@ -133,6 +136,9 @@ class VDevice : public part, public LayoutDeviceHooks {
   void setLabelText(int k, const std::string& text);
   // Places the seven lines 15 pixels apart under the bitmap, centred on it.
   void placeLabels();
+  // Gives line k the text and places it; an unchanged text is neither moved nor redrawn. With
+  // the redraw flag (and not rolled up) the old and the new box are redrawn. Whether it changed.
+  bool updateLabelLine(int k, const std::string& text, bool redraw);
   // The rectangle of the bitmap alone; (0, 0, 0, 0) without one.
   Rect bitmapRect() const;
 
@@ -141,6 +147,7 @@ class VDevice : public part, public LayoutDeviceHooks {
   // The view's rect(), width and height.
   LayoutPoint extent() const override;
   int portCount() const override { return static_cast<int>(ports().size()); }
+  std::vector<int> freePorts() const override;
   std::vector<LayoutConnectionView*> connectionViews() const override;
   LayoutEnclosureView* enclosureView() const override;
   // Also forgets the offset's set flag (the layout sets the offset with the position).
@@ -174,6 +181,7 @@ class VDevice : public part, public LayoutDeviceHooks {
   void invalidate(const Rect& r) const;
 
  private:
+  void placeLabel(int k, const GraphicContext& gc);
   void rebuildGraphicList();
   void applyLabelBackground(Color background);
   void moveBitmapAndLabels(Point offset);

@@ -2,8 +2,8 @@
 
 #include "canvas/canvas.h"
 #include "canvas/devmon.h"
-#include "canvas/vconnect.h"
 #include "canvas/vadapter.h"
+#include "canvas/vconnect.h"
 #include "canvas/vconnview.h"
 #include "canvas/vdisk.h"
 #include "canvas/venclos.h"
@@ -54,7 +54,8 @@ int stateBitmapId(int base, const DeviceLook& look) {
   }
 }
 
-VModelDevice::VModelDevice(Canvas& canvas, PhysicalDevice* model) : VDevice(canvas), iModel(model) {}
+VModelDevice::VModelDevice(Canvas& canvas, PhysicalDevice* model)
+    : VDevice(canvas), iModel(model) {}
 
 void VModelDevice::finishConstruction(Point center, bool snap) {
   if (iModel) iMonitor = std::make_unique<DeviceMonitor>(*iModel, *this);
@@ -165,25 +166,18 @@ std::string VModelDevice::shortPortLabel(int port) const {
   return resourceText(static_cast<std::uint32_t>(firstShortPortText() + port));
 }
 
-void VModelDevice::updateLabel(bool redraw) {
+std::string VModelDevice::lineOneText() const {
   // A device without the attribute raises: that is an empty line, never a failure of the view.
-  std::string text;
   try {
-    if (iModel) text = iModel->serialNumber();
+    return iModel ? iModel->serialNumber() : std::string();
   } catch (const IException&) {
-    text.clear();
+    return {};
   }
-  GText& line = labelLine(1);
-  if (text == line.text()) return;
-  const GraphicContext& gc = canvas().graphicContext();
-  RectUnion changed;
-  if (!line.text().empty()) changed.add(line.boundingRect(gc).grownBy(1));
-  setLabelText(1, text);
-  placeLabels();
-  if (redraw && !isRolledUp()) {
-    if (!text.empty()) changed.add(line.boundingRect(gc).grownBy(1));
-    if (changed.seen()) invalidate(changed.rect());
-    for (VConnection* c : connections()) c->updatePortLabels();
+}
+
+void VModelDevice::updateLabel(bool redraw) {
+  if (updateLabelLine(1, lineOneText(), redraw) && redraw && !isRolledUp()) {
+    for (VConnection* c : std::vector<VConnection*>(connections())) c->updatePortLabels();
   }
 }
 

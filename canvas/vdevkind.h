@@ -60,7 +60,8 @@ class VModelDevice : public VDevice {
   void saveYourself(OutFile&) override {}
   void setLabelAdapter(const std::string&) override {}
 
-  // Line 1 shows the model's serial-number text; the other lines stay empty.
+  // Line 1 shows lineOneText; the other lines stay empty. The cables' port labels follow only a
+  // change that is redrawn.
   void updateLabel(bool redraw) override;
   void updateState() override;
   void updateSync() override;
@@ -75,6 +76,8 @@ class VModelDevice : public VDevice {
   static PhysicalDevice* deviceAt(part& other, int otherPort);
   // Whether the bitmap changed; redraws it when shown.
   bool changeBitmap();
+  // The model's serial-number text (empty when it has none).
+  virtual std::string lineOneText() const;
   virtual int firstLongPortText() const { return 1041; }
   virtual int firstShortPortText() const { return 1061; }
 
@@ -125,6 +128,10 @@ class VUnknown : public VModelDevice {
   bool isDeletable() const override { return planMode() || isMissing(); }
   int bitmapId() const override { return placeholderBitmapId(9100, 9120, look()); }
   std::string inDrawerText() const override { return "~VUnknown but unknown is in a drawer"; }
+
+ protected:
+  // The device's name for no host, else its serial number.
+  std::string lineOneText() const override;
 };
 
 }  // namespace kovra

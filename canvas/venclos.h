@@ -32,6 +32,8 @@ class VEnclosure : public part, public LayoutEnclosureView {
   virtual void markSelected(bool redraw) = 0;
   virtual void markDeselected(bool redraw) = 0;
   virtual void deviceStateChanged(VDevice& device) = 0;
+  // Whether the drawer is drawn as quadrant views (a resilient cable inside it then stays shown).
+  virtual bool isSplitIntoQuads() const { return false; }
   // Layout of a device held in a slot.
   virtual void layoutTo(const Point& p, VDevice& device) = 0;
   virtual Point layoutPosition(VDevice& device) = 0;

@@ -39,7 +39,7 @@ std::string idOf(const LayoutDeviceView* v) {
 
 // Ports with a plain (not resilient) connection.
 int plainPorts(const LayoutDeviceView* v) {
-  return v->portCount() - static_cast<int>(v->availablePorts().size());
+  return v->portCount() - static_cast<int>(v->freePorts().size());
 }
 
 int half(const LayoutDeviceView* v) { return v ? plainPorts(v) / 2 : 0; }
@@ -204,7 +204,7 @@ class DefaultLayout {
     }
     if (cv2 == nullptr || placed(cv2)) return;
     const int p = cv2->connection()->portNumber(b->physicalDevice());
-    const std::vector<int> free = b->availablePorts();
+    const std::vector<int> free = b->freePorts();
     int n = 0;
     for (int q = 1; q < p; ++q)
       if (std::find(free.begin(), free.end(), q) == free.end()) ++n;

@@ -70,8 +70,9 @@ class LayoutDeviceView : public LayoutView {
   virtual void moveTo(const LayoutPoint& point) = 0;
   virtual void moveCenterTo(const LayoutPoint& centre, bool follow, bool refresh) = 0;
   virtual int portCount() const = 0;
-  // Unconnected ports and ports whose connection is resilient.
-  virtual std::vector<int> availablePorts() const = 0;
+  // Unconnected ports and ports whose connection is resilient (not the port offers of the
+  // view, which may shorten the list).
+  virtual std::vector<int> freePorts() const = 0;
   // The view's connection views, in order.
   virtual std::vector<LayoutConnectionView*> connectionViews() const = 0;
   // The views at the other ends of connectionViews(), in the same order.

@@ -9,6 +9,7 @@
 #include "canvas/tests/noports.h"
 #include "canvas/vconnect.h"
 #include "canvas/vdevice.h"
+#include "canvas/venclos.h"
 
 namespace kovra::test {
 
@@ -100,6 +101,38 @@ class FakeAnnotation : public PartStub<Annotation> {
 
  private:
   part* iMaster = nullptr;
+};
+
+// An enclosure view that holds device views and counts what they tell it; whether it is drawn as
+// a drawer, split into quadrants, and where its centre is are the test's to set.
+class FakeEnclosure : public PartStub<VEnclosure> {
+ public:
+  PartType partType() const override { return PT_VDrawer; }
+  std::string typeCode() const override { return "R"; }
+  Drawer* drawer() const override { return nullptr; }
+  bool isMissing() const override { return false; }
+  bool showDrawer() const override { return shown; }
+  void setShowDrawer(bool) override {}
+  bool showDrawerOverride() const override { return false; }
+  void clearShowDrawerOverride() override {}
+  void setLabelAdapter(const std::string&) override {}
+  void updateLabel(bool) override {}
+  std::vector<Network*> networksOfDevices() const override { return {}; }
+  bool belongsToNetwork(const Network&) const override { return false; }
+  void followNetwork(Network&, bool, Point) override {}
+  void markSelected(bool) override {}
+  void markDeselected(bool) override {}
+  void deviceStateChanged(VDevice&) override { ++stateChanges; }
+  bool isSplitIntoQuads() const override { return split; }
+  void layoutTo(const Point&, VDevice&) override {}
+  Point layoutPosition(VDevice&) override { return {}; }
+  Rect iconRectFor(const VDevice&) const override { return {}; }
+  Rect outerRectFor(const VDevice&) const override { return {}; }
+  Point center() const override { return centre; }
+  int stateChanges = 0;
+  bool shown = true;
+  bool split = false;
+  Point centre;
 };
 
 }  // namespace kovra::test

@@ -8,10 +8,16 @@
 #include <thread>
 
 #include "canvas/tests/canvastest.h"
+#include "canvas/tests/fakes.h"
+#include "canvas/vadapter.h"
 #include "canvas/vdevkind.h"
 #include "canvas/vdisk.h"
+#include "canvas/viewprefs.h"
 #include "model/connect.h"
+#include "model/intcont.h"
+#include "model/port.h"
 #include "platform/exception.h"
+#include "platform/restext.h"
 #include "platform/trace.h"
 
 namespace kovra::test {
@@ -29,6 +35,12 @@ class CableViews : public CanvasFixture {
   // The visible store owns every view here.
   VModelDevice* diskView(Point centre) {
     auto* view = newDeviceView(*new PhysicalDisk(canvas->managementSet()), centre, *canvas, false);
+    canvas->visibleStore().addBitmapShown(*view);
+    views.push_back(view);
+    return view;
+  }
+  VModelDevice* adapterView(Point centre) {
+    auto* view = newDeviceView(*new IntController(canvas->managementSet()), centre, *canvas, false);
     canvas->visibleStore().addBitmapShown(*view);
     views.push_back(view);
     return view;
@@ -69,8 +81,7 @@ TEST_F(CableViews, ARouteRunsBetweenTheEndViewsCentres) {
 
 TEST_F(CableViews, ASelfConnectionIsASquareLoopHeldTwice) {
   VConnectionView* view = cable(left, 1, left, 2);
-  EXPECT_EQ(view->route(),
-            (Route{{100, 100}, {140, 100}, {140, 140}, {100, 140}, {100, 100}}));
+  EXPECT_EQ(view->route(), (Route{{100, 100}, {140, 100}, {140, 140}, {100, 140}, {100, 100}}));
   EXPECT_TRUE(view->isBent());
   EXPECT_EQ(view->center(), (Point{140, 140}));
   EXPECT_EQ(left->connections().size(), 2u);
@@ -93,11 +104,7 @@ TEST_F(CableViews, SetRouteAndTheCentreOfARoute) {
        {{150, 40}, {251, 61}},
        {{100, 100}, {150, 40}, {251, 61}, {300, 100}},
        {200, 50}},
-      {"nothing straightens a bent route",
-       {{200, 40}},
-       {},
-       {{100, 100}, {300, 100}},
-       {200, 100}},
+      {"nothing straightens a bent route", {{200, 40}}, {}, {{100, 100}, {300, 100}}, {200, 100}},
   };
   for (const Case& c : cases) {
     VConnectionView* view = bent(c.before);
@@ -251,6 +258,170 @@ TEST_F(CableViews, DeletingACableViewRemovesTheCableAndLeavesTheEnds) {
   EXPECT_TRUE(left->connections().empty());
   EXPECT_TRUE(right->connections().empty());
   EXPECT_EQ(net->connections().size(), before - 1);
+}
+
+// The texts of a cable view's port labels with their graphic ids and centres.
+struct ShownLabel {
+  std::string text;
+  int id;
+  Point centre;
+  friend bool operator==(const ShownLabel&, const ShownLabel&) = default;
+};
+std::vector<ShownLabel> labelsOf(const VConnectionView& view, const GraphicContext& gc) {
+  std::vector<ShownLabel> shown;
+  for (const Graphic* g : view.portLabels().elements()) {
+    const auto* text = static_cast<const GText*>(g);
+    shown.push_back({text->text(), text->id(), text->boundingRect(gc).center()});
+  }
+  return shown;
+}
+
+TEST_F(CableViews, APortLabelStandsWhereTheCableLeavesTheIcon) {
+  // The adapter at (100, 100); the disk and the bends decide which way the cable leaves it.
+  VModelDevice* adapter = adapterView({100, 100});
+  const Rect b = adapter->iconRect();
+  const Rect r = adapter->displayRect();
+  struct Case {
+    const char* what;
+    Point disk;
+    Route bends;
+    Point label;
+  };
+  const int right = b.maxX() + 14;
+  const Case cases[] = {
+      {"to the right", {300, 100}, {}, {right, 100}},
+      {"to the left", {300, 100}, {{40, 100}, {40, 300}, {300, 300}}, {b.minX() - 14, 100}},
+      {"down onto a device straight ahead within 90", {100, 180}, {}, {110, 145}},
+      {"down, the far device elsewhere", {300, 300}, {{100, 300}}, {100, 145}},
+      {"up onto a device straight ahead within 90", {100, 20}, {}, {90, 75}},
+      {"up, the far device elsewhere", {300, -100}, {{100, -100}}, {100, 75}},
+      {"sloped, leaving by the side", {300, 150}, {}, {right, 100 + (right - 100) / 4}},
+      {"sloped steeply, leaving below",
+       {120, 400},
+       {},
+       {100 + (r.maxY() + 17 - 100) / 15, r.maxY() + 17}},
+      {"a zero-length first segment is passed over", {300, 100}, {{100, 100}}, {right, 100}},
+  };
+  for (const Case& c : cases) {
+    VModelDevice* disk = diskView(c.disk);
+    VConnectionView* view = cable(adapter, 1, disk, 1);
+    if (!c.bends.empty()) view->setRoute(c.bends);
+    ITrace::Capture trace;
+    EXPECT_EQ(view->startingLabelPosition(), c.label) << c.what;
+    EXPECT_EQ(trace.contains("Detected 'point' line segment in startingLabelPosition - ignoring"),
+              (c.bends.size() == 1 && c.bends[0] == Point{100, 100}))
+        << c.what;
+    delete view;
+    cables.pop_back();
+  }
+}
+
+TEST_F(CableViews, TheEndLabelIsTheSameRuleSeenFromTheEnd) {
+  VModelDevice* adapter = adapterView({300, 100});
+  VConnectionView* view = cable(left, 1, adapter, 2);
+  const Rect b = adapter->iconRect();
+  EXPECT_EQ(view->endingLabelPosition(), (Point{b.minX() - 14, 100}));
+  view->setRoute(Route{{300, 100}});
+  ITrace::Capture trace;
+  EXPECT_EQ(view->endingLabelPosition(), (Point{b.minX() - 14, 100}));
+  EXPECT_TRUE(trace.contains("Detected 'point' line segment in endingLabelPosition - ignoring"));
+}
+
+TEST_F(CableViews, PortLabelsShowValidPortsShortNamesOnlyWhileAskedTo) {
+  VModelDevice* adapter = adapterView({100, 100});
+  VModelDevice* disk = diskView({300, 100});
+  VConnectionView* view = cable(adapter, 3, disk, 2);
+  const GraphicContext& gc = canvas->graphicContext();
+  // A planned disk does not know its port numbers yet: only the adapter's end is labelled.
+  EXPECT_EQ(labelsOf(*view, gc),
+            (std::vector<ShownLabel>{{"B1", 1, view->startingLabelPosition()}}));
+  EXPECT_FALSE(view->showsPortInfo()) << "the plan-mode preference is off";
+  const Rect line = view->boundingRect();
+  disk->physicalDevice()->ports()[1]->iValidPortNumber = 1;
+  view->updatePortLabels();
+  EXPECT_EQ(labelsOf(*view, gc), (std::vector<ShownLabel>{{"B1", 1, view->startingLabelPosition()},
+                                                          {"2", 2, view->endingLabelPosition()}}));
+  view->showPortInfo(true);
+  view->showPortInfo(true);
+  EXPECT_GT(view->boundingRect().height(), line.height()) << "the labels are drawn";
+  view->showPortInfo(false);
+  EXPECT_EQ(view->boundingRect(), line);
+  // Moving an end moves its label with it.
+  disk->moveCenterTo({300, 200}, false, false);
+  EXPECT_EQ(labelsOf(*view, gc), (std::vector<ShownLabel>{{"B1", 1, view->startingLabelPosition()},
+                                                          {"2", 2, view->endingLabelPosition()}}));
+}
+
+TEST_F(CableViews, ANewCableShowsPortLabelsByTheModesPreference) {
+  struct Restore {
+    int plan = ViewPreferences::iShowPortInfoPlanMode;
+    ~Restore() { ViewPreferences::iShowPortInfoPlanMode = plan; }
+  } restore;
+  ViewPreferences::iShowPortInfoPlanMode = 1;
+  VConnectionView* view = cable(adapterView({100, 300}), 1, right, 2);
+  EXPECT_TRUE(view->showsPortInfo());
+}
+
+TEST_F(CableViews, RelabellingEveryViewRebuildsOnlyPortLabelsThatChanged) {
+  VModelDevice* adapter = adapterView({100, 300});
+  VConnectionView* view = cable(adapter, 1, right, 2);
+  const GraphicContext& gc = canvas->graphicContext();
+  const std::vector<ShownLabel> before = labelsOf(*view, gc);
+  const int builds = view->portLabelBuilds();
+  canvas->applyViewPreferences();
+  EXPECT_EQ(view->portLabelBuilds(), builds);
+  EXPECT_EQ(labelsOf(*view, gc), before);
+  // A port that becomes valid is something the labels show.
+  right->physicalDevice()->ports()[1]->iValidPortNumber = 1;
+  canvas->applyViewPreferences();
+  EXPECT_EQ(view->portLabelBuilds(), builds + 1);
+  EXPECT_EQ(labelsOf(*view, gc).size(), 2u);
+}
+
+TEST_F(CableViews, PortNumberIsTheCablesPortAtThatEnd) {
+  VModelDevice* adapter = adapterView({100, 300});
+  VConnectionView* view = cable(adapter, 4, right, 2);
+  EXPECT_EQ(view->portNumber(adapter), 4);
+  EXPECT_EQ(view->portNumber(right), 2);
+}
+
+TEST_F(CableViews, AResilientCableInsideADrawerIconRollsUpUnlessTheDrawerIsSplit) {
+  struct Case {
+    const char* what;
+    bool shown, split, endInside;
+    bool rolledUp;
+    Route route;
+  };
+  // Both disks left of and above the drawer's centre (400, 400): the bends go 20 further out.
+  const Case cases[] = {
+      {"drawn as a drawer", true, false, true, true, {{100, 100}, {300, 100}}},
+      {"split into quadrants",
+       true,
+       true,
+       true,
+       false,
+       {{100, 100}, {80, 80}, {280, 80}, {300, 100}}},
+      {"split, the other end outside", true, true, false, false, {{100, 100}, {300, 100}}},
+      {"not drawn as a drawer", false, false, true, false, {{100, 100}, {300, 100}}},
+  };
+  for (const Case& c : cases) {
+    FakeEnclosure drawer;
+    drawer.shown = c.shown;
+    drawer.split = c.split;
+    drawer.centre = {400, 400};
+    left->setDrawer(&drawer);
+    if (c.endInside) right->setDrawer(&drawer);
+    VConnectionView* view = straight();
+    view->connection()->setType(resourceText(12241));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->isRolledUp(), c.rolledUp) << c.what;
+    EXPECT_EQ(canvas->rolledUpStore().removePart(*view), c.rolledUp) << c.what;
+    EXPECT_EQ(view->route(), c.route) << c.what;
+    left->setDrawer(nullptr);
+    right->setDrawer(nullptr);
+    delete view;
+    cables.pop_back();
+  }
 }
 
 }  // namespace

@@ -10,16 +10,16 @@
 #include "canvas/devmon.h"
 #include "canvas/tests/canvastest.h"
 #include "canvas/tests/fakes.h"
-#include "canvas/venclos.h"
 #include "canvas/vadapter.h"
 #include "canvas/vconnview.h"
 #include "canvas/vdisk.h"
+#include "canvas/venclos.h"
 #include "core/devstate.h"
+#include "model/blank.h"
+#include "model/connect.h"
 #include "model/empty.h"
 #include "model/host.h"
 #include "model/intcont.h"
-#include "model/blank.h"
-#include "model/connect.h"
 #include "platform/exception.h"
 #include "platform/trace.h"
 
@@ -51,9 +51,9 @@ DeviceLook with(DeviceLook look, bool DeviceLook::*flag) {
 }
 
 TEST(DeviceViewBitmaps, AdaptersAndDisksFollowTheStateTable) {
-  DeviceLook plan = with(with(with(live(SC_Broken, true, false), &DeviceLook::missing),
-                              &DeviceLook::suspect),
-                         &DeviceLook::planMode);
+  DeviceLook plan =
+      with(with(with(live(SC_Broken, true, false), &DeviceLook::missing), &DeviceLook::suspect),
+           &DeviceLook::planMode);
   DeviceLook planUnselected = plan;
   planUnselected.selected = false;
   const LookCase cases[] = {
@@ -70,15 +70,14 @@ TEST(DeviceViewBitmaps, AdaptersAndDisksFollowTheStateTable) {
       {"unknown", live(SC_Unknown), 9063, 9013},
       {"attention", live(SC_Attention), 9063, 9013},
       {"missing", with(live(SC_Good), &DeviceLook::missing), 9071, 9021},
-      {"missing and suspect", with(with(live(SC_Good, true, false), &DeviceLook::missing),
-                                   &DeviceLook::suspect),
-       9072, 9022},
+      {"missing and suspect",
+       with(with(live(SC_Good, true, false), &DeviceLook::missing), &DeviceLook::suspect), 9072,
+       9022},
       {"offline", live(SC_Offline), 9075, 9025},
       {"suspect and good", with(live(SC_Good, false, false), &DeviceLook::suspect), 9081, 9031},
       {"suspect and broken", with(live(SC_Broken), &DeviceLook::suspect), 9055, 9005},
-      {"suspect, good and new", with(with(live(SC_Good), &DeviceLook::suspect),
-                                     &DeviceLook::newOrModified),
-       9079, 9029},
+      {"suspect, good and new",
+       with(with(live(SC_Good), &DeviceLook::suspect), &DeviceLook::newOrModified), 9079, 9029},
       {"changed, whatever the selection and sync", live(SC_Changed, true, false), 9051, 9001},
       {"out of range", live(12, true), 9051, 9001},
   };
@@ -94,16 +93,16 @@ TEST(DeviceViewBitmaps, BlanksEmptiesAndUnknownsFollowTheirTable) {
     DeviceLook look;
     int blank, empty, unknown;
   };
-  DeviceLook planMissing = with(with(live(SC_Good, false, false), &DeviceLook::missing),
-                                &DeviceLook::planMode);
+  DeviceLook planMissing =
+      with(with(live(SC_Good, false, false), &DeviceLook::missing), &DeviceLook::planMode);
   const Case cases[] = {
       {"present, selected, in sync", live(SC_Good, true), 9150, 9170, 9100},
       {"present, in sync", live(SC_Good), 9151, 9171, 9101},
       {"present, selected, out of sync", live(SC_Good, true, false), 9152, 9172, 9102},
       {"present, out of sync", live(SC_Good, false, false), 9153, 9173, 9103},
       {"missing, selected", with(live(SC_Good, true), &DeviceLook::missing), 9154, 9174, 9120},
-      {"missing, out of sync", with(live(SC_Good, false, false), &DeviceLook::missing), 9157,
-       9177, 9123},
+      {"missing, out of sync", with(live(SC_Good, false, false), &DeviceLook::missing), 9157, 9177,
+       9123},
       {"plan mode ignores missing and sync", planMissing, 9151, 9171, 9101},
   };
   for (const Case& c : cases) {
@@ -164,10 +163,10 @@ TEST_F(DeviceViews, APlannedNetworkGetsOneViewOfItsClassPerDevice) {
         if (v->physicalDevice() == d) return v;
       return nullptr;
     };
-    cables.push_back(new VConnectionView(c, viewOf(c->leftDevice()), viewOf(c->rightDevice()),
-                                         *canvas));
-    EXPECT_EQ(cables.back()->route(),
-              (std::vector<Point>{cables.back()->start()->center(), cables.back()->end()->center()}));
+    cables.push_back(
+        new VConnectionView(c, viewOf(c->leftDevice()), viewOf(c->rightDevice()), *canvas));
+    EXPECT_EQ(cables.back()->route(), (std::vector<Point>{cables.back()->start()->center(),
+                                                          cables.back()->end()->center()}));
   }
   ASSERT_EQ(cables.size(), 3u);
   EXPECT_EQ(views[0]->connections().size(), 2u);
@@ -179,6 +178,40 @@ TEST_F(DeviceViews, APlannedNetworkGetsOneViewOfItsClassPerDevice) {
   // A disk view towards the view of the adapter it is already cabled to, and the adapter to
   // itself.
   EXPECT_TRUE(views[0]->connectablePorts(*views[0], 1).empty());
+}
+
+TEST_F(DeviceViews, ADiskOffersTheFirstOfTwoFreePortsOnly) {
+  auto* disk = new PhysicalDisk(set());
+  auto* cabled = new PhysicalDisk(set());
+  auto* adapter = new IntController(set());
+  cabled->makeConnection(1, adapter, 1);
+  set().resolveStorageNetworks();
+  VModelDevice* diskView = keep(newDeviceView(*disk, {50, 50}, *canvas, false));
+  VModelDevice* cabledView = keep(newDeviceView(*cabled, {150, 50}, *canvas, false));
+  VModelDevice* adapterView = keep(newDeviceView(*adapter, {250, 50}, *canvas, false));
+  struct Case {
+    const char* what;
+    PortNumberList offered, model;
+  };
+  const Case cases[] = {
+      {"a free disk", diskView->availablePorts(), disk->availablePorts(true)},
+      {"a disk with one cable", cabledView->availablePorts(), cabled->availablePorts(true)},
+      {"an adapter with three free ports", adapterView->availablePorts(),
+       adapter->availablePorts(true)},
+      {"a cable from a free disk to itself", diskView->connectablePorts(*diskView, 1),
+       disk->availablePortsFor(disk, 1, true)},
+  };
+  const PortNumberList expected[] = {{1}, {2}, {2, 3, 4}, {2}};
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    EXPECT_EQ(c.offered, expected[i]) << c.what;
+    if (c.model.size() == 2) {
+      EXPECT_EQ(c.offered, PortNumberList{c.model.front()}) << c.what;
+    } else {
+      EXPECT_EQ(c.offered, c.model) << c.what;
+    }
+  }
+  EXPECT_EQ(diskView->freePorts(), (std::vector<int>{1, 2})) << "the layout counts both";
 }
 
 TEST_F(DeviceViews, SnappingPutsTheCentreOnTheGrid) {
@@ -238,7 +271,8 @@ TEST_F(DeviceViews, StateChangesFromAWorkerReachTheBitmapOnTheGuiThread) {
     const int before = view->currentBitmapId();
     std::thread worker(step.change);
     worker.join();
-    EXPECT_EQ(view->currentBitmapId(), before) << step.what << ": nothing changes off the GUI thread";
+    EXPECT_EQ(view->currentBitmapId(), before)
+        << step.what << ": nothing changes off the GUI thread";
     QCoreApplication::processEvents();
     EXPECT_EQ(view->currentBitmapId(), step.bitmap) << step.what;
   }
@@ -255,8 +289,8 @@ TEST_F(DeviceViews, TheMonitorTracesWhatItFiresAndIgnoresOtherNotifications) {
   EXPECT_EQ(view->currentBitmapId(), before);
   EXPECT_FALSE(trace.contains("firing connection"));
   disk->setSync(!disk->inSync());
-  EXPECT_TRUE(trace.contains(
-      " firing connection : NetworkResource(syncChangedId) to VDevice(updateSync)"));
+  EXPECT_TRUE(
+      trace.contains(" firing connection : NetworkResource(syncChangedId) to VDevice(updateSync)"));
   EXPECT_NE(view->currentBitmapId(), before);
   disk->updateState(CE_Found, kGood);
   EXPECT_TRUE(trace.contains(
@@ -277,32 +311,6 @@ TEST_F(DeviceViews, AViewThatIsGoneHearsNothing) {
   QCoreApplication::processEvents();
   EXPECT_FALSE(trace.contains("firing connection"));
 }
-
-// An enclosure view that holds device views and counts what they tell it.
-class FakeEnclosure : public PartStub<VEnclosure> {
- public:
-  PartType partType() const override { return PT_VDrawer; }
-  std::string typeCode() const override { return "R"; }
-  Drawer* drawer() const override { return nullptr; }
-  bool isMissing() const override { return false; }
-  bool showDrawer() const override { return true; }
-  void setShowDrawer(bool) override {}
-  bool showDrawerOverride() const override { return false; }
-  void clearShowDrawerOverride() override {}
-  void setLabelAdapter(const std::string&) override {}
-  void updateLabel(bool) override {}
-  std::vector<Network*> networksOfDevices() const override { return {}; }
-  bool belongsToNetwork(const Network&) const override { return false; }
-  void followNetwork(Network&, bool, Point) override {}
-  void markSelected(bool) override {}
-  void markDeselected(bool) override {}
-  void deviceStateChanged(VDevice&) override { ++stateChanges; }
-  void layoutTo(const Point&, VDevice&) override {}
-  Point layoutPosition(VDevice&) override { return {}; }
-  Rect iconRectFor(const VDevice&) const override { return {}; }
-  Rect outerRectFor(const VDevice&) const override { return {}; }
-  int stateChanges = 0;
-};
 
 TEST_F(DeviceViews, AViewInAnEnclosureIsNotDeletedAndTellsItOfStateChanges) {
   auto* disk = new PhysicalDisk(set());

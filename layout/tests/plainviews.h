@@ -35,7 +35,7 @@ class PlainDevice : public LayoutDeviceView {
     ++iMoves;
   }
   int portCount() const override { return iDevice->numberOfPorts(); }
-  std::vector<int> availablePorts() const override { return iDevice->availablePorts(true); }
+  std::vector<int> freePorts() const override { return iDevice->availablePorts(true); }
   std::vector<LayoutConnectionView*> connectionViews() const override { return iCables; }
   LayoutEnclosureView* enclosureView() const override { return iEnclosure; }
 
