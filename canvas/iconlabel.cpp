@@ -2,8 +2,6 @@
 // view that relabels it.
 #include "canvas/iconlabel.h"
 
-#include <cctype>
-
 #include "canvas/canvas.h"
 #include "canvas/vadapter.h"
 #include "canvas/vconnect.h"
@@ -20,7 +18,8 @@ namespace kovra {
 
 namespace {
 
-// A value the model cannot give is shown as the empty text.
+// A value the model cannot give is shown as the empty text. (Disk and adapter values come
+// through the views' properties interfaces, which answer so themselves.)
 template <class F>
 std::string blankOnFailure(F&& f) {
   try {
@@ -29,54 +28,6 @@ std::string blankOnFailure(F&& f) {
     return {};
   }
 }
-
-bool isDigits(const std::string& s) {
-  if (s.empty()) return false;
-  for (unsigned char c : s)
-    if (!std::isdigit(c)) return false;
-  return true;
-}
-
-// The disk's values as its labels show them.
-struct DiskValues {
-  PhysicalDisk& disk;
-  std::string uniqueId() {
-    return blankOnFailure([&] { return disk.uniqueId(); });
-  }
-  std::string externalLabel() {
-    return blankOnFailure([&] { return disk.externalLabel(); });
-  }
-  std::string type() {
-    return blankOnFailure([&] { return disk.type(); });
-  }
-  std::string capacity() {
-    return blankOnFailure([&] {
-      const std::string size = disk.sizeInMB();
-      return isDigits(size) ? size + resourceText(15570) : size;
-    });
-  }
-  std::string name(const std::string& host) {
-    return blankOnFailure([&] { return disk.name(host); });
-  }
-  std::string logicalDiskName(const std::string& host) {
-    return blankOnFailure([&] { return disk.logicalDiskName(host); });
-  }
-};
-
-struct AdapterValues {
-  const VAdapter& view;
-  IntController& adapter;
-  std::string host() { return view.localHostName(); }
-  std::string uniqueId() {
-    return blankOnFailure([&] { return adapter.uniqueId(); });
-  }
-  std::string name(const std::string& host) {
-    return blankOnFailure([&] { return adapter.name(host); });
-  }
-  std::string type() {
-    return blankOnFailure([&] { return adapter.type(); });
-  }
-};
 
 }  // namespace
 
@@ -107,10 +58,9 @@ StringColl VAdapter::defaultPlanLabelTypes() { return labelTypeTexts({15574}); }
 
 void VDisk::updateLabel(bool redraw) {
   const StringColl& list = diskLabelPreferences(canvas().managementSet().isLive());
-  DiskValues values{*disk()};
   for (int k = 1; k <= kLabelLines; ++k) {
     const std::size_t at = static_cast<std::size_t>(k - 1);
-    updateLabelLine(k, at < list.size() ? diskLabelValue(values, list[at], iLabelAdapter) : "",
+    updateLabelLine(k, at < list.size() ? diskLabelValue(*this, list[at], iLabelAdapter) : "",
                     redraw);
   }
   for (VConnection* c : std::vector<VConnection*>(connections())) c->updatePortLabels();
@@ -133,10 +83,9 @@ void VDisk::updateState() {
 
 void VAdapter::updateLabel(bool redraw) {
   const StringColl& list = adapterLabelPreferences(canvas().managementSet().isLive());
-  AdapterValues values{*this, *adapter()};
   for (int k = 1; k <= kLabelLines; ++k) {
     const std::size_t at = static_cast<std::size_t>(k - 1);
-    updateLabelLine(k, at < list.size() ? adapterLabelValue(values, list[at]) : "", redraw);
+    updateLabelLine(k, at < list.size() ? adapterLabelValue(*this, list[at]) : "", redraw);
   }
   for (VConnection* c : std::vector<VConnection*>(connections())) c->updatePortLabels();
 }
