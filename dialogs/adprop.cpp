@@ -8,7 +8,7 @@
 #include <QTabWidget>
 
 #include "dialogs/facades/propif.h"
-#include "dialogs/gather.h"
+#include "dialogs/gathmsg.h"
 #include "dialogs/modal.h"
 #include "platform/exception.h"
 #include "platform/restext.h"

@@ -9,7 +9,7 @@
 #include <QTabWidget>
 
 #include "dialogs/facades/propif.h"
-#include "dialogs/gather.h"
+#include "dialogs/gathmsg.h"
 #include "dialogs/modal.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
@@ -130,11 +130,9 @@ void DiskPropWin::hostChosen() {
   setText(iPrimary, iPlan ? std::string() : iDisk->primaryAdapter(host));
 }
 
-void DiskPropWin::identify() {
-  // Marked first: a lamp that went on before a failure is switched off on close too.
-  iIdentified = true;
-  iDisk->setIdentify(true);
-}
+void DiskPropWin::identify() { iLamp.switchOn(); }
+
+void DiskPropWin::switchLamp(bool on) { iDisk->setIdentify(on); }
 
 void DiskPropWin::refresh() {
   VDiskInterfaceProxy* k = iDisk;
@@ -153,10 +151,7 @@ void DiskPropWin::apply() {
 }
 
 void DiskPropWin::done(int result) {
-  if (iIdentified) {
-    iIdentified = false;
-    guarded(this, [this] { iDisk->setIdentify(false); });
-  }
+  iLamp.switchOffOnClose(this);
   BuilderWindow::done(result);
 }
 

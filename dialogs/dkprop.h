@@ -6,6 +6,7 @@
 // adapter window. OK hands type and location to the interface. GUI thread.
 
 #include "dialogs/builder.h"
+#include "dialogs/lamp.h"
 
 class QComboBox;
 class QPlainTextEdit;
@@ -78,13 +79,14 @@ class DiskPropWin : public BuilderWindow {
   void typeChosen();
   void hostChosen();
   void identify();
+  void switchLamp(bool on);
   void refresh();
   void diagnostics();
   void apply();
 
   VDiskInterfaceProxy* iDisk = nullptr;
   bool iPlan = true;
-  bool iIdentified = false;
+  IdentifyLamp iLamp{[this](bool on) { switchLamp(on); }};
   QComboBox *iType, *iHost;
   QLineEdit* iLocation;
   QPlainTextEdit *iDescription, *iAttributes;

@@ -5,7 +5,7 @@
 #include <QPushButton>
 
 #include "dialogs/facades/ldfac.h"
-#include "dialogs/gather.h"
+#include "dialogs/gathmsg.h"
 #include "dialogs/modal.h"
 #include "model/logdisk.h"
 #include "platform/exception.h"
@@ -62,11 +62,9 @@ void LogicalDiskPropWin::initMediator() {
   fillList(iDisks, f.physicalDisks());
 }
 
-void LogicalDiskPropWin::identify() {
-  // Marked first: a lamp that went on for some members before a failure is switched off too.
-  iIdentified = true;
-  iFacade->setIdentify(true);
-}
+void LogicalDiskPropWin::identify() { iLamp.switchOn(); }
+
+void LogicalDiskPropWin::switchLamps(bool on) { iFacade->setIdentify(on); }
 
 void LogicalDiskPropWin::refresh() {
   LogDiskPropFacade* facade = iFacade;
@@ -76,10 +74,7 @@ void LogicalDiskPropWin::refresh() {
 }
 
 void LogicalDiskPropWin::done(int result) {
-  if (iIdentified) {
-    iIdentified = false;
-    guarded(this, [this] { iFacade->setIdentify(false); });
-  }
+  iLamp.switchOffOnClose(this);
   BuilderWindow::done(result);
 }
 

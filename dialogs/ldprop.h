@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dialogs/builder.h"
+#include "dialogs/lamp.h"
 
 class QListWidget;
 
@@ -57,10 +58,11 @@ class LogicalDiskPropWin : public BuilderWindow {
  private:
   void initMediator();
   void identify();
+  void switchLamps(bool on);
   void refresh();
 
   LogDiskPropFacade* iFacade = nullptr;
-  bool iIdentified = false;
+  IdentifyLamp iLamp{[this](bool on) { switchLamps(on); }};
   QLabel *iName, *iHost, *iType, *iRaid, *iCapacity, *iState, *iRealState;
   QListWidget *iAdapters, *iDisks;
   QPushButton *iIdentify, *iRefresh, *iOk;

@@ -122,10 +122,14 @@ void showErrorText(QWidget* owner, const std::string& text) {
 
 }  // namespace
 
-void showMessage(QWidget* owner, std::uint32_t titleId, const std::string& text) {
-  QMessageBox box(QMessageBox::Information, qtext(titleId), QString::fromStdString(text),
-                  QMessageBox::Ok, owner);
+void showMessage(QWidget* owner, const QString& title, const std::string& text) {
+  QMessageBox box(QMessageBox::Information, title, QString::fromStdString(text), QMessageBox::Ok,
+                  owner);
   runModal(box, owner, 0);
+}
+
+void showMessage(QWidget* owner, std::uint32_t titleId, const std::string& text) {
+  showMessage(owner, qtext(titleId), text);
 }
 
 void showErrorBox(QWidget* owner, const IException& failure) {

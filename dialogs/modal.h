@@ -12,6 +12,7 @@
 #include <string>
 
 class QDialog;
+class QString;
 class QWidget;
 class IException;
 
@@ -64,6 +65,7 @@ void showErrorBox(QWidget* owner, const std::exception& failure);
 
 // An information box with texts by number (the text given as it is), opened through runModal.
 void showMessage(QWidget* owner, std::uint32_t titleId, const std::string& text);
+void showMessage(QWidget* owner, const QString& title, const std::string& text);
 
 // Runs the action; a failure is shown in the error box over the window and answered false.
 // Every slot and connection action runs through it, so no exception crosses the event loop.

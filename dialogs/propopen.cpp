@@ -5,7 +5,7 @@
 #include "dialogs/adprop.h"
 #include "dialogs/dkprop.h"
 #include "dialogs/facades/propif.h"
-#include "dialogs/gather.h"
+#include "dialogs/gathmsg.h"
 #include "dialogs/infoconn.h"
 #include "dialogs/modal.h"
 

@@ -15,7 +15,7 @@
 #include "agent/llaccess.h"
 #include "core/resattrs.h"
 #include "dialogs/facades/hostsmed.h"
-#include "dialogs/gather.h"
+#include "dialogs/gathmsg.h"
 #include "dialogs/hostprop.h"
 #include "dialogs/hostswin.h"
 #include "dialogs/ldprop.h"
@@ -202,7 +202,7 @@ TEST_F(HostWindows, RefreshWhileTheAgentIsSlowShowsTheGatherMessageAndEndsCleanl
   driver.then([](QDialog&) {});  // the gather window: the worker closes it
   showLogicalDiskProperties(*set, "127.0.0.2", "hdisk1", nullptr);
   ASSERT_EQ(driver.opened().size(), 2u);
-  EXPECT_EQ(driver.opened()[1].className, "kovra::GatherMessage");
+  EXPECT_EQ(driver.opened()[1].className, "kovra::gatherMessage");
   EXPECT_EQ(driver.opened()[1].title, resourceText(15602));
   EXPECT_EQ(driver.depth(), 0);
 }
@@ -225,9 +225,9 @@ class EventsWhilePushing : public ModalLockHook, public QObject {
  public:
   EventsWhilePushing() : iScope(this) {}
   Token push(QWidget* window, int) override {
-    auto* gather = qobject_cast<GatherMessage*>(window);
+    auto* gather = qobject_cast<gatherMessage*>(window);
     if (gather) pushed.set_value();
-    while (gather && !gather->isFinished()) QCoreApplication::processEvents();
+    while (gather && !gather->closeRequested()) QCoreApplication::processEvents();
     window->installEventFilter(this);
     return 1;
   }

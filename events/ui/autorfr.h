@@ -11,7 +11,7 @@
 
 #include "events/ui/autotimer.h"
 #include "events/ui/evhost.h"
-#include "events/ui/notice.h"
+#include "dialogs/notice.h"
 
 namespace kovra {
 

@@ -10,7 +10,7 @@
 #include <QPushButton>
 
 #include "events/ui/evhost.h"
-#include "events/ui/notice.h"
+#include "dialogs/notice.h"
 
 namespace kovra {
 

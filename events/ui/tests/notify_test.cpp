@@ -13,7 +13,7 @@
 #include "events/ui/autorfr.h"
 #include "events/ui/discprog.h"
 #include "events/ui/evmsg.h"
-#include "events/ui/gathmsg.h"
+#include "dialogs/gathmsg.h"
 #include "events/ui/tests/uitest.h"
 #include "platform/exception.h"
 

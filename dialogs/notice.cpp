@@ -1,4 +1,4 @@
-#include "events/ui/notice.h"
+#include "dialogs/notice.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,4 +1,4 @@
-#include "events/ui/gathmsg.h"
+#include "dialogs/gathmsg.h"
 
 #include <QKeyEvent>
 #include <atomic>
@@ -7,9 +7,10 @@
 #include <optional>
 #include <thread>
 
+#include "dialogs/builder.h"
 #include "dialogs/modal.h"
-#include "events/ui/winlock.h"
 #include "platform/exception.h"
+#include "platform/restext.h"
 #include "platform/trace.h"
 
 namespace kovra {
@@ -43,8 +44,28 @@ void gatherMessage::keyPressEvent(QKeyEvent* event) {
   event->accept();
 }
 
+namespace {
+
+class AutoRefreshPause {
+ public:
+  AutoRefreshPause() : iHook(modalLockHook()) {
+    if (iHook) iHook->suspendAutoRefresh();
+  }
+  ~AutoRefreshPause() {
+    if (iHook) iHook->resumeAutoRefresh();
+  }
+  AutoRefreshPause(const AutoRefreshPause&) = delete;
+  AutoRefreshPause& operator=(const AutoRefreshPause&) = delete;
+
+ private:
+  ModalLockHook* iHook;
+};
+
+}  // namespace
+
 bool runGathering(QWidget* owner, const QString& title, const QString& text,
-                  const std::function<void()>& work, std::chrono::milliseconds delay) {
+                  const std::function<void()>& work, std::chrono::milliseconds delay,
+                  const std::string& failureText) {
   struct Shared {
     std::mutex lock;
     QPointer<NoticeWindow> window;  // cleared by the worker when it closes the window
@@ -54,8 +75,7 @@ bool runGathering(QWidget* owner, const QString& title, const QString& text,
   auto shared = std::make_shared<Shared>();
   gatherMessage window(owner, title, text);
   shared->window = &window;
-  WindowLockManager& locks = WindowLockManager::instance();
-  locks.suspendAutoRefresh();
+  std::optional<AutoRefreshPause> pause(std::in_place);
   std::thread worker([shared, work, delay] {
     std::this_thread::sleep_for(delay);
     try {
@@ -76,12 +96,21 @@ bool runGathering(QWidget* owner, const QString& title, const QString& text,
     std::lock_guard<std::mutex> guard(shared->lock);
     shared->window.clear();
   }
-  locks.resumeAutoRefresh();
-  if (shared->failure) {
+  pause.reset();
+  if (!shared->failure) return true;
+  ITrace::write(" refresh failed: " + shared->failure->text());
+  if (failureText.empty()) {
     showErrorBox(owner, *shared->failure);
-    return false;
+  } else {
+    showMessage(owner, title, failureText);
   }
-  return true;
+  return false;
+}
+
+bool refreshWithMessage(QWidget* owner, std::uint32_t titleId, std::uint32_t textId,
+                        std::uint32_t failureId, const std::function<void()>& job) {
+  return runGathering(owner, qtext(titleId), qtext(textId), job, std::chrono::milliseconds(1000),
+                      resourceText(failureId));
 }
 
 }  // namespace kovra

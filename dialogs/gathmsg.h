@@ -6,9 +6,11 @@
 #include <QLabel>
 #include <QPointer>
 #include <chrono>
+#include <cstdint>
 #include <functional>
+#include <string>
 
-#include "events/ui/notice.h"
+#include "dialogs/notice.h"
 
 namespace kovra {
 
@@ -27,12 +29,19 @@ class gatherMessage : public NoticeWindow {
 };
 
 // A refresh action: shows a gatherMessage (owner, title, text) modally while `work` runs on a
-// worker thread that first waits `delay`, with the automatic refresh suspended throughout; a
-// window the worker closes before the modal run would start is never shown. A failure of the
-// work (IException) is shown in an error box afterwards. Answers whether the work succeeded.
-// GUI thread.
+// worker thread that first waits `delay`, with the automatic refresh suspended throughout (the
+// window lock's pause); a window the worker closes before the modal run would start is never
+// shown. The worker is joined before this returns. A failure of the work (IException) is shown
+// afterwards: in a message box with the title and `failureText` when one is given, else in the
+// error box. Answers whether the work succeeded. GUI thread.
 bool runGathering(QWidget* owner, const QString& title, const QString& text,
                   const std::function<void()>& work,
-                  std::chrono::milliseconds delay = std::chrono::milliseconds(1000));
+                  std::chrono::milliseconds delay = std::chrono::milliseconds(1000),
+                  const std::string& failureText = {});
+
+// The refresh of a property window or device view, with texts by number: title, message and the
+// text of the failure box.
+bool refreshWithMessage(QWidget* owner, std::uint32_t titleId, std::uint32_t textId,
+                        std::uint32_t failureId, const std::function<void()>& job);
 
 }  // namespace kovra
