@@ -14,13 +14,17 @@
 #include "canvas/vconnview.h"
 #include "canvas/vdisk.h"
 #include "canvas/venclos.h"
+#include "canvas/viewprefs.h"
+#include "core/attrtypes.h"
 #include "core/devstate.h"
 #include "model/blank.h"
 #include "model/connect.h"
 #include "model/empty.h"
 #include "model/host.h"
 #include "model/intcont.h"
+#include "model/logdisk.h"
 #include "platform/exception.h"
+#include "platform/restext.h"
 #include "platform/trace.h"
 
 namespace kovra::test {
@@ -137,9 +141,16 @@ TEST_F(DeviceViews, APlannedNetworkGetsOneViewOfItsClassPerDevice) {
   adapter->makeConnection(1, first, 1);
   first->makeConnection(2, second, 1);
   second->makeConnection(2, adapter, 2);
+  // Both disks make one array, which the host knows by a name of its own.
+  auto* array = new LogicalDisk(set());
+  array->addPhysicalDisk(first);
+  array->addPhysicalDisk(second);
+  array->makeConnection(*host, *adapter, "dummy");
+  array->setAttribute(std::make_unique<StringAttribute>(RDE_Name, "hdisk9"), *host);
   set().resolveStorageNetworks();
   Network& net = *adapter->network();
   ASSERT_EQ(net.physicalDisks().size(), 2u);
+  EXPECT_EQ(array->network(), &net);
 
   std::vector<PhysicalDevice*> devices = {adapter, first, second, blank};
   std::vector<PartType> kinds = {PT_VAdapter, PT_VDisk, PT_VDisk, PT_VBlank};
@@ -178,6 +189,17 @@ TEST_F(DeviceViews, APlannedNetworkGetsOneViewOfItsClassPerDevice) {
   // A disk view towards the view of the adapter it is already cabled to, and the adapter to
   // itself.
   EXPECT_TRUE(views[0]->connectablePorts(*views[0], 1).empty());
+  // The array has no view of its own; its disks name it for the host their labels refer to.
+  EXPECT_EQ(views.size(), 4u);
+  struct Restore {
+    StringColl list = ViewPreferences::iDiskViewPreferencesPlanMode;
+    ~Restore() { ViewPreferences::iDiskViewPreferencesPlanMode = list; }
+  } restore;
+  ViewPreferences::iDiskViewPreferencesPlanMode = {resourceText(15586)};
+  views[1]->updateLabel(false);
+  EXPECT_EQ(views[1]->labelLine(1).text(), "");
+  views[1]->setLabelAdapter("alpha");
+  EXPECT_EQ(views[1]->labelLine(1).text(), "hdisk9");
 }
 
 TEST_F(DeviceViews, ADiskOffersTheFirstOfTwoFreePortsOnly) {
