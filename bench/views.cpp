@@ -94,12 +94,14 @@ void BM_BuildViewsOfLargeScenario(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildViewsOfLargeScenario)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The disk and adapter lists of plan mode, put back when the bench ends.
+// The disk and adapter lists of plan mode, put back when the bench ends. The canvas loads its
+// preferences when it is made, so they are applied after it.
 struct LabelLists {
-  LabelLists() {
+  void apply(Canvas& canvas) {
     ViewPreferences::iDiskViewPreferencesPlanMode = {resourceText(15581), resourceText(15584)};
     ViewPreferences::iAdapterViewPreferencesPlanMode = {resourceText(15574)};
     ViewPreferences::iShowPortInfoPlanMode = 1;
+    canvas.applyViewPreferences();
   }
   ~LabelLists() {
     ViewPreferences::iDiskViewPreferencesPlanMode = disk;
@@ -116,6 +118,7 @@ void BM_RefreshEveryLabel(benchmark::State& state) {
   Scenario scenario;
   std::vector<VModelDevice*> views = scenario.buildViews();
   scenario.buildCableViews(views);
+  lists.apply(*scenario.canvas);
   const StringColl one = ViewPreferences::iDiskViewPreferencesPlanMode;
   const StringColl other{one.back(), one.front()};
   int round = 0;
@@ -133,6 +136,7 @@ void BM_ApplyUnchangedViewPreferences(benchmark::State& state) {
   Scenario scenario;
   std::vector<VModelDevice*> views = scenario.buildViews();
   scenario.buildCableViews(views);
+  lists.apply(*scenario.canvas);
   for (auto _ : state) scenario.canvas->applyViewPreferences();
   state.counters["views"] = static_cast<double>(views.size());
 }
