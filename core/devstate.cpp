@@ -89,10 +89,15 @@ std::int32_t DeviceState::update(StateChangeEvent event, std::uint8_t realState)
   }
   if (event == kEventNew) iNew = 1;
   if (event == kEventChanged) iModifiedAttribute = 1;
-  std::uint8_t before = summaryState();
+  const bool wasKnown = iRealStateInitialized != 0;
+  const std::uint8_t before = summaryState();
+  // A number other than the one held is a state the agent reported; owners that only mark a
+  // change hand back the number they hold, which must not make a never-set state known.
+  if (realState != iRealState) iRealStateInitialized = 1;
   iRealState = realState;
-  std::uint8_t after = summaryState();
-  if (before != SC_Good && after == SC_Good) iSuspect = 1;
+  const std::uint8_t after = summaryState();
+  // Only a known state that comes back good makes the device suspect, not the first one heard.
+  if (wasKnown && before != SC_Good && after == SC_Good) iSuspect = 1;
   return 1;
 }
 

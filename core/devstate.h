@@ -51,8 +51,9 @@ class DeviceState {
   virtual std::string detailText() const;
   // The text of the summary state alone (or missing), without the marks of a good device.
   std::string summaryText() const;
-  // Applies a change event and the device's new real state. Answers 1: every update, whether or
-  // not it changed the summary code, is worth telling the observers.
+  // Applies a change event and the device's new real state; a number other than the one held
+  // makes the real state known (a missing event leaves that as it is). Answers 1: every update,
+  // whether or not it changed the summary code, is worth telling the observers.
   virtual std::int32_t update(StateChangeEvent event, std::uint8_t realState);
   // Forgets the marks except missing; 1 when any was set.
   virtual std::int32_t clearChanges();

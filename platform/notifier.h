@@ -2,10 +2,14 @@
 // Notifier/observer: a notifier tells its observers of events named by string ids, synchronously
 // on the calling thread, in the order the observers were attached. A notifier starts switched off
 // (enableNotification turns it on); while off it sends nothing. Observers must detach before they
-// are destroyed; a notifier may be destroyed with observers still attached.
+// are destroyed; a notifier may be destroyed with observers still attached. Once removeObserver
+// (or removeAllObservers) returns, the observer is not in a call from another thread and gets
+// no more: it waits for such a call to end, so an observer must not wait in its call for a
+// thread that is detaching it. An observer may detach itself (or others) during its own call.
 
 #include <any>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -54,10 +58,10 @@ class IFunctionObserver : public IObserver {
 
 class INotifier {
  public:
-  INotifier() = default;
+  INotifier();
   INotifier(const INotifier&) : INotifier() {}  // copies do not inherit observers
   INotifier& operator=(const INotifier&) { return *this; }
-  virtual ~INotifier() = default;
+  virtual ~INotifier();
 
   virtual INotifier& enableNotification(bool enable = true);
   virtual INotifier& disableNotification() { return enableNotification(false); }
@@ -73,7 +77,7 @@ class INotifier {
   INotifier& notifyObservers(const INotificationId& id, std::any eventData = {});
 
  private:
-  mutable std::recursive_mutex iLock;
-  std::vector<IObserver*> iObservers;
-  bool iEnabled = false;
+  // Shared with the walks in progress, so an observer may destroy the notifier while told.
+  struct Observers;
+  std::shared_ptr<Observers> iObservers;
 };

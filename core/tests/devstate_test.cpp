@@ -119,17 +119,23 @@ TEST(DeviceState, EveryUpdateTellsTheOwnerAndMovesTheMarks) {
     int n, a, s, m;
     std::uint8_t event, realAfter;
     int n2, a2, s2, m2;
+    bool initialisedAfter;
     std::uint8_t summaryAfter;
   } cases[] = {
-      {"found again, no change", true, 3, 0, 0, 0, 0, 4, 3, 0, 0, 0, 0, SC_Good},
-      {"changed, good to broken", true, 3, 0, 0, 0, 0, 2, 6, 0, 1, 0, 0, SC_Broken},
-      {"found again, broken to good", true, 6, 0, 0, 0, 0, 4, 3, 0, 0, 1, 0, SC_Good},
-      {"changed while missing", true, 3, 0, 0, 0, 1, 2, 3, 0, 1, 0, 1, SC_Good},
-      {"new while missing", true, 3, 0, 0, 0, 1, 1, 3, 1, 0, 1, 0, SC_Good},
-      {"code 3 while missing", true, 6, 0, 0, 0, 1, 3, 6, 0, 0, 1, 0, SC_Broken},
-      {"missing", true, 3, 0, 0, 0, 0, 0, 7, 0, 0, 0, 1, SC_Offline},
-      {"missing again", true, 3, 0, 0, 0, 1, 0, 3, 0, 0, 0, 1, SC_Good},
-      {"never set", false, 8, 0, 0, 0, 0, 4, 6, 0, 0, 0, 0, SC_Unknown},
+      {"found again, no change", true, 3, 0, 0, 0, 0, 4, 3, 0, 0, 0, 0, true, SC_Good},
+      {"changed, good to broken", true, 3, 0, 0, 0, 0, 2, 6, 0, 1, 0, 0, true, SC_Broken},
+      {"found again, broken to good", true, 6, 0, 0, 0, 0, 4, 3, 0, 0, 1, 0, true, SC_Good},
+      {"changed while missing", true, 3, 0, 0, 0, 1, 2, 3, 0, 1, 0, 1, true, SC_Good},
+      {"new while missing", true, 3, 0, 0, 0, 1, 1, 3, 1, 0, 1, 0, true, SC_Good},
+      {"code 3 while missing", true, 6, 0, 0, 0, 1, 3, 6, 0, 0, 1, 0, true, SC_Broken},
+      {"missing", true, 3, 0, 0, 0, 0, 0, 7, 0, 0, 0, 1, true, SC_Offline},
+      {"missing again", true, 3, 0, 0, 0, 1, 0, 3, 0, 0, 0, 1, true, SC_Good},
+      // A state heard through an update is known from then on; no suspect for the first one.
+      {"never set, reported broken", false, 8, 1, 0, 0, 0, 4, 6, 1, 0, 0, 0, true, SC_Broken},
+      {"never set, reported good", false, 8, 1, 0, 0, 0, 1, 3, 1, 0, 0, 0, true, SC_Good},
+      {"never set, change marked", false, 8, 0, 0, 0, 0, 2, 8, 0, 1, 0, 0, false, SC_Unknown},
+      {"never set, missing", false, 8, 0, 0, 0, 0, 0, 6, 0, 0, 0, 1, false, SC_Unknown},
+      {"known, reported again", true, 6, 0, 0, 0, 0, 4, 6, 0, 0, 0, 0, true, SC_Broken},
   };
   for (const auto& c : cases) {
     DeviceState st;
@@ -141,7 +147,7 @@ TEST(DeviceState, EveryUpdateTellsTheOwnerAndMovesTheMarks) {
     st.iMissing = c.m;
     EXPECT_EQ(st.update(c.event, c.realAfter), 1) << c.what;
     EXPECT_EQ(st.iRealState, c.realAfter) << c.what;
-    EXPECT_EQ(st.iRealStateInitialized, c.initialised ? 1 : 0) << c.what;
+    EXPECT_EQ(st.iRealStateInitialized, c.initialisedAfter ? 1 : 0) << c.what;
     EXPECT_EQ(st.iNew, c.n2) << c.what;
     EXPECT_EQ(st.iModifiedAttribute, c.a2) << c.what;
     EXPECT_EQ(st.iSuspect, c.s2) << c.what;

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/exception.h"
@@ -70,6 +75,76 @@ TEST(Notifier, ObserverRemovedDuringDeliveryIsNotCalled) {
   n.addObserver(a).addObserver(b);
   n.notifyObservers("x");
   EXPECT_EQ(bCalls, 0);
+}
+
+// An observer is told on one thread while another detaches it: once removeObserver returns the
+// observer may be destroyed, so it must not be in its call any more. The call waits a while for
+// the detach to return; a notifier that does not wait for calls in progress lets it return then.
+TEST(Notifier, ADetachFromAnotherThreadWaitsForTheCallInProgress) {
+  INotifier n;
+  n.enableNotification();
+  std::mutex m;
+  std::condition_variable cv;
+  bool entered = false;
+  bool detached = false;
+  bool detachedDuringTheCall = false;
+  IFunctionObserver o([&](const INotificationEvent&) {
+    std::unique_lock<std::mutex> lock(m);
+    entered = true;
+    cv.notify_all();
+    cv.wait_for(lock, std::chrono::milliseconds(500), [&] { return detached; });
+    detachedDuringTheCall = detached;
+  });
+  n.addObserver(o);
+  std::thread teller([&] { n.notifyObservers("x"); });
+  {
+    std::unique_lock<std::mutex> lock(m);
+    cv.wait(lock, [&] { return entered; });
+  }
+  n.removeObserver(o);
+  {
+    std::lock_guard<std::mutex> lock(m);
+    detached = true;
+    cv.notify_all();
+  }
+  teller.join();
+  EXPECT_FALSE(detachedDuringTheCall);
+  EXPECT_EQ(n.observerCount(), 0u);
+}
+
+// The same thread may detach during a call, itself or the observer being told, without waiting.
+TEST(Notifier, AnObserverDetachesItselfOrAllDuringItsCall) {
+  for (bool all : {false, true}) {
+    INotifier n;
+    n.enableNotification();
+    int calls = 0;
+    IFunctionObserver* self = nullptr;
+    IFunctionObserver o([&](const INotificationEvent&) {
+      ++calls;
+      if (all)
+        n.removeAllObservers();
+      else
+        n.removeObserver(*self);
+    });
+    self = &o;
+    n.addObserver(o);
+    n.notifyObservers("x");
+    n.notifyObservers("y");
+    EXPECT_EQ(calls, 1) << all;
+  }
+}
+
+// An observer that destroys the notifier it is told by ends the walk: the others are not told.
+TEST(Notifier, AnObserverMayDestroyTheNotifierThatTellsIt) {
+  auto n = std::make_unique<INotifier>();
+  n->enableNotification();
+  int laterCalls = 0;
+  IFunctionObserver first([&](const INotificationEvent&) { n.reset(); });
+  IFunctionObserver later([&](const INotificationEvent&) { ++laterCalls; });
+  n->addObserver(first).addObserver(later);
+  n->notifyObservers("x");
+  EXPECT_EQ(n, nullptr);
+  EXPECT_EQ(laterCalls, 0);
 }
 
 TEST(ResourceText, KnownAndUnknownNumbers) {
