@@ -313,6 +313,26 @@ TEST_F(PlanSet, GroupRunsThroughBlanksFromTheDiskToTheAdapter) {
   }
 }
 
+// Two blanks joined by both their port pairs close a chain on itself: the walk from one of those
+// cables must end once it meets a blank again rather than go round for ever.
+TEST_F(PlanSet, GroupOfBlanksJoinedInARingEnds) {
+  Blank b1(set, false);
+  Blank b2(set, false);
+  Connection* c1 = b1.makeConnection(1, &b2, 1);
+  Connection* c2 = b1.makeConnection(2, &b2, 2);
+  ConnectionRefColl connections;
+  DeviceRefColl devices;
+  PortRefColl ports;
+  c1->getGroup(connections, devices, ports);
+  EXPECT_FALSE(connections.empty());
+  EXPECT_NE(std::find(devices.begin(), devices.end(), &b1), devices.end());
+  EXPECT_NE(std::find(devices.begin(), devices.end(), &b2), devices.end());
+  for (Connection* c : {c1, c2}) {
+    for (Port* p : c->iPorts) p->iConnection = nullptr;
+    delete c;
+  }
+}
+
 TEST(BusLinkText, NamesBothEndsOrNull) {
   NetworkImages set(NetworkImages::liveMode);
   ResourceId r1(1, 3, 0, "1"), r2(1, 3, 0, "2");

@@ -159,6 +159,30 @@ TEST(RemoveHost, PlanModeRemovesTheHostEverywhere) {
   EXPECT_EQ(log.back(), "deregisterConts");
 }
 
+// A device may name the host as the one its agent is asked through, present or missing: after
+// the removal none still does (asking for it is the check of a device without one).
+TEST(RemoveHost, NoDeviceKeepsTheRemovedHostAsTheOneItIsAskedThrough) {
+  NetworkImages set;
+  set.open();
+  Network& d = *set.defaultNetwork();
+  Host* alpha = set.addHost("alpha");
+  Host* beta = set.addHost("beta");
+  auto* disk = new PhysicalDisk(set);
+  auto* missingDisk = new PhysicalDisk(set);
+  auto* adapter = new IntController(set);
+  auto* logical = new LogicalDisk(set);
+  auto* kept = new PhysicalDisk(set);
+  const std::vector<NetworkResource*> devices{disk, missingDisk, adapter, logical};
+  for (NetworkResource* device : devices) device->setDiscoverHost(alpha);
+  kept->setDiscoverHost(beta);
+  markMissing(d, *missingDisk);
+  EXPECT_TRUE(set.removeHost("alpha"));
+  ITrace::Capture quiet;
+  for (NetworkResource* device : devices)
+    EXPECT_THROW(device->discoverHost(), IException) << device->resourceId().asString();
+  EXPECT_EQ(kept->discoverHost(), beta);
+}
+
 TEST(RemoveHost, ALiveHostThatIsNoOrphanStays) {
   NetworkImages set(NetworkImages::liveMode);
   set.open();
