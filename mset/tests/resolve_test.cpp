@@ -198,6 +198,29 @@ TEST_F(LiveRebuild, AMissingGroupThatTouchesTwoNetworksMakesThemOne) {
   EXPECT_EQ(a->network()->missingConnections().size(), 3u);
 }
 
+// A missing cable that no pass can place (it names a network that does not hold it, as a failed
+// move may leave it) stays where it is: the walk over missing cables ends when a pass places
+// nothing, instead of trying the same group for ever.
+TEST_F(LiveRebuild, AMissingCableNoPassCanPlaceEndsTheWalk) {
+  IntController* a = adapter("A");
+  UnknownDevice* u1 = device("U1");
+  UnknownDevice* u2 = device("U2");
+  bus({cable(a, 1, u1, 1), cable(u1, 2, a, 2)});
+  set.resolveStorageNetworks();
+  Network* net = a->network();
+  ASSERT_NE(net, set.defaultNetwork());
+  Connection* stuck = cable(u1, 3, u2, 1);
+  stuck->setState(0);
+  Network* d = set.defaultNetwork();
+  ASSERT_EQ(d->missingConnections(), ConnectionRefColl{stuck});
+  stuck->iNet = net;
+  ITrace::Capture capture;
+  set.resolveStorageNetworks();
+  EXPECT_TRUE(capture.contains("processMissing() is starting with 1 missing connection(s)."));
+  EXPECT_EQ(set.defaultNetwork()->missingConnections(), ConnectionRefColl{stuck});
+  stuck->iNet = set.defaultNetwork();  // as it was, so the set can close
+}
+
 TEST_F(LiveRebuild, WithNoMissingConnectionTheWalkIsTracedWithNone) {
   IntController* a = adapter("A");
   UnknownDevice* u = device("U");
