@@ -117,7 +117,12 @@ void VGroup::show(Point offset) {
 }
 
 void VGroup::showProperties(Point p, bool planMode) {
-  if (iSelected.size() == 1) iSelected.front()->showProperties(p, planMode);
+  if (iSelected.size() == 1) {
+    iSelected.front()->showProperties(p, planMode);
+    return;
+  }
+  part* clicked = partUnder(p);
+  if (clicked && isAnnotationType(clicked->partType())) showAnnotationProperties(*clicked);
 }
 
 void VGroup::showPopupMenu(Point p) {}

@@ -37,6 +37,11 @@ class VGroup : public part {
   // The union of the members' rectangles, device views with their labels.
   Rect enclosingRect() const;
   void moveBoxBy(Point offset, bool flag = false);
+  // Attaches every selected text and box annotation to the part (none detaches them).
+  void setMaster(part* master);
+  // The properties window over the selected annotations of the clicked one's kind; the selected
+  // parts of other kinds are deselected first.
+  void showAnnotationProperties(part& clicked);
 
   // --- part operations
   PartType partType() const override { return PT_VGroup; }

@@ -23,8 +23,9 @@ struct Color {
 };
 
 // The sixteen colours drawing code names by number: 0 white, 1 black, 2 blue, 3 red, 4 pink,
-// 5 green, 6 cyan, 7 yellow, 8 dark grey, 9 dark blue, 10 dark red, 11 dark pink, 12 dark green,
-// 13 dark cyan, 14 brown, 15 pale grey. Other numbers give black.
+// 5 green, 6 cyan, 7 dark yellow (text annotations: readable on white), 8 dark grey, 9 dark blue,
+// 10 dark red, 11 dark pink, 12 dark green, 13 dark cyan, 14 brown, 15 pale grey. Other numbers
+// give black.
 Color paletteColor(int index);
 
 // The key colour of bitmaps: pixels of this colour show what lies beneath.
