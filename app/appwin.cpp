@@ -17,6 +17,7 @@
 #include "app/catmenu.h"
 #include "app/cmdline.h"
 #include "app/help.h"
+#include "app/launch.h"
 #include "app/message.h"
 #include "app/pictures.h"
 #include "app/rulesload.h"
@@ -69,6 +70,7 @@ AppWindow::AppWindow(const std::vector<std::string>& arguments, const std::strin
 
   setCommandAction(190, [this] { close(); });
   setCommandAction(610, [this] { showAbout(); });
+  installLaunchers(*this);
   buildPalette();
 
   // The frame: the screen less 30 on every side.
