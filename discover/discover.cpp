@@ -7,7 +7,6 @@
 #include "core/attrvocab.h"
 #include "discover/discres.h"
 #include "discover/dislog.h"
-#include "discover/walkahead.h"
 #include "model/bus.h"
 #include "model/host.h"
 #include "model/intcont.h"
@@ -28,33 +27,6 @@ constexpr std::size_t kWalkReportStep = 25;
 // type 2, the link of another host's adapter.
 bool isHostAdapterLink(const NetworkResource& resource, const IException& failure) {
   return failure.errorId() == 8 && resource.resourceId().MinorType == 2;
-}
-
-// The walk keeps this many calls for the resources it reaches next in flight (as many as the
-// attribute passes' workers), looking at most this far ahead in its list.
-constexpr std::size_t kWalkCallsInFlight = 8;
-constexpr std::size_t kWalkLookAhead = 16;
-
-// getHostLabel may give such a resource another host, or delete a host: nothing is asked ahead
-// for it, and the calls in flight end before it is labelled.
-bool mayChangeHosts(const NetworkResource& resource) {
-  const ResourceId& id = resource.resourceId();
-  return id.MajorType == 3 && id.MinorType != 2;
-}
-
-// Asks ahead for the next resources of the list that the walk will ask through their host.
-void askAhead(WalkAhead& ahead, const KeyedSet<NetworkResource>& pending) {
-  std::size_t looked = 0;
-  for (NetworkResource* next : pending) {
-    if (++looked > kWalkLookAhead) break;
-    if (next->isMarked() || mayChangeHosts(*next)) continue;
-    Host* host = nullptr;
-    try {
-      host = next->discoverHost();
-    } catch (const IException&) {
-    }
-    if (host != nullptr) ahead.ask(next->resourceId(), *host);
-  }
 }
 
 }  // namespace
@@ -105,25 +77,19 @@ void DiscoverController::discover(const HostRefColl& hosts) {
 
   listResources();
 
-  // The resources are walked one at a time in key order, as before; only the agents' answers for
-  // the next few are asked for ahead.
-  WalkAhead ahead(kWalkCallsInFlight);
   while (!iResults->iUDL.empty()) {
     if (fullKillCheck()) return;
     NetworkResource* resource;
     {
       std::lock_guard<std::recursive_mutex> lock(iResults->iLock);
       resource = iResults->iUDL.takeFirst();
-      askAhead(ahead, iResults->iUDL);
     }
-    if (mayChangeHosts(*resource)) ahead.drain();
     getHostLabel(*resource);
     std::unique_ptr<PrimaryConnList> list;
     if (!resource->isMarked()) {
       Host* host = resource->discoverHost();
       try {
-        if (!ahead.take(resource->resourceId(), *host, list))
-          list = host->agentAccess().listPrimaryConnectedAny(resource->resourceId());
+        list = host->agentAccess().listPrimaryConnectedAny(resource->resourceId());
       } catch (const IException& e) {
         if (!isHostAdapterLink(*resource, e)) {
           logEvent(discoveryErrorEvent, resourceText(12065) + nameOf(*host));
@@ -146,7 +112,6 @@ void DiscoverController::discover(const HostRefColl& hosts) {
     }
     resource->setMark();
   }
-  ahead.drain();
   ITrace::write("CLIBDISCOVER: Discover algorithm complete");
 
   try {
