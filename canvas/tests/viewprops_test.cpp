@@ -22,6 +22,8 @@
 #include "canvas/vadapter.h"
 #include "canvas/vconnview.h"
 #include "canvas/vdisk.h"
+#include "canvas/vgroups.h"
+#include "canvas/vpdtext.h"
 #include "core/attrtypes.h"
 #include "core/attrvocab.h"
 #include "dialogs/builder.h"
@@ -131,8 +133,11 @@ class ViewProperties : public ::testing::Test {
 
   // The view of the adapter or disk that the host names so.
   VModelDevice* viewNamed(const std::string& host, const std::string& name) {
-    for (auto& [device, view] : views)
-      if (static_cast<Device*>(device)->name(host) == name) return view;
+    for (auto& [device, view] : views) {
+      // A device the host does not see has no name there.
+      const auto known = [&] { return static_cast<Device*>(device)->name(host); };
+      if (blankOnFailure(known) == name) return view;
+    }
     ADD_FAILURE() << name << " not viewed";
     return nullptr;
   }
@@ -417,6 +422,141 @@ TEST_F(ViewProperties, TheListingShowsAHostWithoutAttributesAsOneEntry) {
   // The one attribute's line: its display name padded to the widest name plus two.
   const Attribute& name = *model.attrs(*busy).find("RDE_Name");
   EXPECT_TRUE(contains(listing, "\r\n" + name.displayName() + "  : hdisk7")) << listing;
+}
+
+// Planned disk views over one set, for the selection proxies.
+class GroupProperties : public ViewProperties {
+ protected:
+  PartCollection plannedDisks(int count) {
+    openCanvas(CM_Plan);
+    PartCollection disks;
+    for (int i = 0; i < count; ++i) {
+      auto* disk = new PhysicalDisk(set());
+      VModelDevice* view = newDeviceView(*disk, {100 + 100 * i, 100}, *canvas, false);
+      canvas->visibleStore().addBitmapShown(*view);
+      views[disk] = view;
+      disks.push_back(view);
+    }
+    return disks;
+  }
+  static VDisk& disk(part* p) { return *static_cast<VDisk*>(p); }
+};
+
+TEST_F(GroupProperties, ADiskGroupSharesWhatAllAgreeOnAndSetsAllUnlessTheyDiffer) {
+  struct Case {
+    std::vector<std::string> locations;
+    std::string shown;
+    bool differs;
+    std::string set;
+    std::vector<std::string> after;
+  } cases[] = {
+      {{"a", "a"}, "a", false, "", {"", ""}},   // all agreed: empty empties them
+      {{"a", "b"}, "", true, "", {"a", "b"}},   // they differ: empty leaves them
+      {{"a", "b"}, "", true, "c", {"c", "c"}},  // a text sets every one
+      {{"a", "b", ""}, "", true, "", {"a", "b", ""}},
+      {{"", "", ""}, "", false, "d", {"d", "d", "d"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locations.size());
+    PartCollection disks = plannedDisks(static_cast<int>(c.locations.size()));
+    for (std::size_t i = 0; i < disks.size(); ++i) disk(disks[i]).setLocation(c.locations[i]);
+    DiskGroup group(disks);
+    EXPECT_EQ(group.location(), c.shown);
+    EXPECT_EQ(group.locationDiffers(), c.differs);
+    group.setLocation(c.set);
+    for (std::size_t i = 0; i < disks.size(); ++i) EXPECT_EQ(disk(disks[i]).location(), c.after[i]);
+    EXPECT_EQ(group.location(), c.shown);  // what was gathered, until the group goes
+    EXPECT_EQ(group.uniqueId(), "");
+    EXPECT_EQ(group.reservedTextA(), "not implemented");
+  }
+}
+
+TEST_F(GroupProperties, TypesDifferOnlyWhenTwoMembersAnswerDifferently) {
+  const StringColl types = NetworkImages::supportedDiskTypes();
+  ASSERT_GE(types.size(), 2u);
+  const std::string A = types[0], B = types[1];
+  struct Case {
+    std::vector<std::string> types;  // "" leaves the disk untyped
+    bool differs;
+  } cases[] = {{{A, B, A}, true}, {{A, A, ""}, true}, {{"", "", ""}, false}, {{B, B, B}, false}};
+  for (const Case& c : cases) {
+    PartCollection disks = plannedDisks(3);
+    for (std::size_t i = 0; i < 3; ++i) {
+      VDisk& d = disk(disks[i]);
+      if (c.types[i].empty()) {
+        if (!d.type().empty()) GTEST_SKIP() << "a planned disk starts typed";
+      } else {
+        d.setType(c.types[i]);
+      }
+    }
+    DiskGroup group(disks);
+    EXPECT_EQ(group.typeDiffers(), c.differs);
+    EXPECT_EQ(group.type(), c.differs ? "" : c.types[0]);
+    group.setType(A);
+    for (part* p : disks) EXPECT_EQ(disk(p).type(), A);
+    EXPECT_EQ(group.type(), c.differs ? "" : c.types[0]);
+  }
+}
+
+TEST_F(GroupProperties, HostQuestionsAreAskedOfEveryMemberAtEachCall) {
+  PartCollection disks = plannedDisks(2);
+  Host* host = set().addHost("alpha.example");
+  ASSERT_NE(host, nullptr);
+  for (part* p : disks)
+    disk(p).physicalDevice()->setAttribute(std::make_unique<StringAttribute>(RDE_Name, "hdisk4"),
+                                           *host);
+  DiskGroup group(disks);
+  EXPECT_EQ(group.name("alpha.example"), "hdisk4");
+  disk(disks[1]).physicalDevice()->setAttribute(
+      std::make_unique<StringAttribute>(RDE_Name, "hdisk5"), *host);
+  EXPECT_EQ(group.name("alpha.example"), "");
+  EXPECT_EQ(group.typeDescription("no such type"), "");
+}
+
+TEST_F(GroupProperties, ACableGroupNamesEveryCableAndAsksTheFirstForDescriptions) {
+  PartCollection disks = plannedDisks(3);
+  auto* a = static_cast<VModelDevice*>(disks[0]);
+  auto* b = static_cast<VModelDevice*>(disks[1]);
+  auto* c = static_cast<VModelDevice*>(disks[2]);
+  VConnectionView* ab = cableView(a->physicalDevice()->makeConnection(2, b->physicalDevice(), 1));
+  VConnectionView* bc = cableView(b->physicalDevice()->makeConnection(2, c->physicalDevice(), 1));
+  ab->setName("left").setNotes("same");
+  bc->setName("right").setNotes("same");
+  ConnectionGroup group({ab, bc});
+  EXPECT_EQ(group.name(), "");
+  EXPECT_TRUE(group.nameDiffers());
+  EXPECT_EQ(group.notes(), "same");
+  EXPECT_EQ(group.state(), "");
+  EXPECT_EQ(group.startText(), "");  // the cables start at different disks
+  group.setName("").setNotes("");
+  EXPECT_EQ(ab->name(), "left");
+  EXPECT_EQ(bc->name(), "right");
+  EXPECT_EQ(ab->notes(), "");  // all agreed: emptied
+  group.setName("loop");
+  EXPECT_EQ(bc->name(), "loop");
+  const std::string type = group.validTypes().empty() ? "" : group.validTypes().back();
+  EXPECT_EQ(group.typeDescription(type), ab->typeDescription(type));
+  EXPECT_EQ(ConnectionGroup({}).typeDescription(type), "NOT IMPLEMENTED - NEED STATIC FUNCTION");
+}
+
+TEST_F(GroupProperties, AnAdapterGroupSetsTheHostOfEveryAdapter) {
+  openCanvas(CM_Plan);
+  PartCollection adapters;
+  for (int i = 0; i < 2; ++i) {
+    auto* adapter = new IntController(set());
+    VModelDevice* view = newDeviceView(*adapter, {100 + 100 * i, 300}, *canvas, false);
+    canvas->visibleStore().addBitmapShown(*view);
+    adapters.push_back(view);
+  }
+  static_cast<VAdapter*>(adapters[0])->setHost("one.example");
+  AdapterGroup group(adapters);
+  EXPECT_TRUE(group.hostDiffers());
+  group.setHost("");
+  EXPECT_EQ(static_cast<VAdapter*>(adapters[0])->host(), "one.example");
+  group.setHost("two.example");
+  for (part* p : adapters) EXPECT_EQ(static_cast<VAdapter*>(p)->host(), "two.example");
+  EXPECT_EQ(group.hostNames(), set().hostNames());
+  EXPECT_EQ(AdapterGroup({}).hostNames(), StringColl{resourceText(15559)});
 }
 
 }  // namespace
