@@ -80,6 +80,9 @@ Canvas::Canvas(int drawingAreaId, std::function<void(const std::string&)> status
   iResizeWatcher = std::make_unique<ResizeWatcher>(*this);
   iViewPort->installEventFilter(iResizeWatcher.get());
   iDrawingArea->setMouseHandler(this);
+  iEscapeWatcher = makeEscapeWatcher(*this);
+  iDrawingArea->installEventFilter(iEscapeWatcher.get());
+  iDrawingArea->setFocusPolicy(Qt::ClickFocus);
   setStatusText({});
   iScrolledDuringDrag = false;
 }
@@ -87,6 +90,7 @@ Canvas::Canvas(int drawingAreaId, std::function<void(const std::string&)> status
 Canvas::~Canvas() {
   if (iViewPort) {
     iViewPort->removeEventFilter(iResizeWatcher.get());
+    iDrawingArea->removeEventFilter(iEscapeWatcher.get());
     iDrawingArea->setMouseHandler(nullptr);
   }
   tearDownViews();
@@ -104,6 +108,9 @@ void Canvas::setMode(CanvasMode mode) {
 
 void Canvas::setToolMode(ToolMode mode) {
   if (mode == iToolMode) return;
+  // A new tool ends what the old one left half-done.
+  if (iToolMode == TM_Connecting) cancelConnection();
+  if (iToolMode == TM_Select) cancelGroupSelect();
   iToolMode = mode;
   select(nullptr);
 }

@@ -21,6 +21,7 @@
 #include "canvas/mouse.h"
 #include "canvas/part.h"
 #include "canvas/pictures.h"
+#include "canvas/popmenu.h"
 #include "canvas/qtpaint.h"
 #include "canvas/vgroup.h"
 #include "canvas/vnetwork.h"
@@ -50,6 +51,10 @@ enum ToolMode : std::uint8_t {
   TM_DragSelection = 11,
   TM_Attach = 12,
 };
+
+class Canvas;
+// Hands Escape pressed on the drawing area to Canvas::cancelPending.
+std::unique_ptr<QObject> makeEscapeWatcher(Canvas& canvas);
 
 // Set while the canvas tears every view down: a drawer view destroyed meanwhile only detaches the
 // device views in its slots and leaves them to the teardown.
@@ -150,11 +155,58 @@ class Canvas : public MouseHandler {
     iQuestionHandler = std::move(handler);
   }
 
-  // --- Mouse (the interaction fills these in)
+  // --- Mouse (canvmouse.cpp): the tools
   bool handleMouseClick(const MouseClickEvent& event) override;
   bool handleMouseMove(const MouseMoveEvent& event) override;
   int handlePointerChange() override;
-  void handleMenuCommand(int commandId);
+  // The cancel operations each answer whether they ended a pending state of their kind.
+  bool cancelMove();
+  bool cancelSetMaster();
+  bool cancelGroupSelect();
+  bool cancelAttach() { return cancelSetMaster(); }
+  // Escape: the first cancel operation that acts (cable, rubber band, placement, move, master).
+  bool cancelPending();
+  // The rubber band of the select tool while it is drawn; (0, 0, 0, 0) when none.
+  Rect rubberBand() const { return iBandActive ? iBand : Rect(); }
+  part* dragPart() const { return iDragPart; }
+
+  // --- Pop-up menus and their commands (canvplan.cpp)
+  // Serves a command of a menu opened on the drawing; whether it was handled here.
+  bool handleMenuCommand(int commandId);
+  // Shows the menu at its point and delivers the chosen command after it closed. The menu
+  // handler, when set, answers the chosen id (0: closed without a choice) instead of a QMenu.
+  void runMenu(const PopupMenu& menu);
+  void setMenuHandler(std::function<int(const PopupMenu&)> handler) {
+    iMenuHandler = std::move(handler);
+  }
+  void showCanvasMenu(Point p, bool planMode);
+  part* menuTarget() const { return iMenuTarget; }
+  void setMenuTarget(part* target) { iMenuTarget = target; }
+  // Planned devices of the default types, centred at the point, shown and selected.
+  VDevice* addPlannedAdapter(Point where, bool snap);
+  VDevice* addPlannedDisk(Point where, bool snap);
+
+  // --- Drawing cables (canvconn.cpp)
+  bool startConnection(part& p);
+  bool finishConnection(part& p);
+  bool continueConnection(part& disk, int port);
+  void beginConnectionAt(part& p, int port);
+  void completeConnectionAt(part& p, int port);
+  bool cancelConnection();
+  part* connectionStart() const { return iConnectionStart; }
+  int connectionStartPort() const { return iConnectionStartPort; }
+  int rubberLineState() const { return iRubberLineState; }
+  const GLine& rubberLine() const { return iRubberLine; }
+
+  // --- Highlighting and deleting networks (canvhigh.cpp)
+  Canvas& highlightNetworks(const std::vector<Network*>& networks);
+  Canvas& highlightDisks(const StringColl& keys);
+  Canvas& highlightAdapters(const StringColl& keys);
+  Canvas& deleteNetworks(const StringColl& names);
+  // Asks first (the question handler); "no" changes nothing.
+  Canvas& deleteNetwork(Network& network);
+  // Deletes the parts with their cables and models: cable views first, then the others.
+  void deleteParts(const PartCollection& parts);
 
   // --- Discovery results, showing networks, layout (canvdisc.cpp, canvshow.cpp, canvlay.cpp)
   // Merges the first queued discovery results into the model and brings the views in line: a
@@ -175,7 +227,8 @@ class Canvas : public MouseHandler {
   Canvas& layoutAllNetworks();
   // Queues the names and starts showing them.
   Canvas& addToShowList(const StringColl& names);
-  void startShowing();
+  // Nothing with an empty show list; placement by hand only when asked and something is drawn.
+  void startShowing(bool automatic);
   // Works the show list off: in place when the area is free, else in the next free row
   // (automatic) or by the user with the placement outline.
   void showNextNetwork(bool automatic);
@@ -187,7 +240,7 @@ class Canvas : public MouseHandler {
   Rect placementOutline() const { return iPlacementRectShown ? iPlacementRect : Rect(); }
   Network* placementNetwork() const { return iPlacementNetwork; }
   // Ends a placement by hand (tool modes 9 and 10) and clears the status text.
-  void cancelShow();
+  bool cancelShow();
   const StringColl& showList() const { return iShowList; }
   // Tells the user of a failure (title resource id, text); the main window may replace the box,
   // tests record it.
@@ -240,6 +293,13 @@ class Canvas : public MouseHandler {
   void sizeDrawingArea(Size size);
   void setLabelHost(part* onlySelected);
   int labelAllowance() const;
+  void showPortMenu(part& p, const PortNumberList& enabled);
+  void setRubberLine(Point from, Point to);
+  void eraseRubberLine();
+  void capture(bool on);
+  void endOutlineDrag(Point p, bool left);
+  bool endDrag(const MouseClickEvent& e, part* under);
+  bool startDrag(const MouseClickEvent& e, part* under, part* target);
   // Replaces the placement outline in the overlay ((0, 0, 0, 0): none).
   void setPlacementOutline(const Rect& r);
   VDevice* requiredDeviceView(const Device* device) const;
@@ -280,6 +340,7 @@ class Canvas : public MouseHandler {
   QPointer<QScrollArea> iViewPort;      // deleted with the canvas (or before, by its parent window)
   DrawingArea* iDrawingArea = nullptr;  // owned by the viewport
   std::unique_ptr<QObject> iResizeWatcher;
+  std::unique_ptr<QObject> iEscapeWatcher;
   CanvasMode iCanvasMode = CM_Plan;
   std::function<void(const std::string&)> iStatusHelp;
   std::string iStatusText;
@@ -298,6 +359,10 @@ class Canvas : public MouseHandler {
   std::function<CanvasPreferences()> iPreferenceSource;
   std::function<bool(int, int)> iQuestionHandler;
   std::function<void(int, const std::string&)> iMessageHandler;
+  std::function<int(const PopupMenu&)> iMenuHandler;
+  Rect iBand;
+  bool iBandActive = false;
+  bool iOutlineDragRight = false;
 };
 
 }  // namespace kovra

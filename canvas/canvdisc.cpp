@@ -116,7 +116,7 @@ Canvas& Canvas::processDiscover() {
       if (!start || !end) {
         ITrace::write("Invalid Connection");
         eventLog::instance().add(
-            LoggedEvent(kUndrawnCable, resourceText(14184), connection->uniqueId()));
+            LoggedEvent(kUndrawnCable, resourceText(14870), connection->uniqueId()));
         continue;
       }
       newViews.push_back(new VConnectionView(connection, start, end, *this));

@@ -1,12 +1,105 @@
-// The canvas's mouse handling: the pointer shape of each tool. The click and drag handling of the
-// tools is added with the interaction.
+// The canvas's mouse handling: every button event of the drawing area is read here by the tool
+// mode, pointer moves keep the view scrolled, the rubber line and the dragged part up to date,
+// and the cancel operations end what a tool left pending.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <cmath>
+
 #include "canvas/canvas.h"
+#include "canvas/vdevice.h"
+#include "platform/restext.h"
+#include "platform/trace.h"
 
 namespace kovra {
+namespace {
 
-bool Canvas::handleMouseClick(const MouseClickEvent& event) { return false; }
+Point snapped(Point p) { return {snapCoordinate(p.x), snapCoordinate(p.y)}; }
 
-bool Canvas::handleMouseMove(const MouseMoveEvent& event) { return false; }
+double distance(Point a, Point b) { return std::hypot(double(a.x - b.x), double(a.y - b.y)); }
+
+constexpr Point kNoButtonDown{-5, -5};
+
+// Scrolls one axis so that the pointer coordinate c comes into the visible span [low, low +
+// span) of a drawing `extent` long; c is pulled back to the drawing's edge where it passed it.
+void scrollAlong(int& c, int low, int span, int extent, QScrollBar& bar) {
+  if (c < low) {
+    if (c > 0) {
+      bar.setValue(c);
+    } else {
+      if (low > 0) bar.setValue(0);
+      c = 0;
+    }
+  } else if (c > low + span) {
+    const int newLow = c - span;
+    const int maxLow = extent - span;
+    if (newLow < maxLow) {
+      bar.setValue(newLow);
+    } else {
+      if (low < maxLow) bar.setValue(maxLow);
+      c = extent;
+    }
+  }
+}
+
+class EscapeWatcher : public QObject {
+ public:
+  explicit EscapeWatcher(Canvas& canvas) : iCanvas(canvas) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape) return false;
+    return iCanvas.cancelPending();
+  }
+
+ private:
+  Canvas& iCanvas;
+};
+
+}  // namespace
+
+std::unique_ptr<QObject> makeEscapeWatcher(Canvas& canvas) {
+  return std::make_unique<EscapeWatcher>(canvas);
+}
+
+bool Canvas::cancelPending() {
+  return cancelConnection() || cancelGroupSelect() || cancelShow() || cancelMove() ||
+         cancelSetMaster();
+}
+
+void Canvas::capture(bool on) {
+  if (iDrawingArea->hasPointerCapture() != on) iDrawingArea->capturePointer(on);
+}
+
+bool Canvas::handleMouseMove(const MouseMoveEvent& event) {
+  Point p = event.position;
+  if (iDrawingArea->hasPointerCapture()) {
+    const Rect seen = visibleRect();
+    const Size area = iDrawingArea->drawingSize();
+    if (!seen.contains(p)) {
+      iScrolledDuringDrag = true;
+      scrollAlong(p.x, seen.minX(), seen.width(), area.width, *iViewPort->horizontalScrollBar());
+      scrollAlong(p.y, seen.minY(), seen.height(), area.height, *iViewPort->verticalScrollBar());
+    }
+  }
+  if (iRubberLineState == 1) setRubberLine(iRubberLine.startingPoint(), p);
+  const Point at = iSnapToGrid ? snapped(p) : p;
+  if (iBandActive) {
+    iOverlay.draw(OverlayItem::rectangle(iBand));
+    iBand = Rect(std::min(iButtonDownPoint.x, at.x), std::min(iButtonDownPoint.y, at.y),
+                 std::max(iButtonDownPoint.x, at.x), std::max(iButtonDownPoint.y, at.y));
+    iOverlay.draw(OverlayItem::rectangle(iBand));
+  }
+  if (iToolMode == TM_DragNetwork) {
+    const Point offset = at - iLastDragPoint;
+    iLastDragPoint = at;
+    setPlacementOutline(Rect(iPlacementRect.minPoint() + offset, iPlacementRect.size()));
+    return true;
+  }
+  if (!iDragPart) return false;
+  iDragPart->dragBy(at - iLastDragPoint);
+  iLastDragPoint = at;
+  return true;
+}
 
 int Canvas::handlePointerChange() {
   switch (iToolMode) {
@@ -28,6 +121,281 @@ int Canvas::handlePointerChange() {
   }
 }
 
-void Canvas::handleMenuCommand(int commandId) {}
+bool Canvas::cancelMove() {
+  if (iToolMode != TM_DragSelection) return false;
+  if (iDragPart) iDragPart->release();
+  iToolMode = iSavedToolMode;
+  iDrawingArea->setPointer(0);
+  iDragPart = nullptr;
+  if (iRubberLineState != 1) capture(false);
+  if (iScrolledDuringDrag) {
+    iScrolledDuringDrag = false;
+    refresh();
+  }
+  setStatusText({});
+  return true;
+}
+
+bool Canvas::cancelSetMaster() {
+  if (iToolMode != TM_Attach) return false;
+  iToolMode = iSavedToolMode;
+  capture(false);
+  if (iScrolledDuringDrag) {
+    iScrolledDuringDrag = false;
+    refresh();
+  }
+  setStatusText({});
+  return true;
+}
+
+bool Canvas::cancelGroupSelect() {
+  ITrace::write("Canvas::cancelGroupSelect()");
+  const bool acted = iToolMode == TM_Select && iBandActive;
+  if (acted) {
+    iOverlay.draw(OverlayItem::rectangle(iBand));
+    iBandActive = false;
+    capture(false);
+    if (iScrolledDuringDrag) {
+      iScrolledDuringDrag = false;
+      refresh();
+    }
+    setStatusText(resourceText(30053));
+  }
+  ITrace::write("Canvas::cancelGroupSelect()");
+  return acted;
+}
+
+// The end of a drag of parts (tool mode 11); whether the handling is over.
+bool Canvas::endDrag(const MouseClickEvent& e, part* under) {
+  const Size area = iDrawingArea->drawingSize();
+  const Point p{std::clamp(e.position.x, 0, area.width), std::clamp(e.position.y, 0, area.height)};
+  if (under && isEnclosureViewType(under->partType()) && (iSelection.count() > 1 || e.control) &&
+      !iSelection.includes(under) && !e.control) {
+    cancelMove();
+    showMessage(14184, resourceText(16650));
+    return true;
+  }
+  const bool discarded = distance(p, iButtonDownPoint) < 5.0;
+  if (discarded) {
+    iDragPart->release();
+  } else {
+    iDragPart->translate((iSnapToGrid ? snapped(p) : p) - iButtonDownPoint, iSnapToGrid, true);
+    growToFit();
+  }
+  iDragPart = nullptr;
+  if (iRubberLineState != 1) capture(false);
+  if (iScrolledDuringDrag || discarded) {
+    iScrolledDuringDrag = false;
+    refresh();
+  }
+  iToolMode = iSavedToolMode;
+  iDrawingArea->setPointer(0);
+  return !discarded;
+}
+
+// A button-down on a part that can be dragged starts the drag of the selection (mode 11).
+bool Canvas::startDrag(const MouseClickEvent& e, part* under, part* target) {
+  if (!target || !target->beginDragAt(e.position, iSnapToGrid)) return false;
+  if (!e.control && target != &iSelection) {
+    if (e.shift) {
+      addToSelection(under);
+      iSelection.beginDragAt(e.position, iSnapToGrid);
+    } else {
+      select(under);
+    }
+    target = &iSelection;
+  }
+  iSavedToolMode = iToolMode;
+  iToolMode = TM_DragSelection;
+  iDragPart = target;
+  target->bringToFront(e.position);
+  if (iRubberLineState != 1) capture(true);
+  return true;
+}
+
+// Drops the placement outline: the waiting network comes onto the drawing where it lies.
+void Canvas::endOutlineDrag(Point p, bool left) {
+  Network* network = iPlacementNetwork;
+  const PartCollection parts = iHiddenStore.takeNetwork(network);
+  const Point offset = iPlacementRect.minPoint() - iPlacementOrigin;
+  iVisibleStore.addAllShown(parts, offset);
+  setPlacementOutline({});
+  iPlacementOutline.reset();
+  iDragPart = nullptr;
+  capture(false);
+  if (!left) {
+    setToolMode(iSavedToolMode);
+    setStatusText({});
+  }
+  iSelection.select(parts);
+  growToFit();
+  if (iScrolledDuringDrag) {
+    iScrolledDuringDrag = false;
+    refresh();
+  }
+  iButtonDownPoint = kNoButtonDown;
+  if (left) showNextNetwork(false);
+}
+
+bool Canvas::handleMouseClick(const MouseClickEvent& e) {
+  if (iCanvasMode == CM_None) return false;
+  const bool left = e.button == MouseClickEvent::button1;
+  const bool right = e.button == MouseClickEvent::button2;
+  const Point p = e.position;
+  const Point snap = iSnapToGrid ? snapped(p) : p;
+  if (e.action == MouseClickEvent::click && distance(snap, iButtonDownPoint) > 2.0) return false;
+
+  const bool creating = iToolMode == TM_AddAdapter || iToolMode == TM_AddDrawer ||
+                        iToolMode == TM_AddText || iToolMode == TM_AddBox;
+  part* under = (creating && left) ? nullptr : partAt(p);
+  part* target = (under && iSelection.includes(under)) ? &iSelection : under;
+
+  if (iToolMode == TM_DragSelection) {
+    if (e.action != MouseClickEvent::up || !iDragPart) return false;
+    if (endDrag(e, under)) return false;
+    // A drag released where it began counts as a press and release in the restored mode.
+  }
+
+  const bool plan = iCanvasMode == CM_Plan;
+  switch (e.action) {
+    case MouseClickEvent::down:
+      if (left) {
+        if (iToolMode == TM_Connect || iToolMode == TM_Connecting) return false;
+      } else if (right) {
+        if (iToolMode == TM_Select) cancelGroupSelect();
+        if (iToolMode == TM_Connecting) cancelConnection();
+        if (iToolMode == TM_Attach) cancelAttach();
+      } else {
+        return false;
+      }
+      iButtonDownPoint = iLastDragPoint = snap;
+      if (iToolMode == TM_PlaceNetwork) {
+        if (iPlacementRect.contains(p)) {
+          setStatusText(resourceText(left ? 14161 : 14164));
+          iOutlineDragRight = !left;
+          iToolMode = TM_DragNetwork;
+          capture(true);
+        }
+        return false;
+      }
+      if (left && iToolMode == TM_Attach) {
+        capture(false);
+        iToolMode = iSavedToolMode;
+        if (under) under->deselect(false);
+        select(target);
+        iScrolledDuringDrag = false;
+        refresh();
+        setStatusText({});
+        iButtonDownPoint = kNoButtonDown;
+        return false;
+      }
+      if (startDrag(e, under, target)) return false;
+      if (left && iToolMode == TM_Select) {
+        iBand = Rect(snap, Size{0, 0});
+        iBandActive = true;
+        iOverlay.draw(OverlayItem::rectangle(iBand));
+        setStatusText(resourceText(14162));
+        capture(true);
+      }
+      return false;
+
+    case MouseClickEvent::up:
+      if (iToolMode == TM_DragNetwork && (left != iOutlineDragRight)) {
+        endOutlineDrag(p, left);
+        return false;
+      }
+      if (!left) return false;
+      switch (iToolMode) {
+        case TM_Connect:
+          if (under && under->isConnectable()) startConnection(*under);
+          return false;
+        case TM_Connecting:
+          if (under && under->isConnectable()) {
+            finishConnection(*under);
+          } else {
+            cancelConnection();
+          }
+          return false;
+        case TM_Select:
+          if (iBandActive) {
+            const Size area = iDrawingArea->drawingSize();
+            const Point end{std::clamp(p.x, 0, area.width), std::clamp(p.y, 0, area.height)};
+            iOverlay.draw(OverlayItem::rectangle(iBand));
+            iBandActive = false;
+            if (distance(end, iButtonDownPoint) >= 5.0) {
+              const Point to = iSnapToGrid ? snapped(end) : end;
+              const Rect r(std::min(iButtonDownPoint.x, to.x), std::min(iButtonDownPoint.y, to.y),
+                           std::max(iButtonDownPoint.x, to.x), std::max(iButtonDownPoint.y, to.y));
+              iVisibleStore.selectInRectangle(r, iSelection, !e.shift);
+            }
+            if (iScrolledDuringDrag) {
+              iScrolledDuringDrag = false;
+              refresh();
+            }
+            setStatusText(resourceText(30053));
+            capture(false);
+          }
+          return false;
+        case TM_AddAdapter:
+          addPlannedAdapter(p, iSnapToGrid);
+          return false;
+        case TM_AddDisk:
+          addPlannedDisk(p, iSnapToGrid);
+          return false;
+        default:
+          return false;
+      }
+
+    case MouseClickEvent::click:
+      if (left) {
+        if (e.alt && target) target->sendToBack(p);
+        if (iToolMode != TM_Select) return false;
+        if (e.control) {
+          if (target == &iSelection) {
+            deselect(under);
+          } else if (under) {
+            addToSelection(under);
+          }
+        } else if (!e.shift) {
+          if (!under) {
+            select(nullptr);
+          } else if (iSelection.includes(under)) {
+            select(under);
+          }
+        }
+      } else if (right) {
+        if (target) {
+          if (e.control) {
+            if (target == &iSelection) {
+              deselect(under);
+            } else {
+              addToSelection(under);
+            }
+          }
+          if (under && iSelection.includes(under)) {
+            iMenuTarget = &iSelection;
+            part* only = iSelection.representative();
+            if (only != &iSelection) {
+              only->showPopupMenu(p);
+            } else {
+              iSelection.showPopupMenu(p);
+            }
+          }
+        } else {
+          showCanvasMenu(p, plan);
+        }
+      }
+      return false;
+
+    case MouseClickEvent::doubleClick:
+      if (left && iToolMode == TM_Select && under && iSelection.includes(under)) {
+        iSelection.showProperties(p, plan);
+        iScrolledDuringDrag = false;
+        refresh();
+      }
+      return false;
+  }
+  return false;
+}
 
 }  // namespace kovra

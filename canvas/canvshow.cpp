@@ -71,13 +71,16 @@ void Canvas::showMessage(int title, const std::string& text) {
 
 Canvas& Canvas::addToShowList(const StringColl& names) {
   iShowList.insert(iShowList.end(), names.begin(), names.end());
-  startShowing();
+  startShowing(true);
   return *this;
 }
 
-void Canvas::startShowing() {
+void Canvas::startShowing(bool automatic) {
+  if (iShowList.empty()) return;
   iSavedToolMode = iToolMode;
-  showNextNetwork(true);
+  automatic = automatic || (iBitmapGraphic.isEmpty() && iEnclosureGraphic.isEmpty() &&
+                            iTextGraphic.isEmpty() && iBoxGraphic.isEmpty());
+  showNextNetwork(automatic);
 }
 
 void Canvas::showNextNetwork(bool automatic) {
@@ -147,9 +150,10 @@ void Canvas::placeNetwork(Network& network, Point q) {
   refresh();
 }
 
-void Canvas::cancelShow() {
+bool Canvas::cancelShow() {
+  ITrace::write("Canvas::cancelShow()");
   setStatusText({});
-  if (iToolMode != TM_PlaceNetwork && iToolMode != TM_DragNetwork) return;
+  if (iToolMode != TM_PlaceNetwork && iToolMode != TM_DragNetwork) return false;
   setPlacementOutline({});
   iPlacementOutline.reset();
   iDragPart = nullptr;
@@ -157,6 +161,8 @@ void Canvas::cancelShow() {
   if (iDrawingArea->hasPointerCapture()) iDrawingArea->capturePointer(false);
   if (iScrolledDuringDrag) refresh();
   iScrolledDuringDrag = false;
+  ITrace::write("Canvas::cancelShow()");
+  return true;
 }
 
 }  // namespace kovra

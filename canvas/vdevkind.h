@@ -54,9 +54,10 @@ class VModelDevice : public VDevice {
   PortNumberList connectablePorts(part& other, int otherPort) const override;
   std::string portLabel(int port) const override;
   std::string shortPortLabel(int port) const override;
-  VConnection* connectTo(int port, part& other, int otherPort) override { return nullptr; }
+  // Cables this port to the other part's port (a resilient cable at either port gives way).
+  VConnection* connectTo(int port, part& other, int otherPort) override;
   void showProperties(Point, bool) override {}
-  void showPopupMenu(Point) override {}
+  void showPopupMenu(Point p) override;
   void saveYourself(OutFile&) override {}
   void setLabelAdapter(const std::string&) override {}
 

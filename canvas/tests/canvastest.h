@@ -14,6 +14,7 @@
 #include "canvas/vdevice.h"
 #include "model/network.h"
 #include "model/physdisk.h"
+#include "rules/ruleset.h"
 
 namespace kovra::test {
 
@@ -96,6 +97,14 @@ class CanvasFixture : public ::testing::Test {
     TestView* view = newView(topLeft, type);
     canvas->visibleStore().addBitmapShown(*view);
     return view;
+  }
+
+  // A new canvas over the rules file the program ships (the rules belong to the set it holds).
+  void useShippedRules() {
+    static RuleSet shipped(std::string(KOVRA_SOURCE_DIR) + "/resources/kovra.rul");
+    canvas.reset();
+    canvas = std::make_unique<Canvas>(14, nullptr, nullptr, nullptr, &shipped);
+    canvas->setQuestionHandler([this](int, int) { return answer; });
   }
 
   bool answer = true;

@@ -1,9 +1,11 @@
 // Discovery results drawn on the canvas: the simulated agent's scenarios discovered into a live
 // canvas, every device and cable drawn on the drawing, networks apart from each other, and a
 // second discovery of the unchanged network moving nothing.
+// clang-format off
 // The agent's wire types name a member "slots": they come before Qt's keyword macros.
 #include "discover/tests/simfixture.h"
-// (kept apart so that the include order stays)
+// clang-format on
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -64,12 +66,9 @@ bool overlap(const Rect& a, const Rect& b) {
 
 class DiscoveredCanvas : public CanvasFixture, public testing::WithParamInterface<Scenario> {
  protected:
-  static void SetUpTestSuite() {
-    ASSERT_TRUE(agentsim::ensureRpcbind()) << "rpcbind is needed";
-    static RuleSet shipped(std::string(KOVRA_SOURCE_DIR) + "/resources/kovra.rul");
-    NetworkImages::setRules(&shipped);
-  }
+  static void SetUpTestSuite() { ASSERT_TRUE(agentsim::ensureRpcbind()) << "rpcbind is needed"; }
   void SetUp() override {
+    useShippedRules();
     setRpcTimeoutBase(5);
     setRpcTimeout(0);
     eventLog::instance().clear();
@@ -174,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(EachScenario, DiscoveredCanvas,
                          testing::Values(Scenario{"one-loop.scn", {"127.0.0.2"}, 9, 9},
                                          Scenario{
                                              "shared-loop.scn", {"127.0.0.2", "127.0.0.3"}, 10, 10},
-                                         Scenario{"enclosure.scn", {"127.0.0.2"}, 11, 11},
+                                         Scenario{"enclosure.scn", {"127.0.0.2"}, 13, 13},
                                          Scenario{"broken-loop.scn", {"127.0.0.2"}, 9, 8},
                                          Scenario{"three-networks", {"127.0.0.2"}, 10, 9}),
                          [](const testing::TestParamInfo<Scenario>& info) {

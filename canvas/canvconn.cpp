@@ -1,0 +1,149 @@
+// Drawing a cable with the connect tool: the first end (tool mode 7), a rubber line to the
+// pointer (tool mode 8), the second end, and a chain of disks cabled one click per disk. Where
+// a view offers several ports the user picks one from its port menu.
+#include "canvas/canvas.h"
+#include "canvas/vconnect.h"
+#include "canvas/viewprefs.h"
+#include "model/connect.h"
+#include "platform/exception.h"
+#include "platform/restext.h"
+
+namespace kovra {
+namespace {
+
+constexpr int kPortMenuId = 4300;
+
+}  // namespace
+
+void Canvas::setRubberLine(Point from, Point to) {
+  if (iRubberLineState != 0) {
+    iOverlay.draw(OverlayItem::line(iRubberLine.startingPoint(), iRubberLine.endingPoint()));
+  }
+  iRubberLine.setStartingPoint(from);
+  iRubberLine.setEndingPoint(to);
+  iOverlay.draw(OverlayItem::line(from, to));
+}
+
+void Canvas::eraseRubberLine() {
+  if (iRubberLineState != 0) {
+    iOverlay.draw(OverlayItem::line(iRubberLine.startingPoint(), iRubberLine.endingPoint()));
+  }
+  iRubberLineState = 0;
+}
+
+void Canvas::showPortMenu(part& p, const PortNumberList& enabled) {
+  iMenuTarget = &p;
+  PopupMenu menu;
+  menu.windowId = kPortMenuId;
+  menu.at = p.center();
+  for (int port : p.ports()) {
+    const bool on = std::find(enabled.begin(), enabled.end(), port) != enabled.end();
+    menu.items.push_back({port + 1, p.portLabel(port), on});
+  }
+  runMenu(menu);
+}
+
+bool Canvas::startConnection(part& p) {
+  const PortNumberList ports = p.availablePorts();
+  if (ports.empty()) {
+    showMessage(14165, resourceText(14166));
+    return false;
+  }
+  if (ports.size() == 1) {
+    beginConnectionAt(p, ports.front());
+  } else {
+    showPortMenu(p, ports);
+  }
+  return true;
+}
+
+bool Canvas::finishConnection(part& p) {
+  const PortNumberList ports = p.connectablePorts(*iConnectionStart, iConnectionStartPort);
+  iRubberLineState = 3;
+  capture(false);
+  if (ports.empty()) {
+    showMessage(14165, resourceText(14166));
+    iRubberLineState = 1;
+    capture(true);
+    return false;
+  }
+  if (ports.size() == 1) {
+    completeConnectionAt(p, ports.front());
+  } else {
+    showPortMenu(p, ports);
+  }
+  return true;
+}
+
+bool Canvas::continueConnection(part& disk, int port) {
+  const PortNumberList ports = disk.availablePorts(port);
+  if (ports.size() == 1) {
+    beginConnectionAt(disk, ports.front());
+  } else {
+    showPortMenu(disk, ports);
+  }
+  return true;
+}
+
+void Canvas::beginConnectionAt(part& p, int port) {
+  iConnectionStart = &p;
+  iConnectionStartPort = port;
+  setStatusText(resourceText(14167));
+  iToolMode = TM_Connecting;
+  capture(true);
+  eraseRubberLine();
+  setRubberLine(p.center(), p.center());
+  iRubberLineState = 1;
+}
+
+void Canvas::completeConnectionAt(part& p, int port) {
+  if (iRubberLineState == 3) eraseRubberLine();
+  VConnection* view = nullptr;
+  try {
+    view = p.connectTo(port, *iConnectionStart, iConnectionStartPort);
+  } catch (const IException&) {
+    // Refused by the model (the views offer only ports that qualify): nothing was made.
+    showMessage(14165, resourceText(14166));
+    cancelConnection();
+    return;
+  }
+  if (!view) {
+    cancelConnection();
+    return;
+  }
+  Connection* cable = view->connection();
+  if (!ViewPreferences::iMSDefaultCableType.empty()) {
+    cable->setType(ViewPreferences::iMSDefaultCableType);
+  }
+  iVisibleStore.addConnectionShown(*view);
+  iManagementSet.resolveStorageNetworks();
+  enforceDrawerInvariant(ConnectionRefColl{cable});
+  refresh();
+  if (p.partType() == PT_VDisk && !p.availablePorts(port).empty()) {
+    continueConnection(p, port);
+  } else {
+    iToolMode = TM_Connect;
+    capture(false);
+    setStatusText(resourceText(30049));
+  }
+}
+
+bool Canvas::cancelConnection() {
+  if (iToolMode != TM_Connecting) return false;
+  iConnectionStart = nullptr;
+  if (iRubberLineState == 3) {
+    eraseRubberLine();
+  } else {
+    eraseRubberLine();
+    capture(false);
+  }
+  if (iScrolledDuringDrag) {
+    iScrolledDuringDrag = false;
+    refresh();
+  }
+  iToolMode = TM_Connect;
+  setStatusText(resourceText(30049));
+  return true;
+}
+
+}  // namespace kovra

@@ -1,0 +1,127 @@
+// Planned devices, the pop-up menus opened on the drawing and the commands they send back.
+#include <QMenu>
+
+#include "canvas/canvas.h"
+#include "canvas/vdevkind.h"
+#include "canvas/viewprefs.h"
+#include "model/intcont.h"
+#include "model/physdisk.h"
+#include "platform/restext.h"
+
+namespace kovra {
+namespace {
+
+struct MenuEntry {
+  int id;
+  int text;
+};
+
+// The items of each menu resource: the device views' menus and the canvas's own.
+std::vector<MenuEntry> entriesOf(int menuId) {
+  switch (menuId) {
+    case 700:
+    case 701:
+    case 705:
+      return {{720, 14711}, {740, 14712}};
+    case 810:
+      return {{830, 14713}, {840, 14714}, {850, 14715}};
+    default:
+      return {};
+  }
+}
+
+// A planned device of the default type, drawn where the user clicked and selected.
+template <typename Model>
+VDevice* addPlanned(Canvas& canvas, const std::string& type, Point where, bool snap) {
+  auto* device = new Model(canvas.managementSet());
+  if (!type.empty()) device->setType(type);
+  VModelDevice* view = newDeviceView(*device, where, canvas, snap);
+  canvas.visibleStore().addBitmapShown(*view);
+  canvas.select(view);
+  canvas.growToFit();
+  return view;
+}
+
+}  // namespace
+
+PopupMenu menuFromResource(int menuId, Point at) {
+  PopupMenu menu;
+  menu.windowId = menuId;
+  menu.at = at;
+  for (const MenuEntry& e : entriesOf(menuId)) menu.items.push_back({e.id, resourceText(e.text)});
+  return menu;
+}
+
+void Canvas::runMenu(const PopupMenu& menu) {
+  int chosen = 0;
+  if (iMenuHandler) {
+    chosen = iMenuHandler(menu);
+  } else {
+    QMenu qmenu(iDrawingArea);
+    qmenu.setProperty("windowId", menu.windowId);
+    for (const PopupMenuItem& item : menu.items) {
+      QAction* action = qmenu.addAction(QString::fromStdString(item.text));
+      action->setData(item.id);
+      action->setEnabled(item.enabled);
+    }
+    if (QAction* picked = qmenu.exec(iDrawingArea->mapToGlobal(QPoint(menu.at.x, menu.at.y)))) {
+      chosen = picked->data().toInt();
+    }
+  }
+  // Only an enabled item of this menu counts: nothing else reaches the command handler.
+  const PopupMenuItem* item = menu.item(chosen);
+  if (item && item->enabled) handleMenuCommand(chosen);
+}
+
+void Canvas::showCanvasMenu(Point p, bool planMode) {
+  PopupMenu menu = menuFromResource(810, p);
+  for (PopupMenuItem& item : menu.items) {
+    if (planMode && (item.id == 840 || item.id == 850)) item.enabled = false;
+  }
+  runMenu(menu);
+}
+
+VDevice* Canvas::addPlannedAdapter(Point where, bool snap) {
+  return addPlanned<IntController>(*this, ViewPreferences::iMSDefaultAdapterType, where, snap);
+}
+
+VDevice* Canvas::addPlannedDisk(Point where, bool snap) {
+  return addPlanned<PhysicalDisk>(*this, ViewPreferences::iMSDefaultDiskType, where, snap);
+}
+
+bool Canvas::handleMenuCommand(int commandId) {
+  if (commandId == 830) return false;
+  if (commandId == 840 || commandId == 850) return false;
+  part* t = iMenuTarget;
+  if (!t) return false;
+  const bool plan = iCanvasMode == CM_Plan;
+  if (commandId >= 1 && commandId <= 10) {
+    iMenuTarget = nullptr;
+    if (iToolMode == TM_Connect) {
+      beginConnectionAt(*t, commandId - 1);
+    } else if (iToolMode == TM_Connecting) {
+      completeConnectionAt(*t, commandId - 1);
+    }
+    return true;
+  }
+  switch (commandId) {
+    case 720:
+      iMenuTarget = nullptr;
+      t->showProperties({0, 0}, plan);
+      return true;
+    case 740: {
+      iMenuTarget = nullptr;
+      PartCollection doomed;
+      for (part* p : iSelection.selectedParts()) {
+        if (p->isDeletable()) doomed.push_back(p);
+      }
+      deleteParts(doomed);
+      refresh();
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace kovra
