@@ -1,9 +1,6 @@
-// Laying networks out on the canvas: the views of a network are handed to the layout through
-// small adapters that live for one layout, so the layout reaches the views only through its own
-// interface and keeps nothing of them afterwards.
+// Laying networks out on the canvas: the device and cable views of a network are the layout's
+// own views (lview.h); arranging lays every network out afresh and shows the networks again.
 #include <QScrollBar>
-#include <map>
-#include <memory>
 
 #include "canvas/canvas.h"
 #include "canvas/vconnview.h"
@@ -17,146 +14,6 @@
 #include "platform/trace.h"
 
 namespace kovra {
-namespace {
-
-LayoutPoint toLayout(Point p) { return {p.x, p.y}; }
-Point fromLayout(const LayoutPoint& p) { return {p.x, p.y}; }
-
-class LayoutAdapters;
-
-class EnclosureAdapter final : public LayoutEnclosureView {
- public:
-  explicit EnclosureAdapter(VEnclosure& view) : iView(view) {}
-  bool showDrawer() const override { return iView.showDrawer(); }
-  LayoutPoint layoutExtent() const override {
-    const Rect r = iView.boundingRect();
-    return {r.width(), r.height()};
-  }
-
- private:
-  VEnclosure& iView;
-};
-
-class DeviceAdapter final : public LayoutDeviceView {
- public:
-  DeviceAdapter(VDevice& view, LayoutAdapters& all) : iView(view), iAll(all) {}
-  LayoutViewKind layoutKind() const override;
-  PhysicalDevice* physicalDevice() const override {
-    return static_cast<PhysicalDevice*>(iView.model());
-  }
-  LayoutPoint extent() const override {
-    const Rect r = iView.boundingRect();
-    return {r.width(), r.height()};
-  }
-  LayoutPoint layoutPosition() const override { return toLayout(iView.layoutPosition()); }
-  void moveTo(const LayoutPoint& point) override { iView.moveTo(fromLayout(point)); }
-  void moveCenterTo(const LayoutPoint& centre, bool follow, bool refresh) override {
-    iView.moveCenterTo(fromLayout(centre), follow, refresh);
-  }
-  int portCount() const override { return physicalDevice()->numberOfPorts(); }
-  std::vector<int> freePorts() const override { return physicalDevice()->availablePorts(true); }
-  std::vector<LayoutConnectionView*> connectionViews() const override;
-  LayoutEnclosureView* enclosureView() const override;
-
- private:
-  VDevice& iView;
-  LayoutAdapters& iAll;
-};
-
-class CableAdapter final : public LayoutConnectionView {
- public:
-  CableAdapter(VConnectionView& view, LayoutAdapters& all) : iView(view), iAll(all) {}
-  Connection* connection() const override { return iView.connection(); }
-  LayoutDeviceView* startView() const override;
-  LayoutDeviceView* endView() const override;
-  void setRoute(const std::vector<LayoutPoint>& points) override {
-    std::vector<Point> bends;
-    bends.reserve(points.size());
-    for (const LayoutPoint& p : points) bends.push_back(fromLayout(p));
-    iView.setRoute(bends);
-  }
-
- private:
-  VConnectionView& iView;
-  LayoutAdapters& iAll;
-};
-
-// The adapters of one network's views, made before the layout and dropped after it.
-class LayoutAdapters {
- public:
-  explicit LayoutAdapters(const PartCollection& views) {
-    for (part* p : views) {
-      if (isDeviceViewType(p->partType())) {
-        auto adapter = std::make_unique<DeviceAdapter>(static_cast<VDevice&>(*p), *this);
-        iDevices[p] = adapter.get();
-        iViews.push_back(adapter.get());
-        iOwned.push_back(std::move(adapter));
-      } else if (p->partType() == PT_VConnection) {
-        auto adapter = std::make_unique<CableAdapter>(static_cast<VConnectionView&>(*p), *this);
-        iCables[p] = adapter.get();
-        iViews.push_back(adapter.get());
-        iOwned.push_back(std::move(adapter));
-      }
-    }
-  }
-  const std::vector<LayoutView*>& views() const { return iViews; }
-  DeviceAdapter* device(const part* p) const {
-    auto it = iDevices.find(p);
-    return it == iDevices.end() ? nullptr : it->second;
-  }
-  CableAdapter* cable(const part* p) const {
-    auto it = iCables.find(p);
-    return it == iCables.end() ? nullptr : it->second;
-  }
-  EnclosureAdapter* enclosure(VEnclosure& view) {
-    auto& adapter = iEnclosures[&view];
-    if (!adapter) adapter = std::make_unique<EnclosureAdapter>(view);
-    return adapter.get();
-  }
-
- private:
-  std::vector<std::unique_ptr<LayoutView>> iOwned;
-  std::vector<LayoutView*> iViews;
-  std::map<const part*, DeviceAdapter*> iDevices;
-  std::map<const part*, CableAdapter*> iCables;
-  std::map<const VEnclosure*, std::unique_ptr<EnclosureAdapter>> iEnclosures;
-};
-
-LayoutViewKind DeviceAdapter::layoutKind() const {
-  switch (iView.partType()) {
-    case PT_VAdapter:
-      return LayoutViewKind::adapter;
-    case PT_VDisk:
-      return LayoutViewKind::disk;
-    case PT_VUnknown:
-      return LayoutViewKind::unknown;
-    case PT_VEmpty:
-      return LayoutViewKind::empty;
-    case PT_VBlank:
-      return LayoutViewKind::blank;
-    default:
-      return LayoutViewKind::other;
-  }
-}
-
-std::vector<LayoutConnectionView*> DeviceAdapter::connectionViews() const {
-  // Cables of other networks' views (none in a sound model) stay out of this layout.
-  std::vector<LayoutConnectionView*> cables;
-  for (VConnection* c : iView.connections()) {
-    if (CableAdapter* adapter = iAll.cable(c)) cables.push_back(adapter);
-  }
-  return cables;
-}
-
-LayoutEnclosureView* DeviceAdapter::enclosureView() const {
-  VEnclosure* drawer = iView.drawerView();
-  return drawer ? iAll.enclosure(*drawer) : nullptr;
-}
-
-LayoutDeviceView* CableAdapter::startView() const { return iAll.device(iView.start()); }
-LayoutDeviceView* CableAdapter::endView() const { return iAll.device(iView.end()); }
-
-}  // namespace
 
 PartCollection Canvas::layoutViewsOf(const Network& network) const {
   PartCollection views = iHiddenStore.viewsOfNetwork(&network);
@@ -168,8 +25,15 @@ PartCollection Canvas::layoutViewsOf(const Network& network) const {
 void Canvas::layoutNetwork(Network& network) {
   if (!network.missingConnections().empty() || !network.missingDevices().empty()) return;
   select(nullptr);
-  const LayoutAdapters adapters(layoutViewsOf(network));
-  layoutNetworkViews(network, adapters.views());
+  std::vector<LayoutView*> views;
+  for (part* p : layoutViewsOf(network)) {
+    if (isDeviceViewType(p->partType())) {
+      views.push_back(static_cast<VDevice*>(p));
+    } else if (p->partType() == PT_VConnection) {
+      views.push_back(static_cast<VConnection*>(p));
+    }
+  }
+  layoutNetworkViews(network, views);
 }
 
 void Canvas::resetPatternMatches() { kovra::resetPatternMatches(); }
