@@ -158,6 +158,16 @@ void VConnectionView::rebuildSelectionMarks() {
   }
 }
 
+void VConnectionView::setStart(part* view) {
+  iStart = view;
+  if (iStart && iEnd) updateEnds();
+}
+
+void VConnectionView::setEnd(part* view) {
+  iEnd = view;
+  if (iStart && iEnd) updateEnds();
+}
+
 void VConnectionView::setRoute(const std::vector<Point>& bendPoints) {
   if (bendPoints.empty() && iLine.points().size() == 2) return;
   std::vector<Point> pts;

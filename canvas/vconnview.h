@@ -123,6 +123,9 @@ class VConnectionView : public VConnectionProps {
   void setRoute(const std::vector<Point>& bendPoints);
   // Moves the route's ends to the end views' centres. Redraws nothing.
   void updateEnds();
+  // Another view at one end (the cable moved); the caller keeps the views' cable lists.
+  void setStart(part* view);
+  void setEnd(part* view);
   // A bend point for the next routing: in front when from the start view, else at the back.
   void addRoutePoint(part* end, Point p);
   const std::vector<Point>& routePoints() const { return iRoutePoints; }

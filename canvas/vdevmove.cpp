@@ -112,7 +112,7 @@ void VDevice::select(bool redraw) {
     annotation->masterSelected(redraw);
   }
   applyLabelBackground(paletteColor(15));
-  if (iDrawer) iDrawer->markSelected(redraw);
+  if (iDrawer) iDrawer->deviceSelected(*this, redraw);
   if (!iRolledUp && redraw) iCanvas->invalidate(boundingRect().grownBy(1));
 }
 
@@ -125,7 +125,7 @@ void VDevice::deselect(bool redraw) {
   const Rect before = boundingRect().grownBy(1);
   setBitmap(bitmapId());
   applyLabelBackground(iCanvas->backgroundColor());
-  if (iDrawer) iDrawer->markDeselected(redraw);
+  if (iDrawer) iDrawer->deviceDeselected(*this, redraw);
   if (redraw && !iRolledUp) iCanvas->invalidate(before);
 }
 

@@ -31,6 +31,9 @@ class VEnclosure : public part, public LayoutEnclosureView {
   // A device view in a slot shows itself selected, or not.
   virtual void markSelected(bool redraw) = 0;
   virtual void markDeselected(bool redraw) = 0;
+  // The same, told which device: a quadrant view answers only for the devices of its slots.
+  virtual void deviceSelected(VDevice& device, bool redraw) { markSelected(redraw); }
+  virtual void deviceDeselected(VDevice& device, bool redraw) { markDeselected(redraw); }
   virtual void deviceStateChanged(VDevice& device) = 0;
   // Whether the drawer is drawn as quadrant views (a resilient cable inside it then stays shown).
   virtual bool isSplitIntoQuads() const { return false; }

@@ -6,6 +6,7 @@
 // GUI thread, except refresh(), which the refresh worker runs while the window waits.
 
 #include <string>
+#include <vector>
 
 #include "model/fwd.h"
 #include "platform/notifier.h"
@@ -92,6 +93,46 @@ class VConnectionPropertiesInterface : public INotifier {
   virtual VConnectionPropertiesInterface& setNotes(const std::string& text) = 0;
   virtual std::string startText() = 0;  // raises
   virtual std::string endText() = 0;    // raises
+};
+
+class VDevice;
+
+// An enclosure (a drawer, or one quadrant of it, which answers for its whole drawer).
+class EnclosurePropertiesInterface : public INotifier {
+ public:
+  virtual std::string type() = 0;
+  virtual std::string serialNumber() = 0;
+  virtual std::string uniqueId() = 0;
+  virtual std::string labelID() = 0;
+  virtual std::string location() = 0;
+  virtual EnclosurePropertiesInterface& setLocation(const std::string& text) = 0;  // raises
+  virtual std::string displayMessage() = 0;
+  virtual std::string realState() = 0;
+  virtual std::string stateText() = 0;
+  virtual std::string failureSummary() = 0;
+  virtual std::string temperatureState() = 0;
+  virtual std::string powerStatus() = 0;
+  virtual std::string fanStatus() = 0;
+  virtual std::string controllerStatus() = 0;
+  virtual std::string displayStatus() = 0;
+  virtual std::string resiliency() = 0;
+  // One entry per slot, slot 1 first; null for a slot without a view.
+  virtual const std::vector<VDevice*>& devices() = 0;
+  virtual StringColl hosts() = 0;
+  virtual std::string name(const std::string& host) = 0;
+  virtual std::string hostStatus(const std::string& host) = 0;
+  virtual StringColl supportedTypes() = 0;
+  virtual std::string typeDescription(const std::string& type) = 0;
+  virtual std::string portSpeed(const std::string& type) = 0;
+  // Only an empty enclosure changes its type: raises the "isEmpty()" assertion otherwise.
+  virtual EnclosurePropertiesInterface& setType(const std::string& type) = 0;  // raises
+  virtual std::string deviceVPD() = 0;
+  virtual std::string attributesText() = 0;
+  virtual EnclosurePropertiesInterface& setIdentify(bool on) = 0;  // raises
+  virtual EnclosurePropertiesInterface& refresh() = 0;             // raises
+  virtual bool isEmpty() = 0;
+  virtual bool isSmartDrawer() = 0;
+  virtual bool isSlotEmpty(int slot) = 0;
 };
 
 }  // namespace kovra

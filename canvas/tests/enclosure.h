@@ -1,0 +1,79 @@
+#pragma once
+// What the enclosure-view tests share: a canvas with an open plan-mode set and the shipped rules,
+// a planned 16-slot drawer with its view, and device views of new planned disks and blanks.
+// The rules and the drawer label preferences are put back as they were.
+
+#include <memory>
+#include <string>
+
+#include "canvas/tests/canvastest.h"
+#include "canvas/vdevkind.h"
+#include "canvas/vdisk.h"
+#include "canvas/vdrawer.h"
+#include "canvas/viewprefs.h"
+#include "canvas/vquad.h"
+#include "model/blank.h"
+#include "model/drawer.h"
+#include "model/physdisk.h"
+#include "platform/restext.h"
+#include "rules/ruleset.h"
+
+namespace kovra::test {
+
+inline const std::string kDrawerType = "Vexil 16-Slot Drawer";
+
+class EnclosureFixture : public CanvasFixture {
+ protected:
+  EnclosureFixture()
+      : rules(std::string(KOVRA_SOURCE_DIR) + "/resources/kovra.rul"),
+        savedPlanLabels(ViewPreferences::iDrawerViewPreferencesPlanMode),
+        savedLiveLabels(ViewPreferences::iDrawerViewPreferencesLiveMode) {
+    NetworkImages::setRules(&rules);
+    openSet(600, 400);
+    ViewPreferences::iDrawerViewPreferencesPlanMode = {resourceText(15577)};
+  }
+  ~EnclosureFixture() override {
+    canvas.reset();
+    NetworkImages::setRules(nullptr);
+    ViewPreferences::iDrawerViewPreferencesPlanMode = savedPlanLabels;
+    ViewPreferences::iDrawerViewPreferencesLiveMode = savedLiveLabels;
+  }
+
+  NetworkImages& set() { return canvas->managementSet(); }
+
+  // A planned drawer of the type (none: without a rule) and its view, shown at the centre.
+  VDrawer* shownDrawer(Point centre = {200, 200}, const std::string& type = kDrawerType) {
+    auto* model = new DumbDrawer(set());
+    if (!type.empty()) model->setType(type);
+    auto* view = new VDrawer(*model, centre, *canvas, false);
+    canvas->visibleStore().addEnclosureShown(*view);
+    return view;
+  }
+  // A view of a new planned disk (or blank), shown on its own.
+  VDisk* shownDisk(Point centre = {40, 40}) {
+    auto* view = new VDisk(new PhysicalDisk(set()), centre, *canvas, false);
+    canvas->visibleStore().addBitmapShown(*view);
+    return view;
+  }
+  VBlank* shownBlank(Point centre = {40, 80}) {
+    auto* view = new VBlank(new Blank(set(), true), centre, *canvas, false);
+    canvas->visibleStore().addBitmapShown(*view);
+    return view;
+  }
+
+  bool inStore(const VNetwork& store, const part* p) const {
+    for (const PartCollection* parts :
+         {&store.enclosures(), &store.bitmaps(), &store.connections(), &store.annotations()}) {
+      for (const part* q : *parts) {
+        if (q == p) return true;
+      }
+    }
+    return false;
+  }
+
+  RuleSet rules;
+  StringColl savedPlanLabels;
+  StringColl savedLiveLabels;
+};
+
+}  // namespace kovra::test

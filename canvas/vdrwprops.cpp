@@ -1,0 +1,310 @@
+// What a drawer view answers through the enclosure properties interface, its attribute text, and
+// its own port numbers (each a port of a slot's device, by the drawer's backplane).
+#include <algorithm>
+
+#include "canvas/canvas.h"
+#include "canvas/vconnect.h"
+#include "canvas/vconnview.h"
+#include "canvas/vdevkind.h"
+#include "canvas/vdrawer.h"
+#include "core/attribute.h"
+#include "dialogs/facades/propif.h"
+#include "model/check.h"
+#include "model/connect.h"
+#include "model/drawer.h"
+#include "model/empty.h"
+#include "model/host.h"
+#include "model/physdev.h"
+#include "platform/exception.h"
+#include "platform/restext.h"
+
+namespace kovra {
+namespace {
+
+constexpr int kDrawerAttributesHeading = 15560;
+constexpr int kNoDrawerAttributes = 15561;
+constexpr int kHostAttributesHeading = 15562;
+constexpr int kNoHostAttributes = 15563;
+constexpr int kDrawerPortPrefix = 15587;
+
+template <typename Read>
+std::string emptyOnFailure(Read read) {
+  try {
+    return read();
+  } catch (const IException&) {
+    return {};
+  }
+}
+
+const std::vector<int>& drawerAttributeNumbers() {
+  static const std::vector<int> numbers = {8,     38,    10000, 10100, 10,    10300, 10200,
+                                           10400, 10500, 10600, 10700, 10900, 11000, 11100,
+                                           11200, 11300, 11400, 11500, 11600};
+  return numbers;
+}
+
+const std::vector<int>& subObjectAttributeNumbers() {
+  static const std::vector<int> numbers = [] {
+    std::vector<int> n;
+    for (int a = 170000; a <= 170020; ++a) n.push_back(a);
+    for (int b = 180; b <= 186; ++b) {
+      for (int k = 1; k <= 20; ++k) n.push_back(b * 1000 + k);
+    }
+    for (int k = 0; k <= 9; ++k) {
+      n.push_back(120000 + k);
+      n.push_back(120100 + k);
+      n.push_back(120300 + k);
+    }
+    for (int k = 0; k <= 9; ++k) n.push_back(130000 + k);
+    for (int k = 0; k <= 9; ++k) {
+      n.push_back(140000 + k);
+      n.push_back(140100 + k);
+    }
+    for (int k = 0; k <= 9; ++k) {
+      n.push_back(150100 + k);
+      n.push_back(150000 + k);
+    }
+    for (int k = 0; k <= 9; ++k) n.push_back(160000 + k);
+    return n;
+  }();
+  return numbers;
+}
+
+const std::vector<int>& hostAttributeNumbers() {
+  static const std::vector<int> numbers = {5, 7, 14};
+  return numbers;
+}
+
+// The attribute's name filled with blanks to the width; the number when the maps do not know it.
+std::string paddedName(int number, std::size_t width) {
+  std::string name = std::to_string(number);
+  try {
+    name = AttributeMaps::byEnum().elementWithKey(static_cast<AttributeId>(number)).iName;
+  } catch (const IException&) {
+  }
+  if (name.size() < width) name.append(width - name.size(), ' ');
+  return name;
+}
+
+}  // namespace
+
+// --- Enclosure properties
+
+std::string VDrawer::type() {
+  return emptyOnFailure([this] { return iDrawer->type(); });
+}
+std::string VDrawer::serialNumber() {
+  return emptyOnFailure([this] { return iDrawer->getAttribute(38); });
+}
+std::string VDrawer::uniqueId() {
+  return emptyOnFailure([this] { return iDrawer->uniqueId(); });
+}
+std::string VDrawer::location() { return iDrawer->locationString(); }
+EnclosurePropertiesInterface& VDrawer::setLocation(const std::string& text) {
+  iDrawer->setLocationString(text);
+  return *this;
+}
+std::string VDrawer::displayMessage() {
+  return emptyOnFailure([this] { return iDrawer->getAttribute(150100); });
+}
+std::string VDrawer::realState() {
+  return emptyOnFailure([this] { return iDrawer->getAttribute(10); });
+}
+std::string VDrawer::stateText() { return iDrawer->stateText(); }
+std::string VDrawer::failureSummary() {
+  return emptyOnFailure([this] { return iDrawer->getAttribute(10800); });
+}
+std::string VDrawer::name(const std::string& host) {
+  return emptyOnFailure([this, &host] { return iDrawer->name(host); });
+}
+std::string VDrawer::hostStatus(const std::string& host) {
+  return emptyOnFailure([this, &host] { return iDrawer->hostAttribute(7, host); });
+}
+StringColl VDrawer::supportedTypes() { return NetworkImages::supportedDrawerTypes(); }
+std::string VDrawer::typeDescription(const std::string& typeText) {
+  return emptyOnFailure([&typeText] { return NetworkImages::drawerDescription(typeText); });
+}
+std::string VDrawer::portSpeed(const std::string& typeText) {
+  return emptyOnFailure([&typeText] { return NetworkImages::drawerPortSpeed(typeText); });
+}
+EnclosurePropertiesInterface& VDrawer::refresh() {
+  iDrawer->refresh();
+  return *this;
+}
+bool VDrawer::isSmartDrawer() { return iDrawer->whatClassAmI() == CT_SmartDrawer; }
+
+StringColl VDrawer::hosts() {
+  StringColl names;
+  names.reserve(100);
+  for (VDevice* device : iDevices) {
+    if (!device || device->partType() != PT_VDisk) continue;
+    auto* disk = dynamic_cast<VDiskInterfaceProxy*>(device);
+    if (!disk) continue;
+    for (const std::string& host : disk->hosts()) {
+      if (std::find(names.begin(), names.end(), host) == names.end()) names.push_back(host);
+    }
+  }
+  return names;
+}
+
+EnclosurePropertiesInterface& VDrawer::setIdentify(bool on) {
+  PhysicalDeviceRefColl disks;
+  for (VDevice* device : iDevices) {
+    if (!device || device->typeCode() != "D") continue;
+    if (auto* model = dynamic_cast<PhysicalDevice*>(device->model())) disks.push_back(model);
+  }
+  iDrawer->networkImages().setIdentify(disks, on);
+  return *this;
+}
+
+std::string VDrawer::attributeValueText(int attribute, const std::string& host) const {
+  try {
+    return host == "NULL" ? iDrawer->getAttribute(attribute)
+                          : iDrawer->hostAttribute(attribute, host);
+  } catch (const IException&) {
+    return "Not available";
+  }
+}
+
+std::string VDrawer::attributesText() {
+  std::size_t width = 0;
+  for (const Attribute& a : iDrawer->attributes()) width = std::max(width, a.name().size() + 2);
+  const HostRefColl hostList = iDrawer->hosts();
+  for (Host* host : hostList) {
+    try {
+      for (const Attribute& a : iDrawer->attrs(*host)) width = std::max(width, a.name().size() + 2);
+    } catch (const IException&) {
+    }
+  }
+  std::string text;
+  const auto line = [&](int number, const std::string& value) {
+    text += "\r\n" + paddedName(number, width) + ": " + value;
+  };
+  if (!iDrawer->attributes().isEmpty()) {
+    text += resourceText(kDrawerAttributesHeading);
+    for (int number : drawerAttributeNumbers()) line(number, attributeValueText(number, "NULL"));
+    text += "\r\n\r\nSub-Object attributes:";
+    for (int number : subObjectAttributeNumbers()) {
+      const std::string value = attributeValueText(number, "NULL");
+      if (value != "Not available") line(number, value);
+    }
+  } else {
+    text += resourceText(kNoDrawerAttributes);
+  }
+  for (Host* host : hostList) {
+    const std::string hostName = host->nameOr(std::string());
+    bool hasAttributes = false;
+    try {
+      hasAttributes = !iDrawer->attrs(*host).isEmpty();
+    } catch (const IException&) {
+    }
+    if (hasAttributes) {
+      text += "\r\n\r\n" + resourceText(kHostAttributesHeading) + hostName + ":";
+      for (int number : hostAttributeNumbers()) line(number, attributeValueText(number, hostName));
+    } else {
+      text += "\r\n\r\n" + resourceText(kNoHostAttributes) + hostName + ".";
+    }
+  }
+  return text;
+}
+
+// --- Ports
+
+PortNumberList VDrawer::ports() const {
+  PortNumberList numbers;
+  for (int n = 1; n <= iDrawer->numberOfPorts(); ++n) numbers.push_back(n);
+  return numbers;
+}
+
+PortNumberList VDrawer::availablePorts() const { return iDrawer->availablePortsFor(0, true); }
+
+PortNumberList VDrawer::availablePorts(int) const { return iDrawer->availableDrawerPorts(true); }
+
+PortNumberList VDrawer::connectablePorts(part& other, int otherPort) const {
+  part* device = other.connectionDevice(otherPort);
+  auto* view = dynamic_cast<VDevice*>(device);
+  auto* model = view ? dynamic_cast<PhysicalDevice*>(view->model()) : nullptr;
+  if (!model) return {};
+  return iDrawer->availablePorts(*model, other.connectionPort(otherPort), true);
+}
+
+std::string VDrawer::portLabel(int port) const {
+  const PortNumberList all = ports();
+  KOVRA_CHECK(std::find(all.begin(), all.end(), port) != all.end(), "ports().contains(portnum)");
+  return resourceText(kDrawerPortPrefix) + iDrawer->externalPortName(port);
+}
+
+std::string VDrawer::shortPortLabel(int port) const {
+  const PortNumberList all = ports();
+  KOVRA_CHECK(std::find(all.begin(), all.end(), port) != all.end(), "ports().contains(port)");
+  return "blah";
+}
+
+namespace {
+
+// The slot port behind a drawer port; the assertions of a port that leads nowhere in a slot.
+DrawerPort slotPortOf(const Drawer& model, const PortNumberList& ports, int port) {
+  KOVRA_CHECK(std::find(ports.begin(), ports.end(), port) != ports.end(),
+              "ports().contains(portnum)");
+  const DrawerPort dp = model.connectionTo(DrawerPort::externalPort(port));
+  KOVRA_CHECK(
+      dp.portType() == DrawerPort::drawerSlot && 0 < dp.ID() && dp.ID() <= model.numberOfSlots(),
+      "(dp.portType()==DrawerPort::drawerSlot) && (0<dp.ID()) && "
+      "(dp.ID()<=iDrawer->numberOfSlots())");
+  return dp;
+}
+
+}  // namespace
+
+part* VDrawer::connectionDevice(int port) {
+  const DrawerPort dp = slotPortOf(*iDrawer, ports(), port);
+  if (VDevice* device = deviceInSlot(dp.ID())) return device;
+  auto* placeholder =
+      new VEmpty(new EmptyDevice(canvas().managementSet()), {0, 0}, canvas(), false);
+  canvas().rolledUpStore().addBitmap(*placeholder);
+  try {
+    addDevice(*placeholder, dp.ID());
+  } catch (...) {
+    if (placeholder->drawerView()) placeholder->setDrawer(nullptr);
+    delete placeholder;
+    throw;
+  }
+  return placeholder;
+}
+
+int VDrawer::connectionPort(int port) const {
+  return slotPortOf(*iDrawer, ports(), port).portNumber();
+}
+
+VConnection* VDrawer::connectTo(int port, part& other, int otherPort) {
+  auto* deviceA = static_cast<VDevice*>(connectionDevice(port));
+  const int portA = connectionPort(port);
+  // A resilient cable on either end port gives way to the new one.
+  const auto dropResilient = [this](part* end, int endPort) {
+    auto* view = dynamic_cast<VDevice*>(end);
+    auto* model = view ? dynamic_cast<PhysicalDevice*>(view->model()) : nullptr;
+    if (!model || !model->portIsConnected(endPort)) return;
+    Connection* cable = model->getConnection(endPort);
+    if (!cable || cable->iResiliency == 0) return;
+    for (VConnection* connection : std::vector<VConnection*>(view->connections())) {
+      if (connection->connection() != cable) continue;
+      canvas().selection().forget(connection);
+      leaveStores(canvas(), *connection);
+      delete connection;
+      break;
+    }
+  };
+  dropResilient(deviceA, portA);
+  part* deviceB = other.connectionDevice(otherPort);
+  dropResilient(deviceB, other.connectionPort(otherPort));
+  VConnection* result = deviceA->connectTo(portA, other, otherPort);
+  if (isEnclosureViewType(other.partType())) {
+    if (auto* view = dynamic_cast<VDevice*>(deviceB)) {
+      if (auto* model = dynamic_cast<PhysicalDevice*>(view->model())) model->setDrawerSpecified(1);
+    }
+  }
+  if (auto* model = dynamic_cast<PhysicalDevice*>(deviceA->model())) model->setDrawerSpecified(1);
+  return result;
+}
+
+}  // namespace kovra

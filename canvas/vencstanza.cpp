@@ -1,0 +1,183 @@
+// The "VDrawer" and "VQuad" blocks of a management-set file: writing them, reading them back,
+// and taking in the references the canvas resolves once the whole file is read.
+#include <algorithm>
+#include <cstdlib>
+
+#include "canvas/annotation.h"
+#include "canvas/canvas.h"
+#include "canvas/drawmon.h"
+#include "canvas/vdevice.h"
+#include "canvas/vdrawer.h"
+#include "canvas/vquad.h"
+#include "core/fields.h"
+#include "core/infile.h"
+#include "core/outfile.h"
+#include "model/drawer.h"
+#include "platform/exception.h"
+#include "platform/trace.h"
+
+namespace kovra {
+namespace {
+
+void writeList(std::string& block, const std::string& key, const std::vector<std::string>& items) {
+  block += key;
+  for (const std::string& item : items) writeIdList(block, key, item);
+  writeIdList(block, key, "EndOfList");
+  block += "\n";
+}
+
+std::vector<std::string> annotationRefs(const AnnotationColl& annotations) {
+  std::vector<std::string> refs;
+  for (const Annotation* annotation : annotations) refs.push_back(annotation->refId());
+  return refs;
+}
+
+// Centre and size of the outline, as both blocks write them.
+void writeOutline(std::string& block, const Rect& outline) {
+  const Point c = outline.center();
+  block += "iBitmap->position().coord1(): " + std::to_string(c.x) + "\n";
+  block += "iBitmap->position().coord2(): " + std::to_string(c.y) + "\n";
+  block += "iBitmap->size(): " + writePoint(IPoint{outline.width(), outline.height()}) + "\n";
+}
+
+Rect readOutline(List<std::string>& block) {
+  const int x = readInt(block, "iBitmap->position().coord1():");
+  const int y = readInt(block, "iBitmap->position().coord2():");
+  const IPoint size = readPoint(readString(block, "iBitmap->size():"));
+  const Rect spanned(std::min(0, size.x), std::min(0, size.y), std::max(0, size.x),
+                     std::max(0, size.y));
+  return spanned.movedBy(Point{x, y} - spanned.center());
+}
+
+void appendItems(List<std::string>& block, const std::string& key, List<std::string>& refs) {
+  splitList(readIdList(block, key), refs);
+}
+
+}  // namespace
+
+// --- VDrawer
+
+void VDrawer::saveYourself(OutFile& file) {
+  ITrace::write("Saving VDrawer...");
+  std::string block = "{\nobject_type: VDrawer\nRef_Id: " + refId() + "\n";
+  block += "iDrawer: " + (iDrawer ? iDrawer->refId() : std::string()) + "\n";
+  ITrace::write("Drawer ref..");
+  std::vector<std::string> devices;
+  for (const VDevice* device : iDevices) devices.push_back(device ? device->refId() : "NULL");
+  writeList(block, "iDevices: ", devices);
+  ITrace::write("Saved iDevices...");
+  writeList(block, "iAssociatedAnnotations: ", annotationRefs(iAssociatedAnnotations));
+  ITrace::write("Saved annotations...");
+  std::vector<std::string> quads;
+  for (const VQuad* quad : iQuads) quads.push_back(quad->refId());
+  writeList(block, "iQuads: ", quads);
+  ITrace::write("Saved VQuads...");
+  block += "iSplitIntoQuads: " + std::to_string(iSplitIntoQuads ? 1 : 0) + "\n";
+  block += "iShowDrawer: " + std::to_string(iShowDrawer ? 1 : 0) + "\n";
+  writeOutline(block, outline());
+  block += "}\n";
+  ITrace::write("Saved everything...");
+  file.endLine(block);
+  ITrace::write("wrote to file...");
+}
+
+VDrawer::VDrawer(InFile& file, Canvas& canvas, NetworkImages& set, List<std::string>& refs)
+    : VEnclosureView(canvas), iShowDrawer(false), iOwnShowSetting(true) {
+  iQuads.reserve(100);
+  iDevices.reserve(100);
+  std::unique_ptr<List<std::string>> block = file.readObject();
+  setRefId(readString(*block, "Ref_Id:"));
+  iSplitIntoQuads = readInt(*block, "iSplitIntoQuads:") != 0;
+  iShowDrawer = readInt(*block, "iShowDrawer:") != 0;
+  const std::string drawerRef = readString(*block, "iDrawer:");
+  Drawer* model = nullptr;
+  for (Drawer* d : set.drawers()) {
+    if (d->refId() == drawerRef) {
+      model = d;
+      break;
+    }
+  }
+  if (!model) {
+    for (Drawer* d : set.setAsideDrawers()) {
+      if (d->refId() == drawerRef) {
+        model = d;
+        break;
+      }
+    }
+  }
+  // Nothing of the file may point at a drawer that is not there.
+  if (!model) {
+    throw IAccessError("The enclosure view " + refId() + " names the drawer \"" + drawerRef +
+                       "\", which the management set does not hold.");
+  }
+  appendItems(*block, "iQuads:", refs);
+  appendItems(*block, "iAssociatedAnnotations:", refs);
+  appendItems(*block, "iDevices:", refs);
+  iDrawer = model;
+  setOutline(readOutline(*block));
+  updateLabel(false);
+  if (model->whatClassAmI() == CT_SmartDrawer) createIndicator();
+  iMonitor = std::make_unique<DrawerMonitor>(*model, *this);
+}
+
+void VDrawer::takeReference(part* resolved) {
+  if (!resolved) {
+    iDevices.push_back(nullptr);
+  } else if (resolved->partType() == PT_VQuad) {
+    appendQuad(*static_cast<VQuad*>(resolved));
+  } else if (isAnnotationType(resolved->partType())) {
+    static_cast<Annotation*>(resolved)->setMaster(this);
+  } else if (isDeviceViewType(resolved->partType())) {
+    iDevices.push_back(static_cast<VDevice*>(resolved));
+  }
+}
+
+void VDrawer::finishRestore() {
+  fitDevicesToSlots();
+  for (VDevice* device : iDevices) {
+    if (device) device->setDrawer(this);
+  }
+  rebuildSlotMarkers();
+  for (VQuad* quad : iQuads) quad->rebuildSlotMarkers();
+}
+
+// --- VQuad
+
+void VQuad::saveYourself(OutFile& file) {
+  ITrace::write("Saving VQuad...");
+  std::string block = "{\nobject_type: VQuad\nRef_Id: " + refId() + "\n";
+  block += "iDrawer: " + (iDrawer ? iDrawer->refId() : std::string()) + "\n";
+  writeList(block, "iAssociatedAnnotations: ", annotationRefs(iAssociatedAnnotations));
+  std::vector<std::string> slots;
+  for (int s : iSlots) slots.push_back(std::to_string(s));
+  writeList(block, "iSlots: ", slots);
+  writeOutline(block, outline());
+  block += "iID: " + std::to_string(iID) + "\n}\n";
+  file.endLine(block);
+}
+
+VQuad::VQuad(InFile& file, Canvas& canvas, List<std::string>& refs)
+    : VEnclosureView(canvas), iDrawer(nullptr) {
+  iSlots.reserve(100);
+  std::unique_ptr<List<std::string>> block = file.readObject();
+  setRefId(readString(*block, "Ref_Id:"));
+  refs.append(readString(*block, "iDrawer:"));
+  appendItems(*block, "iAssociatedAnnotations:", refs);
+  List<std::string> slots;
+  appendItems(*block, "iSlots:", slots);
+  slots.setToFirst();
+  while (const std::string* item = slots.next()) iSlots.push_back(std::atoi(item->c_str()));
+  iID = readInt(*block, "iID:");
+  setOutline(readOutline(*block));
+}
+
+void VQuad::takeReference(part* resolved) {
+  if (!resolved) return;
+  if (resolved->partType() == PT_VDrawer) {
+    setDrawer(static_cast<VDrawer*>(resolved));
+  } else if (isAnnotationType(resolved->partType())) {
+    static_cast<Annotation*>(resolved)->setMaster(this);
+  }
+}
+
+}  // namespace kovra
