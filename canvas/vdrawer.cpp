@@ -155,7 +155,8 @@ VDrawer::~VDrawer() {
   leaveStores(canvas(), *this);
   hide();
   iMonitor.reset();
-  if (iDrawer && iDrawer->networkImages().isOpened()) {
+  // While the canvas closes, the set's own close deletes the drawers.
+  if (iDrawer && !canvasClosing && iDrawer->networkImages().isOpened()) {
     Drawer* model = iDrawer;
     iDrawer = nullptr;
     model->networkImages().remove(model);
