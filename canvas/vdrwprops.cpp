@@ -199,10 +199,10 @@ std::string VDrawer::attributesText() {
     } catch (const IException&) {
     }
     if (hasAttributes) {
-      text += "\r\n\r\n" + resourceText(kHostAttributesHeading) + hostName + ":";
+      text += resourceText(kHostAttributesHeading) + hostName + ":";
       for (int number : hostAttributeNumbers()) line(number, attributeValueText(number, hostName));
     } else {
-      text += "\r\n\r\n" + resourceText(kNoHostAttributes) + hostName + ".";
+      text += resourceText(kNoHostAttributes) + hostName + ".";
     }
   }
   return text;

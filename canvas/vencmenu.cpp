@@ -11,10 +11,10 @@
 namespace kovra {
 namespace {
 
-constexpr int kSplitText = 15574;
-constexpr int kDeleteText = 15575;
-constexpr int kAddBlankText = 15576;
-constexpr int kRemoveText = 15586;
+constexpr int kSplitText = 7060;
+constexpr int kDeleteText = 7061;
+constexpr int kAddBlankText = 7062;
+constexpr int kRemoveText = 7063;
 
 void addCommand(QMenu& menu, const std::string& text, int command, bool enabled) {
   QAction* action = menu.addAction(QString::fromStdString(text));
