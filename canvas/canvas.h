@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QScrollArea>
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,6 +28,7 @@
 #include "canvas/vnetwork.h"
 #include "mset/netimage.h"
 
+class InFile;
 class QWidget;
 class RuleSet;
 
@@ -34,6 +36,8 @@ namespace kovra {
 
 class DrawingArea;
 class VDevice;
+struct ViewRefMaps;
+struct CheckedSetFile;
 
 enum CanvasMode : std::uint8_t { CM_None = 0, CM_Plan = 1, CM_Live = 2 };
 
@@ -287,6 +291,34 @@ class Canvas : public MouseHandler {
   const std::string& msDefaultHostType() const { return iMSDefaultHostType; }
   void setMSDefaultHostType(const std::string& type) { iMSDefaultHostType = type; }
 
+  // --- The management-set file (canvsave.cpp, canvopen.cpp, canvmerge.cpp, canvrefs.cpp)
+  // Writes the open set, the three view stores and the event log to the file. The file is
+  // written beside the target and renamed over it when complete: a failed save (IAccessError)
+  // leaves the old file as it was.
+  void save(const std::string& fileName);
+  // Reads fileName() as a plan (appPlanMode() nonzero) or a live set. The file's stanza count,
+  // checksum, version and view blocks are checked before the open set is closed: a file refused
+  // then (IAccessError) costs nothing. A failure while reading closes the half-read set and
+  // leaves an empty open set; the IAccessError names the file and the line.
+  void open();
+  // Adds the set in fileName() to the open one: its networks wait on the show list, its views
+  // in the hidden store. A failure leaves the open set as it was (IAccessError).
+  void mergeManagementSet();
+  // Turns the references a load recorded into links between the views.
+  void resolveViewReferences(ViewRefMaps& maps);
+  // The view showing the drawer: rolled-up, visible, then hidden store; none when no view does.
+  VEnclosure* findDrawerView(const Drawer& drawer) const;
+  // How the last open or merge treated its file: 0 plan as plan, 1 live as plan, 2 live as live.
+  int openCase() const { return iOpenCase; }
+  // The management-set file last opened or saved (the report header names it).
+  const std::string& msFileName() const { return iMSFileName; }
+  void setMSFileName(const std::string& name) { iMSFileName = name; }
+  // --- Events and reports (canvlocate.cpp, canvreport.cpp)
+  // Selects every view of the device, enclosure or cable with the identifier and scrolls to it.
+  void locateDevice(const std::string& deviceId);
+  // Writes a report file: the header block, then the set's sections. The file is replaced whole.
+  void writeReportHeader(const std::string& reportFile, const std::string& reportType);
+
  private:
   void tearDownViews();
   Rect drawingExtent(bool withMargins) const;
@@ -305,6 +337,17 @@ class Canvas : public MouseHandler {
   VDevice* requiredDeviceView(const Device* device) const;
   // The network's views for a layout: hidden store first, then rolled-up store.
   PartCollection layoutViewsOf(const Network& network) const;
+  void readCanvasStanza(InFile& file, bool planMode);
+  void readSetFile(CheckedSetFile& checked, bool planMode);
+  // Reads the set's blocks into the set (a closed one), then the three store blocks (rolled-up,
+  // visible, hidden) into the stores given, and links the views.
+  void readSetAndViews(CheckedSetFile& checked, NetworkImages& set, bool acknowledge,
+                       std::array<VNetwork*, 3> stores, bool showSecond);
+  // A live set opened (or merged) as a plan: smart drawers become plain ones, what discovery
+  // gathered goes, and unconnected unknown devices lose their views.
+  void convertSmartDrawers();
+  void convertToPlan();
+  void refuseClashes(const NetworkImages& source) const;
 
   NetworkImages iManagementSet;
   VGroup iSelection;
@@ -363,6 +406,8 @@ class Canvas : public MouseHandler {
   Rect iBand;
   bool iBandActive = false;
   bool iOutlineDragRight = false;
+  std::string iMSFileName;
+  int iOpenCase = 0;
 };
 
 }  // namespace kovra

@@ -63,7 +63,8 @@ class VConnectionView : public VConnectionProps {
   std::string typeCode() const override { return "C"; }
   std::string refId() const override { return iRefId; }
   void setRefId(const std::string& refId) override { iRefId = refId; }
-  void saveYourself(OutFile&) override {}
+  // The view's block of the management-set file (vstanza.cpp).
+  void saveYourself(OutFile& file) override;
   // A cable is never a cable end: the port operations raise IException "not implemented".
   PortNumberList ports() const override;
   PortNumberList availablePorts() const override;
@@ -139,6 +140,15 @@ class VConnectionView : public VConnectionProps {
   const GraphicList& bendHandles() const { return iHandles; }
   const GPolyline* firstBand() const { return iBand1.get(); }
   const GPolyline* secondBand() const { return iBand2.get(); }
+
+  // --- what a file read needs (vstanza.cpp)
+  // An end found after the whole file was read: the view joins that device view's connections.
+  void setStart(part* start);
+  void setEnd(part* end);
+  // The route exactly as a file stored it (at least two points), and the flag before any store
+  // holds the view.
+  void restoreRoute(std::vector<Point> points) { setRoutePoints(std::move(points)); }
+  void setRolledUpFlag(bool rolledUp) { iRolledUp = rolledUp; }
 
  protected:
   // The layout's bend points, in canvas coordinates.

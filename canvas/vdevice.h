@@ -110,6 +110,8 @@ class VDevice : public part, public LayoutDeviceHooks {
   virtual void moveTo(Point p);
   virtual Point layoutPosition();
   virtual void setDrawer(VEnclosure* enclosure) { iDrawer = enclosure; }
+  // A view read from a file takes its flag before any store holds it: no store changes.
+  void setRolledUpFlag(bool rolledUp) { iRolledUp = rolledUp; }
   // The name of the host on which the device is local, for the labels of the other views while
   // this one alone is selected; only adapter views answer one.
   virtual std::string localHostName() const { return {}; }

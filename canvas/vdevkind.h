@@ -58,7 +58,8 @@ class VModelDevice : public VDevice {
   VConnection* connectTo(int port, part& other, int otherPort) override;
   void showProperties(Point, bool) override {}
   void showPopupMenu(Point p) override;
-  void saveYourself(OutFile&) override {}
+  // The view's block of the management-set file (vstanza.cpp).
+  void saveYourself(OutFile& file) override;
   void setLabelAdapter(const std::string&) override {}
 
   // Line 1 shows lineOneText; the other lines stay empty. The cables' port labels follow only a

@@ -17,6 +17,9 @@
 #include "canvas/part.h"
 #include "platform/notifier.h"
 
+class InFile;
+class OutFile;
+
 namespace kovra {
 
 class Graphic;
@@ -24,6 +27,9 @@ class VConnection;
 class VDevice;
 class VEnclosure;
 class VGroup;
+
+class Canvas;
+struct ViewRefMaps;
 
 class VNetwork : public INotifier {
  public:
@@ -99,6 +105,26 @@ class VNetwork : public INotifier {
   }
   const std::string& refId() const { return iRefId; }
   void setRefId(const std::string& refId) { iRefId = refId; }
+
+  // --- The management-set file (vnetfile.cpp)
+  // Takes the Ref_Id, then numbers the cables, device views, annotations and enclosure views
+  // from the save counter.
+  void assignRefIds(const std::string& refId);
+  // The "VNetwork" block, then every part's block (annotations, cables, devices, enclosures).
+  void saveYourself(OutFile& file, const Canvas& canvas);
+  // Reads the next "VNetwork" block and every part block it announces, adding the parts at the
+  // end of their collections (shown when show is set) and recording their references in maps.
+  // IAccessError naming the file and the line when an announced block is missing, of another
+  // kind or of an unknown kind; the parts read until then stay in the store.
+  void restore(InFile& file, Canvas& canvas, NetworkImages& set, bool show, ViewRefMaps& maps);
+  // Deletes the views of unknown devices (not missing) with no connected port.
+  void removeUnconnectedUnknowns();
+  // Drops the views of every network whose disks or adapters the open set holds already (each
+  // such network is added to duplicates, found by name), with their cables and annotations.
+  void dropDuplicateNetworks(const NetworkImages& openSet, std::vector<Network*>& duplicates);
+  // Moves every part into the destination; annotations attached to nothing that is a view are
+  // deleted instead. Whether any annotation was deleted.
+  bool moveInto(VNetwork& destination);
 
  private:
   PartCollection removeNetworkParts(const Network* network, bool hide);

@@ -1,0 +1,42 @@
+#pragma once
+// What saving, opening and merging a management-set file share inside the canvas. GUI thread.
+
+#include <memory>
+#include <string>
+
+#include "canvas/canvas.h"
+#include "core/infile.h"
+#include "core/verinfo.h"
+
+namespace kovra {
+
+// The Canvas stanza for the mode: the defaults and the mode's view preferences.
+std::string canvasStanza(CanvasMode mode, const std::string& defaultHostType);
+
+// The texts that refuse a file, by command.
+struct RefusalTexts {
+  int incompatibleTitle;  // the box showing why the version does not fit
+  int incompatible;       // the IAccessError after it
+  int checksumMismatch;
+};
+inline constexpr RefusalTexts kOpenTexts{14170, 14171, 14168};
+inline constexpr RefusalTexts kMergeTexts{14174, 14175, 14173};
+
+// A file that passed every check that can be made before anything changes: the stanza count,
+// the checksum, the version against the running program and the mode, and the view blocks (each
+// store names exactly the blocks that follow it, and every view names a model object the file
+// holds). The file stands after its version block.
+struct CheckedSetFile {
+  std::unique_ptr<InFile> file;
+  int stanzaCount = 0;
+  VersionInfo header{std::string("Planned")};
+  bool hasEventLog = false;
+  bool hasRolledUpStore = true;
+};
+CheckedSetFile checkSetFile(Canvas& canvas, const std::string& fileName, bool planMode,
+                            const RefusalTexts& texts);
+
+// Version texts compare as texts: "1.10" is lower than "1.5".
+inline bool versionBelow(const std::string& version, const char* than) { return version < than; }
+
+}  // namespace kovra

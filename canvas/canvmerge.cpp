@@ -1,0 +1,105 @@
+// Merging a second management-set file into the open one.
+// clang-format off
+// Before any Qt header: the drawer model has a member named like a Qt keyword.
+#include "model/drawer.h"
+// clang-format on
+#include "canvas/canvas.h"
+#include "canvas/canvfile.h"
+#include "canvas/viewfile.h"
+#include "model/blank.h"
+#include "model/controller.h"
+#include "model/empty.h"
+#include "model/host.h"
+#include "model/network.h"
+#include "model/physdisk.h"
+#include "model/unknown.h"
+#include "platform/exception.h"
+#include "platform/restext.h"
+#include "platform/trace.h"
+
+namespace kovra {
+
+void Canvas::refuseClashes(const NetworkImages& source) const {
+  // A device or drawer under an identifier the open set uses already would break the open set's
+  // collections once handed over: such a file is refused while nothing has changed.
+  const auto refuse = [&](const NetworkResource& r) {
+    const ResourceId& id = r.resourceId();
+    const bool held =
+        (r.whatClassAmI() == CT_DumbDrawer || r.whatClassAmI() == CT_SmartDrawer)
+            ? iManagementSet.dumbDrawers().find(id) || iManagementSet.smartDrawers().find(id)
+            : iManagementSet.find(&r) != nullptr;
+    if (!held) return;
+    IAccessError error(resourceText(14175), 1);
+    error.appendText(iFileName + ": " + r.resourceId().asString() +
+                     " is the identifier of a device of the open set");
+    throw error;
+  };
+  for (Network* network : source.networks()) {
+    for (auto* d : network->physicalDisks()) refuse(*d);
+    for (auto* d : network->controllers()) refuse(*d);
+    for (auto* d : network->unknowns()) refuse(*d);
+    for (auto* d : network->blanks()) refuse(*d);
+    for (auto* d : network->empties()) refuse(*d);
+  }
+  for (Drawer* drawer : source.drawers()) refuse(*drawer);
+}
+
+void Canvas::mergeManagementSet() {
+  const bool planMode = iAppPlanMode != 0;
+  CheckedSetFile checked = checkSetFile(*this, iFileName, planMode, kMergeTexts);
+  InFile& file = *checked.file;
+  const bool liveFile = checked.header.iNetMode != "Planned";
+  const int openCase = planMode ? (liveFile ? 1 : 0) : (liveFile ? 2 : 3);
+  file.readObject();  // the file's Canvas stanza: the open set keeps its defaults
+
+  // Everything is read into objects of the merge's own; the open set changes only when all of it
+  // was read. Declared in this order so that views go before the set whose devices they show.
+  NetworkImages source(NetworkImages::rules(),
+                       planMode ? NetworkImages::planMode : NetworkImages::liveMode, std::string(),
+                       1);
+  source.setMergeTarget(&iManagementSet);
+  source.setFileLoadVersion(checked.header.iLoadVersion);
+  VNetwork rolledUp;
+  VNetwork waiting;
+  readSetAndViews(checked, source, openCase == 1, {&rolledUp, &waiting, &waiting}, false);
+  if (openCase == 1) {
+    source.clearDiscoveredState();
+    rolledUp.removeUnconnectedUnknowns();
+    waiting.removeUnconnectedUnknowns();
+  } else if (openCase == 2) {
+    std::vector<Network*> duplicates;
+    rolledUp.dropDuplicateNetworks(iManagementSet, duplicates);
+    waiting.dropDuplicateNetworks(iManagementSet, duplicates);
+    StringColl names;
+    for (Network* network : duplicates) names.push_back(network->name());
+    for (const std::string& name : names) source.removeNetwork(name);
+  }
+
+  refuseClashes(source);
+
+  // The hand-over: drawers, networks, hosts, then the views.
+  iOpenCase = openCase;
+  setMode(planMode ? CM_Plan : CM_Live);
+  const std::vector<Drawer*> smart(source.smartDrawers().begin(), source.smartDrawers().end());
+  const std::vector<Drawer*> plain(source.dumbDrawers().begin(), source.dumbDrawers().end());
+  for (Drawer* drawer : smart) iManagementSet.addSmartDrawer(drawer);
+  for (Drawer* drawer : plain) iManagementSet.addDumbDrawer(drawer);
+  const std::vector<Network*> merged = source.networks();
+  for (Network* network : merged) iManagementSet.mergeNetwork(network);
+  for (Host* host : source.hostList()) iManagementSet.mergeHost(host);
+  rolledUp.updateLabels();
+  waiting.updateLabels();
+  bool dropped = rolledUp.moveInto(iRolledUpStore);
+  dropped = waiting.moveInto(iHiddenStore) || dropped;
+  if (dropped) showMessage(17500, resourceText(17501));
+  if (openCase == 1) convertSmartDrawers();
+  for (Network* network : merged) {
+    ITrace::write(" Adding network " + network->name());
+    iShowList.push_back(network->name());
+  }
+  ITrace::write("In get: Canvas Status - " + std::to_string(static_cast<int>(iToolMode)));
+  iManagementSet.resolveStorageNetworks();
+  iManagementSet.notifyObservers(NetworkImages::networkChangedId);
+}
+
+}  // namespace kovra

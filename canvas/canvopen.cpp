@@ -1,0 +1,238 @@
+// Opening a management-set file: the checks made before the open set is given up, the Canvas
+// stanza, and the reading of the set, the view stores and the event log.
+#include <unordered_set>
+
+#include "canvas/canvas.h"
+#include "canvas/canvfile.h"
+#include "canvas/viewfile.h"
+#include "canvas/viewprefs.h"
+#include "core/checksum.h"
+#include "core/fields.h"
+#include "events/eventlog.h"
+#include "model/network.h"
+#include "platform/exception.h"
+#include "platform/restext.h"
+#include "platform/trace.h"
+
+namespace kovra {
+namespace {
+
+StringColl listOf(List<std::string>& lines, const std::string& key) {
+  List<std::string> items;
+  splitList(readIdList(lines, key), items);
+  StringColl out;
+  for (const std::string& item : items) out.push_back(item);
+  return out;
+}
+
+bool fileHas(InFile& file, const std::string& key) {
+  try {
+    file.findLineFromStart(key);
+    return true;
+  } catch (const IAccessError&) {
+    return false;
+  }
+}
+
+// The view blocks, read once more without building anything: every store must be followed by
+// exactly the blocks its lists name, and every device and cable view must name a network and a
+// model object that the file holds. A file failing here is refused before the open set is closed.
+class ViewBlockCheck {
+ public:
+  ViewBlockCheck(const std::string& fileName, bool rolledUpStore)
+      : iFile(fileName), iStores(rolledUpStore ? 3 : 2) {}
+
+  void run() {
+    std::unique_ptr<List<std::string>> block = iFile.readObject();
+    while (!isBlockOf(*block, "VNetwork")) {
+      if (hasKey(*block, "Ref_Id:")) iModelRefs.insert(readString(*block, "Ref_Id:"));
+      block = iFile.readObject();
+    }
+    for (int store = 0; store < iStores; ++store) {
+      if (store > 0) block = iFile.readObject();
+      checkStore(*block);
+    }
+  }
+
+ private:
+  void checkStore(List<std::string>& store) {
+    if (!isBlockOf(store, "VNetwork")) refuseFile(iFile, "a VNetwork block was expected");
+    List<std::string> annotations, connections, bitmaps, enclosures;
+    splitList(readIdList(store, "iAnnotations:"), annotations);
+    splitList(readIdList(store, "iConnections:"), connections);
+    splitList(readIdList(store, "iBitmaps:"), bitmaps);
+    splitList(readIdList(store, "iEnclosures:"), enclosures);
+    for (const std::string& item : annotations) expect(item, nullptr, nullptr);
+    for (const std::string& item : connections) {
+      expect("C" + item, "VConnection", "iConnection:");
+    }
+    for (const std::string& item : bitmaps) {
+      static const std::pair<char, const char*> kKinds[] = {{'D', "VDisk"},    {'A', "VAdapter"},
+                                                            {'U', "VUnknown"}, {'M', "VUnknown"},
+                                                            {'B', "VBlank"},   {'E', "VEmpty"}};
+      const char* type = nullptr;
+      const char* key = nullptr;
+      static const char* kKeys[] = {
+          "iDisk:", "iAdapter:", "iUnknown:", "iUnknown:", "iBlank:", "iEmpty:"};
+      for (std::size_t i = 0; i < std::size(kKinds); ++i) {
+        if (!item.empty() && item.front() == kKinds[i].first) {
+          type = kKinds[i].second;
+          key = kKeys[i];
+        }
+      }
+      if (!type) refuseFile(iFile, "the store names " + item + ", a part this program cannot read");
+      expect(item, type, key);
+    }
+    for (const std::string& item : enclosures) expect(item, nullptr, nullptr);
+  }
+
+  // The next block must be the one the item announces (its letters, then its Ref_Id); a view of a
+  // model object must name one the file holds.
+  void expect(const std::string& item, const char* type, const char* modelKey) {
+    std::unique_ptr<List<std::string>> block = iFile.readObject();
+    std::size_t letters = 0;
+    while (letters < item.size() && std::isalpha(static_cast<unsigned char>(item[letters]))) {
+      ++letters;
+    }
+    if (readString(*block, "Ref_Id:") != item.substr(letters) ||
+        (type && !isBlockOf(*block, type))) {
+      refuseFile(iFile, "the store announced " + item + " but the next block is another one");
+    }
+    if (!modelKey) return;
+    for (const char* key : {modelKey, "NetworkRefId:"}) {
+      const std::string ref = readString(*block, key);
+      if (!iModelRefs.count(ref)) {
+        refuseFile(iFile, std::string(type) + " " + item.substr(letters) + " names " + key + " " +
+                              ref + ", which the file does not hold");
+      }
+    }
+  }
+
+  InFile iFile;
+  int iStores;
+  std::unordered_set<std::string> iModelRefs;
+};
+
+}  // namespace
+
+CheckedSetFile checkSetFile(Canvas& canvas, const std::string& fileName, bool planMode,
+                            const RefusalTexts& texts) {
+  CheckedSetFile checked;
+  checked.file = std::make_unique<InFile>(fileName);
+  InFile& file = *checked.file;
+  checked.stanzaCount = readStanzaCount(file);
+  try {
+    verifyChecksum(file);
+  } catch (const IAccessError& e) {
+    if (e.text() != resourceText(kOpenTexts.checksumMismatch)) throw;
+    throw IAccessError(resourceText(texts.checksumMismatch), 1);
+  }
+  checked.hasEventLog = fileHas(file, "object_type: EventLog");
+  file.readObject();
+  checked.header = VersionInfo(file);
+  try {
+    VersionInfo(planMode ? "Planned" : "Real").checkCompatibility(checked.header, planMode);
+  } catch (const IInvalidRequest& e) {
+    canvas.showMessage(texts.incompatibleTitle, e.text());
+    throw IAccessError(resourceText(texts.incompatible), 1);
+  }
+  checked.hasRolledUpStore = !versionBelow(checked.header.iLoadVersion, "1.5");
+  ViewBlockCheck(fileName, checked.hasRolledUpStore).run();
+  return checked;
+}
+
+void Canvas::open() {
+  static const std::string kFunction = "Canvas::open()";
+  const bool planMode = iAppPlanMode != 0;
+  CheckedSetFile checked = checkSetFile(*this, iFileName, planMode, kOpenTexts);
+  close(true);
+  try {
+    ITrace::write("+" + kFunction);
+    readSetFile(checked, planMode);
+    ITrace::write("-" + kFunction);
+  } catch (...) {
+    // The half-read set goes; the user is left with an empty set to work in.
+    close(false);
+    loadPreferences();
+    iManagementSet.open();
+    resetSize();
+    throw;
+  }
+  iMSFileName = iFileName;
+  growToFit();
+  if (planMode) iManagementSet.resolveStorageNetworks();
+  refresh();
+}
+
+void Canvas::readCanvasStanza(InFile& file, bool planMode) {
+  using P = ViewPreferences;
+  std::unique_ptr<List<std::string>> block = file.readObject();
+  const std::string settingsDrawerType = P::iMSDefaultDrawerType;
+  P::iMSDefaultDiskType = readString(*block, "iMSDefaultDiskType:");
+  P::iMSDefaultAdapterType = readString(*block, "iMSDefaultAdapterType:");
+  P::iMSDefaultDrawerType = readString(*block, "iMSDefaultDrawerType:");
+  P::iMSDrawerPopulateWithDisks = readInt(*block, "iMSDrawerPopulateWithDisks:");
+  P::iMSDefaultCableType = readString(*block, "iMSDefaultCableType:");
+  P::iMSDefaultBoxColor = readString(*block, "iMSDefaultBoxColor:");
+  iMSDefaultHostType = readString(*block, "iMSDefaultHostType:");
+  ITrace::write("Starting preferences test run...");
+  if (iOpenCase == 1) return;
+  if (!hasKey(*block, "iAdapterViewPreferencesPlanMode") &&
+      !hasKey(*block, "iAdapterViewPreferencesLiveMode")) {
+    P::iMSDefaultDrawerType = settingsDrawerType;
+    ITrace::write("Stanza Entry not found; using old management set...");
+    return;
+  }
+  ITrace::write("Stanza entry found...");
+  if (planMode) {
+    ITrace::write("Loading Plan Mode Preferences...");
+    P::iDiskViewPreferencesPlanMode = listOf(*block, "iDiskViewPreferencesPlanMode:");
+    P::iAdapterViewPreferencesPlanMode = listOf(*block, "iAdapterViewPreferencesPlanMode:");
+    P::iDrawerViewPreferencesPlanMode = listOf(*block, "iDrawerViewPreferencesPlanMode:");
+    P::iShowPortInfoPlanMode = readInt(*block, "iShowPortInfoPlanMode:");
+  } else {
+    ITrace::write("Loading Live Mode Preferences...");
+    P::iDiskViewPreferencesLiveMode = listOf(*block, "iDiskViewPreferencesLiveMode:");
+    P::iAdapterViewPreferencesLiveMode = listOf(*block, "iAdapterViewPreferencesLiveMode:");
+    P::iDrawerViewPreferencesLiveMode = listOf(*block, "iDrawerViewPreferencesLiveMode:");
+    P::iShowPortInfoLiveMode = readInt(*block, "iShowPortInfoLiveMode:");
+  }
+}
+
+void Canvas::readSetAndViews(CheckedSetFile& checked, NetworkImages& set, bool acknowledge,
+                             std::array<VNetwork*, 3> stores, bool showSecond) {
+  InFile& file = *checked.file;
+  set.open(file, checked.stanzaCount);
+  if (acknowledge) set.clearChanges();
+  ViewRefMaps maps;
+  // Files older than the rolled-up store have only the other two blocks.
+  if (checked.hasRolledUpStore) stores[0]->restore(file, *this, set, false, maps);
+  stores[1]->restore(file, *this, set, showSecond, maps);
+  stores[2]->restore(file, *this, set, false, maps);
+  resolveViewReferences(maps);
+}
+
+void Canvas::readSetFile(CheckedSetFile& checked, bool planMode) {
+  InFile& file = *checked.file;
+  const VersionInfo& header = checked.header;
+  const bool liveFile = header.iNetMode != "Planned";
+  iOpenCase = planMode ? (liveFile ? 1 : 0) : (liveFile ? 2 : 3);
+  loadPreferences();
+  readCanvasStanza(file, planMode);
+  setMode(planMode ? CM_Plan : CM_Live);
+  if (!checked.hasRolledUpStore && !planMode) showMessage(16615, resourceText(14186));
+  iManagementSet.setFileLoadVersion(header.iLoadVersion);
+  readSetAndViews(checked, iManagementSet, iOpenCase == 1,
+                  {&iRolledUpStore, &iVisibleStore, &iHiddenStore}, true);
+  if (checked.hasEventLog) {
+    eventLog::instance().restore(file);
+    eventLog::instance().add(LoggedEvent(42, resourceText(14172), std::string()));
+  }
+  if (iOpenCase == 1) convertToPlan();
+  if (!planMode) {
+    iManagementSet.setSyncAll(false);
+    for (Network* network : iManagementSet.networks()) network->registerForEventPolling();
+  }
+}
+
+}  // namespace kovra

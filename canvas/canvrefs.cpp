@@ -1,0 +1,117 @@
+// After every view store of a file was read: the references between the views become links.
+// clang-format off
+// Before any Qt header: the drawer model has a member named like a Qt keyword.
+#include "model/drawer.h"
+// clang-format on
+#include <unordered_map>
+
+#include "canvas/annotation.h"
+#include "canvas/canvas.h"
+#include "canvas/vconnview.h"
+#include "canvas/vdevice.h"
+#include "canvas/venclos.h"
+#include "canvas/viewfile.h"
+
+namespace kovra {
+namespace {
+
+using RefIndex = std::unordered_map<std::string, part*>;
+
+// Ref_Ids are unique within one file; the first view read under a text wins.
+RefIndex indexOf(const std::vector<ViewRefs>& entries) {
+  RefIndex index;
+  index.reserve(entries.size());
+  for (const ViewRefs& entry : entries) index.emplace(entry.view->refId(), entry.view);
+  return index;
+}
+
+part* lookUp(const RefIndex& index, const std::string& text) {
+  const auto it = index.find(text);
+  return it == index.end() ? nullptr : it->second;
+}
+
+}  // namespace
+
+void Canvas::resolveViewReferences(ViewRefMaps& maps) {
+  const RefIndex connections = indexOf(maps.connections);
+  const RefIndex devices = indexOf(maps.devices);
+  const RefIndex annotations = indexOf(maps.annotations);
+  const RefIndex enclosures = indexOf(maps.enclosures);
+  const RefIndex drawers = indexOf(maps.drawers);
+  const RefIndex quads = indexOf(maps.quads);
+
+  for (const ViewRefs& entry : maps.devices) {
+    for (const std::string& text : entry.refs) {
+      if (part* drawer = lookUp(drawers, text)) {
+        static_cast<VDevice*>(entry.view)->setDrawer(static_cast<VEnclosure*>(drawer));
+      }
+    }
+  }
+  // Masters: devices, cables, enclosures, then other annotations, in separate passes.
+  for (const RefIndex* masters : {&devices, &connections, &enclosures, &annotations}) {
+    for (const ViewRefs& entry : maps.annotations) {
+      for (const std::string& text : entry.refs) {
+        if (part* master = lookUp(*masters, text)) {
+          static_cast<Annotation*>(entry.view)->setMaster(master);
+        }
+      }
+    }
+  }
+  // Slots keep their places: an entry that names no device view is an empty slot.
+  for (const ViewRefs& entry : maps.drawers) {
+    auto* drawer = static_cast<VEnclosure*>(entry.view);
+    for (const std::string& text : entry.refs) {
+      if (lookUp(quads, text) || lookUp(annotations, text)) continue;
+      drawer->appendSlotView(static_cast<VDevice*>(lookUp(devices, text)));
+    }
+  }
+  for (const ViewRefs& entry : maps.quads) {
+    for (const std::string& text : entry.refs) {
+      if (part* drawer = lookUp(drawers, text)) {
+        static_cast<VEnclosure*>(entry.view)->setDrawerView(*static_cast<VEnclosure*>(drawer));
+      }
+    }
+  }
+  for (const ViewRefs& entry : maps.drawers) {
+    for (const std::string& text : entry.refs) {
+      if (part* quad = lookUp(quads, text)) {
+        static_cast<VEnclosure*>(entry.view)->appendQuadView(*static_cast<VEnclosure*>(quad));
+      }
+    }
+  }
+  for (const ViewRefs& entry : maps.connections) {
+    auto* cable = static_cast<VConnectionView*>(entry.view);
+    for (std::size_t i = 0; i < entry.refs.size(); ++i) {
+      part* end = lookUp(devices, entry.refs[i]);
+      if (!end) continue;
+      if (i == 0) {
+        cable->setStart(end);
+      } else {
+        cable->setEnd(end);
+      }
+    }
+  }
+  for (const std::vector<ViewRefs>* kind : {&maps.drawers, &maps.quads}) {
+    for (const ViewRefs& entry : *kind) static_cast<VEnclosure*>(entry.view)->finishLoad();
+  }
+}
+
+VEnclosure* Canvas::findDrawerView(const Drawer& drawer) const {
+  for (const VNetwork* store : {&iRolledUpStore, &iVisibleStore, &iHiddenStore}) {
+    for (part* p : store->enclosures()) {
+      if (p->typeCode() != "Drawer") continue;
+      auto* view = static_cast<VEnclosure*>(p);
+      const Drawer* shown = view->drawer();
+      if (!shown) continue;
+      const ResourceId& a = shown->resourceId();
+      const ResourceId& b = drawer.resourceId();
+      if (a.TechCode == b.TechCode && a.MajorType == b.MajorType && a.MinorType == b.MinorType &&
+          a.Rid == b.Rid) {
+        return view;
+      }
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace kovra

@@ -1,0 +1,413 @@
+// The management-set file as the canvas writes and reads it: the order of blocks, the view
+// blocks, saving then opening, files refused before the open set is given up, merging, locating
+// an event's device and the report header.
+#include "canvas/canvfile.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "canvas/tests/canvastest.h"
+#include "canvas/vconnview.h"
+#include "canvas/vdevkind.h"
+#include "canvas/viewfile.h"
+#include "canvas/viewprefs.h"
+#include "core/checksum.h"
+#include "core/outfile.h"
+#include "events/eventlog.h"
+#include "model/blank.h"
+#include "model/connect.h"
+#include "model/host.h"
+#include "model/intcont.h"
+#include "model/network.h"
+#include "platform/exception.h"
+#include "platform/restext.h"
+#include "platform/testing/testtools.h"
+
+namespace kovra::test {
+namespace {
+
+std::string slurp(const std::string& name) { return readWhole(name); }
+
+void spill(const std::string& name, const std::string& text) {
+  std::ofstream out(name, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+// The view stores' blocks of a file.
+std::string viewBlocks(const std::string& text) {
+  const std::size_t from = text.find("object_type: VNetwork");
+  return text.substr(from, text.find("object_type: EventLog") - from);
+}
+
+// The same with the Ref_Ids of model objects taken out.
+std::string withoutModelRefs(const std::string& text) {
+  return std::regex_replace(
+      text, std::regex("(iDisk|iAdapter|iBlank|iConnection|NetworkRefId): \\d+"), "$1:");
+}
+
+// The file with its checksum made right again after an edit.
+std::string resigned(std::string text) {
+  FileChecksum sum;
+  sum.addLines(text);
+  const std::size_t at = text.find("checksum: ");
+  text.replace(at, 18, "checksum: " + sum.digits());
+  return text;
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+// Program-wide things an open changes: the view preferences and the event log.
+class KeepProgramState {
+ public:
+  KeepProgramState() : iPrefs(ViewPreferences::iDiskViewPreferencesPlanMode) {
+    OutFile out(iLog);
+    eventLog::instance().save(out);
+  }
+  ~KeepProgramState() {
+    ViewPreferences::iDiskViewPreferencesPlanMode = iPrefs;
+    ViewPreferences::iShowPortInfoPlanMode = 0;
+    ViewPreferences::iShowPortInfoLiveMode = 0;
+    eventLog::instance().clear();
+    InFile in(iLog);
+    eventLog::instance().restore(in);
+    std::remove(iLog.c_str());
+  }
+
+ private:
+  StringColl iPrefs;
+  std::string iLog = tempName("log.kls");
+};
+
+class SetFiles : public CanvasFixture {
+ protected:
+  SetFiles() {
+    openSet(600, 400);
+    canvas->setMessageHandler([this](int title, const std::string&) { messages.push_back(title); });
+  }
+  NetworkImages& set() { return canvas->managementSet(); }
+
+  VModelDevice* viewOf(PhysicalDevice* device, Point centre, VNetwork& store) {
+    VModelDevice* view = newDeviceView(*device, centre, *canvas, false);
+    if (&store == &canvas->visibleStore()) {
+      store.addBitmapShown(*view);
+    } else {
+      store.addBitmap(*view);
+    }
+    return view;
+  }
+  VConnectionView* cable(VModelDevice* a, int pa, VModelDevice* b, int pb) {
+    Connection* c = a->physicalDevice()->makeConnection(pa, b->physicalDevice(), pb);
+    auto* view = new VConnectionView(c, a, b, *canvas);
+    canvas->visibleStore().addConnectionShown(*view);
+    return view;
+  }
+
+  // A plan: an adapter with a loop of two disks (one cable bent, one named with notes), a blank,
+  // a disk of a hidden view and a rolled-up one.
+  void drawPlan() {
+    Host* host = set().addHost("alpha");
+    auto* adapter = new IntController(set());
+    adapter->setHost(host);
+    auto* first = new PhysicalDisk(set());
+    auto* second = new PhysicalDisk(set());
+    auto* blank = new Blank(set(), true);
+    auto* hidden = new PhysicalDisk(set());
+    auto* rolled = new PhysicalDisk(set());
+    VModelDevice* a = viewOf(adapter, {100, 100}, canvas->visibleStore());
+    VModelDevice* d1 = viewOf(first, {300, 100}, canvas->visibleStore());
+    VModelDevice* d2 = viewOf(second, {300, 40}, canvas->visibleStore());
+    viewOf(blank, {500, 300}, canvas->visibleStore());
+    viewOf(hidden, {60, 300}, canvas->hiddenStore());
+    viewOf(rolled, {80, 320}, canvas->visibleStore())->setRolledUp(true);
+    cable(a, 1, d1, 1)->setRoute({{200, 160}, {260, 160}});
+    VConnectionView* named = cable(d1, 2, d2, 1);
+    named->setName("loop A");
+    named->setNotes("first line\r\nsecond ^^ line & more");
+    cable(d2, 2, a, 2);
+    set().resolveStorageNetworks();
+    canvas->growToFit();
+  }
+
+  std::vector<int> messages;
+  KeepProgramState keep;
+};
+
+TEST_F(SetFiles, APlanSavesOpensAndSavesToTheSameBytes) {
+  drawPlan();
+  const std::string first = tempName("first.kps");
+  const std::string second = tempName("second.kps");
+  canvas->save(first);
+
+  Canvas other(14, nullptr, nullptr, nullptr, nullptr);
+  other.setQuestionHandler([](int, int) { return true; });
+  other.viewPort().resize(600, 400);
+  other.setFileName(first);
+  other.setAppPlanMode(1);
+  other.open();
+  EXPECT_EQ(other.visibleStore().bitmaps().size(), 4u);
+  EXPECT_EQ(other.hiddenStore().bitmaps().size(), 1u);
+  EXPECT_EQ(other.rolledUpStore().bitmaps().size(), 1u);
+  ASSERT_EQ(other.visibleStore().connections().size(), 3u);
+  auto* bent = static_cast<VConnectionView*>(other.visibleStore().connections()[0]);
+  auto* named = static_cast<VConnectionView*>(other.visibleStore().connections()[1]);
+  EXPECT_EQ(bent->route(), (std::vector<Point>{{100, 100}, {200, 160}, {260, 160}, {300, 100}}));
+  EXPECT_EQ(named->name(), "loop A");
+  EXPECT_EQ(named->notes(), "first line\r\nsecond ^^ line & more");
+  EXPECT_EQ(named->start(), other.visibleStore().bitmaps()[1]);
+  EXPECT_EQ(named->end(), other.visibleStore().bitmaps()[2]);
+  EXPECT_EQ(static_cast<VDevice*>(named->end())->center(), (Point{300, 40}));
+  EXPECT_EQ(static_cast<VDevice*>(other.visibleStore().bitmaps()[1])->connections().size(), 2u);
+  EXPECT_EQ(other.msFileName(), first);
+  EXPECT_EQ(other.openCase(), 0);
+
+  other.save(second);
+  // The views come back as they were; only the model's numbering of its objects may differ
+  // after the open rebuilt the networks.
+  EXPECT_EQ(withoutModelRefs(viewBlocks(slurp(second))),
+            withoutModelRefs(viewBlocks(slurp(first))));
+  // Opened and saved once more, the views keep their blocks exactly.
+  const std::string third = tempName("third.kps");
+  other.setFileName(second);
+  other.open();
+  other.save(third);
+  EXPECT_EQ(viewBlocks(slurp(third)), viewBlocks(slurp(second)));
+}
+
+TEST_F(SetFiles, TheBlocksStandInTheirOrder) {
+  drawPlan();
+  ViewPreferences::iDiskViewPreferencesPlanMode = StringColl(12, "Serial Number Text");
+  const std::string name = tempName("order.kps");
+  canvas->save(name);
+  const std::string text = slurp(name);
+  EXPECT_EQ(text.substr(0, 30), "\r\n{\r\nchecksum: " + text.substr(15, 8) + "\r\n}\r\n\r\n");
+  std::vector<std::size_t> at;
+  for (const char* block :
+       {"object_type: VersionInfo", "object_type: Canvas", "object_type: NetworkImages",
+        "object_type: VNetwork", "object_type: EventLog", "STANZA_COUNT: "}) {
+    at.push_back(text.find(block));
+    EXPECT_NE(at.back(), std::string::npos) << block;
+  }
+  EXPECT_TRUE(std::is_sorted(at.begin(), at.end()));
+  EXPECT_NE(text.find("iShowPortInfoPlanMode: 0"), std::string::npos);
+  EXPECT_EQ(text.find("LiveMode"), std::string::npos);
+  EXPECT_NE(text.find("iAdapterViewPreferencesPlanMode: EndOfList,\r\n"), std::string::npos);
+  // The long list goes on over lines that start with its key again.
+  std::size_t lists = 0;
+  for (std::size_t p = text.find("iDiskViewPreferencesPlanMode: "); p != std::string::npos;
+       p = text.find("iDiskViewPreferencesPlanMode: ", p + 1)) {
+    ++lists;
+  }
+  EXPECT_GE(lists, 2u);
+  // Every Ref_Id is handed out once; the count is one more than their number.
+  std::set<std::string> ids;
+  std::size_t refs = 0;
+  std::smatch m;
+  const std::regex refLine("\nRef_Id: (\\d+)");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), refLine);
+       it != std::sregex_iterator(); ++it) {
+    ids.insert((*it)[1]);
+    ++refs;
+  }
+  EXPECT_EQ(ids.size(), refs);
+  ASSERT_TRUE(std::regex_search(text, m, std::regex("STANZA_COUNT: (\\d+)\r\n$")));
+  EXPECT_EQ(std::stoul(m[1]), refs + 1);
+}
+
+TEST(ViewTexts, NamesAndNotesComeBackAsWritten) {
+  struct Case {
+    std::string text, written;
+  };
+  const std::vector<Case> cases = {
+      {"plain", "plain"},
+      {"a\r\nb", "a^^b"},
+      {"keeps ^^ apart", "keeps &#94;&#94; apart"},
+      {"lone\nfeed and \rreturn", "lone&#10;feed and &#13;return"},
+      {"&#13; as typed", "&#38;#13; as typed"},
+      {"  edges  ", "  edges  "},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(escapeViewText(c.text), c.written) << c.text;
+    EXPECT_EQ(unescapeViewText(escapeViewText(c.text)), c.text) << c.text;
+  }
+  EXPECT_EQ(unescapeViewText("older^^file"), "older\r\nfile");
+}
+
+TEST_F(SetFiles, ADamagedFileIsRefusedAndTheOpenSetStays) {
+  drawPlan();
+  const std::string good = tempName("good.kps");
+  canvas->save(good);
+  const std::string text = slurp(good);
+  const std::size_t half = text.size() / 2;
+  std::smatch disk;
+  ASSERT_TRUE(std::regex_search(text, disk, std::regex("iDisk: (\\d+)")));
+  std::smatch bitmaps;
+  ASSERT_TRUE(std::regex_search(text, bitmaps, std::regex("iBitmaps: A(\\d+),")));
+  struct Case {
+    std::string what;
+    std::string content;
+    std::string says;  // a piece of the error's texts
+  };
+  const std::vector<Case> cases = {
+      {"checksum broken", replaced(text, "object_type: Canvas", "object_type: Canvaz"),
+       resourceText(14168)},
+      {"newer version",
+       resigned(std::regex_replace(text, std::regex("iLoadVersion: [^\r]*"), "iLoadVersion: 9999")),
+       resourceText(14171)},
+      {"a block the lists do not name",
+       resigned(replaced(text, bitmaps[0].str(), "iBitmaps: A9" + bitmaps[1].str() + ",")),
+       "the store announced"},
+      {"a part of no known kind",
+       resigned(replaced(text, bitmaps[0].str(), "iBitmaps: G" + bitmaps[1].str() + ",")),
+       "cannot read"},
+      {"a view of no model object", resigned(replaced(text, disk[0].str(), "iDisk: 987654")),
+       "987654"},
+      {"truncated", text.substr(0, half), "corrupted"},
+  };
+  const std::size_t views = canvas->visibleStore().bitmaps().size();
+  const std::size_t networks = set().networks().size();
+  const std::size_t logged = eventLog::instance().size();
+  for (const Case& c : cases) {
+    const std::string name = tempName("damaged.kps");
+    spill(name, c.content);
+    canvas->setFileName(name);
+    canvas->setAppPlanMode(1);
+    try {
+      canvas->open();
+      ADD_FAILURE() << c.what << ": opened";
+    } catch (const IAccessError& e) {
+      std::string texts;
+      for (std::size_t i = 0; i < e.textCount(); ++i) texts += e.text(i) + "\n";
+      EXPECT_NE(texts.find(c.says), std::string::npos) << c.what << ": " << texts;
+    }
+    EXPECT_TRUE(set().isOpened()) << c.what;
+    EXPECT_EQ(canvas->visibleStore().bitmaps().size(), views) << c.what;
+    EXPECT_EQ(set().networks().size(), networks) << c.what;
+    EXPECT_EQ(eventLog::instance().size(), logged) << c.what;
+  }
+  EXPECT_EQ(messages, std::vector<int>{14170}) << "the newer version is shown once";
+}
+
+TEST_F(SetFiles, AFailureWhileReadingLeavesAnEmptySet) {
+  drawPlan();
+  const std::string good = tempName("kind.kps");
+  canvas->save(good);
+  // The disk view names the adapter: a model object the file holds, of another kind.
+  std::string text = slurp(good);
+  std::smatch adapter;
+  ASSERT_TRUE(std::regex_search(text, adapter, std::regex("iAdapter: (\\d+)")));
+  text = resigned(std::regex_replace(text, std::regex("iDisk: \\d+"), "iDisk: " + adapter[1].str(),
+                                     std::regex_constants::format_first_only));
+  const std::string name = tempName("wrongkind.kps");
+  spill(name, text);
+  canvas->setFileName(name);
+  EXPECT_THROW(canvas->open(), IAccessError);
+  EXPECT_TRUE(set().isOpened());
+  EXPECT_TRUE(canvas->visibleStore().isEmpty());
+  EXPECT_TRUE(canvas->hiddenStore().isEmpty());
+  EXPECT_TRUE(set().networks().empty());
+}
+
+TEST_F(SetFiles, AMergedPlanWaitsInTheHiddenStore) {
+  // The file comes from a set whose planned identifiers have moved on.
+  const std::string name = tempName("merge.kps");
+  {
+    std::unique_ptr<Canvas> mine = std::move(canvas);
+    canvas = std::make_unique<Canvas>(14, nullptr, nullptr, nullptr, nullptr);
+    openSet(600, 400);
+    ResourceId skipped;
+    for (int i = 0; i < 10; ++i) {
+      set().counters().nextDiskId(skipped);
+      set().counters().nextAdapterId(skipped);
+      set().counters().nextBlankId(skipped);
+    }
+    drawPlan();
+    canvas->save(name);
+    canvas = std::move(mine);
+  }
+  drawPlan();
+  const std::string own = tempName("own.kps");
+  canvas->save(own);
+  canvas->setFileName(name);
+  canvas->setAppPlanMode(1);
+  canvas->mergeManagementSet();
+  EXPECT_EQ(canvas->visibleStore().bitmaps().size(), 4u);
+  EXPECT_EQ(canvas->hiddenStore().bitmaps().size(), 6u) << "the file's visible and hidden views";
+  EXPECT_EQ(canvas->hiddenStore().connections().size(), 3u);
+  EXPECT_EQ(canvas->rolledUpStore().bitmaps().size(), 2u);
+  EXPECT_FALSE(canvas->showList().empty());
+  std::size_t disks = 0;
+  for (Network* n : set().networks()) disks += n->physicalDisks().size();
+  EXPECT_EQ(disks, 8u);
+
+  // A file whose devices the open set holds already is refused, and nothing changes.
+  canvas->setFileName(own);
+  EXPECT_THROW(canvas->mergeManagementSet(), IAccessError);
+  EXPECT_EQ(canvas->hiddenStore().bitmaps().size(), 6u);
+  disks = 0;
+  for (Network* n : set().networks()) disks += n->physicalDisks().size();
+  EXPECT_EQ(disks, 8u);
+
+  // So is a damaged one.
+  const std::string broken = tempName("broken.kps");
+  spill(broken, replaced(slurp(name), "object_type: Canvas", "object_type: Canvaz"));
+  canvas->setFileName(broken);
+  EXPECT_EQ(raisedText([&] { canvas->mergeManagementSet(); }), resourceText(14173));
+  EXPECT_EQ(canvas->hiddenStore().bitmaps().size(), 6u);
+}
+
+TEST_F(SetFiles, LocatingADeviceSelectsItsView) {
+  drawPlan();
+  VDevice* shown = static_cast<VDevice*>(canvas->visibleStore().bitmaps()[1]);
+  VDevice* hidden = static_cast<VDevice*>(canvas->hiddenStore().bitmaps()[0]);
+  canvas->locateDevice(shown->model()->resourceId().asString());
+  EXPECT_EQ(canvas->selection().selectedParts(), PartCollection{shown});
+  EXPECT_TRUE(messages.empty());
+  canvas->locateDevice(hidden->model()->resourceId().asString());
+  EXPECT_EQ(canvas->selection().selectedParts(), PartCollection{hidden});
+  EXPECT_EQ(messages, std::vector<int>{14155});
+  canvas->locateDevice("no such device");
+  EXPECT_TRUE(canvas->selection().selectedParts().empty());
+  EXPECT_EQ(messages, (std::vector<int>{14155, 14179}));
+}
+
+TEST_F(SetFiles, AReportOverALongerOneKeepsNothingOfIt) {
+  drawPlan();
+  const std::string name = tempName("report.txt");
+  spill(name, std::string(200000, 'x') + "\n");
+  canvas->setMSFileName("plan.kps");
+  canvas->writeReportHeader(name, "Topology");
+  const std::string text = slurp(name);
+  EXPECT_EQ(text.find('x' + std::string(20, 'x')), std::string::npos);
+  std::istringstream lines(text);
+  std::vector<std::string> header;
+  std::string line;
+  while (header.size() < 15 && std::getline(lines, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    header.push_back(line);
+  }
+  ASSERT_EQ(header.size(), 15u);
+  EXPECT_EQ(header[0], "[Begin ReportHeader: " + name + "]");
+  EXPECT_EQ(header[1], "KovraFileName: plan.kps");
+  EXPECT_EQ(header[2], "KovraMode: Plan");
+  EXPECT_EQ(header[5], "ReportType: Topology");
+  EXPECT_TRUE(std::regex_match(header[6], std::regex("ReportDate: [A-Z][a-z]+ [1-9]\\d?, \\d{4}")));
+  EXPECT_EQ(header[7], "Discover Type: Full Discover") << "a plan counts as fully gathered";
+  EXPECT_EQ(header[12], "[End ReportHeader: " + name + "]");
+  EXPECT_EQ(header[13], "");
+  EXPECT_EQ(header[14], "");
+  EXPECT_TRUE(messages.empty());
+  EXPECT_NE(text.find("[End ReportHeader: " + name + "]\r\n\r\n\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kovra::test

@@ -1,0 +1,258 @@
+// A view store's block of the management-set file, its restore, and the clean-up of stores just
+// read from a file.
+#include <algorithm>
+#include <cctype>
+#include <unordered_set>
+
+#include "canvas/annotation.h"
+#include "canvas/canvas.h"
+#include "canvas/vconnect.h"
+#include "canvas/vdevkind.h"
+#include "canvas/venclos.h"
+#include "canvas/viewfile.h"
+#include "canvas/vnetwork.h"
+#include "core/checksum.h"
+#include "core/fields.h"
+#include "core/infile.h"
+#include "core/outfile.h"
+#include "model/network.h"
+#include "model/physdev.h"
+#include "mset/netimage.h"
+
+namespace kovra {
+namespace {
+
+void writeList(std::string& text, const char* label, const PartCollection& parts, bool letters) {
+  text += label;
+  for (part* p : parts) writeIdList(text, label, letters ? p->typeCode() + p->refId() : p->refId());
+  writeIdList(text, label, "EndOfList");
+  text += '\n';
+}
+
+std::vector<std::string> readList(List<std::string>& lines, const std::string& key) {
+  List<std::string> items;
+  splitList(readIdList(lines, key), items);
+  std::vector<std::string> out;
+  out.reserve(items.size());
+  for (const std::string& item : items) out.push_back(item);
+  return out;
+}
+
+// The letters an item begins with ("Drawer" of "Drawer12").
+std::string lettersOf(const std::string& item) {
+  std::size_t n = 0;
+  while (n < item.size() && std::isalpha(static_cast<unsigned char>(item[n]))) ++n;
+  return item.substr(0, n);
+}
+
+// The view read for an item must be the one the item announced: the block order is the list order.
+void checkAnnounced(InFile& file, const part& view, const std::string& item, bool letters) {
+  const std::string got = letters ? lettersOf(item) + view.refId() : view.refId();
+  if (got != item) {
+    refuseFile(file, "the store announced " + item + " but the next block is " + got);
+  }
+}
+
+part* readOtherKind(InFile& file, Canvas& canvas, NetworkImages& set, const std::string& list,
+                    const std::string& item, std::vector<std::string>& refs) {
+  const PartReader* reader = findPartReader(list, lettersOf(item));
+  if (!reader) refuseFile(file, "the store names " + item + ", a part this program cannot read");
+  return (*reader)(file, canvas, set, refs);
+}
+
+}  // namespace
+
+void VNetwork::assignRefIds(const std::string& refId) {
+  iRefId = refId;
+  for (const PartCollection* parts : {&iConnections, &iBitmaps, &iAnnotations, &iEnclosures}) {
+    for (part* p : *parts) p->setRefId(std::to_string(StanzaCounter::next()));
+  }
+}
+
+void VNetwork::saveYourself(OutFile& file, const Canvas& canvas) {
+  std::string text;
+  text.reserve(512 + 12 * (iConnections.size() + iBitmaps.size()));
+  text.append(20, ' ').append("\n").append(20, ' ').append("\n{\nobject_type: VNetwork\n");
+  text += "Ref_Id: " + iRefId + "\n";
+  const Size size = canvas.size();
+  text += "canvas->size().width(): " + std::to_string(size.width) + "\n";
+  text += "canvas->size().height(): " + std::to_string(size.height) + "\n";
+  writeList(text, "iConnections: ", iConnections, false);
+  writeList(text, "iBitmaps: ", iBitmaps, true);
+  writeList(text, "iAnnotations: ", iAnnotations, true);
+  writeList(text, "iEnclosures: ", iEnclosures, true);
+  text += "}\n";
+  file.endLine(text);
+  for (const PartCollection* parts : {&iAnnotations, &iConnections, &iBitmaps, &iEnclosures}) {
+    for (part* p : *parts) p->saveYourself(file);
+  }
+}
+
+void VNetwork::restore(InFile& file, Canvas& canvas, NetworkImages& set, bool show,
+                       ViewRefMaps& maps) {
+  std::unique_ptr<List<std::string>> lines = file.readObject();
+  if (!isBlockOf(*lines, "VNetwork")) refuseFile(file, "a VNetwork block was expected");
+  iRefId = readString(*lines, "Ref_Id:");
+  const std::vector<std::string> connections = readList(*lines, "iConnections:");
+  const std::vector<std::string> bitmaps = readList(*lines, "iBitmaps:");
+  const std::vector<std::string> annotations = readList(*lines, "iAnnotations:");
+  const std::vector<std::string> enclosures = readList(*lines, "iEnclosures:");
+  canvas.setSize(
+      {readInt(*lines, "canvas->size().width():"), readInt(*lines, "canvas->size().height():")});
+  lines.reset();
+
+  for (const std::string& item : annotations) {
+    std::vector<std::string> refs;
+    part* p = readOtherKind(file, canvas, set, "iAnnotations", item, refs);
+    if (!p) continue;  // an empty text is not restored
+    checkAnnounced(file, *p, item, true);
+    addAnnotation(static_cast<Annotation&>(*p));
+    if (show) p->show({});
+    maps.annotations.push_back({p, std::move(refs)});
+  }
+  for (const std::string& item : connections) {
+    std::vector<std::string> refs;
+    VConnection* view = restoreConnectionView(file, canvas, set, maps, refs);
+    addConnection(*view);
+    if (show) view->show({});
+    maps.connections.push_back({view, std::move(refs)});
+    checkAnnounced(file, *view, item, false);
+  }
+  for (const std::string& item : bitmaps) {
+    const char letter = item.empty() ? '?' : item.front();
+    if (std::string_view("DAUMBE").find(letter) == std::string_view::npos) {
+      refuseFile(file, "the store names " + item + ", a part this program cannot read");
+    }
+    std::vector<std::string> refs;
+    VDevice* view = restoreDeviceView(letter, file, canvas, set, maps, refs);
+    addBitmap(*view);
+    if (show) view->show({});
+    maps.devices.push_back({view, std::move(refs)});
+    checkAnnounced(file, *view, item, true);
+  }
+  for (const std::string& item : enclosures) {
+    std::vector<std::string> refs;
+    part* p = readOtherKind(file, canvas, set, "iEnclosures", item, refs);
+    if (!p || !isEnclosureViewType(p->partType())) {
+      delete p;
+      refuseFile(file, "the store names " + item + ", which is no enclosure view");
+    }
+    auto& view = static_cast<VEnclosure&>(*p);
+    addEnclosure(view);
+    if (show) view.show({});
+    maps.enclosures.push_back({p, refs});
+    (p->partType() == PT_VDrawer ? maps.drawers : maps.quads).push_back({p, std::move(refs)});
+    checkAnnounced(file, *p, item, true);
+  }
+}
+
+void VNetwork::removeUnconnectedUnknowns() {
+  const auto unconnected = [](part* p) {
+    if (p->partType() != PT_VUnknown) return false;
+    auto* view = static_cast<VModelDevice*>(p);
+    PhysicalDevice* device = view->physicalDevice();
+    if (!device || view->isMissing()) return false;
+    for (int port = 1; port <= device->numberOfPorts(); ++port) {
+      if (device->portIsConnected(port)) return false;
+    }
+    return true;
+  };
+  PartCollection doomed;
+  std::erase_if(iBitmaps, [&](part* p) {
+    if (!unconnected(p)) return false;
+    doomed.push_back(p);
+    return true;
+  });
+  for (part* p : doomed) delete p;
+}
+
+void VNetwork::dropDuplicateNetworks(const NetworkImages& openSet,
+                                     std::vector<Network*>& duplicates) {
+  std::unordered_set<std::string> names;
+  for (Network* n : duplicates) names.insert(n->name());
+  const auto dropped = [&](const Network* n) { return n && names.count(n->name()) != 0; };
+  // Disk and adapter views: a device the open set holds marks its whole network.
+  for (part* p : iBitmaps) {
+    if (p->partType() != PT_VDisk && p->partType() != PT_VAdapter) continue;
+    Network* n = p->network();
+    if (!n || dropped(n)) continue;
+    auto* device = static_cast<VModelDevice*>(p)->physicalDevice();
+    if (device && openSet.doesDeviceExist(device)) {
+      duplicates.push_back(n);
+      names.insert(n->name());
+    }
+  }
+  if (names.empty()) return;
+  // Every view of a dropped network goes: cables first (a device view deletes its own cables),
+  // then device views of every kind, then the annotations that follow them.
+  PartCollection doomed;
+  const auto take = [&](PartCollection& parts) {
+    std::erase_if(parts, [&](part* p) {
+      if (!dropped(p->network())) return false;
+      doomed.push_back(p);
+      return true;
+    });
+  };
+  take(iConnections);
+  take(iBitmaps);
+  take(iAnnotations);
+  // A device view deletes the cables still ending at it: none may stay listed here.
+  PartCollection cables;
+  for (part* p : doomed) {
+    if (!isDeviceViewType(p->partType())) continue;
+    for (VConnection* c : static_cast<VDevice*>(p)->connections()) {
+      const auto it = std::find(iConnections.begin(), iConnections.end(), c);
+      if (it != iConnections.end()) iConnections.erase(it);
+      if (std::find(doomed.begin(), doomed.end(), c) == doomed.end() &&
+          std::find(cables.begin(), cables.end(), c) == cables.end()) {
+        cables.push_back(c);
+      }
+    }
+  }
+  doomed.insert(doomed.begin(), cables.begin(), cables.end());
+  for (part* p : doomed) {
+    if (p->partType() == PT_VConnection) delete p;
+  }
+  for (part* p : doomed) {
+    if (p->partType() != PT_VConnection) delete p;
+  }
+}
+
+bool VNetwork::moveInto(VNetwork& destination) {
+  for (part* p : iConnections) destination.iConnections.push_back(p);
+  for (part* p : iBitmaps) destination.iBitmaps.push_back(p);
+  for (part* p : iEnclosures) destination.iEnclosures.push_back(p);
+  iConnections.clear();
+  iBitmaps.clear();
+  iEnclosures.clear();
+  // Annotations attached to a view, directly or through a chain of annotations, go along.
+  std::unordered_set<part*> kept;
+  bool grew = true;
+  while (grew) {
+    grew = false;
+    for (part* p : iAnnotations) {
+      if (kept.count(p)) continue;
+      part* master = static_cast<Annotation*>(p)->master();
+      if (master && (kept.count(master) || !isAnnotationType(master->partType()))) {
+        kept.insert(p);
+        grew = true;
+      }
+    }
+  }
+  const PartCollection annotations = std::move(iAnnotations);
+  iAnnotations.clear();
+  PartCollection doomed;
+  for (part* p : annotations) {
+    if (kept.count(p)) {
+      destination.iAnnotations.push_back(p);
+    } else {
+      doomed.push_back(p);
+    }
+  }
+  // Loose first, so that no annotation is told about another one already gone.
+  for (part* p : doomed) static_cast<Annotation*>(p)->setMaster(nullptr);
+  for (part* p : doomed) delete p;
+  return !doomed.empty();
+}
+
+}  // namespace kovra

@@ -1,0 +1,361 @@
+// The blocks of the device and cable views in the management-set file, and their restore.
+#include <map>
+#include <unordered_map>
+#include <utility>
+
+#include "canvas/canvas.h"
+#include "canvas/vconnview.h"
+#include "canvas/vdevkind.h"
+#include "canvas/venclos.h"
+#include "canvas/viewfile.h"
+#include "canvas/viewprefs.h"
+#include "core/fields.h"
+#include "core/filetexts.h"
+#include "core/infile.h"
+#include "core/outfile.h"
+#include "model/blank.h"
+#include "model/connect.h"
+#include "model/controller.h"
+#include "model/empty.h"
+#include "model/network.h"
+#include "model/physdev.h"
+#include "model/physdisk.h"
+#include "model/unknown.h"
+#include "mset/netimage.h"
+#include "platform/exception.h"
+
+namespace kovra {
+
+// Model objects by network Ref_Id, kind letter and own Ref_Id. Only the first network of the set
+// with a Ref_Id is searched, and within it the kind's own list before the missing devices.
+struct ModelIndex {
+  std::unordered_map<std::string, PhysicalDevice*> devices;
+  std::unordered_map<std::string, Connection*> connections;
+};
+
+ViewRefMaps::ViewRefMaps() = default;
+ViewRefMaps::~ViewRefMaps() = default;
+
+namespace {
+
+std::string indexKey(const std::string& network, char kind, const std::string& object) {
+  std::string key;
+  key.reserve(network.size() + object.size() + 2);
+  key.append(network).push_back('\x1f');
+  key.push_back(kind);
+  key.append(object);
+  return key;
+}
+
+template <typename Coll>
+void indexDevices(ModelIndex& index, const std::string& net, char kind, const Coll& devices) {
+  for (auto* device : devices) {
+    index.devices.emplace(indexKey(net, kind, device->refId()), device);
+  }
+}
+
+std::unique_ptr<ModelIndex> buildIndex(const NetworkImages& set) {
+  auto index = std::make_unique<ModelIndex>();
+  std::unordered_map<std::string, bool> seen;
+  for (Network* network : set.networks()) {
+    const std::string& net = network->refId();
+    if (!seen.emplace(net, true).second) continue;
+    indexDevices(*index, net, 'D', network->physicalDisks());
+    indexDevices(*index, net, 'A', network->controllers());
+    indexDevices(*index, net, 'U', network->unknowns());
+    indexDevices(*index, net, 'B', network->blanks());
+    indexDevices(*index, net, 'E', network->empties());
+    for (Device* device : network->missingDevices()) {
+      auto* physical = dynamic_cast<PhysicalDevice*>(device);
+      if (!physical) continue;
+      for (char kind : {'D', 'A', 'U', 'B', 'E'}) {
+        index->devices.emplace(indexKey(net, kind, physical->refId()), physical);
+      }
+    }
+    for (Connection* c : network->connections()) {
+      index->connections.emplace(indexKey(net, 'C', c->refId()), c);
+    }
+    for (Connection* c : network->missingConnections()) {
+      index->connections.emplace(indexKey(net, 'C', c->refId()), c);
+    }
+  }
+  return index;
+}
+
+ModelIndex& indexOf(ViewRefMaps& maps, const NetworkImages& set) {
+  if (!maps.index) maps.index = buildIndex(set);
+  return *maps.index;
+}
+
+// The class of device a kind letter stands for.
+bool kindMatches(char kind, std::uint8_t classCode) {
+  switch (kind) {
+    case 'D':
+      return classCode == CT_PhysicalDisk;
+    case 'A':
+      return isControllerClass(classCode);
+    case 'U':
+      return classCode == CT_UnknownDevice;
+    case 'B':
+      return classCode == CT_Blank;
+    case 'E':
+      return classCode == CT_EmptyDevice;
+    default:
+      return false;
+  }
+}
+
+const char* classWord(std::uint8_t partType) {
+  switch (partType) {
+    case PT_VEmpty:
+      return "VEmpty";
+    case PT_VBlank:
+      return "VBlank";
+    case PT_VUnknown:
+      return "VUnknown";
+    case PT_VDisk:
+      return "VDisk";
+    default:
+      return "VAdapter";
+  }
+}
+
+const char* modelKey(std::uint8_t partType) {
+  switch (partType) {
+    case PT_VEmpty:
+      return "iEmpty:";
+    case PT_VBlank:
+      return "iBlank:";
+    case PT_VUnknown:
+      return "iUnknown:";
+    case PT_VDisk:
+      return "iDisk:";
+    default:
+      return "iAdapter:";
+  }
+}
+
+std::uint8_t partTypeOf(char kind) {
+  switch (kind) {
+    case 'D':
+      return PT_VDisk;
+    case 'A':
+      return PT_VAdapter;
+    case 'B':
+      return PT_VBlank;
+    case 'E':
+      return PT_VEmpty;
+    default:
+      return PT_VUnknown;
+  }
+}
+
+std::map<std::pair<std::string, std::string>, PartReader>& readers() {
+  static std::map<std::pair<std::string, std::string>, PartReader> table;
+  return table;
+}
+
+std::int32_t asSigned(std::uint32_t value) { return static_cast<std::int32_t>(value); }
+
+// The number after the first `open` of the line, read as strtoul reads it (a written negative
+// number comes back through its two's complement).
+std::int32_t numberAfter(const std::string& line, std::size_t from) {
+  if (from >= line.size()) return 0;
+  return asSigned(static_cast<std::uint32_t>(std::strtoul(line.c_str() + from, nullptr, 10)));
+}
+
+}  // namespace
+
+void registerPartReader(const std::string& list, const std::string& letters, PartReader reader) {
+  readers()[{list, letters}] = std::move(reader);
+}
+
+const PartReader* findPartReader(const std::string& list, const std::string& letters) {
+  const auto it = readers().find({list, letters});
+  return it == readers().end() ? nullptr : &it->second;
+}
+
+void refuseFile(InFile& file, const std::string& what) {
+  throw damagedSetFile(file.fileName(), file.lineNumber(), what);
+}
+
+std::string escapeViewText(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      out += "^^";
+      ++i;
+    } else if (c == '\r') {
+      out += "&#13;";
+    } else if (c == '\n') {
+      out += "&#10;";
+    } else if (c == '^') {
+      out += "&#94;";
+    } else if (c == '&') {
+      out += "&#38;";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string unescapeViewText(const std::string& text) {
+  static const std::pair<std::string_view, std::string_view> kForms[] = {
+      {"^^", "\r\n"}, {"&#13;", "\r"}, {"&#10;", "\n"}, {"&#94;", "^"}, {"&#38;", "&"}};
+  std::string out;
+  out.reserve(text.size());
+  std::string_view rest(text);
+  while (!rest.empty()) {
+    bool matched = false;
+    for (const auto& [form, value] : kForms) {
+      if (rest.starts_with(form)) {
+        out += value;
+        rest.remove_prefix(form.size());
+        matched = true;
+        break;
+      }
+    }
+    if (!matched) {
+      out += rest.front();
+      rest.remove_prefix(1);
+    }
+  }
+  return out;
+}
+
+// --- Device views
+
+void VModelDevice::saveYourself(OutFile& file) {
+  std::string text;
+  text.reserve(256 + 8 * connections().size());
+  text += "{\nobject_type: ";
+  text += classWord(partType());
+  text += "\nRef_Id: " + refId() + "\n";
+  text += modelKey(partType());
+  text += ' ';
+  PhysicalDevice* model = physicalDevice();
+  if (model) text += model->refId();
+  text += "\niConnections: ";
+  for (VConnection* c : connections()) writeIdList(text, "iConnections: ", c->refId());
+  writeIdList(text, "iConnections: ", "EndOfList");
+  text += "\niDrawer: ";
+  if (drawerView()) text += drawerView()->refId();
+  const Point position = bitmap() ? bitmap()->position() : Point{};
+  const Size size = bitmap() ? bitmap()->size() : Size{};
+  text += "\niBitmap->position().coord1(): " + std::to_string(position.x);
+  text += "\niBitmap->position().coord2(): " + std::to_string(position.y);
+  text += "\niBitmap->size(): " + writePoint({size.width, size.height});
+  text += "\nNetworkRefId: ";
+  if (model && model->network()) text += model->network()->refId();
+  text += "\niRolledUp: ";
+  text += isRolledUp() ? '1' : '0';
+  text += "\n}\n";
+  file.endLine(text);
+}
+
+VDevice* restoreDeviceView(char typeLetter, InFile& file, Canvas& canvas, NetworkImages& set,
+                           ViewRefMaps& maps, std::vector<std::string>& refs) {
+  const char kind = typeLetter == 'M' ? 'U' : typeLetter;
+  const std::uint8_t type = partTypeOf(kind);
+  std::unique_ptr<List<std::string>> lines = file.readObject();
+  if (!isBlockOf(*lines, classWord(type))) {
+    refuseFile(file, std::string("a ") + classWord(type) + " block was expected");
+  }
+  const std::string refId = readString(*lines, "Ref_Id:");
+  const std::string modelRef = readString(*lines, modelKey(type));
+  const std::string networkRef = readString(*lines, "NetworkRefId:");
+  ModelIndex& index = indexOf(maps, set);
+  const auto found = index.devices.find(indexKey(networkRef, kind, modelRef));
+  if (found == index.devices.end() || !kindMatches(kind, found->second->whatClassAmI())) {
+    refuseFile(file, std::string(classWord(type)) + " " + refId + " shows no device of network " +
+                         networkRef + " with Ref_Id " + modelRef);
+  }
+  const Point position{asSigned(readUnsigned(*lines, "iBitmap->position().coord1():")),
+                       asSigned(readUnsigned(*lines, "iBitmap->position().coord2():"))};
+  VModelDevice* view = newDeviceView(*found->second, Point{}, canvas, false);
+  view->setRefId(refId);
+  view->setRolledUpFlag(readInt(*lines, "iRolledUp:") != 0);
+  if (view->bitmap()) view->translate(position - view->bitmap()->position(), 0, false);
+  refs.push_back(readString(*lines, "iDrawer:"));
+  return view;
+}
+
+// --- Cable views
+
+void VConnectionView::saveYourself(OutFile& file) {
+  std::string text;
+  text.reserve(256 + 32 * route().size());
+  text += "{\nobject_type: VConnection\nRef_Id: " + iRefId + "\niConnection: ";
+  if (iConnection) text += iConnection->refId();
+  text += "\niStart: ";
+  if (iStart) text += iStart->refId();
+  text += "\niEnd: ";
+  if (iEnd) text += iEnd->refId();
+  text += "\niName: " + escapeViewText(name());
+  text += "\niNotes: " + escapeViewText(notes());
+  text += "\npoints: " + std::to_string(route().size()) + "\n";
+  for (const Point& p : route()) text += "iLine.point: " + writePoint({p.x, p.y}) + "\n";
+  text += "NetworkRefId: ";
+  if (iConnection && iConnection->network()) text += iConnection->network()->refId();
+  text += "\niRolledUp: ";
+  text += iRolledUp ? '1' : '0';
+  text += "\n}\n";
+  file.endLine(text);
+}
+
+void VConnectionView::setStart(part* start) {
+  iStart = start;
+  if (start) static_cast<VDevice*>(start)->connections().push_back(this);
+}
+
+void VConnectionView::setEnd(part* end) {
+  iEnd = end;
+  if (end) static_cast<VDevice*>(end)->connections().push_back(this);
+}
+
+VConnection* restoreConnectionView(InFile& file, Canvas& canvas, NetworkImages& set,
+                                   ViewRefMaps& maps, std::vector<std::string>& refs) {
+  std::unique_ptr<List<std::string>> lines = file.readObject();
+  if (!isBlockOf(*lines, "VConnection")) refuseFile(file, "a VConnection block was expected");
+  const std::string refId = readString(*lines, "Ref_Id:");
+  const std::string connectionRef = readString(*lines, "iConnection:");
+  const std::string networkRef = readString(*lines, "NetworkRefId:");
+  ModelIndex& index = indexOf(maps, set);
+  const auto found = index.connections.find(indexKey(networkRef, 'C', connectionRef));
+  if (found == index.connections.end()) {
+    refuseFile(file, "VConnection " + refId + " shows no cable of network " + networkRef +
+                         " with Ref_Id " + connectionRef);
+  }
+  // The route: the point lines that follow the count, each "(x,y)".
+  std::vector<Point> route;
+  const std::uint32_t count = readUnsigned(*lines, "points:");
+  findKeyLine(*lines, "points:", {});
+  lines->next();
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::string* line = lines->next();
+    if (!line) break;
+    const std::size_t open = line->find('(');
+    const std::size_t comma = open == std::string::npos ? open : line->find(',', open);
+    if (comma == std::string::npos) break;
+    route.push_back({numberAfter(*line, open + 1), numberAfter(*line, comma + 1)});
+  }
+  if (route.size() < 2 || route.size() != count) {
+    refuseFile(file, "VConnection " + refId + " has no complete route");
+  }
+  refs.push_back(readString(*lines, "iStart:"));
+  refs.push_back(readString(*lines, "iEnd:"));
+  auto* view = new VConnectionView(found->second, nullptr, nullptr, canvas);
+  view->setRefId(refId);
+  view->setRolledUpFlag(readInt(*lines, "iRolledUp:") != 0);
+  view->setName(unescapeViewText(readString(*lines, "iName:")));
+  view->setNotes(unescapeViewText(readString(*lines, "iNotes:")));
+  view->restoreRoute(std::move(route));
+  view->showPortInfo(canvas.managementSet().isLive() ? ViewPreferences::iShowPortInfoLiveMode != 0
+                                                     : ViewPreferences::iShowPortInfoPlanMode != 0);
+  return view;
+}
+
+}  // namespace kovra
