@@ -3,7 +3,9 @@
 #include <unordered_map>
 #include <utility>
 
+#include "canvas/box.h"
 #include "canvas/canvas.h"
+#include "canvas/text.h"
 #include "canvas/vconnview.h"
 #include "canvas/vdevkind.h"
 #include "canvas/venclos.h"
@@ -150,8 +152,40 @@ std::uint8_t partTypeOf(char kind) {
   }
 }
 
-std::map<std::pair<std::string, std::string>, PartReader>& readers() {
-  static std::map<std::pair<std::string, std::string>, PartReader> table;
+// An annotation of the class from the next block; its master's Ref_Id goes into refs.
+template <class Kind>
+part* readAnnotation(InFile& file, Canvas& canvas, std::vector<std::string>& refs) {
+  List<std::string> masters;
+  auto annotation = std::make_unique<Kind>(file, canvas, masters);
+  for (const std::string& ref : masters) refs.push_back(ref);
+  return annotation.release();
+}
+
+using ReaderTable = std::map<std::pair<std::string, std::string>, PartReader>;
+
+// The kinds kept in other files of this library; enclosure views add theirs here or through
+// registerPartReader.
+ReaderTable builtInReaders() {
+  ReaderTable table;
+  table[{"iAnnotations", "T"}] = [](InFile& file, Canvas& canvas, NetworkImages&,
+                                    std::vector<std::string>& refs) -> part* {
+    part* text = readAnnotation<Text>(file, canvas, refs);
+    // A text without text is not restored.
+    if (static_cast<Text*>(text)->text().empty()) {
+      delete text;
+      return nullptr;
+    }
+    return text;
+  };
+  table[{"iAnnotations", "B"}] = [](InFile& file, Canvas& canvas, NetworkImages&,
+                                    std::vector<std::string>& refs) {
+    return readAnnotation<Box>(file, canvas, refs);
+  };
+  return table;
+}
+
+ReaderTable& readers() {
+  static ReaderTable table = builtInReaders();
   return table;
 }
 

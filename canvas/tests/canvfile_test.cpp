@@ -11,7 +11,9 @@
 #include <set>
 #include <sstream>
 
+#include "canvas/box.h"
 #include "canvas/tests/canvastest.h"
+#include "canvas/text.h"
 #include "canvas/vconnview.h"
 #include "canvas/vdevkind.h"
 #include "canvas/viewfile.h"
@@ -134,6 +136,17 @@ class SetFiles : public CanvasFixture {
     named->setName("loop A");
     named->setNotes("first line\r\nsecond ^^ line & more");
     cable(d2, 2, a, 2);
+    // A text following a disk, a text following that text, a box following the adapter.
+    auto* note = new Text("first disk", {300, 140}, *canvas, false, Text::Entry::none);
+    auto* remark = new Text("and its note", {300, 170}, *canvas, false, Text::Entry::none);
+    auto* frame = new Box({60, 60}, *canvas, false);
+    for (Annotation* annotation : {static_cast<Annotation*>(remark), static_cast<Annotation*>(note),
+                                   static_cast<Annotation*>(frame)}) {
+      canvas->visibleStore().addAnnotationShown(*annotation);
+    }
+    note->setMaster(d1);
+    remark->setMaster(note);
+    frame->setMaster(a);
     set().resolveStorageNetworks();
     canvas->growToFit();
   }
@@ -167,6 +180,13 @@ TEST_F(SetFiles, APlanSavesOpensAndSavesToTheSameBytes) {
   EXPECT_EQ(named->end(), other.visibleStore().bitmaps()[2]);
   EXPECT_EQ(static_cast<VDevice*>(named->end())->center(), (Point{300, 40}));
   EXPECT_EQ(static_cast<VDevice*>(other.visibleStore().bitmaps()[1])->connections().size(), 2u);
+  ASSERT_EQ(other.visibleStore().annotations().size(), 3u);
+  auto* remark = static_cast<Annotation*>(other.visibleStore().annotations()[0]);
+  auto* note = static_cast<Annotation*>(other.visibleStore().annotations()[1]);
+  auto* frame = static_cast<Annotation*>(other.visibleStore().annotations()[2]);
+  EXPECT_EQ(remark->master(), note) << "resolved although the master comes later in the file";
+  EXPECT_EQ(note->master(), other.visibleStore().bitmaps()[1]);
+  EXPECT_EQ(frame->master(), other.visibleStore().bitmaps()[0]);
   EXPECT_EQ(other.msFileName(), first);
   EXPECT_EQ(other.openCase(), 0);
 
