@@ -89,6 +89,7 @@ void Canvas::resolveViewReferences(ViewRefMaps& maps) {
       } else {
         cable->setEnd(end);
       }
+      static_cast<VDevice*>(end)->connections().push_back(cable);
     }
   }
   for (const std::vector<ViewRefs>* kind : {&maps.drawers, &maps.quads}) {

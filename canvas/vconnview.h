@@ -142,9 +142,6 @@ class VConnectionView : public VConnectionProps {
   const GPolyline* secondBand() const { return iBand2.get(); }
 
   // --- what a file read needs (vstanza.cpp)
-  // An end found after the whole file was read: the view joins that device view's connections.
-  void setStart(part* start);
-  void setEnd(part* end);
   // The route exactly as a file stored it (at least two points), and the flag before any store
   // holds the view.
   void restoreRoute(std::vector<Point> points) { setRoutePoints(std::move(points)); }

@@ -340,16 +340,6 @@ void VConnectionView::saveYourself(OutFile& file) {
   file.endLine(text);
 }
 
-void VConnectionView::setStart(part* start) {
-  iStart = start;
-  if (start) static_cast<VDevice*>(start)->connections().push_back(this);
-}
-
-void VConnectionView::setEnd(part* end) {
-  iEnd = end;
-  if (end) static_cast<VDevice*>(end)->connections().push_back(this);
-}
-
 VConnection* restoreConnectionView(InFile& file, Canvas& canvas, NetworkImages& set,
                                    ViewRefMaps& maps, std::vector<std::string>& refs) {
   std::unique_ptr<List<std::string>> lines = file.readObject();
