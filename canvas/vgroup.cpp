@@ -123,6 +123,7 @@ void VGroup::showProperties(Point p, bool planMode) {
   }
   part* clicked = partUnder(p);
   if (clicked && isAnnotationType(clicked->partType())) showAnnotationProperties(*clicked);
+  if (clicked && !isAnnotationType(clicked->partType())) showDeviceProperties(*clicked, planMode);
 }
 
 void VGroup::showPopupMenu(Point p) {}

@@ -42,6 +42,9 @@ class VGroup : public part {
   // The properties window over the selected annotations of the clicked one's kind; the selected
   // parts of other kinds are deselected first.
   void showAnnotationProperties(part& clicked);
+  // The properties window over the selected adapters, disks or cables of the clicked one's kind
+  // (one selection proxy); the selected parts of other kinds are unmarked meanwhile.
+  void showDeviceProperties(part& clicked, bool planMode);
 
   // --- part operations
   PartType partType() const override { return PT_VGroup; }

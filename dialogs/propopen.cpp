@@ -38,13 +38,13 @@ class WaitPointer {
 template <class Window, class Iface>
 void openDeviceWindow(Iface& iface, QWidget* mainWindow, bool planMode, QPoint near,
                       void (Window::*setIface)(Iface*), std::uint32_t title, std::uint32_t text,
-                      std::uint32_t failure) {
+                      std::uint32_t failure, const QString& windowTitle) {
   if (mainWindowBusy()) return;
   WaitPointer wait;
   if (!planMode && !iface.gatheredFullAttrs()) {
     refreshWithMessage(mainWindow, title, text, failure, [&iface] { iface.refresh(); });
   }
-  Window window(mainWindow);
+  Window window(mainWindow, windowTitle.isEmpty() ? Window::defaultTitle() : windowTitle);
   (window.*setIface)(&iface);
   window.initializePart();
   window.planMode.setState(planMode ? 1 : 0);
@@ -55,21 +55,21 @@ void openDeviceWindow(Iface& iface, QWidget* mainWindow, bool planMode, QPoint n
 }  // namespace
 
 void showAdapterProperties(VAdapterPropertiesInterface& adapter, QWidget* mainWindow, bool planMode,
-                           QPoint near) {
+                           QPoint near, const QString& title) {
   openDeviceWindow<AdapterPropWin>(adapter, mainWindow, planMode, near,
                                    &AdapterPropWin::setVAdapterPropertiesInterface, 15593, 15591,
-                                   15592);
+                                   15592, title);
 }
 
-void showDiskProperties(VDiskInterfaceProxy& disk, QWidget* mainWindow, bool planMode,
-                        QPoint near) {
+void showDiskProperties(VDiskInterfaceProxy& disk, QWidget* mainWindow, bool planMode, QPoint near,
+                        const QString& title) {
   openDeviceWindow<DiskPropWin>(disk, mainWindow, planMode, near, &DiskPropWin::setVDiskProxy,
-                                15596, 15594, 15595);
+                                15596, 15594, 15595, title);
 }
 
 void showConnectionProperties(VConnectionPropertiesInterface& cable, QWidget* mainWindow,
-                              bool planMode, QPoint near) {
-  InfoConn window(mainWindow);
+                              bool planMode, QPoint near, const QString& title) {
+  InfoConn window(mainWindow, title.isEmpty() ? InfoConn::defaultTitle() : title);
   window.setVConnectionPropertiesInterface1This(&cable);
   window.planMode.setState(planMode ? 1 : 0);
   window.initializePart();

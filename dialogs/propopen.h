@@ -6,6 +6,7 @@
 // or disk while the main window is busy. Each returns when its window has closed. GUI thread.
 
 #include <QPoint>
+#include <QString>
 
 class QWidget;
 
@@ -15,10 +16,12 @@ class VAdapterPropertiesInterface;
 class VDiskInterfaceProxy;
 class VConnectionPropertiesInterface;
 
+// An empty title is the window's own (a selection passes its own).
 void showAdapterProperties(VAdapterPropertiesInterface& adapter, QWidget* mainWindow, bool planMode,
-                           QPoint near);
-void showDiskProperties(VDiskInterfaceProxy& disk, QWidget* mainWindow, bool planMode, QPoint near);
+                           QPoint near, const QString& title = {});
+void showDiskProperties(VDiskInterfaceProxy& disk, QWidget* mainWindow, bool planMode, QPoint near,
+                        const QString& title = {});
 void showConnectionProperties(VConnectionPropertiesInterface& cable, QWidget* mainWindow,
-                              bool planMode, QPoint near);
+                              bool planMode, QPoint near, const QString& title = {});
 
 }  // namespace kovra

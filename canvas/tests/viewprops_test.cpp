@@ -27,6 +27,7 @@
 #include "core/attrtypes.h"
 #include "core/attrvocab.h"
 #include "dialogs/builder.h"
+#include "dialogs/dkprop.h"
 #include "dialogs/infoconn.h"
 #include "dialogs/testing/modaldriver.h"
 #include "events/eventlog.h"
@@ -557,6 +558,32 @@ TEST_F(GroupProperties, AnAdapterGroupSetsTheHostOfEveryAdapter) {
   for (part* p : adapters) EXPECT_EQ(static_cast<VAdapter*>(p)->host(), "two.example");
   EXPECT_EQ(group.hostNames(), set().hostNames());
   EXPECT_EQ(AdapterGroup({}).hostNames(), StringColl{resourceText(15559)});
+}
+
+TEST_F(GroupProperties, PropertiesOfASelectionEditTheClickedKindAndUnmarkTheOthersMeanwhile) {
+  PartCollection disks = plannedDisks(2);
+  auto* adapter = new IntController(set());
+  VModelDevice* adapterView = newDeviceView(*adapter, {400, 300}, *canvas, false);
+  canvas->visibleStore().addBitmapShown(*adapterView);
+  canvas->selection().select(PartCollection{disks[0], disks[1], adapterView});
+  ModalDriver driver;
+  bool adapterMarkedMeanwhile = true;
+  driver.then([&](QDialog& d) {
+    adapterMarkedMeanwhile = adapterView->isSelected();
+    auto* location = findControl<QLineEdit>(&d, DiskPropWin::kLocation);
+    ASSERT_NE(location, nullptr);
+    location->setText("shelf 9");
+    findControl<QPushButton>(&d, DiskPropWin::kOkButton)->click();
+  });
+  canvas->selection().showProperties(disks[1]->center(), true);
+  ASSERT_EQ(driver.opened().size(), 1u);
+  EXPECT_EQ(driver.opened()[0].className, "kovra::DiskPropWin");
+  EXPECT_EQ(driver.opened()[0].title,
+            (DiskPropWin::defaultTitle() + qtext(15550) + "2" + qtext(15552)).toStdString());
+  EXPECT_FALSE(adapterMarkedMeanwhile);
+  EXPECT_TRUE(adapterView->isSelected());
+  EXPECT_EQ(canvas->selection().count(), 3);
+  for (part* p : disks) EXPECT_EQ(disk(p).location(), "shelf 9");
 }
 
 }  // namespace
