@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -14,6 +15,7 @@
 #include <filesystem>
 
 #include "app/about.h"
+#include "app/appbridge.h"
 #include "app/catmenu.h"
 #include "app/cmdline.h"
 #include "app/help.h"
@@ -24,6 +26,12 @@
 #include "app/shipped.h"
 #include "app/shutdown.h"
 #include "canvas/canvas.h"
+#include "dialogs/modal.h"
+#include "events/eventlog.h"
+#include "events/ui/autorfr.h"
+#include "events/ui/eventmon.h"
+#include "events/ui/evmsg.h"
+#include "events/ui/winlock.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
@@ -65,10 +73,23 @@ AppWindow::AppWindow(const std::vector<std::string>& arguments, const std::strin
   iCanvas->setPreferenceSource([this] { return canvasPreferences(*iSettings); });
   iCanvas->loadPreferences();
   iCanvas->setAppPlanMode(iPlanMode);
+  iCanvas->setQuestionHandler(
+      [this](int title, int question) { return askYesNo(this, text(title), text(question)); });
+
+  // Every modal window registers with the window lock, unless a test watches them itself.
+  WindowLockManager& locks = WindowLockManager::instance();
+  if (modalLockHook() == nullptr) {
+    installModalLockHook(&locks);
+    iInstalledLock = true;
+  }
+  locks.setMainWindow(this, [this] { return iDiscoveryRunning.load(); });
+  iBridge = std::make_shared<NotificationBridge>(this);
+  managementSet().addObserver(*iBridge);
+  eventLog::instance().addObserver(*iBridge);
 
   if (!iPlanMode) iForwardEvents = iSettings->iDefaultForwardEvents != 0;
 
-  setCommandAction(190, [this] { close(); });
+  registerCommands();
   setCommandAction(610, [this] { showAbout(); });
   installLaunchers(*this);
   buildPalette();
@@ -102,7 +123,21 @@ AppWindow::AppWindow(const std::vector<std::string>& arguments, const std::strin
 }
 
 AppWindow::~AppWindow() {
+  ITrace::write("AppWindow::~AppWindow()");
   if (iShutDownHandler) iShutDownHandler->stopHandlingEventsFor(this);
+  eventLog::instance().removeObserver(*iBridge);
+  managementSet().removeObserver(*iBridge);
+  iBridge->detach();
+  // A discovery still running reports into a set that is about to go.
+  if (managementSet().isOpened()) managementSet().killDiscover();
+  managementSet().waitForDiscovery();
+  // The notification windows go before the window they report to.
+  delete iAutoRefreshMessage.data();
+  delete iEventMessage.data();
+  delete iEventMonitor.data();
+  WindowLockManager& locks = WindowLockManager::instance();
+  locks.setMainWindow(nullptr, {});
+  if (iInstalledLock) installModalLockHook(nullptr);
   iCategoryMenuHandlers.clear();
   DefaultSettings::install(nullptr);
   iCanvas.reset();
@@ -172,6 +207,11 @@ void AppWindow::showAbout() {
 }
 
 bool AppWindow::command(int id) {
+  if (iCanvas->toolMode() == TM_Connecting) cancelCanvasAction();
+  if (id >= 1200 && id <= 1699) {
+    addType(id);
+    return true;
+  }
   auto found = iCommandActions.find(sharedCommand(id));
   if (found != iCommandActions.end()) {
     try {
@@ -259,9 +299,32 @@ CanvasPreferences canvasPreferences(const DefaultSettings& s) {
 }
 
 void AppWindow::closeEvent(QCloseEvent* event) {
+  // The title bar's close asks about the open set as Exit does; declined, the window stays.
+  if (!iExiting && !closeSetAsking()) {
+    event->ignore();
+    return;
+  }
   if (iHelpWindow) iHelpWindow->close();
   QMainWindow::closeEvent(event);
-  if (event->isAccepted()) emit closed();
+  if (event->isAccepted()) Q_EMIT closed();
+}
+
+// Escape and Delete first end what the mouse was doing; then Escape goes back to selecting and
+// Delete deletes the selection.
+void AppWindow::keyPressEvent(QKeyEvent* event) {
+  const int key = event->key();
+  if (key != Qt::Key_Escape && key != Qt::Key_Delete) {
+    QMainWindow::keyPressEvent(event);
+    return;
+  }
+  const ToolMode before = iCanvas->toolMode();
+  cancelCanvasAction();
+  if (iCanvas->toolMode() != before) return;
+  if (key == Qt::Key_Escape && before != TM_Select) {
+    toolCommand(53, 0);
+    return;
+  }
+  QMainWindow::keyPressEvent(event);
 }
 
 }  // namespace kovra

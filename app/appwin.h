@@ -8,6 +8,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -15,6 +16,8 @@
 #include <vector>
 
 #include "app/settings.h"
+#include "events/ui/evhost.h"
+#include "platform/notifier.h"
 
 class QAction;
 class QActionGroup;
@@ -39,7 +42,7 @@ CanvasPreferences canvasPreferences(const DefaultSettings& settings);
 // answer themselves.
 int sharedCommand(int id);
 
-class AppWindow : public QMainWindow {
+class AppWindow : public QMainWindow, public EventWindowHost {
   Q_OBJECT
  public:
   static constexpr int windowId = 11;
@@ -53,7 +56,11 @@ class AppWindow : public QMainWindow {
                      const std::string& profile = profileFileName());
   ~AppWindow() override;
 
-  // Runs the command of a menu entry, tool button or accelerator; always answers true.
+  // Closes the set without a question and then the window (a stop signal).
+  void closeWithoutAsking();
+
+  // Runs the command of a menu entry, tool button or accelerator; always answers true. A
+  // half-drawn cable is given up first.
   bool command(int id);
   // Gives a command its action, which also makes its entries and buttons usable from the next
   // mode switch on. Later parts of the window add theirs here.
@@ -91,23 +98,95 @@ class AppWindow : public QMainWindow {
   // Scrolls the drawing so that the point is in the middle of the visible area.
   void centerCanvasOn(int x, int y);
 
+  // --- File commands (filecmd.cpp)
+  // Where a file command asks for a name: the owner, the dialog's title and OK text and the name
+  // it starts with (a folder and "*.EXT"); an empty answer is Cancel. A file dialog by default;
+  // tests give their own.
+  using FileChooser = std::function<std::string(QWidget* owner, const QString& title,
+                                                const QString& okText, const std::string& initial)>;
+  void setFileChooser(FileChooser chooser) { iFileChooser = std::move(chooser); }
+  // The file last read or written through a file dialog (or its folder after New).
+  const std::string& currentFileName() const { return iCurrentFileName; }
+  void setCurrentFileName(const std::string& name) { iCurrentFileName = name; }
+  // The extension of set files in the window's mode: "KPS" or "KLS".
+  std::string modeExtension() const { return iPlanMode ? "KPS" : "KLS"; }
+
+  // --- Notifications and discovery (appnotify.cpp)
+  // The window events of a discovery's progress window and the main window's own.
+  enum DiscoverEvent : int {
+    ID_DISCOVER_STARTED = 1884,
+    ID_TOPOLOGY_EVENT = 1893,
+    ID_LOGICAL_DISK_EVENT = 1894,
+    ID_ERROR_LOG_EVENT = 1895,
+  };
+  // The main window's handler of its own discovery events; false for any other event.
+  bool dispatchDiscoverEvent(int event);
+  QWidget* hostWindow() override { return this; }
+  std::string progressMessage() const override;
+  bool gatherFullAttrs() const override;
+  void discoverComplete() override;
+  void discoverKilled() override;
+  void killDiscover() override;
+  void postTopologyEvent() override;
+  void locateDevice(const std::string& deviceId) override;
+  void discoverError();
+  void discoverCompleteWithEvents();
+  void updateDiscoverMenu();
+  // Ends a half-done mouse gesture on the canvas before a window pops up.
+  void cancelCanvasAction();
+  // Opens the event monitor, or brings the open one forward; the event picture is reset.
+  void showEventMonitor();
+  int eventIconId() const { return iEventIconId; }
+
   // Members the command and notification half of the window shares.
   bool iHelpAvailable = true;
   bool iForwardEvents = false;
-  int iEventStatusPicture = 8201;
-  int iAutoRefreshSeconds = 35;
-  bool iAutoRefreshPending = false;
-  bool iDiscoveryRunning = false;
-  bool iGatheredFullAttrs = true;
-  unsigned long iDiscoverId = 0;
+  std::atomic<int> iEventIconId{8201};
+  bool iLastDiscoverFull = true;
 
- signals:
+ Q_SIGNALS:
   void closed();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  class NotificationBridge;
+  // The notification observer's work, on the notifying thread.
+  void notified(const INotificationEvent& event);
+  // Runs on the GUI thread: now when called there, else queued.
+  void onGui(std::function<void()> work);
+  void forwardToProgressWindow(int event, bool send);
+  void clearDiscoveryFlags();
+  void processingCompleteWithEvents();
+  void agentChange(int event, const char* closingTrace, const char* postingTrace);
+  void changeEventIcon(int picture, const char* trace);
+  void discoverStarted();
+  void changeEvent(const char* name, const char* first, const char* creation);
+  void startAutoRefresh();
+  void endOfCountdown();
+  void processDiscover();
+  void endOfDiscovery(const char* function, const char* calling);
+
+  // Command dispatch (appcmd.cpp).
+  void registerCommands();
+  void addType(int id);
+  void toolCommand(int id, int mode);
+  void discoverCommand(int id);
+  void toggleForwarding();
+  void toggleToolBar(int id);
+  void closeAutoRefresh();
+
+  // File commands (filecmd.cpp).
+  void newCommand();
+  void closeCommand();
+  void exitCommand();
+  void pictureCommand(int id);
+  bool closeSetAsking();
+  std::string chooseFile(const QString& title, const QString& okText, const std::string& ext,
+                         int helpPanel);
+
   void buildMenus();
   void buildToolBars();
   void buildPalette();
@@ -116,7 +195,6 @@ class AppWindow : public QMainWindow {
   void openCommandLineFile();
   void setUpHelp();
   void showAbout();
-  void showOverview();
   void enable(int id, bool on);
   void enable(std::initializer_list<int> ids, bool on);
   void check(int id, bool on);
@@ -134,6 +212,11 @@ class AppWindow : public QMainWindow {
   std::unique_ptr<HelpWindow> iHelpWindow;
   std::vector<std::unique_ptr<CategoryMenuHandler>> iCategoryMenuHandlers;
   std::unique_ptr<ShutDownHandler> iShutDownHandler;
+  std::shared_ptr<NotificationBridge> iBridge;
+  bool iInstalledLock = false;
+  bool iExiting = false;
+  FileChooser iFileChooser;
+  std::string iCurrentFileName;
 
   QToolBar* iToolBar = nullptr;
   QToolBar* iPaletteBar = nullptr;

@@ -9,6 +9,7 @@
 #include <strings.h>
 
 #include "app/appwin.h"
+#include "canvas/viewprefs.h"
 #include "mset/netimage.h"
 #include "platform/restext.h"
 #include "platform/trace.h"
@@ -93,15 +94,15 @@ std::vector<CategoryEntry> categoryEntries(int tool, const std::string& current)
   return entries;
 }
 
-std::string categoryDefault(const AppWindow& window, int base) {
-  // The placing tools take the program defaults until a set gives its own.
-  const DefaultSettings& s = window.settings();
+std::string categoryDefault(const AppWindow&, int base) {
+  // The canvas's defaults: the settings' when a set starts, the file's when one is read, and
+  // what the add-type commands chose since.
   switch (base) {
-    case 1200: return s.iDefaultAdapter;
-    case 1300: return s.iDefaultBoxColor;
-    case 1400: return s.iDefaultDrawer;
-    case 1500: return s.iDefaultDisk;
-    case 1600: return s.iDefaultCable;
+    case 1200: return ViewPreferences::iMSDefaultAdapterType;
+    case 1300: return ViewPreferences::iMSDefaultBoxColor;
+    case 1400: return ViewPreferences::iMSDefaultDrawerType;
+    case 1500: return ViewPreferences::iMSDefaultDiskType;
+    case 1600: return ViewPreferences::iMSDefaultCableType;
     default: return std::string();
   }
 }

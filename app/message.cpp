@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "dialogs/modal.h"
+#include "events/ui/winlock.h"
 
 namespace kovra {
 
@@ -16,8 +17,11 @@ int runBox(QWidget* owner, QMessageBox::Icon icon, const QString& title, const Q
   return runModal(box, owner, 0);
 }
 
-// A test drives the boxes through the modal opener's hook; only then may an unseen box run.
-bool mustNotWait() { return windowsAreUnseen() && modalLockHook() == nullptr; }
+// A test drives the boxes through a modal hook of its own; only then may an unseen box run.
+bool mustNotWait() {
+  ModalLockHook* hook = modalLockHook();
+  return windowsAreUnseen() && (hook == nullptr || hook == &WindowLockManager::instance());
+}
 
 }  // namespace
 
@@ -43,6 +47,16 @@ bool askYesNo(QWidget* owner, const QString& title, const QString& text) {
   }
   return runBox(owner, QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No) ==
          QMessageBox::Yes;
+}
+
+bool askOkCancel(QWidget* owner, const QString& title, const QString& text) {
+  if (mustNotWait()) {
+    std::fprintf(stderr, "%s: %s (answered Cancel)\n", title.toLocal8Bit().constData(),
+                 text.toLocal8Bit().constData());
+    return false;
+  }
+  return runBox(owner, QMessageBox::Question, title, text, QMessageBox::Ok | QMessageBox::Cancel) ==
+         QMessageBox::Ok;
 }
 
 }  // namespace kovra

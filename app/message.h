@@ -14,6 +14,9 @@ void showMessage(QWidget* owner, const QString& title, const QString& text);
 // A question with Yes and No; true for Yes. Unseen (offscreen): No.
 bool askYesNo(QWidget* owner, const QString& title, const QString& text);
 
+// A question with OK and Cancel; true for OK. Unseen: Cancel.
+bool askOkCancel(QWidget* owner, const QString& title, const QString& text);
+
 // True where windows cannot be seen, so nothing may wait for the user.
 bool windowsAreUnseen();
 

@@ -37,7 +37,7 @@ class RulesLoadProgressWindow : public QDialog, public RulesLoadProgress {
   // The text shown for a percentage: two digits at least, then " %".
   static QString percentTextOf(int percent);
 
- public slots:
+ public Q_SLOTS:
   void reject() override;  // the user cannot close it while the rules are read
 
  private:

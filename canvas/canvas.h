@@ -29,6 +29,7 @@
 #include "mset/netimage.h"
 
 class InFile;
+class QImage;
 class QWidget;
 class RuleSet;
 
@@ -158,6 +159,16 @@ class Canvas : public MouseHandler {
   void setQuestionHandler(std::function<bool(int title, int text)> handler) {
     iQuestionHandler = std::move(handler);
   }
+
+  // --- Pictures (canvpict.cpp)
+  // Writes the drawing as a picture file: type 170 a GIF, any other a BMP. A name whose last
+  // component has no "." gets ".GIF" or ".BMP" (the caller's string too). The file is replaced
+  // only once complete; IException with the reason otherwise.
+  void exportPicture(std::string& fileName, int type);
+  // The whole drawing with the page boundaries, for the overview; the selection is empty after.
+  QImage captureDrawing();
+  // The drawing's layer lists (not the grid) over the background, the full extent.
+  QImage renderDrawing(bool withPageBoundaries) const;
 
   // --- Mouse (canvmouse.cpp): the tools
   bool handleMouseClick(const MouseClickEvent& event) override;

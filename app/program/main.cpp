@@ -37,14 +37,14 @@ void catchStopSignals() {
   ::sigaction(SIGTERM, &action, nullptr);
 }
 
-// A stop signal becomes a close of the main window on the GUI thread.
-void closeOnStopSignals(QWidget& window) {
+// A stop signal closes the set without a question and then the main window, on the GUI thread.
+void closeOnStopSignals(kovra::AppWindow& window) {
   if (signalPipe[0] < 0) return;
   auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &window);
   QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
     char byte;
     [[maybe_unused]] ssize_t n = ::read(signalPipe[0], &byte, 1);
-    window.close();
+    window.closeWithoutAsking();
   });
 }
 

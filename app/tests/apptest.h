@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "app/settings.h"
 #include "mset/netimage.h"
 #include "rules/ruleset.h"
 
@@ -39,6 +40,13 @@ inline std::filesystem::path testFolder() {
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   return folder;
+}
+
+// A profile in the folder whose rules folder is the shipped one.
+inline std::string profileWithRules(const std::filesystem::path& folder) {
+  std::string profile = (folder / "kovra.ini").string();
+  writeRulesDirectory(profile, std::filesystem::path(kShippedRules).parent_path().string());
+  return profile;
 }
 
 }  // namespace kovra::test

@@ -21,12 +21,7 @@ namespace {
 
 QString text(std::uint32_t id) { return QString::fromStdString(resourceText(id)); }
 
-// A profile in the test's folder whose rules folder is the shipped one.
-std::string profileWithRules(const std::filesystem::path& folder) {
-  std::string profile = (folder / "kovra.ini").string();
-  writeRulesDirectory(profile, std::filesystem::path(test::kShippedRules).parent_path().string());
-  return profile;
-}
+using test::profileWithRules;
 
 std::vector<int> idsOn(QToolBar* bar) {
   std::vector<int> ids;

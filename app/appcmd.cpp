@@ -1,0 +1,192 @@
+// The main window's command table: the canvas tools, view switches, tool bars, overview,
+// discovery, event monitor, event forwarding and the add-type commands. The file commands are in
+// filecmd.cpp. GUI thread.
+
+#include <QAction>
+#include <QApplication>
+#include <QScrollArea>
+#include <QStatusBar>
+#include <QToolBar>
+#include <algorithm>
+
+#include "app/appwin.h"
+#include "app/catmenu.h"
+#include "app/message.h"
+#include "app/overview.h"
+#include "canvas/canvas.h"
+#include "canvas/viewprefs.h"
+#include "dialogs/modal.h"
+#include "events/ui/autorfr.h"
+#include "events/ui/eventmon.h"
+#include "events/ui/winlock.h"
+#include "mset/netimage.h"
+#include "platform/exception.h"
+#include "platform/restext.h"
+#include "platform/trace.h"
+
+namespace kovra {
+
+namespace {
+
+QString text(std::uint32_t id) { return QString::fromStdString(resourceText(id)); }
+
+// The long work of a command runs under the wait pointer; the default one comes back after it,
+// also when the work fails.
+class WaitPointer {
+ public:
+  explicit WaitPointer(QWidget* window) : iWindow(window) { iWindow->setCursor(Qt::WaitCursor); }
+  ~WaitPointer() { iWindow->unsetCursor(); }
+
+ private:
+  QWidget* iWindow;
+};
+
+}  // namespace
+
+void AppWindow::registerCommands() {
+  const std::pair<int, int> tools[] = {{53, 0}, {18, 1}, {17, 3}, {19, 4},
+                                       {54, 5}, {55, 6}, {49, 7}};
+  for (const auto& [id, mode] : tools)
+    setCommandAction(id, [this, id = id, mode = mode] { toolCommand(id, mode); });
+  setCommandAction(105, [this] { newCommand(); });
+  setCommandAction(130, [this] { closeCommand(); });
+  setCommandAction(190, [this] { exitCommand(); });
+  setCommandAction(170, [this] { pictureCommand(170); });
+  setCommandAction(175, [this] { pictureCommand(175); });
+  setCommandAction(315, [this] {
+    QImage picture;
+    try {
+      WaitPointer wait(this);
+      picture = iCanvas->captureDrawing();
+    } catch (const IException&) {
+      showMessage(this, text(15200), text(16642));
+      return;
+    }
+    CanvasOverviewWindow overview(this, picture, [this](int x, int y) { centerCanvasOn(x, y); });
+    runModal(overview, this, 1);
+    iCanvas->drawPageBoundaries(iCanvas->showPageBoundaries(), true);
+  });
+  setCommandAction(325, [this] {
+    iCanvas->drawPageBoundaries(!iCanvas->showPageBoundaries(), true);
+    check(325, iCanvas->showPageBoundaries());
+  });
+  setCommandAction(326, [this] {
+    setShowDrawers(!showDrawers());
+    check(326, showDrawers());
+  });
+  setCommandAction(335, [this] {
+    iCanvas->setSnapToGrid(iCanvas->snapToGrid() ? 0 : 1);
+    check(335, iCanvas->snapToGrid() != 0);
+  });
+  setCommandAction(340, [this] {
+    iCanvas->setShowGrid(iCanvas->showGrid() ? 0 : 1);
+    check(340, iCanvas->showGrid() != 0);
+  });
+  setCommandAction(345, [this] { toggleToolBar(345); });
+  setCommandAction(350, [this] { toggleToolBar(350); });
+  for (int id : {404, 410, 412}) setCommandAction(id, [this, id] { discoverCommand(id); });
+  setCommandAction(505, [this] { showEventMonitor(); });
+  setCommandAction(510, [this] { toggleForwarding(); });
+}
+
+void AppWindow::toolCommand(int id, int mode) {
+  setToolMode(mode);
+  if (QAction* action = commandAction(id)) action->setChecked(true);
+  const QString help = text(30000 + id);
+  iCanvas->drawingArea().setStatusTip(help);
+  statusBar()->showMessage(help);
+}
+
+// The hundreds choose the category, the rest is the 1-based place in its list; the name there
+// becomes the default the next placed object of that kind takes.
+void AppWindow::addType(int id) {
+  const int base = id / 100 * 100;
+  const std::size_t position = static_cast<std::size_t>(id - base);
+  if (base < 1200 || base > 1600 || position == 0) return;
+  const std::vector<std::string> list = categoryList(base);
+  if (position > list.size()) return;
+  const std::string& name = list[position - 1];
+  switch (base) {
+    case 1200: ViewPreferences::iMSDefaultAdapterType = name; break;
+    case 1300: ViewPreferences::iMSDefaultBoxColor = name; break;
+    case 1400: ViewPreferences::iMSDefaultDrawerType = name; break;
+    case 1500: ViewPreferences::iMSDefaultDiskType = name; break;
+    case 1600: ViewPreferences::iMSDefaultCableType = name; break;
+  }
+}
+
+// A tool bar is hidden or shown again where it stood; the first comes back in front of the
+// second.
+void AppWindow::toggleToolBar(int id) {
+  if (id == 345) {
+    iPaletteBar->setVisible(!iPaletteBar->isVisible());
+    check(345, iPaletteBar->isVisible());
+    return;
+  }
+  if (iToolBar->isVisible()) {
+    iToolBar->hide();
+    check(350, false);
+    return;
+  }
+  iToolBar->show();
+  check(350, true);
+}
+
+void AppWindow::closeAutoRefresh() {
+  if (AutoRfrMsg* message = iAutoRefreshMessage.data()) {
+    message->stopCountdown();
+    message->closeByProgram();
+  }
+  iAutoRefreshPending = false;
+}
+
+void AppWindow::discoverCommand(int id) {
+  if (id != 412) closeAutoRefresh();
+  if (iDiscoveryRunning) return;
+  const bool full = id != 404;
+  const bool pollFirst = id == 412;
+  // Running only once the discovery has really started: a refused start leaves the window free.
+  if (managementSet().discover(full, pollFirst) == NetworkImages::DiscoverId()) {
+    ITrace::write(" AppWindow - the discovery did not start");
+    WindowLockManager::instance().unlockTopWindow();
+    return;
+  }
+  iDiscoveryRunning = true;
+}
+
+void AppWindow::showEventMonitor() {
+  eventmon* monitor = iEventMonitor.data();
+  if (monitor == nullptr) {
+    // Along the bottom of the drawing's visible part: 100 high, at least 300 wide.
+    const Rect visible = iCanvas->visibleRect();
+    const int width = std::max(visible.width(), 300);
+    const QRect client = centralWidget() ? centralWidget()->geometry() : rect();
+    const QPoint bottomLeft = mapToGlobal(QPoint(client.left(), client.bottom() - 16));
+    monitor = new eventmon(*this);
+    monitor->setAttribute(Qt::WA_DeleteOnClose, true);
+    monitor->setGeometry(bottomLeft.x(), bottomLeft.y() - 100, width, 100);
+    iEventMonitor = monitor;
+  }
+  if (monitor->isMinimized()) monitor->showNormal();
+  monitor->show();
+  monitor->raise();
+  if (iEventIconId != 8201) changeEventIcon(8201, nullptr);
+}
+
+void AppWindow::toggleForwarding() {
+  const bool was = iForwardEvents;
+  iForwardEvents = !was;
+  iSettings->iDefaultForwardEvents = iForwardEvents ? 1 : 0;
+  iSettings->save();
+  if (iForwardEvents && managementSet().isOpened() &&
+      managementSet().pollingTime() == resourceText(12535)) {
+    managementSet().setPollingTime(resourceText(12530));
+    eventLog::instance().add(LoggedEvent(42, "Event Polling Time Interval set to 15 seconds", ""));
+    enable(404, false);
+  }
+  check(510, iForwardEvents);
+  check(8212, iForwardEvents);
+  if (was && !iForwardEvents) showMessage(this, text(14193), text(14194));
+}
+
+}  // namespace kovra

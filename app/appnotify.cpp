@@ -1,0 +1,330 @@
+// What discovery, the event poller, the event log and the countdown tell the main window. The
+// observer runs on the notifying thread and does no more than post (or, on the GUI thread, call)
+// the reaction; every window is touched on the GUI thread only.
+//
+// The discovery's progress events are queued to the main window in the order they come and
+// handed to the progress window there. The start event is queued ahead of them and opens the
+// progress window before the window's modal run takes the next one, so the discovery thread
+// never has to wait for the window to exist.
+
+#include <QAction>
+#include <QApplication>
+#include <QThread>
+
+#include "app/appwin.h"
+#include "app/appbridge.h"
+#include "app/pictures.h"
+#include "canvas/canvas.h"
+#include "dialogs/modal.h"
+#include "events/eventlog.h"
+#include "events/ui/autorfr.h"
+#include "events/ui/autotimer.h"
+#include "events/ui/discprog.h"
+#include "events/ui/evmsg.h"
+#include "events/ui/winlock.h"
+#include "mset/netimage.h"
+#include "platform/exception.h"
+#include "platform/trace.h"
+
+namespace kovra {
+
+void AppWindow::onGui(std::function<void()> work) {
+  if (QThread::currentThread() == thread()) {
+    work();
+    return;
+  }
+  QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+}
+
+// Posted events go through the main window's queue, behind the start event; sent ones (from the
+// GUI thread, inside processing) reach the progress window at once.
+void AppWindow::forwardToProgressWindow(int event, bool send) {
+  auto deliver = [this, event] {
+    if (discoverProgressWindow* window = iDiscoverWindow.data())
+      window->dispatchDiscoverEvent(event);
+  };
+  if (send && QThread::currentThread() == thread()) {
+    deliver();
+    return;
+  }
+  QMetaObject::invokeMethod(this, deliver, Qt::QueuedConnection);
+}
+
+void AppWindow::clearDiscoveryFlags() {
+  iAutoRefreshPending = false;
+  iDiscoveryRunning = false;
+}
+
+void AppWindow::notified(const INotificationEvent& event) {
+  const INotificationId& id = event.notificationId();
+  auto post = [this](int windowEvent) {
+    QMetaObject::invokeMethod(
+        this, [this, windowEvent] { dispatchDiscoverEvent(windowEvent); }, Qt::QueuedConnection);
+  };
+  if (id == NetworkImages::discoverStartedId) {
+    ITrace::write(" AppWindow - dispatchNotificationEvent - discover started - posting to AppWindow...");
+    post(ID_DISCOVER_STARTED);
+  } else if (id == NetworkImages::discoverProgressId) {
+    ITrace::write(" AppWindow - dispatchNotificationEvent - discover progress - posting to iDiscoverWindow...");
+    forwardToProgressWindow(discoverProgressWindow::kProgress, false);
+  } else if (id == NetworkImages::versionMismatchId) {
+    ITrace::write(" AppWindow - dispatchNotificationEvent - discover complete - posting to iDiscoverWindow...");
+    forwardToProgressWindow(discoverProgressWindow::kVersionMismatch, true);
+    clearDiscoveryFlags();
+  } else if (id == NetworkImages::discoverCompleteId) {
+    ITrace::write(" AppWindow - dispatchNotificationEvent - discover complete - posting to iDiscoverWindow...");
+    forwardToProgressWindow(discoverProgressWindow::kComplete, false);
+  } else if (id == NetworkImages::discoverErrorId) {
+    ITrace::write(" AppWindow - dispatchNotificationEvent - discover Error - posting to iDiscoverWindow...");
+    forwardToProgressWindow(discoverProgressWindow::kError, false);
+    clearDiscoveryFlags();
+  } else if (id == NetworkImages::discoverKilledId) {
+    ITrace::write(" AppWindow - dispatchNotificationEvent - discover Killed - posting to iDiscoverWindow...");
+    forwardToProgressWindow(discoverProgressWindow::kKilled, false);
+  } else if (id == NetworkImages::discoverCompleteWithEventsId) {
+    ITrace::write(" AppWindow - dispatchNotificationEvent - discover complete with events - posting to iDiscoverWindow...");
+    forwardToProgressWindow(discoverProgressWindow::kCompleteWithEvents, false);
+    clearDiscoveryFlags();
+  } else if (id == NetworkImages::processingStartedId) {
+    ITrace::write(" AppWindow - dispatchNotificationEvent - processing started - posting to iDiscoverWindow...");
+    forwardToProgressWindow(discoverProgressWindow::kProcessingStarted, true);
+  } else if (id == NetworkImages::processingCompleteId) {
+    ITrace::write(" AppWindow - dispatchNotificationEvent - processing complete - posting to iDiscoverWindow...");
+    forwardToProgressWindow(discoverProgressWindow::kProcessingComplete, true);
+    clearDiscoveryFlags();
+  } else if (id == NetworkImages::processingCompleteWithEventsId) {
+    ITrace::write(" AppWindow - dispatchNotificationEvent - processing complete - posting to iDiscoverWindow...");
+    onGui([this] { processingCompleteWithEvents(); });
+  } else if (id == NetworkImages::topologyEventId) {
+    ITrace::write(" AppWindow - dispatchNotificationEvent - topology event ...");
+    agentChange(ID_TOPOLOGY_EVENT,
+                " AppWindow - dispatchNotificationEvent - topology event - closing iDiscoverWindow ...",
+                " AppWindow - dispatchNotificationEvent - posting appWindow topology event ...");
+  } else if (id == NetworkImages::logicalDiskEventId) {
+    ITrace::write(" AppWindow - dispatchNotificationEvent - logical disk event ...");
+    agentChange(ID_LOGICAL_DISK_EVENT,
+                " AppWindow - dispatchNotificationEvent - logical disk event - closing iDiscoverWindow ...",
+                " AppWindow - dispatchNotificationEvent - posting appWindow logical event ...");
+  } else if (id == NetworkImages::errorLogEventId) {
+    ITrace::write(" AppWindow - dispatchNotificationEvent - error log event ...");
+    agentChange(ID_ERROR_LOG_EVENT,
+                " AppWindow - dispatchNotificationEvent - error event - closing iDiscoverWindow ...",
+                " AppWindow - dispatchNotificationEvent - posting appWindow error log event ...");
+  } else if (id == eventLog::eventLogged) {
+    ITrace::write(" AppWindow - dispatchNotificationEvent - eventLog::eventLogged event ...");
+    const std::uint8_t category = eventLog::instance().currentEvent().category();
+    if (category == 10 || category == 11 || category == 20 || category == 21) {
+      if (iEventIconId != 8209)
+        changeEventIcon(8209, " AppWindow - dispatchNotificationEvent - changing event status icon to error ...");
+    } else if (iEventIconId == 8201) {
+      changeEventIcon(8208, " AppWindow - dispatchNotificationEvent - changing event status icon to new ...");
+    }
+  } else if (id == eventLog::logCleared) {
+    ITrace::write(" AppWindow - dispatchNotificationEvent - eventLog::logCleared event ...");
+    if (iEventIconId != 8201)
+      changeEventIcon(8201, " AppWindow - dispatchNotificationEvent - changing event status icon to normal...");
+  } else if (id == AutoRefreshTimer::autoRefreshId) {
+    onGui([this] { endOfCountdown(); });
+  }
+}
+
+// The member changes at once (any thread); the button's picture on the GUI thread.
+void AppWindow::changeEventIcon(int picture, const char* trace) {
+  if (trace != nullptr) ITrace::write(trace);
+  iEventIconId = picture;
+  onGui([this] {
+    if (QAction* button = commandAction(8201)) button->setIcon(toolIcon(iEventIconId));
+  });
+}
+
+void AppWindow::processingCompleteWithEvents() {
+  if (iSettings->iDefaultForwardEvents != 0) {
+    iAutoRefreshPending = true;
+    iDiscoveryRunning = false;
+    if (discoverProgressWindow* window = iDiscoverWindow.data()) window->closeByProgram();
+    startAutoRefresh();
+    return;
+  }
+  forwardToProgressWindow(discoverProgressWindow::kVersionMismatch, true);
+  clearDiscoveryFlags();
+}
+
+void AppWindow::agentChange(int event, const char* closingTrace, const char* postingTrace) {
+  if (iDiscoverWindow) {
+    ITrace::write(closingTrace);
+    NoticeWindow::closeFromAnyThread(QPointer<NoticeWindow>(iDiscoverWindow.data()));
+  }
+  ITrace::write(postingTrace);
+  QMetaObject::invokeMethod(
+      this, [this, event] { dispatchDiscoverEvent(event); }, Qt::QueuedConnection);
+}
+
+void AppWindow::startAutoRefresh() {
+  if (!iAutoRefreshMessage) {
+    auto* message = new AutoRfrMsg(*this);
+    iAutoRefreshMessage = message;
+    message->timer()->addObserver(*iBridge);
+  }
+  AutoRfrMsg* message = iAutoRefreshMessage.data();
+  message->show();
+  message->activateWindow();
+  message->startCountdown();
+}
+
+void AppWindow::endOfCountdown() {
+  QMetaObject::invokeMethod(this, [this] { command(412); }, Qt::QueuedConnection);
+  try {
+    WindowLockManager::instance().lockTopWindow(this);
+  } catch (const IException&) {
+    // No window to hold: the refresh goes on all the same.
+  }
+  if (AutoRfrMsg* message = iAutoRefreshMessage.data()) {
+    message->hide();
+    message->stopCountdown();
+    message->closeByProgram();
+  }
+}
+
+bool AppWindow::dispatchDiscoverEvent(int event) {
+  switch (event) {
+    case ID_DISCOVER_STARTED:
+      ITrace::write(" AppWindow - dispatchDiscoverEvent - discover started...");
+      QMetaObject::invokeMethod(this, [this] { command(505); }, Qt::QueuedConnection);
+      discoverStarted();
+      return true;
+    case ID_TOPOLOGY_EVENT:
+      ITrace::write(" AppWindow - dispatchDiscoverEvent - topologyEvent...");
+      changeEvent("topologyEvent", " AppWindow - topologyEvent...",
+                  " AppWindow - topologyEvent - creating event message Window...");
+      return true;
+    case ID_LOGICAL_DISK_EVENT:
+      ITrace::write(" AppWindow - dispatchDiscoverEvent - logicalDiskEvent...");
+      changeEvent("logicalDiskEvent", " AppWindow - logicalDiskEvent...",
+                  " AppWindow - logicalDiskEvent - creating event message Window...");
+      return true;
+    case ID_ERROR_LOG_EVENT:
+      ITrace::write(" AppWindow - dispatchDiscoverEvent - errorLogEvent...");
+      changeEvent("errorEvent", " AppWindow - errorEvent...",
+                  " AppWindow - errorEvent - creating event message Window...");
+      return true;
+    default:
+      return false;
+  }
+}
+
+void AppWindow::discoverStarted() {
+  ITrace::write("AppWindow::discoverStarted()");
+  if (eventMessage* message = iEventMessage.data()) {
+    ITrace::write("closing the event message window.");
+    message->closeByProgram();
+  }
+  if (iAutoRefreshPending) cancelCanvasAction();
+  ITrace::write(" opening discover progress window...");
+  WindowLockManager& locks = WindowLockManager::instance();
+  const bool heldDisabled = locks.locked();
+  QWidget* owner = heldDisabled ? this : locks.topWindow();
+  if (owner == nullptr) owner = this;
+  discoverProgressWindow window(*this, owner);
+  iDiscoverWindow = &window;
+  runModal(window, owner, 0);
+  if (heldDisabled) locks.unlockTopWindow();
+}
+
+void AppWindow::changeEvent(const char* name, const char* first, const char* creation) {
+  ITrace::write(std::string("AppWindow::") + name + "()");
+  ITrace::write(first);
+  if (iSettings->iDefaultForwardEvents == 0 && !iAutoRefreshPending) {
+    if (!iEventMessage) {
+      ITrace::write(creation);
+      iEventMessage = new eventMessage(*this);
+    }
+    iEventMessage->show();
+    iEventMessage->activateWindow();
+    return;
+  }
+  if (iAutoRefreshPending || iDiscoveryRunning) return;
+  iAutoRefreshPending = true;
+  cancelCanvasAction();
+  if (!iAutoRefreshMessage)
+    ITrace::write(" AppWindow - topologyEvent - creating event message Window in auto refresh mode...");
+  startAutoRefresh();
+}
+
+// The canvas merges what the discovery found and draws it.
+void AppWindow::processDiscover() {
+  iCanvas->managementSet().processDiscoverResults();
+}
+
+void AppWindow::endOfDiscovery(const char* function, const char* calling) {
+  ITrace::write(function);
+  ITrace::write(calling);
+  setCursor(Qt::WaitCursor);
+  processDiscover();
+  unsetCursor();
+}
+
+void AppWindow::discoverComplete() {
+  endOfDiscovery("AppWindow::discoverComplete()",
+                 " AppWindow - discover Complete - calling process Discover...");
+  updateDiscoverMenu();
+  ITrace::write(" AppWindow - discover Complete - returned from process Discover...");
+}
+
+void AppWindow::discoverKilled() {
+  endOfDiscovery("AppWindow::discoverKilled()",
+                 " AppWindow - discover Killed - calling process Discover...");
+  ITrace::write(" AppWindow - discover Killed - returned from process Discover...");
+}
+
+void AppWindow::discoverError() {
+  endOfDiscovery("AppWindow::discoverError()",
+                 " AppWindow - discover Error - calling process Discover...");
+  ITrace::write(" AppWindow - discover Error - returned from process Discover...");
+  clearDiscoveryFlags();
+  updateDiscoverMenu();
+}
+
+void AppWindow::discoverCompleteWithEvents() {
+  endOfDiscovery("AppWindow::discoverCompleteWithEvents()",
+                 " AppWindow - discoverCompleteWithEvents - calling processDiscover...");
+  updateDiscoverMenu();
+  ITrace::write(" AppWindow - discoverCompleteWithEvents - return from processDiscover...");
+}
+
+void AppWindow::killDiscover() {
+  ITrace::write("AppWindow::killDiscover()");
+  ITrace::write(" AppWindow - kill discover - calling networkImage::killDiscover...");
+  setCursor(Qt::WaitCursor);
+  managementSet().killDiscover();
+  ITrace::write(" AppWindow - discover Killed - returned from networkImage::killDiscover...");
+}
+
+void AppWindow::postTopologyEvent() {
+  QMetaObject::invokeMethod(
+      this, [this] { dispatchDiscoverEvent(ID_TOPOLOGY_EVENT); }, Qt::QueuedConnection);
+}
+
+std::string AppWindow::progressMessage() const { return managementSet().statusText(); }
+
+bool AppWindow::gatherFullAttrs() const { return managementSet().gatherFullAttrs() != 0; }
+
+void AppWindow::locateDevice(const std::string& deviceId) {
+  ITrace::write(" AppWindow - locate device " + deviceId);
+}
+
+void AppWindow::updateDiscoverMenu() {
+  iLastDiscoverFull = managementSet().lastGatheredFullAttrs() != 0;
+  if (iLastDiscoverFull) {
+    check(410, true);
+    check(404, false);
+  } else {
+    check(410, false);
+    if (iSettings->iDefaultForwardEvents == 0) check(404, true);
+  }
+}
+
+void AppWindow::cancelCanvasAction() {
+  if (iCanvas->toolMode() == TM_Connecting) iCanvas->setToolMode(TM_Connect);
+}
+
+}  // namespace kovra

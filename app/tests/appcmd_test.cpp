@@ -1,0 +1,267 @@
+// The main window's commands driven as a user would: New, Close and Exit with their question
+// answered both ways, the add-type commands, and the pictures of the drawing written through the
+// window's file dialog and read back.
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QMessageBox>
+#include <filesystem>
+#include <fstream>
+
+#include "app/appwin.h"
+#include "app/catmenu.h"
+#include "app/tests/apptest.h"
+#include "canvas/canvas.h"
+#include "canvas/qtpaint.h"
+#include "canvas/viewprefs.h"
+#include "dialogs/testing/modaldriver.h"
+#include "platform/restext.h"
+#include "platform/testing/testtools.h"
+
+namespace kovra {
+namespace {
+
+namespace fs = std::filesystem;
+
+QString text(std::uint32_t id) { return QString::fromStdString(resourceText(id)); }
+std::string str(std::uint32_t id) { return resourceText(id); }
+
+auto answer(QMessageBox::StandardButton button) {
+  return [button](QDialog& box) { box.done(button); };
+}
+
+class Commands : public testing::Test {
+ protected:
+  void start(const std::vector<std::string>& args) {
+    window = std::make_unique<AppWindow>(args, test::profileWithRules(folder));
+    window->setFileChooser([this](QWidget*, const QString&, const QString&,
+                                  const std::string& initial) {
+      proposed.push_back(initial);
+      if (picks.empty()) return std::string();
+      std::string next = picks.front();
+      picks.erase(picks.begin());
+      return next;
+    });
+  }
+  std::vector<std::string> boxTexts() const {
+    std::vector<std::string> texts;
+    for (const auto& opened : driver.opened()) texts.push_back(opened.text);
+    return texts;
+  }
+
+  fs::path folder = test::testFolder();
+  test::ModalDriver driver;
+  std::unique_ptr<AppWindow> window;
+  std::vector<std::string> picks;
+  std::vector<std::string> proposed;
+};
+
+TEST_F(Commands, NewCloseAndExitAskBeforeAnOpenSetGoesAndKeepItWhenRefused) {
+  start({"-P"});
+  AppWindow& w = *window;
+  // No set open: New asks nothing.
+  w.setCurrentFileName("/sets/plans/net.KPS");
+  w.command(8210);
+  EXPECT_TRUE(driver.opened().empty());
+  EXPECT_TRUE(w.managementSet().isOpened());
+  EXPECT_EQ(w.windowTitle(), text(16612) + " - " + text(16608));
+  EXPECT_EQ(w.currentFileName(), "/sets/plans/");
+  EXPECT_EQ(w.canvasMode(), 1);
+
+  struct Step {
+    int command;
+    QMessageBox::StandardButton answer;
+    bool openAfter;
+    bool windowAfter;
+  };
+  const Step steps[] = {
+      {105, QMessageBox::No, true, true},   // New refused
+      {105, QMessageBox::Yes, true, true},  // New confirmed: a fresh set
+      {130, QMessageBox::No, true, true},   // Close refused
+      {190, QMessageBox::No, true, true},   // Exit refused: the program goes on
+      {130, QMessageBox::Yes, false, true}, // Close confirmed
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.command);
+    const std::size_t before = driver.opened().size();
+    driver.then(answer(step.answer));
+    w.command(step.command);
+    ASSERT_EQ(driver.opened().size(), before + 1);
+    EXPECT_EQ(driver.opened().back().text, str(14177));
+    EXPECT_EQ(w.managementSet().isOpened(), step.openAfter);
+    EXPECT_EQ(w.isVisible(), step.windowAfter);
+  }
+  EXPECT_EQ(w.windowTitle(), text(16609));
+  EXPECT_EQ(w.currentFileName(), "/sets/plans/");
+  // No set: Close and Exit ask nothing, and Exit ends the window.
+  const std::size_t asked = driver.opened().size();
+  w.command(130);
+  bool closed = false;
+  QObject::connect(&w, &AppWindow::closed, [&] { closed = true; });
+  w.command(190);
+  EXPECT_EQ(driver.opened().size(), asked);
+  EXPECT_TRUE(closed);
+  EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(Commands, TheTitleBarsCloseAsksAsExitDoes) {
+  start({"-P"});
+  window->command(105);
+  driver.then(answer(QMessageBox::No));
+  window->close();
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_TRUE(window->managementSet().isOpened());
+  driver.then(answer(QMessageBox::Yes));
+  window->close();
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_FALSE(window->managementSet().isOpened());
+}
+
+TEST_F(Commands, LiveNewClearsTheDiscoverMarksAndGivesTheLiveTitle) {
+  start({"-L"});
+  AppWindow& w = *window;
+  w.commandAction(404)->setChecked(true);
+  w.commandAction(410)->setChecked(true);
+  w.iDiscoveryRunning = true;
+  w.command(105);
+  EXPECT_FALSE(w.commandAction(404)->isChecked());
+  EXPECT_FALSE(w.commandAction(410)->isChecked());
+  EXPECT_FALSE(w.iDiscoveryRunning);
+  EXPECT_EQ(w.canvasMode(), 2);
+  EXPECT_EQ(w.windowTitle(), text(16613) + " - " + text(16611));
+}
+
+TEST_F(Commands, AddTypeCommandsChooseTheNextDefaultByPlaceInTheList) {
+  start({"-P"});
+  window->command(105);
+  struct Category {
+    int base;
+    std::string* preference;
+  };
+  const Category categories[] = {{1200, &ViewPreferences::iMSDefaultAdapterType},
+                                 {1300, &ViewPreferences::iMSDefaultBoxColor},
+                                 {1400, &ViewPreferences::iMSDefaultDrawerType},
+                                 {1500, &ViewPreferences::iMSDefaultDiskType},
+                                 {1600, &ViewPreferences::iMSDefaultCableType}};
+  for (const Category& c : categories) {
+    SCOPED_TRACE(c.base);
+    const std::vector<std::string> list = categoryList(c.base);
+    ASSERT_FALSE(list.empty());
+    // Types by name without regard to case; colours in their own order.
+    if (c.base != 1300) {
+      EXPECT_TRUE(std::is_sorted(list.begin(), list.end(), [](const auto& a, const auto& b) {
+        return compareTypeNames(a, b) < 0;
+      }));
+    } else {
+      EXPECT_EQ(list.front(), str(14103));
+    }
+    for (std::size_t position = 1; position <= list.size(); ++position) {
+      window->command(c.base + static_cast<int>(position));
+      EXPECT_EQ(*c.preference, list[position - 1]) << position;
+    }
+    // Outside the list nothing changes.
+    for (int id : {c.base, c.base + static_cast<int>(list.size()) + 1}) {
+      window->command(id);
+      EXPECT_EQ(*c.preference, list.back()) << id;
+    }
+  }
+  const std::string cable = ViewPreferences::iMSDefaultCableType;
+  window->command(1701);  // a submenu's id, not a command
+  EXPECT_EQ(ViewPreferences::iMSDefaultCableType, cable);
+}
+
+// The background's colour at a point of a GIF file, read back through giflib.
+struct GifPicture {
+  int width = 0, height = 0;
+  QColor at(int x, int y) const {
+    const GifByteType index = pixels[static_cast<std::size_t>(y * width + x)];
+    const GifColorType c = colors[index];
+    return QColor(c.Red, c.Green, c.Blue);
+  }
+  std::vector<GifByteType> pixels;
+  std::vector<GifColorType> colors;
+};
+
+GifPicture readGif(const std::string& file) {
+  int error = 0;
+  GifFileType* gif = DGifOpenFileName(file.c_str(), &error);
+  EXPECT_NE(gif, nullptr) << GifErrorString(error);
+  GifPicture picture;
+  if (gif == nullptr) return picture;
+  if (DGifSlurp(gif) == GIF_OK && gif->ImageCount == 1) {
+    picture.width = gif->SWidth;
+    picture.height = gif->SHeight;
+    const SavedImage& image = gif->SavedImages[0];
+    const ColorMapObject* map = image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif->SColorMap;
+    picture.colors.assign(map->Colors, map->Colors + map->ColorCount);
+    picture.pixels.assign(image.RasterBits, image.RasterBits + picture.width * picture.height);
+  }
+  DGifCloseFile(gif, &error);
+  return picture;
+}
+
+TEST_F(Commands, PicturesAreWrittenUnderTheCompletedNameAndReadBackAtTheDrawingsSize) {
+  start({"-P"});
+  AppWindow& w = *window;
+  w.command(105);
+  const QColor background = toQColor(w.canvas().backgroundColor());
+  const Size size = w.canvas().size();
+  ASSERT_GT(size.width, 0);
+  const std::string base = folder.generic_string() + "/";
+  // GIF: the typed name gets the extension; the dialog starts in the current file's folder.
+  w.setCurrentFileName(base + "net.KPS");
+  picks = {base + "net"};
+  w.command(170);
+  EXPECT_EQ(proposed.back(), base + "*.GIF");
+  EXPECT_EQ(w.currentFileName(), base + "net.GIF");
+  const GifPicture gif = readGif(base + "net.GIF");
+  EXPECT_EQ(gif.width, size.width);
+  EXPECT_EQ(gif.height, size.height);
+  ASSERT_FALSE(gif.pixels.empty());
+  EXPECT_EQ(gif.at(size.width / 2, size.height / 2), background);
+  // BMP: a lower-case extension is kept.
+  picks = {base + "net.bmp"};
+  w.command(175);
+  EXPECT_EQ(proposed.back(), base + "*.BMP");
+  const QImage bmp(QString::fromStdString(base + "net.bmp"), "BMP");
+  EXPECT_EQ(bmp.size(), QSize(size.width, size.height));
+  EXPECT_EQ(bmp.pixelColor(3, 3), background);
+  EXPECT_TRUE(driver.opened().empty());
+}
+
+TEST_F(Commands, PictureNamesAreCheckedAndAnExistingFileIsReplacedOnlyAfterOk) {
+  start({"-P"});
+  AppWindow& w = *window;
+  const std::string base = folder.generic_string() + "/";
+  std::ofstream(base + "old.GIF") << "old picture";
+  w.setCurrentFileName(base + "set.KPS");
+  const std::string wrong = str(15057) + "GIF" + str(15058);
+  picks = {base + "net.txt", base + "my.net.GIF", base + "missing/net.GIF", base + "old.GIF"};
+  driver.then(answer(QMessageBox::Ok));
+  driver.then(answer(QMessageBox::Ok));
+  driver.then(answer(QMessageBox::Ok));
+  driver.then(answer(QMessageBox::Cancel));  // keep the old file
+  w.command(170);
+  ASSERT_EQ(driver.opened().size(), 4u);
+  EXPECT_EQ(driver.opened()[0].text, wrong);
+  EXPECT_EQ(driver.opened()[1].text, str(16663));
+  // A missing folder is said as such, never as an existing file.
+  EXPECT_EQ(driver.opened()[2].text,
+            formatText(16690, {base + "missing/net.GIF", "No such file or directory"}));
+  EXPECT_EQ(driver.opened()[3].text, str(16664));
+  // Each new dialog starts where the rejected name was; the command ends with the old name.
+  EXPECT_EQ(proposed, (std::vector<std::string>{base + "*.GIF", base + "*.GIF", base + "*.GIF",
+                                                base + "missing/*.GIF", base + "*.GIF"}));
+  EXPECT_EQ(test::readWhole(base + "old.GIF"), "old picture");
+  EXPECT_EQ(w.currentFileName(), base + "set.KPS");
+  // OK replaces it.
+  picks = {base + "old.GIF"};
+  driver.then(answer(QMessageBox::Ok));
+  w.command(170);
+  EXPECT_EQ(readGif(base + "old.GIF").width, w.canvas().size().width);
+  EXPECT_EQ(w.currentFileName(), base + "old.GIF");
+}
+
+}  // namespace
+}  // namespace kovra

@@ -1,0 +1,130 @@
+// A discovery started from the real main window against the simulated agent: the window keeps
+// turning while it runs, its progress window follows it and the results reach the set; a
+// discovery that cannot reach any agent ends and frees the window again.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTimer>
+
+#include "agent/agentcall.h"
+#include "app/appwin.h"
+#include "app/tests/apptest.h"
+#include "dialogs/testing/modaldriver.h"
+#include "events/eventlog.h"
+#include "events/ui/discprog.h"
+#include "model/network.h"
+#include "mset/netimage.h"
+#include "tools/agentsim/server.h"
+
+namespace kovra {
+namespace {
+
+bool eventually(const std::function<bool()>& condition) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!condition()) {
+    if (clock.elapsed() > 120000) return false;
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  return true;
+}
+
+std::size_t adaptersIn(const NetworkImages& set) {
+  std::size_t count = 0;
+  for (const Network* network : set.allNetworks()) count += network->controllers().size();
+  return count;
+}
+
+class DiscoveryFromTheWindow : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(agentsim::ensureRpcbind()) << "rpcbind is needed"; }
+  void SetUp() override {
+    setRpcTimeoutBase(5);
+    setRpcTimeout(0);
+    eventLog::instance().clear();
+  }
+  void TearDown() override {
+    window.reset();
+    server.reset();
+    setRpcTimeoutBase(30);
+    eventLog::instance().clear();
+  }
+  void serve(const std::string& file) {
+    agentsim::ServerOptions options;
+    options.registerWithRpcbind = true;
+    server = std::make_unique<agentsim::Server>(
+        agentsim::Scenario::load(std::string(KOVRA_SOURCE_DIR) + "/resources/scenarios/" + file),
+        options);
+    server->start();
+  }
+  // A live window with a new set of these hosts.
+  void openLive(const std::vector<std::string>& hosts) {
+    window = std::make_unique<AppWindow>(std::vector<std::string>{"-L"},
+                                         test::profileWithRules(test::testFolder()));
+    window->command(105);
+    for (const std::string& host : hosts) ASSERT_NE(window->managementSet().addHost(host), nullptr);
+  }
+  // The progress window's step: OK once the discovery and its processing have ended; counts
+  // how often the event loop turned meanwhile.
+  void closeProgressWhenDone() {
+    driver.then([this](QDialog& dialog) {
+      auto* progress = qobject_cast<discoverProgressWindow*>(&dialog);
+      ASSERT_NE(progress, nullptr);
+      auto* poll = new QTimer(&dialog);
+      QObject::connect(poll, &QTimer::timeout, &dialog, [this, progress, poll] {
+        ++turnsWhileOpen;
+        if (!progress->complete() || window->iDiscoveryRunning) return;
+        poll->stop();
+        progress->findControl<QPushButton>(6004)->click();
+      });
+      poll->start(5);
+    });
+  }
+
+  test::ModalDriver driver;
+  std::unique_ptr<agentsim::Server> server;
+  std::unique_ptr<AppWindow> window;
+  int turnsWhileOpen = 0;
+};
+
+TEST_F(DiscoveryFromTheWindow, RunsWhileTheWindowTurnsAndItsResultsReachTheSet) {
+  serve("shared-loop.scn");
+  openLive({"127.0.0.2", "127.0.0.3"});
+  closeProgressWhenDone();
+  window->command(410);
+  EXPECT_TRUE(window->iDiscoveryRunning);
+  window->command(404);  // a second discovery is not started meanwhile
+  ASSERT_TRUE(eventually([&] { return !driver.opened().empty() && driver.depth() == 0; }));
+  EXPECT_EQ(driver.opened()[0].className, "kovra::discoverProgressWindow");
+  EXPECT_EQ(driver.opened().size(), 1u);
+  EXPECT_GT(turnsWhileOpen, 1);
+  EXPECT_FALSE(window->iDiscoveryRunning);
+  EXPECT_EQ(adaptersIn(window->managementSet()), 2u);
+  // A complete discovery with full attributes marks 410.
+  EXPECT_TRUE(window->commandAction(410)->isChecked());
+  EXPECT_FALSE(window->commandAction(404)->isChecked());
+  // The monitor was opened by the start of the discovery.
+  EXPECT_TRUE(eventually([&] { return !window->iEventMonitor.isNull(); }));
+}
+
+TEST_F(DiscoveryFromTheWindow, ADiscoveryReachingNoAgentEndsAndFreesTheWindow) {
+  openLive({"127.0.0.2"});  // no agent serves it
+  closeProgressWhenDone();
+  window->command(404);
+  ASSERT_TRUE(eventually([&] { return !driver.opened().empty() && driver.depth() == 0; }));
+  EXPECT_FALSE(window->iDiscoveryRunning);
+  EXPECT_FALSE(window->managementSet().discoverRunning());
+  EXPECT_TRUE(window->isEnabled());
+  EXPECT_EQ(adaptersIn(window->managementSet()), 0u);
+  // The window takes the next discovery.
+  serve("shared-loop.scn");
+  closeProgressWhenDone();
+  window->command(410);
+  ASSERT_TRUE(eventually([&] { return driver.opened().size() == 2 && driver.depth() == 0; }));
+  EXPECT_EQ(adaptersIn(window->managementSet()), 1u);
+}
+
+}  // namespace
+}  // namespace kovra
