@@ -53,6 +53,11 @@ void AppWindow::registerCommands() {
   setCommandAction(190, [this] { exitCommand(); });
   setCommandAction(170, [this] { pictureCommand(170); });
   setCommandAction(175, [this] { pictureCommand(175); });
+  for (int id : {225, 830})
+    setCommandAction(id, [this] {
+      WaitPointer wait(this);
+      iCanvas->layoutAllNetworks();
+    });
   setCommandAction(315, [this] {
     QImage picture;
     try {

@@ -55,44 +55,64 @@ void AppWindow::clearDiscoveryFlags() {
   iDiscoveryRunning = false;
 }
 
+namespace {
+
+// How a discovery notification reaches the progress window: its event, whether it is sent (on
+// the GUI thread, at once) or posted, and whether it ends the discovery's flags.
+struct ProgressRow {
+  const INotificationId* id;
+  const char* trace;
+  int event;
+  bool send;
+  bool clearsFlags;
+};
+
+const ProgressRow kProgressRows[] = {
+    {&NetworkImages::discoverProgressId,
+     " AppWindow - dispatchNotificationEvent - discover progress - posting to iDiscoverWindow...",
+     discoverProgressWindow::kProgress, false, false},
+    {&NetworkImages::versionMismatchId,
+     " AppWindow - dispatchNotificationEvent - discover complete - posting to iDiscoverWindow...",
+     discoverProgressWindow::kVersionMismatch, true, true},
+    {&NetworkImages::discoverCompleteId,
+     " AppWindow - dispatchNotificationEvent - discover complete - posting to iDiscoverWindow...",
+     discoverProgressWindow::kComplete, false, false},
+    {&NetworkImages::discoverErrorId,
+     " AppWindow - dispatchNotificationEvent - discover Error - posting to iDiscoverWindow...",
+     discoverProgressWindow::kError, false, true},
+    {&NetworkImages::discoverKilledId,
+     " AppWindow - dispatchNotificationEvent - discover Killed - posting to iDiscoverWindow...",
+     discoverProgressWindow::kKilled, false, false},
+    {&NetworkImages::discoverCompleteWithEventsId,
+     " AppWindow - dispatchNotificationEvent - discover complete with events - posting to "
+     "iDiscoverWindow...",
+     discoverProgressWindow::kCompleteWithEvents, false, true},
+    {&NetworkImages::processingStartedId,
+     " AppWindow - dispatchNotificationEvent - processing started - posting to iDiscoverWindow...",
+     discoverProgressWindow::kProcessingStarted, true, false},
+    {&NetworkImages::processingCompleteId,
+     " AppWindow - dispatchNotificationEvent - processing complete - posting to iDiscoverWindow...",
+     discoverProgressWindow::kProcessingComplete, true, true},
+};
+
+}  // namespace
+
 void AppWindow::notified(const INotificationEvent& event) {
   const INotificationId& id = event.notificationId();
-  auto post = [this](int windowEvent) {
-    QMetaObject::invokeMethod(
-        this, [this, windowEvent] { dispatchDiscoverEvent(windowEvent); }, Qt::QueuedConnection);
-  };
   if (id == NetworkImages::discoverStartedId) {
     ITrace::write(" AppWindow - dispatchNotificationEvent - discover started - posting to AppWindow...");
-    post(ID_DISCOVER_STARTED);
-  } else if (id == NetworkImages::discoverProgressId) {
-    ITrace::write(" AppWindow - dispatchNotificationEvent - discover progress - posting to iDiscoverWindow...");
-    forwardToProgressWindow(discoverProgressWindow::kProgress, false);
-  } else if (id == NetworkImages::versionMismatchId) {
-    ITrace::write(" AppWindow - dispatchNotificationEvent - discover complete - posting to iDiscoverWindow...");
-    forwardToProgressWindow(discoverProgressWindow::kVersionMismatch, true);
-    clearDiscoveryFlags();
-  } else if (id == NetworkImages::discoverCompleteId) {
-    ITrace::write(" AppWindow - dispatchNotificationEvent - discover complete - posting to iDiscoverWindow...");
-    forwardToProgressWindow(discoverProgressWindow::kComplete, false);
-  } else if (id == NetworkImages::discoverErrorId) {
-    ITrace::write(" AppWindow - dispatchNotificationEvent - discover Error - posting to iDiscoverWindow...");
-    forwardToProgressWindow(discoverProgressWindow::kError, false);
-    clearDiscoveryFlags();
-  } else if (id == NetworkImages::discoverKilledId) {
-    ITrace::write(" AppWindow - dispatchNotificationEvent - discover Killed - posting to iDiscoverWindow...");
-    forwardToProgressWindow(discoverProgressWindow::kKilled, false);
-  } else if (id == NetworkImages::discoverCompleteWithEventsId) {
-    ITrace::write(" AppWindow - dispatchNotificationEvent - discover complete with events - posting to iDiscoverWindow...");
-    forwardToProgressWindow(discoverProgressWindow::kCompleteWithEvents, false);
-    clearDiscoveryFlags();
-  } else if (id == NetworkImages::processingStartedId) {
-    ITrace::write(" AppWindow - dispatchNotificationEvent - processing started - posting to iDiscoverWindow...");
-    forwardToProgressWindow(discoverProgressWindow::kProcessingStarted, true);
-  } else if (id == NetworkImages::processingCompleteId) {
-    ITrace::write(" AppWindow - dispatchNotificationEvent - processing complete - posting to iDiscoverWindow...");
-    forwardToProgressWindow(discoverProgressWindow::kProcessingComplete, true);
-    clearDiscoveryFlags();
-  } else if (id == NetworkImages::processingCompleteWithEventsId) {
+    QMetaObject::invokeMethod(
+        this, [this] { dispatchDiscoverEvent(ID_DISCOVER_STARTED); }, Qt::QueuedConnection);
+    return;
+  }
+  for (const ProgressRow& row : kProgressRows) {
+    if (id != *row.id) continue;
+    ITrace::write(row.trace);
+    forwardToProgressWindow(row.event, row.send);
+    if (row.clearsFlags) clearDiscoveryFlags();
+    return;
+  }
+  if (id == NetworkImages::processingCompleteWithEventsId) {
     ITrace::write(" AppWindow - dispatchNotificationEvent - processing complete - posting to iDiscoverWindow...");
     onGui([this] { processingCompleteWithEvents(); });
   } else if (id == NetworkImages::topologyEventId) {
@@ -251,9 +271,7 @@ void AppWindow::changeEvent(const char* name, const char* first, const char* cre
 }
 
 // The canvas merges what the discovery found and draws it.
-void AppWindow::processDiscover() {
-  iCanvas->managementSet().processDiscoverResults();
-}
+void AppWindow::processDiscover() { iCanvas->processDiscover(); }
 
 void AppWindow::endOfDiscovery(const char* function, const char* calling) {
   ITrace::write(function);

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -14,6 +13,7 @@
 #include "dialogs/testing/modaldriver.h"
 #include "events/eventlog.h"
 #include "events/ui/discprog.h"
+#include "events/ui/tests/uitest.h"
 #include "model/network.h"
 #include "mset/netimage.h"
 #include "tools/agentsim/server.h"
@@ -21,15 +21,7 @@
 namespace kovra {
 namespace {
 
-bool eventually(const std::function<bool()>& condition) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!condition()) {
-    if (clock.elapsed() > 120000) return false;
-    QApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
-}
+using test::eventuallyGui;
 
 std::size_t adaptersIn(const NetworkImages& set) {
   std::size_t count = 0;
@@ -96,24 +88,26 @@ TEST_F(DiscoveryFromTheWindow, RunsWhileTheWindowTurnsAndItsResultsReachTheSet) 
   window->command(410);
   EXPECT_TRUE(window->iDiscoveryRunning);
   window->command(404);  // a second discovery is not started meanwhile
-  ASSERT_TRUE(eventually([&] { return !driver.opened().empty() && driver.depth() == 0; }));
+  ASSERT_TRUE(eventuallyGui([&] { return !driver.opened().empty() && driver.depth() == 0; }));
   EXPECT_EQ(driver.opened()[0].className, "kovra::discoverProgressWindow");
   EXPECT_EQ(driver.opened().size(), 1u);
   EXPECT_GT(turnsWhileOpen, 1);
   EXPECT_FALSE(window->iDiscoveryRunning);
   EXPECT_EQ(adaptersIn(window->managementSet()), 2u);
+  // ... and are drawn: a view for each of the loop's devices.
+  EXPECT_FALSE(window->canvas().visibleStore().bitmaps().empty());
   // A complete discovery with full attributes marks 410.
   EXPECT_TRUE(window->commandAction(410)->isChecked());
   EXPECT_FALSE(window->commandAction(404)->isChecked());
   // The monitor was opened by the start of the discovery.
-  EXPECT_TRUE(eventually([&] { return !window->iEventMonitor.isNull(); }));
+  EXPECT_TRUE(eventuallyGui([&] { return !window->iEventMonitor.isNull(); }));
 }
 
 TEST_F(DiscoveryFromTheWindow, ADiscoveryReachingNoAgentEndsAndFreesTheWindow) {
   openLive({"127.0.0.2"});  // no agent serves it
   closeProgressWhenDone();
   window->command(404);
-  ASSERT_TRUE(eventually([&] { return !driver.opened().empty() && driver.depth() == 0; }));
+  ASSERT_TRUE(eventuallyGui([&] { return !driver.opened().empty() && driver.depth() == 0; }));
   EXPECT_FALSE(window->iDiscoveryRunning);
   EXPECT_FALSE(window->managementSet().discoverRunning());
   EXPECT_TRUE(window->isEnabled());
@@ -122,7 +116,7 @@ TEST_F(DiscoveryFromTheWindow, ADiscoveryReachingNoAgentEndsAndFreesTheWindow) {
   serve("shared-loop.scn");
   closeProgressWhenDone();
   window->command(410);
-  ASSERT_TRUE(eventually([&] { return driver.opened().size() == 2 && driver.depth() == 0; }));
+  ASSERT_TRUE(eventuallyGui([&] { return driver.opened().size() == 2 && driver.depth() == 0; }));
   EXPECT_EQ(adaptersIn(window->managementSet()), 1u);
 }
 

@@ -2,10 +2,7 @@
 // drawing's size, the background where nothing is drawn and the device's own picture where it
 // stands; the name's completion; a failed write keeps the old file; the capture for the overview.
 #include <gif_lib.h>
-#include <sys/resource.h>
 #include <unistd.h>
-
-#include <csignal>
 
 #include <QImage>
 #include <filesystem>
@@ -15,6 +12,7 @@
 #include "canvas/qtpaint.h"
 #include "canvas/tests/canvastest.h"
 #include "platform/exception.h"
+#include "platform/testing/smallfiles.h"
 #include "platform/testing/testtools.h"
 
 namespace kovra {
@@ -98,26 +96,6 @@ TEST_F(Pictures, GifAndBmpFilesShowTheDrawingAtItsSize) {
   }
 }
 
-// While it lives, a file cannot grow beyond a few bytes; the signal that would end the program
-// is ignored meanwhile, so the write fails instead.
-class SmallFiles {
- public:
-  SmallFiles() : iHandler(std::signal(SIGXFSZ, SIG_IGN)) {
-    EXPECT_EQ(::getrlimit(RLIMIT_FSIZE, &iOld), 0);
-    struct rlimit small = iOld;
-    small.rlim_cur = 64;
-    EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  }
-  ~SmallFiles() {
-    ::setrlimit(RLIMIT_FSIZE, &iOld);
-    std::signal(SIGXFSZ, iHandler);
-  }
-
- private:
-  struct rlimit iOld {};
-  void (*iHandler)(int);
-};
-
 TEST_F(Pictures, AFailedWriteKeepsTheOldFileAndSaysWhy) {
   const std::string name = (folder / "old.BMP").generic_string();
   for (bool readOnlyFolder : {true, false}) {
@@ -131,7 +109,7 @@ TEST_F(Pictures, AFailedWriteKeepsTheOldFileAndSaysWhy) {
       told = test::raisedText([&] { canvas->exportPicture(target, 175); });
       fs::permissions(folder, fs::perms::owner_all);
     } else {
-      SmallFiles limit;
+      test::SmallFiles limit(64);
       std::string target = name;
       told = test::raisedText([&] { canvas->exportPicture(target, 175); });
     }

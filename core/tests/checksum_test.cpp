@@ -11,6 +11,7 @@
 
 #include "core/filetexts.h"
 #include "core/infile.h"
+#include "platform/testing/smallfiles.h"
 #include "core/outfile.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
@@ -268,25 +269,7 @@ TEST(InFile, ComputeChecksumKeepsTheReadPosition) {
   EXPECT_EQ(fresh.computeChecksum(), sum);
 }
 
-// While it lives, a file cannot grow beyond the size; the signal that would end the program then
-// is ignored, so that the write fails instead.
-class SmallFiles {
- public:
-  explicit SmallFiles(rlim_t bytes) : iHandler(std::signal(SIGXFSZ, SIG_IGN)) {
-    EXPECT_EQ(::getrlimit(RLIMIT_FSIZE, &iOld), 0);
-    struct rlimit small = iOld;
-    small.rlim_cur = bytes;
-    EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  }
-  ~SmallFiles() {
-    ::setrlimit(RLIMIT_FSIZE, &iOld);
-    std::signal(SIGXFSZ, iHandler);
-  }
-
- private:
-  struct rlimit iOld {};
-  void (*iHandler)(int);
-};
+using kovra::test::SmallFiles;
 
 TEST(AtomicSave, TheBufferedWriterGivesTheSameBytesWithoutReadingTheFileBack) {
   TempFolder dir;
