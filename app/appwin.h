@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/settings.h"
+#include "model/fwd.h"
 #include "events/ui/evhost.h"
 #include "platform/notifier.h"
 
@@ -97,6 +98,20 @@ class AppWindow : public QMainWindow, public EventWindowHost {
 
   // Scrolls the drawing so that the point is in the middle of the visible area.
   void centerCanvasOn(int x, int y);
+
+  // --- What the set's windows ask of the set (forward.cpp)
+  StringColl networksAsString() const;
+  // The place of the first "." in the name, from 1; 0 when it has none.
+  std::size_t hostHasDomain(const std::string& hostName) const;
+  StringColl domains() const;
+  std::string localDomainName() const;
+  // Validates (and in live mode qualifies) the name; IAccessError when it is refused.
+  std::string validateHost(std::string& hostName) const;
+  Host* addHost(const std::string& hostName);
+  // A host still in use stays; that is only traced.
+  void removeHost(const std::string& hostName);
+  bool blockedHosts() const;
+  void removeOrphanHosts();
 
   // --- File commands (filecmd.cpp)
   // Where a file command asks for a name: the owner, the dialog's title and OK text and the name
@@ -184,6 +199,9 @@ class AppWindow : public QMainWindow, public EventWindowHost {
   void exitCommand();
   void pictureCommand(int id);
   bool closeSetAsking();
+  bool checkNewFile(const QString& title, const std::string& ext,
+                    const std::string& wrongExtension, std::uint32_t dotted,
+                    std::uint32_t replace, bool& created);
   std::string chooseFile(const QString& title, const QString& okText, const std::string& ext,
                          int helpPanel);
 

@@ -120,6 +120,35 @@ void AppWindow::closeWithoutAsking() {
   close();
 }
 
+// The chosen name (the current file name by now) must carry the extension and no other "."; a
+// new file is made empty at once, an existing one is replaced only after the user agreed, and a
+// name that cannot be made is refused for what it is. False when the user is to choose again.
+bool AppWindow::checkNewFile(const QString& title, const std::string& ext,
+                             const std::string& wrongExtension, std::uint32_t dotted,
+                             std::uint32_t replace, bool& created) {
+  if (!hasExtension(iCurrentFileName, ext)) {
+    showMessage(this, title, text(wrongExtension));
+    return false;
+  }
+  if (stemHasDot(iCurrentFileName, ext)) {
+    showMessage(this, title, text(dotted));
+    return false;
+  }
+  std::string failure;
+  switch (createNewFile(iCurrentFileName, failure)) {
+    case FileProbe::Created:
+      created = true;
+      return true;
+    case FileProbe::Exists:
+      created = false;
+      return askOkCancel(this, title, text(replace));
+    case FileProbe::Failed:
+      showMessage(this, title, text(formatText(16690, {iCurrentFileName, failure})));
+      return false;
+  }
+  return false;
+}
+
 void AppWindow::pictureCommand(int id) {
   const std::string ext = id == 170 ? "GIF" : "BMP";
   const QString title = text(16640);
@@ -128,23 +157,11 @@ void AppWindow::pictureCommand(int id) {
     const std::string chosen = chooseFile(title, text(16638), ext, 159);
     if (chosen.empty()) break;
     iCurrentFileName = completeName(chosen, ext);
-    if (!hasExtension(iCurrentFileName, ext)) {
-      showMessage(this, title, text(resourceText(15057) + ext + resourceText(15058)));
+    bool created = false;
+    if (!checkNewFile(title, ext, resourceText(15057) + ext + resourceText(15058), 16663, 16664,
+                      created))
       continue;
-    }
-    if (stemHasDot(iCurrentFileName, ext)) {
-      showMessage(this, title, text(16663));
-      continue;
-    }
-    std::string failure;
-    const FileProbe probe = createNewFile(iCurrentFileName, failure);
-    if (probe == FileProbe::Failed) {
-      // A missing folder or a refused permission is said as what it is, not as "file exists".
-      showMessage(this, title, text(formatText(16690, {iCurrentFileName, failure})));
-      continue;
-    }
-    const bool replacing = probe == FileProbe::Exists;
-    if (replacing && !askOkCancel(this, title, text(16664))) continue;
+    const bool replacing = !created;
     try {
       setCursor(Qt::WaitCursor);
       std::string name = chosen;

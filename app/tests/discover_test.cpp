@@ -10,6 +10,7 @@
 #include "agent/agentcall.h"
 #include "app/appwin.h"
 #include "app/tests/apptest.h"
+#include "canvas/canvas.h"
 #include "dialogs/testing/modaldriver.h"
 #include "events/eventlog.h"
 #include "events/ui/discprog.h"
