@@ -59,14 +59,17 @@ void showHostInfo(HostInfoOwner& owner, bool ask) {
 
 void installLaunchers(AppWindow& window) {
   const auto launch = [&window](bool ask) {
+    // The window's flag is read by other threads; the launcher works on a copy.
+    bool running = window.iDiscoveryRunning;
     HostInfoOwner owner{window.managementSet(),
                         &window,
                         window.planMode(),
-                        window.iDiscoveryRunning,
+                        running,
                         window.settings().iDefaultForwardEvents != 0,
                         [&window] { return askYesNo(&window, qtext(16604), qtext(16605)); },
                         {}};
     showHostInfo(owner, ask);
+    window.iDiscoveryRunning = running;
   };
   window.setCommandAction(415, [launch] { launch(false); });
   window.setCommandAction(420, [launch] { launch(true); });

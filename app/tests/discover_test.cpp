@@ -56,7 +56,8 @@ class DiscoveryFromTheWindow : public testing::Test {
   void openLive(const std::vector<std::string>& hosts) {
     window = std::make_unique<AppWindow>(std::vector<std::string>{"-L"},
                                          test::profileWithRules(test::testFolder()));
-    window->command(105);
+    window->command(105);  // the hosts window it opens is closed at once
+    before = driver.opened().size();
     for (const std::string& host : hosts) ASSERT_NE(window->managementSet().addHost(host), nullptr);
   }
   // The progress window's step: OK once the discovery and its processing have ended; counts
@@ -80,6 +81,7 @@ class DiscoveryFromTheWindow : public testing::Test {
   std::unique_ptr<agentsim::Server> server;
   std::unique_ptr<AppWindow> window;
   int turnsWhileOpen = 0;
+  std::size_t before = 0;  // windows opened before the discovery
 };
 
 TEST_F(DiscoveryFromTheWindow, RunsWhileTheWindowTurnsAndItsResultsReachTheSet) {
@@ -89,9 +91,9 @@ TEST_F(DiscoveryFromTheWindow, RunsWhileTheWindowTurnsAndItsResultsReachTheSet) 
   window->command(410);
   EXPECT_TRUE(window->iDiscoveryRunning);
   window->command(404);  // a second discovery is not started meanwhile
-  ASSERT_TRUE(eventuallyGui([&] { return !driver.opened().empty() && driver.depth() == 0; }));
-  EXPECT_EQ(driver.opened()[0].className, "kovra::discoverProgressWindow");
-  EXPECT_EQ(driver.opened().size(), 1u);
+  ASSERT_TRUE(eventuallyGui([&] { return driver.opened().size() > before && driver.depth() == 0; }));
+  EXPECT_EQ(driver.opened()[before].className, "kovra::discoverProgressWindow");
+  EXPECT_EQ(driver.opened().size(), before + 1);
   EXPECT_GT(turnsWhileOpen, 1);
   EXPECT_FALSE(window->iDiscoveryRunning);
   EXPECT_EQ(adaptersIn(window->managementSet()), 2u);
@@ -108,7 +110,7 @@ TEST_F(DiscoveryFromTheWindow, ADiscoveryReachingNoAgentEndsAndFreesTheWindow) {
   openLive({"127.0.0.2"});  // no agent serves it
   closeProgressWhenDone();
   window->command(404);
-  ASSERT_TRUE(eventuallyGui([&] { return !driver.opened().empty() && driver.depth() == 0; }));
+  ASSERT_TRUE(eventuallyGui([&] { return driver.opened().size() > before && driver.depth() == 0; }));
   EXPECT_FALSE(window->iDiscoveryRunning);
   EXPECT_FALSE(window->managementSet().discoverRunning());
   EXPECT_TRUE(window->isEnabled());
@@ -117,7 +119,8 @@ TEST_F(DiscoveryFromTheWindow, ADiscoveryReachingNoAgentEndsAndFreesTheWindow) {
   serve("shared-loop.scn");
   closeProgressWhenDone();
   window->command(410);
-  ASSERT_TRUE(eventuallyGui([&] { return driver.opened().size() == 2 && driver.depth() == 0; }));
+  ASSERT_TRUE(
+      eventuallyGui([&] { return driver.opened().size() == before + 2 && driver.depth() == 0; }));
   EXPECT_EQ(adaptersIn(window->managementSet()), 1u);
 }
 
