@@ -342,7 +342,9 @@ void AppWindow::updateDiscoverMenu() {
 }
 
 void AppWindow::cancelCanvasAction() {
-  if (iCanvas->toolMode() == TM_Connecting) iCanvas->setToolMode(TM_Connect);
+  if (iCanvas->cancelConnection()) return;
+  if (iCanvas->cancelGroupSelect()) return;
+  iCanvas->cancelMove();
 }
 
 }  // namespace kovra

@@ -207,7 +207,8 @@ void AppWindow::showAbout() {
 }
 
 bool AppWindow::command(int id) {
-  if (iCanvas->toolMode() == TM_Connecting) cancelCanvasAction();
+  if (iCanvas->toolMode() == TM_Connecting) iCanvas->cancelConnection();
+  iCanvas->cancelMove();
   if (id >= 1200 && id <= 1699) {
     addType(id);
     return true;
@@ -317,10 +318,10 @@ void AppWindow::keyPressEvent(QKeyEvent* event) {
     QMainWindow::keyPressEvent(event);
     return;
   }
-  const ToolMode before = iCanvas->toolMode();
-  cancelCanvasAction();
-  if (iCanvas->toolMode() != before) return;
-  if (key == Qt::Key_Escape && before != TM_Select) {
+  if (iCanvas->cancelConnection() || iCanvas->cancelGroupSelect() || iCanvas->cancelShow() ||
+      iCanvas->cancelMove())
+    return;
+  if (key == Qt::Key_Escape && iCanvas->toolMode() != TM_Select) {
     toolCommand(53, 0);
     return;
   }
