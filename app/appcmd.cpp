@@ -50,6 +50,12 @@ void AppWindow::registerCommands() {
     setCommandAction(id, [this, id = id, mode = mode] { toolCommand(id, mode); });
   setCommandAction(105, [this] { newCommand(); });
   setCommandAction(130, [this] { closeCommand(); });
+  setCommandAction(125, [this] { openCommand(); });
+  setCommandAction(135, [this] { saveCommand(); });
+  setCommandAction(140, [this] { saveAsCommand(); });
+  setCommandAction(145, [this] { mergeCommand(); });
+  setCommandAction(142, [this] { reportCommand(16660, "Host"); });
+  setCommandAction(143, [this] { reportCommand(16659, "Topology"); });
   setCommandAction(190, [this] { exitCommand(); });
   setCommandAction(170, [this] { pictureCommand(170); });
   setCommandAction(175, [this] { pictureCommand(175); });

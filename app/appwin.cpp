@@ -2,8 +2,8 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
 #include <QScrollArea>
@@ -68,7 +68,8 @@ AppWindow::AppWindow(const std::vector<std::string>& arguments, const std::strin
   iSettings = std::make_unique<DefaultSettings>(iProfile);
   DefaultSettings::install(iSettings.get());
   iCanvas = std::make_unique<Canvas>(
-      14, [this](const std::string& help) { statusBar()->showMessage(QString::fromStdString(help)); },
+      14,
+      [this](const std::string& help) { statusBar()->showMessage(QString::fromStdString(help)); },
       this, this, iRules.get());
   iCanvas->setPreferenceSource([this] { return canvasPreferences(*iSettings); });
   iCanvas->loadPreferences();
@@ -174,13 +175,25 @@ std::string AppWindow::rulesFileName() {
 }
 
 void AppWindow::openCommandLineFile() {
+  closedModeMenus();
+  iCurrentFileName = iCommandLineFile;
+  iCanvas->setFileName(iCommandLineFile);
   try {
-    closedModeMenus();
-    // Reading a set's file is the drawing canvas's; until it is there, the file cannot be read.
-    throw IException(formatText(16617, {iCommandLineFile}));
-  } catch (const IException& e) {
-    showMessage(this, text(14170), QString::fromStdString(allTexts(e)));
+    setCursor(Qt::WaitCursor);
+    iCanvas->open();
     unsetCursor();
+  } catch (const IException& e) {
+    unsetCursor();
+    if (!managementSet().isOpened()) closedModeMenus();
+    showMessage(this, text(14170), QString::fromStdString(allTexts(e)));
+    return;
+  }
+  if (iPlanMode) {
+    planModeMenus();
+    setTitleSetText(text(16618) + QString::fromStdString(iCommandLineFile));
+  } else {
+    liveModeMenus();
+    setTitleSetText(text(16627) + QString::fromStdString(iCommandLineFile));
   }
 }
 

@@ -199,6 +199,14 @@ class AppWindow : public QMainWindow, public EventWindowHost {
   void exitCommand();
   void pictureCommand(int id);
   bool closeSetAsking();
+
+  // Set-file commands (setfiles.cpp).
+  void openCommand();
+  void mergeCommand();
+  void saveCommand();
+  void saveAsCommand();
+  void reportCommand(std::uint32_t dialogTitle, const std::string& kind);
+  bool writeSet(bool& ended);
   bool checkNewFile(const QString& title, const std::string& ext,
                     const std::string& wrongExtension, std::uint32_t dotted,
                     std::uint32_t replace, bool& created);

@@ -311,7 +311,8 @@ class Canvas : public MouseHandler {
   // checksum, version and view blocks are checked before the open set is closed: a file refused
   // then (IAccessError) costs nothing. A failure while reading closes the half-read set and
   // leaves an empty open set; the IAccessError names the file and the line.
-  void open();
+  // askToClose false: the caller has already asked whether the open set may go.
+  void open(bool askToClose = true);
   // Adds the set in fileName() to the open one: its networks wait on the show list, its views
   // in the hidden store. A failure leaves the open set as it was (IAccessError).
   void mergeManagementSet();

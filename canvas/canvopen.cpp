@@ -141,11 +141,11 @@ CheckedSetFile checkSetFile(Canvas& canvas, const std::string& fileName, bool pl
   return checked;
 }
 
-void Canvas::open() {
+void Canvas::open(bool askToClose) {
   static const std::string kFunction = "Canvas::open()";
   const bool planMode = iAppPlanMode != 0;
   CheckedSetFile checked = checkSetFile(*this, iFileName, planMode, kOpenTexts);
-  close(true);
+  close(askToClose);
   try {
     ITrace::write("+" + kFunction);
     readSetFile(checked, planMode);

@@ -1,0 +1,208 @@
+// The set-file commands of the real main window: Save As and Save, Open (with its question and
+// the names it refuses), Merge, the reports; a write that fails leaves the old file as it was.
+#include <gtest/gtest.h>
+
+#include <QMessageBox>
+#include <filesystem>
+#include <fstream>
+
+#include "app/appwin.h"
+#include "app/tests/apptest.h"
+#include "canvas/canvas.h"
+#include "dialogs/testing/modaldriver.h"
+#include "platform/restext.h"
+#include "platform/testing/smallfiles.h"
+#include "platform/testing/testtools.h"
+
+namespace kovra {
+namespace {
+
+namespace fs = std::filesystem;
+
+QString text(std::uint32_t id) { return QString::fromStdString(resourceText(id)); }
+std::string str(std::uint32_t id) { return resourceText(id); }
+
+auto answer(QMessageBox::StandardButton button) {
+  return [button](QDialog& box) { box.done(button); };
+}
+
+class SetFiles : public testing::Test {
+ protected:
+  void start(const std::vector<std::string>& args) {
+    window = std::make_unique<AppWindow>(args, test::profileWithRules(folder));
+    window->setFileChooser(
+        [this](QWidget*, const QString& title, const QString&, const std::string& initial) {
+          proposed.push_back(initial);
+          titles.push_back(title.toStdString());
+          if (picks.empty()) return std::string();
+          std::string next = picks.front();
+          picks.erase(picks.begin());
+          return next;
+        });
+  }
+  std::string lastBox() const {
+    return driver.opened().empty() ? std::string() : driver.opened().back().text;
+  }
+
+  fs::path folder = test::testFolder();
+  std::string base = folder.generic_string() + "/";
+  test::ModalDriver driver;
+  std::unique_ptr<AppWindow> window;
+  std::vector<std::string> picks, proposed, titles;
+};
+
+TEST_F(SetFiles, APlanIsSavedUnderAChosenNameAndOpenedAgain) {
+  start({"-P"});
+  AppWindow& w = *window;
+  w.command(135);  // Save with no set: told, nothing written
+  EXPECT_EQ(lastBox(), str(16633));
+  w.command(105);
+  // Save of a set without a file goes on as Save As; the typed name gets the extension.
+  picks = {base + "net"};
+  w.command(8197);
+  EXPECT_EQ(proposed.back(), "*.KPS");
+  EXPECT_EQ(titles.back(), str(16634));
+  ASSERT_TRUE(fs::exists(base + "net.KPS"));
+  EXPECT_EQ(w.currentFileName(), base + "net.KPS");
+  EXPECT_EQ(w.windowTitle(),
+            text(16618) + QString::fromStdString(base + "net.KPS") + " - " + text(16608));
+  const std::string saved = test::readWhole(base + "net.KPS");
+  // Save writes the same file again without a dialog.
+  const std::size_t dialogs = proposed.size();
+  w.command(135);
+  EXPECT_EQ(proposed.size(), dialogs);
+  EXPECT_TRUE(fs::exists(base + "net.KPS"));
+  // Open asks before the open set goes: Cancel keeps it and shows no dialog.
+  driver.then(answer(QMessageBox::Cancel));
+  w.command(125);
+  EXPECT_EQ(lastBox(), str(16614));
+  EXPECT_EQ(proposed.size(), dialogs);
+  // OK: refused names bring the dialog back, then the file is read.
+  picks = {base + "net.txt", base + "gone.KPS", base + "net"};
+  driver.then(answer(QMessageBox::Ok));
+  driver.then(answer(QMessageBox::Ok));
+  driver.then(answer(QMessageBox::Ok));
+  w.command(8196);
+  const auto& opened = driver.opened();
+  ASSERT_GE(opened.size(), 3u);
+  EXPECT_EQ(opened[opened.size() - 2].text, str(16625) + "KPS" + str(16626) + "KLS" + ".");
+  EXPECT_EQ(opened.back().text, formatText(16617, {base + "gone.KPS"}));
+  EXPECT_TRUE(w.managementSet().isOpened());
+  EXPECT_EQ(w.canvasMode(), 1);
+  EXPECT_EQ(w.currentFileName(), base + "net.KPS");
+  EXPECT_EQ(w.windowTitle(),
+            text(16618) + QString::fromStdString(base + "net.KPS") + " - " + text(16608));
+  EXPECT_FALSE(saved.empty());
+}
+
+TEST_F(SetFiles, SaveAsAsksBeforeReplacingAndRefusesBadNames) {
+  start({"-L"});
+  AppWindow& w = *window;
+  w.command(105);  // live mode: New shows the hosts window first
+  const std::size_t before = driver.opened().size();
+  std::ofstream(base + "old.KLS") << "an older set";
+  w.setCurrentFileName(base + "first.KLS");
+  picks = {base + "net.kps", base + "my.net.KLS", base + "missing/net.KLS", base + "old.KLS"};
+  for (int i = 0; i < 3; ++i) driver.then(answer(QMessageBox::Ok));
+  driver.then(answer(QMessageBox::Cancel));  // keep old.kls
+  w.command(140);
+  std::vector<std::string> told;
+  for (std::size_t i = before; i < driver.opened().size(); ++i)
+    told.push_back(driver.opened()[i].text);
+  EXPECT_EQ(told, (std::vector<std::string>{
+                      str(16625) + "KLS.", str(16635),
+                      formatText(16690, {base + "missing/net.KLS", "No such file or directory"}),
+                      str(16636)}));
+  EXPECT_EQ(test::readWhole(base + "old.KLS"), "an older set");
+  EXPECT_EQ(w.currentFileName(), base + "first.KLS");  // nothing was written
+  // OK replaces it; the live title names the file.
+  picks = {base + "old.KLS"};
+  driver.then(answer(QMessageBox::Ok));
+  w.command(140);
+  EXPECT_NE(test::readWhole(base + "old.KLS"), "an older set");
+  EXPECT_EQ(w.windowTitle(),
+            text(16631) + QString::fromStdString(base + "old.KLS") + " - " + text(16611));
+}
+
+TEST_F(SetFiles, AFailedSaveShowsTheErrorAndLeavesTheOldFileAsItWas) {
+  start({"-P"});
+  AppWindow& w = *window;
+  w.command(105);
+  picks = {base + "net.KPS"};
+  w.command(140);
+  const std::string before = test::readWhole(base + "net.KPS");
+  ASSERT_FALSE(before.empty());
+  w.command(105);  // a new, different set (asked: no changes kept)
+  driver.then(answer(QMessageBox::Yes));
+  w.setCurrentFileName(base + "net.KPS");
+  driver.then(answer(QMessageBox::Ok));  // the failure box: end the command
+  {
+    test::SmallFiles full(64);
+    w.command(135);
+  }
+  EXPECT_EQ(lastBox(), str(16632));
+  EXPECT_EQ(test::readWhole(base + "net.KPS"), before);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
+}
+
+TEST_F(SetFiles, ReportsOfEitherKindAreWrittenUnderTheirName) {
+  start({"-P"});
+  AppWindow& w = *window;
+  w.command(142);
+  EXPECT_EQ(lastBox(), str(16657));
+  w.command(105);
+  struct Case {
+    int command;
+    std::string typed, written, kind;
+  };
+  const Case cases[] = {{142, base + "hosts", base + "hosts.RPT", "Host"},
+                        {143, base + "topo.rpt", base + "topo.rpt", "Topology"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    picks = {c.typed};
+    w.command(c.command);
+    const std::string report = test::readWhole(c.written);
+    EXPECT_EQ(report.rfind("[Begin ReportHeader: " + c.written + "]", 0), 0u) << report;
+    EXPECT_NE(report.find("ReportType: " + c.kind), std::string::npos);
+    EXPECT_NE(report.find("[Begin Section: Hosts for Management Set "), std::string::npos);
+    EXPECT_EQ(w.currentFileName(), c.written);
+  }
+}
+
+TEST_F(SetFiles, MergeReadsASecondSetIntoTheOpenOneAndKeepsItsName) {
+  start({"-P"});
+  AppWindow& w = *window;
+  w.command(105);
+  picks = {base + "other.KPS"};
+  w.command(140);
+  w.setCurrentFileName(base + "mine.KPS");
+  const QString title = w.windowTitle();
+  picks = {base + "other.txt", base + "other"};
+  driver.then(answer(QMessageBox::Ok));
+  w.command(145);
+  ASSERT_FALSE(driver.opened().empty());
+  EXPECT_EQ(driver.opened().front().text, str(16625) + "KPS" + str(16626) + "KLS" + ".");
+  EXPECT_EQ(driver.opened().size(), 1u);  // the merge itself said nothing
+  EXPECT_EQ(w.currentFileName(), base + "mine.KPS");
+  EXPECT_EQ(w.windowTitle(), title);
+  EXPECT_TRUE(w.managementSet().isOpened());
+}
+
+TEST_F(SetFiles, AFileGivenOnTheCommandLineIsOpenedAtStart) {
+  start({"-P"});
+  window->command(105);
+  picks = {base + "start.KPS"};
+  window->command(140);
+  ASSERT_TRUE(fs::exists(base + "start.KPS"));
+  window.reset();
+  start({"-F" + base + "start.KPS"});
+  EXPECT_TRUE(window->managementSet().isOpened());
+  EXPECT_EQ(window->currentFileName(), base + "start.KPS");
+  EXPECT_EQ(window->windowTitle(),
+            text(16618) + QString::fromStdString(base + "start.KPS") + " - " + text(16608));
+  EXPECT_TRUE(driver.opened().empty() ||
+              driver.opened().back().text.find("cannot be read") == std::string::npos);
+}
+
+}  // namespace
+}  // namespace kovra
