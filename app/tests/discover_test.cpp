@@ -107,7 +107,9 @@ TEST_F(DiscoveryFromTheWindow, RunsWhileTheWindowTurnsAndItsResultsReachTheSet) 
 }
 
 TEST_F(DiscoveryFromTheWindow, ADiscoveryReachingNoAgentEndsAndFreesTheWindow) {
-  openLive({"127.0.0.2"});  // no agent serves it
+  // A name that resolves nowhere: no agent can answer it, whatever other tests serve meanwhile
+  // through the same port mapper.
+  openLive({"no-such-host.invalid"});
   closeProgressWhenDone();
   window->command(404);
   ASSERT_TRUE(eventuallyGui([&] { return driver.opened().size() > before && driver.depth() == 0; }));
@@ -116,6 +118,8 @@ TEST_F(DiscoveryFromTheWindow, ADiscoveryReachingNoAgentEndsAndFreesTheWindow) {
   EXPECT_TRUE(window->isEnabled());
   EXPECT_EQ(adaptersIn(window->managementSet()), 0u);
   // The window takes the next discovery.
+  window->managementSet().removeHost("no-such-host.invalid");
+  ASSERT_NE(window->managementSet().addHost("127.0.0.2"), nullptr);
   serve("shared-loop.scn");
   closeProgressWhenDone();
   window->command(410);
