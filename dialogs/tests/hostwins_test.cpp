@@ -110,8 +110,9 @@ TEST_F(HostWindows, TheHostsWindowAddsValidatedHostsAndCancelPutsTheSetBack) {
     QTest::keyClicks(win.findControl(W::kNameField), "127.0.0.3");
     click(win, W::kAddButton);
     EXPECT_EQ(items(win, W::kHostsList), (QStringList{"127.0.0.2", "127.0.0.3"}));
-    // No agent answers there: the error box, and the list stays as it was.
-    QTest::keyClicks(win.findControl(W::kNameField), "127.0.0.7");
+    // No agent answers a name that resolves nowhere: the error box, and the list stays as it
+    // was.
+    QTest::keyClicks(win.findControl(W::kNameField), "no-such-host.invalid");
     click(win, W::kAddButton);
     EXPECT_EQ(items(win, W::kHostsList).size(), 2);
     selectItem(win, W::kHostsList, "127.0.0.2");  // no devices yet: an orphan

@@ -204,7 +204,8 @@ TEST_F(LiveFacades, ALiveHostIsValidatedByItsAgentBeforeItJoins) {
   mediator.setOrphans(orphans);
   mediator.initMediator();
   EXPECT_EQ(mediator.addHost("127.0.0.3", ""), "127.0.0.3");
-  EXPECT_THROW(mediator.addHost("127.0.0.7", ""), IAccessError);  // no agent there
+  // A name that resolves nowhere: no agent, whatever other tests serve meanwhile.
+  EXPECT_THROW(mediator.addHost("no-such-host.invalid", ""), IAccessError);
   EXPECT_EQ(set->hostNames(), (StringColl{"127.0.0.2", "127.0.0.3"}));
   EXPECT_EQ(mediator.addedHosts(), (StringColl{"127.0.0.3"}));
   EXPECT_TRUE(mediator.canDelete("127.0.0.3"));
