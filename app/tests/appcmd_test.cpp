@@ -27,9 +27,7 @@ namespace fs = std::filesystem;
 QString text(std::uint32_t id) { return QString::fromStdString(resourceText(id)); }
 std::string str(std::uint32_t id) { return resourceText(id); }
 
-auto answer(QMessageBox::StandardButton button) {
-  return [button](QDialog& box) { box.done(button); };
-}
+using test::answer;
 
 class Commands : public testing::Test {
  protected:

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
+#include <QMessageBox>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -13,6 +16,11 @@
 #include "rules/ruleset.h"
 
 namespace kovra::test {
+
+// A modal-driver step that closes a message box with the given button.
+inline auto answer(QMessageBox::StandardButton button) {
+  return [button](QDialog& box) { box.done(button); };
+}
 
 inline const std::string kShippedRules = KOVRA_SOURCE_DIR "/resources/kovra.rul";
 
