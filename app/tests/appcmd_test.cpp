@@ -12,6 +12,7 @@
 #include "app/appwin.h"
 #include "app/catmenu.h"
 #include "app/tests/apptest.h"
+#include "app/tests/scripted.h"
 #include "canvas/canvas.h"
 #include "canvas/qtpaint.h"
 #include "canvas/viewprefs.h"
@@ -29,30 +30,13 @@ std::string str(std::uint32_t id) { return resourceText(id); }
 
 using test::answer;
 
-class Commands : public testing::Test {
+class Commands : public test::ScriptedWindow {
  protected:
-  void start(const std::vector<std::string>& args) {
-    window = std::make_unique<AppWindow>(args, test::profileWithRules(folder));
-    window->setFileChooser([this](QWidget*, const QString&, const QString&,
-                                  const std::string& initial) {
-      proposed.push_back(initial);
-      if (picks.empty()) return std::string();
-      std::string next = picks.front();
-      picks.erase(picks.begin());
-      return next;
-    });
-  }
   std::vector<std::string> boxTexts() const {
     std::vector<std::string> texts;
     for (const auto& opened : driver.opened()) texts.push_back(opened.text);
     return texts;
   }
-
-  fs::path folder = test::testFolder();
-  test::ModalDriver driver;
-  std::unique_ptr<AppWindow> window;
-  std::vector<std::string> picks;
-  std::vector<std::string> proposed;
 };
 
 TEST_F(Commands, NewCloseAndExitAskBeforeAnOpenSetGoesAndKeepItWhenRefused) {

@@ -8,6 +8,7 @@
 
 #include "app/appwin.h"
 #include "app/tests/apptest.h"
+#include "app/tests/scripted.h"
 #include "canvas/canvas.h"
 #include "dialogs/testing/modaldriver.h"
 #include "platform/restext.h"
@@ -24,29 +25,13 @@ std::string str(std::uint32_t id) { return resourceText(id); }
 
 using test::answer;
 
-class SetFiles : public testing::Test {
+class SetFiles : public test::ScriptedWindow {
  protected:
-  void start(const std::vector<std::string>& args) {
-    window = std::make_unique<AppWindow>(args, test::profileWithRules(folder));
-    window->setFileChooser(
-        [this](QWidget*, const QString& title, const QString&, const std::string& initial) {
-          proposed.push_back(initial);
-          titles.push_back(title.toStdString());
-          if (picks.empty()) return std::string();
-          std::string next = picks.front();
-          picks.erase(picks.begin());
-          return next;
-        });
-  }
   std::string lastBox() const {
     return driver.opened().empty() ? std::string() : driver.opened().back().text;
   }
 
-  fs::path folder = test::testFolder();
   std::string base = folder.generic_string() + "/";
-  test::ModalDriver driver;
-  std::unique_ptr<AppWindow> window;
-  std::vector<std::string> picks, proposed, titles;
 };
 
 TEST_F(SetFiles, APlanIsSavedUnderAChosenNameAndOpenedAgain) {
