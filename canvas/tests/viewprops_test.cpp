@@ -275,6 +275,9 @@ TEST_F(ViewProperties, WithTheAgentGoneGettersKeepAnsweringAndOnlyTheActionsRais
   VDisk* d1 = diskView("127.0.0.2", "hdisk2");
   ASSERT_TRUE(ssa0 && d1);
   server->stop();
+  // No other test program's simulated agent may take the port mapper's registration while this
+  // checks that nobody answers at 127.0.0.2.
+  agentsim::RegistrationLock hold;
 
   EXPECT_EQ(d1->name("127.0.0.2"), "hdisk2");
   EXPECT_EQ(ssa0->host(), "127.0.0.2");
