@@ -57,13 +57,6 @@ void noHandle(const LLInterface& client, const std::string& host, AgentOwner* ow
                   "Client Connection failure for host " + nameForEvents(owner, host));
 }
 
-void setCallTimeout(CLIENT* handle, std::uint32_t factor) {
-  timeval total{};
-  total.tv_sec = static_cast<time_t>(rpcCallTimeout(factor));
-  total.tv_usec = 0;
-  clnt_control(handle, CLSET_TIMEOUT, reinterpret_cast<char*>(&total));
-}
-
 void noReply(CLIENT* handle, const std::string& host, CallOutcome& outcome) {
   outcome.status = kStatusNoReply;
   const char* report = clnt_sperror(handle, host.c_str());

@@ -52,7 +52,6 @@ namespace callsteps {
 // The steps of a call that do not depend on the procedure (agentcall.cpp).
 void noHandle(const LLInterface& client, const std::string& host, AgentOwner* owner, bool log,
               CallOutcome& outcome);
-void setCallTimeout(CLIENT* handle, std::uint32_t factor);
 void noReply(CLIENT* handle, const std::string& host, CallOutcome& outcome);
 void agentStatus(std::int32_t status, const char* errorText, CallOutcome& outcome);
 void failed(std::int32_t status, std::uint32_t textId, const std::exception& e,
@@ -78,7 +77,7 @@ std::unique_ptr<Result> agentRpcCall(const std::string& host, LLInterface& clien
     return nullptr;
   }
   try {
-    callsteps::setCallTimeout(handle.get(), factor);
+    handle.setTimeout(factor);
     llwire::ReplyPtr<Reply> reply =
         llwire::adoptReply(procedure.stub(&arg, handle.get()), procedure.replyRoutine);
     if (!reply) {

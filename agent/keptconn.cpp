@@ -3,8 +3,9 @@
 #include <poll.h>
 
 #include <cerrno>
-
 #include <utility>
+
+#include "agent/agentcall.h"
 
 namespace kovra {
 
@@ -12,9 +13,8 @@ namespace {
 
 // An idle connection has nothing to read: anything there (the agent's close, an error, stray
 // bytes) means it can serve no call, and it is closed before a call is written into it.
-bool idleAndOpen(CLIENT* handle) {
-  int fd = -1;
-  if (!clnt_control(handle, CLGET_FD, reinterpret_cast<char*>(&fd)) || fd < 0) return false;
+bool idleAndOpen(int fd) {
+  if (fd < 0) return false;
   pollfd state{fd, POLLIN | POLLRDHUP, 0};
   int ready;
   do {
@@ -27,28 +27,30 @@ bool idleAndOpen(CLIENT* handle) {
 
 KeptConnections::~KeptConnections() = default;
 
-ClientHandle KeptConnections::takeIdle(const std::string& host) {
+KeptConnections::Kept KeptConnections::takeIdle(const std::string& host) {
   std::lock_guard<std::mutex> guard(iLock);
   if (host != iHost) {
     iIdle.clear();
     iHost = host;
   }
   while (!iIdle.empty()) {
-    ClientHandle handle = std::move(iIdle.back());
+    Kept kept = std::move(iIdle.back());
     iIdle.pop_back();
-    if (idleAndOpen(handle.get())) return handle;
+    if (idleAndOpen(kept.fd)) return kept;
   }
-  return ClientHandle();
+  return Kept();
 }
 
-void KeptConnections::giveBack(const std::string& host, ClientHandle handle) {
+void KeptConnections::giveBack(const std::string& host, Kept kept) {
+  // Asked once per connection: every control request of the library masks signals twice.
+  if (kept.fd < 0) clnt_control(kept.handle.get(), CLGET_FD, reinterpret_cast<char*>(&kept.fd));
   std::lock_guard<std::mutex> guard(iLock);
   if (host != iHost || iIdle.size() >= kMaxIdle) return;  // the handle closes here
-  iIdle.push_back(std::move(handle));
+  iIdle.push_back(std::move(kept));
 }
 
 void KeptConnections::closeAll() {
-  std::vector<ClientHandle> closing;
+  std::vector<Kept> closing;
   {
     std::lock_guard<std::mutex> guard(iLock);
     closing.swap(iIdle);
@@ -63,12 +65,22 @@ std::size_t KeptConnections::idleCount() const {
 AgentConnection::AgentConnection(LLInterface& client, const std::string& host)
     : iClient(client), iHost(host) {
   if (!reachesLibrary(client, host)) return;  // as createClientHandle: no library call at all
-  iHandle = client.keptConnections().takeIdle(host);
-  if (!iHandle) iHandle = createClientHandle(client, host);
+  iKept = client.keptConnections().takeIdle(host);
+  if (!iKept.handle) iKept = KeptConnections::Kept{createClientHandle(client, host)};
 }
 
 AgentConnection::~AgentConnection() {
-  if (iGood && iHandle) iClient.keptConnections().giveBack(iHost, std::move(iHandle));
+  if (iGood && iKept.handle) iClient.keptConnections().giveBack(iHost, std::move(iKept));
+}
+
+void AgentConnection::setTimeout(std::uint32_t factor) {
+  const std::uint64_t seconds = rpcCallTimeout(factor);
+  if (seconds == iKept.timeout) return;
+  timeval total{};
+  total.tv_sec = static_cast<time_t>(seconds);
+  total.tv_usec = 0;
+  clnt_control(iKept.handle.get(), CLSET_TIMEOUT, reinterpret_cast<char*>(&total));
+  iKept.timeout = seconds;
 }
 
 }  // namespace kovra

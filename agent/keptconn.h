@@ -10,6 +10,7 @@
 #include <rpc/rpc.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -28,11 +29,20 @@ class KeptConnections {
   KeptConnections(const KeptConnections&) = delete;
   KeptConnections& operator=(const KeptConnections&) = delete;
 
+  // A connection with what is known of it, so that reusing it costs no library round: its socket
+  // (-1 until asked) and the call time-out last set on it in seconds (kNoTimeout: none yet).
+  static constexpr std::uint64_t kNoTimeout = ~std::uint64_t(0);
+  struct Kept {
+    ClientHandle handle;
+    int fd = -1;
+    std::uint64_t timeout = kNoTimeout;
+  };
+
   // An idle connection to the host, or none (the host may have been renamed since: the kept ones
   // then go).
-  ClientHandle takeIdle(const std::string& host);
+  Kept takeIdle(const std::string& host);
   // A connection whose call got a reply; kept when there is room.
-  void giveBack(const std::string& host, ClientHandle handle);
+  void giveBack(const std::string& host, Kept kept);
   // Closes every idle connection.
   void closeAll();
   std::size_t idleCount() const;
@@ -40,7 +50,7 @@ class KeptConnections {
  private:
   mutable std::mutex iLock;
   std::string iHost;
-  std::vector<ClientHandle> iIdle;
+  std::vector<Kept> iIdle;
 };
 
 // The connection one agent call uses: a kept one when the client has one idle, else a fresh one
@@ -53,15 +63,18 @@ class AgentConnection {
   AgentConnection(const AgentConnection&) = delete;
   AgentConnection& operator=(const AgentConnection&) = delete;
 
-  CLIENT* get() const { return iHandle.get(); }
-  explicit operator bool() const { return iHandle != nullptr; }
+  CLIENT* get() const { return iKept.handle.get(); }
+  explicit operator bool() const { return iKept.handle != nullptr; }
+  // The call time-out of the next call, (base + extra) x factor seconds; the library is told only
+  // when the connection had another.
+  void setTimeout(std::uint32_t factor);
   // The call got a reply: the connection is in step and may serve the next call.
   void good() { iGood = true; }
 
  private:
   LLInterface& iClient;
   std::string iHost;
-  ClientHandle iHandle;
+  KeptConnections::Kept iKept;
   bool iGood = false;
 };
 

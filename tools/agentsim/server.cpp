@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -29,17 +30,6 @@ const char* const kLockFile = "/tmp/kovra-agentsim-rpcbind.lock";
 
 std::string errnoText(const std::string& what) { return what + ": " + std::strerror(errno); }
 
-bool readFully(int fd, char* p, std::size_t n) {
-  while (n) {
-    ssize_t got = ::recv(fd, p, n, 0);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    p += got;
-    n -= std::size_t(got);
-  }
-  return true;
-}
-
 bool writeFully(int fd, const char* p, std::size_t n) {
   while (n) {
     ssize_t put = ::send(fd, p, n, MSG_NOSIGNAL);
@@ -51,22 +41,58 @@ bool writeFully(int fd, const char* p, std::size_t n) {
   return true;
 }
 
-// One record of the record-marking standard: fragments until the last one.
-bool readRecord(int fd, std::vector<char>& record) {
-  record.clear();
-  for (;;) {
-    unsigned char mark[4];
-    if (!readFully(fd, reinterpret_cast<char*>(mark), 4)) return false;
-    std::uint32_t word = std::uint32_t(mark[0]) << 24 | std::uint32_t(mark[1]) << 16 |
-                         std::uint32_t(mark[2]) << 8 | mark[3];
-    std::size_t len = word & 0x7fffffffu;
-    if (record.size() + len > kMaxRecord) return false;
-    std::size_t at = record.size();
-    record.resize(at + len);
-    if (!readFully(fd, record.data() + at, len)) return false;
-    if (word & 0x80000000u) return true;
+// The bytes of one connection, read in large blocks: a call usually arrives whole in one read,
+// not as a read for its mark and another for its body.
+class Incoming {
+ public:
+  explicit Incoming(int fd) : iFd(fd), iBuffer(kBlock) {}
+
+  // One record of the record-marking standard: fragments until the last one.
+  bool readRecord(std::vector<char>& record) {
+    record.clear();
+    for (;;) {
+      unsigned char mark[4];
+      if (!take(reinterpret_cast<char*>(mark), 4)) return false;
+      std::uint32_t word = std::uint32_t(mark[0]) << 24 | std::uint32_t(mark[1]) << 16 |
+                           std::uint32_t(mark[2]) << 8 | mark[3];
+      std::size_t len = word & 0x7fffffffu;
+      if (record.size() + len > kMaxRecord) return false;
+      std::size_t at = record.size();
+      record.resize(at + len);
+      if (!take(record.data() + at, len)) return false;
+      if (word & 0x80000000u) return true;
+    }
   }
-}
+
+ private:
+  static constexpr std::size_t kBlock = 64u << 10;
+
+  bool take(char* p, std::size_t n) {
+    while (n) {
+      if (iBegin == iEnd && !fill()) return false;
+      std::size_t part = std::min(n, iEnd - iBegin);
+      std::memcpy(p, iBuffer.data() + iBegin, part);
+      iBegin += part;
+      p += part;
+      n -= part;
+    }
+    return true;
+  }
+  bool fill() {
+    iBegin = iEnd = 0;
+    for (;;) {
+      ssize_t got = ::recv(iFd, iBuffer.data(), iBuffer.size(), 0);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return false;
+      iEnd = std::size_t(got);
+      return true;
+    }
+  }
+
+  int iFd;
+  std::vector<char> iBuffer;
+  std::size_t iBegin = 0, iEnd = 0;
+};
 
 bool writeRecord(int fd, const std::vector<char>& data) {
   std::uint32_t word = 0x80000000u | std::uint32_t(data.size());
@@ -315,7 +341,8 @@ bool Server::sleepUnlessStopped(std::uint32_t ms) {
 void Server::serve(Connection& c) {
   std::string address = localAddress(c.fd);
   std::vector<char> record;
-  while (!iStopping && readRecord(c.fd, record)) {
+  Incoming incoming(c.fd);
+  while (!iStopping && incoming.readRecord(record)) {
     XDR x;
     xdrmem_create(&x, record.data(), u_int(record.size()), XDR_DECODE);
     rpc_msg msg;
