@@ -18,6 +18,7 @@
 #include "agent/agentowner.h"
 #include "agent/keptconn.h"
 #include "agent/llstatus.h"
+#include "agent/rpcconn.h"
 #include "core/llwire.h"
 #include "platform/exception.h"
 
@@ -144,7 +145,7 @@ ClientHandle connectToAgent(sockaddr_in address) {
     close(fd);
     return ClientHandle();
   }
-  CLIENT* handle = clnttcp_create(&address, LL_PROG, LL_VERS, &fd, 0, 0);
+  CLIENT* handle = createSocketClient(fd, LL_PROG, LL_VERS);
   if (handle == nullptr) {
     close(fd);
     return ClientHandle();
