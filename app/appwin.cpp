@@ -194,6 +194,7 @@ void AppWindow::openCommandLineFile() {
   } else {
     liveModeMenus();
     setTitleSetText(text(16627) + QString::fromStdString(iCommandLineFile));
+    discoverOpenedSet();
   }
 }
 

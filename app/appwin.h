@@ -189,6 +189,8 @@ class AppWindow : public QMainWindow, public EventWindowHost {
   void addType(int id);
   void toolCommand(int id, int mode);
   void discoverCommand(int id);
+  // After a live set was opened: discovers it when events are forwarded and none runs yet.
+  void discoverOpenedSet();
   void toggleForwarding();
   void toggleToolBar(int id);
   void closeAutoRefresh();

@@ -79,6 +79,7 @@ void AppWindow::openCommand() {
       if (iSettings->iDefaultForwardEvents == 0) updateDiscoverMenu();
       liveModeMenus();
       setTitleSetText(text(16627) + text(iCurrentFileName));
+      discoverOpenedSet();
     }
     return;
   }

@@ -1,12 +1,16 @@
-// scripts/run, the README's way to start kovra, under a virtual X display.
+// scripts/run, the README's way to start kovra, under a virtual X display, driven by key presses.
 
 #include <gtest/gtest.h>
 
 #include <signal.h>
 
+#include <QImage>
+
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
+#include <thread>
 
 #include "app/tests/apptest.h"
 #include "app/tests/program.h"
@@ -46,20 +50,121 @@ std::map<pid_t, std::string> descendantsOf(pid_t root) {
 
 bool alive(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
 
-TEST(RunScript, StartsTheSimulatedAgentAndKovraAndStopsBothWhenTheWindowCloses) {
+// One variable of a running process's environment; empty when it has none.
+std::string environmentOf(pid_t pid, const std::string& name) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
+  for (std::string entry; std::getline(in, entry, '\0');)
+    if (entry.rfind(name + "=", 0) == 0) return entry.substr(name.size() + 1);
+  return std::string();
+}
+
+// The user's keyboard on the display the program runs on: xdotool sends real key presses
+// (XTEST), as a user typing does.
+class Keyboard {
+ public:
+  Keyboard(std::filesystem::path folder, pid_t program)
+      : iFolder(std::move(folder)),
+        iProgram(program),
+        iEnvironment{{"DISPLAY", environmentOf(program, "DISPLAY")},
+                     {"XAUTHORITY", environmentOf(program, "XAUTHORITY")}} {}
+
+  bool hasDisplay() const { return !iEnvironment.at("DISPLAY").empty(); }
+
+  // Runs xdotool with the arguments; its standard output, or nullopt when it failed.
+  std::optional<std::string> run(const std::vector<std::string>& arguments) {
+    std::filesystem::path folder = iFolder / ("xdotool-" + std::to_string(++iRuns));
+    std::filesystem::create_directories(folder);
+    test::Program xdotool(folder, arguments, iEnvironment, "/usr/bin/xdotool");
+    if (!xdotool.started() || xdotool.wait(std::chrono::seconds(120)) != 0) return std::nullopt;
+    return xdotool.outText();
+  }
+
+  // Gives the keyboard to the program's visible window whose title matches the pattern, once
+  // there is one.
+  bool focus(const std::string& titlePattern) {
+    std::optional<std::string> found = run({"search", "--all", "--sync", "--onlyvisible", "--pid",
+                                            std::to_string(iProgram), "--name", titlePattern});
+    if (!found || found->empty()) return false;
+    const std::string window = found->substr(0, found->find('\n'));
+    return run({"windowfocus", "--sync", window}).has_value();
+  }
+
+  bool keys(const std::vector<std::string>& names) {
+    std::vector<std::string> arguments = {"key", "--delay", "200"};
+    arguments.insert(arguments.end(), names.begin(), names.end());
+    return run(arguments).has_value();
+  }
+
+  bool type(const std::string& text) { return run({"type", "--delay", "20", text}).has_value(); }
+
+ private:
+  std::filesystem::path iFolder;
+  pid_t iProgram;
+  std::map<std::string, std::string> iEnvironment;
+  int iRuns = 0;
+};
+
+// How many lines of the scenario describe a thing of this kind ("adapter", "disk", ...).
+std::size_t scenarioCount(const std::string& kind) {
+  std::ifstream in(KOVRA_SOURCE_DIR "/resources/scenarios/shared-loop.scn");
+  std::size_t count = 0;
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(kind + " ", 0) == 0) ++count;
+  return count;
+}
+
+// The regions of one colour in the picture that are at least `least` pixels large (4-connected).
+std::size_t regionsOf(const QImage& picture, QRgb colour, int least) {
+  const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+  std::vector<bool> seen(static_cast<std::size_t>(image.width()) * image.height(), false);
+  auto at = [&](int x, int y) { return static_cast<std::size_t>(y) * image.width() + x; };
+  std::size_t regions = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (seen[at(x, y)] || (image.pixel(x, y) & 0xffffff) != (colour & 0xffffff)) continue;
+      int size = 0;
+      std::vector<std::pair<int, int>> todo = {{x, y}};
+      seen[at(x, y)] = true;
+      while (!todo.empty()) {
+        auto [px, py] = todo.back();
+        todo.pop_back();
+        ++size;
+        const std::pair<int, int> next[] = {{px + 1, py}, {px - 1, py}, {px, py + 1}, {px, py - 1}};
+        for (auto [nx, ny] : next) {
+          if (nx < 0 || ny < 0 || nx >= image.width() || ny >= image.height()) continue;
+          if (seen[at(nx, ny)] || (image.pixel(nx, ny) & 0xffffff) != (colour & 0xffffff))
+            continue;
+          seen[at(nx, ny)] = true;
+          todo.push_back({nx, ny});
+        }
+      }
+      if (size >= least) ++regions;
+    }
+  }
+  return regions;
+}
+
+// The README's way to run kovra, as a user runs it: the demo set's hosts are discovered, the
+// picture of the drawing is saved through the File menu, the window is closed and nothing the
+// script started is left running.
+TEST(RunScript, DiscoversTheDemoSavesItsPictureAndStopsEverythingWhenTheWindowCloses) {
   if (!std::filesystem::exists("/usr/bin/xvfb-run") || !std::filesystem::exists("/usr/bin/Xvfb"))
     GTEST_SKIP() << "no virtual X display here (scripts/setup installs one)";
+  if (!std::filesystem::exists("/usr/bin/xdotool"))
+    GTEST_SKIP() << "no xdotool to type with (scripts/setup installs it)";
   auto folder = test::testFolder();
-  // The script builds into (and runs from) this test's own build, which is up to date.
+  // The script builds into (and runs from) this test's own build, which is up to date. With no
+  // profile named it runs the demo with the demo's own profile.
   test::Program run(folder,
                     {"-a", "-s", "-screen 0 1280x1024x24", KOVRA_SOURCE_DIR "/scripts/run"},
-                    {{"KOVRA_RUN_BUILD", KOVRA_BINARY_DIR}, {"QT_QPA_PLATFORM", "xcb"}},
+                    {{"KOVRA_RUN_BUILD", KOVRA_BINARY_DIR}, {"QT_QPA_PLATFORM", "xcb"},
+                     {"KOVRA_INI", ""}},
                     "/usr/bin/xvfb-run");
   ASSERT_TRUE(run.started());
   // The script first checks that the build is up to date; on a loaded machine that takes a while.
-  ASSERT_TRUE(run.waitForTrace(" AppWindow - started: " + resourceText(16602) + "\n",
-                               std::chrono::seconds(240)))
-      << run.outText() << run.errText();
+  ASSERT_TRUE(run.waitForTrace(" AppWindow - discover Complete - returned from process Discover",
+                               std::chrono::seconds(300)))
+      << run.outText() << run.errText() << run.traceText();
   std::map<pid_t, std::string> children = descendantsOf(run.pid());
   pid_t kovra = 0, agent = 0;
   for (const auto& [pid, name] : children) {
@@ -71,10 +176,37 @@ TEST(RunScript, StartsTheSimulatedAgentAndKovraAndStopsBothWhenTheWindowCloses) 
   EXPECT_NE(run.outText().find("run: simulated agents on 127.0.0.2 127.0.0.3"), std::string::npos)
       << run.outText();
 
+  // The user closes the finished discovery's window and saves the picture: File, Picture, BMP
+  // Picture, a name typed into the file dialog.
+  Keyboard keyboard(folder, kovra);
+  ASSERT_TRUE(keyboard.hasDisplay());
+  ASSERT_TRUE(keyboard.focus("^" + resourceText(14189) + "$"));
+  ASSERT_TRUE(keyboard.keys({"Return"}));
+  const std::string picture = (folder / "demo.BMP").string();
+  ASSERT_TRUE(keyboard.focus("^" + resourceText(16627) + ".*demo\\.kls"));
+  ASSERT_TRUE(keyboard.keys({"alt+f", "i", "b"}));
+  ASSERT_TRUE(keyboard.focus("^" + resourceText(16640) + "$"));
+  ASSERT_TRUE(keyboard.keys({"ctrl+a"}));
+  ASSERT_TRUE(keyboard.type(picture));
+  ASSERT_TRUE(keyboard.keys({"Return"}));
+  // The name is taken (an empty file) before the picture is written beside it and put in its
+  // place: wait for the picture itself.
+  QImage drawn;
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (!drawn.load(QString::fromStdString(picture), "BMP") &&
+         std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_FALSE(drawn.isNull()) << run.traceText();
+
+  // The picture shows the scenario's devices: a green card for each adapter, a blue-grey drum
+  // for each disk.
+  EXPECT_EQ(regionsOf(drawn, qRgb(40, 150, 60), 300), scenarioCount("adapter"));
+  EXPECT_EQ(regionsOf(drawn, qRgb(150, 170, 200), 300), scenarioCount("disk"));
+
   ::kill(kovra, SIGTERM);  // the window closes as when the user closes it
   EXPECT_GE(run.wait(), 0) << run.errText();
   // xvfb-run signals its X server without waiting for it: give what is going a bounded while.
-  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   auto anyAlive = [&] {
     for (const auto& [pid, name] : children)
       if (alive(pid)) return true;

@@ -1,0 +1,17 @@
+// A live set just read from a file is discovered at once when the user has events forwarded:
+// forwarding watches the agents, so what the file remembers is brought up to date before it is
+// watched. GUI thread.
+
+#include "app/appwin.h"
+#include "platform/trace.h"
+
+namespace kovra {
+
+void AppWindow::discoverOpenedSet() {
+  if (iPlanMode || iSettings->iDefaultForwardEvents == 0 || iDiscoveryRunning) return;
+  ITrace::write(" AppWindow - discovering the set just opened");
+  updateDiscoverMenu();
+  discoverCommand(410);  // full attributes, no event poll first
+}
+
+}  // namespace kovra
