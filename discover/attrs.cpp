@@ -141,6 +141,11 @@ void DiscoverController::fillInDeviceAttributes() {
                  std::to_string(iResults->iHost.size()) + resourceText(12250);
     report(pass);
   };
+  // The pool's threads end with the phase, however it ends.
+  struct EndPool {
+    DiscoverController& c;
+    ~EndPool() { c.joinWorkers(); }
+  } endPool{*this};
   try {
     iMaxWorkers = prepareHostQueue();
     iPeakWorkers = 0;
@@ -167,11 +172,11 @@ void DiscoverController::fillInDeviceAttributes() {
 
 void DiscoverController::runWorkers(bool base) {
   iRunningWorkers = 0;
-  // Every worker started in the pass is joined before the pass is left, however it is left.
-  struct JoinAll {
+  // Every worker started in the pass has finished before the pass is left, however it is left.
+  struct AwaitAll {
     DiscoverController& c;
-    ~JoinAll() { c.joinWorkers(); }
-  } joinAll{*this};
+    ~AwaitAll() { c.awaitJobs(); }
+  } awaitAll{*this};
   std::unique_lock<std::mutex> lock(iPoolLock);
   while (!iWorkQueue.empty() || iRunningWorkers.load() != 0) {
     while (!iWorkQueue.empty() && iRunningWorkers.load() < iMaxWorkers) {
@@ -193,29 +198,81 @@ void DiscoverController::startWorker(Host* host, bool base) {
     list = std::make_unique<ResourceRefColl>();
     collectHostResources(*list, *host);
   }
-  // The start is counted under the discovery lock before the worker can reach workerDone.
+  // The start is counted under the discovery lock before the worker can reach workerDone; the
+  // worker enters its thread in iWorkerThreads when it begins.
+  auto enter = [this] {
+    std::lock_guard<std::recursive_mutex> lock(discoveryLock());
+    const std::thread::id id = std::this_thread::get_id();
+    for (std::thread::id& slot : iWorkerThreads)
+      if (slot == std::thread::id()) {
+        slot = id;
+        break;
+      }
+  };
   std::lock_guard<std::recursive_mutex> lock(discoveryLock());
   if (base) {
     auto fn = std::make_shared<BaseAttrsFn>(*this, host, std::move(list));
-    iThreads.emplace_back([fn] { fn->run(); });
+    post([fn, enter] {
+      enter();
+      fn->run();
+    });
   } else {
     auto fn = std::make_shared<HostBasedAttrsFn>(*this, host);
-    iThreads.emplace_back([fn] { fn->run(); });
+    post([fn, enter] {
+      enter();
+      fn->run();
+    });
   }
-  const std::thread::id id = iThreads.back().get_id();
-  for (std::thread::id& slot : iWorkerThreads)
-    if (slot == std::thread::id()) {
-      slot = id;
-      break;
-    }
   const std::uint16_t running = ++iRunningWorkers;
   if (running > iPeakWorkers.load()) iPeakWorkers = running;
 }
 
+void DiscoverController::post(std::function<void()> job) {
+  std::lock_guard<std::mutex> lock(iJobLock);
+  iJobs.push_back(std::move(job));
+  ++iJobsInFlight;
+  // A thread that has just finished a job takes the next one when it comes back; only when
+  // none is idle and the pool is not full is one more made.
+  if (iIdleThreads == 0 && iThreads.size() < maxWorkers) {
+    iPoolClosing = false;
+    iThreads.emplace_back([this] { poolThread(); });
+  } else {
+    iJobWake.notify_one();
+  }
+}
+
+void DiscoverController::poolThread() {
+  std::unique_lock<std::mutex> lock(iJobLock);
+  for (;;) {
+    ++iIdleThreads;
+    iJobWake.wait(lock, [this] { return iPoolClosing || !iJobs.empty(); });
+    --iIdleThreads;
+    if (iJobs.empty()) return;  // the pool ends
+    std::function<void()> job = std::move(iJobs.front());
+    iJobs.pop_front();
+    lock.unlock();
+    job();
+    job = nullptr;  // what the job holds goes before it counts as returned
+    lock.lock();
+    if (--iJobsInFlight == 0) iJobsDone.notify_all();
+  }
+}
+
+void DiscoverController::awaitJobs() {
+  std::unique_lock<std::mutex> lock(iJobLock);
+  iJobsDone.wait(lock, [this] { return iJobsInFlight == 0; });
+}
+
 void DiscoverController::joinWorkers() {
-  for (std::thread& t : iThreads)
+  std::vector<std::thread> threads;
+  {
+    std::lock_guard<std::mutex> lock(iJobLock);
+    iPoolClosing = true;
+    threads.swap(iThreads);
+  }
+  iJobWake.notify_all();
+  for (std::thread& t : threads)
     if (t.joinable()) t.join();
-  iThreads.clear();
 }
 
 void DiscoverController::workerDone() {

@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -169,6 +170,13 @@ class DiscoverController {
   // One pass of attribute workers over the host queue; base selects the second kind.
   void runWorkers(bool base);
   void startWorker(Host* host, bool base);
+  // The workers run on the run's pool threads (at most maxWorkers, made as the first pass needs
+  // them and kept for the second): a new thread costs more than a host's calls on a busy machine.
+  void post(std::function<void()> job);
+  void poolThread();
+  // Waits until every job posted has returned (the pass's workers are finished, reports included).
+  void awaitJobs();
+  // Ends the pool: its threads finish the jobs posted and are joined.
   void joinWorkers();
   void makeCable(const LoopNetConnection& cable, NetworkResource* reporter,
                  ConnectionRefColl& made);
@@ -193,9 +201,16 @@ class DiscoverController {
   std::atomic<std::uint16_t> iPeakWorkers{0};
   KeyedSet<IntController> iListedAdapters;  // owned
   mutable std::mutex iListedAdaptersLock;
-  std::vector<std::thread> iThreads;  // this pass's workers, joined at its end
   std::mutex iPoolLock;
   std::condition_variable iPoolWake;
+  std::vector<std::thread> iThreads;  // the pool, joined at the end of the attribute phase
+  std::mutex iJobLock;                // guards the five below
+  std::condition_variable iJobWake;   // a job is posted or the pool ends
+  std::condition_variable iJobsDone;  // the jobs in flight went to 0
+  std::deque<std::function<void()>> iJobs;
+  std::size_t iJobsInFlight = 0;  // posted and not yet returned
+  std::size_t iIdleThreads = 0;
+  bool iPoolClosing = false;
 };
 
 }  // namespace kovra

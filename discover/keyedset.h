@@ -75,20 +75,14 @@ class KeyedSet {
     return element;
   }
   bool containsKey(const ResourceId& key) const { return find(key) != nullptr; }
-  bool contains(const T* element) const {
-    for (const auto& [key, e] : iElements)
-      if (e == element) return true;
-    return false;
-  }
+  bool contains(const T* element) const { return locate(element) != iElements.end(); }
   bool removeKey(const ResourceId& key) { return iElements.erase(orderedKey(key)) > 0; }
   // Removes this very object wherever it stands.
   bool removeElement(const T* element) {
-    for (auto it = iElements.begin(); it != iElements.end(); ++it)
-      if (it->second == element) {
-        iElements.erase(it);
-        return true;
-      }
-    return false;
+    auto it = locate(element);
+    if (it == iElements.end()) return false;
+    iElements.erase(it);
+    return true;
   }
   // The element with the smallest key, taken out; null when empty.
   T* takeFirst() {
@@ -112,6 +106,17 @@ class KeyedSet {
   }
 
  private:
+  // Where this very object stands: under its own key as a rule, so that is looked at first; an
+  // object whose identifier changed since it was added is still found by the walk.
+  typename Map::const_iterator locate(const T* element) const {
+    if (element == nullptr) return iElements.end();
+    auto it = iElements.find(orderedKey(element->resourceId()));
+    if (it != iElements.end() && it->second == element) return it;
+    for (it = iElements.begin(); it != iElements.end(); ++it)
+      if (it->second == element) return it;
+    return it;
+  }
+
   Map iElements;
 };
 
