@@ -58,7 +58,11 @@ int main(int argc, char** argv) {
   catchStopSignals();
   try {
     kovra::AppWindow window(arguments);
-    QObject::connect(&window, &kovra::AppWindow::closed, &application, &QApplication::quit);
+    // exit, not quit: quit first asks every window to close, and a modal window that refuses
+    // (a finished discovery's window waiting for its OK) would keep the program running with
+    // its main window gone. exit ends the modal run too.
+    QObject::connect(&window, &kovra::AppWindow::closed, &application,
+                     [] { QCoreApplication::exit(0); });
     closeOnStopSignals(window);
     int status = application.exec();
     return status;

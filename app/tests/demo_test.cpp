@@ -15,6 +15,7 @@
 #include "agent/agentcall.h"
 #include "app/appwin.h"
 #include "app/tests/apptest.h"
+#include "app/tests/program.h"
 #include "app/tests/scripted.h"
 #include "canvas/canvas.h"
 #include "canvas/vnetwork.h"
@@ -177,6 +178,17 @@ TEST_F(DemoSet, ALiveSetOpenedAtStartIsDiscoveredWhenEventsAreForwarded) {
     }
     window.reset();
   }
+}
+
+// The demo as a program: a stop signal (the desktop closing the window) ends it while the
+// finished discovery's window still waits for its OK.
+TEST_F(DemoSet, AStopSignalEndsTheProgramWhileTheDiscoverysWindowIsOpen) {
+  serveScenario();
+  test::Program kovra(folder, {"-L", "-F", kDemoSet.string()}, {{"KOVRA_INI", demoProfile()}});
+  ASSERT_TRUE(kovra.started());
+  ASSERT_TRUE(kovra.waitForTrace(" AppWindow - discover Complete - returned from process Discover"))
+      << kovra.errText() << kovra.traceText();
+  EXPECT_EQ(kovra.stop(), 0) << kovra.errText();
 }
 
 }  // namespace
