@@ -137,20 +137,38 @@ void DeviceState::saveYourself(std::string& block) const {
   block += "iMissing: " + std::to_string(iMissing) + "\n";
 }
 
-void DeviceState::restore(List<std::string>& lines) {
+namespace {
+
+template <class Lines>
+void restoreDevice(DeviceState& state, Lines& lines) {
   if (readString(lines, "DeviceState:").empty()) {
-    iRealState = 8;
-    iRealStateInitialized = iInSync = iNew = iModifiedAttribute = iSuspect = iMissing = 0;
+    state.iRealState = 8;
+    state.iRealStateInitialized = state.iInSync = state.iNew = state.iModifiedAttribute =
+        state.iSuspect = state.iMissing = 0;
     return;
   }
-  iInSync = 0;
-  iRealState = static_cast<std::uint8_t>(readInt(lines, "iRealState:", 0) & 0xff);
-  iRealStateInitialized = readInt(lines, "iRealStateInitialized:", 0);
-  iNew = readInt(lines, "iNew:", 0);
-  iSuspect = readInt(lines, "iSuspect:", 0);
-  iModifiedAttribute = readInt(lines, "iModifiedAttribute:", 0);
-  iMissing = readInt(lines, "iMissing:", 0);
+  state.iInSync = 0;
+  state.iRealState = static_cast<std::uint8_t>(readInt(lines, "iRealState:", 0) & 0xff);
+  state.iRealStateInitialized = readInt(lines, "iRealStateInitialized:", 0);
+  state.iNew = readInt(lines, "iNew:", 0);
+  state.iSuspect = readInt(lines, "iSuspect:", 0);
+  state.iModifiedAttribute = readInt(lines, "iModifiedAttribute:", 0);
+  state.iMissing = readInt(lines, "iMissing:", 0);
 }
+
+template <class Lines>
+std::uint8_t netStateOf(Lines& lines, std::uint8_t held) {
+  const std::string name = readString(lines, "iNetState:");
+  for (std::uint8_t code = 0; code < 8; ++code) {
+    if (name == kSummaryNames[code]) held = code;
+  }
+  return held;
+}
+
+}  // namespace
+
+void DeviceState::restore(List<std::string>& lines) { restoreDevice(*this, lines); }
+void DeviceState::restore(const LineBlock& block) { restoreDevice(*this, block); }
 
 std::string DeviceState::summaryText() const {
   if (iMissing) return resourceText(kTextMissing);
@@ -170,9 +188,5 @@ void NetState::saveYourself(std::string& block) const {
   block += "iNetState: " + summaryCodeName(iNetState) + "\n";
 }
 
-void NetState::restore(List<std::string>& lines) {
-  std::string name = readString(lines, "iNetState:");
-  for (std::uint8_t code = 0; code < 8; ++code) {
-    if (name == kSummaryNames[code]) iNetState = code;
-  }
-}
+void NetState::restore(List<std::string>& lines) { iNetState = netStateOf(lines, iNetState); }
+void NetState::restore(const LineBlock& block) { iNetState = netStateOf(block, iNetState); }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/lineblock.h"
 #include "core/list.h"
 #include "core/states.h"
 
@@ -59,6 +60,7 @@ class DeviceState {
   virtual std::int32_t clearChanges();
   virtual void saveYourself(std::string& block) const;
   virtual void restore(List<std::string>& lines);
+  virtual void restore(const LineBlock& block);
 
   // Sets one mark: 0 missing, 1 new, 2 changed attributes, 3 suspect; other codes nothing.
   std::int32_t setFlag(std::uint8_t mark);
@@ -79,6 +81,7 @@ class NetState : public DeviceState {
   std::int32_t clearChanges() override;  // clears missing too
   void saveYourself(std::string& block) const override;
   void restore(List<std::string>& lines) override;
+  void restore(const LineBlock& block) override;
 
   std::uint8_t iNetState = SC_Unknown;  // set by the network's roll-up
 };

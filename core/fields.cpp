@@ -79,40 +79,26 @@ bool isBlockOf(List<std::string>& lines, const std::string& type) {
   return types == 1 && readString(lines, "object_type:") == type;
 }
 
-std::string readString(List<std::string>& lines, const std::string& key,
-                       const std::string& fallback) {
-  const std::string* line = findKeyLineOrEmpty(lines, key);
-  if (!line) return afterFirstBlank(fallback);
-  // The first blank after the label's start: leading blanks of the line do not count.
-  return afterFirstBlank(*line, skipBlanks(*line));
+namespace {
+
+// The value of a found label line: the text after the first blank that follows the label's start
+// (leading blanks of the line do not count).
+std::string stringValue(std::string_view line) { return afterFirstBlank(line, skipBlanks(line)); }
+
+// The number after that blank (the whole line from the label on when there is no blank).
+std::string_view numberText(std::string_view line) {
+  std::size_t start = skipBlanks(line);
+  auto blank = line.find(' ', start);
+  return blank == std::string_view::npos ? line.substr(start) : line.substr(blank + 1);
 }
 
-std::int32_t readInt(List<std::string>& lines, const std::string& key, std::int32_t fallback) {
-  const std::string* line = findKeyLineOrEmpty(lines, key);
-  if (!line) return fallback;
-  std::size_t start = skipBlanks(*line);
-  auto blank = line->find(' ', start);
-  return kovra::toInt32(blank == std::string::npos ? std::string_view(*line).substr(start)
-                                                   : std::string_view(*line).substr(blank + 1));
-}
-
-std::uint32_t readUnsigned(List<std::string>& lines, const std::string& key,
-                           std::uint32_t fallback) {
-  const std::string* line = findKeyLineOrEmpty(lines, key);
-  if (!line) return fallback;
-  std::size_t start = skipBlanks(*line);
-  auto blank = line->find(' ', start);
-  return kovra::toUInt32(blank == std::string::npos ? std::string_view(*line).substr(start)
-                                                    : std::string_view(*line).substr(blank + 1));
-}
-
-std::string readIdList(List<std::string>& lines, const std::string& key) {
-  const std::string* line = findKeyLineOrEmpty(lines, key);
-  if (!line) return std::string();
+// The items of a list field from its found line on; `next` gives each following line (false at
+// the block's end).
+template <class Next>
+std::string collectIdList(std::string_view line, std::string_view key, Next next) {
   std::string result = " ";
-  bool first = true;
-  while (line) {
-    std::string_view text(*line);
+  for (bool first = true;; first = false) {
+    std::string_view text = line;
     if (first || lineHasLabel(text, key)) {
       text = text.substr(valueStart(text, key));
     } else if (!text.empty() && isBlank(text.front())) {
@@ -126,11 +112,75 @@ std::string readIdList(List<std::string>& lines, const std::string& key) {
       return result;
     }
     result.append(text);
-    first = false;
-    lines.next();
-    line = lines.current();
+    if (!next(line)) break;
   }
   return result;
+}
+
+}  // namespace
+
+std::string readString(List<std::string>& lines, const std::string& key,
+                       const std::string& fallback) {
+  const std::string* line = findKeyLineOrEmpty(lines, key);
+  return line ? stringValue(*line) : afterFirstBlank(fallback);
+}
+
+std::int32_t readInt(List<std::string>& lines, const std::string& key, std::int32_t fallback) {
+  const std::string* line = findKeyLineOrEmpty(lines, key);
+  return line ? kovra::toInt32(numberText(*line)) : fallback;
+}
+
+std::uint32_t readUnsigned(List<std::string>& lines, const std::string& key,
+                           std::uint32_t fallback) {
+  const std::string* line = findKeyLineOrEmpty(lines, key);
+  return line ? kovra::toUInt32(numberText(*line)) : fallback;
+}
+
+std::string readIdList(List<std::string>& lines, const std::string& key) {
+  const std::string* line = findKeyLineOrEmpty(lines, key);
+  if (!line) return std::string();
+  return collectIdList(*line, key, [&](std::string_view& following) {
+    lines.next();
+    const std::string* current = lines.current();
+    if (current) following = *current;
+    return current != nullptr;
+  });
+}
+
+bool hasKey(const LineBlock& block, std::string_view key) {
+  return block.find(key) != LineBlock::npos;
+}
+
+bool isBlockOf(const LineBlock& block, std::string_view type) {
+  std::size_t types = 0;
+  for (std::string_view line : block)
+    if (lineHasLabel(line, "object_type:")) ++types;
+  return types == 1 && readString(block, "object_type:") == type;
+}
+
+std::string readString(const LineBlock& block, std::string_view key, std::string_view fallback) {
+  const std::size_t at = block.find(key);
+  return at != LineBlock::npos ? stringValue(block[at]) : afterFirstBlank(fallback);
+}
+
+std::int32_t readInt(const LineBlock& block, std::string_view key, std::int32_t fallback) {
+  const std::size_t at = block.find(key);
+  return at != LineBlock::npos ? kovra::toInt32(numberText(block[at])) : fallback;
+}
+
+std::uint32_t readUnsigned(const LineBlock& block, std::string_view key, std::uint32_t fallback) {
+  const std::size_t at = block.find(key);
+  return at != LineBlock::npos ? kovra::toUInt32(numberText(block[at])) : fallback;
+}
+
+std::string readIdList(const LineBlock& block, std::string_view key) {
+  std::size_t at = block.find(key);
+  if (at == LineBlock::npos) return std::string();
+  return collectIdList(block[at], key, [&](std::string_view& following) {
+    if (++at >= block.size()) return false;
+    following = block[at];
+    return true;
+  });
 }
 
 void splitList(const std::string& text, List<std::string>& items) {

@@ -205,19 +205,28 @@ std::string InFile::readLine() {
 
 unsigned InFile::fail() const { return iFailed ? 1u : 0u; }
 
-std::unique_ptr<List<std::string>> InFile::readObject() {
-  auto lines = std::make_unique<List<std::string>>();
-  std::size_t firstLine = iLineNumber + 1;
-  for (;;) {
-    std::string line = readLine();
-    if (fail()) {
+LineBlock InFile::readBlock() {
+  LineBlock block;
+  // A file held whole is never read again, so its lines are viewed where they are.
+  const bool lasting = iWindow->holdsAll();
+  const std::size_t firstLine = iLineNumber + 1;
+  for (std::string_view line;;) {
+    if (iFailed || !iWindow->next(line)) {
+      iFailed = true;
       throw kovra::damagedSetFile(
           kovra::formatText(kovra::kTextBlockNotClosed, {iFileName, std::to_string(firstLine)}));
     }
-    bool closing = line == "}";
-    lines->append(std::move(line));
-    if (closing) return lines;
+    ++iLineNumber;
+    line = withoutReturn(line);
+    block.add(line, lasting);
+    if (line == "}") return block;
   }
+}
+
+std::unique_ptr<List<std::string>> InFile::readObject() {
+  auto lines = std::make_unique<List<std::string>>();
+  for (std::string_view line : readBlock()) lines->append(std::string(line));
+  return lines;
 }
 
 std::string InFile::findLine(const std::string& key) {

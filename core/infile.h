@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/lineblock.h"
 #include "core/list.h"
 
 class InFile {
@@ -33,6 +34,8 @@ class InFile {
   // The lines of the next object block, from the current position up to and including the line
   // that is exactly "}" (empty lines kept). IAccessError when the file ends before that line.
   std::unique_ptr<List<std::string>> readObject();
+  // The same block as views (see LineBlock): no allocation per line. Valid while this object lives.
+  LineBlock readBlock();
 
   // Reads on to the first line that begins (after leading blanks) with the key and returns it with
   // "\n" appended. IAccessError with the corruption text when no later line does.

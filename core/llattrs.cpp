@@ -112,14 +112,14 @@ struct ParsedLine {
 
 // "<name> : <code> : <value>": the name runs to the first blank and holds no colon; the code
 // follows the first colon and one character, the value the next colon and one character.
-bool parse(const std::string& line, ParsedLine& parsed) {
+bool parse(std::string_view line, ParsedLine& parsed) {
   std::size_t blank = line.find(' ');
-  if (blank == 0 || blank == std::string::npos) return false;
-  parsed.name = line.substr(0, blank);
+  if (blank == 0 || blank == std::string_view::npos) return false;
+  parsed.name = std::string(line.substr(0, blank));
   if (parsed.name.find(':') != std::string::npos) return false;
   std::size_t colon = line.find(':', blank);
-  if (colon == std::string::npos) return false;
-  std::string_view rest = std::string_view(line).substr(std::min(line.size(), colon + 2));
+  if (colon == std::string_view::npos) return false;
+  std::string_view rest = line.substr(std::min(line.size(), colon + 2));
   parsed.code = toInt32(rest.substr(0, rest.find(' ')));
   std::size_t second = rest.find(':');
   if (second == std::string_view::npos) return false;
@@ -138,30 +138,51 @@ std::unique_ptr<Attribute> attributeOf(const ParsedLine& line, bool oldCodes) {
   return makeAttribute(line.name, code, unescaped(line.value));
 }
 
-void read(AttributeColl& attributes, List<std::string>& lines, bool skipBayFlags) {
-  std::int32_t count = readInt(lines, kKey, 0);
-  findKeyLine(lines, kKey, std::string());
+// The `count` attribute lines that follow the field's line; `next` gives each (false at the
+// block's end).
+template <class Next>
+void readLines(AttributeColl& attributes, std::int32_t count, bool skipBayFlags, Next next) {
   if (count <= 0) return;
   const bool oldCodes = loadingSetVersion() < kFirstCurrentVersion;
+  std::string_view line;
   for (std::int32_t i = 0; i < count; ++i) {
-    lines.next();
-    const std::string* line = lines.current();
-    if (!line || *line == "}") return;  // the block ends before the count is reached
+    if (!next(line) || line == "}") return;  // the block ends before the count is reached
     ParsedLine parsed;
-    if (!parse(*line, parsed)) {
-      ITrace::write("LLAttrs: not an attribute line, passed over: " + *line);
+    if (!parse(line, parsed)) {
+      ITrace::write("LLAttrs: not an attribute line, passed over: " + std::string(line));
       continue;
     }
     if (!oldCodes && skipBayFlags && isBayFlagName(parsed.name)) continue;
     std::unique_ptr<Attribute> attribute = attributeOf(parsed, oldCodes);
     if (!attribute) {
       ITrace::write("LLAttrs: no attribute of type code " + std::to_string(parsed.code) +
-                    ", line passed over: " + *line);
+                    ", line passed over: " + std::string(line));
       continue;
     }
     if (!attributes.add(std::move(attribute)))
-      ITrace::write("LLAttrs: second line for one attribute, passed over: " + *line);
+      ITrace::write("LLAttrs: second line for one attribute, passed over: " + std::string(line));
   }
+}
+
+void read(AttributeColl& attributes, List<std::string>& lines, bool skipBayFlags) {
+  std::int32_t count = readInt(lines, kKey, 0);
+  findKeyLine(lines, kKey, std::string());
+  readLines(attributes, count, skipBayFlags, [&](std::string_view& line) {
+    lines.next();
+    const std::string* current = lines.current();
+    if (current) line = *current;
+    return current != nullptr;
+  });
+}
+
+void read(AttributeColl& attributes, const LineBlock& block, bool skipBayFlags) {
+  std::size_t at = block.find(kKey);
+  if (at == LineBlock::npos) return;
+  readLines(attributes, readInt(block, kKey, 0), skipBayFlags, [&](std::string_view& line) {
+    if (++at >= block.size()) return false;
+    line = block[at];
+    return true;
+  });
 }
 
 }  // namespace
@@ -183,6 +204,14 @@ void readLLAttrs(AttributeColl& attributes, List<std::string>& lines) {
 
 void readLLAttrsBayFlags(AttributeColl& attributes, List<std::string>& lines) {
   read(attributes, lines, true);
+}
+
+void readLLAttrs(AttributeColl& attributes, const LineBlock& block) {
+  read(attributes, block, false);
+}
+
+void readLLAttrsBayFlags(AttributeColl& attributes, const LineBlock& block) {
+  read(attributes, block, true);
 }
 
 bool isBayFlagName(const std::string& name) {

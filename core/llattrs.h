@@ -18,6 +18,7 @@
 #include <string>
 
 #include "core/attrcoll.h"
+#include "core/lineblock.h"
 #include "core/list.h"
 
 namespace kovra {
@@ -31,6 +32,9 @@ void readLLAttrs(AttributeColl& attributes, List<std::string>& lines);
 // As readLLAttrs, except that in a file of version "4.011" or later it passes over the per-bay
 // flags that a physical disk no longer keeps (isBayFlagName).
 void readLLAttrsBayFlags(AttributeColl& attributes, List<std::string>& lines);
+// The same for a block read by InFile::readBlock.
+void readLLAttrs(AttributeColl& attributes, const LineBlock& block);
+void readLLAttrsBayFlags(AttributeColl& attributes, const LineBlock& block);
 
 // RDE_Swap, RDE_Fault, RDE_Remove, RDE_PredictFailure, RDE_CableTypeA, RDE_CableTypeB.
 bool isBayFlagName(const std::string& name);

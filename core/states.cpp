@@ -67,8 +67,8 @@ void saveMarks(const R& r, std::string& block, const char* header) {
 }
 
 // A block without the state header gives no marks at all.
-template <typename R>
-void restoreMarks(R& r, List<std::string>& lines, const char* header) {
+template <typename R, typename Lines>
+void restoreMarks(R& r, Lines& lines, const char* header) {
   if (readString(lines, std::string(header) + ":").empty()) {
     r.iNew = r.iSuspect = r.iMissing = r.iModifiedAttribute = 0;
     return;
@@ -94,12 +94,17 @@ void GenericState::restore(List<std::string>& lines) {
   iInSync = 0;
   restoreMarks(*this, lines, "GenericState");
 }
+void GenericState::restore(const LineBlock& block) {
+  iInSync = 0;
+  restoreMarks(*this, block, "GenericState");
+}
 
 std::int32_t HostState::update(StateChangeEvent event) { return updateMarks(*this, event); }
 std::int32_t HostState::clearChanges() { return clearMarks(*this); }
 std::string HostState::changeText() const { return marksText(*this, kHostTexts); }
 void HostState::saveYourself(std::string& block) const { saveMarks(*this, block, "HostState"); }
 void HostState::restore(List<std::string>& lines) { restoreMarks(*this, lines, "HostState"); }
+void HostState::restore(const LineBlock& block) { restoreMarks(*this, block, "HostState"); }
 
 std::int32_t ConnState::update(ConnStateEvent event) {
   const std::int32_t wasNew = iNew, wasSuspect = iSuspect, wasMissing = iMissing;
@@ -142,12 +147,20 @@ void ConnState::saveYourself(std::string& block) const {
   block += "iMissing: " + std::to_string(iMissing) + "\n";
 }
 
-void ConnState::restore(List<std::string>& lines) {
+namespace {
+
+template <class Lines>
+void restoreConnection(ConnState& state, Lines& lines) {
   if (readString(lines, "ConnState:").empty()) {
-    iNew = iSuspect = iMissing = 0;
+    state.iNew = state.iSuspect = state.iMissing = 0;
     return;
   }
-  iNew = readInt(lines, "iNew:", 0);
-  iSuspect = readInt(lines, "iSuspect:", 0);
-  iMissing = readInt(lines, "iMissing:", 0);
+  state.iNew = readInt(lines, "iNew:", 0);
+  state.iSuspect = readInt(lines, "iSuspect:", 0);
+  state.iMissing = readInt(lines, "iMissing:", 0);
 }
+
+}  // namespace
+
+void ConnState::restore(List<std::string>& lines) { restoreConnection(*this, lines); }
+void ConnState::restore(const LineBlock& block) { restoreConnection(*this, block); }

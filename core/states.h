@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/lineblock.h"
 #include "core/list.h"
 
 // Change events that discovery, the merge and refresh pass on (one byte). Codes not listed change
@@ -26,6 +27,7 @@ class GenericState {
   std::string changeText() const;
   void saveYourself(std::string& block) const;
   void restore(List<std::string>& lines);
+  void restore(const LineBlock& block);
 
   std::int32_t iNew = 1;
   std::int32_t iSuspect = 0;
@@ -42,6 +44,7 @@ class HostState {
   std::string changeText() const;
   void saveYourself(std::string& block) const;
   void restore(List<std::string>& lines);
+  void restore(const LineBlock& block);
 
   std::int32_t iNew = 1;
   std::int32_t iSuspect = 0;
@@ -57,6 +60,7 @@ class ConnState {
   std::string changeText() const;
   void saveYourself(std::string& block) const;
   void restore(List<std::string>& lines);
+  void restore(const LineBlock& block);
 
   std::int32_t iNew = 1;
   std::int32_t iSuspect = 0;

@@ -20,12 +20,12 @@ Alias::Alias(InFile& file, List<std::string>& refs, std::string& controllerRef) 
 Alias::~Alias() = default;
 
 void Alias::load(InFile& file, List<std::string>& refs, std::string* controllerRef) {
-  std::unique_ptr<List<std::string>> block = file.readObject();
-  readLLAttrs(iAttributes, *block);
-  refs.append(readString(*block, "iHost:"));
-  Ref_Id = readString(*block, "Ref_Id:");
-  iCompared = readInt(*block, "iCompared:");
-  if (controllerRef) *controllerRef = readString(*block, "iController:");
+  const LineBlock block = file.readBlock();
+  readLLAttrs(iAttributes, block);
+  refs.append(readString(block, "iHost:"));
+  Ref_Id = readString(block, "Ref_Id:");
+  iCompared = readInt(block, "iCompared:");
+  if (controllerRef) *controllerRef = readString(block, "iController:");
 }
 
 void Alias::saveYourself(OutFile& file) const {

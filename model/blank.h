@@ -47,7 +47,7 @@ class Blank : public Placeholder {
  protected:
   const char* stanzaKind() const override { return "Blank"; }
   void saveState(std::string& block) const override { iState.saveYourself(block); }
-  void restoreState(List<std::string>& lines) override { iState.restore(lines); }
+  void restoreState(const LineBlock& lines) override { iState.restore(lines); }
 
  private:
   GenericState iState;

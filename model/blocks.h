@@ -34,5 +34,8 @@ inline void readIdItems(List<std::string>& block, const std::string& label,
                         List<std::string>& items) {
   splitList(readIdList(block, label), items);
 }
+inline void readIdItems(const LineBlock& block, std::string_view label, List<std::string>& items) {
+  splitList(readIdList(block, label), items);
+}
 
 }  // namespace kovra

@@ -44,17 +44,17 @@ Bus::Bus(ResourceId& rid) {
 }
 
 Bus::Bus(InFile& file, Network* net, List<std::string>& connectionIds) {
-  std::unique_ptr<List<std::string>> block = file.readObject();
-  readLLAttrs(iAttributes, *block);
-  iState.restore(*block);
-  readIdItems(*block, "iConnections:", connectionIds);
-  iType = readString(*block, "iType:");
-  Ref_Id = readString(*block, "Ref_Id:");
-  iCompared = readInt(*block, "iCompared:");
-  const std::int32_t ridLength = readInt(*block, "iRidLength:");
-  readResourceId(iResourceId, readString(*block, "iResourceId:"), ridLength);
-  iUniqueId = readString(*block, "iUniqueId:");
-  if (net && net->isPlanned()) iRuleName = readString(*block, "iRule:");
+  const LineBlock block = file.readBlock();
+  readLLAttrs(iAttributes, block);
+  iState.restore(block);
+  readIdItems(block, "iConnections:", connectionIds);
+  iType = readString(block, "iType:");
+  Ref_Id = readString(block, "Ref_Id:");
+  iCompared = readInt(block, "iCompared:");
+  const std::int32_t ridLength = readInt(block, "iRidLength:");
+  readResourceId(iResourceId, readString(block, "iResourceId:"), ridLength);
+  iUniqueId = readString(block, "iUniqueId:");
+  if (net && net->isPlanned()) iRuleName = readString(block, "iRule:");
   enableNotification();
 }
 

@@ -55,16 +55,16 @@ Connection::Connection(const std::string& type, Network* network) : iType(type) 
 
 Connection::Connection(InFile& file, Network* network, List<std::string>& refs) : iNet(network) {
   iPorts.reserve(2);
-  std::unique_ptr<List<std::string>> block = file.readObject();
-  iConnState.restore(*block);
-  refs.append(readString(*block, "iBus:"));
-  readIdItems(*block, "iPorts:", refs);
-  Ref_Id = readString(*block, "Ref_Id:");
-  iType = readString(*block, "iType:");
-  iUniqueId = readString(*block, "iUniqueId:");
-  iCompared = readInt(*block, "iCompared:");
-  iResiliency = readInt(*block, "iResiliency:");
-  iBackplane = readInt(*block, "iBackplane:");
+  const LineBlock block = file.readBlock();
+  iConnState.restore(block);
+  refs.append(readString(block, "iBus:"));
+  readIdItems(block, "iPorts:", refs);
+  Ref_Id = readString(block, "Ref_Id:");
+  iType = readString(block, "iType:");
+  iUniqueId = readString(block, "iUniqueId:");
+  iCompared = readInt(block, "iCompared:");
+  iResiliency = readInt(block, "iResiliency:");
+  iBackplane = readInt(block, "iBackplane:");
   enableNotification();
 }
 

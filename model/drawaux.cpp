@@ -16,6 +16,7 @@
 #include "model/rowfield.h"
 #include "model/slot.h"
 #include "model/slotplace.h"
+#include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 #include "platform/strings.h"
@@ -54,11 +55,11 @@ void retypeConnections(PhysicalDevice* device) {
 Slot::Slot(int number, Drawer& drawer) : iNumber(number), iDrawer(&drawer) {}
 
 Slot::Slot(InFile& file, Drawer& drawer) : iDrawer(&drawer) {
-  std::unique_ptr<List<std::string>> block = file.readObject();
-  Ref_Id = readString(*block, "Ref_Id:");
-  iNumber = readInt(*block, "iNumber:");
-  iContents = readInt(*block, "iContents:");
-  iManuallySpecified = readInt(*block, "iManuallySpecified:");
+  const LineBlock block = file.readBlock();
+  Ref_Id = readString(block, "Ref_Id:");
+  iNumber = readInt(block, "iNumber:");
+  iContents = readInt(block, "iContents:");
+  iManuallySpecified = readInt(block, "iManuallySpecified:");
 }
 
 Slot::~Slot() {
@@ -186,6 +187,15 @@ Slot* placeDeviceInSlot(const std::vector<Drawer*>& drawers, PhysicalDevice* dev
       formatText(29306, {file.fileName(), std::to_string(file.lineNumber()), kind, slotRefId}));
 }
 
+Slot* placeDeviceInSlot(const NetworkImages& set, PhysicalDevice* device,
+                        const std::string& slotRefId, const InFile& file, const char* kind) {
+  if (Slot* slot = slotRefId.empty() ? nullptr : SlotPlacement::find(slotRefId)) {
+    slot->setDevice(device);
+    return slot;
+  }
+  return placeDeviceInSlot(set.drawers(), device, slotRefId, file, kind);
+}
+
 // ---- Resiliency
 
 Resiliency::Resiliency(Drawer& drawer, const DrawerPort& first, const DrawerPort& second)
@@ -205,21 +215,21 @@ Resiliency::Resiliency(Drawer& drawer, const DrawerPort& first, const DrawerPort
 
 Resiliency::Resiliency(InFile& file, Drawer& drawer, NetworkImages&, List<std::string>& refs)
     : iDrawer(&drawer) {
-  std::unique_ptr<List<std::string>> block = file.readObject();
-  readLLAttrs(iAttributes, *block);
-  iState.restore(*block);
-  Ref_Id = readString(*block, "Ref_Id:");
-  iUniqueId = readString(*block, "iUniqueId:");
-  const int ridLength = readInt(*block, "iRidLength:");
-  readResourceId(iResourceId, readString(*block, "iResourceId:"), ridLength);
-  refs.append(readString(*block, "iDiscoverHost:"));
-  refs.append(readString(*block, "iConnection:"));
+  const LineBlock block = file.readBlock();
+  readLLAttrs(iAttributes, block);
+  iState.restore(block);
+  Ref_Id = readString(block, "Ref_Id:");
+  iUniqueId = readString(block, "iUniqueId:");
+  const int ridLength = readInt(block, "iRidLength:");
+  readResourceId(iResourceId, readString(block, "iResourceId:"), ridLength);
+  refs.append(readString(block, "iDiscoverHost:"));
+  refs.append(readString(block, "iConnection:"));
   // Without the line the element is open: it holds no connection while it is read.
-  iOpenFlag = hasKey(*block, "iOpenFlag:") ? readInt(*block, "iOpenFlag:") : 1;
-  (void)readString(*block, "iDrawer:");
+  iOpenFlag = hasKey(block, "iOpenFlag:") ? readInt(block, "iOpenFlag:") : 1;
+  (void)readString(block, "iDrawer:");
 
   List<std::string> items;
-  splitList(readIdList(*block, "iSlots:"), items);
+  splitList(readIdList(block, "iSlots:"), items);
   for (const std::string& item : items) iSlots.push_back(toInt32(item));
   // The key is the lowest slot read, as the constructor computes it; 17 without slots.
   if (!iSlots.empty()) {
@@ -228,7 +238,7 @@ Resiliency::Resiliency(InFile& file, Drawer& drawer, NetworkImages&, List<std::s
       if (static_cast<unsigned>(s) < static_cast<unsigned>(iLowestSlot)) iLowestSlot = s;
   }
   List<std::string> ports;
-  splitList(readIdList(*block, "iPorts:"), ports);
+  splitList(readIdList(block, "iPorts:"), ports);
   for (const std::string& item : ports) iPorts.push_back(toInt32(item));
   enableNotification();
 }

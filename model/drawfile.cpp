@@ -80,22 +80,22 @@ int Drawer::loadStanza(InFile& file, List<RefMap<Resiliency*>>& resiliencyMap,
   // The construction drew a name and an identifier from the counters; the file's replace them.
   iResourceId = ResourceId();
   iInSync = true;
-  std::unique_ptr<List<std::string>> block = file.readObject();
-  readLLAttrs(iAttributes, *block);
-  iState.restore(*block);
-  Ref_Id = readString(*block, "Ref_Id:");
+  const LineBlock block = file.readBlock();
+  readLLAttrs(iAttributes, block);
+  iState.restore(block);
+  Ref_Id = readString(block, "Ref_Id:");
   List<std::string> slotRefs, aliasRefs, elementRefs;
-  splitList(readIdList(*block, "iSlots:"), slotRefs);
-  splitList(readIdList(*block, "iAliases:"), aliasRefs);
-  splitList(readIdList(*block, "iResiliency:"), elementRefs);
-  hostRefs.append(readString(*block, "iDiscoverHost:"));
+  splitList(readIdList(block, "iSlots:"), slotRefs);
+  splitList(readIdList(block, "iAliases:"), aliasRefs);
+  splitList(readIdList(block, "iResiliency:"), elementRefs);
+  hostRefs.append(readString(block, "iDiscoverHost:"));
   const int gathered =
-      hasKey(*block, "iGatheredFullAttrs:") ? readInt(*block, "iGatheredFullAttrs:") : 1;
-  iUniqueId = unescapeFreeText(readString(*block, "iUniqueId:"));
-  const int ridLength = readInt(*block, "iRidLength:");
-  readResourceId(iResourceId, readString(*block, "iResourceId:"), ridLength);
-  iRuleName = readString(*block, "iRule:");
-  iLocationString = unescapeFreeText(readString(*block, "iLocationString:"));
+      hasKey(block, "iGatheredFullAttrs:") ? readInt(block, "iGatheredFullAttrs:") : 1;
+  iUniqueId = unescapeFreeText(readString(block, "iUniqueId:"));
+  const int ridLength = readInt(block, "iRidLength:");
+  readResourceId(iResourceId, readString(block, "iResourceId:"), ridLength);
+  iRuleName = readString(block, "iRule:");
+  iLocationString = unescapeFreeText(readString(block, "iLocationString:"));
   // An empty name names no rule, even where a rule has no description.
   try {
     iRule = iRuleName.empty() ? nullptr : ruleSet().findDrawerRule(iRuleName);

@@ -48,7 +48,7 @@ class EmptyDevice : public Placeholder {
  protected:
   const char* stanzaKind() const override { return "EmptyDevice"; }
   void saveState(std::string& block) const override { iState.saveYourself(block); }
-  void restoreState(List<std::string>& lines) override { iState.restore(lines); }
+  void restoreState(const LineBlock& lines) override { iState.restore(lines); }
 
  private:
   DeviceState iState;

@@ -120,18 +120,18 @@ void Placeholder::saveStanza(OutFile& file) {
 void Placeholder::loadStanza(InFile& file, Network& net, NetworkImages& netImage,
                              List<RefMap<Port*>>& portMap, List<std::string>& hostRefs) {
   iNetwork = &net;
-  std::unique_ptr<List<std::string>> block = file.readObject();
-  readLLAttrs(iAttributes, *block);
-  restoreState(*block);
+  const LineBlock block = file.readBlock();
+  readLLAttrs(iAttributes, block);
+  restoreState(block);
   List<std::string> portRefs;
-  splitList(readIdList(*block, "iPorts:"), portRefs);
-  hostRefs.append(readString(*block, "iDiscoverHost:"));
-  Ref_Id = readString(*block, "Ref_Id:");
-  const int missing = readInt(*block, "iMissingPorts:");
-  const int ridLength = readInt(*block, "iRidLength:");
-  readResourceId(iResourceId, readString(*block, "iResourceId:"), ridLength);
-  if (hasKey(*block, "iSlot:"))
-    iSlot = placeDeviceInSlot(netImage.drawers(), this, readString(*block, "iSlot:"), file,
+  splitList(readIdList(block, "iPorts:"), portRefs);
+  hostRefs.append(readString(block, "iDiscoverHost:"));
+  Ref_Id = readString(block, "Ref_Id:");
+  const int missing = readInt(block, "iMissingPorts:");
+  const int ridLength = readInt(block, "iRidLength:");
+  readResourceId(iResourceId, readString(block, "iResourceId:"), ridLength);
+  if (hasKey(block, "iSlot:"))
+    iSlot = placeDeviceInSlot(netImage, this, readString(block, "iSlot:"), file,
                               stanzaKind());
 
   // Exactly the listed ports follow, in any order.

@@ -11,6 +11,7 @@
 
 #include "core/attrcoll.h"
 #include "core/devstate.h"
+#include "core/lineblock.h"
 #include "core/list.h"
 #include "model/physdev.h"
 
@@ -91,7 +92,7 @@ class Placeholder : public PhysicalDevice {
   // The text of the object_type line and the change-state block of the stanza.
   virtual const char* stanzaKind() const = 0;
   virtual void saveState(std::string& block) const = 0;
-  virtual void restoreState(List<std::string>& lines) = 0;
+  virtual void restoreState(const LineBlock& lines) = 0;
   // The block of the "Blank" or "EmptyDevice" stanza and its ports' blocks.
   void saveStanza(OutFile& file);
   // Reads the stanza and the Port stanzas that follow; the ports go into the network's map.

@@ -66,22 +66,22 @@ Host::Host(const std::string& name, NetworkImages& netImage) : iNetImage(&netIma
 Host::Host(InFile& file, NetworkImages& netImage, List<std::string>& controllerIds)
     : iNetImage(&netImage) {
   iAgentAccess = LLAccess::create(std::string(), netImage.isLive(), this);
-  std::unique_ptr<List<std::string>> block = file.readObject();
-  readLLAttrs(iAttributes, *block);
-  iState.restore(*block);
+  const LineBlock block = file.readBlock();
+  readLLAttrs(iAttributes, block);
+  iState.restore(block);
   iDiscoverHost = this;
   const std::string name = iAttributes.elementWithKey("RDE_Name").valueString();
   iAgentAccess->setHostName(name.c_str());
-  Ref_Id = readString(*block, "Ref_Id:");
-  iCompared = readInt(*block, "iCompared:");
-  readIdItems(*block, "iControllers:", controllerIds);
-  const std::int32_t ridLength = readInt(*block, "iRidLength:");
-  readResourceId(iResourceId, readString(*block, "iResourceId:"), ridLength);
-  iUniqueId = readString(*block, "iUniqueId:");
-  if (!netImage.isLive()) iTypeName = readString(*block, "iRule:");
-  iDomainName = readString(*block, "iDomainName:");
-  iShortName = readString(*block, "iShortName:");
-  iIPAddress = readString(*block, "iIPAddress:");
+  Ref_Id = readString(block, "Ref_Id:");
+  iCompared = readInt(block, "iCompared:");
+  readIdItems(block, "iControllers:", controllerIds);
+  const std::int32_t ridLength = readInt(block, "iRidLength:");
+  readResourceId(iResourceId, readString(block, "iResourceId:"), ridLength);
+  iUniqueId = readString(block, "iUniqueId:");
+  if (!netImage.isLive()) iTypeName = readString(block, "iRule:");
+  iDomainName = readString(block, "iDomainName:");
+  iShortName = readString(block, "iShortName:");
+  iIPAddress = readString(block, "iIPAddress:");
   if (netImage.isLive()) {
     try {
       iAgentAccess->testConnection();

@@ -90,24 +90,24 @@ IntController::IntController(InFile& file, Network* network, NetworkImages& netI
                              List<std::string>& refs)
     : iNetImage(&netImage) {
   iNetwork = network;
-  std::unique_ptr<List<std::string>> block = file.readObject();
-  readLLAttrs(iAttributes, *block);
-  iState.restore(*block);
+  const LineBlock block = file.readBlock();
+  readLLAttrs(iAttributes, block);
+  iState.restore(block);
   List<std::string> pendingPorts;
-  readIdItems(*block, "iPorts:", pendingPorts);
-  refs.append(readString(*block, "iDiscoverHost:"));
-  readIdItems(*block, "iLogicalDisks:", refs);
-  readIdItems(*block, "iHosts:", refs);
-  const std::int32_t missing = readInt(*block, "iMissingPorts:");
-  const std::string aliasRef = readString(*block, "iAlias:");
-  Ref_Id = readString(*block, "Ref_Id:");
-  iCompared = readInt(*block, "iCompared:");
-  iSlotNumber = static_cast<int>(readUnsigned(*block, "iSlot:"));
-  iUniqueId = readString(*block, "iUniqueId:");
-  readResourceId(iResourceId, readString(*block, "iResourceId:"), readInt(*block, "iRidLength:"));
+  readIdItems(block, "iPorts:", pendingPorts);
+  refs.append(readString(block, "iDiscoverHost:"));
+  readIdItems(block, "iLogicalDisks:", refs);
+  readIdItems(block, "iHosts:", refs);
+  const std::int32_t missing = readInt(block, "iMissingPorts:");
+  const std::string aliasRef = readString(block, "iAlias:");
+  Ref_Id = readString(block, "Ref_Id:");
+  iCompared = readInt(block, "iCompared:");
+  iSlotNumber = static_cast<int>(readUnsigned(block, "iSlot:"));
+  iUniqueId = readString(block, "iUniqueId:");
+  readResourceId(iResourceId, readString(block, "iResourceId:"), readInt(block, "iRidLength:"));
   iGatheredFullAttrs =
-      hasKey(*block, "iGatheredFullAttrs:") ? readInt(*block, "iGatheredFullAttrs:") : 1;
-  if (network && network->isPlanned()) iTypeName = readString(*block, "iRule:");
+      hasKey(block, "iGatheredFullAttrs:") ? readInt(block, "iGatheredFullAttrs:") : 1;
+  if (network && network->isPlanned()) iTypeName = readString(block, "iRule:");
 
   // Nothing goes to the loader's lists before the whole adapter is read: a failed load leaves
   // them nothing that went with it (the ports read so far go with the adapter).

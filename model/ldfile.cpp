@@ -60,38 +60,38 @@ LogicalDisk::LogicalDisk(InFile& file, Network* network, List<RefMap<Alias*>>& a
   iNetwork = network;
   // Texts compare as the file format has always compared them: "3.95" itself is not newer.
   const bool newerThan395 = loadingSetVersion() > std::string("3.95");
-  std::unique_ptr<List<std::string>> block = file.readObject();
-  readLLAttrs(iAttributes, *block);
-  iState.restore(*block);
+  const LineBlock block = file.readBlock();
+  readLLAttrs(iAttributes, block);
+  iState.restore(block);
   List<std::string> members;
-  splitList(readIdList(*block, "iPhysicalDisks:"), members);
+  splitList(readIdList(block, "iPhysicalDisks:"), members);
   for (const std::string& refId : members) {
     refs.append(refId);
     iPhysicalDiskRefIds.push_back(refId);
   }
   if (newerThan395) {
     List<std::string> controllers;
-    splitList(readIdList(*block, "iControllers:"), controllers);
+    splitList(readIdList(block, "iControllers:"), controllers);
     for (const std::string& refId : controllers) {
       refs.append(refId);
       iControllerRefIds.push_back(refId);
     }
   }
   List<std::string> pendingAliases;
-  splitList(readIdList(*block, newerThan395 ? "iAliases:" : "iLogicalConns:"), pendingAliases);
-  iPrimaryControllerRefId = readString(*block, "iPrimaryController:");
+  splitList(readIdList(block, newerThan395 ? "iAliases:" : "iLogicalConns:"), pendingAliases);
+  iPrimaryControllerRefId = readString(block, "iPrimaryController:");
   refs.append(iPrimaryControllerRefId);
-  refs.append(readString(*block, "iDiscoverHost:"));
-  Ref_Id = readString(*block, "Ref_Id:");
-  iBlockSize = readUnsigned(*block, "iBlockSize:");
-  iNumberOfBlocks = readUnsigned(*block, "iNumberOfBlocks:");
-  iFastWrite = readInt(*block, "iFastWrite:");
-  iIdentify = readInt(*block, "iIdentify:");
-  iCompared = readInt(*block, "iCompared:");
-  iUniqueId = unescapeFreeText(readString(*block, "iUniqueId:"));
-  readResourceId(iResourceId, readString(*block, "iResourceId:"), readInt(*block, "iRidLength:"));
+  refs.append(readString(block, "iDiscoverHost:"));
+  Ref_Id = readString(block, "Ref_Id:");
+  iBlockSize = readUnsigned(block, "iBlockSize:");
+  iNumberOfBlocks = readUnsigned(block, "iNumberOfBlocks:");
+  iFastWrite = readInt(block, "iFastWrite:");
+  iIdentify = readInt(block, "iIdentify:");
+  iCompared = readInt(block, "iCompared:");
+  iUniqueId = unescapeFreeText(readString(block, "iUniqueId:"));
+  readResourceId(iResourceId, readString(block, "iResourceId:"), readInt(block, "iRidLength:"));
   iGatheredFullAttrs =
-      hasKey(*block, "iGatheredFullAttrs:") ? readInt(*block, "iGatheredFullAttrs:") : 1;
+      hasKey(block, "iGatheredFullAttrs:") ? readInt(block, "iGatheredFullAttrs:") : 1;
 
   // The aliases go to the loader only once the whole disk is read (see PhysicalDisk).
   std::vector<RefMap<Alias*>> aliases;
@@ -112,7 +112,7 @@ LogicalDisk::LogicalDisk(InFile& file, Network* network, List<RefMap<Alias*>>& a
     }
     aliases.push_back(RefMap<Alias*>{alias.release(), hostRefs});
   }
-  if (network && network->isPlanned()) iRuleName = readString(*block, "iRule:");
+  if (network && network->isPlanned()) iRuleName = readString(block, "iRule:");
   for (const RefMap<Alias*>& entry : aliases) aliasRefs.append(entry);
   enableNotification();
 }

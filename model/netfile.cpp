@@ -215,21 +215,21 @@ void forEachRef(const std::shared_ptr<List<std::string>>& refs, F f) {
 
 void Network::load(InFile& file, List<RefMap<Host*>>* hosts, List<RefMap<Drawer*>>* drawers,
                    List<RefMap<Resiliency*>>* resiliencies, List<RefMap<Alias*>>* aliases) {
-  std::unique_ptr<List<std::string>> block = file.readObject();
-  Ref_Id = readString(*block, "Ref_Id:");
-  iName = readString(*block, "iName:");
-  iDescription = replaceAll(readString(*block, "iDescription:"), "^^", "\r\n");
+  const LineBlock block = file.readBlock();
+  Ref_Id = readString(block, "Ref_Id:");
+  iName = readString(block, "iName:");
+  iDescription = replaceAll(readString(block, "iDescription:"), "^^", "\r\n");
   List<std::string> busIds, connectionIds, controllerIds, logicalIds, physicalIds, unknownIds,
       blankIds, emptyIds;
-  readIdItems(*block, "iBuses:", busIds);
-  readIdItems(*block, "iConnections:", connectionIds);
-  readIdItems(*block, "iControllers:", controllerIds);
-  readIdItems(*block, "iLogicalDisks:", logicalIds);
-  readIdItems(*block, "iPhysicalDisks:", physicalIds);
-  readIdItems(*block, "iUnknowns:", unknownIds);
-  readIdItems(*block, "iBlanks:", blankIds);
-  readIdItems(*block, "iEmpties:", emptyIds);
-  iState.restore(*block);
+  readIdItems(block, "iBuses:", busIds);
+  readIdItems(block, "iConnections:", connectionIds);
+  readIdItems(block, "iControllers:", controllerIds);
+  readIdItems(block, "iLogicalDisks:", logicalIds);
+  readIdItems(block, "iPhysicalDisks:", physicalIds);
+  readIdItems(block, "iUnknowns:", unknownIds);
+  readIdItems(block, "iBlanks:", blankIds);
+  readIdItems(block, "iEmpties:", emptyIds);
+  iState.restore(block);
 
   auto damaged = [&file](const std::string& what) {
     return damagedSetFile(
@@ -480,7 +480,7 @@ void Network::load(InFile& file, List<RefMap<Host*>>* hosts, List<RefMap<Drawer*
   if (identify) {
     identifyRule();
   } else {
-    const std::string rule = readString(*block, "iRule:");
+    const std::string rule = readString(block, "iRule:");
     if (!rule.empty()) setRuleByName(rule);
   }
 

@@ -62,24 +62,24 @@ PhysicalDisk::PhysicalDisk(InFile& file, Network* network, NetworkImages& netIma
                            List<std::string>& diskRefs)
     : iNetImage(&netImage) {
   iNetwork = network;
-  std::unique_ptr<List<std::string>> block = file.readObject();
-  readLLAttrsBayFlags(iAttributes, *block);
-  iState.restore(*block);
+  const LineBlock block = file.readBlock();
+  readLLAttrsBayFlags(iAttributes, block);
+  iState.restore(block);
   List<std::string> pendingPorts;
-  splitList(readIdList(*block, "iPorts:"), pendingPorts);
-  splitList(readIdList(*block, "iLogicalDisks:"), diskRefs);
-  diskRefs.append(readString(*block, "iDiscoverHost:"));
+  splitList(readIdList(block, "iPorts:"), pendingPorts);
+  splitList(readIdList(block, "iLogicalDisks:"), diskRefs);
+  diskRefs.append(readString(block, "iDiscoverHost:"));
   List<std::string> pendingAliases;
-  splitList(readIdList(*block, "iAliases:"), pendingAliases);
-  Ref_Id = readString(*block, "Ref_Id:");
-  const std::int32_t missing = readInt(*block, "iMissingPorts:");
-  iLocationString = unescapeFreeText(readString(*block, "iLocationString:"));
-  iUniqueId = unescapeFreeText(readString(*block, "iUniqueId:"));
-  readResourceId(iResourceId, readString(*block, "iResourceId:"), readInt(*block, "iRidLength:"));
+  splitList(readIdList(block, "iAliases:"), pendingAliases);
+  Ref_Id = readString(block, "Ref_Id:");
+  const std::int32_t missing = readInt(block, "iMissingPorts:");
+  iLocationString = unescapeFreeText(readString(block, "iLocationString:"));
+  iUniqueId = unescapeFreeText(readString(block, "iUniqueId:"));
+  readResourceId(iResourceId, readString(block, "iResourceId:"), readInt(block, "iRidLength:"));
   iGatheredFullAttrs =
-      hasKey(*block, "iGatheredFullAttrs:") ? readInt(*block, "iGatheredFullAttrs:") : 1;
-  if (hasKey(*block, "iSlot"))
-    setSlot(placeDeviceInSlot(netImage.drawers(), this, readString(*block, "iSlot"), file,
+      hasKey(block, "iGatheredFullAttrs:") ? readInt(block, "iGatheredFullAttrs:") : 1;
+  if (hasKey(block, "iSlot"))
+    setSlot(placeDeviceInSlot(netImage, this, readString(block, "iSlot"), file,
                               "PhysicalDisk"));
 
   // What is read is handed to the loader only once the whole disk is read, so that a failed load
@@ -104,7 +104,7 @@ PhysicalDisk::PhysicalDisk(InFile& file, Network* network, NetworkImages& netIma
     ports.push_back(RefMap<Port*>{port.get(), refs});
     iPorts.push_back(port.release());
   }
-  if (network && network->isPlanned()) iRuleName = readString(*block, "iRule:");
+  if (network && network->isPlanned()) iRuleName = readString(block, "iRule:");
   if (missing < 0 || static_cast<std::size_t>(missing) > iPorts.size()) {
     throw damagedSetFile(
         formatText(29202, {file.fileName(), std::to_string(file.lineNumber()), "PhysicalDisk",

@@ -12,15 +12,15 @@ Port::Port(PhysicalDevice* device, const std::string& type, int number)
     : iPhysicalDevice(device), iIdentifier(number), iType(type) {}
 
 Port::Port(InFile& file, List<std::string>& refs) {
-  std::unique_ptr<List<std::string>> block = file.readObject();
-  refs.append(readString(*block, "iPhysicalDevice:"));
-  refs.append(readString(*block, "iConnection:"));
-  iIdentifier = readInt(*block, "iIdentifier:");
-  Ref_Id = readString(*block, "Ref_Id:");
-  iType = readString(*block, "iType:");
-  iCompared = readInt(*block, "iCompared:");
-  iDrawerSpecified = readInt(*block, "iDrawerSpecified:");
-  iValidPortNumber = readInt(*block, "iValidPortNumber:");
+  const LineBlock block = file.readBlock();
+  refs.append(readString(block, "iPhysicalDevice:"));
+  refs.append(readString(block, "iConnection:"));
+  iIdentifier = readInt(block, "iIdentifier:");
+  Ref_Id = readString(block, "Ref_Id:");
+  iType = readString(block, "iType:");
+  iCompared = readInt(block, "iCompared:");
+  iDrawerSpecified = readInt(block, "iDrawerSpecified:");
+  iValidPortNumber = readInt(block, "iValidPortNumber:");
 }
 
 void Port::saveYourself(OutFile& file) const {

@@ -36,18 +36,18 @@ UnknownDevice::UnknownDevice(const ResourceId& id) {
 UnknownDevice::UnknownDevice(InFile& file, Network* network, NetworkImages& netImage,
                              List<RefMap<Port*>>& portRefs) {
   iNetwork = network;
-  std::unique_ptr<List<std::string>> block = file.readObject();
-  readLLAttrs(iAttributes, *block);
-  iState.restore(*block);
+  const LineBlock block = file.readBlock();
+  readLLAttrs(iAttributes, block);
+  iState.restore(block);
   List<std::string> pending;
-  splitList(readIdList(*block, "iPorts:"), pending);
-  Ref_Id = readString(*block, "Ref_Id:");
-  const std::int32_t missing = readInt(*block, "iMissingPorts:");
-  iMark = readInt(*block, "iParsed:");
-  iUniqueId = unescapeFreeText(readString(*block, "iUniqueId:"));
-  readResourceId(iResourceId, readString(*block, "iResourceId:"), readInt(*block, "iRidLength:"));
-  if (hasKey(*block, "iSlot:"))
-    setSlot(placeDeviceInSlot(netImage.drawers(), this, readString(*block, "iSlot:"), file,
+  splitList(readIdList(block, "iPorts:"), pending);
+  Ref_Id = readString(block, "Ref_Id:");
+  const std::int32_t missing = readInt(block, "iMissingPorts:");
+  iMark = readInt(block, "iParsed:");
+  iUniqueId = unescapeFreeText(readString(block, "iUniqueId:"));
+  readResourceId(iResourceId, readString(block, "iResourceId:"), readInt(block, "iRidLength:"));
+  if (hasKey(block, "iSlot:"))
+    setSlot(placeDeviceInSlot(netImage, this, readString(block, "iSlot:"), file,
                               "UnknownDevice"));
 
   std::vector<RefMap<Port*>> loaded;

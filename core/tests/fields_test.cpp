@@ -13,6 +13,12 @@ List<std::string> block(std::initializer_list<const char*> lines) {
   return list;
 }
 
+List<std::string> block(const std::vector<const char*>& lines) {
+  List<std::string> list;
+  for (const char* l : lines) list.append(l);
+  return list;
+}
+
 std::vector<std::string> items(const std::string& listText) {
   List<std::string> out;
   splitList(listText, out);
@@ -150,4 +156,45 @@ TEST(Fields, ValueAfterKeyTakesTheTextUpToTheLineEnd) {
   EXPECT_EQ(valueAfterKey("other\n", "checksum:"), "");
   EXPECT_EQ(intAfterKey("STANZA_COUNT: 5123\n", "STANZA_COUNT:"), 5123);
   EXPECT_EQ(intAfterKey("STANZA_COUNT:\n", "STANZA_COUNT:"), 0);
+}
+
+// The readers of a block of views give what the readers of a list of lines give, for every field
+// form: labels that are the start of longer ones, leading blanks, fallbacks, numbers out of range,
+// lists wrapped, never closed, or holding the end marker inside an item.
+TEST(Fields, ABlockOfViewsReadsWhatAListOfLinesReads) {
+  const std::vector<std::vector<const char*>> blocks = {
+      {"{", "object_type: Host", "iName: a b ", "iNote: x^^y", "}"},
+      {"{", "iDescription: the iRule: field", "iRuleSet: 4", "iRealStateInitialized: 1",
+       "iRealState: 12", "  iRule: disk", "\tiCount: -3", "iCount: 9", "}"},
+      {"{", "iCount: 99999999999", "iSlot: -1", "iName:", "iNote", "}"},
+      {"{", "iPorts: a,b,", "iPorts: c,EndOfList,", "iNext: 1", "}"},
+      {"{", "iPorts: a,", "  b,c,", "iNext: EndOfList,", "}"},
+      {"{", "iPorts: xEndOfList,y,EndOfList,", "object_type: A", "object_type: B", "}"},
+      {"iPorts: a,b"},
+      {},
+  };
+  const char* keys[] = {"object_type:", "iName:", "iNote:", "iNote", "iRule:", "iRule",
+                        "iRealState", "iRealStateInitialized", "iCount:", "iSlot:", "iPorts:",
+                        "iNext:", "iAbsent:", "iRuleSet", "{", "}"};
+  for (const auto& lines : blocks) {
+    LineBlock viewed;
+    for (const char* line : lines) viewed.add(line, false);
+    ASSERT_EQ(viewed.size(), lines.size());
+    for (const char* key : keys) {
+      auto listed = block(lines);
+      const std::string where = std::string(lines.empty() ? "(none)" : lines[1 % lines.size()]) +
+                                " key " + key;
+      EXPECT_EQ(readString(viewed, key), readString(listed, key)) << where;
+      EXPECT_EQ(readString(viewed, key, "fallback value"), readString(listed, key, "fallback value"))
+          << where;
+      EXPECT_EQ(readInt(viewed, key, 7), readInt(listed, key, 7)) << where;
+      EXPECT_EQ(readUnsigned(viewed, key, 8u), readUnsigned(listed, key, 8u)) << where;
+      EXPECT_EQ(readIdList(viewed, key), readIdList(listed, key)) << where;
+      EXPECT_EQ(hasKey(viewed, key), hasKey(listed, key)) << where;
+    }
+    for (const char* type : {"Host", "A", "B"}) {
+      auto listed = block(lines);
+      EXPECT_EQ(isBlockOf(viewed, type), isBlockOf(listed, type)) << type;
+    }
+  }
 }

@@ -217,3 +217,66 @@ TEST(InFile, AFileReadAWindowAtATimeReadsAsAWholeOne) {
       EXPECT_EQ(trace(dir.file("w"), window), whole) << bytes.substr(0, 40) << " window " << window;
   }
 }
+
+// Blocks read as views hold the lines readObject gives, with the same line numbers and the same
+// error for a block the file ends in, whatever the window; a block keeps its lines while later
+// ones are read (a file read a window at a time moves its bytes as it goes).
+TEST(InFile, ABlockOfViewsHoldsTheLinesOfTheObjectAndOutlivesLaterReads) {
+  TempFolder dir;
+  const std::string longLine(70000, 'w');
+  const std::string files[] = {
+      "\r\n{\r\n checksum: 1\r\n}\r\n\r\n{\r\niName: a\r\n }\r\n} \r\n}\r\n{\r\nx: 1\r\n}",
+      "{\nLLAttrs: 1\n\n" + longLine + "\n}\n{\n\r\n}\n{\nno end",
+      "x\r\n{\r\n" + longLine + "\r\n}\r\n  STANZA_COUNT: 9\r\n" + longLine,
+      "}\n}\n}\n",
+      "",
+  };
+  auto asObjects = [](const std::string& name, std::size_t window) {
+    std::vector<std::string> seen;
+    InFile in(name, window);
+    for (;;) {
+      try {
+        seen.push_back("block");
+        for (const std::string& line : linesOf(*in.readObject())) seen.push_back(line);
+      } catch (const IAccessError& e) {
+        seen.push_back(e.text(e.textCount() - 1));
+        break;
+      }
+      seen.push_back("line " + std::to_string(in.lineNumber()));
+    }
+    return seen;
+  };
+  auto asBlocks = [](const std::string& name, std::size_t window) {
+    std::vector<std::string> seen;
+    std::vector<LineBlock> blocks;
+    std::vector<std::string> numbers;
+    InFile in(name, window);
+    for (;;) {
+      try {
+        blocks.push_back(in.readBlock());
+      } catch (const IAccessError& e) {
+        numbers.push_back(e.text(e.textCount() - 1));
+        break;
+      }
+      numbers.push_back("line " + std::to_string(in.lineNumber()));
+    }
+    // Only now, after every later read, are the blocks' lines looked at.
+    for (std::size_t b = 0; b < numbers.size(); ++b) {
+      seen.push_back("block");
+      if (b < blocks.size())
+        for (std::string_view line : blocks[b]) seen.emplace_back(line);
+      seen.push_back(numbers[b]);
+    }
+    return seen;
+  };
+  for (const std::string& bytes : files) {
+    writeBytes(dir.file("v"), bytes);
+    const std::vector<std::string> expected = asObjects(dir.file("v"), InFile::kDefaultWindow);
+    for (std::size_t window : {InFile::kDefaultWindow, std::size_t(1), std::size_t(3),
+                               std::size_t(16), std::size_t(4096)}) {
+      EXPECT_EQ(asBlocks(dir.file("v"), window), expected)
+          << bytes.substr(0, 30) << " window " << window;
+      EXPECT_EQ(asObjects(dir.file("v"), window), expected) << " window " << window;
+    }
+  }
+}

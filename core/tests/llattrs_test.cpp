@@ -42,6 +42,13 @@ List<std::string> linesOf(const std::string& text) {
   return lines;
 }
 
+// The same lines as a block of views (each line copied into the block).
+LineBlock lineBlockOf(const std::string& text) {
+  LineBlock lines;
+  for (const std::string& line : linesOf(text)) lines.add(line, false);
+  return lines;
+}
+
 std::string block(const AttributeColl& attributes, const std::string& after = "iAfter: 7\n") {
   std::string text = "{\nobject_type: Test\nRef_Id: 3\n";
   writeLLAttrs(attributes, text);
@@ -289,4 +296,54 @@ TEST(LLAttrs, ClassesWithoutALineOfTheirOwn) {
   const Attribute& list = loaded.elementWithKey("RDE_Base");
   EXPECT_EQ(typeid(list), typeid(StringAttribute));
   EXPECT_TRUE(list.sameValue(c.elementWithKey("RDE_Base")));
+}
+
+// A block of views reads the attributes a list of lines does: the count, lines passed over and
+// traced, the end of the block, the bay flags, every class.
+TEST(LLAttrs, ABlockOfViewsReadsWhatAListOfLinesReads) {
+  LoadingVersion v("5.190");
+  AttributeColl flags;
+  flags.add(std::make_unique<BaySwapAttribute>(SDE_BAY_SWAP_20, 1));
+  flags.add(makeAttribute("RDE_Swap", 0x20, "1"));
+  flags.add(std::make_unique<StringAttribute>(RDE_Name, "d"));
+  const std::string texts[] = {
+      block(oneOfEachClass()),
+      block(flags),
+      block(AttributeColl()),
+      "{\nobject_type: T\nLLAttrs: 2\nRDE_Name : 39 : a\nRDE_Local : 32 : 1\niNext: x\n}",
+      "{\nLLAttrs: 2147483647\nRDE_Name : 39 : a\n}\n",
+      "LLAttrs: 5\nRDE_Name : 39 : a",
+      "LLAttrs: 6\nnoblank\nRDE_Name : 39 no second colon\nRDE_VPD : 99 : x\na:b : 39 : v\n"
+      "RDE_Local : 32 : 1\n : 39 : nameless\n",
+      "{\niNoAttributes: 1\n}",
+      "{\nLLAttrs: -4\nRDE_Name : 39 : a\n}",
+  };
+  auto described = [](const AttributeColl& attributes, const ITrace::Capture& trace) {
+    std::vector<std::string> seen;
+    for (const Attribute& a : attributes)
+      seen.push_back(a.name() + "=" + a.valueString() + "/" + std::to_string(a.typeCode()));
+    for (const char* line : {"noblank", "RDE_VPD : 99 : x", "a:b : 39 : v"})
+      if (trace.contains(line)) seen.push_back(std::string("traced ") + line);
+    return seen;
+  };
+  for (const std::string& text : texts) {
+    for (bool bayFlags : {false, true}) {
+      std::vector<std::string> fromList, fromBlock;
+      {
+        ITrace::Capture trace;
+        AttributeColl c;
+        auto lines = linesOf(text);
+        bayFlags ? readLLAttrsBayFlags(c, lines) : readLLAttrs(c, lines);
+        fromList = described(c, trace);
+      }
+      {
+        ITrace::Capture trace;
+        AttributeColl c;
+        const LineBlock lines = lineBlockOf(text);
+        bayFlags ? readLLAttrsBayFlags(c, lines) : readLLAttrs(c, lines);
+        fromBlock = described(c, trace);
+      }
+      EXPECT_EQ(fromBlock, fromList) << text.substr(0, 60) << (bayFlags ? " (bay flags)" : "");
+    }
+  }
 }

@@ -1,0 +1,73 @@
+#pragma once
+// One object block of a text file as InFile::readBlock returns it: its lines, from the opening
+// line up to and including the line that is exactly "}", each without its line end. The lines are
+// views into what the file object read (or into the block's own copy when the file is read a
+// window at a time), so a block stays valid while the InFile that read it lives, and reading one
+// costs no allocation per line. Read-only; the field readers of core/fields.h take it.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class LineBlock {
+ public:
+  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+  LineBlock() = default;
+  LineBlock(LineBlock&& other) noexcept;
+  LineBlock& operator=(LineBlock&& other) noexcept;
+  LineBlock(const LineBlock&) = delete;
+  LineBlock& operator=(const LineBlock&) = delete;
+
+  std::size_t size() const { return iCount; }
+  bool isEmpty() const { return iCount == 0; }
+  std::string_view operator[](std::size_t index) const;
+
+  // The index of the first line at or after `from` that holds the label (lineHasLabel), or npos.
+  std::size_t find(std::string_view key, std::size_t from = 0) const;
+
+  class Iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = std::string_view;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = std::string_view;
+    Iterator(const LineBlock& block, std::size_t index) : iBlock(&block), iIndex(index) {}
+    std::string_view operator*() const { return (*iBlock)[iIndex]; }
+    Iterator& operator++() {
+      ++iIndex;
+      return *this;
+    }
+    bool operator==(const Iterator& other) const { return iIndex == other.iIndex; }
+
+   private:
+    const LineBlock* iBlock;
+    std::size_t iIndex;
+  };
+  Iterator begin() const { return Iterator(*this, 0); }
+  Iterator end() const { return Iterator(*this, iCount); }
+
+  // Building (InFile): lines are added in order. A lasting line lies in memory that outlives the
+  // block, after the block's earlier lines (it is viewed); any other line is copied. One block
+  // takes lines of one kind only.
+  void add(std::string_view line, bool lasting);
+
+ private:
+  struct Line {
+    std::uint32_t offset;
+    std::uint32_t length;
+  };
+  static constexpr std::size_t kInline = 48;
+
+  const char* text() const { return iBase != nullptr ? iBase : iOwned.data(); }
+
+  const char* iBase = nullptr;  // where the viewed lines' offsets count from
+  std::string iOwned;           // the copied lines, one after another
+  std::array<Line, kInline> iInline{};
+  std::vector<Line> iMore;
+  std::size_t iCount = 0;
+};
