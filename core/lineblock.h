@@ -60,8 +60,12 @@ class LineBlock {
   struct Line {
     std::uint32_t offset;
     std::uint32_t length;
+    std::uint32_t label;  // labelHash of the line: a line whose hash differs from a key's lacks it
   };
-  static constexpr std::size_t kInline = 48;
+  // A hash of the word (letters, digits, "_") a text begins with after its blanks; 0 when it
+  // begins with no word.
+  static std::uint32_t labelHash(std::string_view text);
+  static constexpr std::size_t kInline = 40;
 
   const char* text() const { return iBase != nullptr ? iBase : iOwned.data(); }
 
