@@ -2,12 +2,15 @@
 // over TCP and rpcbind on loopback: wall time of one whole discovery, the agent calls of each
 // phase (walk, recognising unknown devices, host-based pass, base pass), the most attribute
 // workers that ran at once, and the ratio to the floor the calls allow: calls x the round trip of
-// a null call on a kept connection / 8 (eight workers at most). A second run discovers 500, 1,000
-// and 2,000 disks and reports how the time grows with them.
+// a null call on a kept connection / 8 (eight workers at most). On a loaded machine the null call
+// is measured again after every discovery and the median taken, so that floor and discovery see
+// the same load; the process's CPU seconds per discovery are reported beside the wall time. A
+// second run discovers 500, 1,000 and 2,000 disks and reports how the time grows with them.
 // bench-deps: discover mset model agent agentsim
 #include "discover/discover.h"
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -84,14 +87,25 @@ double nullCallSeconds() {
   ClientHandle handle = createClientHandle(client, "127.0.0.2");
   if (!handle) return 0;
   constexpr int kBatches = 9, kCalls = 200;
-  return benchfiles::medianSeconds(kBatches, [&] {
-           for (int i = 0; i < kCalls; ++i) std::free(ll_reserved1_1(nullptr, handle.get()));
-         }) /
+  return benchfiles::medianSeconds(kBatches,
+                                   [&] {
+                                     for (int i = 0; i < kCalls; ++i)
+                                       std::free(ll_reserved1_1(nullptr, handle.get()));
+                                   }) /
          kCalls;
+}
+
+// User and system seconds of the whole process so far (the simulated agent's threads included).
+double processCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 struct Discovery {
   double seconds = 0;
+  double cpuSeconds = 0;
   std::uint64_t calls = 0;
   std::uint64_t connections = 0;
   std::vector<std::uint64_t> phases;
@@ -110,10 +124,12 @@ Discovery discoverAll(const agentsim::Server& server) {
   Discovery run;
   const std::uint64_t before = server.calls();
   const std::uint64_t accepted = server.connectionsAccepted();
+  const double cpuBefore = processCpuSeconds();
   const auto start = Clock::now();
   set.discover(true, false);
   set.waitForDiscovery();
   const auto end = Clock::now();
+  run.cpuSeconds = processCpuSeconds() - cpuBefore;
   run.seconds = std::chrono::duration<double>(end - start).count();
   run.phaseSeconds = phaseCalls.phaseSeconds(start, end);
   run.calls = server.calls() - before;
@@ -148,12 +164,18 @@ void BM_DiscoverLargeScenario(benchmark::State& state) {
   setRpcTimeoutBase(30);
   // The shipped large scenario is this generated one.
   auto server = serve(2000);
-  const double nullCall = nullCallSeconds();
+  std::vector<double> nullCalls{nullCallSeconds()}, ratios, cpu;
   Discovery run;
   for (auto _ : state) {
     run = discoverAll(*server);
     if (!run.complete) state.SkipWithError("no results");
+    state.PauseTiming();
+    nullCalls.push_back(nullCallSeconds());
+    ratios.push_back(run.seconds / floorSeconds(run, nullCalls.back()));
+    cpu.push_back(run.cpuSeconds);
+    state.ResumeTiming();
   }
+  const double nullCall = benchfiles::medianOf(nullCalls);
   state.counters["calls"] = static_cast<double>(run.calls);
   state.counters["connections"] = static_cast<double>(run.connections);
   state.counters["walk_calls"] = static_cast<double>(run.phases.at(0));
@@ -167,6 +189,10 @@ void BM_DiscoverLargeScenario(benchmark::State& state) {
   state.counters["floor_s"] = floorSeconds(run, nullCall);
   state.counters["wall_s"] = run.seconds;
   state.counters["ratio"] = run.seconds / floorSeconds(run, nullCall);
+  // Each discovery against the null call measured right after it.
+  state.counters["ratio_median"] = benchfiles::medianOf(ratios);
+  state.counters["cpu_s"] = benchfiles::medianOf(cpu);
+  state.counters["cpu_per_call_us"] = benchfiles::medianOf(cpu) / double(run.calls) * 1e6;
 }
 BENCHMARK(BM_DiscoverLargeScenario)->Unit(benchmark::kMillisecond)->Iterations(3);
 
