@@ -38,6 +38,9 @@ class Blank : public Placeholder {
   bool setSync(bool value) override { return NetworkResource::setSync(value); }
   DeviceState deviceState() const override { return DeviceState(); }
   void setDeviceState(const DeviceState&) override {}
+  // The change marks, taken and put back as they were (nobody is told).
+  const GenericState& marks() const { return iState; }
+  void setMarks(const GenericState& marks) { iState = marks; }
 
   // The discovered copy's new connections are made again on this blank; answers them.
   ConnectionRefColl compare(Device& discovered, DiscoverResults& results) override;

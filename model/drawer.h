@@ -192,6 +192,8 @@ class Drawer : public NetworkResource, public RuleDrawerSubject {
   std::uint8_t summaryState() const override { return iState.summaryState(); }
   std::string stateText() const override { return iState.detailText(); }
   DeviceState state() const { return iState; }
+  // Puts a recorded state back as it was; nobody is told.
+  void setState(const DeviceState& state) { iState = state; }
 
   // Geometry and backplane, from the rule or the defaults.
   int numberOfPorts() const;

@@ -94,6 +94,12 @@ bool Network::removeBus(Bus* bus) {
   return true;
 }
 
+bool Network::releaseBus(Bus* bus) {
+  if (!iBuses.contains(bus)) return false;
+  iBuses.removeElement(bus);
+  return true;
+}
+
 bool Network::removeConnection(Connection* connection) {
   ConnectionRefColl& list = connection->isMissing() ? iMissingConns : iConnections;
   auto it = std::find(list.begin(), list.end(), connection);

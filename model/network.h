@@ -81,6 +81,9 @@ class Network : public INotifier, public RuleNetworkSubject {
   bool removeBlank(Blank* blank);
   bool removeEmpty(EmptyDevice* empty);
   bool removeBus(Bus* bus);
+  // Takes the bus out of the network's list without deleting it or touching its connections;
+  // the caller owns it then. False when the network does not hold it.
+  bool releaseBus(Bus* bus);
   // Takes the connection out of its bus (a bus left empty is removed too) and frees its ports.
   bool removeConnection(Connection* connection);
   void removeAllLogicalDisks();

@@ -18,6 +18,7 @@
 #include "model/physdisk.h"
 #include "model/port.h"
 #include "model/slot.h"
+#include "mset/mergejrnl.h"
 #include "mset/netimage.h"
 #include "mset/progress.h"
 #include "platform/exception.h"
@@ -138,50 +139,97 @@ void NetworkImages::firstDiscovery(DiscoverResults& r) {
 }
 
 void NetworkImages::mergeResults(DiscoverResults& r) {
-  prepareDiscoveredDrawers(r);
-  dropUnusedBuses(r);
-  const bool wasEmpty = defaultNetworkEmpty(false);
-  compareWithDiscovery(r);
-  if (!allConnectionsConfirmed())
-    eventLog::instance().add(LoggedEvent(kDiscoveryError, resourceText(12079), std::string()));
+  // Everything the merge may change is recorded first: a merge that fails leaves the set as it
+  // was before it began.
+  MergeJournal journal(*this);
+  const NetworkIDCollection original = recordNetworkIds();
+  const std::vector<Network*> networksBefore = iNetworks;
   NetworkIDCollection recorded;
-  for (Network* net : iNetworks) {
-    if (net == iDefaultNetwork) continue;
-    const bool controllers = !net->controllers().empty();
-    const bool missingController = !net->missingDevices().empty() &&
-                                   isControllerClass(net->missingDevices().at(1)->whatClassAmI());
-    if (controllers || missingController) recorded.emplace_back(*net);
-  }
-  migrateNew(r);
-  for (Network* net : std::vector<Network*>(iNetworks))
-    if (net != iDefaultNetwork) net->migrateNetwork(*iDefaultNetwork);
-  iNetworks.clear();
+  bool resultsDropped = false;
+  // On failure every network is emptied into the default one, the journal puts the recorded
+  // objects back and removes what the merge brought, and the networks are formed again as
+  // before, taking back their names. Where that fails too, the set keeps at least its default
+  // network.
+  auto undo = [&] {
+    iDiscoverLists.clear();
+    std::vector<Network*> emptied;
+    try {
+      for (Network* net : std::vector<Network*>(iNetworks)) {
+        if (net == iDefaultNetwork) continue;
+        net->migrateNetwork(*iDefaultNetwork);
+        emptied.push_back(net);
+      }
+      iNetworks.clear();
+      journal.restore(*iDefaultNetwork, resultsDropped ? nullptr : &r);
+      // Nothing of the result set stays in the model: unmarked, all it holds goes with it.
+      if (!resultsDropped) r.clearAllChanges();
+      resolveIntoNetworks();
+      addToNetworks(iDefaultNetwork);
+      processMissing();
+      resolveNetworkNames(original);
+      fixupNetworkNames(original);
+      journal.restoreCounters();
+      // The networks in their order before the merge; any other after them.
+      auto rank = [&networksBefore](const Network* net) {
+        return std::find(networksBefore.begin(), networksBefore.end(), net) -
+               networksBefore.begin();
+      };
+      std::stable_sort(iNetworks.begin(), iNetworks.end(),
+                       [&rank](const Network* a, const Network* b) { return rank(a) < rank(b); });
+      rollUp(iNetworks, original);
+    } catch (const std::exception& e) {
+      ITrace::write(std::string("NetworkImages::mergeResults - the set could not be put back: ") +
+                    e.what());
+    }
+    keepInSet(iDefaultNetwork);
+    // Networks the merge made and the undo emptied are no one's.
+    for (Network* net : emptied) {
+      if (std::find(networksBefore.begin(), networksBefore.end(), net) != networksBefore.end())
+        continue;
+      if (std::find(iNetworks.begin(), iNetworks.end(), net) != iNetworks.end()) continue;
+      std::erase(iMonitorList, net);
+      delete net;
+    }
+  };
   try {
+    prepareDiscoveredDrawers(r);
+    dropUnusedBuses(r);
+    const bool wasEmpty = defaultNetworkEmpty(false);
+    compareWithDiscovery(r);
+    if (!allConnectionsConfirmed())
+      eventLog::instance().add(LoggedEvent(kDiscoveryError, resourceText(12079), std::string()));
+    for (Network* net : iNetworks) {
+      if (net == iDefaultNetwork) continue;
+      const bool controllers = !net->controllers().empty();
+      const bool missingController =
+          !net->missingDevices().empty() &&
+          isControllerClass(net->missingDevices().at(1)->whatClassAmI());
+      if (controllers || missingController) recorded.emplace_back(*net);
+    }
+    migrateNew(r);
+    for (Network* net : std::vector<Network*>(iNetworks))
+      if (net != iDefaultNetwork) net->migrateNetwork(*iDefaultNetwork);
+    iNetworks.clear();
+    journal.retireBuses(*iDefaultNetwork);
     rebuildBuses(r);
     for (Connection* c : r.iConnections) c->updateType();
     dropFirstPending();
+    resultsDropped = true;
     resolveIntoNetworks();
     addToNetworks(iDefaultNetwork);
     processMissing();
     resolveNetworkNames(recorded);
-  } catch (...) {
-    // The set keeps its networks: rebuilt from the default network where that still works,
-    // and the default network in any case.
-    try {
-      if (iNetworks.empty()) resolveIntoNetworks();
-      resolveNetworkNames(recorded);
-    } catch (...) {
+    for (Network* net : iNetworks) {
+      if (net == iDefaultNetwork) continue;
+      if (net->isUnrecorded(recorded)) iDiscoverLists.iNewNetworks.push_back(net);
     }
-    keepInSet(iDefaultNetwork);
+    if (wasEmpty && !defaultNetworkEmpty(false))
+      iDiscoverLists.iNewNetworks.push_back(iDefaultNetwork);
+    fixupNetworkNames(recorded);
+  } catch (...) {
+    undo();
     throw;
   }
-  for (Network* net : iNetworks) {
-    if (net == iDefaultNetwork) continue;
-    if (net->isUnrecorded(recorded)) iDiscoverLists.iNewNetworks.push_back(net);
-  }
-  if (wasEmpty && !defaultNetworkEmpty(false))
-    iDiscoverLists.iNewNetworks.push_back(iDefaultNetwork);
-  fixupNetworkNames(recorded);
   if (rollUp(iNetworks, recorded)) notifyObservers(networkChangedId);
   dropReappearedLogicalDisks();
 }

@@ -486,3 +486,82 @@ TEST_F(FailingMerge, AFailedMergeDropsOnlyItsOwnResult) {
 
 }  // namespace
 }  // namespace discovertest
+
+namespace discovertest {
+namespace {
+
+// The set's saved bytes, the save time and the rules lines taken out.
+std::string savedBytes(NetworkImages& set, const std::string& stem) {
+  return withoutRules(test::withoutSaveTime(test::readWhole(test::saveSet(set, stem))));
+}
+
+// Where a merge is made to fail: the scenario and its change, the objects the failing observer
+// watches and the notification it fails on.
+struct FailurePoint {
+  const char* name;
+  const char* scenario;
+  void (*change)(agentsim::Scenario&);
+  INotificationId id;
+  bool onResults;  // the discovered cables; else every device and cable the set holds
+};
+
+void PrintTo(const FailurePoint& point, std::ostream* out) { *out << point.name; }
+
+// The blank filler of slot 15 taken out.
+void takeABlankOut(agentsim::Scenario& s) { setBay(s, 15, false); }
+
+class FailingMergeAt : public FailingMerge, public testing::WithParamInterface<FailurePoint> {};
+
+// A merge that fails part-way leaves every mark, state, value, cable and loop of the set as it
+// was before the merge began; a later merge then takes the change in as usual.
+TEST_P(FailingMergeAt, LeavesTheSetsSavedBytesAsTheyWere) {
+  serveFile(GetParam().scenario);
+  openSet({"127.0.0.2"});
+  ASSERT_NE(discover(), nullptr);
+  set->processDiscoverResults();
+  server->update(GetParam().change);
+  DiscoverResults* results = discover();
+  ASSERT_NE(results, nullptr);
+  // What discovery itself hands out (names of what it found) is the set's before the merge.
+  const std::string before = savedBytes(*set, "before.kls");
+  failOn(GetParam().id);
+  if (GetParam().onResults) {
+    for (Connection* c : results->iConnections) c->addObserver(failing);
+  } else {
+    for (Network* n : set->allNetworks()) {
+      for (Connection* c : n->connections()) c->addObserver(failing);
+      for (PhysicalDisk* d : n->physicalDisks()) d->addObserver(failing);
+      for (Blank* d : n->blanks()) d->addObserver(failing);
+    }
+  }
+  const DiscoverLists lists = set->processDiscoverResults();
+  ASSERT_TRUE(failed) << "the merge never reached the failure point";
+  EXPECT_EQ(set->pendingResultCount(), 0u);
+  EXPECT_FALSE(set->discoverRunning());
+  EXPECT_TRUE(lists.iNewDevices.empty());
+  EXPECT_TRUE(lists.iNewConnections.empty());
+  EXPECT_EQ(savedBytes(*set, "after.kls"), before);
+
+  // Both changes take a device away: the next merge marks it missing.
+  ASSERT_NE(discover(), nullptr);
+  set->processDiscoverResults();
+  std::size_t missing = 0;
+  for (Network* n : set->allNetworks()) missing += n->missingDevices().size();
+  EXPECT_EQ(missing, 1u);
+  EXPECT_NE(savedBytes(*set, "merged.kls"), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MergeSteps, FailingMergeAt,
+    testing::Values(FailurePoint{"ACableOfTheSetGoesMissing", "one-loop.scn", changeOneLoop,
+                                 Connection::connStateChangedId, false},
+                    FailurePoint{"ADeviceOfTheSetChangesState", "one-loop.scn", changeOneLoop,
+                                 NetworkResource::stateChangedId, false},
+                    FailurePoint{"ABlankOfTheSetGoesMissing", "enclosure.scn", takeABlankOut,
+                                 NetworkResource::stateChangedId, false},
+                    FailurePoint{"ADiscoveredCableTakesItsKind", "enclosure.scn", takeABlankOut,
+                                 Connection::connTypeChangedId, true}),
+    [](const testing::TestParamInfo<FailurePoint>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace discovertest

@@ -1,0 +1,328 @@
+#include "mset/mergejrnl.h"
+
+#include <algorithm>
+#include <set>
+
+#include "discover/discres.h"
+#include "model/blank.h"
+#include "model/bus.h"
+#include "model/connect.h"
+#include "model/drawer.h"
+#include "model/empty.h"
+#include "model/host.h"
+#include "model/intcont.h"
+#include "model/keyed.h"
+#include "model/logdisk.h"
+#include "model/network.h"
+#include "model/physdev.h"
+#include "model/physdisk.h"
+#include "model/port.h"
+#include "model/slot.h"
+#include "model/unknown.h"
+#include "mset/netimage.h"
+#include "platform/exception.h"
+#include "platform/trace.h"
+
+namespace kovra {
+
+namespace {
+
+// Every device of the network, present ones first.
+std::vector<Device*> devicesOf(const Network& net) {
+  std::vector<Device*> all;
+  for (PhysicalDisk* d : net.physicalDisks()) all.push_back(d);
+  for (LogicalDisk* d : net.logicalDisks()) all.push_back(d);
+  for (Controller* d : net.controllers()) all.push_back(d);
+  for (UnknownDevice* d : net.unknowns()) all.push_back(d);
+  for (Blank* d : net.blanks()) all.push_back(d);
+  for (EmptyDevice* d : net.empties()) all.push_back(d);
+  for (Device* d : net.missingDevices()) all.push_back(d);
+  return all;
+}
+
+std::vector<Connection*> connectionsOf(const Network& net) {
+  std::vector<Connection*> all = net.connections();
+  all.insert(all.end(), net.missingConnections().begin(), net.missingConnections().end());
+  return all;
+}
+
+// Every name and identifier counter of the set: what the merge hands out goes with what it made.
+constexpr Counter ResourceCounters::*kCounters[] = {
+    &ResourceCounters::iAdapterCount,        &ResourceCounters::iDiskCount,
+    &ResourceCounters::iHostBusCount,        &ResourceCounters::iHostCount,
+    &ResourceCounters::iUnknownCount,        &ResourceCounters::iLogicalDiskCount,
+    &ResourceCounters::iDeviceBusCount,      &ResourceCounters::iSwitchCount,
+    &ResourceCounters::iControllerCount,     &ResourceCounters::iNetworkCount,
+    &ResourceCounters::iDrawerCount,         &ResourceCounters::iEmptyCount,
+    &ResourceCounters::iBlankCount,          &ResourceCounters::iAdapterUidCount,
+    &ResourceCounters::iDiskUidCount,        &ResourceCounters::iHostBusUidCount,
+    &ResourceCounters::iHostUidCount,        &ResourceCounters::iUnknownUidCount,
+    &ResourceCounters::iLogicalDiskUidCount, &ResourceCounters::iDeviceBusUidCount,
+    &ResourceCounters::iSwitchUidCount,      &ResourceCounters::iControllerUidCount,
+    &ResourceCounters::iNetworkUidCount,     &ResourceCounters::iDrawerUidCount,
+    &ResourceCounters::iConnectionCount,     &ResourceCounters::iHostNameCount,
+};
+
+Host* discoveryHostOf(const NetworkResource& resource) {
+  try {
+    return resource.discoverHost();
+  } catch (const IException&) {
+    return nullptr;
+  }
+}
+
+}  // namespace
+
+MergeJournal::MergeJournal(NetworkImages& set) : iSet(set) {
+  for (Network* net : set.allNetworks()) {
+    for (Device* device : devicesOf(*net))
+      recordDevice(*device, net->missingDevices().contains(device));
+    for (Connection* c : connectionsOf(*net)) {
+      c->Ref_Id = nextTag();
+      ConnectionRecord& record = iConnections[c->Ref_Id];
+      record.state = c->iConnState;
+      record.type = c->iType;
+      record.missing = c->isMissing();
+      record.marked = c->iMarked;
+      record.compared = c->iCompared;
+    }
+    for (Bus* bus : net->buses()) {
+      BusRecord record;
+      record.bus = bus;
+      for (Connection* c : bus->connections()) record.connections.push_back(c->Ref_Id);
+      for (PhysicalDevice* d : bus->devices()) record.devices.push_back(d->refId());
+      iBuses.push_back(std::move(record));
+    }
+  }
+  auto recordDrawer = [this](Drawer* drawer, bool setAside) {
+    drawer->setRefId(nextTag());
+    DrawerRecord& record = iDrawers[drawer->refId()];
+    record.state = drawer->state();
+    record.attributes = drawer->attributes();
+    record.setAside = setAside;
+    record.slotChanged = drawer->slotChanged();
+    for (Slot* slot : drawer->slots()) {
+      SlotRecord& kept = record.slots.emplace_back();
+      kept.device = slot->iPhysicalDevice ? slot->iPhysicalDevice->refId() : std::string();
+      kept.contents = slot->iContents;
+      kept.manual = slot->iManuallySpecified;
+    }
+  };
+  for (Drawer* drawer : set.smartDrawers()) recordDrawer(drawer, false);
+  for (Drawer* drawer : set.setAsideDrawers()) recordDrawer(drawer, true);
+  for (auto counter : kCounters) iCounters.push_back((set.counters().*counter).load());
+}
+
+MergeJournal::~MergeJournal() {
+  for (Bus* bus : iRetired) delete bus;
+}
+
+std::string MergeJournal::nextTag() { return "merge " + std::to_string(++iTags); }
+
+void MergeJournal::recordDevice(Device& device, bool missing) {
+  device.setRefId(nextTag());
+  DeviceRecord& record = iDevices[device.refId()];
+  record.state = device.deviceState();
+  if (auto* blank = dynamic_cast<Blank*>(&device)) record.marks = blank->marks();
+  record.attributes = device.attributes();
+  for (Host* host : device.aliasHosts()) {
+    try {
+      record.hostAttributes.emplace_back(host, device.attrs(*host));
+    } catch (const IException&) {
+    }
+  }
+  record.discoverHost = discoveryHostOf(device);
+  record.id = device.resourceId();
+  record.missing = missing;
+  record.gatheredFullAttrs = device.gatheredFullAttrs();
+  if (auto* physical = dynamic_cast<PhysicalDevice*>(&device))
+    for (Port* port : physical->ports())
+      record.validPortNumbers.push_back(port ? port->iValidPortNumber : 0);
+}
+
+void MergeJournal::retireBuses(Network& network) {
+  for (Bus* bus : std::vector<Bus*>(network.buses().elements())) {
+    bus->detachConnections();
+    network.releaseBus(bus);
+    iRetired.push_back(bus);
+  }
+}
+
+bool MergeJournal::hostOfSet(const Host* host) const {
+  if (host == nullptr) return true;
+  for (Host* h : iSet.hosts())
+    if (h == host) return true;
+  return false;
+}
+
+void MergeJournal::restore(Network& into, DiscoverResults* results) {
+  removeNewConnections(into, results);
+  removeNewDevices(into, results);
+  restoreConnections(into);
+  restoreDevices(into);
+  restoreBuses(into, results);
+  restoreDrawers(into, results);
+}
+
+void MergeJournal::restoreCounters() {
+  for (std::size_t i = 0; i < iCounters.size(); ++i) (iSet.counters().*kCounters[i]) = iCounters[i];
+}
+
+void MergeJournal::removeNewConnections(Network& into, DiscoverResults* results) {
+  std::set<std::string> seen;
+  for (Connection* c : connectionsOf(into)) {
+    const bool recorded = iConnections.count(c->Ref_Id) != 0;
+    if (recorded && seen.insert(c->Ref_Id).second) continue;
+    if (results) std::erase(results->iConnections, c);
+    into.removeConnection(c);
+  }
+}
+
+void MergeJournal::removeNewDevices(Network& into, DiscoverResults* results) {
+  std::set<std::string> seen;
+  for (Device* device : devicesOf(into)) {
+    const std::string& key = device->refId();
+    if (iDevices.count(key) != 0 && seen.insert(key).second) continue;
+    if (results) results->forget(device);
+    try {
+      iSet.remove(device);
+    } catch (const IException& e) {
+      ITrace::write("MergeJournal::removeNewDevices - cannot remove " +
+                    device->resourceId().asString() + ": " + e.text());
+    }
+  }
+}
+
+void MergeJournal::restoreConnections(Network& into) {
+  for (Connection* c : connectionsOf(into)) {
+    auto it = iConnections.find(c->Ref_Id);
+    if (it == iConnections.end()) continue;
+    const ConnectionRecord& record = it->second;
+    if (record.missing != c->isMissing()) c->setState(record.missing ? kEventMissing : kEventChanged);
+    c->iConnState = record.state;
+    c->iType = record.type;
+    c->iMarked = record.marked;
+    c->iCompared = record.compared;
+  }
+}
+
+void MergeJournal::restoreDevices(Network& into) {
+  for (Device* device : devicesOf(into)) {
+    auto it = iDevices.find(device->refId());
+    if (it == iDevices.end()) continue;
+    const DeviceRecord& record = it->second;
+    const bool missing = into.missingDevices().contains(device);
+    if (record.missing && !missing) into.moveToMissing(device);
+    if (!record.missing && missing) into.moveFromMissing(device);
+    device->setDeviceState(record.state);
+    if (auto* blank = dynamic_cast<Blank*>(device)) blank->setMarks(record.marks);
+    device->attributes() = record.attributes;
+    for (const auto& [host, values] : record.hostAttributes) {
+      if (!hostOfSet(host)) continue;
+      try {
+        device->attrs(*host) = values;
+      } catch (const IException&) {
+      }
+    }
+    if (hostOfSet(record.discoverHost)) device->setDiscoverHost(record.discoverHost);
+    if (!(device->resourceId() == record.id)) device->setResourceId(record.id);
+    device->setGatheredFullAttrs(record.gatheredFullAttrs);
+    if (auto* physical = dynamic_cast<PhysicalDevice*>(device)) {
+      const PortSequence& ports = physical->ports();
+      for (std::size_t i = 0; i < ports.size() && i < record.validPortNumbers.size(); ++i)
+        if (ports[i]) ports[i]->iValidPortNumber = record.validPortNumbers[i];
+    }
+  }
+}
+
+void MergeJournal::restoreBuses(Network& into, DiscoverResults* results) {
+  std::map<std::string, Connection*> connections;
+  for (Connection* c : connectionsOf(into)) {
+    connections.emplace(c->Ref_Id, c);
+    c->iBus = nullptr;
+  }
+  std::map<std::string, PhysicalDevice*> devices;
+  for (Device* d : devicesOf(into))
+    if (auto* physical = dynamic_cast<PhysicalDevice*>(d)) devices.emplace(d->refId(), physical);
+
+  // The loops the merge brought in go; the recorded ones still in the network stay there.
+  std::vector<Bus*> kept;
+  for (Bus* bus : std::vector<Bus*>(into.buses().elements())) {
+    into.releaseBus(bus);
+    const bool recorded = std::any_of(iBuses.begin(), iBuses.end(),
+                                      [bus](const BusRecord& r) { return r.bus == bus; });
+    if (recorded) {
+      kept.push_back(bus);
+    } else {
+      if (results) {
+        results->forget(bus);
+        std::erase(results->iBuses, bus);
+      }
+      bus->detachConnections();
+      delete bus;
+    }
+  }
+  for (const BusRecord& record : iBuses) {
+    Bus* bus = record.bus;
+    auto retired = std::find(iRetired.begin(), iRetired.end(), bus);
+    if (retired != iRetired.end()) {
+      iRetired.erase(retired);
+    } else if (std::find(kept.begin(), kept.end(), bus) == kept.end()) {
+      ITrace::write("MergeJournal::restoreBuses - a loop of the set is gone");
+      continue;
+    }
+    for (Connection* c : ConnectionRefColl(bus->connections())) bus->removeConnection(c);
+    for (PhysicalDevice* d : std::vector<PhysicalDevice*>(bus->devices().elements()))
+      bus->devices().removeElement(d);
+    for (const std::string& key : record.connections) {
+      auto it = connections.find(key);
+      if (it != connections.end()) bus->addConnection(it->second);
+    }
+    for (const std::string& key : record.devices) {
+      auto it = devices.find(key);
+      if (it != devices.end()) bus->devices().add(it->second);
+    }
+    into.addBus(bus);
+  }
+}
+
+void MergeJournal::restoreDrawers(Network& into, DiscoverResults* results) {
+  std::map<std::string, PhysicalDevice*> devices;
+  for (Device* d : devicesOf(into))
+    if (auto* physical = dynamic_cast<PhysicalDevice*>(d)) devices.emplace(d->refId(), physical);
+  for (Drawer* drawer : iSet.allDrawers()) {
+    if (drawer->whatClassAmI() != CT_SmartDrawer) continue;
+    auto it = iDrawers.find(drawer->refId());
+    if (it == iDrawers.end()) {
+      if (results) results->forget(drawer);
+      iSet.removeDrawer(drawer);
+      continue;
+    }
+    const DrawerRecord& record = it->second;
+    const bool setAside = iSet.setAsideDrawers().contains(drawer);
+    if (record.setAside && !setAside) iSet.setAsideSmartDrawer(drawer);
+    if (!record.setAside && setAside) iSet.restoreSmartDrawer(drawer);
+    drawer->setState(record.state);
+    drawer->attributes() = record.attributes;
+    drawer->setSlotChanged(record.slotChanged != 0);
+    // Each slot holds the device it held; a device the merge moved between slots goes back.
+    const std::vector<Slot*>& slots = drawer->slots();
+    for (Slot* slot : slots) {
+      if (slot->iPhysicalDevice && slot->iPhysicalDevice->slot() == slot)
+        slot->iPhysicalDevice->setSlot(nullptr);
+      slot->iPhysicalDevice = nullptr;
+    }
+    for (std::size_t i = 0; i < slots.size() && i < record.slots.size(); ++i) {
+      const SlotRecord& kept = record.slots[i];
+      Slot* slot = slots[i];
+      slot->iContents = kept.contents;
+      slot->iManuallySpecified = kept.manual;
+      auto found = devices.find(kept.device);
+      if (kept.device.empty() || found == devices.end()) continue;
+      slot->iPhysicalDevice = found->second;
+      found->second->setSlot(slot);
+    }
+  }
+}
+
+}  // namespace kovra

@@ -1,0 +1,108 @@
+#pragma once
+// MergeJournal: what a merge of discovery results may change on the objects the set held when the
+// merge began (marks and states, present or missing, attribute values, the discovery host, the
+// loops, the slots of the enclosures), taken before the merge starts, so that a merge that
+// fails puts them back and removes what it brought in. Objects are found again by a reference
+// id the journal gives each of them (their Ref_Id, which only a save or a load reads, and which
+// both set afresh), never by a remembered address: the merge deletes objects, a new one may
+// take a freed address, and the comparison changes resource ids. The set's loops are the one
+// exception: the merge retires them into the journal instead of deleting them, and they die
+// with the journal unless a failed merge puts them back.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/attrcoll.h"
+#include "core/states.h"
+#include "core/devstate.h"
+#include "core/resid.h"
+#include "model/fwd.h"
+
+namespace kovra {
+
+class DiscoverResults;
+class NetworkImages;
+
+class MergeJournal {
+ public:
+  // Records every device, cable, loop and drawer of the set.
+  explicit MergeJournal(NetworkImages& set);
+  MergeJournal(const MergeJournal&) = delete;
+  MergeJournal& operator=(const MergeJournal&) = delete;
+  // Deletes the retired loops that were not put back.
+  ~MergeJournal();
+
+  // Takes every loop out of the network (it no longer holds them) and keeps them.
+  void retireBuses(Network& network);
+
+  // Puts the recorded objects back as they were. Everything must lie in `into` (the default
+  // network, the set's only network at this point): cables and devices the set did not hold are
+  // removed and deleted, the loops become the recorded ones again, and every recorded device
+  // and cable takes back its standing (present or missing), marks, states and values. The
+  // result set, while it has not been dropped, is made to forget what is deleted here.
+  void restore(Network& into, DiscoverResults* results);
+  // The set's name and identifier counters as they were (after the networks are formed again,
+  // which hands out names).
+  void restoreCounters();
+
+ private:
+  struct DeviceRecord {
+    DeviceState state;
+    GenericState marks;  // a blank's
+    AttributeColl attributes;
+    std::vector<std::pair<Host*, AttributeColl>> hostAttributes;
+    Host* discoverHost = nullptr;
+    ResourceId id;
+    std::vector<int> validPortNumbers;
+    bool missing = false;
+    bool gatheredFullAttrs = true;
+  };
+  struct ConnectionRecord {
+    ConnState state;
+    std::string type;
+    bool missing = false;
+    int marked = 0;
+    int compared = 0;
+  };
+  struct BusRecord {
+    Bus* bus = nullptr;
+    std::vector<std::string> connections;  // keys, in loop order
+    std::vector<std::string> devices;
+  };
+  struct SlotRecord {
+    std::string device;  // its tag; empty for none
+    int contents = 0;
+    int manual = 0;
+  };
+  struct DrawerRecord {
+    std::vector<SlotRecord> slots;
+    DeviceState state;
+    AttributeColl attributes;
+    bool setAside = false;
+    int slotChanged = 0;
+  };
+
+  void recordDevice(Device& device, bool missing);
+  void removeNewConnections(Network& into, DiscoverResults* results);
+  void removeNewDevices(Network& into, DiscoverResults* results);
+  void restoreBuses(Network& into, DiscoverResults* results);
+  void restoreDrawers(Network& into, DiscoverResults* results);
+  std::string nextTag();
+  void restoreConnections(Network& into);
+  void restoreDevices(Network& into);
+  bool hostOfSet(const Host* host) const;
+
+  NetworkImages& iSet;
+  std::map<std::string, DeviceRecord> iDevices;
+  std::map<std::string, ConnectionRecord> iConnections;
+  std::map<std::string, DrawerRecord> iDrawers;
+  std::vector<BusRecord> iBuses;
+  std::vector<Bus*> iRetired;  // owned until put back
+  std::vector<std::uint32_t> iCounters;
+  std::uint64_t iTags = 0;
+};
+
+}  // namespace kovra
