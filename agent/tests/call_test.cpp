@@ -216,11 +216,14 @@ TEST_F(AgentCall, AKeptConnectionTheAgentClosedGivesWayToAFreshOne) {
 }
 
 TEST_F(AgentCall, AnAttemptThatTimesOutOnAKeptConnectionLeavesTheNextToAFreshOne) {
-  setRpcTimeoutBase(1);
   FakeOwner owner;
   LLClient client("127.0.0.2", true, nullptr, &owner);
   int count = 0;
+  // Under the usual time-out: on a loaded machine a one-second one could expire here already and
+  // leave a late connection behind.
   ASSERT_TRUE(callOn(client, &owner, count));
+  ASSERT_EQ(client.keptConnections().idleCount(), 1u);
+  setRpcTimeoutBase(1);
   // The agent stops answering while the connection is kept.
   server->update([](agentsim::Scenario& scenario) {
     for (agentsim::Host& host : scenario.hosts)

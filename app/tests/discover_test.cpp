@@ -60,15 +60,20 @@ class DiscoveryFromTheWindow : public testing::Test {
     before = driver.opened().size();
     for (const std::string& host : hosts) ASSERT_NE(window->managementSet().addHost(host), nullptr);
   }
-  // The progress window's step: OK once the discovery and its processing have ended; counts
-  // how often the event loop turned meanwhile.
-  void closeProgressWhenDone() {
-    driver.then([this](QDialog& dialog) {
+  // The progress window's step: OK once the discovery and its processing have ended. With
+  // `heldTurns`, the agent holds its answers until the event loop has turned that often with the
+  // discovery running, which it can only do when the discovery does not block the window.
+  void closeProgressWhenDone(int heldTurns = 0) {
+    if (heldTurns > 0) server->hold();
+    driver.then([this, heldTurns](QDialog& dialog) {
       auto* progress = qobject_cast<discoverProgressWindow*>(&dialog);
       ASSERT_NE(progress, nullptr);
       auto* poll = new QTimer(&dialog);
-      QObject::connect(poll, &QTimer::timeout, &dialog, [this, progress, poll] {
-        ++turnsWhileOpen;
+      QObject::connect(poll, &QTimer::timeout, &dialog, [this, progress, poll, heldTurns] {
+        if (turnsWhileOpen < heldTurns) {
+          if (window->iDiscoveryRunning && ++turnsWhileOpen == heldTurns) server->release();
+          return;
+        }
         if (!progress->complete() || window->iDiscoveryRunning) return;
         poll->stop();
         progress->findControl<QPushButton>(6004)->click();
@@ -87,14 +92,14 @@ class DiscoveryFromTheWindow : public testing::Test {
 TEST_F(DiscoveryFromTheWindow, RunsWhileTheWindowTurnsAndItsResultsReachTheSet) {
   serve("shared-loop.scn");
   openLive({"127.0.0.2", "127.0.0.3"});
-  closeProgressWhenDone();
+  closeProgressWhenDone(3);
   window->command(410);
   EXPECT_TRUE(window->iDiscoveryRunning);
   window->command(404);  // a second discovery is not started meanwhile
   ASSERT_TRUE(eventuallyGui([&] { return driver.opened().size() > before && driver.depth() == 0; }));
   EXPECT_EQ(driver.opened()[before].className, "kovra::discoverProgressWindow");
   EXPECT_EQ(driver.opened().size(), before + 1);
-  EXPECT_GT(turnsWhileOpen, 1);
+  EXPECT_EQ(turnsWhileOpen, 3);
   EXPECT_FALSE(window->iDiscoveryRunning);
   EXPECT_EQ(adaptersIn(window->managementSet()), 2u);
   // ... and are drawn: a view for each of the loop's devices.

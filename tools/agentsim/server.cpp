@@ -338,6 +338,23 @@ bool Server::sleepUnlessStopped(std::uint32_t ms) {
                            [this] { return iStopping.load(); });
 }
 
+void Server::hold() {
+  std::lock_guard<std::mutex> lock(iStopLock);
+  iHeld = true;
+}
+
+void Server::release() {
+  std::lock_guard<std::mutex> lock(iStopLock);
+  iHeld = false;
+  iStopCv.notify_all();
+}
+
+bool Server::waitWhileHeld() {
+  std::unique_lock<std::mutex> lock(iStopLock);
+  iStopCv.wait(lock, [this] { return !iHeld || iStopping.load(); });
+  return !iStopping;
+}
+
 void Server::serve(Connection& c) {
   std::string address = localAddress(c.fd);
   std::vector<char> record;
@@ -374,6 +391,7 @@ void Server::serve(Connection& c) {
     const Host* host = s.hostByAddress(address);
     if (!host) return;
     ++iCalls;
+    if (!waitWhileHeld()) return;
 
     std::vector<char> body;
     const Fault* fault = stat == SUCCESS && proc != 0 ? s.faultFor(*host, proc) : nullptr;

@@ -70,6 +70,11 @@ class Server {
   void update(const std::function<void(Scenario&)>& change);
   Scenario scenario() const;
 
+  // Holds every call read from now on, unanswered, until release(): a test can keep a client
+  // waiting for its reply for as long as it needs, whatever the machine's speed.
+  void hold();
+  void release();
+
   // Calls answered so far (procedures 1 to 19, faults included).
   std::uint64_t calls() const { return iCalls.load(); }
   // Connections accepted so far (a client that keeps its connection makes few).
@@ -85,6 +90,7 @@ class Server {
   void acceptLoop();
   void serve(Connection& c);
   bool sleepUnlessStopped(std::uint32_t ms);
+  bool waitWhileHeld();
   void reapFinished();
   std::shared_ptr<Answers> answers() const;
 
@@ -100,6 +106,7 @@ class Server {
   bool iStarted = false;
 
   std::atomic<bool> iStopping{false};
+  bool iHeld = false;  // under iStopLock
   std::mutex iStopLock;
   std::condition_variable iStopCv;
   std::thread iAcceptor;
