@@ -4,6 +4,17 @@
 
 #include "core/fields.h"
 
+namespace {
+
+constexpr std::array<bool, 256> kWordChars = [] {
+  std::array<bool, 256> word{};
+  for (int c = 0; c < 256; ++c)
+    word[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+  return word;
+}();
+
+}  // namespace
+
 LineBlock::LineBlock(LineBlock&& other) noexcept { *this = std::move(other); }
 
 LineBlock& LineBlock::operator=(LineBlock&& other) noexcept {
@@ -15,28 +26,28 @@ LineBlock& LineBlock::operator=(LineBlock&& other) noexcept {
     iMore = std::move(other.iMore);
     other.iMore.clear();
     iCount = std::exchange(other.iCount, 0);
+    iFirst = std::exchange(other.iFirst, {});
+    iTabled = std::exchange(other.iTabled, true);
   }
   return *this;
 }
 
 std::string_view LineBlock::operator[](std::size_t index) const {
-  const Line& line = index < kInline ? iInline[index] : iMore[index - kInline];
+  const Line& line = entry(index);
   return std::string_view(text() + line.offset, line.length);
 }
 
 std::uint32_t LineBlock::labelHash(std::string_view text) {
   std::size_t at = 0;
   while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
-  std::uint32_t hash = 2166136261u;
-  bool any = false;
-  for (; at < text.size(); ++at) {
-    const char c = text[at];
-    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
-      break;
-    hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-    any = true;
-  }
-  return !any ? 0 : hash == 0 ? 1 : hash;
+  const std::size_t start = at;
+  while (at < text.size() && kWordChars[static_cast<unsigned char>(text[at])]) ++at;
+  const std::size_t length = at - start;
+  if (length == 0) return 0;
+  // Its length and three of its characters: labels that share a hash are merely compared in full.
+  const auto* word = reinterpret_cast<const unsigned char*>(text.data() + start);
+  return static_cast<std::uint32_t>(length) << 24 | std::uint32_t(word[0]) << 16 |
+         std::uint32_t(word[length / 2]) << 8 | word[length - 1];
 }
 
 std::size_t LineBlock::find(std::string_view key, std::size_t from) const {
@@ -46,8 +57,18 @@ std::size_t LineBlock::find(std::string_view key, std::size_t from) const {
   const std::uint32_t label = key.empty() || key.front() == ' ' || key.front() == '\t'
                                   ? 0
                                   : labelHash(key);
+  if (label != 0 && iTabled && from == 0) {
+    // The table gives the first line of the key's hash; none there means no line holds it.
+    for (std::size_t slot = slotOf(label);; slot = (slot + 1) % kSlots) {
+      if (iFirst[slot] == 0) return npos;
+      if (entry(iFirst[slot] - 1u).label == label) {
+        from = iFirst[slot] - 1u;
+        break;
+      }
+    }
+  }
   for (std::size_t index = from; index < iCount; ++index) {
-    const Line& line = index < kInline ? iInline[index] : iMore[index - kInline];
+    const Line& line = entry(index);
     if (label != 0 && line.label != label) continue;
     if (lineHasLabel(std::string_view(text() + line.offset, line.length), key)) return index;
   }
@@ -55,17 +76,27 @@ std::size_t LineBlock::find(std::string_view key, std::size_t from) const {
 }
 
 void LineBlock::add(std::string_view line, bool lasting) {
-  Line entry{0, static_cast<std::uint32_t>(line.size()), labelHash(line)};
+  Line added{0, static_cast<std::uint32_t>(line.size()), labelHash(line)};
   if (lasting) {
     if (iBase == nullptr) iBase = line.data();
-    entry.offset = static_cast<std::uint32_t>(line.data() - iBase);
+    added.offset = static_cast<std::uint32_t>(line.data() - iBase);
   } else {
-    entry.offset = static_cast<std::uint32_t>(iOwned.size());
+    added.offset = static_cast<std::uint32_t>(iOwned.size());
     iOwned.append(line);
   }
+  if (iCount >= kTabled) iTabled = false;
+  if (iTabled && added.label != 0) {
+    for (std::size_t slot = slotOf(added.label);; slot = (slot + 1) % kSlots) {
+      if (iFirst[slot] == 0) {
+        iFirst[slot] = static_cast<std::uint8_t>(iCount + 1);
+        break;
+      }
+      if (entry(iFirst[slot] - 1u).label == added.label) break;  // not its first line
+    }
+  }
   if (iCount < kInline)
-    iInline[iCount] = entry;
+    iInline[iCount] = added;
   else
-    iMore.push_back(entry);
+    iMore.push_back(added);
   ++iCount;
 }

@@ -66,6 +66,15 @@ class LineBlock {
   // begins with no word.
   static std::uint32_t labelHash(std::string_view text);
   static constexpr std::size_t kInline = 40;
+  // The first line of each label, by hash (open addressing); a block of more lines than kTabled
+  // is searched line by line instead.
+  static constexpr std::size_t kSlots = 128;
+  static constexpr std::size_t kTabled = 96;
+
+  const Line& entry(std::size_t index) const {
+    return index < kInline ? iInline[index] : iMore[index - kInline];
+  }
+  static std::size_t slotOf(std::uint32_t label) { return (label * 2654435761u) >> 25; }
 
   const char* text() const { return iBase != nullptr ? iBase : iOwned.data(); }
 
@@ -74,4 +83,6 @@ class LineBlock {
   std::array<Line, kInline> iInline{};
   std::vector<Line> iMore;
   std::size_t iCount = 0;
+  std::array<std::uint8_t, kSlots> iFirst{};  // 1 + the index of a label's first line; 0 free
+  bool iTabled = true;
 };

@@ -162,7 +162,7 @@ TEST(Fields, ValueAfterKeyTakesTheTextUpToTheLineEnd) {
 // form: labels that are the start of longer ones, leading blanks, fallbacks, numbers out of range,
 // lists wrapped, never closed, or holding the end marker inside an item.
 TEST(Fields, ABlockOfViewsReadsWhatAListOfLinesReads) {
-  const std::vector<std::vector<const char*>> blocks = {
+  std::vector<std::vector<const char*>> blocks = {
       {"{", "object_type: Host", "iName: a b ", "iNote: x^^y", "}"},
       {"{", "iDescription: the iRule: field", "iRuleSet: 4", "iRealStateInitialized: 1",
        "iRealState: 12", "  iRule: disk", "\tiCount: -3", "iCount: 9", "}"},
@@ -172,10 +172,21 @@ TEST(Fields, ABlockOfViewsReadsWhatAListOfLinesReads) {
       {"{", "iPorts: xEndOfList,y,EndOfList,", "object_type: A", "object_type: B", "}"},
       {"iPorts: a,b"},
       {},
+      // The same start word, a label only on the later line; two words of one hash.
+      {"{", "iSlot x", "iSlot: y", "iAxcd: 1", "iAbcd: 2", "}"},
   };
+  // A block too long for the table of first lines: the lines past it are searched too.
+  std::vector<std::string> longBlock = {"{"};
+  for (int i = 0; i < 150; ++i) longBlock.push_back("iLine" + std::to_string(i) + ": " + std::to_string(i));
+  longBlock.push_back("iSlot: 4");
+  longBlock.push_back("}");
+  std::vector<const char*> longLines;
+  for (const std::string& line : longBlock) longLines.push_back(line.c_str());
+  blocks.push_back(longLines);
   const char* keys[] = {"object_type:", "iName:", "iNote:", "iNote", "iRule:", "iRule",
                         "iRealState", "iRealStateInitialized", "iCount:", "iSlot:", "iPorts:",
-                        "iNext:", "iAbsent:", "iRuleSet", "{", "}"};
+                        "iNext:", "iAbsent:", "iRuleSet", "{", "}", "iSlot", "iAbcd:", "iAxcd:",
+                        "iLine5:", "iLine120:", "iLine149", " iSlot:", ""};
   for (const auto& lines : blocks) {
     LineBlock viewed;
     for (const char* line : lines) viewed.add(line, false);
