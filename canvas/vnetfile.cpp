@@ -209,13 +209,11 @@ void VNetwork::dropDuplicateNetworks(const NetworkImages& openSet,
       }
     }
   }
-  doomed.insert(doomed.begin(), cables.begin(), cables.end());
-  for (part* p : doomed) {
-    if (p->partType() == PT_VConnection) delete p;
-  }
-  for (part* p : doomed) {
-    if (p->partType() != PT_VConnection) delete p;
-  }
+  // Sorted before anything goes: a deleted cable view can no longer say what it was.
+  PartCollection others;
+  for (part* p : doomed) (p->partType() == PT_VConnection ? cables : others).push_back(p);
+  for (part* p : cables) delete p;
+  for (part* p : others) delete p;
 }
 
 bool VNetwork::moveInto(VNetwork& destination) {

@@ -171,7 +171,15 @@ void NetworkImages::writeTopologySections(OutFile& report, const std::string& re
   for (Host* host : iHosts) {
     const std::string name = reportField(hostName(*host));
     for (IntController* adapter : host->controllers()) {
-      std::string row = name + "|" + reportField(adapter->name(*host)) + "|";
+      // An adapter of a live set opened as a plan has lost what its host called it; its row
+      // stays, with the name left empty, and the report goes on.
+      std::string adapterName;
+      try {
+        adapterName = adapter->name(*host);
+      } catch (const IException& e) {
+        ITrace::write(" NetworkImages - no adapter name from host " + name + ": " + e.text());
+      }
+      std::string row = name + "|" + reportField(adapterName) + "|";
       if (adapter->whatClassAmI() == CT_IntController) row += std::to_string(adapter->slotNumber());
       rows.push_back(row);
     }

@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include "app/appwin.h"
 #include "app/tests/apptest.h"
@@ -108,24 +109,44 @@ TEST_F(SetFiles, SaveAsAsksBeforeReplacingAndRefusesBadNames) {
 }
 
 TEST_F(SetFiles, AFailedSaveShowsTheErrorAndLeavesTheOldFileAsItWas) {
-  start({"-P"});
-  AppWindow& w = *window;
-  w.command(105);
-  picks = {base + "net.KPS"};
-  w.command(140);
-  const std::string before = test::readWhole(base + "net.KPS");
-  ASSERT_FALSE(before.empty());
-  w.command(105);  // a new, different set (asked: no changes kept)
-  driver.then(answer(QMessageBox::Yes));
-  w.setCurrentFileName(base + "net.KPS");
-  driver.then(answer(QMessageBox::Ok));  // the failure box: end the command
-  {
-    test::SmallFiles full(64);
-    w.command(135);
+  struct Mode {
+    const char* option;
+    const char* extension;
+  };
+  for (const Mode& mode : {Mode{"-P", "KPS"}, Mode{"-L", "KLS"}}) {
+    SCOPED_TRACE(mode.option);
+    window.reset();
+    start({mode.option});
+    AppWindow& w = *window;
+    const std::string file = base + "net." + mode.extension;
+    w.command(105);
+    picks = {file};
+    w.command(140);
+    const std::string before = test::readWhole(file);
+    ASSERT_FALSE(before.empty());
+    // The write cannot complete: the box tells it, OK ends the command.
+    driver.then(answer(QMessageBox::Ok));
+    {
+      test::SmallFiles full(64);
+      w.command(135);
+    }
+    EXPECT_EQ(lastBox(), str(16632));
+    EXPECT_EQ(test::readWhole(file), before);
+    // A folder the program may not write into, where that can be had (not as root).
+    if (::geteuid() != 0) {
+      fs::permissions(folder, fs::perms::owner_write, fs::perm_options::remove);
+      driver.then(answer(QMessageBox::Ok));
+      w.command(135);
+      fs::permissions(folder, fs::perms::owner_write, fs::perm_options::add);
+      EXPECT_EQ(lastBox(), str(16632));
+      EXPECT_EQ(test::readWhole(file), before);
+    }
+    // Nothing half-written is left beside it.
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_TRUE(name == "kovra.ini" || name.rfind("net.", 0) == 0) << name;
+    }
   }
-  EXPECT_EQ(lastBox(), str(16632));
-  EXPECT_EQ(test::readWhole(base + "net.KPS"), before);
-  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
 }
 
 TEST_F(SetFiles, ReportsOfEitherKindAreWrittenUnderTheirName) {

@@ -1,0 +1,104 @@
+#pragma once
+// A live-mode main window with a scripted file dialog that discovers from the simulated agent:
+// `serve` starts a short-lived agent registered with the port mapper (it holds the registration
+// lock while it runs), `discover` runs a discovery command from the window to its end.
+
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTimer>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "agent/agentcall.h"
+#include "app/appwin.h"
+#include "app/tests/scripted.h"
+#include "events/eventlog.h"
+#include "events/ui/discprog.h"
+#include "events/ui/tests/uitest.h"
+#include "model/network.h"
+#include "mset/netimage.h"
+#include "tools/agentsim/server.h"
+
+namespace kovra::test {
+
+inline std::size_t adaptersIn(const NetworkImages& set) {
+  std::size_t count = 0;
+  for (const Network* network : set.allNetworks()) count += network->controllers().size();
+  return count;
+}
+
+class LiveWindow : public ScriptedWindow {
+ protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(agentsim::ensureRpcbind()) << "rpcbind is needed"; }
+  void SetUp() override {
+    setRpcTimeoutBase(5);
+    setRpcTimeout(0);
+    eventLog::instance().clear();
+  }
+  void TearDown() override {
+    window.reset();
+    server.reset();
+    setRpcTimeoutBase(30);
+    eventLog::instance().clear();
+  }
+
+  void serve(agentsim::Scenario scenario) {
+    server.reset();
+    agentsim::ServerOptions options;
+    options.registerWithRpcbind = true;
+    server = std::make_unique<agentsim::Server>(std::move(scenario), options);
+    server->start();
+  }
+  void serveFile(const std::string& file) {
+    serve(agentsim::Scenario::load(std::string(KOVRA_SOURCE_DIR) + "/resources/scenarios/" + file));
+  }
+  void stopServing() { server.reset(); }
+
+  // New in live mode with the hosts given (the hosts window New opens is closed at once). A set
+  // that is open must have been let go: the caller queues the answer to the question first.
+  void newLiveSet(const std::vector<std::string>& hosts) {
+    window->command(105);
+    for (const std::string& host : hosts)
+      ASSERT_NE(window->managementSet().addHost(host), nullptr) << host;
+  }
+
+  // Runs the discovery command; its progress window is closed once the discovery and its
+  // processing have ended.
+  void discover(int command = 410) {
+    const std::size_t before = driver.opened().size();
+    closeProgressWhenDone();
+    window->command(command);
+    ASSERT_TRUE(eventuallyGui([&] {
+      return driver.opened().size() > before && driver.depth() == 0 && !window->iDiscoveryRunning;
+    }));
+  }
+
+  // The progress window's step: OK once the discovery and its processing have ended. With
+  // `heldTurns`, the agent holds its answers until the event loop has turned that often with the
+  // discovery running, which it can only do when the discovery does not block the window.
+  void closeProgressWhenDone(int heldTurns = 0) {
+    if (heldTurns > 0) server->hold();
+    driver.then([this, heldTurns](QDialog& dialog) {
+      auto* progress = qobject_cast<discoverProgressWindow*>(&dialog);
+      ASSERT_NE(progress, nullptr);
+      auto* poll = new QTimer(&dialog);
+      QObject::connect(poll, &QTimer::timeout, &dialog, [this, progress, poll, heldTurns] {
+        if (turnsWhileOpen < heldTurns) {
+          if (window->iDiscoveryRunning && ++turnsWhileOpen == heldTurns) server->release();
+          return;
+        }
+        if (!progress->complete() || window->iDiscoveryRunning) return;
+        poll->stop();
+        progress->findControl<QPushButton>(6004)->click();
+      });
+      poll->start(5);
+    });
+  }
+
+  std::unique_ptr<agentsim::Server> server;
+  int turnsWhileOpen = 0;
+};
+
+}  // namespace kovra::test
