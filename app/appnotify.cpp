@@ -326,9 +326,7 @@ std::string AppWindow::progressMessage() const { return managementSet().statusTe
 
 bool AppWindow::gatherFullAttrs() const { return managementSet().gatherFullAttrs() != 0; }
 
-void AppWindow::locateDevice(const std::string& deviceId) {
-  ITrace::write(" AppWindow - locate device " + deviceId);
-}
+void AppWindow::locateDevice(const std::string& deviceId) { iCanvas->locateDevice(deviceId); }
 
 void AppWindow::updateDiscoverMenu() {
   iLastDiscoverFull = managementSet().lastGatheredFullAttrs() != 0;

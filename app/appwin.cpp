@@ -76,6 +76,10 @@ AppWindow::AppWindow(const std::vector<std::string>& arguments, const std::strin
   iCanvas->setAppPlanMode(iPlanMode);
   iCanvas->setQuestionHandler(
       [this](int title, int question) { return askYesNo(this, text(title), text(question)); });
+  // The canvas's own messages open as every box of the window does: registered with the lock.
+  iCanvas->setMessageHandler([this](int title, const std::string& message) {
+    showMessage(this, text(title), QString::fromStdString(message));
+  });
 
   // Every modal window registers with the window lock, unless a test watches them itself.
   WindowLockManager& locks = WindowLockManager::instance();

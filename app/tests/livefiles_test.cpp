@@ -11,6 +11,8 @@
 
 #include "app/tests/livewindow.h"
 #include "canvas/canvas.h"
+#include "canvas/vdevice.h"
+#include "model/device.h"
 #include "events/ui/autorfr.h"
 #include "events/ui/autotimer.h"
 #include "platform/restext.h"
@@ -266,6 +268,30 @@ TEST_F(LiveFiles, NewCloseAndExitAskBeforeADiscoveredSetGoesAndKeepItWhenRefused
   EXPECT_EQ(boxesSince(before), std::vector<std::string>{str(14177)});
   EXPECT_TRUE(closed);
   EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(LiveFiles, TheDeviceOfAnEventIsLocatedOnTheDrawingOrTheUserIsTold) {
+  fs::copy_file(kData + std::string("shared-loop.KLS"), base + "net.KLS");
+  start({"-L"});
+  picks = {base + "net.KLS"};
+  window->command(125);
+  ASSERT_TRUE(window->managementSet().isOpened());
+  Canvas& canvas = window->canvas();
+  part* wanted = nullptr;
+  for (part* p : canvas.visibleStore().bitmaps())
+    if (p->partType() == PT_VDisk) wanted = p;
+  ASSERT_NE(wanted, nullptr);
+  const std::string id = static_cast<VDevice*>(wanted)->model()->resourceId().asString();
+  const std::size_t before = driver.opened().size();
+  window->locateDevice(id);
+  EXPECT_EQ(canvas.selection().selectedParts(), PartCollection{wanted});
+  EXPECT_EQ(driver.opened().size(), before);
+  // No view shows it: the canvas says so in a box of the window's own.
+  window->locateDevice("no such device");
+  ASSERT_EQ(driver.opened().size(), before + 1);
+  EXPECT_EQ(driver.opened().back().text, str(14180));
+  EXPECT_EQ(driver.opened().back().title, str(14179));
+  EXPECT_EQ(canvas.selection().count(), 0);
 }
 
 // A report as it is compared: the test's folder and the day it was written stand as "<folder>"
