@@ -93,6 +93,8 @@ Canvas::~Canvas() {
     iDrawingArea->removeEventFilter(iEscapeWatcher.get());
     iDrawingArea->setMouseHandler(nullptr);
   }
+  iDragPart = nullptr;
+  iNewBox.reset();
   tearDownViews();
   iPlacementOutline.reset();
   // The viewport (and the drawing area in it) goes with the canvas even when a window holds it.
@@ -111,6 +113,7 @@ void Canvas::setToolMode(ToolMode mode) {
   // A new tool ends what the old one left half-done.
   if (iToolMode == TM_Connecting) cancelConnection();
   if (iToolMode == TM_Select) cancelGroupSelect();
+  if (iToolMode == TM_AddBox) cancelBox();
   iToolMode = mode;
   select(nullptr);
 }

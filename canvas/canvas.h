@@ -36,7 +36,9 @@ class RuleSet;
 namespace kovra {
 
 class DrawingArea;
+class Text;
 class VDevice;
+class VDrawer;
 struct ViewRefMaps;
 struct CheckedSetFile;
 
@@ -201,6 +203,38 @@ class Canvas : public MouseHandler {
   VDevice* addPlannedAdapter(Point where, bool snap);
   VDevice* addPlannedDisk(Point where, bool snap);
 
+  // --- Drawers and slots (canvslot.cpp)
+  static constexpr int kPlaceInSlotCommand = 1080;
+  // A planned drawer of the default type (its slots filled with planned disks when the
+  // preferences ask for it in plan mode), shown and selected.
+  VDrawer* addPlannedDrawer(Point where, bool snap);
+  // Puts the device into the one slot the enclosure view offers it, else opens the slot menu
+  // (every slot of the view; those not offered disabled). A device the drawer does not take is
+  // refused with a message after a drop. Answers afterDrop.
+  bool chooseSlot(VDevice& device, part& enclosure, bool afterDrop);
+  // The slot commands on the enclosure views they target (the target itself or the selected
+  // ones): the device into a slot, a new blank into a slot, a slot emptied.
+  bool fillSlots(part& target, VDevice& device, int slot);
+  bool emptySlots(part& target, int slot);
+
+  // --- Text and box tools (canvannot.cpp)
+  bool isTextEmpty(const Text& text) const;
+  // Ends the drawing of a new box (tool 6): nothing is left of it.
+  bool cancelBox();
+  // The box being drawn with the box tool; none between drags.
+  part* newBox() const { return iNewBox.get(); }
+
+  // --- Deleting (canvdel.cpp)
+  // Deletes the selection after the user's confirmations (VGroup::deleteSelection).
+  void deleteSelection();
+  // Selects what the last discovery did not find and deletes it; the network states are worked
+  // out again in any case.
+  void deleteMissing();
+  // Clears the discovery's change marks and offers to delete what is missing.
+  void acknowledgeChanges();
+  // A yes/no question through the question handler (or a message box); whether the answer is yes.
+  bool askQuestion(int title, int text);
+
   // --- Drawing cables (canvconn.cpp)
   bool startConnection(part& p);
   bool finishConnection(part& p);
@@ -342,6 +376,12 @@ class Canvas : public MouseHandler {
   void eraseRubberLine();
   void capture(bool on);
   void endOutlineDrag(Point p, bool left);
+  bool putIntoSlot(part& enclosure, VDevice& device, int slot);
+  bool handleSlotCommand(int commandId, part& target);
+  void addTextAt(Point p);
+  void beginBox(Point p);
+  void endBox(Point p);
+  void discardNewBox();
   bool endDrag(const MouseClickEvent& e, part* under);
   bool startDrag(const MouseClickEvent& e, part* under, part* target);
   // Replaces the placement outline in the overlay ((0, 0, 0, 0): none).
@@ -367,6 +407,7 @@ class Canvas : public MouseHandler {
   VNetwork iHiddenStore;
   VNetwork iRolledUpStore;
   part* iDragPart = nullptr;
+  std::unique_ptr<part> iNewBox;            // the box being drawn with the box tool
   std::unique_ptr<part> iPlacementOutline;  // the outline box of a network being placed
   StringColl iShowList;
   Network* iPlacementNetwork = nullptr;

@@ -1,12 +1,15 @@
 // Drawing a cable with the connect tool: the first end (tool mode 7), a rubber line to the
 // pointer (tool mode 8), the second end, and a chain of disks cabled one click per disk. Where
 // a view offers several ports the user picks one from its port menu.
+#include <functional>
+
 #include "canvas/canvas.h"
 #include "canvas/vconnect.h"
 #include "canvas/viewprefs.h"
 #include "model/connect.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
+#include "platform/trace.h"
 
 namespace kovra {
 namespace {
@@ -43,8 +46,22 @@ void Canvas::showPortMenu(part& p, const PortNumberList& enabled) {
   runMenu(menu);
 }
 
+namespace {
+
+// The ports a view offers; none when the view cannot tell (the refusal is shown then).
+PortNumberList offeredPorts(const std::function<PortNumberList()>& ask) {
+  try {
+    return ask();
+  } catch (const IException& e) {
+    ITrace::write("The view offers no port: " + e.text());
+    return {};
+  }
+}
+
+}  // namespace
+
 bool Canvas::startConnection(part& p) {
-  const PortNumberList ports = p.availablePorts();
+  const PortNumberList ports = offeredPorts([&p] { return p.availablePorts(); });
   if (ports.empty()) {
     showMessage(14165, resourceText(14166));
     return false;
@@ -58,7 +75,8 @@ bool Canvas::startConnection(part& p) {
 }
 
 bool Canvas::finishConnection(part& p) {
-  const PortNumberList ports = p.connectablePorts(*iConnectionStart, iConnectionStartPort);
+  const PortNumberList ports =
+      offeredPorts([&] { return p.connectablePorts(*iConnectionStart, iConnectionStartPort); });
   iRubberLineState = 3;
   capture(false);
   if (ports.empty()) {

@@ -125,7 +125,7 @@ void Canvas::deleteParts(const PartCollection& parts) {
 }
 
 Canvas& Canvas::deleteNetwork(Network& network) {
-  if (iQuestionHandler && !iQuestionHandler(14716, 14717)) return *this;
+  if (!askQuestion(14716, 14717)) return *this;
   iSelection.selectOnly(nullptr);
   PartCollection parts;
   for (VNetwork* store : {&iRolledUpStore, &iVisibleStore, &iHiddenStore}) {

@@ -62,7 +62,7 @@ std::unique_ptr<QObject> makeEscapeWatcher(Canvas& canvas) {
 }
 
 bool Canvas::cancelPending() {
-  return cancelConnection() || cancelGroupSelect() || cancelShow() || cancelMove() ||
+  return cancelConnection() || cancelGroupSelect() || cancelBox() || cancelShow() || cancelMove() ||
          cancelSetMaster();
 }
 
@@ -169,11 +169,23 @@ bool Canvas::cancelGroupSelect() {
 bool Canvas::endDrag(const MouseClickEvent& e, part* under) {
   const Size area = iDrawingArea->drawingSize();
   const Point p{std::clamp(e.position.x, 0, area.width), std::clamp(e.position.y, 0, area.height)};
-  if (under && isEnclosureViewType(under->partType()) && (iSelection.count() > 1 || e.control) &&
-      !iSelection.includes(under) && !e.control) {
-    cancelMove();
-    showMessage(14184, resourceText(16650));
-    return true;
+  if (under && isEnclosureViewType(under->partType())) {
+    if (iSelection.count() > 1 || e.control) {
+      if (!iSelection.includes(under) && !e.control) {
+        cancelMove();
+        showMessage(14184, resourceText(16650));
+        return true;
+      }
+    } else if (part* first = iSelection.first()) {
+      // One device dropped on an enclosure goes into one of its slots; nothing selected (the
+      // toggle key let go during the drag) is an ordinary move.
+      const PartType kind = first->partType();
+      if (kind == PT_VDisk || kind == PT_VAdapter || kind == PT_VUnknown) {
+        cancelMove();
+        chooseSlot(static_cast<VDevice&>(*first), *under, true);
+        return true;
+      }
+    }
   }
   const bool discarded = distance(p, iButtonDownPoint) < 5.0;
   if (discarded) {
@@ -280,6 +292,7 @@ bool Canvas::handleMouseClick(const MouseClickEvent& e) {
       }
       if (left && iToolMode == TM_Attach) {
         capture(false);
+        iSelection.setMaster(under);
         iToolMode = iSavedToolMode;
         if (under) under->deselect(false);
         select(target);
@@ -290,6 +303,10 @@ bool Canvas::handleMouseClick(const MouseClickEvent& e) {
         return false;
       }
       if (startDrag(e, under, target)) return false;
+      if (left && iToolMode == TM_AddBox) {
+        beginBox(p);
+        return false;
+      }
       if (left && iToolMode == TM_Select) {
         iBand = Rect(snap, Size{0, 0});
         iBandActive = true;
@@ -339,8 +356,19 @@ bool Canvas::handleMouseClick(const MouseClickEvent& e) {
         case TM_AddAdapter:
           addPlannedAdapter(p, iSnapToGrid);
           return false;
-        case TM_AddDisk:
-          addPlannedDisk(p, iSnapToGrid);
+        case TM_AddDisk: {
+          VDevice* disk = addPlannedDisk(p, iSnapToGrid);
+          if (under && isEnclosureViewType(under->partType())) chooseSlot(*disk, *under, false);
+          return false;
+        }
+        case TM_AddDrawer:
+          addPlannedDrawer(p, iSnapToGrid);
+          return false;
+        case TM_AddText:
+          addTextAt(p);
+          return false;
+        case TM_AddBox:
+          if (iNewBox) endBox(p);
           return false;
         default:
           return false;

@@ -1,5 +1,6 @@
 // Planned devices, the pop-up menus opened on the drawing and the commands they send back.
 #include <QMenu>
+#include <algorithm>
 
 #include "canvas/canvas.h"
 #include "canvas/vdevkind.h"
@@ -23,6 +24,14 @@ std::vector<MenuEntry> entriesOf(int menuId) {
     case 701:
     case 705:
       return {{720, 14711}, {740, 14712}};
+    case 702:
+      return {{720, 14711}, {752, 14719}, {740, 14712}};
+    case 703:
+      return {{720, 14711}, {735, 14718}, {740, 14712}};
+    case 706:
+    case 707:
+    case 717:
+      return {{720, 14711}, {736, 7060}, {737, 14720}, {740, 14712}};
     case 810:
       return {{830, 14713}, {840, 14714}, {850, 14715}};
     default:
@@ -40,6 +49,18 @@ VDevice* addPlanned(Canvas& canvas, const std::string& type, Point where, bool s
   canvas.select(view);
   canvas.growToFit();
   return view;
+}
+
+// A port menu item (port + 1) of a port the target has: device views have a few ports, an
+// enclosure view up to 32 drawer ports.
+bool isPortItem(part& target, int commandId) {
+  constexpr int kMostPorts = 32;
+  if (commandId < 1 || commandId > kMostPorts + 1) return false;
+  if (!isDeviceViewType(target.partType()) && !isEnclosureViewType(target.partType())) {
+    return false;
+  }
+  const PortNumberList ports = target.ports();
+  return std::find(ports.begin(), ports.end(), commandId - 1) != ports.end();
 }
 
 }  // namespace
@@ -91,11 +112,18 @@ VDevice* Canvas::addPlannedDisk(Point where, bool snap) {
 
 bool Canvas::handleMenuCommand(int commandId) {
   if (commandId == 830) return false;
-  if (commandId == 840 || commandId == 850) return false;
+  if (commandId == 840) {
+    deleteMissing();
+    return true;
+  }
+  if (commandId == 850) {
+    acknowledgeChanges();
+    return true;
+  }
   part* t = iMenuTarget;
   if (!t) return false;
   const bool plan = iCanvasMode == CM_Plan;
-  if (commandId >= 1 && commandId <= 10) {
+  if (isPortItem(*t, commandId)) {
     iMenuTarget = nullptr;
     if (iToolMode == TM_Connect) {
       beginConnectionAt(*t, commandId - 1);
@@ -104,21 +132,35 @@ bool Canvas::handleMenuCommand(int commandId) {
     }
     return true;
   }
+  if (handleSlotCommand(commandId, *t)) return true;
   switch (commandId) {
     case 720:
       iMenuTarget = nullptr;
       t->showProperties({0, 0}, plan);
       return true;
-    case 740: {
-      iMenuTarget = nullptr;
-      PartCollection doomed;
-      for (part* p : iSelection.selectedParts()) {
-        if (p->isDeletable()) doomed.push_back(p);
-      }
-      deleteParts(doomed);
-      refresh();
+    case 735:
+      // The next click names the part the selected annotations are to follow.
+      iSavedToolMode = iToolMode;
+      iToolMode = TM_Attach;
+      capture(true);
+      setStatusText(resourceText(14158));
       return true;
-    }
+    case 736:
+      iMenuTarget = nullptr;
+      iSelection.splitDrawers();
+      return true;
+    case 737:
+      iMenuTarget = nullptr;
+      iSelection.joinQuads();
+      return true;
+    case 740:
+      iMenuTarget = nullptr;
+      deleteSelection();
+      return true;
+    case 752:
+      iMenuTarget = nullptr;
+      iSelection.straightenConnections();
+      return true;
     default:
       return false;
   }

@@ -41,7 +41,7 @@ class VConnectionView : public VConnectionProps {
   void sendToBack(Point) override {}
   void select(bool redraw) override;
   void show(Point offset) override;
-  void showPopupMenu(Point) override {}
+  void showPopupMenu(Point p) override;
   void snapToGrid() override;
   bool beginDrag(bool snap) override;
   bool beginDragAt(Point p, bool snap) override;

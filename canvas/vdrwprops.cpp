@@ -216,7 +216,12 @@ PortNumberList VDrawer::ports() const {
   return numbers;
 }
 
-PortNumberList VDrawer::availablePorts() const { return iDrawer->availablePortsFor(0, true); }
+PortNumberList VDrawer::availablePorts() const {
+  // A planned drawer's model does not answer the general question: a cable may start at any of
+  // its free drawer ports (or one held by a resilient cable, which gives way).
+  if (iDrawer->whatClassAmI() == CT_DumbDrawer) return iDrawer->availableDrawerPorts(true);
+  return iDrawer->availablePortsFor(0, true);
+}
 
 PortNumberList VDrawer::availablePorts(int) const { return iDrawer->availableDrawerPorts(true); }
 
@@ -279,24 +284,8 @@ int VDrawer::connectionPort(int port) const {
 VConnection* VDrawer::connectTo(int port, part& other, int otherPort) {
   auto* deviceA = static_cast<VDevice*>(connectionDevice(port));
   const int portA = connectionPort(port);
-  // A resilient cable on either end port gives way to the new one.
-  const auto dropResilient = [this](part* end, int endPort) {
-    auto* view = dynamic_cast<VDevice*>(end);
-    auto* model = view ? dynamic_cast<PhysicalDevice*>(view->model()) : nullptr;
-    if (!model || !model->portIsConnected(endPort)) return;
-    Connection* cable = model->getConnection(endPort);
-    if (!cable || cable->iResiliency == 0) return;
-    for (VConnection* connection : std::vector<VConnection*>(view->connections())) {
-      if (connection->connection() != cable) continue;
-      canvas().selection().forget(connection);
-      leaveStores(canvas(), *connection);
-      delete connection;
-      break;
-    }
-  };
-  dropResilient(deviceA, portA);
   part* deviceB = other.connectionDevice(otherPort);
-  dropResilient(deviceB, other.connectionPort(otherPort));
+  // The device view checks both ports before a resilient cable at either gives way.
   VConnection* result = deviceA->connectTo(portA, other, otherPort);
   if (isEnclosureViewType(other.partType())) {
     if (auto* view = dynamic_cast<VDevice*>(deviceB)) {

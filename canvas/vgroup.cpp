@@ -126,8 +126,6 @@ void VGroup::showProperties(Point p, bool planMode) {
   if (clicked && !isAnnotationType(clicked->partType())) showDeviceProperties(*clicked, planMode);
 }
 
-void VGroup::showPopupMenu(Point p) {}
-
 void VGroup::snapToGrid() {
   for (part* p : iSelected) p->snapToGrid();
   recomputeBox();

@@ -45,6 +45,15 @@ class VGroup : public part {
   // The properties window over the selected adapters, disks or cables of the clicked one's kind
   // (one selection proxy); the selected parts of other kinds are unmarked meanwhile.
   void showDeviceProperties(part& clicked, bool planMode);
+  // Commands of the selection's menu, each on the selected parts of its kind (selmenu.cpp).
+  void splitDrawers();
+  void joinQuads();
+  // Every selected cable loses its bends.
+  void straightenConnections();
+  // Deletes the selected parts that may go, each as its kind needs, and the annotations that
+  // followed them when the user agrees; the parts that may not go stay selected and are reported
+  // (canvdel.cpp).
+  void deleteSelection();
 
   // --- part operations
   PartType partType() const override { return PT_VGroup; }

@@ -130,7 +130,8 @@ PortNumberList VQuad::ownDrawerPorts(const PortNumberList& drawerPorts) const {
 }
 
 PortNumberList VQuad::ports() const { return ownDrawerPorts(iDrawer->ports()); }
-PortNumberList VQuad::availablePorts() const { throw IException("not implemented"); }
+// A cable may start at any free drawer port facing the quadrant's slots.
+PortNumberList VQuad::availablePorts() const { return ownDrawerPorts(iDrawer->availablePorts()); }
 PortNumberList VQuad::availablePorts(int port) const {
   return ownDrawerPorts(iDrawer->availablePorts(port));
 }

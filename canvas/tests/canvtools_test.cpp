@@ -6,7 +6,7 @@
 #include <QTest>
 #include <deque>
 
-#include "canvas/tests/canvastest.h"
+#include "canvas/tests/toolfix.h"
 #include "canvas/vconnview.h"
 #include "canvas/vdevkind.h"
 #include "model/connect.h"
@@ -18,79 +18,6 @@
 
 namespace kovra::test {
 namespace {
-
-struct Shown {
-  int title;
-  std::string text;
-};
-
-class ToolCanvas : public CanvasFixture {
- protected:
-  ToolCanvas() {
-    useShippedRules();
-    canvas->setPreferenceSource([] {
-      CanvasPreferences prefs;
-      prefs.defaultAdapterType = "SkerryLA4";
-      prefs.defaultDiskType = "Fjell9100";
-      prefs.defaultCableType = "Copper2m5";
-      return prefs;
-    });
-    canvas->setMenuHandler([this](const PopupMenu& menu) {
-      menus.push_back(menu);
-      if (!choices.empty()) {
-        const int id = choices.front();
-        choices.pop_front();
-        return id;
-      }
-      for (const PopupMenuItem& item : menu.items)
-        if (item.enabled) return item.id;
-      return 0;
-    });
-    canvas->setMessageHandler([this](int title, const std::string& text) {
-      messages.push_back({title, text});
-    });
-    openSet(800, 600);
-  }
-
-  QWidget* area() { return &canvas->drawingArea(); }
-  void click(Point p, Qt::MouseButton button = Qt::LeftButton,
-             Qt::KeyboardModifiers mods = Qt::NoModifier) {
-    QTest::mouseClick(area(), button, mods, QPoint(p.x, p.y));
-  }
-  void drag(Point from, Point to) {
-    QTest::mousePress(area(), Qt::LeftButton, Qt::NoModifier, QPoint(from.x, from.y));
-    QTest::mouseMove(area(), QPoint((from.x + to.x) / 2, (from.y + to.y) / 2));
-    QTest::mouseMove(area(), QPoint(to.x, to.y));
-    QTest::mouseRelease(area(), Qt::LeftButton, Qt::NoModifier, QPoint(to.x, to.y));
-  }
-
-  VModelDevice* place(ToolMode tool, Point p) {
-    canvas->setToolMode(tool);
-    click(p);
-    return static_cast<VModelDevice*>(canvas->visibleStore().bitmaps().back());
-  }
-
-  // Every cable of the set, as "<device>.<port>-<device>.<port> <type>" sorted.
-  std::vector<std::string> cables() const {
-    std::vector<std::string> all;
-    for (part* p : canvas->visibleStore().connections()) {
-      Connection* c = static_cast<VConnectionView*>(p)->connection();
-      all.push_back(c->leftDevice()->uniqueId() + "-" + c->rightDevice()->uniqueId() + " " +
-                    c->typeText());
-    }
-    std::sort(all.begin(), all.end());
-    return all;
-  }
-  std::size_t modelCables() const {
-    std::size_t n = 0;
-    for (const Network* net : canvas->managementSet().allNetworks()) n += net->connections().size();
-    return n;
-  }
-
-  std::vector<PopupMenu> menus;
-  std::deque<int> choices;
-  std::vector<Shown> messages;
-};
 
 TEST_F(ToolCanvas, PlacesDevicesAndDrawsAChainOfCablesPortToPort) {
   VModelDevice* a1 = place(TM_AddAdapter, {100, 100});

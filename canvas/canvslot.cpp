@@ -1,0 +1,172 @@
+// Planned drawers and the slots of enclosure views: a device dropped on an enclosure view or a new
+// disk placed over one goes into a slot it offers (through the slot menu when it offers none or
+// several), and the slot commands of the menus put devices and blanks in or take them out.
+#include <algorithm>
+
+#include "canvas/canvas.h"
+#include "canvas/vdevkind.h"
+#include "canvas/vdrawer.h"
+#include "canvas/vgroup.h"
+#include "canvas/viewprefs.h"
+#include "model/blank.h"
+#include "model/drawer.h"
+#include "model/physdisk.h"
+#include "platform/exception.h"
+#include "platform/restext.h"
+
+namespace kovra {
+namespace {
+
+constexpr int kSlotMenuId = 32776;
+constexpr int kDropTitle = 14184;
+constexpr int kInvalidDeviceText = 14185;
+
+bool holds(const std::vector<int>& numbers, int n) {
+  return std::find(numbers.begin(), numbers.end(), n) != numbers.end();
+}
+
+VEnclosureView* enclosureViewOf(part* p) {
+  if (!p || !isEnclosureViewType(p->partType())) return nullptr;
+  return dynamic_cast<VEnclosureView*>(p);
+}
+
+}  // namespace
+
+VDrawer* Canvas::addPlannedDrawer(Point where, bool snap) {
+  auto* model = new DumbDrawer(iManagementSet);
+  if (!ViewPreferences::iMSDefaultDrawerType.empty()) {
+    model->setType(ViewPreferences::iMSDefaultDrawerType);
+  }
+  auto* view = new VDrawer(*model, where, *this, snap);
+  if (iCanvasMode == CM_Plan && ViewPreferences::iMSDrawerPopulateWithDisks) {
+    for (int slot : view->slotNumbers()) {
+      auto* disk = new PhysicalDisk(iManagementSet);
+      if (!ViewPreferences::iMSDefaultDiskType.empty()) {
+        disk->setType(ViewPreferences::iMSDefaultDiskType);
+      }
+      VModelDevice* diskView = newDeviceView(*disk, where, *this, false);
+      iVisibleStore.addBitmapShown(*diskView);
+      view->addDevice(*diskView, slot);
+    }
+  }
+  iVisibleStore.addEnclosureShown(*view);
+  select(view);
+  growToFit();
+  return view;
+}
+
+bool Canvas::chooseSlot(VDevice& device, part& enclosure, bool afterDrop) {
+  VEnclosureView* view = enclosureViewOf(&enclosure);
+  VDrawer* drawer = view ? view->drawerView() : nullptr;
+  if (!drawer || !drawer->isValidDevice(device)) {
+    if (afterDrop) showMessage(kDropTitle, resourceText(kInvalidDeviceText));
+    return afterDrop;
+  }
+  capture(false);
+  const std::vector<int> slots = view->slotNumbers();
+  std::vector<int> offered;
+  for (int n : drawer->validSlotsFor(device)) {
+    if (holds(slots, n)) offered.push_back(n);
+  }
+  if (offered.size() == 1) {
+    putIntoSlot(*view, device, offered.front());
+    return afterDrop;
+  }
+  // None or several: the user picks one (the device is the selection, which the command takes).
+  iMenuTarget = view;
+  PopupMenu menu;
+  menu.windowId = kSlotMenuId;
+  menu.at = view->center();
+  for (int n : slots)
+    menu.items.push_back({kPlaceInSlotCommand + n, drawer->slotLabel(n), holds(offered, n)});
+  runMenu(menu);
+  return afterDrop;
+}
+
+bool Canvas::putIntoSlot(part& enclosure, VDevice& device, int slot) {
+  VEnclosureView* view = enclosureViewOf(&enclosure);
+  VDrawer* drawer = view ? view->drawerView() : nullptr;
+  if (!drawer) return false;
+  try {
+    return drawer->addDevice(device, slot);
+  } catch (const IException& e) {
+    // The drawer model refused: the device stays where it is.
+    showMessage(kDropTitle, e.text());
+    return false;
+  }
+}
+
+bool Canvas::handleSlotCommand(int commandId, part& t) {
+  if (commandId >= kPlaceInSlotCommand && commandId <= kPlaceInSlotCommand + 16) {
+    iMenuTarget = nullptr;
+    part* first = iSelection.first();
+    if (first && isDeviceViewType(first->partType())) {
+      putIntoSlot(t, static_cast<VDevice&>(*first), commandId - kPlaceInSlotCommand);
+    }
+    return true;
+  }
+  if (commandId >= VDrawer::kAddBlankCommand && commandId <= VDrawer::kAddBlankCommand + 16) {
+    iMenuTarget = nullptr;
+    auto* blank = new Blank(iManagementSet, true);
+    VModelDevice* view = newDeviceView(*blank, {0, 0}, *this, false);
+    try {
+      fillSlots(t, *view, commandId - VDrawer::kAddBlankCommand);
+    } catch (const IException& e) {
+      showMessage(kDropTitle, e.text());
+    }
+    // A blank no enclosure took leaves neither a view nor a model behind (the view hands its
+    // model back to the set as it goes).
+    if (!view->drawerView()) delete view;
+    return true;
+  }
+  if (commandId >= VDrawer::kRemoveCommand && commandId <= VDrawer::kRemoveCommand + 16) {
+    iMenuTarget = nullptr;
+    emptySlots(t, commandId - VDrawer::kRemoveCommand);
+    return true;
+  }
+  return false;
+}
+
+namespace {
+
+// The enclosure views a slot command acts on: the selected ones when the target is the
+// selection, else the target itself.
+std::vector<VEnclosureView*> slotTargets(Canvas& canvas, part& t) {
+  std::vector<VEnclosureView*> views;
+  if (&t == &canvas.selection()) {
+    for (part* p : canvas.selection().selectedParts()) {
+      if (VEnclosureView* v = enclosureViewOf(p)) views.push_back(v);
+    }
+  } else if (VEnclosureView* v = enclosureViewOf(&t)) {
+    views.push_back(v);
+  }
+  return views;
+}
+
+}  // namespace
+
+bool Canvas::fillSlots(part& t, VDevice& device, int slot) {
+  bool all = true;
+  for (VEnclosureView* view : slotTargets(*this, t)) {
+    VDrawer* drawer = view->drawerView();
+    if (!drawer) continue;
+    all = drawer->addDevice(device, slot) && all;
+  }
+  return all;
+}
+
+bool Canvas::emptySlots(part& t, int slot) {
+  bool all = true;
+  for (VEnclosureView* view : slotTargets(*this, t)) {
+    VDrawer* drawer = view->drawerView();
+    if (!drawer) continue;
+    if (slot < 1 || slot > static_cast<int>(drawer->devices().size())) {
+      all = false;
+      continue;
+    }
+    drawer->remove(slot);
+  }
+  return all;
+}
+
+}  // namespace kovra

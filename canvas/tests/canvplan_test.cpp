@@ -1,0 +1,630 @@
+// Planning with drawers and annotations through real mouse events (offscreen): the drawer tool,
+// disks put into slots by the disk tool and by drops, slot menus and their commands, cables from
+// drawer ports (a resilient cable inside the drawer giving way), the text and box tools, and the
+// selection's menu commands: delete, split and join, straighten.
+#include <QApplication>
+#include <QLineEdit>
+#include <QTimer>
+#include <set>
+
+#include "canvas/box.h"
+#include "canvas/tests/toolfix.h"
+#include "canvas/text.h"
+#include "canvas/textedit.h"
+#include "canvas/vdrawer.h"
+#include "canvas/vquad.h"
+#include "model/blank.h"
+#include "model/drawer.h"
+#include "model/intcont.h"
+#include "model/physdisk.h"
+#include "model/slot.h"
+#include "platform/exception.h"
+#include "platform/restext.h"
+
+namespace kovra::test {
+namespace {
+
+class PlanCanvas : public ToolCanvas {
+ protected:
+  PlanCanvas() {
+    canvas->setQuestionHandler([this](int, int text) {
+      questions.push_back(text);
+      return answer;
+    });
+  }
+
+  VDrawer* placeDrawer(Point p) {
+    canvas->setToolMode(TM_AddDrawer);
+    click(p);
+    return static_cast<VDrawer*>(canvas->visibleStore().enclosures().back());
+  }
+  // A new disk placed over a slot of the drawer; the slot menu's choice is the slot.
+  VModelDevice* diskIntoSlot(VDrawer* drawer, int slot) {
+    choices = {Canvas::kPlaceInSlotCommand + slot};
+    canvas->setToolMode(TM_AddDisk);
+    click(drawer->slotCentre(slot));
+    return static_cast<VModelDevice*>(drawer->deviceInSlot(slot));
+  }
+  // A cable drawn with the connect tool from a port of one view to a port of another (port 0:
+  // the only port offered, no menu).
+  void cable(part& from, int fromPort, part& to, int toPort) {
+    canvas->setToolMode(TM_Connect);
+    choices.clear();
+    if (fromPort) choices.push_back(fromPort + 1);
+    if (toPort) choices.push_back(toPort + 1);
+    click(from.center());
+    click(to.center());
+    canvas->cancelConnection();
+  }
+
+  // Every cable of the model: "<left>.<port>-<right>.<port> <type>" with the ends in a fixed
+  // order, sorted.
+  std::vector<std::string> modelCableList() const {
+    std::vector<std::string> all;
+    for (const Network* net : canvas->managementSet().allNetworks()) {
+      for (const Connection* c : net->connections()) {
+        std::string a =
+            c->leftDevice()->uniqueId() + "." + std::to_string(c->portNumber(c->leftDevice()));
+        std::string b =
+            c->rightDevice()->uniqueId() + "." + std::to_string(c->portNumber(c->rightDevice()));
+        if (b < a) std::swap(a, b);
+        all.push_back(a + "-" + b + " " + c->typeText());
+      }
+    }
+    std::sort(all.begin(), all.end());
+    return all;
+  }
+  static std::string end(const VModelDevice* v, int port) {
+    return v->physicalDevice()->uniqueId() + "." + std::to_string(port);
+  }
+  static std::string cableText(const std::string& a, const std::string& b,
+                               const std::string& type) {
+    return (a < b ? a + "-" + b : b + "-" + a) + " " + type;
+  }
+  // The model's disks, adapters and blanks over all networks.
+  struct Counts {
+    std::size_t disks = 0, adapters = 0, blanks = 0;
+    bool operator==(const Counts&) const = default;
+  };
+  Counts modelCounts() const {
+    Counts n;
+    for (const Network* net : canvas->managementSet().allNetworks()) {
+      n.disks += net->physicalDisks().size();
+      n.adapters += net->controllers().size();
+      n.blanks += net->blanks().size();
+    }
+    return n;
+  }
+  void press(Point p) {
+    QTest::mousePress(area(), Qt::LeftButton, Qt::NoModifier, QPoint(p.x, p.y));
+  }
+  void moveTo(Point p) { QTest::mouseMove(area(), QPoint(p.x, p.y)); }
+  void release(Point p) {
+    QTest::mouseRelease(area(), Qt::LeftButton, Qt::NoModifier, QPoint(p.x, p.y));
+  }
+  Text* textTool(Point p, const QString& typed, bool enter) {
+    canvas->setToolMode(TM_AddText);
+    typeIntoNextTextWindow(typed, enter);
+    const std::size_t before = canvas->visibleStore().annotations().size();
+    click(p);
+    if (canvas->visibleStore().annotations().size() == before) return nullptr;
+    return dynamic_cast<Text*>(canvas->visibleStore().annotations().back());
+  }
+
+  std::vector<int> questions;
+  // The text entry window that the text tool opens gets this text and Enter (or Escape).
+  void typeIntoNextTextWindow(const QString& text, bool enter) {
+    QTimer::singleShot(0, [text, enter] {
+      auto* window = qobject_cast<TextAnnotationWindow*>(QApplication::activeModalWidget());
+      ASSERT_NE(window, nullptr);
+      window->field()->setText(text);
+      QTest::keyClick(window, enter ? Qt::Key_Return : Qt::Key_Escape);
+    });
+  }
+};
+
+TEST_F(PlanCanvas, TheDrawerToolPlacesAPlannedDrawerOfTheDefaultTypeSelected) {
+  VDrawer* drawer = placeDrawer({300, 260});
+  EXPECT_EQ(drawer->center(), (Point{300, 260}));
+  EXPECT_EQ(drawer->drawer()->ruleName(), "VexilDrawer");
+  EXPECT_EQ(drawer->slotNumbers().size(), 16u);
+  EXPECT_EQ(canvas->selection().selectedParts(), (PartCollection{drawer}));
+  EXPECT_EQ(canvas->managementSet().allDrawers().size(), 1u);
+  // A left press on it with the drawer tool places another drawer rather than dragging this one.
+  placeDrawer({600, 260});
+  EXPECT_EQ(drawer->center(), (Point{300, 260}));
+  EXPECT_EQ(canvas->visibleStore().enclosures().size(), 2u);
+}
+
+TEST_F(PlanCanvas, ADrawerPopulatedWithDisksHasAPlannedDiskInEverySlot) {
+  populate = 1;
+  canvas->loadPreferences();
+  VDrawer* drawer = placeDrawer({300, 260});
+  for (int slot : drawer->slotNumbers()) {
+    const VDevice* view = drawer->deviceInSlot(slot);
+    ASSERT_NE(view, nullptr) << slot;
+    EXPECT_EQ(view->partType(), PT_VDisk) << slot;
+    EXPECT_EQ(static_cast<const PhysicalDisk*>(view->model())->ruleName(), "Fjell9100");
+  }
+  EXPECT_EQ(modelCounts().disks, 16u);
+  // Rolled up into the drawer: nothing but the drawer is on the drawing.
+  EXPECT_TRUE(canvas->visibleStore().bitmaps().empty());
+}
+
+TEST_F(PlanCanvas, ANewDiskOverADrawerGoesIntoTheSlotChosenFromTheSlotMenu) {
+  VDrawer* drawer = placeDrawer({300, 260});
+  VModelDevice* disk = diskIntoSlot(drawer, 5);
+  ASSERT_EQ(menus.size(), 1u);
+  EXPECT_EQ(menus[0].windowId, 32776);
+  ASSERT_EQ(menus[0].items.size(), 16u);
+  EXPECT_EQ(menus[0].items[0].id, 1081);
+  EXPECT_EQ(menus[0].items[0].text, drawer->slotLabel(1));
+  EXPECT_EQ(menus[0].at, drawer->center());
+  ASSERT_NE(disk, nullptr);
+  EXPECT_EQ(disk->drawerView(), drawer);
+  EXPECT_EQ(static_cast<PhysicalDevice*>(disk->model())->slot()->iNumber, 5);
+  EXPECT_TRUE(canvas->visibleStore().bitmaps().empty());
+
+  // Closing the slot menu without a choice leaves the new disk where it was placed.
+  choices = {0};
+  click(drawer->slotCentre(9));
+  EXPECT_EQ(drawer->deviceInSlot(9), nullptr);
+  ASSERT_EQ(canvas->visibleStore().bitmaps().size(), 1u);
+  EXPECT_EQ(canvas->visibleStore().bitmaps()[0]->center(), drawer->slotCentre(9));
+}
+
+TEST_F(PlanCanvas, ADroppedDiskGoesIntoASlotAndAnInvalidDeviceOrSeveralPartsAreRefused) {
+  VDrawer* drawer = placeDrawer({300, 260});
+  VModelDevice* disk = place(TM_AddDisk, {600, 100});
+  VModelDevice* adapter = place(TM_AddAdapter, {600, 300});
+  VModelDevice* other = place(TM_AddDisk, {650, 450});
+  canvas->setToolMode(TM_Select);
+
+  // An adapter is not valid for the drawer: refused, nothing moved.
+  messages.clear();
+  drag(adapter->center(), drawer->slotCentre(2));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].title, 14184);
+  EXPECT_EQ(messages[0].text, resourceText(14185));
+  EXPECT_EQ(adapter->center(), (Point{600, 300}));
+  EXPECT_EQ(adapter->drawerView(), nullptr);
+  EXPECT_EQ(canvas->toolMode(), TM_Select);
+
+  // Two selected disks dropped on it: refused, both stay.
+  messages.clear();
+  canvas->select(disk);
+  canvas->addToSelection(other);
+  drag(disk->center(), drawer->slotCentre(2));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].text, resourceText(16650));
+  EXPECT_EQ(disk->center(), (Point{600, 100}));
+  EXPECT_EQ(other->center(), (Point{650, 450}));
+
+  // One disk: into the slot picked from the menu.
+  messages.clear();
+  canvas->select(nullptr);
+  menus.clear();
+  choices = {Canvas::kPlaceInSlotCommand + 7};
+  drag(disk->center(), drawer->slotCentre(2));
+  EXPECT_TRUE(messages.empty());
+  ASSERT_EQ(menus.size(), 1u);
+  EXPECT_EQ(drawer->deviceInSlot(7), disk);
+  EXPECT_EQ(canvas->toolMode(), TM_Select);
+  EXPECT_TRUE(canvas->overlay().isEmpty());
+  EXPECT_FALSE(canvas->drawingArea().hasPointerCapture());
+}
+
+TEST_F(PlanCanvas, APlannedBlankGoesIntoAFreeSlotOrLeavesNothingBehind) {
+  VDrawer* drawer = placeDrawer({300, 260});
+  VModelDevice* disk = diskIntoSlot(drawer, 3);
+  ASSERT_NE(disk, nullptr);
+  canvas->setToolMode(TM_Select);
+  canvas->select(drawer);
+  canvas->setMenuTarget(&canvas->selection());
+  EXPECT_TRUE(canvas->handleMenuCommand(VDrawer::kAddBlankCommand + 4));
+  ASSERT_NE(drawer->deviceInSlot(4), nullptr);
+  EXPECT_EQ(drawer->deviceInSlot(4)->partType(), PT_VBlank);
+  EXPECT_EQ(canvas->menuTarget(), nullptr);
+  const std::size_t blanks = modelCounts().blanks;
+  ASSERT_EQ(blanks, 1u);
+
+  // No enclosure selected: neither a view nor a model stays.
+  const std::size_t rolledUp = canvas->rolledUpStore().bitmaps().size();
+  canvas->select(nullptr);
+  canvas->setMenuTarget(&canvas->selection());
+  EXPECT_TRUE(canvas->handleMenuCommand(VDrawer::kAddBlankCommand + 6));
+  EXPECT_EQ(modelCounts().blanks, blanks);
+  EXPECT_EQ(canvas->rolledUpStore().bitmaps().size(), rolledUp);
+  EXPECT_TRUE(canvas->visibleStore().bitmaps().empty());
+
+  // Taking the disk out of its slot puts it back on the drawing.
+  canvas->select(drawer);
+  canvas->setMenuTarget(&canvas->selection());
+  EXPECT_TRUE(canvas->handleMenuCommand(VDrawer::kRemoveCommand + 3));
+  EXPECT_NE(drawer->deviceInSlot(3), disk);
+  EXPECT_EQ(disk->drawerView(), nullptr);
+}
+
+// Two adapters, a drawer with disks in two slots and two loose disks, placed with the tools and
+// cabled port to port: adapter to drawer port J1, and a chain from drawer port J2 through both
+// loose disks to the other adapter. The resilient cable the drawer made between its slots 4 and 5
+// gives way to the cable at J2 (slot 4's port 2).
+TEST_F(PlanCanvas, WhatIsDrawnIsExactlyWhatTheModelHolds) {
+  VModelDevice* a1 = place(TM_AddAdapter, {100, 80});
+  VModelDevice* a2 = place(TM_AddAdapter, {700, 80});
+  VDrawer* drawer = placeDrawer({400, 300});
+  VModelDevice* s4 = diskIntoSlot(drawer, 4);
+  VModelDevice* s5 = diskIntoSlot(drawer, 5);
+  VModelDevice* d1 = place(TM_AddDisk, {150, 480});
+  VModelDevice* d2 = place(TM_AddDisk, {650, 480});
+  ASSERT_NE(s4, nullptr);
+  ASSERT_NE(s5, nullptr);
+  EXPECT_EQ(modelCableList(),
+            (std::vector<std::string>{cableText(end(s4, 2), end(s5, 1), resourceText(12241))}));
+
+  cable(*a1, 1, *drawer, 1);
+  VDevice* slot1 = drawer->deviceInSlot(1);
+  ASSERT_NE(slot1, nullptr);
+  EXPECT_EQ(slot1->partType(), PT_VEmpty);
+
+  menus.clear();
+  canvas->setToolMode(TM_Connect);
+  choices = {3};  // drawer port J2
+  click(drawer->center());
+  ASSERT_EQ(menus.size(), 1u);
+  ASSERT_EQ(menus[0].items.size(), 8u);
+  EXPECT_EQ(menus[0].items[0].text, drawer->portLabel(1));
+  EXPECT_FALSE(menus[0].items[0].enabled);  // J1 is in use
+  EXPECT_TRUE(menus[0].items[1].enabled);   // J2 is held by the resilient cable only
+  click(d1->center());
+  EXPECT_EQ(canvas->connectionStart(), d1);  // the chain goes on from the disk
+  click(d2->center());
+  choices = {2};
+  click(a2->center());
+  EXPECT_EQ(canvas->toolMode(), TM_Connect);
+  EXPECT_TRUE(canvas->overlay().isEmpty());
+  EXPECT_TRUE(messages.empty());
+
+  const std::string copper = "Copper2m5";
+  const auto emptyEnd = static_cast<VModelDevice*>(slot1);
+  std::vector<std::string> drawn = {
+      cableText(end(a1, 1), end(emptyEnd, 1), copper), cableText(end(s4, 2), end(d1, 1), copper),
+      cableText(end(d1, 2), end(d2, 1), copper), cableText(end(d2, 2), end(a2, 1), copper)};
+  std::sort(drawn.begin(), drawn.end());
+  EXPECT_EQ(modelCableList(), drawn);
+  EXPECT_EQ(
+      canvas->visibleStore().connections().size() + canvas->rolledUpStore().connections().size(),
+      drawn.size());
+
+  EXPECT_EQ(modelCounts(), (Counts{4, 2, 0}));
+  ASSERT_EQ(canvas->managementSet().allDrawers().size(), 1u);
+  EXPECT_EQ(canvas->managementSet().allDrawers()[0]->ruleName(), "VexilDrawer");
+  for (VModelDevice* a : {a1, a2}) {
+    EXPECT_EQ(static_cast<IntController*>(a->physicalDevice())->ruleName(), "SkerryLA4");
+  }
+  for (VModelDevice* d : {s4, s5, d1, d2}) {
+    EXPECT_EQ(static_cast<PhysicalDisk*>(d->physicalDevice())->ruleName(), "Fjell9100");
+  }
+  EXPECT_EQ(s4->physicalDevice()->slot()->iNumber, 4);
+  EXPECT_EQ(s5->physicalDevice()->slot()->iNumber, 5);
+  EXPECT_EQ(d1->physicalDevice()->slot(), nullptr);
+  EXPECT_EQ(canvas->visibleStore().bitmaps(), (PartCollection{a1, a2, d1, d2}));
+  // The chain is one storage network; slot 1 leads nowhere else (slots 2 and 3 are empty).
+  for (VModelDevice* v : {s4, d1, d2}) EXPECT_EQ(v->network(), a2->network());
+  EXPECT_NE(a1->network(), a2->network());
+  EXPECT_EQ(emptyEnd->network(), a1->network());
+}
+
+// Refusals: each shows its message and leaves the model as it was.
+TEST_F(PlanCanvas, RefusalsShowTheirMessageAndLeaveTheModelAsItWas) {
+  VModelDevice* a = place(TM_AddAdapter, {100, 80});
+  VDrawer* drawer = placeDrawer({400, 300});
+  VModelDevice* s4 = diskIntoSlot(drawer, 4);
+  VModelDevice* s5 = diskIntoSlot(drawer, 5);
+  VModelDevice* full = place(TM_AddDisk, {150, 480});
+  VModelDevice* loose = place(TM_AddDisk, {650, 480});
+  // The loose disk's both ports in use: adapter 1 - full - adapter 2.
+  canvas->setToolMode(TM_Connect);
+  choices = {2};
+  click(a->center());
+  click(full->center());
+  choices = {3};
+  click(a->center());
+  canvas->cancelConnection();
+  ASSERT_TRUE(full->availablePorts().empty());
+  const auto cablesBefore = modelCableList();
+  const auto countsBefore = modelCounts();
+  ASSERT_EQ(cablesBefore.size(), 3u);  // two drawn, the drawer's resilient one
+
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    int title;
+    int text;
+  };
+  const std::vector<Case> cases = {
+      {"a cable from a disk with no free port",
+       [&] {
+         canvas->setToolMode(TM_Connect);
+         click(full->center());
+       },
+       14165, 14166},
+      {"a cable from a drawer port to a disk with no free port",
+       [&] {
+         canvas->setToolMode(TM_Connect);
+         choices = {3};
+         click(drawer->center());
+         click(full->center());
+         canvas->cancelConnection();
+       },
+       14165, 14166},
+      {"an adapter dropped on the drawer",
+       [&] {
+         canvas->setToolMode(TM_Select);
+         drag(a->center(), drawer->slotCentre(8));
+       },
+       14184, 14185},
+      {"two disks dropped on the drawer",
+       [&] {
+         canvas->setToolMode(TM_Select);
+         canvas->select(loose);
+         canvas->addToSelection(full);
+         drag(loose->center(), drawer->slotCentre(8));
+       },
+       14184, 16650},
+  };
+  for (const Case& c : cases) {
+    messages.clear();
+    c.act();
+    ASSERT_EQ(messages.size(), 1u) << c.what;
+    EXPECT_EQ(messages[0].title, c.title) << c.what;
+    EXPECT_EQ(messages[0].text, resourceText(c.text)) << c.what;
+    EXPECT_EQ(modelCableList(), cablesBefore) << c.what;
+    EXPECT_EQ(modelCounts(), countsBefore) << c.what;
+    EXPECT_EQ(canvas->managementSet().allDrawers().size(), 1u) << c.what;
+    EXPECT_TRUE(canvas->overlay().isEmpty()) << c.what;
+  }
+  EXPECT_EQ(a->center(), (Point{100, 80}));
+  EXPECT_EQ(loose->drawerView(), nullptr);
+
+  // A slot the drawer does not offer: the slot menu shows it disabled and nothing happens.
+  menus.clear();
+  choices = {Canvas::kPlaceInSlotCommand + 4};
+  canvas->setToolMode(TM_Select);
+  canvas->select(nullptr);
+  drag(loose->center(), drawer->slotCentre(8));
+  ASSERT_EQ(menus.size(), 1u);
+  EXPECT_FALSE(menus[0].item(Canvas::kPlaceInSlotCommand + 4)->enabled);
+  EXPECT_EQ(drawer->deviceInSlot(4), s4);
+  EXPECT_EQ(loose->drawerView(), nullptr);
+  EXPECT_EQ(modelCableList(), cablesBefore);
+  EXPECT_NE(s5, nullptr);
+}
+
+// The drawer's own cabling call checks the new cable before the resilient cable at its port gives
+// way: refused, every cable stays.
+TEST_F(PlanCanvas, ARefusedCableAtADrawerPortLeavesTheResilientCable) {
+  VModelDevice* a = place(TM_AddAdapter, {100, 80});
+  VDrawer* drawer = placeDrawer({400, 300});
+  ASSERT_NE(diskIntoSlot(drawer, 4), nullptr);
+  ASSERT_NE(diskIntoSlot(drawer, 5), nullptr);
+  VModelDevice* full = place(TM_AddDisk, {150, 480});
+  cable(*a, 1, *full, 0);
+  cable(*full, 0, *a, 2);
+  ASSERT_TRUE(full->availablePorts().empty());
+  const auto before = modelCableList();
+  ASSERT_EQ(before.size(), 3u);
+  EXPECT_THROW(drawer->connectTo(2, *full, 1), IException);
+  EXPECT_EQ(modelCableList(), before);
+  EXPECT_EQ(
+      canvas->visibleStore().connections().size() + canvas->rolledUpStore().connections().size(),
+      before.size());
+}
+
+}  // namespace
+}  // namespace kovra::test
+
+namespace kovra::test {
+namespace {
+
+TEST_F(PlanCanvas, TheTextToolKeepsATypedTextAndDropsAnEmptyOne) {
+  Text* kept = textTool({200, 150}, "Rack A", true);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->text(), "Rack A");
+  EXPECT_EQ(canvas->selection().selectedParts(), (PartCollection{kept}));
+  EXPECT_EQ(canvas->toolMode(), TM_AddText);
+
+  struct Case {
+    const char* what;
+    QString typed;
+    bool enter;
+  };
+  for (const Case& c : {Case{"escape", "typed, then given up", false}, Case{"empty", "", true}}) {
+    EXPECT_EQ(textTool({400, 300}, c.typed, c.enter), nullptr) << c.what;
+    EXPECT_EQ(canvas->visibleStore().annotations().size(), 1u) << c.what;
+    EXPECT_TRUE(canvas->overlay().isEmpty()) << c.what;
+  }
+}
+
+TEST_F(PlanCanvas, TheBoxToolDrawsABoxOfTheDefaultColourFromCornerToCorner) {
+  canvas->setToolMode(TM_AddBox);
+  press({100, 100});
+  EXPECT_EQ(canvas->statusText(), resourceText(14163));
+  moveTo({150, 130});
+  moveTo({200, 160});
+  EXPECT_FALSE(canvas->overlay().isEmpty());
+  release({200, 160});
+  ASSERT_EQ(canvas->visibleStore().annotations().size(), 1u);
+  auto* box = dynamic_cast<Box*>(canvas->visibleStore().annotations()[0]);
+  ASSERT_NE(box, nullptr);
+  // From the corner the new box grew out of (it is born one unit wide) to the release point.
+  EXPECT_EQ(box->rect(), Rect(101, 101, 200, 160));
+  EXPECT_EQ(box->color(), "Blue");
+  EXPECT_EQ(canvas->selection().selectedParts(), (PartCollection{box}));
+  EXPECT_EQ(canvas->toolMode(), TM_AddBox);
+  EXPECT_EQ(canvas->statusText(), resourceText(30055));
+  EXPECT_EQ(canvas->newBox(), nullptr);
+  EXPECT_TRUE(canvas->overlay().isEmpty());
+  EXPECT_FALSE(canvas->drawingArea().hasPointerCapture());
+  // Moved later as a whole, not resized by the corner it was drawn with.
+  box->translate({20, 20}, 0, false);
+  EXPECT_EQ(box->rect(), Rect(121, 121, 220, 180));
+}
+
+// How a tool is left half-way.
+enum class Abandon { escape, otherTool, shortDrag };
+
+struct HalfWay {
+  const char* what;
+  Abandon how;
+};
+
+class AbandonedBox : public PlanCanvas, public testing::WithParamInterface<HalfWay> {};
+
+TEST_P(AbandonedBox, LeavesNothingBehind) {
+  canvas->setToolMode(TM_AddBox);
+  press({300, 300});
+  moveTo({305, 304});
+  if (GetParam().how != Abandon::shortDrag) moveTo({400, 380});
+  switch (GetParam().how) {
+    case Abandon::escape:
+      QTest::keyClick(area(), Qt::Key_Escape);
+      release({400, 380});
+      break;
+    case Abandon::otherTool:
+      canvas->setToolMode(TM_Select);
+      release({400, 380});
+      break;
+    case Abandon::shortDrag:
+      release({305, 304});
+      break;
+  }
+  EXPECT_TRUE(canvas->visibleStore().annotations().empty());
+  EXPECT_EQ(canvas->newBox(), nullptr);
+  EXPECT_EQ(canvas->dragPart(), nullptr);
+  EXPECT_TRUE(canvas->overlay().isEmpty());
+  EXPECT_FALSE(canvas->drawingArea().hasPointerCapture());
+}
+
+INSTANTIATE_TEST_SUITE_P(EachWay, AbandonedBox,
+                         testing::Values(HalfWay{"escape", Abandon::escape},
+                                         HalfWay{"other tool", Abandon::otherTool},
+                                         HalfWay{"short drag", Abandon::shortDrag}),
+                         [](const auto& info) {
+                           std::string name = info.param.what;
+                           std::replace(name.begin(), name.end(), ' ', '_');
+                           return name;
+                         });
+
+TEST_F(PlanCanvas, ADiskDraggedToADrawerAndEscapedStaysWhereItWas) {
+  VDrawer* drawer = placeDrawer({300, 260});
+  VModelDevice* disk = place(TM_AddDisk, {600, 100});
+  canvas->setToolMode(TM_Select);
+  press(disk->center());
+  moveTo({500, 200});
+  moveTo(drawer->slotCentre(3));
+  QTest::keyClick(area(), Qt::Key_Escape);
+  release(drawer->slotCentre(3));
+  EXPECT_EQ(disk->center(), (Point{600, 100}));
+  EXPECT_EQ(disk->drawerView(), nullptr);
+  EXPECT_TRUE(menus.empty());
+  EXPECT_TRUE(canvas->overlay().isEmpty());
+  EXPECT_EQ(canvas->toolMode(), TM_Select);
+}
+
+TEST_F(PlanCanvas, AnAttachedTextIsDeletedWithItsMasterOnlyWhenTheUserAgrees) {
+  VModelDevice* disk = place(TM_AddDisk, {100, 100});
+  VModelDevice* other = place(TM_AddDisk, {400, 100});
+  Text* note = textTool({100, 200}, "spare", true);
+  ASSERT_NE(note, nullptr);
+  // The menu command names the master: the next click.
+  canvas->setToolMode(TM_Select);
+  canvas->select(note);
+  canvas->setMenuTarget(&canvas->selection());
+  EXPECT_TRUE(canvas->handleMenuCommand(735));
+  EXPECT_EQ(canvas->toolMode(), TM_Attach);
+  click(disk->center());
+  EXPECT_EQ(canvas->toolMode(), TM_Select);
+  EXPECT_EQ(note->master(), disk);
+  const auto before = modelCounts();
+
+  answer = false;
+  canvas->select(disk);
+  canvas->setMenuTarget(&canvas->selection());
+  EXPECT_TRUE(canvas->handleMenuCommand(740));
+  EXPECT_EQ(questions, (std::vector<int>{15556}));
+  EXPECT_EQ(canvas->visibleStore().bitmaps(), (PartCollection{other}));
+  EXPECT_EQ(modelCounts().disks, before.disks - 1);
+  ASSERT_EQ(canvas->visibleStore().annotations(), (PartCollection{note}));
+  EXPECT_EQ(note->master(), nullptr);
+  EXPECT_EQ(canvas->selection().count(), 0);
+
+  // A selected annotation deleted on its own is not asked about.
+  questions.clear();
+  canvas->select(note);
+  canvas->deleteSelection();
+  EXPECT_TRUE(questions.empty());
+  EXPECT_TRUE(canvas->visibleStore().annotations().empty());
+}
+
+TEST_F(PlanCanvas, DeletingADrawerWithADiskOfItsSlotsTakesBothAndQuadrantsAreRefused) {
+  VDrawer* drawer = placeDrawer({300, 260});
+  VModelDevice* disk = diskIntoSlot(drawer, 2);
+  ASSERT_NE(disk, nullptr);
+  canvas->setToolMode(TM_Select);
+
+  // Quadrants alone may not be deleted: reselected and reported.
+  canvas->select(drawer);
+  canvas->setMenuTarget(&canvas->selection());
+  EXPECT_TRUE(canvas->handleMenuCommand(736));
+  ASSERT_TRUE(drawer->isSplitIntoQuads());
+  VQuad* quad = drawer->quads()[0];
+  canvas->select(quad);
+  messages.clear();
+  canvas->deleteSelection();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].title, 15589);
+  EXPECT_EQ(messages[0].text, resourceText(15590));
+  EXPECT_EQ(canvas->selection().selectedParts(), (PartCollection{quad}));
+  canvas->setMenuTarget(&canvas->selection());
+  EXPECT_TRUE(canvas->handleMenuCommand(737));
+  EXPECT_FALSE(drawer->isSplitIntoQuads());
+
+  canvas->select(drawer);
+  canvas->addToSelection(disk);
+  messages.clear();
+  canvas->deleteSelection();
+  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(canvas->visibleStore().enclosures().empty());
+  EXPECT_TRUE(canvas->rolledUpStore().bitmaps().empty());
+  EXPECT_TRUE(canvas->managementSet().allDrawers().empty());
+  EXPECT_EQ(modelCounts().disks, 0u);
+  EXPECT_EQ(canvas->selection().count(), 0);
+}
+
+TEST_F(PlanCanvas, StraighteningTakesTheBendsOutOfTheSelectedCables) {
+  VModelDevice* a = place(TM_AddAdapter, {100, 100});
+  VModelDevice* d = place(TM_AddDisk, {400, 300});
+  cable(*a, 1, *d, 0);
+  ASSERT_EQ(canvas->visibleStore().connections().size(), 1u);
+  auto* line = static_cast<VConnectionView*>(canvas->visibleStore().connections()[0]);
+  line->setRoute(std::vector<Point>{{100, 300}});
+  ASSERT_TRUE(line->isBent());
+  canvas->setToolMode(TM_Select);
+  canvas->select(line);
+  canvas->setMenuTarget(&canvas->selection());
+  EXPECT_TRUE(canvas->handleMenuCommand(752));
+  EXPECT_FALSE(line->isBent());
+}
+
+TEST_F(PlanCanvas, DeletingWhatIsMissingAsksNothingWhenNothingIsMissing) {
+  place(TM_AddDisk, {100, 100});
+  canvas->setMenuTarget(nullptr);
+  EXPECT_TRUE(canvas->handleMenuCommand(840));
+  EXPECT_TRUE(canvas->handleMenuCommand(850));
+  EXPECT_TRUE(questions.empty());
+  EXPECT_EQ(canvas->visibleStore().bitmaps().size(), 1u);
+}
+
+}  // namespace
+}  // namespace kovra::test
