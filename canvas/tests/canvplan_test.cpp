@@ -95,6 +95,11 @@ class PlanCanvas : public ToolCanvas {
     }
     return n;
   }
+  // A command of the selection's menu, as the canvas receives it.
+  bool selectionCommand(int id) {
+    canvas->setMenuTarget(&canvas->selection());
+    return canvas->handleMenuCommand(id);
+  }
   void press(Point p) {
     QTest::mousePress(area(), Qt::LeftButton, Qt::NoModifier, QPoint(p.x, p.y));
   }
@@ -220,8 +225,7 @@ TEST_F(PlanCanvas, APlannedBlankGoesIntoAFreeSlotOrLeavesNothingBehind) {
   ASSERT_NE(disk, nullptr);
   canvas->setToolMode(TM_Select);
   canvas->select(drawer);
-  canvas->setMenuTarget(&canvas->selection());
-  EXPECT_TRUE(canvas->handleMenuCommand(VDrawer::kAddBlankCommand + 4));
+  EXPECT_TRUE(selectionCommand(VDrawer::kAddBlankCommand + 4));
   ASSERT_NE(drawer->deviceInSlot(4), nullptr);
   EXPECT_EQ(drawer->deviceInSlot(4)->partType(), PT_VBlank);
   EXPECT_EQ(canvas->menuTarget(), nullptr);
@@ -231,16 +235,14 @@ TEST_F(PlanCanvas, APlannedBlankGoesIntoAFreeSlotOrLeavesNothingBehind) {
   // No enclosure selected: neither a view nor a model stays.
   const std::size_t rolledUp = canvas->rolledUpStore().bitmaps().size();
   canvas->select(nullptr);
-  canvas->setMenuTarget(&canvas->selection());
-  EXPECT_TRUE(canvas->handleMenuCommand(VDrawer::kAddBlankCommand + 6));
+  EXPECT_TRUE(selectionCommand(VDrawer::kAddBlankCommand + 6));
   EXPECT_EQ(modelCounts().blanks, blanks);
   EXPECT_EQ(canvas->rolledUpStore().bitmaps().size(), rolledUp);
   EXPECT_TRUE(canvas->visibleStore().bitmaps().empty());
 
   // Taking the disk out of its slot puts it back on the drawing.
   canvas->select(drawer);
-  canvas->setMenuTarget(&canvas->selection());
-  EXPECT_TRUE(canvas->handleMenuCommand(VDrawer::kRemoveCommand + 3));
+  EXPECT_TRUE(selectionCommand(VDrawer::kRemoveCommand + 3));
   EXPECT_NE(drawer->deviceInSlot(3), disk);
   EXPECT_EQ(disk->drawerView(), nullptr);
 }
@@ -540,8 +542,7 @@ TEST_F(PlanCanvas, AnAttachedTextIsDeletedWithItsMasterOnlyWhenTheUserAgrees) {
   // The menu command names the master: the next click.
   canvas->setToolMode(TM_Select);
   canvas->select(note);
-  canvas->setMenuTarget(&canvas->selection());
-  EXPECT_TRUE(canvas->handleMenuCommand(735));
+  EXPECT_TRUE(selectionCommand(735));
   EXPECT_EQ(canvas->toolMode(), TM_Attach);
   click(disk->center());
   EXPECT_EQ(canvas->toolMode(), TM_Select);
@@ -550,8 +551,7 @@ TEST_F(PlanCanvas, AnAttachedTextIsDeletedWithItsMasterOnlyWhenTheUserAgrees) {
 
   answer = false;
   canvas->select(disk);
-  canvas->setMenuTarget(&canvas->selection());
-  EXPECT_TRUE(canvas->handleMenuCommand(740));
+  EXPECT_TRUE(selectionCommand(740));
   EXPECT_EQ(questions, (std::vector<int>{15556}));
   EXPECT_EQ(canvas->visibleStore().bitmaps(), (PartCollection{other}));
   EXPECT_EQ(modelCounts().disks, before.disks - 1);
@@ -575,8 +575,7 @@ TEST_F(PlanCanvas, DeletingADrawerWithADiskOfItsSlotsTakesBothAndQuadrantsAreRef
 
   // Quadrants alone may not be deleted: reselected and reported.
   canvas->select(drawer);
-  canvas->setMenuTarget(&canvas->selection());
-  EXPECT_TRUE(canvas->handleMenuCommand(736));
+  EXPECT_TRUE(selectionCommand(736));
   ASSERT_TRUE(drawer->isSplitIntoQuads());
   VQuad* quad = drawer->quads()[0];
   canvas->select(quad);
@@ -586,8 +585,7 @@ TEST_F(PlanCanvas, DeletingADrawerWithADiskOfItsSlotsTakesBothAndQuadrantsAreRef
   EXPECT_EQ(messages[0].title, 15589);
   EXPECT_EQ(messages[0].text, resourceText(15590));
   EXPECT_EQ(canvas->selection().selectedParts(), (PartCollection{quad}));
-  canvas->setMenuTarget(&canvas->selection());
-  EXPECT_TRUE(canvas->handleMenuCommand(737));
+  EXPECT_TRUE(selectionCommand(737));
   EXPECT_FALSE(drawer->isSplitIntoQuads());
 
   canvas->select(drawer);
@@ -612,8 +610,7 @@ TEST_F(PlanCanvas, StraighteningTakesTheBendsOutOfTheSelectedCables) {
   ASSERT_TRUE(line->isBent());
   canvas->setToolMode(TM_Select);
   canvas->select(line);
-  canvas->setMenuTarget(&canvas->selection());
-  EXPECT_TRUE(canvas->handleMenuCommand(752));
+  EXPECT_TRUE(selectionCommand(752));
   EXPECT_FALSE(line->isBent());
 }
 
