@@ -100,6 +100,13 @@ bool Network::releaseBus(Bus* bus) {
   return true;
 }
 
+std::unique_ptr<Bus> Network::takeOutBus(Bus* bus) {
+  if (!iBuses.contains(bus)) return nullptr;
+  bus->detachConnections();
+  iBuses.removeElement(bus);
+  return std::unique_ptr<Bus>(bus);
+}
+
 bool Network::removeConnection(Connection* connection) {
   ConnectionRefColl& list = connection->isMissing() ? iMissingConns : iConnections;
   auto it = std::find(list.begin(), list.end(), connection);

@@ -6,6 +6,7 @@
 // present blanks and empty devices without owning them. Used on the window thread; no lock.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,8 @@ class Network : public INotifier, public RuleNetworkSubject {
   // Takes the bus out of the network's list without deleting it or touching its connections;
   // the caller owns it then. False when the network does not hold it.
   bool releaseBus(Bus* bus);
+  // The same, and the bus's connections let go of it. Null when the network does not hold it.
+  std::unique_ptr<Bus> takeOutBus(Bus* bus);
   // Takes the connection out of its bus (a bus left empty is removed too) and frees its ports.
   bool removeConnection(Connection* connection);
   void removeAllLogicalDisks();

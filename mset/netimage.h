@@ -227,8 +227,9 @@ class NetworkImages : public INotifier {
   // Plan mode: the default network's buses, formed again from its connections.
   NetworkImages& createLoopBuses();
   // Splits the default network into one network per group of buses that share adapters and
-  // places the logical disks.
-  NetworkImages& resolveIntoNetworks();
+  // places the logical disks. With provisional names the new networks take names of their own
+  // that use no number of the counters (namePlacedNetworks ends them).
+  NetworkImages& resolveIntoNetworks(bool provisionalNames = false);
   // The identities of the networks that have adapters, taken before a rebuild.
   NetworkIDCollection recordNetworkIds() const;
   NetworkImages& resolveNetworkNames(const NetworkIDCollection& records);
@@ -424,11 +425,14 @@ class NetworkImages : public INotifier {
   void dropEmptiedNetworks(const std::vector<Network*>& emptied);
   void keepInSet(Network* network);
   class WorkingList;
-  void migrateConnection(Connection* connection, Bus* bus, WorkingList& connections);
+  void migrateConnection(Connection* connection, std::vector<Connection*>& loop,
+                         WorkingList& connections);
   void buildBus(Connection* start, WorkingList& connections);
   bool walkForward(PhysicalDevice* start, Connection* first, PhysicalDevice* at, Connection* next,
-                   Bus* bus, WorkingList& connections);
-  void walkBackward(Connection* start, PhysicalDevice* left, Bus* bus, WorkingList& connections);
+                   std::vector<Connection*>& loop, WorkingList& connections);
+  void walkBackward(Connection* start, PhysicalDevice* left, std::vector<Connection*>& loop,
+                    WorkingList& connections);
+  void namePlacedNetworks();
   void placeLogicalDisks();
   void placeMissingGroup();
   void placeGroup(const std::vector<PhysicalDevice*>& devices, const ConnectionRefColl& connections,

@@ -3,6 +3,8 @@
 // they had before.
 #include <algorithm>
 #include <deque>
+#include <map>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -22,12 +24,32 @@
 namespace kovra {
 
 // The connections still to be placed in a bus, in their order; removal by identity in constant
-// time, so that forming the buses of a large set stays linear.
+// time, so that forming the buses of a large set stays linear. It also keeps the buses the
+// connections had before, by the set of their connections: a loop formed again of exactly those
+// connections takes its former bus back (identifier, name, type), so that a rebuild that changes
+// no cabling changes nothing that is saved and takes no new numbers.
 class NetworkImages::WorkingList {
  public:
   explicit WorkingList(const ConnectionRefColl& connections) : iItems(connections) {
     for (std::size_t i = 0; i < iItems.size(); ++i) iIndex.emplace(iItems[i], i);
     iLeft = iIndex.size();
+  }
+  void keepFormer(std::unique_ptr<Bus> bus) {
+    std::vector<Connection*> key = bus->connections();
+    std::sort(key.begin(), key.end());
+    iFormer.emplace(std::move(key), std::move(bus));
+  }
+  // The former bus of exactly these connections, emptied; null when there is none.
+  std::unique_ptr<Bus> takeFormer(const std::vector<Connection*>& loop) {
+    std::vector<Connection*> key = loop;
+    std::sort(key.begin(), key.end());
+    auto it = iFormer.find(key);
+    if (it == iFormer.end()) return nullptr;
+    std::unique_ptr<Bus> bus = std::move(it->second);
+    iFormer.erase(it);
+    const ConnectionRefColl held = bus->connections();
+    for (Connection* c : held) bus->removeConnection(c);
+    return bus;
   }
   bool empty() const { return iLeft == 0; }
   std::size_t size() const { return iLeft; }
@@ -49,6 +71,7 @@ class NetworkImages::WorkingList {
   std::unordered_map<Connection*, std::size_t> iIndex;
   std::size_t iHead = 0;
   std::size_t iLeft = 0;
+  std::map<std::vector<Connection*>, std::unique_ptr<Bus>> iFormer;
 };
 
 namespace {
@@ -63,10 +86,8 @@ NetworkImages& NetworkImages::resolveStorageNetworks() {
   std::vector<Network*> emptied;
   Network& d = *iDefaultNetwork;
   for (Network* net : iNetworks) {
-    if (!isLive()) {
-      const std::vector<Bus*> buses = net->buses().elements();
-      for (Bus* bus : buses) net->removeBus(bus);
-    }
+    // A plan's buses go along into the default network, where forming the loops again gives
+    // each its bus back or drops it.
     if (net == iDefaultNetwork) continue;
     net->migrateNetwork(d);
     KOVRA_CHECK(net->physicalDisks().empty(), "net->iPhysicalDisks.numberOfElements() == 0");
@@ -76,17 +97,19 @@ NetworkImages& NetworkImages::resolveStorageNetworks() {
   iNetworks.clear();
   try {
     if (!isLive()) createLoopBuses();
-    resolveIntoNetworks();
+    resolveIntoNetworks(!isLive());
     addToNetworks(iDefaultNetwork);
     if (isLive()) processMissing();
   } catch (...) {
     // The rebuild stops (cabling it cannot follow), but every network stays the set's: none is
     // lost, the default network included.
+    namePlacedNetworks();
     keepInSet(iDefaultNetwork);
     for (Network* net : emptied) keepInSet(net);
     throw;
   }
   resolveNetworkNames(records);
+  namePlacedNetworks();
   if (isLive()) fixupNetworkNames(records);
   dropEmptiedNetworks(emptied);
   rollUpNetworkStates(records);
@@ -111,58 +134,85 @@ void NetworkImages::dropEmptiedNetworks(const std::vector<Network*>& emptied) {
 NetworkImages& NetworkImages::createLoopBuses() {
   Network& d = *iDefaultNetwork;
   WorkingList connections(d.connections());
-  while (!d.buses().empty()) d.removeBus(d.buses().at(1));
+  while (!d.buses().empty()) connections.keepFormer(d.takeOutBus(d.buses().at(1)));
   while (!connections.empty()) buildBus(connections.first(), connections);
   KOVRA_CHECK(connections.empty(), "connections.numberOfElements() == 0");
   return *this;
 }
 
-void NetworkImages::migrateConnection(Connection* connection, Bus* bus, WorkingList& connections) {
+void NetworkImages::migrateConnection(Connection* connection, std::vector<Connection*>& loop,
+                                      WorkingList& connections) {
   const bool found = connections.remove(connection);
   KOVRA_CHECK(found, "found");
-  KOVRA_CHECK(bus->addConnection(connection), "bus->addConnection( conn)");
+  loop.push_back(connection);
 }
 
 void NetworkImages::buildBus(Connection* start, WorkingList& connections) {
-  auto* bus = new Bus(iDefaultNetwork);
-  migrateConnection(start, bus, connections);
+  std::vector<Connection*> loop;
+  migrateConnection(start, loop, connections);
   PhysicalDevice* left = start->leftDevice();
   PhysicalDevice* right = start->rightDevice();
-  if (left == right) return;
-  Connection* next = right->getConnection(right->correspondingPort(start->portNumber(right)));
-  if (next && walkForward(left, start, right, next, bus, connections)) return;
-  walkBackward(start, left, bus, connections);
+  if (left != right) {
+    Connection* next = right->getConnection(right->correspondingPort(start->portNumber(right)));
+    if (!next || !walkForward(left, start, right, next, loop, connections))
+      walkBackward(start, left, loop, connections);
+  }
+  Bus* bus = nullptr;
+  if (std::unique_ptr<Bus> former = connections.takeFormer(loop)) {
+    KOVRA_CHECK(iDefaultNetwork->addBus(former.get()), "net->addBus( this )");
+    bus = former.release();
+  } else {
+    bus = new Bus(iDefaultNetwork);
+  }
+  for (Connection* c : loop) KOVRA_CHECK(bus->addConnection(c), "bus->addConnection( conn)");
 }
 
 // Follows the loop from device `at`, reached by `first`, over `next`; true when it comes back to
 // `start` at the partner of the port where `first` leaves it (a closed loop).
 bool NetworkImages::walkForward(PhysicalDevice* start, Connection* first, PhysicalDevice* at,
-                                Connection* next, Bus* bus, WorkingList& connections) {
+                                Connection* next, std::vector<Connection*>& loop,
+                                WorkingList& connections) {
   const int closingPort = start->correspondingPort(first->portNumber(start));
   for (;;) {
     if (next->connectsDevice(start) && next->portNumber(start) == closingPort) {
-      migrateConnection(next, bus, connections);
+      migrateConnection(next, loop, connections);
       return true;
     }
-    migrateConnection(next, bus, connections);
+    migrateConnection(next, loop, connections);
     at = next->otherDevice(at);
     next = at->getConnection(at->correspondingPort(next->portNumber(at)));
     if (next == nullptr) return false;
   }
 }
 
-void NetworkImages::walkBackward(Connection* start, PhysicalDevice* left, Bus* bus,
-                                 WorkingList& connections) {
+void NetworkImages::walkBackward(Connection* start, PhysicalDevice* left,
+                                 std::vector<Connection*>& loop, WorkingList& connections) {
   Connection* back = left->getConnection(left->correspondingPort(start->portNumber(left)));
   if (back == nullptr) return;
-  migrateConnection(back, bus, connections);
+  migrateConnection(back, loop, connections);
   PhysicalDevice* at = back->otherDevice(left);
   Connection* next = at->getConnection(at->correspondingPort(back->portNumber(at)));
   if (next == nullptr) return;
-  walkForward(left, back, at, next, bus, connections);
+  walkForward(left, back, at, next, loop, connections);
 }
 
-NetworkImages& NetworkImages::resolveIntoNetworks() {
+namespace {
+
+// Names of networks placed by a rebuild until they take a recorded or a generated name: no
+// network name a user can type begins with this character.
+const char kPlacedPrefix = '\x1f';
+
+}  // namespace
+
+void NetworkImages::namePlacedNetworks() {
+  // A rename rebuilds the collection: walked from a list of the moment.
+  for (Network* net : std::vector<Network*>(iNetworks))
+    if (!net->name().empty() && net->name().front() == kPlacedPrefix)
+      net->setName(iCounters.nextNetworkName());
+}
+
+NetworkImages& NetworkImages::resolveIntoNetworks(bool provisionalNames) {
+  int provisionalCount = 0;
   Network& d = *iDefaultNetwork;
   std::vector<Bus*> buses = d.buses().elements();
   for (Bus* bus : buses) bus->updateDevices();
@@ -172,7 +222,8 @@ NetworkImages& NetworkImages::resolveIntoNetworks() {
     Network* target = placed.count(bus) ? placed[bus] : nullptr;
     if (target == nullptr) {
       target = new Network(*this);
-      target->setName(iCounters.nextNetworkName());
+      target->setName(provisionalNames ? std::string(1, kPlacedPrefix) + std::to_string(++provisionalCount)
+                                       : iCounters.nextNetworkName());
       addToNetworks(target);
       try {
         d.migrateBus(bus, *target);

@@ -87,6 +87,28 @@ TEST_F(PlanRebuild, ANetworkSplitInTwoGivesItsNameToNeitherPart) {
   for (Network* n : set.networks()) EXPECT_NE(n->name(), "Payroll");
 }
 
+// Opening a plan rebuilds its networks: a set already rebuilt must come out of that as it was
+// saved, so that saving it again gives the same file (same order, names, buses and counters).
+TEST_F(PlanRebuild, ARebuildOfASetReadBackChangesNothingItWrites) {
+  set.resolveStorageNetworks();
+  networkOf(adapters[0])->setName("Payroll");
+  // A network of the set's own counter and a disk left on its own in the default network.
+  auto* loose = new PhysicalDisk(set);
+  loose->setType("Fjell 9.1 GB Disk");
+  set.resolveStorageNetworks();
+  const std::string first = test::withoutSaveTime(test::readWhole(test::saveSet(set, "first.kps")));
+  for (int round = 0; round < 2; ++round) {
+    NetworkImages again(NetworkImages::planMode);
+    test::loadSet(again, test::saveSet(set, "round.kps"));
+    again.resolveStorageNetworks();
+    EXPECT_EQ(test::withoutSaveTime(test::readWhole(test::saveSet(again, "second.kps"))), first)
+        << "round " << round;
+    again.resolveStorageNetworks();
+    EXPECT_EQ(test::withoutSaveTime(test::readWhole(test::saveSet(again, "third.kps"))), first)
+        << "a second rebuild, round " << round;
+  }
+}
+
 TEST(PlanLoops, ABusClosesOnItselfRunsAsAStringOrJoinsLoopsThroughAnAdapter) {
   NetworkImages set;
   set.open();
