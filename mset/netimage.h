@@ -425,6 +425,8 @@ class NetworkImages : public INotifier {
   void dropEmptiedNetworks(const std::vector<Network*>& emptied);
   void keepInSet(Network* network);
   class WorkingList;
+  // Forms the loops again; a loop of exactly the connections of a former bus takes it back.
+  NetworkImages& createLoopBuses(std::vector<std::unique_ptr<Bus>> former);
   void migrateConnection(Connection* connection, std::vector<Connection*>& loop,
                          WorkingList& connections);
   void buildBus(Connection* start, WorkingList& connections);

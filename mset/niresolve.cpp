@@ -85,9 +85,13 @@ NetworkImages& NetworkImages::resolveStorageNetworks() {
   NetworkIDCollection records = recordNetworkIds();
   std::vector<Network*> emptied;
   Network& d = *iDefaultNetwork;
+  // A plan's buses are taken out; forming the loops again gives each its bus back or drops it.
+  std::vector<std::unique_ptr<Bus>> former;
   for (Network* net : iNetworks) {
-    // A plan's buses go along into the default network, where forming the loops again gives
-    // each its bus back or drops it.
+    if (!isLive()) {
+      const std::vector<Bus*> buses = net->buses().elements();
+      for (Bus* bus : buses) former.push_back(net->takeOutBus(bus));
+    }
     if (net == iDefaultNetwork) continue;
     net->migrateNetwork(d);
     KOVRA_CHECK(net->physicalDisks().empty(), "net->iPhysicalDisks.numberOfElements() == 0");
@@ -96,7 +100,7 @@ NetworkImages& NetworkImages::resolveStorageNetworks() {
   }
   iNetworks.clear();
   try {
-    if (!isLive()) createLoopBuses();
+    if (!isLive()) createLoopBuses(std::move(former));
     resolveIntoNetworks(!isLive());
     addToNetworks(iDefaultNetwork);
     if (isLive()) processMissing();
@@ -133,8 +137,15 @@ void NetworkImages::dropEmptiedNetworks(const std::vector<Network*>& emptied) {
 
 NetworkImages& NetworkImages::createLoopBuses() {
   Network& d = *iDefaultNetwork;
+  std::vector<std::unique_ptr<Bus>> former;
+  while (!d.buses().empty()) former.push_back(d.takeOutBus(d.buses().at(1)));
+  return createLoopBuses(std::move(former));
+}
+
+NetworkImages& NetworkImages::createLoopBuses(std::vector<std::unique_ptr<Bus>> former) {
+  Network& d = *iDefaultNetwork;
   WorkingList connections(d.connections());
-  while (!d.buses().empty()) connections.keepFormer(d.takeOutBus(d.buses().at(1)));
+  for (std::unique_ptr<Bus>& bus : former) connections.keepFormer(std::move(bus));
   while (!connections.empty()) buildBus(connections.first(), connections);
   KOVRA_CHECK(connections.empty(), "connections.numberOfElements() == 0");
   return *this;
@@ -158,7 +169,9 @@ void NetworkImages::buildBus(Connection* start, WorkingList& connections) {
       walkBackward(start, left, loop, connections);
   }
   Bus* bus = nullptr;
-  if (std::unique_ptr<Bus> former = connections.takeFormer(loop)) {
+  // A former bus whose identifier another bus took meanwhile (a merged set's) is not taken back.
+  std::unique_ptr<Bus> former = connections.takeFormer(loop);
+  if (former && !iDefaultNetwork->buses().containsKey(former->resourceId())) {
     KOVRA_CHECK(iDefaultNetwork->addBus(former.get()), "net->addBus( this )");
     bus = former.release();
   } else {
