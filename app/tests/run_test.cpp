@@ -6,14 +6,17 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <set>
 #include <thread>
 
 #include "app/tests/apptest.h"
 #include "app/tests/program.h"
+#include "canvas/pictures.h"
 #include "platform/restext.h"
 
 namespace kovra {
@@ -79,14 +82,39 @@ class Keyboard {
     return xdotool.outText();
   }
 
-  // Gives the keyboard to the program's visible window whose title matches the pattern, once
-  // there is one.
-  bool focus(const std::string& titlePattern) {
-    std::optional<std::string> found = run({"search", "--all", "--sync", "--onlyvisible", "--pid",
+  // The program's visible window whose title matches the pattern, when there is one now.
+  std::optional<std::string> window(const std::string& titlePattern) {
+    std::optional<std::string> found = run({"search", "--all", "--onlyvisible", "--pid",
                                             std::to_string(iProgram), "--name", titlePattern});
-    if (!found || found->empty()) return false;
-    const std::string window = found->substr(0, found->find('\n'));
-    return run({"windowfocus", "--sync", window}).has_value();
+    if (!found || found->empty()) return std::nullopt;
+    return found->substr(0, found->find('\n'));
+  }
+
+  // Until such a window is there (or gone), for a bounded while.
+  bool waitFor(const std::string& titlePattern, bool there = true) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (window(titlePattern).has_value() != there) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return true;
+  }
+
+  // Gives the keyboard to the program's visible window whose title matches the pattern.
+  bool focus(const std::string& titlePattern) {
+    std::optional<std::string> found = window(titlePattern);
+    return found && run({"windowfocus", "--sync", *found}).has_value();
+  }
+
+  // Repeats a gesture until it has shown (or closed) the window it is for: on a loaded machine a
+  // key can come before the menu it is meant for has opened, and then it does nothing.
+  bool untilWindow(const std::function<bool()>& gesture, const std::string& titlePattern,
+                   bool there = true) {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+      if (window(titlePattern).has_value() == there) return true;
+      if (gesture() && waitFor(titlePattern, there)) return true;
+    }
+    return false;
   }
 
   bool keys(const std::vector<std::string>& names) {
@@ -144,6 +172,19 @@ std::size_t regionsOf(const QImage& picture, QRgb colour, int least) {
   return regions;
 }
 
+// The colour that fills most of a device picture of the program's own (its body), and how many
+// pixels of it the picture holds.
+std::pair<QRgb, int> bodyOf(int pictureId) {
+  const QImage picture = PictureSet().image(pictureId).convertToFormat(QImage::Format_RGB32);
+  std::map<QRgb, int> counts;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) ++counts[picture.pixel(x, y) & 0xffffff];
+  counts.erase(qRgb(0, 255, 255) & 0xffffff);  // the key colour around the device
+  auto most = std::max_element(counts.begin(), counts.end(),
+                               [](const auto& a, const auto& b) { return a.second < b.second; });
+  return *most;
+}
+
 // The README's way to run kovra, as a user runs it: the demo set's hosts are discovered, the
 // picture of the drawing is saved through the File menu, the window is closed and nothing the
 // script started is left running.
@@ -180,15 +221,25 @@ TEST(RunScript, DiscoversTheDemoSavesItsPictureAndStopsEverythingWhenTheWindowCl
   // Picture, a name typed into the file dialog.
   Keyboard keyboard(folder, kovra);
   ASSERT_TRUE(keyboard.hasDisplay());
-  ASSERT_TRUE(keyboard.focus("^" + resourceText(14189) + "$"));
-  ASSERT_TRUE(keyboard.keys({"Return"}));
+  const std::string progress = "^" + resourceText(14189) + "$";
+  const std::string main = "^" + resourceText(16627) + ".*demo\\.kls";
+  const std::string saveDialog = "^" + resourceText(16640) + "$";
+  ASSERT_TRUE(keyboard.waitFor(progress));
+  ASSERT_TRUE(keyboard.untilWindow(
+      [&] { return keyboard.focus(progress) && keyboard.keys({"Return"}); }, progress, false));
+  ASSERT_TRUE(keyboard.untilWindow(
+      [&] {
+        return keyboard.focus(main) && keyboard.keys({"Escape", "Escape"}) &&
+               keyboard.keys({"alt+f"}) && keyboard.keys({"i"}) && keyboard.keys({"b"});
+      },
+      saveDialog));
   const std::string picture = (folder / "demo.BMP").string();
-  ASSERT_TRUE(keyboard.focus("^" + resourceText(16627) + ".*demo\\.kls"));
-  ASSERT_TRUE(keyboard.keys({"alt+f", "i", "b"}));
-  ASSERT_TRUE(keyboard.focus("^" + resourceText(16640) + "$"));
-  ASSERT_TRUE(keyboard.keys({"ctrl+a"}));
-  ASSERT_TRUE(keyboard.type(picture));
-  ASSERT_TRUE(keyboard.keys({"Return"}));
+  ASSERT_TRUE(keyboard.untilWindow(
+      [&] {
+        return keyboard.focus(saveDialog) && keyboard.keys({"ctrl+a"}) &&
+               keyboard.type(picture) && keyboard.keys({"Return"});
+      },
+      saveDialog, false));
   // The name is taken (an empty file) before the picture is written beside it and put in its
   // place: wait for the picture itself.
   QImage drawn;
@@ -198,10 +249,13 @@ TEST(RunScript, DiscoversTheDemoSavesItsPictureAndStopsEverythingWhenTheWindowCl
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ASSERT_FALSE(drawn.isNull()) << run.traceText();
 
-  // The picture shows the scenario's devices: a green card for each adapter, a blue-grey drum
-  // for each disk.
-  EXPECT_EQ(regionsOf(drawn, qRgb(40, 150, 60), 300), scenarioCount("adapter"));
-  EXPECT_EQ(regionsOf(drawn, qRgb(150, 170, 200), 300), scenarioCount("disk"));
+  // The picture shows the scenario's devices: the body of an adapter's card for each adapter,
+  // the body of a disk's drum for each disk.
+  const auto [disk, diskPixels] = bodyOf(9000);
+  const auto [adapter, adapterPixels] = bodyOf(9050);
+  ASSERT_NE(disk, adapter);
+  EXPECT_EQ(regionsOf(drawn, adapter, adapterPixels / 2), scenarioCount("adapter"));
+  EXPECT_EQ(regionsOf(drawn, disk, diskPixels / 2), scenarioCount("disk"));
 
   ::kill(kovra, SIGTERM);  // the window closes as when the user closes it
   EXPECT_GE(run.wait(), 0) << run.errText();
