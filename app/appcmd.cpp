@@ -96,6 +96,9 @@ void AppWindow::registerCommands() {
   setCommandAction(345, [this] { toggleToolBar(345); });
   setCommandAction(350, [this] { toggleToolBar(350); });
   for (int id : {404, 410, 412}) setCommandAction(id, [this, id] { discoverCommand(id); });
+  setCommandAction(205, [this] { iCanvas->deleteSelection(); });
+  setCommandAction(215, [this] { iCanvas->acknowledgeChanges(); });
+  setCommandAction(220, [this] { iCanvas->deleteMissing(); });
   setCommandAction(505, [this] { showEventMonitor(); });
   setCommandAction(510, [this] { toggleForwarding(); });
 }

@@ -336,11 +336,15 @@ void AppWindow::keyPressEvent(QKeyEvent* event) {
     QMainWindow::keyPressEvent(event);
     return;
   }
-  if (iCanvas->cancelConnection() || iCanvas->cancelGroupSelect() || iCanvas->cancelShow() ||
-      iCanvas->cancelMove())
+  if (iCanvas->cancelConnection() || iCanvas->cancelGroupSelect() || iCanvas->cancelBox() ||
+      iCanvas->cancelShow() || iCanvas->cancelMove())
     return;
   if (key == Qt::Key_Escape && iCanvas->toolMode() != TM_Select) {
     toolCommand(53, 0);
+    return;
+  }
+  if (key == Qt::Key_Delete) {
+    iCanvas->deleteSelection();
     return;
   }
   QMainWindow::keyPressEvent(event);
