@@ -305,6 +305,7 @@ std::string masked(std::string report, const std::string& folder) {
 }
 
 TEST_F(LiveFiles, ReportsOfOpenedSetsEqualTheExpectedFiles) {
+  stopServing();  // the sets' hosts have no agent, and their reports say so
   struct Case {
     const char* mode;
     const char* set;

@@ -40,12 +40,14 @@ class LiveWindow : public ScriptedWindow {
   void TearDown() override {
     window.reset();
     server.reset();
+    noAgent.reset();
     setRpcTimeoutBase(30);
     eventLog::instance().clear();
   }
 
   void serve(agentsim::Scenario scenario) {
     server.reset();
+    noAgent.reset();  // the server takes the registration itself
     agentsim::ServerOptions options;
     options.registerWithRpcbind = true;
     server = std::make_unique<agentsim::Server>(std::move(scenario), options);
@@ -54,7 +56,12 @@ class LiveWindow : public ScriptedWindow {
   void serveFile(const std::string& file) {
     serve(agentsim::Scenario::load(std::string(KOVRA_SOURCE_DIR) + "/resources/scenarios/" + file));
   }
-  void stopServing() { server.reset(); }
+  // Stops the agent. Until the next serve() the port mapper's registration stays held, so no other
+  // test program's simulated agent answers for these hosts either: they really have none.
+  void stopServing() {
+    server.reset();
+    if (!noAgent) noAgent = std::make_unique<agentsim::RegistrationLock>();
+  }
 
   // New in live mode with the hosts given (the hosts window New opens is closed at once). A set
   // that is open must have been let go: the caller queues the answer to the question first.
@@ -98,6 +105,7 @@ class LiveWindow : public ScriptedWindow {
   }
 
   std::unique_ptr<agentsim::Server> server;
+  std::unique_ptr<agentsim::RegistrationLock> noAgent;
   int turnsWhileOpen = 0;
 };
 
