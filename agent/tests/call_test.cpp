@@ -173,6 +173,10 @@ TEST_F(AgentCall, AnUnregisteredAgentFailsAtHandleCreation) {
 }
 
 // One listResources call through the client, its conversions counted in `count`.
+// An address of the fixture's scenario that no other test program serves or asks: other programs'
+// clients may reach this program's agent at the shared addresses while it holds the registration.
+const char* const kOwnHost = "127.0.0.66";
+
 std::unique_ptr<ResourceList> callOn(LLClient& client, AgentOwner* owner, int& count) {
   ll_resource_type adapters{0, 3, 0};
   return agentRpcResult<ResourceList>(client.hostName(), client, owner, adapters,
@@ -181,12 +185,13 @@ std::unique_ptr<ResourceList> callOn(LLClient& client, AgentOwner* owner, int& c
 }
 
 TEST_F(AgentCall, CallsOfOneClientShareItsKeptConnectionsFromAnyThread) {
-  LLClient client("127.0.0.2", true, nullptr, nullptr);
-  const std::uint64_t accepted = server->connectionsAccepted();
+  LLClient client(kOwnHost, true, nullptr, nullptr);
+  const std::uint64_t accepted = server->connectionsAcceptedAt(kOwnHost);
   const std::uint64_t calls = server->calls();
   int count = 0;
   for (int i = 0; i < 20; ++i) ASSERT_TRUE(callOn(client, nullptr, count));
-  EXPECT_EQ(server->connectionsAccepted() - accepted, 1u) << "one connection for every call";
+  EXPECT_EQ(server->connectionsAcceptedAt(kOwnHost) - accepted, 1u)
+      << "one connection for every call";
 
   constexpr int kThreads = 4, kCalls = 25;
   std::atomic<int> answered{0};
@@ -199,7 +204,7 @@ TEST_F(AgentCall, CallsOfOneClientShareItsKeptConnectionsFromAnyThread) {
     });
   for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(answered.load(), kThreads * kCalls);
-  EXPECT_LE(server->connectionsAccepted() - accepted, 1u + kThreads);
+  EXPECT_LE(server->connectionsAcceptedAt(kOwnHost) - accepted, 1u + kThreads);
   EXPECT_EQ(server->calls() - calls, 20u + kThreads * kCalls) << "the agent sees the same calls";
 }
 
@@ -217,7 +222,7 @@ TEST_F(AgentCall, AKeptConnectionTheAgentClosedGivesWayToAFreshOne) {
 
 TEST_F(AgentCall, AnAttemptThatTimesOutOnAKeptConnectionLeavesTheNextToAFreshOne) {
   FakeOwner owner;
-  LLClient client("127.0.0.2", true, nullptr, &owner);
+  LLClient client(kOwnHost, true, nullptr, &owner);
   int count = 0;
   // Under the usual time-out: on a loaded machine a one-second one could expire here already and
   // leave a late connection behind.
@@ -227,16 +232,16 @@ TEST_F(AgentCall, AnAttemptThatTimesOutOnAKeptConnectionLeavesTheNextToAFreshOne
   // The agent stops answering while the connection is kept.
   server->update([](agentsim::Scenario& scenario) {
     for (agentsim::Host& host : scenario.hosts)
-      if (host.address == "127.0.0.2")
+      if (host.address == kOwnHost)
         host.faults.push_back(agentsim::Fault{agentsim::FaultKind::delay, 0, 20000, 0, ""});
   });
-  const std::uint64_t accepted = server->connectionsAccepted();
+  const std::uint64_t accepted = server->connectionsAcceptedAt(kOwnHost);
   const std::uint64_t calls = server->calls();
   IAccessError e = failure([&] { callOn(client, &owner, count); });
   EXPECT_EQ(e.errorId(), 53u);
   EXPECT_NE(e.text(1).find("Timed out"), std::string::npos) << e.text(1);
   EXPECT_EQ(server->calls() - calls, 3u) << "three attempts, as ever";
-  EXPECT_EQ(server->connectionsAccepted() - accepted, 2u)
+  EXPECT_EQ(server->connectionsAcceptedAt(kOwnHost) - accepted, 2u)
       << "the first attempt used the kept connection, the other two fresh ones";
   EXPECT_EQ(client.keptConnections().idleCount(), 0u);
 }

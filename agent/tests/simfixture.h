@@ -19,7 +19,8 @@ namespace agenttest {
 using namespace kovra;
 
 // Host 127.0.0.2 sees a loop of its adapter a0, three disks and the adapter a1 of 127.0.0.3;
-// the other hosts answer with faults.
+// the other hosts answer with faults; 127.0.0.66, which no other test program serves, holds nothing
+// and lets a test count its own client's connections.
 inline const char* const kScenario = R"(
 host 127.0.0.2
 host 127.0.0.3
@@ -28,6 +29,7 @@ host 127.0.0.5
 host 127.0.0.6
 host 127.0.0.7
 host 127.0.0.8
+host 127.0.0.66
 fault 127.0.0.4 status 8 "no such thing"
 fault 127.0.0.5 delay 20000
 fault 127.0.0.6 drop

@@ -315,6 +315,10 @@ void Server::acceptLoop() {
       int fd = ::accept4(fds[i].fd, nullptr, nullptr, SOCK_CLOEXEC);
       if (fd < 0) continue;
       ++iAccepted;
+      {
+        std::lock_guard<std::mutex> counting(iAcceptedAtLock);
+        ++iAcceptedAt[localAddress(fd)];
+      }
       std::lock_guard<std::mutex> lock(iConnLock);
       if (iConnections.size() >= kMaxConnections) {
         ::close(fd);
@@ -336,6 +340,12 @@ bool Server::sleepUnlessStopped(std::uint32_t ms) {
   std::unique_lock<std::mutex> lock(iStopLock);
   return !iStopCv.wait_for(lock, std::chrono::milliseconds(ms),
                            [this] { return iStopping.load(); });
+}
+
+std::uint64_t Server::connectionsAcceptedAt(const std::string& address) const {
+  std::lock_guard<std::mutex> counting(iAcceptedAtLock);
+  auto it = iAcceptedAt.find(address);
+  return it == iAcceptedAt.end() ? 0 : it->second;
 }
 
 void Server::hold() {

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -79,6 +80,9 @@ class Server {
   std::uint64_t calls() const { return iCalls.load(); }
   // Connections accepted so far (a client that keeps its connection makes few).
   std::uint64_t connectionsAccepted() const { return iAccepted.load(); }
+  // Those made to one of the scenario's addresses: a test that counts its own client's
+  // connections asks at an address no other test program uses.
+  std::uint64_t connectionsAcceptedAt(const std::string& address) const;
 
  private:
   struct Connection {
@@ -114,6 +118,8 @@ class Server {
   std::list<std::unique_ptr<Connection>> iConnections;
   std::atomic<std::uint64_t> iCalls{0};
   std::atomic<std::uint64_t> iAccepted{0};
+  mutable std::mutex iAcceptedAtLock;
+  std::map<std::string, std::uint64_t> iAcceptedAt;
 };
 
 // True when something answers on 127.0.0.1:111.
