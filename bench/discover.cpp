@@ -111,6 +111,7 @@ struct Discovery {
   std::vector<std::uint64_t> phases;
   std::vector<double> phaseSeconds;
   std::uint16_t peak = 0;
+  std::uint16_t threads = 0;
   bool complete = false;
 };
 
@@ -136,6 +137,7 @@ Discovery discoverAll(const agentsim::Server& server) {
   run.connections = server.connectionsAccepted() - accepted;
   run.phases = phaseCalls.perPhase(before, server.calls());
   run.peak = set.discoverController().peakWorkers();
+  run.threads = set.discoverController().threadsMade();
   run.complete = set.firstPendingResults() != nullptr;
   set.removeObserver(phaseCalls);
   set.close();
@@ -185,6 +187,7 @@ void BM_DiscoverLargeScenario(benchmark::State& state) {
   const char* const phaseNames[] = {"walk_s", "resolve_s", "hostbased_s", "base_s"};
   for (std::size_t i = 0; i < 4; ++i) state.counters[phaseNames[i]] = run.phaseSeconds.at(i);
   state.counters["peak_workers"] = run.peak;
+  state.counters["worker_threads"] = run.threads;
   state.counters["null_call_us"] = nullCall * 1e6;
   state.counters["floor_s"] = floorSeconds(run, nullCall);
   state.counters["wall_s"] = run.seconds;

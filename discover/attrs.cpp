@@ -149,6 +149,7 @@ void DiscoverController::fillInDeviceAttributes() {
   try {
     iMaxWorkers = prepareHostQueue();
     iPeakWorkers = 0;
+    iThreadsMade = 0;
     setPhaseText(resourceText(12248));
     reportPass();
     runWorkers(false);
@@ -236,6 +237,7 @@ void DiscoverController::post(std::function<void()> job) {
   if (iIdleThreads == 0 && iThreads.size() < maxWorkers) {
     iPoolClosing = false;
     iThreads.emplace_back([this] { poolThread(); });
+    ++iThreadsMade;
   } else {
     iJobWake.notify_one();
   }

@@ -153,6 +153,8 @@ class DiscoverController {
   std::uint16_t workerSlots() const { return iMaxWorkers; }
   // The most workers that ran at once in the last attribute phase.
   std::uint16_t peakWorkers() const { return iPeakWorkers.load(); }
+  // The threads the last attribute phase made for its workers (both passes).
+  std::uint16_t threadsMade() const { return iThreadsMade.load(); }
 
   // The phase text of the attribute passes (program-wide; read by the workers' reports).
   static std::string phaseText();
@@ -199,6 +201,7 @@ class DiscoverController {
   std::array<std::thread::id, maxWorkers> iWorkerThreads{};
   std::atomic<std::int16_t> iFinishedHosts{0};
   std::atomic<std::uint16_t> iPeakWorkers{0};
+  std::atomic<std::uint16_t> iThreadsMade{0};
   KeyedSet<IntController> iListedAdapters;  // owned
   mutable std::mutex iListedAdaptersLock;
   std::mutex iPoolLock;

@@ -127,6 +127,9 @@ TEST_F(SimulatedHosts, NeverMoreThanEightAttributeWorkersRunAndEveryHostIsServed
   EXPECT_GE(c.peakWorkers(), 1);
   EXPECT_EQ(c.finishedHosts(), 12);
   EXPECT_EQ(c.runningWorkers(), 0);
+  // Both passes' 24 workers ran on threads made once: a thread costs more than a host's calls.
+  EXPECT_GE(c.threadsMade(), 1);
+  EXPECT_LE(c.threadsMade(), 8);
   // Every disk got its base attributes from its host.
   for (PhysicalDisk* d : r->iPhysicalDisks) EXPECT_FALSE(d->VPD().empty()) << d->resourceId().Rid;
 }
