@@ -39,7 +39,7 @@ TEST_F(Agentsim, ListsTheResourcesOfAType) {
   auto adapters = access.listResources(ResourceId(0, 3, 0));
   EXPECT_EQ(adapters->elements(), (std::vector<ResourceId>{kAdapter0}));
   EXPECT_TRUE(access.listResources(ResourceId(0, 99, 0))->isEmpty());
-  EXPECT_EQ(*access.hostResource(), ResourceId(1, 8, 0, "127.0.0.2"));
+  EXPECT_EQ(*access.hostResource(), ResourceId(1, 8, 0, "127.0.66.2"));
 }
 
 TEST_F(Agentsim, ListsConnectionsAsCabled) {
@@ -93,7 +93,7 @@ TEST_F(Agentsim, ReadsTheFixedAttributeQueries) {
   EXPECT_EQ(value(*versions, "RDE_AgentMinorVer"), "3");
   EXPECT_EQ(value(*versions, "RDE_AgentVerCheck"), "8");
 
-  EXPECT_EQ(access.getHostNameForResource(kAdapter0), "127.0.0.2");
+  EXPECT_EQ(access.getHostNameForResource(kAdapter0), "127.0.66.2");
   EXPECT_TRUE(access.getLocalFlagForAdapter(kAdapter0));
   EXPECT_FALSE(access.getLocalFlagForAdapter(kAdapter1));
 }
@@ -105,7 +105,7 @@ TEST_F(Agentsim, MissingLabelsAndFlagsAreFailures) {
   IAccessError local = failure([&] { access.getLocalFlagForAdapter(kDisk1); });
   EXPECT_EQ(local.text(), "getLocalFlagForAdapter failed");
   // An agent failure keeps its own texts and gains the operation's.
-  LLAccess failing("127.0.0.4", true, nullptr);
+  LLAccess failing("127.0.66.4", true, nullptr);
   IAccessError passed = failure([&] { failing.getHostNameForResource(kAdapter0); });
   EXPECT_EQ(passed.text(), "getHostNameForResource Failed LL - No such device ");
   EXPECT_EQ(passed.text(passed.textCount() - 1), "getHostNameForResource failed ");
@@ -122,7 +122,7 @@ TEST_F(Agentsim, ASingleReadNamesTheResourceAsAskedFor) {
 TEST_F(Agentsim, WritesAreReadBack) {
   EXPECT_TRUE(access.setLocationString(kDisk1, "Rack 4, shelf 2"));
   EXPECT_TRUE(access.setIdentify(ResourceRefColl{&kDisk2, &kDisk3}, true));
-  LLClient reader("127.0.0.2", true, nullptr, nullptr);
+  LLClient reader("127.0.66.2", true, nullptr, nullptr);
   std::vector<AttributeId> ids = {RDE_LocationString, RDE_Identify};
   ll_attr_id_list list{static_cast<u_int>(ids.size()), ids.data()};
   EXPECT_EQ(value(*reader.queryAttributes(list, kDisk1, "read Failed", true), "RDE_LocationString"),
@@ -166,7 +166,7 @@ TEST_F(Agentsim, TheIdentifierListsAreSplitByKindAndCachedPerType) {
   std::vector<AttributeId> host = access.attributeIdsForType(true, kDisk1);
   EXPECT_TRUE(has(host, RDE_Name));
   EXPECT_FALSE(has(host, RDE_SerialNumber));
-  access.setHostName("127.0.0.2");
+  access.setHostName("127.0.66.2");
   before = server->calls();
   access.attributeIdsForType(true, kDisk1);
   EXPECT_EQ(server->calls(), before);
@@ -180,7 +180,7 @@ TEST_F(Agentsim, ASingleBaseReadOfADiskAddsItsUse) {
   auto adapter = access.getBaseAttributes(kAdapter0, false);
   EXPECT_EQ(server->calls() - before, 1u);          // no disk-use call for an adapter
   EXPECT_EQ(value(*adapter, "RDE_VPD"), "<none>");  // not in the adapter's topology set
-  EXPECT_EQ(value(*adapter, "RDE_HostLabel"), "127.0.0.2");
+  EXPECT_EQ(value(*adapter, "RDE_HostLabel"), "127.0.66.2");
 }
 
 TEST_F(Agentsim, GatheringATopologyAsksOncePerResource) {
@@ -191,7 +191,7 @@ TEST_F(Agentsim, GatheringATopologyAsksOncePerResource) {
   ASSERT_EQ(result->numberOfElements(), 5u);
   EXPECT_EQ(value(result->elementWithKey(kDisk1), "RDE_SizeInMB"), "9100");
   EXPECT_EQ(value(result->elementWithKey(kDisk1), "RDE_DiskUse"), "<none>");
-  EXPECT_EQ(value(result->elementWithKey(kAdapter0), "RDE_HostLabel"), "127.0.0.2");
+  EXPECT_EQ(value(result->elementWithKey(kAdapter0), "RDE_HostLabel"), "127.0.66.2");
   auto host = access.getHostSpecific(list, false);
   EXPECT_EQ(host->numberOfElements(), 5u);
   EXPECT_NE(value(host->elementWithKey(kDisk2), "RDE_Name"), "<none>");
@@ -221,7 +221,7 @@ TEST_F(Agentsim, ADiscoveryKillStopsItsGathering) {
   FakeOwner owner;
   owner.iKillRequested = true;
   owner.iDiscoveryKilled = true;
-  LLAccess hostAccess("127.0.0.2", true, &owner);
+  LLAccess hostAccess("127.0.66.2", true, &owner);
   ResourceRefColl list{&kDisk1, &kDisk2};
   {
     DiscoveryCallScope discovery;
@@ -252,17 +252,17 @@ TEST_F(Agentsim, InjectedStatusesGiveTheirTexts) {
       fault.text = "injected";
       s.hosts[1].faults = {fault};
     });
-    LLAccess failing("127.0.0.3", true, nullptr);
+    LLAccess failing("127.0.66.3", true, nullptr);
     IAccessError e = failure([&] { failing.listResources(ResourceId(0, 3, 0)); });
     EXPECT_EQ(e.text(), text);
     EXPECT_EQ(e.errorId(), static_cast<std::uint32_t>(status));
-    EXPECT_EQ(e.text(1), "127.0.0.3 : the agent answered: injected. ");
+    EXPECT_EQ(e.text(1), "127.0.66.3 : the agent answered: injected. ");
   }
 }
 
 TEST_F(Agentsim, ALateAgentFailsWithinTheConfiguredTime) {
   setRpcTimeoutBase(1);
-  LLAccess late("127.0.0.5", true, nullptr);
+  LLAccess late("127.0.66.5", true, nullptr);
   auto start = std::chrono::steady_clock::now();
   IAccessError e = failure([&] { late.listResources(ResourceId(0, 3, 0)); });
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
@@ -272,20 +272,20 @@ TEST_F(Agentsim, ALateAgentFailsWithinTheConfiguredTime) {
 }
 
 TEST_F(Agentsim, DroppedMalformedAndRefusedAreClearFailures) {
-  LLAccess dropped("127.0.0.6", true, nullptr);
+  LLAccess dropped("127.0.66.6", true, nullptr);
   IAccessError drop = failure([&] { dropped.listResources(ResourceId(0, 3, 0)); });
   EXPECT_EQ(drop.errorId(), 53u);
-  EXPECT_NE(drop.text(1).find("127.0.0.6 : the call failed: RPC: "), std::string::npos)
+  EXPECT_NE(drop.text(1).find("127.0.66.6 : the call failed: RPC: "), std::string::npos)
       << drop.text(1);
 
-  LLAccess malformed("127.0.0.7", true, nullptr);
+  LLAccess malformed("127.0.66.7", true, nullptr);
   IAccessError bad = failure([&] { malformed.listResources(ResourceId(0, 3, 0)); });
   EXPECT_EQ(bad.errorId(), 53u);
   EXPECT_NE(bad.text(1).find("decode"), std::string::npos) << bad.text(1);
 
   FakeOwner owner;
   EventCapture events;
-  LLAccess refused("127.0.0.8", true, &owner);
+  LLAccess refused("127.0.66.8", true, &owner);
   IAccessError none = failure([&] { refused.listResources(ResourceId(0, 3, 0)); });
   EXPECT_EQ(none.errorId(), 50u);
   EXPECT_EQ(none.text(), "listResources Failed RPC - Could not communicate with the host ");

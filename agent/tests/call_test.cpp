@@ -33,7 +33,7 @@ struct Converter {
   }
 };
 
-// Host 127.0.0.2 answers, 127.0.0.4 with status 8; 127.0.0.9 is not served at all.
+// Host 127.0.66.2 answers, 127.0.66.4 with status 8; 127.0.66.9 is not served at all.
 class AgentCall : public agenttest::Agentsim {
  protected:
   std::unique_ptr<ResourceList> call(const std::string& host, AgentOwner* owner,
@@ -56,7 +56,7 @@ class AgentCall : public agenttest::Agentsim {
 
 TEST_F(AgentCall, ASuccessfulReplyBecomesTheConvertedObject) {
   FakeOwner owner;
-  auto adapters = call("127.0.0.2", &owner);
+  auto adapters = call("127.0.66.2", &owner);
   ASSERT_TRUE(adapters);
   EXPECT_EQ(adapters->numberOfElements(), 1u);  // its own adapter
   EXPECT_EQ(conversions, 1);
@@ -67,18 +67,18 @@ TEST_F(AgentCall, AnAgentStatusFailsAfterThreeAttemptsWithItsText) {
   FakeOwner owner;
   EventCapture events;
   std::uint64_t before = server->calls();
-  IAccessError e = callFailure("127.0.0.4", &owner);
+  IAccessError e = callFailure("127.0.66.4", &owner);
   EXPECT_EQ(server->calls() - before, 3u);
   EXPECT_EQ(e.text(), "listResources Failed LL - No such device ");
   EXPECT_EQ(e.errorId(), 8u);
-  EXPECT_EQ(e.text(1), "127.0.0.4 : the agent answered: no such thing. ");
+  EXPECT_EQ(e.text(1), "127.0.66.4 : the agent answered: no such thing. ");
   EXPECT_EQ(events.texts(),
             (std::vector<std::string>{"11 Communications failure for host owner.example.test"}));
 }
 
 TEST_F(AgentCall, AConverterThatThrowsGivesStatus52AndTheNextAttempt) {
   FakeOwner owner;
-  IAccessError e = callFailure("127.0.0.2", &owner, "listResources Failed", true);
+  IAccessError e = callFailure("127.0.66.2", &owner, "listResources Failed", true);
   EXPECT_EQ(e.errorId(), 52u);
   EXPECT_EQ(e.text(), "listResources Failed RPC - Could not create results object ");
   EXPECT_EQ(conversions, 3);
@@ -122,9 +122,9 @@ TEST_F(AgentCall, AnOwnerWithoutANameIsNamedByTheHost) {
   FakeOwner owner;
   owner.iHasName = false;
   EventCapture events;
-  callFailure("127.0.0.4", &owner);
+  callFailure("127.0.66.4", &owner);
   EXPECT_EQ(events.texts(),
-            (std::vector<std::string>{"11 Communications failure for host 127.0.0.4"}));
+            (std::vector<std::string>{"11 Communications failure for host 127.0.66.4"}));
 }
 
 TEST_F(AgentCall, TheDiscoverysOwnCallsStopOnAKillRequest) {
@@ -133,22 +133,22 @@ TEST_F(AgentCall, TheDiscoverysOwnCallsStopOnAKillRequest) {
   owner.iDiscoveryKilled = true;
   {
     DiscoveryCallScope discovery;
-    IAccessError e = callFailure("127.0.0.2", &owner);
+    IAccessError e = callFailure("127.0.66.2", &owner);
     EXPECT_EQ(e.errorId(), 0xFFFFFFFFu);
     EXPECT_EQ(e.text(), "listResources Failed UNKNOWN ERROR CODE ");
     EXPECT_EQ(conversions, 0);  // the agent was not asked
     // The event-counter read is still made.
-    EXPECT_TRUE(call("127.0.0.2", &owner, "getEventCounters Failed"));
+    EXPECT_TRUE(call("127.0.66.2", &owner, "getEventCounters Failed"));
   }
   EXPECT_TRUE(owner.iKillRequested);  // calls never clear the request
   // Calls of the window, the poller and the property windows are not the discovery's.
-  EXPECT_TRUE(call("127.0.0.2", &owner));
+  EXPECT_TRUE(call("127.0.66.2", &owner));
 }
 
 TEST_F(AgentCall, AClosedManagementSetMakesNoCall) {
   FakeOwner owner;
   owner.iOpen = false;
-  IAccessError e = callFailure("127.0.0.2", &owner, "getEventCounters Failed");
+  IAccessError e = callFailure("127.0.66.2", &owner, "getEventCounters Failed");
   EXPECT_EQ(e.errorId(), 0xFFFFFFFFu);
   EXPECT_EQ(conversions, 0);
 }
@@ -156,7 +156,7 @@ TEST_F(AgentCall, AClosedManagementSetMakesNoCall) {
 TEST_F(AgentCall, AMissingOwnerWhoseAgentAnswersIsFoundAgain) {
   FakeOwner owner;
   owner.iMissing = true;
-  EXPECT_TRUE(call("127.0.0.2", &owner));
+  EXPECT_TRUE(call("127.0.66.2", &owner));
   EXPECT_EQ(owner.reports(), (std::vector<bool>{true}));
   EXPECT_FALSE(owner.iMissing);
 }
@@ -166,16 +166,16 @@ TEST_F(AgentCall, AnUnregisteredAgentFailsAtHandleCreation) {
   // No other test process may register the program while this one checks that none is.
   kovra::agentsim::RegistrationLock hold;
   FakeOwner owner;
-  IAccessError e = callFailure("127.0.0.2", &owner);
+  IAccessError e = callFailure("127.0.66.2", &owner);
   EXPECT_EQ(e.errorId(), 50u);
-  EXPECT_EQ(e.text(1), "127.0.0.2 : The storage network agents are not active for the host. ");
+  EXPECT_EQ(e.text(1), "127.0.66.2 : The storage network agents are not active for the host. ");
   EXPECT_TRUE(owner.iMissing);
 }
 
 // One listResources call through the client, its conversions counted in `count`.
-// An address of the fixture's scenario that no other test program serves or asks: other programs'
-// clients may reach this program's agent at the shared addresses while it holds the registration.
-const char* const kOwnHost = "127.0.0.66";
+// A host of the fixture's scenario that no other test in this program asks: its connections are
+// the ones this test's client makes.
+const char* const kOwnHost = "127.0.66.66";
 
 std::unique_ptr<ResourceList> callOn(LLClient& client, AgentOwner* owner, int& count) {
   ll_resource_type adapters{0, 3, 0};
@@ -209,7 +209,7 @@ TEST_F(AgentCall, CallsOfOneClientShareItsKeptConnectionsFromAnyThread) {
 }
 
 TEST_F(AgentCall, AKeptConnectionTheAgentClosedGivesWayToAFreshOne) {
-  LLClient client("127.0.0.2", true, nullptr, nullptr);  // no owner: one attempt per call
+  LLClient client("127.0.66.2", true, nullptr, nullptr);  // no owner: one attempt per call
   int count = 0;
   ASSERT_TRUE(callOn(client, nullptr, count));
   EXPECT_EQ(client.keptConnections().idleCount(), 1u);

@@ -147,7 +147,7 @@ class ConnectionTest : public agenttest::Agentsim {};
 TEST_F(ConnectionTest, ARunningAgentConnectsAndAStoppedOneDoesNot) {
   FakeOwner owner;
   owner.iMissing = true;
-  LLClient client("127.0.0.2", true, nullptr, &owner);
+  LLClient client("127.0.66.2", true, nullptr, &owner);
   EXPECT_TRUE(client.testConnection());
   EXPECT_TRUE(client.checkConnection());
   EXPECT_FALSE(owner.iMissing);

@@ -91,28 +91,28 @@ class SocketHandle : public agenttest::Agentsim {
 
 TEST_F(SocketHandle, EveryOutcomeOfACallIsTheLibrarysOwn) {
   // Answered, an agent status, the connection dropped, a reply that cannot be decoded.
-  for (const char* address : {"127.0.0.2", "127.0.0.4", "127.0.0.6", "127.0.0.7"})
+  for (const char* address : {"127.0.66.2", "127.0.66.4", "127.0.66.6", "127.0.66.7"})
     expectSame(address, listAdapters);
   // Two calls in turn on one connection.
-  expectSame("127.0.0.2", [](CLIENT* handle) {
+  expectSame("127.0.66.2", [](CLIENT* handle) {
     Seen first = listAdapters(handle);
     Seen second = listAdapters(handle);
     second.listed = first.listed + " / " + second.listed;
     return second;
   });
   // A procedure the agent does not have, and a version it does not serve.
-  expectSame("127.0.0.2", [](CLIENT* handle) {
+  expectSame("127.0.66.2", [](CLIENT* handle) {
     const timeval wait{25, 0};
     return outcome(handle, clnt_call(handle, 7, reinterpret_cast<xdrproc_t>(nothing), nullptr,
                                      reinterpret_cast<xdrproc_t>(nothing), nullptr, wait));
   });
-  expectSame("127.0.0.2", [](CLIENT* handle) {
+  expectSame("127.0.66.2", [](CLIENT* handle) {
     rpcvers_t other = LL_VERS + 1;
     EXPECT_TRUE(clnt_control(handle, CLSET_VERS, reinterpret_cast<char*>(&other)));
     return listAdapters(handle);
   });
   // An agent that answers too late, with the time-out set on the handle.
-  expectSame("127.0.0.5", [](CLIENT* handle) {
+  expectSame("127.0.66.5", [](CLIENT* handle) {
     timeval wait{1, 0};
     EXPECT_TRUE(clnt_control(handle, CLSET_TIMEOUT, reinterpret_cast<char*>(&wait)));
     timeval read{};

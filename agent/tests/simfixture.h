@@ -18,25 +18,28 @@ namespace agenttest {
 
 using namespace kovra;
 
-// Host 127.0.0.2 sees a loop of its adapter a0, three disks and the adapter a1 of 127.0.0.3;
-// the other hosts answer with faults; 127.0.0.66, which no other test program serves, holds nothing
-// and lets a test count its own client's connections.
+// Every host here is at 127.0.66.x, which no other test program serves or asks: a client of
+// another program that reaches this program's simulated agent (it holds the rpcbind registration
+// while a test runs) finds no listener, so the calls and connections it counts are its own.
+// Host 127.0.66.2 sees a loop of its adapter a0, three disks and the adapter a1 of 127.0.66.3;
+// the other hosts answer with faults; 127.0.66.66 holds nothing and lets a test count its own
+// client's connections.
 inline const char* const kScenario = R"(
-host 127.0.0.2
-host 127.0.0.3
-host 127.0.0.4
-host 127.0.0.5
-host 127.0.0.6
-host 127.0.0.7
-host 127.0.0.8
-host 127.0.0.66
-fault 127.0.0.4 status 8 "no such thing"
-fault 127.0.0.5 delay 20000
-fault 127.0.0.6 drop
-fault 127.0.0.7 malformed
-fault 127.0.0.8 refuse
-adapter a0 host=127.0.0.2 tech=3 minor=2
-adapter a1 host=127.0.0.3 tech=3 minor=2
+host 127.0.66.2
+host 127.0.66.3
+host 127.0.66.4
+host 127.0.66.5
+host 127.0.66.6
+host 127.0.66.7
+host 127.0.66.8
+host 127.0.66.66
+fault 127.0.66.4 status 8 "no such thing"
+fault 127.0.66.5 delay 20000
+fault 127.0.66.6 drop
+fault 127.0.66.7 malformed
+fault 127.0.66.8 refuse
+adapter a0 host=127.0.66.2 tech=3 minor=2
+adapter a1 host=127.0.66.3 tech=3 minor=2
 attr a0 RDE_VPD vpd "ADP SN1"
 attr a0 RDE_Version version 538
 disk d1 tech=3 minor=1
@@ -49,7 +52,7 @@ attr d1 RDE_SizeInMB uint 9100
 attr d1 RDE_DiskUse diskuse 2
 attr d2 RDE_DiskUse diskuse 1
 attr d3 RDE_DiskUse diskuse 3
-attr d1@127.0.0.2 RDE_SerialNumber text "SER1"
+attr d1@127.0.66.2 RDE_SerialNumber text "SER1"
 cable a0.1 d1.1
 cable d1.2 d2.1
 cable d2.2 d3.1
@@ -96,7 +99,7 @@ class Agentsim : public testing::Test {
   }
 
   std::unique_ptr<agentsim::Server> server;
-  LLAccess access{"127.0.0.2", true, nullptr};
+  LLAccess access{"127.0.66.2", true, nullptr};
 };
 
 }  // namespace agenttest

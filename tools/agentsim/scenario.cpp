@@ -820,6 +820,32 @@ const Host* Scenario::hostByAddress(const std::string& address) const {
   return nullptr;
 }
 
+void Scenario::moveHost(const std::string& from, const std::string& to) {
+  auto host =
+      std::find_if(hosts.begin(), hosts.end(), [&](const Host& h) { return h.address == from; });
+  if (host == hosts.end()) throw ScenarioError("no host at " + from);
+  in_addr a;
+  if (inet_pton(AF_INET, to.c_str(), &a) != 1)
+    throw ScenarioError("\"" + to + "\" is not an IPv4 address");
+  for (const Host& other : hosts)
+    if (&other != &*host && (other.address == to || other.name == to))
+      throw ScenarioError("host " + to + " is given twice");
+  host->address = to;
+  Resource& own = resources[host->resource];
+  own.name = to;
+  own.rid = to;
+  if (host->name != from) return;  // named otherwise: the name stays, only the address moves
+  host->name = to;
+  for (Resource& r : resources) {
+    if (r.host == from) r.host = to;
+    auto values = r.perHost.extract(from);
+    if (!values.empty()) {
+      values.key() = to;
+      r.perHost.insert(std::move(values));
+    }
+  }
+}
+
 const Host* Scenario::hostByName(const std::string& name) const {
   for (auto& h : hosts)
     if (h.name == name) return &h;

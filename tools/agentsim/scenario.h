@@ -202,6 +202,10 @@ struct Scenario {
   std::optional<std::size_t> resourceByWire(const ll_resource_id& id) const;
   // The fault that applies to a call of the procedure on the host, if any.
   const Fault* faultFor(const Host& host, int procedure) const;
+  // Moves the host at address `from` to address `to`, as if the scenario had named it there; a
+  // host named by its address takes the new address as its name. Throws ScenarioError when no
+  // host is at `from`, `to` is not an IPv4 address or another host already uses it.
+  void moveHost(const std::string& from, const std::string& to);
 };
 
 // A scenario text of the given size for benchmarks: hosts 127.0.0.2 onwards, the adapters

@@ -66,8 +66,20 @@ void removeDisk(Scenario& s, const std::string& disk) {
   s.cables = kept;
 }
 
+// This program's simulated agents serve 127.0.67.x, where no other test program asks: a client of
+// another program that reaches them (they hold the rpcbind registration while a test runs) finds
+// no listener, so the calls a test counts are its own set's.
+constexpr const char* kHost = "127.0.67.2";
+
 class WatchedSet : public discovertest::SimulatedHosts {
  protected:
+  // Serves a scenario file whose one host is moved to kHost.
+  void serveOwn(const std::string& file) {
+    Scenario scenario = Scenario::load(discovertest::scenarioPath(file));
+    scenario.moveHost("127.0.0.2", kHost);
+    serve(scenario);
+  }
+
   // An open live set with the event services, discovered and merged.
   void discoverWithServices(const std::vector<std::string>& hosts) {
     openSet(hosts);
@@ -96,8 +108,8 @@ class WatchedSet : public discovertest::SimulatedHosts {
 };
 
 TEST_F(WatchedSet, ChangesOfTheRunningAgentAreLoggedReportedAndMarkTheDevices) {
-  serveFile("one-loop.scn");
-  discoverWithServices({"127.0.0.2"});
+  serveOwn("one-loop.scn");
+  discoverWithServices({kHost});
   ASSERT_EQ(services->watchedCount(), 1u);
   IntController* adapter = adapters().at(0);
   EXPECT_TRUE(adapter->eventCountersRead());
@@ -165,9 +177,9 @@ TEST_F(WatchedSet, ChangesOfTheRunningAgentAreLoggedReportedAndMarkTheDevices) {
     EXPECT_EQ(event.type(), 121);
     EXPECT_EQ(event.category(), 21);
     EXPECT_EQ(event.deviceId(), rid);
-    EXPECT_EQ(event.text(),
-              "Change reported by 127.0.0.2:" + adapter->nameForHost(adapter->discoverHost()) +
-                  " - " + step.kindWord + " change on the adapter");
+    EXPECT_EQ(event.text(), "Change reported by " + std::string(kHost) + ":" +
+                                adapter->nameForHost(adapter->discoverHost()) + " - " +
+                                step.kindWord + " change on the adapter");
     std::lock_guard<std::mutex> guard(lock);
     if (step.notification == NetworkImages::logicalDiskEventId)
       EXPECT_TRUE(outOfSync.empty());  // the adapter has no logical disks to mark
@@ -188,8 +200,8 @@ TEST_F(WatchedSet, ChangesOfTheRunningAgentAreLoggedReportedAndMarkTheDevices) {
 }
 
 TEST_F(WatchedSet, ThePassComparesEachCounterOnItsOwnAndStoresOnlyWhatChanged) {
-  serveFile("one-loop.scn");
-  discoverWithServices({"127.0.0.2"});
+  serveOwn("one-loop.scn");
+  discoverWithServices({kHost});
   services->setPollingInterval(EventServices::kPollingOff);
   IntController* adapter = adapters().at(0);
   ITrace::Capture trace;
@@ -216,8 +228,8 @@ TEST_F(WatchedSet, ThePassComparesEachCounterOnItsOwnAndStoresOnlyWhatChanged) {
 }
 
 TEST_F(WatchedSet, AReportDuringADiscoveryIsLoggedButNeitherNotifiedNorMarked) {
-  serveFile("one-loop.scn");
-  discoverWithServices({"127.0.0.2"});
+  serveOwn("one-loop.scn");
+  discoverWithServices({kHost});
   services->setPollingInterval(EventServices::kPollingOff);
   IntController* adapter = adapters().at(0);
   for (Bus* bus : adapter->buses()) bus->setDevicesSync(true);
@@ -245,7 +257,7 @@ agentsim::Fault delay3s() {
 Scenario threeHosts() {
   std::string text;
   for (int h = 2; h <= 4; ++h) {
-    const std::string host = "127.0.0." + std::to_string(h);
+    const std::string host = "127.0.67." + std::to_string(h);
     const std::string n = std::to_string(h);
     text += "host " + host + "\nadapter a" + n + " host=" + host + "\nattr a" + n +
             " RDE_VPD vpd \"SKERRY-LA4 SN10000" + n + "\"\ndisk d" + n + "x\ndisk d" + n +
@@ -258,7 +270,7 @@ Scenario threeHosts() {
 
 TEST_F(WatchedSet, ClosingTheSetEndsAPassThatWaitsOnASlowAgentAndLeavesNoThread) {
   serve(threeHosts());
-  discoverWithServices({"127.0.0.2", "127.0.0.3", "127.0.0.4"});
+  discoverWithServices({"127.0.67.2", "127.0.67.3", "127.0.67.4"});
   ASSERT_EQ(services->watchedCount(), 3u);
   services->setPollingInterval(EventServices::kPollingOff);
   // Every agent now answers the counters only after a long delay.
@@ -278,8 +290,8 @@ TEST_F(WatchedSet, ClosingTheSetEndsAPassThatWaitsOnASlowAgentAndLeavesNoThread)
 }
 
 TEST_F(WatchedSet, EachServicesInstanceKeepsItsOwnRegistry) {
-  serveFile("one-loop.scn");
-  discoverWithServices({"127.0.0.2"});
+  serveOwn("one-loop.scn");
+  discoverWithServices({kHost});
   IntController* adapter = adapters().at(0);
   {
     // A second set (say the source of a merge) starts and closes its own services.

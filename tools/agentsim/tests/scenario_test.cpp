@@ -134,6 +134,58 @@ TEST(Scenario, EveryGeneratedLoopIsClosed) {
   }
 }
 
+// What a scenario says about where its hosts are, one line per host and per resource.
+std::string whereaboutsOf(const Scenario& s) {
+  std::string out;
+  for (const Host& h : s.hosts)
+    out += "host " + h.address + " " + h.name + " " + std::to_string(h.resource) + "\n";
+  for (const Resource& r : s.resources) {
+    out += r.name + " " + r.rid + " host=" + r.host;
+    for (const auto& [host, values] : r.perHost)
+      out += " @" + host + ":" + std::to_string(values.size());
+    out += "\n";
+  }
+  return out;
+}
+
+// Replaces every address 127.0.0.N in a scenario text by 127.0.67.N.
+std::string movedText(std::string text) {
+  for (std::size_t at = 0; (at = text.find("127.0.0.", at)) != std::string::npos; at += 9)
+    text.replace(at, 8, "127.0.67.");
+  return text;
+}
+
+TEST(Scenario, AMovedHostIsWhereTheScenarioWouldHaveNamedIt) {
+  const std::string named =
+      "host 127.0.0.2 name=alpha\nhost 127.0.0.3\nadapter a host=alpha\nadapter b host=127.0.0.3\n"
+      "disk d\nattr d@alpha RDE_Name text hd1\nattr d@127.0.0.3 RDE_Name text hd2\n";
+  std::ifstream in(scenarioPath("shared-loop.scn"));
+  const std::string shared((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const std::string& text : {shared, named}) {
+    Scenario moved = Scenario::parse(text);
+    for (const char* last : {"2", "3"})
+      moved.moveHost(std::string("127.0.0.") + last, std::string("127.0.67.") + last);
+    EXPECT_EQ(whereaboutsOf(moved), whereaboutsOf(Scenario::parse(movedText(text)))) << text;
+  }
+  Scenario s = Scenario::parse(named);
+  const std::pair<std::string, std::string> refused[] = {
+      {"127.0.0.9", "no host at 127.0.0.9"},
+      {"127.0.0.3", "host 127.0.0.3 is given twice"},
+      {"127.0.0.256", "\"127.0.0.256\" is not an IPv4 address"},
+  };
+  for (const auto& [to, error] : refused) {
+    const std::string from = to == "127.0.0.9" ? to : "127.0.0.2";
+    try {
+      s.moveHost(from, to);
+      ADD_FAILURE() << to;
+    } catch (const ScenarioError& e) {
+      EXPECT_EQ(std::string(e.what()), error);
+    }
+  }
+  EXPECT_EQ(whereaboutsOf(s), whereaboutsOf(Scenario::parse(named)))
+      << "a refused move changes nothing";
+}
+
 TEST(Scenario, AHostSeesItsAdaptersAndWhatIsJoinedToThem) {
   Answers a(Scenario::load(scenarioPath("shared-loop.scn")));
   const Scenario& s = a.scenario();
