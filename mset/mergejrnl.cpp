@@ -108,6 +108,14 @@ MergeJournal::MergeJournal(NetworkImages& set) : iSet(set) {
       kept.manual = slot->iManuallySpecified;
     }
   };
+  // Links are recorded by tag, once every device has one.
+  for (Network* net : set.allNetworks())
+    for (Device* device : devicesOf(*net)) recordLinks(*device);
+  for (Host* host : set.hosts()) {
+    std::vector<Device*> adapters;
+    for (IntController* adapter : host->controllers()) adapters.push_back(adapter);
+    iHostControllers[host] = tagsOf(adapters);
+  }
   for (Drawer* drawer : set.smartDrawers()) recordDrawer(drawer, false);
   for (Drawer* drawer : set.setAsideDrawers()) recordDrawer(drawer, true);
   for (auto counter : kCounters) iCounters.push_back((set.counters().*counter).load());
@@ -135,9 +143,39 @@ void MergeJournal::recordDevice(Device& device, bool missing) {
   record.id = device.resourceId();
   record.missing = missing;
   record.gatheredFullAttrs = device.gatheredFullAttrs();
+  if (auto* adapter = dynamic_cast<IntController*>(&device)) {
+    if (adapter->alias()) record.adapterAlias = std::make_unique<Alias>(*adapter->alias());
+  } else if (dynamic_cast<PhysicalDisk*>(&device) || dynamic_cast<LogicalDisk*>(&device)) {
+    for (Alias* alias : device.aliases())
+      if (alias) record.aliases.push_back(std::make_unique<Alias>(*alias));
+  }
   if (auto* physical = dynamic_cast<PhysicalDevice*>(&device))
     for (Port* port : physical->ports())
       record.validPortNumbers.push_back(port ? port->iValidPortNumber : 0);
+}
+
+std::vector<std::string> MergeJournal::tagsOf(const std::vector<Device*>& devices) const {
+  std::vector<std::string> tags;
+  for (Device* device : devices)
+    if (device && iDevices.count(device->refId()) != 0) tags.push_back(device->refId());
+  return tags;
+}
+
+void MergeJournal::recordLinks(Device& device) {
+  DeviceRecord& record = iDevices[device.refId()];
+  auto devices = [](const auto& collection) {
+    return std::vector<Device*>(collection.begin(), collection.end());
+  };
+  if (auto* physical = dynamic_cast<PhysicalDisk*>(&device)) {
+    record.links = tagsOf(devices(physical->logicalDisks()));
+  } else if (auto* logical = dynamic_cast<LogicalDisk*>(&device)) {
+    record.links = tagsOf(devices(logical->physicalDisks()));
+    record.controllers = tagsOf(devices(logical->controllers()));
+    if (Controller* primary = logical->primaryController()) record.primary = primary->refId();
+  } else if (auto* adapter = dynamic_cast<IntController*>(&device)) {
+    record.links = tagsOf(devices(adapter->logicalDisks()));
+    record.hosts = adapter->hosts().elements();
+  }
 }
 
 void MergeJournal::retireBuses(Network& network) {
@@ -160,6 +198,7 @@ void MergeJournal::restore(Network& into, DiscoverResults* results) {
   removeNewDevices(into, results);
   restoreConnections(into);
   restoreDevices(into);
+  restoreLinks(into);
   restoreBuses(into, results);
   restoreDrawers(into, results);
 }
@@ -198,7 +237,8 @@ void MergeJournal::restoreConnections(Network& into) {
     auto it = iConnections.find(c->Ref_Id);
     if (it == iConnections.end()) continue;
     const ConnectionRecord& record = it->second;
-    if (record.missing != c->isMissing()) c->setState(record.missing ? kEventMissing : kEventChanged);
+    if (record.missing != c->isMissing())
+      c->setState(record.missing ? kEventMissing : kEventChanged);
     c->iConnState = record.state;
     c->iType = record.type;
     c->iMarked = record.marked;
@@ -217,6 +257,7 @@ void MergeJournal::restoreDevices(Network& into) {
     device->setDeviceState(record.state);
     if (auto* blank = dynamic_cast<Blank*>(device)) blank->setMarks(record.marks);
     device->attributes() = record.attributes;
+    restoreRecords(*device, record);
     for (const auto& [host, values] : record.hostAttributes) {
       if (!hostOfSet(host)) continue;
       try {
@@ -231,6 +272,91 @@ void MergeJournal::restoreDevices(Network& into) {
       const PortSequence& ports = physical->ports();
       for (std::size_t i = 0; i < ports.size() && i < record.validPortNumbers.size(); ++i)
         if (ports[i]) ports[i]->iValidPortNumber = record.validPortNumbers[i];
+    }
+  }
+}
+
+// The records the comparison added go, those it deleted come back, in their order; a record
+// without a host (which the comparison never makes) stays as it is.
+void MergeJournal::restoreRecords(Device& device, const DeviceRecord& record) {
+  if (auto* adapter = dynamic_cast<IntController*>(&device)) {
+    Alias* alias = adapter->alias();
+    if (alias && record.adapterAlias && hostOfSet(record.adapterAlias->iHost)) {
+      alias->iHost = record.adapterAlias->iHost;
+      alias->attributes() = record.adapterAlias->attributes();
+    }
+    return;
+  }
+  auto restore = [&](auto& disk) {
+    for (Host* host : disk.aliasHosts()) disk.removeAlias(host);
+    for (const auto& alias : record.aliases)
+      if (alias->iHost && hostOfSet(alias->iHost)) disk.addAlias(new Alias(*alias));
+  };
+  if (auto* physical = dynamic_cast<PhysicalDisk*>(&device)) restore(*physical);
+  if (auto* logical = dynamic_cast<LogicalDisk*>(&device)) restore(*logical);
+}
+
+// Members of logical disks, their serving adapters, the adapters' logical disks and hosts, and
+// each host's adapters: every link of a recorded object is undone, then the recorded ones are
+// made again in their order (after the resource ids, by which the lists are keyed, are back).
+void MergeJournal::restoreLinks(Network& into) {
+  std::map<std::string, Device*> byTag;
+  for (Device* device : devicesOf(into))
+    if (iDevices.count(device->refId()) != 0) byTag.emplace(device->refId(), device);
+  auto each = [&byTag]<class T>(const std::vector<std::string>& tags, T*, auto&& use) {
+    for (const std::string& tag : tags) {
+      auto it = byTag.find(tag);
+      if (it == byTag.end()) continue;
+      if (auto* found = dynamic_cast<T*>(it->second)) use(found);
+    }
+  };
+  for (const auto& [tag, device] : byTag) {
+    if (auto* physical = dynamic_cast<PhysicalDisk*>(device)) {
+      for (LogicalDisk* l : std::vector<LogicalDisk*>(physical->logicalDisks().elements()))
+        physical->removeLogicalDisk(l);
+    } else if (auto* logical = dynamic_cast<LogicalDisk*>(device)) {
+      for (PhysicalDisk* p : std::vector<PhysicalDisk*>(logical->physicalDisks().elements()))
+        logical->removePhysicalDisk(p);
+      for (Controller* c : std::vector<Controller*>(logical->controllers().elements()))
+        logical->removeController(c);
+    } else if (auto* adapter = dynamic_cast<IntController*>(device)) {
+      for (LogicalDisk* l : std::vector<LogicalDisk*>(adapter->logicalDisks().elements()))
+        adapter->logicalDisks().removeElement(l);
+    }
+  }
+  for (const auto& [host, tags] : iHostControllers) {
+    if (!hostOfSet(host)) continue;
+    for (IntController* adapter : host->controllers()) host->removeController(adapter);
+    each(tags, static_cast<IntController*>(nullptr),
+         [host](IntController* adapter) { host->addController(adapter); });
+  }
+  for (const auto& [tag, device] : byTag) {
+    const DeviceRecord& record = iDevices.at(tag);
+    auto* logical = dynamic_cast<LogicalDisk*>(device);
+    if (logical == nullptr) continue;
+    each(record.links, static_cast<PhysicalDisk*>(nullptr),
+         [logical](PhysicalDisk* member) { logical->addPhysicalDisk(member); });
+    each(record.controllers, static_cast<Controller*>(nullptr),
+         [logical](Controller* adapter) { logical->addController(adapter); });
+    logical->setPrimaryController(nullptr);
+    each({record.primary}, static_cast<Controller*>(nullptr),
+         [logical](Controller* adapter) { logical->setPrimaryController(adapter); });
+  }
+  // The members were linked on both sides in the logical disks' order; each disk takes its own.
+  for (const auto& [tag, device] : byTag) {
+    const DeviceRecord& record = iDevices.at(tag);
+    if (auto* physical = dynamic_cast<PhysicalDisk*>(device)) {
+      for (LogicalDisk* l : std::vector<LogicalDisk*>(physical->logicalDisks().elements()))
+        physical->removeLogicalDisk(l);
+      each(record.links, static_cast<LogicalDisk*>(nullptr),
+           [physical](LogicalDisk* l) { physical->addLogicalDisk(l); });
+    } else if (auto* adapter = dynamic_cast<IntController*>(device)) {
+      each(record.links, static_cast<LogicalDisk*>(nullptr),
+           [adapter](LogicalDisk* l) { adapter->logicalDisks().add(l); });
+      HostColl& hosts = adapter->hosts();
+      for (Host* host : std::vector<Host*>(hosts.elements())) hosts.removeElement(host);
+      for (Host* host : record.hosts)
+        if (hostOfSet(host)) hosts.add(host);
     }
   }
 }

@@ -1,7 +1,8 @@
 #pragma once
 // MergeJournal: what a merge of discovery results may change on the objects the set held when the
-// merge began (marks and states, present or missing, attribute values, the discovery host, the
-// loops, the slots of the enclosures), taken before the merge starts, so that a merge that
+// merge began (marks and states, present or missing, attribute values and per-host records, the
+// discovery host, logical-disk members and serving adapters, each host's adapters, the loops,
+// the slots of the enclosures), taken before the merge starts, so that a merge that
 // fails puts them back and removes what it brought in. Objects are found again by a reference
 // id the journal gives each of them (their Ref_Id, which only a save or a load reads, and which
 // both set afresh), never by a remembered address: the merge deletes objects, a new one may
@@ -16,9 +17,10 @@
 #include <vector>
 
 #include "core/attrcoll.h"
-#include "core/states.h"
 #include "core/devstate.h"
 #include "core/resid.h"
+#include "core/states.h"
+#include "model/alias.h"
 #include "model/fwd.h"
 
 namespace kovra {
@@ -59,6 +61,14 @@ class MergeJournal {
     std::vector<int> validPortNumbers;
     bool missing = false;
     bool gatheredFullAttrs = true;
+    std::vector<std::unique_ptr<Alias>> aliases;  // a disk's per-host records, in order
+    std::unique_ptr<Alias> adapterAlias;          // an adapter's one record
+    // By tag: a physical disk's logical disks, a logical disk's members, an adapter's logical
+    // disks; a logical disk's adapters and its primary one.
+    std::vector<std::string> links;
+    std::vector<std::string> controllers;
+    std::string primary;
+    std::vector<Host*> hosts;  // an adapter's
   };
   struct ConnectionRecord {
     ConnState state;
@@ -86,6 +96,10 @@ class MergeJournal {
   };
 
   void recordDevice(Device& device, bool missing);
+  void recordLinks(Device& device);
+  std::vector<std::string> tagsOf(const std::vector<Device*>& devices) const;
+  void restoreRecords(Device& device, const DeviceRecord& record);
+  void restoreLinks(Network& into);
   void removeNewConnections(Network& into, DiscoverResults* results);
   void removeNewDevices(Network& into, DiscoverResults* results);
   void restoreBuses(Network& into, DiscoverResults* results);
@@ -99,6 +113,7 @@ class MergeJournal {
   std::map<std::string, DeviceRecord> iDevices;
   std::map<std::string, ConnectionRecord> iConnections;
   std::map<std::string, DrawerRecord> iDrawers;
+  std::map<Host*, std::vector<std::string>> iHostControllers;  // each host's adapters, by tag
   std::vector<BusRecord> iBuses;
   std::vector<Bus*> iRetired;  // owned until put back
   std::vector<std::uint32_t> iCounters;

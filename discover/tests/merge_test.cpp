@@ -503,12 +503,65 @@ struct FailurePoint {
   void (*change)(agentsim::Scenario&);
   INotificationId id;
   bool onResults;  // the discovered cables; else every device and cable the set holds
+  const char* watched = nullptr;  // only the set's device of that name, when given
+  std::size_t missingAfter = 1;   // devices missing once the change is merged
 };
 
 void PrintTo(const FailurePoint& point, std::ostream* out) { *out << point.name; }
 
+// Before the merge a host's list of adapters may name a discovered adapter that the set has not
+// taken in (an empty item, no object of the set); a failed merge drops it with the results.
+std::string withoutUnmergedItems(const std::string& bytes) {
+  std::string out;
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    std::size_t end = bytes.find('\n', at);
+    end = end == std::string::npos ? bytes.size() : end + 1;
+    std::string line = bytes.substr(at, end - at);
+    if (line.find("EndOfList,") != std::string::npos) {
+      for (std::size_t empty; (empty = line.find(",,")) != std::string::npos;) line.erase(empty, 1);
+      if (const std::size_t colon = line.find(": ,"); colon != std::string::npos)
+        line.erase(colon + 2, 1);
+    }
+    out += line;
+    at = end;
+  }
+  return out;
+}
+
 // The blank filler of slot 15 taken out.
 void takeABlankOut(agentsim::Scenario& s) { setBay(s, 15, false); }
+
+// The logical disk r5 gains d5 as its fifth member, or loses d4.
+void addAMember(agentsim::Scenario& s) {
+  s.members.push_back(agentsim::Member{*s.resourceByName("r5"), *s.resourceByName("d5"), 5});
+}
+void takeAMemberOut(agentsim::Scenario& s) {
+  const std::size_t d4 = *s.resourceByName("d4");
+  std::erase_if(s.members, [d4](const agentsim::Member& m) { return m.disk == d4; });
+}
+
+// The adapter ssa1 becomes local to 127.0.0.2: both hosts' adapter lists change, and every disk
+// gains a record for the host that now sees it through ssa1.
+void moveTheSecondAdapter(agentsim::Scenario& s) {
+  s.resources[*s.resourceByName("ssa1")].host = s.hosts[0].name;
+}
+
+// The set's devices that a failing row watches.
+std::vector<NetworkResource*> watchedDevices(NetworkImages& set, const char* name) {
+  std::vector<NetworkResource*> all;
+  auto take = [&](const auto& devices) {
+    for (auto* d : devices)
+      if (name == nullptr || resourceKey(d->resourceId()).rid == name) all.push_back(d);
+  };
+  for (Network* n : set.allNetworks()) {
+    take(n->physicalDisks());
+    take(n->logicalDisks());
+    take(n->controllers());
+    take(n->blanks());
+  }
+  return all;
+}
 
 class FailingMergeAt : public FailingMerge, public testing::WithParamInterface<FailurePoint> {};
 
@@ -516,7 +569,9 @@ class FailingMergeAt : public FailingMerge, public testing::WithParamInterface<F
 // was before the merge began; a later merge then takes the change in as usual.
 TEST_P(FailingMergeAt, LeavesTheSetsSavedBytesAsTheyWere) {
   serveFile(GetParam().scenario);
-  openSet({"127.0.0.2"});
+  std::vector<std::string> hosts;
+  for (const agentsim::Host& host : server->scenario().hosts) hosts.push_back(host.address);
+  openSet(hosts);
   ASSERT_NE(discover(), nullptr);
   set->processDiscoverResults();
   server->update(GetParam().change);
@@ -528,11 +583,12 @@ TEST_P(FailingMergeAt, LeavesTheSetsSavedBytesAsTheyWere) {
   if (GetParam().onResults) {
     for (Connection* c : results->iConnections) c->addObserver(failing);
   } else {
-    for (Network* n : set->allNetworks()) {
-      for (Connection* c : n->connections()) c->addObserver(failing);
-      for (PhysicalDisk* d : n->physicalDisks()) d->addObserver(failing);
-      for (Blank* d : n->blanks()) d->addObserver(failing);
-    }
+    if (GetParam().watched == nullptr)
+      for (Network* n : set->allNetworks())
+        for (Connection* c : n->connections()) c->addObserver(failing);
+    const std::vector<NetworkResource*> watched = watchedDevices(*set, GetParam().watched);
+    ASSERT_FALSE(watched.empty());
+    for (NetworkResource* d : watched) d->addObserver(failing);
   }
   const DiscoverLists lists = set->processDiscoverResults();
   ASSERT_TRUE(failed) << "the merge never reached the failure point";
@@ -540,14 +596,14 @@ TEST_P(FailingMergeAt, LeavesTheSetsSavedBytesAsTheyWere) {
   EXPECT_FALSE(set->discoverRunning());
   EXPECT_TRUE(lists.iNewDevices.empty());
   EXPECT_TRUE(lists.iNewConnections.empty());
-  EXPECT_EQ(savedBytes(*set, "after.kls"), before);
+  EXPECT_EQ(savedBytes(*set, "after.kls"), withoutUnmergedItems(before));
 
-  // Both changes take a device away: the next merge marks it missing.
+  // The next merge takes the change in.
   ASSERT_NE(discover(), nullptr);
   set->processDiscoverResults();
   std::size_t missing = 0;
   for (Network* n : set->allNetworks()) missing += n->missingDevices().size();
-  EXPECT_EQ(missing, 1u);
+  EXPECT_EQ(missing, GetParam().missingAfter);
   EXPECT_NE(savedBytes(*set, "merged.kls"), before);
 }
 
@@ -560,7 +616,14 @@ INSTANTIATE_TEST_SUITE_P(
                     FailurePoint{"ABlankOfTheSetGoesMissing", "enclosure.scn", takeABlankOut,
                                  NetworkResource::stateChangedId, false},
                     FailurePoint{"ADiscoveredCableTakesItsKind", "enclosure.scn", takeABlankOut,
-                                 Connection::connTypeChangedId, true}),
+                                 Connection::connTypeChangedId, true},
+                    FailurePoint{"ALogicalDiskGainsAMember", "shared-loop.scn", addAMember,
+                                 NetworkResource::stateChangedId, false, "d5", 0},
+                    FailurePoint{"ALogicalDiskLosesAMember", "shared-loop.scn", takeAMemberOut,
+                                 NetworkResource::stateChangedId, false, "r5", 0},
+                    FailurePoint{"AnAdapterMovesToAnotherHost", "shared-loop.scn",
+                                 moveTheSecondAdapter, NetworkResource::stateChangedId, false,
+                                 "ssa1", 0}),
     [](const testing::TestParamInfo<FailurePoint>& info) { return std::string(info.param.name); });
 
 }  // namespace
