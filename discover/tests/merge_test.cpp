@@ -499,7 +499,7 @@ std::string savedBytes(NetworkImages& set, const std::string& stem) {
 // watches and the notification it fails on.
 struct FailurePoint {
   const char* name;
-  const char* scenario;
+  const char* scenario;  // a file, or the text of one
   void (*change)(agentsim::Scenario&);
   INotificationId id;
   bool onResults;  // the discovered cables; else every device and cable the set holds
@@ -547,6 +547,38 @@ void moveTheSecondAdapter(agentsim::Scenario& s) {
   s.resources[*s.resourceByName("ssa1")].host = s.hosts[0].name;
 }
 
+// Two hosts with a loop each: the networks are compared one after the other.
+const char* const kTwoLoops = R"(host 127.0.0.2
+host 127.0.0.3
+adapter ssa0 host=127.0.0.2
+adapter ssa1 host=127.0.0.3
+attr ssa0 RDE_VPD vpd "SKERRY-RA4 SN100001"
+attr ssa1 RDE_VPD vpd "SKERRY-RA4 SN100002"
+disk d1
+disk d2
+disk d3
+disk d4
+attr d1 RDE_VPD vpd "FJELL-D9100 SN200001"
+attr d2 RDE_VPD vpd "FJELL-D9100 SN200002"
+attr d3 RDE_VPD vpd "FJELL-D9100 SN200003"
+attr d4 RDE_VPD vpd "FJELL-D9100 SN200004"
+attr d4 RDE_SizeInMB uint 9100
+cable ssa0.1 d1.1
+cable d1.2 d2.1
+cable d2.2 ssa0.2
+cable ssa1.1 d3.1
+cable d3.2 d4.1
+cable d4.2 ssa1.2
+)";
+
+// The adapter ssa0 becomes local to 127.0.0.3, and d4 of the other loop grows: the merge fails at
+// d4, once the first network's adapter has changed both hosts' lists.
+void moveTheFirstAdapter(agentsim::Scenario& s) {
+  s.resources[*s.resourceByName("ssa0")].host = s.hosts[1].name;
+  s.resources[*s.resourceByName("d4")].base[agentsim::attributeCode("RDE_SizeInMB").value()] = {
+      agentsim::parseValue("uint", "18200")};
+}
+
 // The set's devices that a failing row watches.
 std::vector<NetworkResource*> watchedDevices(NetworkImages& set, const char* name) {
   std::vector<NetworkResource*> all;
@@ -568,7 +600,11 @@ class FailingMergeAt : public FailingMerge, public testing::WithParamInterface<F
 // A merge that fails part-way leaves every mark, state, value, cable and loop of the set as it
 // was before the merge began; a later merge then takes the change in as usual.
 TEST_P(FailingMergeAt, LeavesTheSetsSavedBytesAsTheyWere) {
-  serveFile(GetParam().scenario);
+  const std::string scenario = GetParam().scenario;
+  if (scenario.find('\n') == std::string::npos)
+    serveFile(scenario);
+  else
+    serve(agentsim::Scenario::parse(scenario));
   std::vector<std::string> hosts;
   for (const agentsim::Host& host : server->scenario().hosts) hosts.push_back(host.address);
   openSet(hosts);
@@ -623,7 +659,10 @@ INSTANTIATE_TEST_SUITE_P(
                                  NetworkResource::stateChangedId, false, "r5", 0},
                     FailurePoint{"AnAdapterMovesToAnotherHost", "shared-loop.scn",
                                  moveTheSecondAdapter, NetworkResource::stateChangedId, false,
-                                 "ssa1", 0}),
+                                 "ssa1", 0},
+                    FailurePoint{"AnAdapterOfAnEarlierNetworkMovesToAnotherHost", kTwoLoops,
+                                 moveTheFirstAdapter, NetworkResource::stateChangedId, false, "d4",
+                                 0}),
     [](const testing::TestParamInfo<FailurePoint>& info) { return std::string(info.param.name); });
 
 }  // namespace
