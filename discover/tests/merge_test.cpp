@@ -484,6 +484,25 @@ TEST_F(FailingMerge, AFailedMergeDropsOnlyItsOwnResult) {
   EXPECT_NE(onlyNetwork(*set), nullptr) << "the set keeps its network";
 }
 
+// The same for the first discovery of an empty set: it fails when the set tells that its networks
+// changed, after its result set has left the queue.
+TEST_F(FailingMerge, AFailedFirstDiscoveryDropsOnlyItsOwnResult) {
+  serveFile("one-loop.scn");
+  openSet({"127.0.0.2"});
+  ASSERT_NE(discover(), nullptr);
+  auto* next = new DiscoverResults();
+  set->add(next);
+  ASSERT_EQ(set->pendingResultCount(), 2u);
+
+  failOn(NetworkImages::networkChangedId);
+  set->addObserver(failing);
+  set->processDiscoverResults();
+  set->removeObserver(failing);
+  ASSERT_TRUE(failed);
+  ASSERT_EQ(set->pendingResultCount(), 1u) << "the next result set is still queued";
+  EXPECT_EQ(set->firstPendingResults(), next);
+}
+
 }  // namespace
 }  // namespace discovertest
 
