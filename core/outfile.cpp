@@ -60,15 +60,24 @@ void OutFile::writeAll(const char* data, std::size_t size) {
 }
 
 void OutFile::endLine(std::string_view text) {
-  const std::size_t start = iPending.size();
-  for (std::size_t from = 0;;) {
-    std::size_t feed = text.find('\n', from);
-    iPending.append(text.substr(from, feed == std::string_view::npos ? feed : feed - from));
+  // One pass: each line is copied with its line end and summed as a reader will see it.
+  for (;;) {
+    const std::size_t feed = text.find('\n');
+    const std::string_view line = text.substr(0, feed);
+    const std::size_t start = iPending.size();
+    iPending.append(line);
     iPending += "\r\n";
+    // A line that begins with neither a blank nor a "c" is neither blank nor a checksum line: it
+    // is summed as it stands (the reader drops only the carriage return added here); any other
+    // goes through the full rules.
+    if (!line.empty() && line.front() != ' ' && line.front() != 'c') {
+      iChecksum.addLine(line);
+    } else {
+      iChecksum.addLines(std::string_view(iPending).substr(start));
+    }
     if (feed == std::string_view::npos) break;
-    from = feed + 1;
+    text.remove_prefix(feed + 1);
   }
-  iChecksum.addLines(std::string_view(iPending).substr(start));
   // A write-through file writes the whole text in one call, so a block reaches the file whole.
   if (!iBuffered || iPending.size() >= kBlockSize) flush();
 }
@@ -79,6 +88,10 @@ void OutFile::flush() {
   pending.swap(iPending);
   // What failed to be written is dropped: a later flush must not write it after other text.
   writeAll(pending.data(), pending.size());
+  // A block file is large and about to be made durable: its blocks start on their way to the disk
+  // while the next ones are made, so the final sync waits for little. Only a hint; any failure
+  // shows in that sync.
+  if (iBuffered) (void)::sync_file_range(iFd, 0, 0, SYNC_FILE_RANGE_WRITE);
   pending.clear();
   iPending.swap(pending);
 }

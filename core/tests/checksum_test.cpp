@@ -8,13 +8,15 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/filetexts.h"
 #include "core/infile.h"
-#include "platform/testing/smallfiles.h"
 #include "core/outfile.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
+#include "platform/strings.h"
+#include "platform/testing/smallfiles.h"
 #include "testfiles.h"
 
 namespace {
@@ -341,5 +343,26 @@ TEST(InFile, AnOpenFileGivesItsStanzaCountAndChecksumWithoutMoving) {
     ADD_FAILURE() << "a changed file passed";
   } catch (const IAccessError& e) {
     EXPECT_EQ(e.text(), kovra::resourceText(kovra::kTextChecksumMismatch));
+  }
+}
+
+TEST(OutFile, TheSumKeptWhileWritingIsTheSumAReaderComputes) {
+  TempFolder dir;
+  const std::vector<std::vector<std::string>> cases = {
+      {"{\nobject_type: Network\niName: net\n}\n", "STANZA_COUNT: 3"},
+      {"", "", "x"},
+      {"   \n \n  \n", "\t\n", "  a"},
+      {"checksum: 12345678\n  checksum: 00000000\ncheck\nc", "checksums"},
+      {"own line end\r\nmid\rdle\r", "a\r", "\r", "\r\r\n"},
+      {std::string(5000, 'x') + "\n" + std::string(4097, 'y')},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const std::string name = dir.file("sum" + std::to_string(i));
+    OutFile out(name, OutFile::Mode::replace, OutFile::Buffering::blocks);
+    out.endLine("");  // every set file opens with a line end, which the reader's sum skips
+    for (const std::string& text : cases[i]) out.endLine(text);
+    out.flush();
+    InFile in(name);
+    EXPECT_EQ(out.checksum().digits(), kovra::toHex(in.computeChecksum())) << "case " << i;
   }
 }
