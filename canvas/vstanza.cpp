@@ -1,4 +1,5 @@
 // The blocks of the device and cable views in the management-set file, and their restore.
+#include <charconv>
 #include <map>
 #include <unordered_map>
 #include <utility>
@@ -189,13 +190,27 @@ ReaderTable& readers() {
   return table;
 }
 
+// Numbers appended as std::to_string and writePoint write them, without a string of their own.
+template <typename Number>
+std::string& appendNumber(std::string& text, Number value) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  return text.append(digits, end);
+}
+
+std::string& appendPoint(std::string& text, std::int32_t x, std::int32_t y) {
+  appendNumber(text.append("("), x).append(",");
+  return appendNumber(text, y).append(")");
+}
+
 std::int32_t asSigned(std::uint32_t value) { return static_cast<std::int32_t>(value); }
 
 // The number after the first `open` of the line, read as strtoul reads it (a written negative
 // number comes back through its two's complement).
-std::int32_t numberAfter(const std::string& line, std::size_t from) {
+std::int32_t numberAfter(std::string_view line, std::size_t from) {
   if (from >= line.size()) return 0;
-  return asSigned(static_cast<std::uint32_t>(std::strtoul(line.c_str() + from, nullptr, 10)));
+  const std::string text(line.substr(from));
+  return asSigned(static_cast<std::uint32_t>(std::strtoul(text.c_str(), nullptr, 10)));
 }
 
 }  // namespace
@@ -265,11 +280,9 @@ std::string unescapeViewText(const std::string& text) {
 void VModelDevice::saveYourself(OutFile& file) {
   std::string text;
   text.reserve(256 + 8 * connections().size());
-  text += "{\nobject_type: ";
-  text += classWord(partType());
-  text += "\nRef_Id: " + refId() + "\n";
-  text += modelKey(partType());
-  text += ' ';
+  text.append("{\nobject_type: ").append(classWord(partType()));
+  text.append("\nRef_Id: ").append(refId()).append("\n");
+  text.append(modelKey(partType())).append(" ");
   PhysicalDevice* model = physicalDevice();
   if (model) text += model->refId();
   text += "\niConnections: ";
@@ -279,9 +292,9 @@ void VModelDevice::saveYourself(OutFile& file) {
   if (drawerView()) text += drawerView()->refId();
   const Point position = bitmap() ? bitmap()->position() : Point{};
   const Size size = bitmap() ? bitmap()->size() : Size{};
-  text += "\niBitmap->position().coord1(): " + std::to_string(position.x);
-  text += "\niBitmap->position().coord2(): " + std::to_string(position.y);
-  text += "\niBitmap->size(): " + writePoint({size.width, size.height});
+  appendNumber(text.append("\niBitmap->position().coord1(): "), position.x);
+  appendNumber(text.append("\niBitmap->position().coord2(): "), position.y);
+  appendPoint(text.append("\niBitmap->size(): "), size.width, size.height);
   text += "\nNetworkRefId: ";
   if (model && model->network()) text += model->network()->refId();
   text += "\niRolledUp: ";
@@ -294,26 +307,26 @@ VDevice* restoreDeviceView(char typeLetter, InFile& file, Canvas& canvas, Networ
                            ViewRefMaps& maps, std::vector<std::string>& refs) {
   const char kind = typeLetter == 'M' ? 'U' : typeLetter;
   const std::uint8_t type = partTypeOf(kind);
-  std::unique_ptr<List<std::string>> lines = file.readObject();
-  if (!isBlockOf(*lines, classWord(type))) {
+  const LineBlock lines = file.readBlock();
+  if (!isBlockOf(lines, classWord(type))) {
     refuseFile(file, std::string("a ") + classWord(type) + " block was expected");
   }
-  const std::string refId = readString(*lines, "Ref_Id:");
-  const std::string modelRef = readString(*lines, modelKey(type));
-  const std::string networkRef = readString(*lines, "NetworkRefId:");
+  const std::string refId = readString(lines, "Ref_Id:");
+  const std::string modelRef = readString(lines, modelKey(type));
+  const std::string networkRef = readString(lines, "NetworkRefId:");
   ModelIndex& index = indexOf(maps, set);
   const auto found = index.devices.find(indexKey(networkRef, kind, modelRef));
   if (found == index.devices.end() || !kindMatches(kind, found->second->whatClassAmI())) {
     refuseFile(file, std::string(classWord(type)) + " " + refId + " shows no device of network " +
                          networkRef + " with Ref_Id " + modelRef);
   }
-  const Point position{asSigned(readUnsigned(*lines, "iBitmap->position().coord1():")),
-                       asSigned(readUnsigned(*lines, "iBitmap->position().coord2():"))};
+  const Point position{asSigned(readUnsigned(lines, "iBitmap->position().coord1():")),
+                       asSigned(readUnsigned(lines, "iBitmap->position().coord2():"))};
   VModelDevice* view = newDeviceView(*found->second, Point{}, canvas, false);
   view->setRefId(refId);
-  view->setRolledUpFlag(readInt(*lines, "iRolledUp:") != 0);
+  view->setRolledUpFlag(readInt(lines, "iRolledUp:") != 0);
   if (view->bitmap()) view->translate(position - view->bitmap()->position(), 0, false);
-  refs.push_back(readString(*lines, "iDrawer:"));
+  refs.push_back(readString(lines, "iDrawer:"));
   return view;
 }
 
@@ -322,16 +335,16 @@ VDevice* restoreDeviceView(char typeLetter, InFile& file, Canvas& canvas, Networ
 void VConnectionView::saveYourself(OutFile& file) {
   std::string text;
   text.reserve(256 + 32 * route().size());
-  text += "{\nobject_type: VConnection\nRef_Id: " + iRefId + "\niConnection: ";
+  text.append("{\nobject_type: VConnection\nRef_Id: ").append(iRefId).append("\niConnection: ");
   if (iConnection) text += iConnection->refId();
   text += "\niStart: ";
   if (iStart) text += iStart->refId();
   text += "\niEnd: ";
   if (iEnd) text += iEnd->refId();
-  text += "\niName: " + escapeViewText(name());
-  text += "\niNotes: " + escapeViewText(notes());
-  text += "\npoints: " + std::to_string(route().size()) + "\n";
-  for (const Point& p : route()) text += "iLine.point: " + writePoint({p.x, p.y}) + "\n";
+  text.append("\niName: ").append(escapeViewText(name()));
+  text.append("\niNotes: ").append(escapeViewText(notes()));
+  appendNumber(text.append("\npoints: "), route().size()).append("\n");
+  for (const Point& p : route()) appendPoint(text.append("iLine.point: "), p.x, p.y).append("\n");
   text += "NetworkRefId: ";
   if (iConnection && iConnection->network()) text += iConnection->network()->refId();
   text += "\niRolledUp: ";
@@ -342,11 +355,11 @@ void VConnectionView::saveYourself(OutFile& file) {
 
 VConnection* restoreConnectionView(InFile& file, Canvas& canvas, NetworkImages& set,
                                    ViewRefMaps& maps, std::vector<std::string>& refs) {
-  std::unique_ptr<List<std::string>> lines = file.readObject();
-  if (!isBlockOf(*lines, "VConnection")) refuseFile(file, "a VConnection block was expected");
-  const std::string refId = readString(*lines, "Ref_Id:");
-  const std::string connectionRef = readString(*lines, "iConnection:");
-  const std::string networkRef = readString(*lines, "NetworkRefId:");
+  const LineBlock lines = file.readBlock();
+  if (!isBlockOf(lines, "VConnection")) refuseFile(file, "a VConnection block was expected");
+  const std::string refId = readString(lines, "Ref_Id:");
+  const std::string connectionRef = readString(lines, "iConnection:");
+  const std::string networkRef = readString(lines, "NetworkRefId:");
   ModelIndex& index = indexOf(maps, set);
   const auto found = index.connections.find(indexKey(networkRef, 'C', connectionRef));
   if (found == index.connections.end()) {
@@ -355,27 +368,25 @@ VConnection* restoreConnectionView(InFile& file, Canvas& canvas, NetworkImages& 
   }
   // The route: the point lines that follow the count, each "(x,y)".
   std::vector<Point> route;
-  const std::uint32_t count = readUnsigned(*lines, "points:");
-  findKeyLine(*lines, "points:", {});
-  lines->next();
-  for (std::uint32_t i = 0; i < count; ++i) {
-    const std::string* line = lines->next();
-    if (!line) break;
-    const std::size_t open = line->find('(');
-    const std::size_t comma = open == std::string::npos ? open : line->find(',', open);
-    if (comma == std::string::npos) break;
-    route.push_back({numberAfter(*line, open + 1), numberAfter(*line, comma + 1)});
+  const std::uint32_t count = readUnsigned(lines, "points:");
+  const std::size_t first = count == 0 ? lines.size() : lines.find("points:") + 1;
+  for (std::size_t at = first; at < lines.size() && route.size() < count; ++at) {
+    const std::string_view line = lines[at];
+    const std::size_t open = line.find('(');
+    const std::size_t comma = open == std::string_view::npos ? open : line.find(',', open);
+    if (comma == std::string_view::npos) break;
+    route.push_back({numberAfter(line, open + 1), numberAfter(line, comma + 1)});
   }
   if (route.size() < 2 || route.size() != count) {
     refuseFile(file, "VConnection " + refId + " has no complete route");
   }
-  refs.push_back(readString(*lines, "iStart:"));
-  refs.push_back(readString(*lines, "iEnd:"));
+  refs.push_back(readString(lines, "iStart:"));
+  refs.push_back(readString(lines, "iEnd:"));
   auto* view = new VConnectionView(found->second, nullptr, nullptr, canvas);
   view->setRefId(refId);
-  view->setRolledUpFlag(readInt(*lines, "iRolledUp:") != 0);
-  view->setName(unescapeViewText(readString(*lines, "iName:")));
-  view->setNotes(unescapeViewText(readString(*lines, "iNotes:")));
+  view->setRolledUpFlag(readInt(lines, "iRolledUp:") != 0);
+  view->setName(unescapeViewText(readString(lines, "iName:")));
+  view->setNotes(unescapeViewText(readString(lines, "iNotes:")));
   view->restoreRoute(std::move(route));
   view->showPortInfo(canvas.managementSet().isLive() ? ViewPreferences::iShowPortInfoLiveMode != 0
                                                      : ViewPreferences::iShowPortInfoPlanMode != 0);
