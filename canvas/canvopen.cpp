@@ -43,19 +43,19 @@ class ViewBlockCheck {
       : iFile(fileName), iStores(rolledUpStore ? 3 : 2) {}
 
   void run() {
-    std::unique_ptr<List<std::string>> block = iFile.readObject();
-    while (!isBlockOf(*block, "VNetwork")) {
-      if (hasKey(*block, "Ref_Id:")) iModelRefs.insert(readString(*block, "Ref_Id:"));
-      block = iFile.readObject();
+    LineBlock block = iFile.readBlock();
+    while (!isBlockOf(block, "VNetwork")) {
+      if (hasKey(block, "Ref_Id:")) iModelRefs.insert(readString(block, "Ref_Id:"));
+      block = iFile.readBlock();
     }
     for (int store = 0; store < iStores; ++store) {
-      if (store > 0) block = iFile.readObject();
-      checkStore(*block);
+      if (store > 0) block = iFile.readBlock();
+      checkStore(block);
     }
   }
 
  private:
-  void checkStore(List<std::string>& store) {
+  void checkStore(const LineBlock& store) {
     if (!isBlockOf(store, "VNetwork")) refuseFile(iFile, "a VNetwork block was expected");
     List<std::string> annotations, connections, bitmaps, enclosures;
     splitList(readIdList(store, "iAnnotations:"), annotations);
@@ -89,18 +89,17 @@ class ViewBlockCheck {
   // The next block must be the one the item announces (its letters, then its Ref_Id); a view of a
   // model object must name one the file holds.
   void expect(const std::string& item, const char* type, const char* modelKey) {
-    std::unique_ptr<List<std::string>> block = iFile.readObject();
+    const LineBlock block = iFile.readBlock();
     std::size_t letters = 0;
     while (letters < item.size() && std::isalpha(static_cast<unsigned char>(item[letters]))) {
       ++letters;
     }
-    if (readString(*block, "Ref_Id:") != item.substr(letters) ||
-        (type && !isBlockOf(*block, type))) {
+    if (readString(block, "Ref_Id:") != item.substr(letters) || (type && !isBlockOf(block, type))) {
       refuseFile(iFile, "the store announced " + item + " but the next block is another one");
     }
     if (!modelKey) return;
     for (const char* key : {modelKey, "NetworkRefId:"}) {
-      const std::string ref = readString(*block, key);
+      const std::string ref = readString(block, key);
       if (!iModelRefs.count(ref)) {
         refuseFile(iFile, std::string(type) + " " + item.substr(letters) + " names " + key + " " +
                               ref + ", which the file does not hold");
