@@ -1,23 +1,33 @@
 // Saving and opening a canvas of 5,000 device views and 3,000 cable views (50 planned networks of
-// two adapters, 98 disks and 60 cables), against the floors of the same bytes: a save against
-// writing them once (floor x2), an open against reading them three times (floor x3). The
-// process's peak memory is reported with each.
+// two adapters, 98 disks and 60 cables), against the floors of the same bytes measured in the same
+// run: a save against writing them once (made durable, with the checksum pass; and written only),
+// an open against reading them three times. The memory each adds at its peak is reported, and the
+// process's peak.
 // bench-deps: canvas
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
-#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <unordered_map>
 
 #include "bench/benchcanvas.h"
+#include "bench/benchfolder.h"
+#include "bench/growth.h"
 #include "canvas/canvas.h"
 #include "canvas/vconnview.h"
 #include "canvas/vdevkind.h"
+#include "core/checksum.h"
 #include "model/connect.h"
 #include "model/intcont.h"
 #include "model/physdisk.h"
@@ -73,10 +83,7 @@ struct LargeCanvas {
 };
 
 const std::string& fileName() {
-  static const std::string name = [] {
-    const char* dir = std::getenv("TMPDIR");
-    return std::string(dir && *dir ? dir : "/tmp") + "/kovra_bench_canvfile.kps";
-  }();
+  static const std::string name = benchfiles::folder() + "/canvas.kps";
   return name;
 }
 
@@ -89,61 +96,160 @@ LargeCanvas& large() {
   return *canvas;
 }
 
-std::string fileBytes() {
-  std::ifstream in(fileName(), std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+std::string fileBytes(const std::string& name) {
+  std::string bytes;
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) std::abort();
+  struct stat info {};
+  if (::fstat(fd, &info) == 0) bytes.reserve(std::size_t(info.st_size));
+  char block[1 << 16];
+  for (ssize_t n; (n = ::read(fd, block, sizeof block)) > 0;) bytes.append(block, std::size_t(n));
+  ::close(fd);
+  return bytes;
 }
 
+// The bytes written once with one call; made durable and summed as the checksum sums them when
+// `durable`, as a save must.
+void writeFloor(const std::string& bytes, const std::string& name, bool durable) {
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size())) std::abort();
+  if (durable) {
+    if (::fsync(fd) != 0) std::abort();
+    FileChecksum sum;
+    sum.addLines(bytes);
+    benchmark::DoNotOptimize(sum.value());
+  }
+  ::close(fd);
+}
+
+// The open's checks write the two checksums to standard output; the bench's output stays readable.
+class QuietOutput {
+ public:
+  QuietOutput() : iSaved(std::cout.rdbuf(iQuiet.rdbuf())) {}
+  ~QuietOutput() { std::cout.rdbuf(iSaved); }
+
+ private:
+  std::ostringstream iQuiet;
+  std::streambuf* iSaved;
+};
+
+double statusMiB(const char* field) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind(field, 0) == 0)
+      return std::strtod(line.c_str() + std::strlen(field), nullptr) / 1024.0;
+  }
+  return 0;
+}
+
+// The process's peak resident memory while `work` runs (the kernel's peak is reset first), and how
+// much of it `work` added to what was resident before.
+struct PeakMiB {
+  double during = 0;
+  double added = 0;
+};
+PeakMiB peakOf(const std::function<void()>& work) {
+  {
+    std::ofstream reset("/proc/self/clear_refs");
+    reset << "5";
+  }
+  const double before = statusMiB("VmRSS:");
+  work();
+  const double during = statusMiB("VmHWM:");
+  return {during, during - before};
+}
+
+// The process's peak resident memory so far.
 void reportPeak(benchmark::State& state) {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   state.counters["peak_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-void BM_SaveCanvas(benchmark::State& state) {
-  LargeCanvas& c = large();
-  const std::string target = fileName() + ".save";
-  for (auto _ : state) c.canvas->save(target);
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fileBytes().size()));
-  std::remove(target.c_str());
-  reportPeak(state);
-}
-
-// The floor of a save: the same bytes written once.
-void BM_WriteBytesOnce(benchmark::State& state) {
-  large();
-  const std::string bytes = fileBytes();
-  const std::string target = fileName() + ".write";
-  for (auto _ : state) {
-    std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  }
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
-  std::remove(target.c_str());
-}
-
-void BM_OpenCanvas(benchmark::State& state) {
-  large();
+std::unique_ptr<Canvas> planReader() {
   std::unique_ptr<Canvas> reader = makeBenchCanvas();
   reader->setFileName(fileName());
   reader->setAppPlanMode(1);
-  for (auto _ : state) reader->open();
+  return reader;
+}
+
+// Each figure the median of several runs, all in one run: the save against its bytes written once
+// (made durable, with the checksum pass: the floor of a safe save; and written only), the open
+// against the bytes read three times; the memory each adds at its peak.
+void BM_SaveAndOpenAgainstFloors(benchmark::State& state) {
+  constexpr int kRuns = 7;
+  LargeCanvas& c = large();
+  const std::string bytes = fileBytes(fileName());
+  const std::string target = benchfiles::folder() + "/saved.kps";
+  const std::string floor = benchfiles::folder() + "/floor.kps";
+  std::unique_ptr<Canvas> reader = planReader();
+  const QuietOutput quiet;
+  // Measured first: later runs reuse what earlier ones freed.
+  const PeakMiB openPeak = peakOf([&] { reader->open(); });
+  const PeakMiB savePeak = peakOf([&] { c.canvas->save(target); });
+  for (auto _ : state) {
+    const double save = benchfiles::medianSeconds(kRuns, [&] { c.canvas->save(target); });
+    const double write = benchfiles::medianSeconds(kRuns, [&] { writeFloor(bytes, floor, false); });
+    const double durable =
+        benchfiles::medianSeconds(kRuns, [&] { writeFloor(bytes, floor, true); });
+    const double open = benchfiles::medianSeconds(kRuns, [&] { reader->open(); });
+    const double readThrice = benchfiles::medianSeconds(kRuns, [&] {
+      for (int i = 0; i < 3; ++i) benchmark::DoNotOptimize(fileBytes(fileName()));
+    });
+    state.counters["save_ms"] = save * 1e3;
+    state.counters["write_ms"] = write * 1e3;
+    state.counters["write_sync_sum_ms"] = durable * 1e3;
+    state.counters["save_ratio"] = save / durable;
+    state.counters["save_ratio_unsynced_floor"] = save / write;
+    state.counters["open_ms"] = open * 1e3;
+    state.counters["read3_ms"] = readThrice * 1e3;
+    state.counters["open_ratio"] = open / readThrice;
+  }
+  state.counters["bytes"] = double(bytes.size());
+  state.counters["open_peak_MiB"] = openPeak.during;
+  state.counters["open_added_MiB"] = openPeak.added;
+  state.counters["save_peak_MiB"] = savePeak.during;
+  state.counters["save_added_MiB"] = savePeak.added;
   state.counters["views"] = static_cast<double>(reader->visibleStore().bitmaps().size());
   state.counters["cables"] = static_cast<double>(reader->visibleStore().connections().size());
   reportPeak(state);
 }
 
-// The floor of an open: the same bytes read three times.
+// The single operations and floors, for profiling one at a time.
+void BM_SaveCanvas(benchmark::State& state) {
+  LargeCanvas& c = large();
+  const std::string target = benchfiles::folder() + "/saved.kps";
+  for (auto _ : state) c.canvas->save(target);
+  state.SetBytesProcessed(state.iterations() *
+                          static_cast<std::int64_t>(fileBytes(fileName()).size()));
+  reportPeak(state);
+}
+
+void BM_WriteBytesOnce(benchmark::State& state) {
+  large();
+  const std::string bytes = fileBytes(fileName());
+  const std::string target = benchfiles::folder() + "/floor.kps";
+  for (auto _ : state) writeFloor(bytes, target, state.range(0) != 0);
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+}
+
+void BM_OpenCanvas(benchmark::State& state) {
+  large();
+  std::unique_ptr<Canvas> reader = planReader();
+  const QuietOutput quiet;
+  for (auto _ : state) reader->open();
+  reportPeak(state);
+}
+
 void BM_ReadBytesThrice(benchmark::State& state) {
   large();
   for (auto _ : state) {
-    for (int i = 0; i < 3; ++i) benchmark::DoNotOptimize(fileBytes());
+    for (int i = 0; i < 3; ++i) benchmark::DoNotOptimize(fileBytes(fileName()));
   }
 }
 
-BENCHMARK(BM_WriteBytesOnce)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveAndOpenAgainstFloors)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_WriteBytesOnce)->ArgName("durable")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveCanvas)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadBytesThrice)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCanvas)->Unit(benchmark::kMillisecond);
