@@ -17,7 +17,6 @@
 #include <functional>
 #include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <unordered_map>
 
@@ -123,14 +122,9 @@ void writeFloor(const std::string& bytes, const std::string& name, bool durable)
 }
 
 // The open's checks write the two checksums to standard output; the bench's output stays readable.
-class QuietOutput {
- public:
-  QuietOutput() : iSaved(std::cout.rdbuf(iQuiet.rdbuf())) {}
-  ~QuietOutput() { std::cout.rdbuf(iSaved); }
-
- private:
-  std::ostringstream iQuiet;
-  std::streambuf* iSaved;
+struct QuietOutput {
+  QuietOutput() { std::cout.setstate(std::ios::failbit); }
+  ~QuietOutput() { std::cout.clear(); }
 };
 
 double statusMiB(const char* field) {
