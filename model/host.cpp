@@ -78,7 +78,8 @@ Host::Host(InFile& file, NetworkImages& netImage, List<std::string>& controllerI
   const std::int32_t ridLength = readInt(block, "iRidLength:");
   readResourceId(iResourceId, readString(block, "iResourceId:"), ridLength);
   iUniqueId = readString(block, "iUniqueId:");
-  if (!netImage.isLive()) iTypeName = readString(block, "iRule:");
+  // The stored rule name in both modes: a live host whose agent is gone keeps its type too.
+  iTypeName = readString(block, "iRule:");
   iDomainName = readString(block, "iDomainName:");
   iShortName = readString(block, "iShortName:");
   iIPAddress = readString(block, "iIPAddress:");

@@ -48,6 +48,16 @@ bool rollUp(const std::vector<Network*>& networks, const NetworkIDCollection& re
   return changed;
 }
 
+// The networks as discovery formed them take their rules and their loops' rules, as a set
+// read from a file does: a discovered set and the same set saved and read back name the same
+// types.
+void identifyRules(const std::vector<Network*>& networks) {
+  for (Network* net : networks) {
+    for (Bus* bus : net->buses()) bus->setRule(true);
+    net->identifyRule();
+  }
+}
+
 }  // namespace
 
 bool NetworkImages::defaultNetworkEmpty(bool countBlanks) const {
@@ -133,6 +143,7 @@ void NetworkImages::firstDiscovery(DiscoverResults& r) {
     iDiscoverLists.iNewNetworks.push_back(iDefaultNetwork);
   addToNetworks(iDefaultNetwork);
   for (Connection* c : r.iConnections) c->updateType();
+  identifyRules(iNetworks);
   dropFirstPending();
   clearChanges();
   if (rollUp(iNetworks, recorded)) notifyObservers(networkChangedId);
@@ -226,6 +237,7 @@ void NetworkImages::mergeResults(DiscoverResults& r) {
     if (wasEmpty && !defaultNetworkEmpty(false))
       iDiscoverLists.iNewNetworks.push_back(iDefaultNetwork);
     fixupNetworkNames(recorded);
+    identifyRules(iNetworks);
   } catch (...) {
     undo();
     throw;

@@ -398,6 +398,8 @@ void NetworkImages::loadHosts(InFile& file, List<std::string>& refs, List<RefMap
       throw IAccessError(e);
     }
     takePending(refs, host->refId(), "host", file, iLoadStanzaCount);
+    // The host's type as the file records it; a name no rule has leaves it untyped.
+    host->setRule(false);
     hostMap.append(RefMap<Host*>{host.get(), controllerRefs});
     if (iHosts.add(host.get())) {
       host.release();
