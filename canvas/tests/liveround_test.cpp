@@ -1,0 +1,178 @@
+// A live set discovered from the simulated agent and drawn, saved, opened live in a new canvas
+// and saved again: the same bytes, but for the save time and the checksum that covers it.
+// clang-format off
+// The agent's wire types name a member "slots": they come before Qt's keyword macros.
+#include "discover/tests/simfixture.h"
+// clang-format on
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "canvas/tests/canvastest.h"
+#include "canvas/viewprefs.h"
+#include "events/eventlog.h"
+#include "platform/testing/testtools.h"
+
+namespace kovra::test {
+namespace {
+
+// The program-wide preferences an open takes from its file, put back afterwards.
+class KeepPreferences {
+ public:
+  ~KeepPreferences() {
+    using P = ViewPreferences;
+    P::iMSDefaultDiskType = iDisk;
+    P::iMSDefaultAdapterType = iAdapter;
+    P::iMSDefaultDrawerType = iDrawer;
+    P::iMSDrawerPopulateWithDisks = iPopulate;
+    P::iMSDefaultCableType = iCable;
+    P::iMSDefaultBoxColor = iColor;
+    P::iAdapterViewPreferencesLiveMode = iAdapterLive;
+    P::iDiskViewPreferencesLiveMode = iDiskLive;
+    P::iDrawerViewPreferencesLiveMode = iDrawerLive;
+    P::iShowPortInfoLiveMode = iPortInfoLive;
+  }
+
+ private:
+  using P = ViewPreferences;
+  std::string iDisk = P::iMSDefaultDiskType, iAdapter = P::iMSDefaultAdapterType,
+              iDrawer = P::iMSDefaultDrawerType;
+  int iPopulate = P::iMSDrawerPopulateWithDisks;
+  std::string iCable = P::iMSDefaultCableType, iColor = P::iMSDefaultBoxColor;
+  StringColl iAdapterLive = P::iAdapterViewPreferencesLiveMode,
+             iDiskLive = P::iDiskViewPreferencesLiveMode,
+             iDrawerLive = P::iDrawerViewPreferencesLiveMode;
+  int iPortInfoLive = P::iShowPortInfoLiveMode;
+};
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// A saved file as lines: the save time and the checksum digits masked, and the event log left
+// out (the open adds its own entry to the log it restores).
+std::vector<std::string> comparable(const std::string& fileName) {
+  std::vector<std::string> kept;
+  bool inLog = false;
+  for (std::string line : linesOf(readWhole(fileName))) {
+    if (line.find("object_type: EventLog") != std::string::npos) inLog = true;
+    if (inLog) {
+      if (line.starts_with("}")) inLog = false;
+      continue;
+    }
+    if (line.find("checksum: ") != std::string::npos) line = "checksum: <digits>";
+    if (line.starts_with("iLastSaveTime: ")) line = "iLastSaveTime: <time>";
+    kept.push_back(line);
+  }
+  return kept;
+}
+
+// The first line where two files part, with its number; empty when they are the same.
+std::string firstDifference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  for (std::size_t i = 0; i < a.size() || i < b.size(); ++i) {
+    const std::string lineA = i < a.size() ? a[i] : "<end>";
+    const std::string lineB = i < b.size() ? b[i] : "<end>";
+    if (lineA != lineB)
+      return "line " + std::to_string(i + 1) + ": \"" + lineA + "\" / \"" + lineB + "\"";
+  }
+  return std::string();
+}
+
+struct LiveScenario {
+  const char* file;
+  std::vector<std::string> hosts;
+};
+
+class LiveRoundTrip : public CanvasFixture, public testing::WithParamInterface<LiveScenario> {
+ protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(agentsim::ensureRpcbind()) << "rpcbind is needed"; }
+  void SetUp() override {
+    useShippedRules();
+    setRpcTimeoutBase(5);
+    setRpcTimeout(0);
+    eventLog::instance().clear();
+    agentsim::ServerOptions options;
+    options.registerWithRpcbind = true;
+    server = std::make_unique<agentsim::Server>(
+        agentsim::Scenario::load(discovertest::scenarioPath(GetParam().file)), options);
+    server->start();
+    canvas->setMode(CM_Live);
+    openSet(800, 600);
+    for (const std::string& host : GetParam().hosts)
+      ASSERT_NE(canvas->managementSet().addHost(host), nullptr) << host;
+  }
+  void TearDown() override {
+    canvas->managementSet().waitForDiscovery();
+    if (reader) reader->managementSet().waitForDiscovery();
+    reader.reset();
+    canvas.reset();
+    server.reset();
+    setRpcTimeoutBase(30);
+    eventLog::instance().clear();
+  }
+
+  // A new live canvas over the shipped rules with the file opened in it.
+  void openLive(const std::string& fileName) {
+    static RuleSet shipped(std::string(KOVRA_SOURCE_DIR) + "/resources/kovra.rul");
+    reader = std::make_unique<Canvas>(14, nullptr, nullptr, nullptr, &shipped);
+    reader->setQuestionHandler([](int, int) { return true; });
+    reader->viewPort().resize(800, 600);
+    reader->setFileName(fileName);
+    reader->setAppPlanMode(0);
+    reader->open();
+  }
+
+  std::unique_ptr<agentsim::Server> server;
+  std::unique_ptr<Canvas> reader;
+  KeepPreferences keep;
+};
+
+TEST_P(LiveRoundTrip, ADiscoveredSetSavesOpensLiveAndSavesToTheSameBytes) {
+  NetworkImages& set = canvas->managementSet();
+  set.discover(true, false);
+  set.waitForDiscovery();
+  ASSERT_NE(set.firstPendingResults(), nullptr);
+  canvas->processDiscover();
+  ASSERT_FALSE(canvas->visibleStore().bitmaps().empty());
+  const std::string first = tempName("live.kls");
+  canvas->save(first);
+  const std::string saved = readWhole(first);
+  for (const char* line : {"iRule: StorageHost\r\n", "iRule: Loop\r\n", "object_type: VNetwork"})
+    EXPECT_NE(saved.find(line), std::string::npos) << line;
+
+  // The agent keeps answering while the file is opened: a live open asks every host's agent,
+  // and a host whose agent is gone is opened missing.
+  openLive(first);
+  EXPECT_EQ(reader->openCase(), 2);
+  EXPECT_EQ(reader->visibleStore().bitmaps().size(), canvas->visibleStore().bitmaps().size());
+  EXPECT_EQ(reader->visibleStore().connections().size(),
+            canvas->visibleStore().connections().size());
+  const std::string second = tempName("live-again.kls");
+  reader->save(second);
+  EXPECT_EQ(firstDifference(comparable(first), comparable(second)), "");
+
+  // Opened and saved once more, still the same.
+  const std::string third = tempName("live-third.kls");
+  openLive(second);
+  reader->save(third);
+  EXPECT_EQ(firstDifference(comparable(second), comparable(third)), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachScenario, LiveRoundTrip,
+    testing::Values(LiveScenario{"one-loop.scn", {"127.0.0.2"}},
+                    LiveScenario{"shared-loop.scn", {"127.0.0.2", "127.0.0.3"}},
+                    LiveScenario{"enclosure.scn", {"127.0.0.2"}}),
+    [](const testing::TestParamInfo<LiveScenario>& info) {
+      return discovertest::scenarioName(info.param.file);
+    });
+
+}  // namespace
+}  // namespace kovra::test
