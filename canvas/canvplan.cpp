@@ -1,9 +1,11 @@
 // Planned devices, the pop-up menus opened on the drawing and the commands they send back.
 #include <QMenu>
 #include <algorithm>
+#include <map>
 
 #include "canvas/canvas.h"
 #include "canvas/vdevkind.h"
+#include "canvas/vdrawer.h"
 #include "canvas/viewprefs.h"
 #include "model/intcont.h"
 #include "model/physdisk.h"
@@ -29,13 +31,30 @@ std::vector<MenuEntry> entriesOf(int menuId) {
     case 703:
       return {{720, 14711}, {735, 14718}, {740, 14712}};
     case 706:
+      return {{720, 14711}, {736, 7060}, {740, 14712}};
     case 707:
+      return {{720, 14711}, {737, 14720}, {740, 14712}};
     case 717:
       return {{720, 14711}, {736, 7060}, {737, 14720}, {740, 14712}};
     case 810:
       return {{830, 14713}, {840, 14714}, {850, 14715}};
     default:
       return {};
+  }
+}
+
+// The enclosure menus' two rows per slot, 1 to 16: a new blank into the slot, the device out of
+// it. The enclosure views relabel and trim them to their own slots.
+void addSlotRows(PopupMenu& menu) {
+  constexpr int kSlotText = 15573;
+  constexpr int kAddBlankText = 7062;
+  constexpr int kRemoveText = 7063;
+  for (auto [first, title] : {std::pair{VDrawer::kAddBlankCommand, kAddBlankText},
+                              std::pair{VDrawer::kRemoveCommand, kRemoveText}}) {
+    const std::string submenu = resourceText(title);
+    for (int n = 1; n <= VDrawer::kMenuSlots; ++n) {
+      menu.items.push_back({first + n, resourceText(kSlotText) + std::to_string(n), true, submenu});
+    }
   }
 }
 
@@ -70,6 +89,7 @@ PopupMenu menuFromResource(int menuId, Point at) {
   menu.windowId = menuId;
   menu.at = at;
   for (const MenuEntry& e : entriesOf(menuId)) menu.items.push_back({e.id, resourceText(e.text)});
+  if (menuId == 706 || menuId == 707 || menuId == 717) addSlotRows(menu);
   return menu;
 }
 
@@ -80,8 +100,15 @@ void Canvas::runMenu(const PopupMenu& menu) {
   } else {
     QMenu qmenu(iDrawingArea);
     qmenu.setProperty("windowId", menu.windowId);
+    std::map<std::string, QMenu*> submenus;
     for (const PopupMenuItem& item : menu.items) {
-      QAction* action = qmenu.addAction(QString::fromStdString(item.text));
+      QMenu* into = &qmenu;
+      if (!item.submenu.empty()) {
+        QMenu*& sub = submenus[item.submenu];
+        if (!sub) sub = qmenu.addMenu(QString::fromStdString(item.submenu));
+        into = sub;
+      }
+      QAction* action = into->addAction(QString::fromStdString(item.text));
       action->setData(item.id);
       action->setEnabled(item.enabled);
     }

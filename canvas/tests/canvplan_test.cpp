@@ -247,6 +247,114 @@ TEST_F(PlanCanvas, APlannedBlankGoesIntoAFreeSlotOrLeavesNothingBehind) {
   EXPECT_EQ(disk->drawerView(), nullptr);
 }
 
+// The drawer's own menu, opened with the right button on the selected drawer: one row pair per
+// slot labelled with what it holds, enabled as the drawer allows; its commands act on the drawer.
+TEST_F(PlanCanvas, TheDrawerMenuListsItsSlotsAndItsCommandsActOnTheDrawer) {
+  VDrawer* drawer = placeDrawer({300, 260});
+  VModelDevice* disk = diskIntoSlot(drawer, 3);
+  ASSERT_NE(disk, nullptr);
+  canvas->setToolMode(TM_Select);
+  canvas->select(drawer);
+  const std::string uid = disk->physicalDevice()->uniqueId();
+  auto openMenu = [&](Point at, std::deque<int> pick) {
+    menus.clear();
+    choices = std::move(pick);
+    click(at, Qt::RightButton);
+    EXPECT_EQ(menus.size(), 1u);
+    return menus.empty() ? PopupMenu{} : menus[0];
+  };
+
+  PopupMenu menu = openMenu(drawer->center(), {0});
+  EXPECT_EQ(menu.windowId, 706);
+  struct Row {
+    int id;
+    std::string text;
+    bool enabled;
+  };
+  const std::vector<Row> rows = {
+      {VDrawer::kAddBlankCommand + 3, drawer->slotLabel(3) + ": " + uid, false},
+      {VDrawer::kRemoveCommand + 3, drawer->slotLabel(3) + ": " + uid, true},
+      {VDrawer::kAddBlankCommand + 4, drawer->slotLabel(4) + ": ", true},
+      {VDrawer::kRemoveCommand + 4, drawer->slotLabel(4) + ": ", false},
+      {VDrawer::kSplitCommand, resourceText(7060), true},
+      {VDrawer::kDeleteCommand, resourceText(14712), true},
+  };
+  for (const Row& row : rows) {
+    const PopupMenuItem* item = menu.item(row.id);
+    ASSERT_NE(item, nullptr) << row.id;
+    EXPECT_EQ(item->text, row.text) << row.id;
+    EXPECT_EQ(item->enabled, row.enabled) << row.id;
+  }
+  EXPECT_EQ(menu.items.size(), 3u + 2 * 16);
+  EXPECT_EQ(menu.item(737), nullptr);
+
+  // A blank into slot 4, the disk out of slot 3, then split: each through the menu.
+  openMenu(drawer->center(), {VDrawer::kAddBlankCommand + 4});
+  ASSERT_NE(drawer->deviceInSlot(4), nullptr);
+  EXPECT_EQ(drawer->deviceInSlot(4)->partType(), PT_VBlank);
+  EXPECT_EQ(modelCounts().blanks, 1u);
+  canvas->select(drawer);
+  openMenu(drawer->center(), {VDrawer::kRemoveCommand + 3});
+  EXPECT_EQ(disk->drawerView(), nullptr);
+  canvas->select(drawer);
+  openMenu(drawer->center(), {VDrawer::kSplitCommand});
+  ASSERT_TRUE(drawer->isSplitIntoQuads());
+
+  // A quadrant's menu lists only its own slots, and joins the drawer again.
+  VQuad* quad = drawer->quads()[3];
+  canvas->select(quad);
+  menu = openMenu(quad->center(), {737});
+  EXPECT_EQ(menu.windowId, 707);
+  std::set<int> listed;
+  for (const PopupMenuItem& item : menu.items)
+    if (item.id > VDrawer::kAddBlankCommand && item.id <= VDrawer::kAddBlankCommand + 16)
+      listed.insert(item.id - VDrawer::kAddBlankCommand);
+  const std::vector<int> own = quad->slotNumbers();
+  EXPECT_EQ(listed, std::set<int>(own.begin(), own.end()));
+  EXPECT_FALSE(drawer->isSplitIntoQuads());
+}
+
+// Two drawers selected: the menu lists every slot row as it is, and a slot command reaches the
+// selected drawers.
+TEST_F(PlanCanvas, TheMenuOfSeveralDrawersListsEverySlotRow) {
+  VDrawer* left = placeDrawer({200, 260});
+  VDrawer* right = placeDrawer({600, 260});
+  canvas->setToolMode(TM_Select);
+  canvas->select(left);
+  canvas->addToSelection(right);
+  menus.clear();
+  choices = {VDrawer::kAddBlankCommand + 2};
+  click(left->center(), Qt::RightButton);
+  ASSERT_EQ(menus.size(), 1u);
+  EXPECT_EQ(menus[0].windowId, 706);
+  for (int n = 1; n <= 16; ++n) {
+    for (int first : {VDrawer::kAddBlankCommand, VDrawer::kRemoveCommand}) {
+      const PopupMenuItem* item = menus[0].item(first + n);
+      ASSERT_NE(item, nullptr) << first + n;
+      EXPECT_EQ(item->text, resourceText(15573) + std::to_string(n));
+      EXPECT_TRUE(item->enabled);
+    }
+  }
+  // One new blank, taken by one of the drawers.
+  EXPECT_EQ(modelCounts().blanks, 1u);
+  const VDevice* inLeft = left->deviceInSlot(2);
+  const VDevice* inRight = right->deviceInSlot(2);
+  EXPECT_TRUE((inLeft && inLeft->partType() == PT_VBlank) !=
+              (inRight && inRight->partType() == PT_VBlank));
+
+  menus.clear();
+  canvas->select(left);
+  canvas->addToSelection(right);
+  choices = {VDrawer::kRemoveCommand + 2};
+  click(right->center(), Qt::RightButton);
+  ASSERT_EQ(menus.size(), 1u);
+  EXPECT_EQ(modelCounts().blanks, 0u);
+  for (const VDrawer* d : {left, right}) {
+    const VDevice* v = d->deviceInSlot(2);
+    EXPECT_TRUE(!v || v->partType() != PT_VBlank);
+  }
+}
+
 // Two adapters, a drawer with disks in two slots and two loose disks, placed with the tools and
 // cabled port to port: adapter to drawer port J1, and a chain from drawer port J2 through both
 // loose disks to the other adapter. The resilient cable the drawer made between its slots 4 and 5
@@ -315,6 +423,63 @@ TEST_F(PlanCanvas, WhatIsDrawnIsExactlyWhatTheModelHolds) {
   for (VModelDevice* v : {s4, d1, d2}) EXPECT_EQ(v->network(), a2->network());
   EXPECT_NE(a1->network(), a2->network());
   EXPECT_EQ(emptyEnd->network(), a1->network());
+}
+
+// Highlighting a network marks its device and cable views and the drawer holding its disks, and
+// nothing else; highlighting nothing clears every mark.
+TEST_F(PlanCanvas, HighlightingANetworkMarksItsViewsAndItsDrawerOnly) {
+  VDrawer* drawer = placeDrawer({400, 300});
+  VModelDevice* s4 = diskIntoSlot(drawer, 4);
+  VModelDevice* s5 = diskIntoSlot(drawer, 5);
+  VModelDevice* a = place(TM_AddAdapter, {100, 80});
+  VModelDevice* d = place(TM_AddDisk, {100, 480});
+  cable(*a, 1, *d, 0);
+  canvas->setToolMode(TM_Select);
+  ASSERT_NE(s4, nullptr);
+  ASSERT_NE(s5, nullptr);
+  ASSERT_NE(s4->network(), a->network());
+  auto marked = [](const part* p) {
+    if (auto* v = dynamic_cast<const VDevice*>(p)) return v->isSelected();
+    if (auto* v = dynamic_cast<const VEnclosureView*>(p)) return v->isSelected();
+    if (auto* v = dynamic_cast<const VConnectionView*>(p)) return v->isSelected();
+    return false;
+  };
+  // Every view of the three stores that shows a selection mark.
+  auto allMarked = [&] {
+    std::set<const part*> found;
+    for (const VNetwork* store :
+         {&canvas->visibleStore(), &canvas->rolledUpStore(), &canvas->hiddenStore()}) {
+      for (const PartCollection* views :
+           {&store->bitmaps(), &store->enclosures(), &store->connections()}) {
+        for (const part* p : *views)
+          if (marked(p)) found.insert(p);
+      }
+    }
+    return found;
+  };
+  const part* cableView = canvas->visibleStore().connections().front();
+  std::set<const part*> withQuads(drawer->quads().begin(), drawer->quads().end());
+  withQuads.insert(drawer);
+
+  struct Case {
+    const char* what;
+    std::vector<Network*> networks;
+    std::set<const part*> selected;
+    std::set<const part*> marked;
+  };
+  const std::vector<Case> cases = {
+      {"the adapter's network", {a->network()}, {a, d, cableView}, {a, d, cableView}},
+      // Disks in a drawer shown whole are rolled up into it: the drawer stands for them (its
+      // quadrants show the mark with it).
+      {"the drawer's disks' network", {s4->network()}, {drawer}, withQuads},
+      {"nothing", {}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    canvas->highlightNetworks(c.networks);
+    EXPECT_EQ(allMarked(), c.marked) << c.what;
+    const PartCollection selected = canvas->selection().selectedParts();
+    EXPECT_EQ(std::set<const part*>(selected.begin(), selected.end()), c.selected) << c.what;
+  }
 }
 
 // Refusals: each shows its message and leaves the model as it was.
