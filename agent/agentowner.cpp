@@ -8,6 +8,7 @@ namespace kovra {
 
 namespace {
 thread_local int discoveryScopeDepth = 0;
+thread_local AgentEventHold* eventHold = nullptr;
 }  // namespace
 
 DiscoveryCallScope::DiscoveryCallScope() { ++discoveryScopeDepth; }
@@ -30,7 +31,24 @@ void setAgentEventSink(AgentEventSink newSink) {
   sink() = std::move(newSink);
 }
 
+AgentEventHold::AgentEventHold() : iOuter(eventHold) { eventHold = this; }
+AgentEventHold::~AgentEventHold() { eventHold = iOuter; }
+
+std::vector<AgentEventHold::Entry> AgentEventHold::take() {
+  std::vector<Entry> out;
+  out.swap(iEntries);
+  return out;
+}
+
+void AgentEventHold::replay(const std::vector<Entry>& entries) {
+  for (const auto& [type, text] : entries) logAgentEvent(type, text);
+}
+
 void logAgentEvent(std::uint32_t type, const std::string& text) {
+  if (eventHold != nullptr) {
+    eventHold->iEntries.emplace_back(type, text);
+    return;
+  }
   AgentEventSink current;
   {
     std::lock_guard<std::mutex> guard(sinkLock());

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace kovra {
 
@@ -49,5 +51,25 @@ class DiscoveryCallScope {
 using AgentEventSink = std::function<void(std::uint32_t type, const std::string& text)>;
 void setAgentEventSink(AgentEventSink sink);  // an empty sink restores the trace
 void logAgentEvent(std::uint32_t type, const std::string& text);
+
+// Holds back the event-log entries of the agent calls made on the current thread while alive,
+// for a thread that calls on another's behalf: that thread hands them to the log (replay) where
+// it would have made the calls itself, so the log keeps its order.
+class AgentEventHold {
+ public:
+  using Entry = std::pair<std::uint32_t, std::string>;
+  AgentEventHold();
+  ~AgentEventHold();
+  AgentEventHold(const AgentEventHold&) = delete;
+  AgentEventHold& operator=(const AgentEventHold&) = delete;
+  // The entries held so far, taken out.
+  std::vector<Entry> take();
+  static void replay(const std::vector<Entry>& entries);
+
+ private:
+  friend void logAgentEvent(std::uint32_t type, const std::string& text);
+  std::vector<Entry> iEntries;
+  AgentEventHold* iOuter;
+};
 
 }  // namespace kovra

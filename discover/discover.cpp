@@ -5,6 +5,7 @@
 
 #include "agent/llaccess.h"
 #include "core/attrvocab.h"
+#include "discover/ahead.h"
 #include "discover/discres.h"
 #include "discover/dislog.h"
 #include "model/bus.h"
@@ -22,6 +23,11 @@ namespace {
 
 const char* const kMelting = "CLIBDISCOVER: AAAHHHHH. I'm meeeeeelllltttting";
 constexpr std::size_t kWalkReportStep = 25;
+constexpr std::uint32_t kAdapterType = 3;
+// How far the walk asks ahead: the first resources of its queue, and at most this many answers
+// waiting to be taken.
+constexpr std::size_t kAheadScan = 24;
+constexpr std::size_t kAheadWaiting = 64;
 
 // The tolerated failure of a walk: the agent knows no such device (8) for a resource of minor
 // type 2, the link of another host's adapter.
@@ -77,6 +83,14 @@ void DiscoverController::discover(const HostRefColl& hosts) {
 
   listResources();
 
+  // The listings asked ahead end with the walk and the comparison of loops, however they end.
+  auto ahead = std::make_unique<ListingsAhead>();
+  struct AheadScope {
+    DiscoverController& c;
+    ~AheadScope() { c.iAhead = nullptr; }
+  } aheadScope{*this};
+  iAhead = ahead.get();
+
   while (!iResults->iUDL.empty()) {
     if (fullKillCheck()) return;
     NetworkResource* resource;
@@ -84,12 +98,13 @@ void DiscoverController::discover(const HostRefColl& hosts) {
       std::lock_guard<std::recursive_mutex> lock(iResults->iLock);
       resource = iResults->iUDL.takeFirst();
     }
+    askAhead();
     getHostLabel(*resource);
     std::unique_ptr<PrimaryConnList> list;
     if (!resource->isMarked()) {
       Host* host = resource->discoverHost();
       try {
-        list = host->agentAccess().listPrimaryConnectedAny(resource->resourceId());
+        list = listingOf(*host, resource->resourceId());
       } catch (const IException& e) {
         if (!isHostAdapterLink(*resource, e)) {
           logEvent(discoveryErrorEvent, resourceText(12065) + nameOf(*host));
@@ -123,6 +138,8 @@ void DiscoverController::discover(const HostRefColl& hosts) {
     ITrace::write("CLIBDISCOVER: Resolving the unknown's threw");
   }
   ITrace::write("CLIBDISCOVER: Resolving unknowns complete");
+  iAhead = nullptr;
+  ahead.reset();
 
   if (fullKillCheck()) return;
   {
@@ -146,6 +163,26 @@ void DiscoverController::discover(const HostRefColl& hosts) {
   iNetworkImages.add(done);
   auto complete = std::make_unique<Progress>(PK_DiscoverComplete);
   report(*complete);
+}
+
+std::unique_ptr<PrimaryConnList> DiscoverController::listingOf(Host& host,
+                                                             const ResourceId& resource) {
+  std::unique_ptr<PrimaryConnList> list;
+  if (iAhead != nullptr && iAhead->take(host.agentAccess(), resource, list)) return list;
+  return host.agentAccess().listPrimaryConnectedAny(resource);
+}
+
+void DiscoverController::askAhead() {
+  if (iAhead == nullptr || iAhead->waiting() >= kAheadWaiting) return;
+  std::lock_guard<std::recursive_mutex> lock(iResults->iLock);
+  std::size_t looked = 0;
+  for (NetworkResource* next : iResults->iUDL) {
+    if (++looked > kAheadScan) break;
+    // An adapter's host may change when the walk reaches it (its host label): asked then.
+    const ResourceId& id = next->resourceId();
+    if (next->isMarked() || (id.MajorType == kAdapterType && id.MinorType != 2)) continue;
+    if (Host* host = next->discoverHost()) iAhead->ask(host->agentAccess(), next->resourceId());
+  }
 }
 
 bool DiscoverController::earlyKillCheck(DiscoverResults*& results) {

@@ -31,6 +31,7 @@
 
 namespace kovra {
 
+class ListingsAhead;
 class ResourceAttrs;
 class ResourceAttrsColl;
 struct Progress;
@@ -163,6 +164,10 @@ class DiscoverController {
   friend class HostProbeTask;
   class Worker;
 
+  // The host's listing of the resource: the one asked ahead when there is one, else asked now.
+  std::unique_ptr<PrimaryConnList> listingOf(Host& host, const ResourceId& resource);
+  // Asks ahead for the listings of the next resources the walk will take.
+  void askAhead();
   // Sends one report through the management set's funnel.
   void report(Progress& progress);
   bool earlyKillCheck(DiscoverResults*& results);
@@ -193,6 +198,7 @@ class DiscoverController {
                    PhysicalDevice& far, const NetworkResource* loop) const;
 
   std::atomic<int> iKill{0};
+  ListingsAhead* iAhead = nullptr;  // during the walk and the comparison of loops
   NetworkImages& iNetworkImages;
   DiscoverResults* iResults = nullptr;
   std::uint16_t iMaxWorkers = 0;

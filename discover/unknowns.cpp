@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "agent/llaccess.h"
+#include "discover/ahead.h"
 #include "discover/discover.h"
 #include "discover/discres.h"
 #include "model/bus.h"
@@ -33,7 +34,7 @@ std::vector<DiscoverController::ConnectionSequence> DiscoverController::busSeque
   for (Host* host : hosts) {
     std::unique_ptr<PrimaryConnList> list;
     try {
-      list = host->agentAccess().listPrimaryConnectedAny(bus.resourceId());
+      list = listingOf(*host, bus.resourceId());
     } catch (const IAccessError&) {
       continue;
     }
@@ -154,6 +155,10 @@ void DiscoverController::resolveUnknowns() {
     }
   } cleanup{resolved, r};
 
+  // Every host's view of every loop is asked at once; the comparison takes them in its order.
+  if (iAhead != nullptr)
+    for (Bus* loop : loops)
+      for (Host* host : hosts) iAhead->ask(host->agentAccess(), loop->resourceId());
   for (Bus* loop : loops) {
     // Declared in this order so that the sequence lists go before the lists they read.
     std::vector<std::unique_ptr<PrimaryConnList>> connLists;

@@ -1,0 +1,74 @@
+#pragma once
+// ListingsAhead: primary-connection listings asked of the agents ahead of the discovery thread,
+// on threads of its own (at most eight calls in flight), so that the walk and the comparison of
+// loops do not wait for one round trip after another. Each is the very call the discovery thread
+// would make (the same facade and resource, attempts, time-outs and kill rule); the agent's
+// event-log entries of the call are held back and written when the discovery thread takes the
+// answer, and a failure reaches it then, so the log and the run read as if it had called itself.
+// Only the program's own facades are asked ahead (a test's stand-in answers in its own order).
+//
+// Threads: ask and take on the discovery thread only; the destructor waits for every call in
+// flight and drops the ones not begun, so nothing asked outlives the facades of the run.
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "core/resid.h"
+
+namespace kovra {
+
+class LLAccess;
+class PrimaryConnList;
+
+class ListingsAhead {
+ public:
+  static constexpr std::size_t kThreads = 8;
+
+  ListingsAhead() = default;
+  ~ListingsAhead();
+  ListingsAhead(const ListingsAhead&) = delete;
+  ListingsAhead& operator=(const ListingsAhead&) = delete;
+
+  // Asks the agent behind the facade for the resource's listing unless it is asked already (in
+  // flight, or answered and not taken yet).
+  void ask(LLAccess& agent, const ResourceId& resource);
+  // False when the listing was not asked ahead. Else it is taken out (waiting while it is in
+  // flight): its held log entries are written, then its failure raised or its list given.
+  bool take(LLAccess& agent, const ResourceId& resource, std::unique_ptr<PrimaryConnList>& list);
+  // Listings asked and not taken yet.
+  std::size_t waiting() const;
+
+ private:
+  using Key = std::tuple<LLAccess*, std::uint32_t, std::uint32_t, std::int32_t, std::string>;
+  struct Slot {
+    bool answered = false;
+    std::unique_ptr<PrimaryConnList> list;
+    std::exception_ptr failure;
+    std::vector<std::pair<std::uint32_t, std::string>> events;
+  };
+  static Key keyOf(LLAccess& agent, const ResourceId& resource);
+  void run();
+
+  mutable std::mutex iLock;
+  std::condition_variable iWork;      // a listing is asked or the threads end
+  std::condition_variable iAnswered;  // a listing the discovery thread waits for came back
+  std::map<Key, Slot> iSlots;
+  std::deque<Key> iQueue;
+  std::vector<std::thread> iThreads;
+  std::size_t iIdle = 0;
+  bool iWaiting = false;  // the discovery thread waits in take
+  bool iEnding = false;
+};
+
+}  // namespace kovra

@@ -1,0 +1,131 @@
+// Listings asked of the agents ahead of the discovery thread: the same answers and failures as
+// the call made directly, and what the calls log is written by the thread that takes them.
+#include "discover/ahead.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "agent/agentowner.h"
+#include "agent/llaccess.h"
+#include "core/connlist.h"
+#include "discover/tests/simfixture.h"
+#include "platform/exception.h"
+
+namespace discovertest {
+namespace {
+
+struct AgentEntry {
+  std::thread::id thread;
+  std::uint32_t type;
+  std::string text;
+};
+
+// Records the agent client's log entries with the thread that wrote each, for one test.
+class AgentLogRecord {
+ public:
+  AgentLogRecord() {
+    setAgentEventSink([this](std::uint32_t type, const std::string& text) {
+      std::lock_guard<std::mutex> guard(iLock);
+      iEntries.push_back({std::this_thread::get_id(), type, text});
+    });
+  }
+  ~AgentLogRecord() { setAgentEventSink(nullptr); }
+  std::vector<AgentEntry> take() {
+    std::lock_guard<std::mutex> guard(iLock);
+    std::vector<AgentEntry> out;
+    out.swap(iEntries);
+    return out;
+  }
+
+ private:
+  std::mutex iLock;
+  std::vector<AgentEntry> iEntries;
+};
+
+std::vector<ResourceId> idsOf(const PrimaryConnList& list) {
+  std::vector<ResourceId> ids;
+  for (const PrimaryConn& entry : list) ids.push_back(entry.iResource);
+  return ids;
+}
+
+std::string failureOf(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const IException& e) {
+    return e.text() + "|" + (e.textCount() > 1 ? e.text(1) : std::string());
+  }
+  return "no failure";
+}
+
+TEST_F(SimulatedHosts, ListingsAskedAheadAnswerAsCalledAndLogOnTheTakingThread) {
+  setRpcTimeoutBase(1);
+  serve(agentsim::Scenario::parse(
+      "host 127.0.0.2\nhost 127.0.0.4\nfault 127.0.0.4 status 8 \"no such thing\"\n"
+      "adapter a0 host=127.0.0.2\nadapter a1 host=127.0.0.2\ndisk d1\n"
+      "cable a0.1 d1.1\ncable d1.2 a0.2\n"));
+  openSet({"127.0.0.2", "127.0.0.4"});
+  LLAccess& good = set->host("127.0.0.2")->agentAccess();
+  LLAccess& failing = set->host("127.0.0.4")->agentAccess();
+  const ResourceId hostId = *good.hostResource();
+  AgentLogRecord record;
+
+  std::vector<ResourceId> askedList;
+  std::string askedFailure;
+  {
+    ListingsAhead ahead;
+    ahead.ask(failing, hostId);
+    ahead.ask(good, hostId);
+    ahead.ask(good, hostId);  // asked already: one call
+    std::unique_ptr<PrimaryConnList> list;
+    ASSERT_TRUE(ahead.take(good, hostId, list));
+    ASSERT_NE(list, nullptr);
+    askedList = idsOf(*list);
+    EXPECT_FALSE(ahead.take(good, hostId, list));  // taken once
+    // The failing host's entries are held until its listing is taken, whenever its call ended.
+    EXPECT_TRUE(record.take().empty());
+    askedFailure = failureOf([&] { ahead.take(failing, hostId, list); });
+    EXPECT_EQ(ahead.waiting(), 0u);
+  }
+  const std::vector<AgentEntry> askedLog = record.take();
+
+  const std::vector<ResourceId> direct = idsOf(*good.listPrimaryConnectedAny(hostId));
+  const std::string directFailure =
+      failureOf([&] { failing.listPrimaryConnectedAny(hostId); });
+  const std::vector<AgentEntry> directLog = record.take();
+
+  EXPECT_EQ(askedList, direct);
+  EXPECT_FALSE(askedList.empty());
+  EXPECT_EQ(askedFailure, directFailure);
+  EXPECT_NE(askedFailure.find("listPrimaryConnectedAny Failed"), std::string::npos);
+  ASSERT_EQ(askedLog.size(), directLog.size());
+  ASSERT_FALSE(askedLog.empty());
+  for (std::size_t i = 0; i < askedLog.size(); ++i) {
+    EXPECT_EQ(askedLog[i].thread, std::this_thread::get_id()) << askedLog[i].text;
+    EXPECT_EQ(askedLog[i].type, directLog[i].type);
+    EXPECT_EQ(askedLog[i].text, directLog[i].text);
+  }
+}
+
+// A stand-in facade answers in its own order: it is never asked ahead.
+TEST(ListingsAhead, AStandInFacadeIsLeftToTheDiscoveryThread) {
+  class StandIn : public LLAccess {
+   public:
+    StandIn() : LLAccess("stand-in.invalid", false, nullptr) {}
+    std::unique_ptr<PrimaryConnList> listPrimaryConnectedAny(const ResourceId&) override {
+      ++asked;
+      return nullptr;
+    }
+    std::atomic<int> asked{0};
+  } standIn;
+  std::unique_ptr<PrimaryConnList> list;
+  {
+    ListingsAhead ahead;
+    ahead.ask(standIn, ResourceId(1, 7, 2, "d1"));
+    EXPECT_FALSE(ahead.take(standIn, ResourceId(1, 7, 2, "d1"), list));
+  }
+  EXPECT_EQ(standIn.asked.load(), 0);
+}
+
+}  // namespace
+}  // namespace discovertest
