@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QScrollBar>
 #include <QThread>
 #include <QVBoxLayout>
 
@@ -137,6 +138,8 @@ eventmon::eventmon(EventWindowHost& host)
   iList = new QListWidget(this);
   setControlId(iList, kListId);
   iList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  // By pixel, so that at the end of the list its last line shows whole.
+  iList->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   layout->addWidget(iList);
   fillLog();
   setMinimumSize(500, 100);
@@ -177,10 +180,18 @@ void eventmon::updateLog() {
   }
   EventEntry entry;
   if (!iBridge->takeFront(entry)) return;
+  // A reader at the end of the list follows the newest line; one who scrolled back stays put.
+  const bool following = atEnd();
   auto* item = new QListWidgetItem(QString::fromStdString(entry.text));
   item->setData(kDeviceIdRole, QString::fromStdString(entry.deviceId));
   iList->addItem(item);
+  if (following) iList->scrollToBottom();
   enableAfterFill(true);
+}
+
+bool eventmon::atEnd() const {
+  const QScrollBar* bar = iList->verticalScrollBar();
+  return bar->value() >= bar->maximum();
 }
 
 void eventmon::fillLog() {
@@ -191,6 +202,7 @@ void eventmon::fillLog() {
     item->setData(kDeviceIdRole, QString::fromStdString(entry.deviceId));
     iList->addItem(item);
   }
+  iList->scrollToBottom();
   if (iList->count() > 0) enableAfterFill(true);
   setEventSelect();
 }

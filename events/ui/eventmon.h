@@ -67,6 +67,7 @@ class eventmon : public BuilderWindow {
   class LogBridge;
 
   void enableAfterFill(bool any);
+  bool atEnd() const;
   QString chooseFile(const QString& proposed);
 
   EventWindowHost& iHost;

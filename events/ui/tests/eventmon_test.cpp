@@ -5,6 +5,7 @@
 
 #include <QClipboard>
 #include <QMessageBox>
+#include <QScrollBar>
 #include <QTest>
 #include <filesystem>
 #include <thread>
@@ -91,6 +92,36 @@ TEST_F(Monitor, RebuildsFromTheLogWhenTheListReachesTwelveHundredLines) {
   QApplication::processEvents();  // the posted updates of the burst find nothing to move
   EXPECT_EQ(monitor.list()->count(), 1000);
   EXPECT_TRUE(monitor.list()->item(999)->text().endsWith(" - e1200"));
+}
+
+// A reader at the end of the list sees each new line whole, at the bottom of the window; one who
+// scrolled back to read an older line is left there.
+TEST_F(Monitor, FollowsTheNewestLineWhileTheReaderIsAtTheEnd) {
+  for (int i = 0; i < 40; ++i) eventLog::instance().add(LoggedEvent(11, "old" + std::to_string(i), ""));
+  eventmon monitor(host);
+  monitor.resize(500, 120);
+  monitor.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&monitor));
+  QApplication::processEvents();
+  QListWidget* list = monitor.list();
+  const auto lastRowWhole = [&] {
+    const QRect row = list->visualItemRect(list->item(list->count() - 1));
+    return list->viewport()->rect().contains(row);
+  };
+  EXPECT_TRUE(lastRowWhole()) << "a new monitor opens at the newest line";
+  for (int i = 0; i < 5; ++i) {
+    eventLog::instance().add(LoggedEvent(11, "new" + std::to_string(i), ""));
+    monitor.updateLog();
+    QApplication::processEvents();
+    EXPECT_TRUE(lastRowWhole()) << "after line " << i;
+  }
+  list->scrollToTop();
+  QApplication::processEvents();
+  eventLog::instance().add(LoggedEvent(11, "later", ""));
+  monitor.updateLog();
+  QApplication::processEvents();
+  EXPECT_EQ(list->verticalScrollBar()->value(), 0);
+  EXPECT_TRUE(list->viewport()->rect().contains(list->visualItemRect(list->item(0))));
 }
 
 TEST_F(Monitor, ClearingAsksFirstAndEmptiesTheListAndANewMonitorStartsWithTheLog) {
