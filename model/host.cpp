@@ -97,12 +97,15 @@ Host::Host(InFile& file, NetworkImages& netImage, List<std::string>& controllerI
 
 Host::~Host() = default;
 
-void Host::saveYourself(OutFile& file) {
+void Host::saveYourself(OutFile& file) { saveYourself(file, nullptr); }
+
+void Host::saveYourself(OutFile& file, const std::function<bool(const IntController*)>& written) {
   std::string block = "{\nobject_type: Host\nRef_Id: " + refId() + "\n";
   writeLLAttrs(iAttributes, block);
   iState.saveYourself(block);
   std::vector<std::string> refs;
-  for (IntController* adapter : iControllers) refs.push_back(adapter->refId());
+  for (IntController* adapter : iControllers)
+    if (!written || written(adapter)) refs.push_back(adapter->refId());
   appendIdList(block, "iControllers: ", refs);
   block += "iHostName: \niHostLabel: \n";
   block += "iRidLength: " + std::to_string(iResourceId.Rid.size()) + "\n";

@@ -6,6 +6,7 @@
 // host's lock.
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -42,6 +43,8 @@ class Host : public NetworkResource, public RuleHostSubject, public AgentOwner {
 
   // The "Host" block (the adapters by Ref_Id) and the host's row of the host report.
   void saveYourself(OutFile& file) override;
+  // The same, naming only the adapters for which written holds (all when it is empty).
+  void saveYourself(OutFile& file, const std::function<bool(const IntController*)>& written);
   void exportYourself(OutFile& report, const std::string& reportType) override;
 
   const std::string& typeName() const override { return type(); }

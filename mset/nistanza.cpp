@@ -243,7 +243,17 @@ void NetworkImages::saveYourself(OutFile& file) {
   file.endLine(block);
   for (Drawer* drawer : smart) drawer->saveYourself(file);
   for (Drawer* drawer : iDumbDrawers) drawer->saveYourself(file);
-  for (Host* host : iHosts) host->saveYourself(file);
+  // A host names only the set's own adapters: while discovery results wait for their merge, it
+  // also lists the adapters discovery found, which the file holds no object for.
+  std::unordered_set<const IntController*> held;
+  for (const Network* network : iNetworks) {
+    for (const Controller* adapter : network->controllers())
+      held.insert(dynamic_cast<const IntController*>(adapter));
+    for (const Controller* adapter : network->missingControllers())
+      held.insert(dynamic_cast<const IntController*>(adapter));
+  }
+  const auto written = [&held](const IntController* adapter) { return held.count(adapter) != 0; };
+  for (Host* host : iHosts) host->saveYourself(file, written);
   for (Network* network : iNetworks) network->saveYourself(file);
   // Only a save that was written whole counts as the last one.
   iLastSaveTime = saveTime;

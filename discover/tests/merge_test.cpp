@@ -528,26 +528,6 @@ struct FailurePoint {
 
 void PrintTo(const FailurePoint& point, std::ostream* out) { *out << point.name; }
 
-// Before the merge a host's list of adapters may name a discovered adapter that the set has not
-// taken in (an empty item, no object of the set); a failed merge drops it with the results.
-std::string withoutUnmergedItems(const std::string& bytes) {
-  std::string out;
-  std::size_t at = 0;
-  while (at < bytes.size()) {
-    std::size_t end = bytes.find('\n', at);
-    end = end == std::string::npos ? bytes.size() : end + 1;
-    std::string line = bytes.substr(at, end - at);
-    if (line.find("EndOfList,") != std::string::npos) {
-      for (std::size_t empty; (empty = line.find(",,")) != std::string::npos;) line.erase(empty, 1);
-      if (const std::size_t colon = line.find(": ,"); colon != std::string::npos)
-        line.erase(colon + 2, 1);
-    }
-    out += line;
-    at = end;
-  }
-  return out;
-}
-
 // The blank filler of slot 15 taken out.
 void takeABlankOut(agentsim::Scenario& s) { setBay(s, 15, false); }
 
@@ -651,7 +631,7 @@ TEST_P(FailingMergeAt, LeavesTheSetsSavedBytesAsTheyWere) {
   EXPECT_FALSE(set->discoverRunning());
   EXPECT_TRUE(lists.iNewDevices.empty());
   EXPECT_TRUE(lists.iNewConnections.empty());
-  EXPECT_EQ(savedBytes(*set, "after.kls"), withoutUnmergedItems(before));
+  EXPECT_EQ(savedBytes(*set, "after.kls"), before);
 
   // The next merge takes the change in.
   ASSERT_NE(discover(), nullptr);
@@ -683,6 +663,71 @@ INSTANTIATE_TEST_SUITE_P(
                                  moveTheFirstAdapter, NetworkResource::stateChangedId, false, "d4",
                                  0}),
     [](const testing::TestParamInfo<FailurePoint>& info) { return std::string(info.param.name); });
+
+// The lines of a saved set whose list of references holds an empty item.
+std::vector<std::string> emptyReferences(const std::string& bytes) {
+  std::vector<std::string> found;
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    std::size_t end = bytes.find('\n', at);
+    if (end == std::string::npos) end = bytes.size();
+    const std::string line = bytes.substr(at, end - at);
+    if (line.find("EndOfList,") != std::string::npos &&
+        (line.find(",,") != std::string::npos || line.find(": ,") != std::string::npos))
+      found.push_back(line);
+    at = end + 1;
+  }
+  return found;
+}
+
+// What the set holds when the discovery runs: nothing, or the scenario merged before it changed.
+struct PendingCase {
+  const char* name;
+  void (*change)(agentsim::Scenario&);  // null: the set is empty
+};
+
+void PrintTo(const PendingCase& c, std::ostream* out) { *out << c.name; }
+
+// A set saved while a discovery's results wait for their merge (hosts already list the adapters
+// discovery found) writes references only to objects it holds, and opens again as it was.
+class SavedWithResultsPending : public SimulatedHosts,
+                                public testing::WithParamInterface<PendingCase> {};
+
+TEST_P(SavedWithResultsPending, NamesOnlyTheSetsOwnAdaptersAndOpensAgain) {
+  {
+    serveFile("shared-loop.scn");
+    openSet({"127.0.0.2", "127.0.0.3"});
+    if (GetParam().change != nullptr) {
+      ASSERT_NE(discover(), nullptr);
+      set->processDiscoverResults();
+      server->update(GetParam().change);
+    }
+    ASSERT_NE(discover(), nullptr);
+    ASSERT_EQ(set->pendingResultCount(), 1u);
+    const std::string first = test::saveSet(*set, "pending.kls");
+    const std::string bytes = test::readWhole(first);
+    EXPECT_EQ(emptyReferences(bytes), std::vector<std::string>{});
+
+    NetworkImages loaded(NetworkImages::liveMode);
+    ASSERT_NO_THROW(test::loadSet(loaded, first));
+    const std::string second = test::saveSet(loaded, "pending-again.kls");
+    EXPECT_EQ(withoutRules(test::withoutSaveTime(bytes)),
+              withoutRules(test::withoutSaveTime(test::readWhole(second))));
+    loaded.close();
+
+    // The results still merge as usual.
+    set->processDiscoverResults();
+    EXPECT_EQ(set->pendingResultCount(), 0u);
+    ASSERT_NE(onlyNetwork(*set), nullptr);
+    EXPECT_EQ(onlyNetwork(*set)->controllers().size(), 2u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Discoveries, SavedWithResultsPending,
+    testing::Values(PendingCase{"OfAnEmptySet", nullptr},
+                    PendingCase{"WhereAnAdapterMovesToAnotherHost", moveTheSecondAdapter}),
+    [](const testing::TestParamInfo<PendingCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace discovertest
