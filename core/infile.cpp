@@ -42,6 +42,22 @@ IAccessError damagedSetFile(const std::string& fileName, std::size_t line,
 
 }  // namespace kovra
 
+void InFile::Window::Bytes::resize(std::size_t size) {
+  if (size > iCapacity) {
+    auto grown = std::make_unique_for_overwrite<char[]>(size);
+    if (iSize > 0) std::memcpy(grown.get(), iBytes.get(), iSize);
+    iBytes = std::move(grown);
+    iCapacity = size;
+  }
+  iSize = size;
+}
+
+void InFile::Window::Bytes::dropFront(std::size_t count) {
+  count = std::min(count, iSize);
+  if (count < iSize) std::memmove(iBytes.get(), iBytes.get() + count, iSize - count);
+  iSize -= count;
+}
+
 InFile::Window::Window(int fd, std::uint64_t offset, std::size_t window, std::size_t firstRead)
     : iFd(fd), iOffset(offset), iStart(offset), iWindow(std::max(window, std::size_t(1))),
       iFirstRead(firstRead) {
@@ -51,7 +67,7 @@ InFile::Window::Window(int fd, std::uint64_t offset, std::size_t window, std::si
 bool InFile::Window::refill() {
   if (iAtEnd) return false;
   if (iPos > 0) {
-    iData.erase(0, iPos);
+    iData.dropFront(iPos);
     iStart += iPos;
     iPos = 0;
   }
@@ -102,6 +118,24 @@ bool InFile::Window::next(std::string_view& line) {
     }
     refill();
   }
+}
+
+bool InFile::Window::next(std::string_view& line, std::uint32_t& label) {
+  const std::size_t left = iData.size() - iPos;
+  if (iScanned == 0 && left > 0) {
+    const char* begin = iData.data() + iPos;
+    const std::size_t length = LineBlock::lineEnd(std::string_view(begin, left), label);
+    if (length < left) {
+      line = std::string_view(begin, length);
+      iPos += length + 1;
+      return true;
+    }
+    iScanned = left;
+  }
+  // A line that runs past what is held (or the file's last, without a line feed).
+  if (!next(line)) return false;
+  label = LineBlock::labelHash(line);
+  return true;
 }
 
 namespace {
@@ -211,14 +245,15 @@ LineBlock InFile::readBlock() {
   const bool lasting = iWindow->holdsAll();
   const std::size_t firstLine = iLineNumber + 1;
   for (std::string_view line;;) {
-    if (iFailed || !iWindow->next(line)) {
+    std::uint32_t label = 0;
+    if (iFailed || !iWindow->next(line, label)) {
       iFailed = true;
       throw kovra::damagedSetFile(
           kovra::formatText(kovra::kTextBlockNotClosed, {iFileName, std::to_string(firstLine)}));
     }
     ++iLineNumber;
     line = withoutReturn(line);
-    block.add(line, lasting);
+    block.add(line, lasting, label);
     if (line == "}") return block;
   }
 }

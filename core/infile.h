@@ -56,6 +56,8 @@ class InFile {
     Window(int fd, std::uint64_t offset, std::size_t window, std::size_t firstRead);
     // The next line without its line feed (a carriage return kept); false at the end.
     bool next(std::string_view& line);
+    // The same, with the line's LineBlock::labelHash found in the same pass.
+    bool next(std::string_view& line, std::uint32_t& label);
     // Moves on to the first whole line that lineHasLabel(key) accepts; the lines passed over are
     // counted into `lines`. False, with everything passed over, when no line does.
     bool findLabelled(std::string_view key, std::string_view& line, std::size_t& lines);
@@ -66,6 +68,23 @@ class InFile {
     bool endedWithoutLineFeed() const { return iNoFeed; }
 
    private:
+    // Bytes read, in one block that grows without clearing what a read is about to fill.
+    class Bytes {
+     public:
+      const char* data() const { return iBytes.get(); }
+      char* data() { return iBytes.get(); }
+      std::size_t size() const { return iSize; }
+      operator std::string_view() const { return std::string_view(iBytes.get(), iSize); }
+      // To `size` bytes: those held are kept, any added are unset until written.
+      void resize(std::size_t size);
+      void dropFront(std::size_t count);
+
+     private:
+      std::unique_ptr<char[]> iBytes;
+      std::size_t iSize = 0;
+      std::size_t iCapacity = 0;
+    };
+
     bool refill();
 
     int iFd;
@@ -73,7 +92,7 @@ class InFile {
     std::uint64_t iStart;   // of iData's first byte
     std::size_t iWindow;
     std::size_t iFirstRead;
-    std::string iData;
+    Bytes iData;
     std::size_t iPos = 0;
     std::size_t iScanned = 0;  // bytes from iPos known to hold no line feed
     bool iAtEnd = false;

@@ -1,5 +1,7 @@
 #include "core/lineblock.h"
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "core/fields.h"
@@ -37,17 +39,44 @@ std::string_view LineBlock::operator[](std::size_t index) const {
   return std::string_view(text() + line.offset, line.length);
 }
 
-std::uint32_t LineBlock::labelHash(std::string_view text) {
+namespace {
+
+// Its length and three of its characters: labels that share a hash are merely compared in full.
+std::uint32_t wordHash(const char* text, std::size_t length) {
+  if (length == 0) return 0;
+  const auto* word = reinterpret_cast<const unsigned char*>(text);
+  return static_cast<std::uint32_t>(length) << 24 | std::uint32_t(word[0]) << 16 |
+         std::uint32_t(word[length / 2]) << 8 | word[length - 1];
+}
+
+// Where the word that begins the text after its blanks starts and ends.
+std::pair<std::size_t, std::size_t> leadingWord(std::string_view text) {
   std::size_t at = 0;
   while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
   const std::size_t start = at;
   while (at < text.size() && kWordChars[static_cast<unsigned char>(text[at])]) ++at;
-  const std::size_t length = at - start;
-  if (length == 0) return 0;
-  // Its length and three of its characters: labels that share a hash are merely compared in full.
-  const auto* word = reinterpret_cast<const unsigned char*>(text.data() + start);
-  return static_cast<std::uint32_t>(length) << 24 | std::uint32_t(word[0]) << 16 |
-         std::uint32_t(word[length / 2]) << 8 | word[length - 1];
+  return {start, at};
+}
+
+}  // namespace
+
+std::uint32_t LineBlock::labelHash(std::string_view text) {
+  const auto [start, end] = leadingWord(text);
+  return wordHash(text.data() + start, end - start);
+}
+
+std::size_t LineBlock::lineEnd(std::string_view text, std::uint32_t& label) {
+  // A line feed is no word character, so the word ends before it (or before a carriage return).
+  const auto [start, end] = leadingWord(text);
+  label = wordHash(text.data() + start, end - start);
+  // Most values are short: a few bytes looked at one by one before the wide search.
+  std::size_t at = end;
+  for (const std::size_t near = std::min(text.size(), end + 16); at < near; ++at)
+    if (text[at] == '\n') return at;
+  if (at >= text.size()) return text.size();
+  const void* feed = std::memchr(text.data() + at, '\n', text.size() - at);
+  return feed == nullptr ? text.size()
+                         : static_cast<std::size_t>(static_cast<const char*>(feed) - text.data());
 }
 
 std::size_t LineBlock::find(std::string_view key, std::size_t from) const {
@@ -75,8 +104,10 @@ std::size_t LineBlock::find(std::string_view key, std::size_t from) const {
   return npos;
 }
 
-void LineBlock::add(std::string_view line, bool lasting) {
-  Line added{0, static_cast<std::uint32_t>(line.size()), labelHash(line)};
+void LineBlock::add(std::string_view line, bool lasting) { add(line, lasting, labelHash(line)); }
+
+void LineBlock::add(std::string_view line, bool lasting, std::uint32_t label) {
+  Line added{0, static_cast<std::uint32_t>(line.size()), label};
   if (lasting) {
     if (iBase == nullptr) iBase = line.data();
     added.offset = static_cast<std::uint32_t>(line.data() - iBase);

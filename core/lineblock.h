@@ -55,6 +55,15 @@ class LineBlock {
   // block, after the block's earlier lines (it is viewed); any other line is copied. One block
   // takes lines of one kind only.
   void add(std::string_view line, bool lasting);
+  // The same with the line's labelHash already known (from lineEnd).
+  void add(std::string_view line, bool lasting, std::uint32_t label);
+
+  // Where the line that begins the text ends (its line feed, or the text's end when it has none),
+  // found in the same pass that takes the labelHash of that line.
+  static std::size_t lineEnd(std::string_view text, std::uint32_t& label);
+  // A hash of the word (letters, digits, "_") a text begins with after its blanks; 0 when it
+  // begins with no word.
+  static std::uint32_t labelHash(std::string_view text);
 
  private:
   struct Line {
@@ -62,9 +71,6 @@ class LineBlock {
     std::uint32_t length;
     std::uint32_t label;  // labelHash of the line: a line whose hash differs from a key's lacks it
   };
-  // A hash of the word (letters, digits, "_") a text begins with after its blanks; 0 when it
-  // begins with no word.
-  static std::uint32_t labelHash(std::string_view text);
   static constexpr std::size_t kInline = 40;
   // The first line of each label, by hash (open addressing); a block of more lines than kTabled
   // is searched line by line instead.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/fields.h"
 #include "core/filetexts.h"
 #include "core/infile.h"
 #include "core/outfile.h"
@@ -215,6 +216,37 @@ TEST(InFile, AFileReadAWindowAtATimeReadsAsAWholeOne) {
     const std::vector<std::string> whole = trace(dir.file("w"), InFile::kDefaultWindow);
     for (std::size_t window : {1u, 3u, 16u, 4096u})
       EXPECT_EQ(trace(dir.file("w"), window), whole) << bytes.substr(0, 40) << " window " << window;
+  }
+}
+
+// A block read from a file finds each label on the first line that holds it, as a line-by-line
+// search does, whatever the window: labels after blanks and tabs, before a carriage return,
+// with long values, a label word longer than the window, and a last line without a line feed.
+TEST(InFile, ABlockReadFromAFileFindsEachLabelWhereALineByLineSearchDoes) {
+  TempFolder dir;
+  const std::string longValue(300, 'v');
+  const std::string longWord = "iLong" + std::string(40, 'x') + ":";
+  const std::string files[] = {
+      "{\nobject_type: Port\niType: " + longValue + "\n\tiName: a\n  iSlot: 3\niSlot: 4\n}\n",
+      "{\r\niName: b\r\n\t iType:\r\niType\r\n" + longWord + " 1\r\niSlot x\r\n}\r\n",
+      "{\niPorts: a,\n  b,EndOfList,\n" + longWord + longValue + "\niName:\n}",
+  };
+  const std::string keys[] = {"object_type:", "iType:", "iType",    "iName:", "iSlot:",  "iSlot",
+                              "iPorts:",      longWord, "iAbsent:", "}",      "  iSlot:"};
+  for (const std::string& bytes : files) {
+    writeBytes(dir.file("k"), bytes);
+    for (std::size_t window : {InFile::kDefaultWindow, std::size_t(1), std::size_t(3),
+                               std::size_t(16), std::size_t(4096)}) {
+      InFile in(dir.file("k"), window);
+      const LineBlock block = in.readBlock();
+      for (const std::string& key : keys) {
+        std::size_t expected = LineBlock::npos;
+        for (std::size_t i = 0; i < block.size() && expected == LineBlock::npos; ++i)
+          if (lineHasLabel(block[i], key)) expected = i;
+        EXPECT_EQ(block.find(key), expected)
+            << bytes.substr(0, 30) << " key " << key << " window " << window;
+      }
+    }
   }
 }
 
