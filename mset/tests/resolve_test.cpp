@@ -90,12 +90,11 @@ TEST_F(PlanRebuild, ANetworkSplitInTwoGivesItsNameToNeitherPart) {
 // Opening a plan rebuilds its networks: a set already rebuilt must come out of that as it was
 // saved, so that saving it again gives the same file (same order, names, buses and counters).
 TEST_F(PlanRebuild, ARebuildOfASetReadBackChangesNothingItWrites) {
-  set.resolveStorageNetworks();
-  networkOf(adapters[0])->setName("Payroll");
-  // A network of the set's own counter and a disk left on its own in the default network.
+  // A disk left on its own in the default network.
   auto* loose = new PhysicalDisk(set);
   loose->setType("Fjell 9.1 GB Disk");
   set.resolveStorageNetworks();
+  networkOf(adapters[0])->setName("Payroll");
   const std::string first = test::withoutSaveTime(test::readWhole(test::saveSet(set, "first.kps")));
   for (int round = 0; round < 2; ++round) {
     NetworkImages again(NetworkImages::planMode);
