@@ -5,6 +5,7 @@
 // clang-format on
 #include "canvas/canvas.h"
 #include "canvas/canvfile.h"
+#include "canvas/vencview.h"
 #include "canvas/viewfile.h"
 #include "model/blank.h"
 #include "model/controller.h"
@@ -97,6 +98,17 @@ void Canvas::mergeManagementSet() {
     ITrace::write(" Adding network " + network->name());
     iShowList.push_back(network->name());
   }
+  // With no network to place, enclosure views still waiting go below everything drawn, where
+  // the user finds them.
+  if (iShowList.empty()) {
+    for (part* p : PartCollection(iHiddenStore.enclosures())) {
+      auto* view = static_cast<VEnclosureView*>(p);
+      const Rect bounds = view->boundingRect();
+      const Point target{10, drawingExtent(false).maxY() + bounds.height()};
+      view->moveCenterTo(view->center() + (target - bounds.minPoint()), true, false);
+    }
+  }
+  startShowing(true);
   ITrace::write("In get: Canvas Status - " + std::to_string(static_cast<int>(iToolMode)));
   iManagementSet.resolveStorageNetworks();
   iManagementSet.notifyObservers(NetworkImages::networkChangedId);

@@ -83,12 +83,21 @@ class ViewBlockCheck {
       if (!type) refuseFile(iFile, "the store names " + item + ", a part this program cannot read");
       expect(item, type, key);
     }
-    for (const std::string& item : enclosures) expect(item, nullptr, nullptr);
+    for (const std::string& item : enclosures) {
+      if (item.starts_with("Drawer")) {
+        expect(item, "VDrawer", "iDrawer:", false);
+      } else if (item.starts_with("Quad")) {
+        expect(item, "VQuad", nullptr);
+      } else {
+        refuseFile(iFile, "the store names " + item + ", a part this program cannot read");
+      }
+    }
   }
 
   // The next block must be the one the item announces (its letters, then its Ref_Id); a view of a
   // model object must name one the file holds.
-  void expect(const std::string& item, const char* type, const char* modelKey) {
+  void expect(const std::string& item, const char* type, const char* modelKey,
+              bool inNetwork = true) {
     const LineBlock block = iFile.readBlock();
     std::size_t letters = 0;
     while (letters < item.size() && std::isalpha(static_cast<unsigned char>(item[letters]))) {
@@ -99,6 +108,7 @@ class ViewBlockCheck {
     }
     if (!modelKey) return;
     for (const char* key : {modelKey, "NetworkRefId:"}) {
+      if (!inNetwork && key != modelKey) continue;
       const std::string ref = readString(block, key);
       if (!iModelRefs.count(ref)) {
         refuseFile(iFile, std::string(type) + " " + item.substr(letters) + " names " + key + " " +

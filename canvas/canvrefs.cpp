@@ -9,7 +9,9 @@
 #include "canvas/canvas.h"
 #include "canvas/vconnview.h"
 #include "canvas/vdevice.h"
+#include "canvas/vdrawer.h"
 #include "canvas/venclos.h"
+#include "canvas/vquad.h"
 #include "canvas/viewfile.h"
 
 namespace kovra {
@@ -59,23 +61,23 @@ void Canvas::resolveViewReferences(ViewRefMaps& maps) {
   }
   // Slots keep their places: an entry that names no device view is an empty slot.
   for (const ViewRefs& entry : maps.drawers) {
-    auto* drawer = static_cast<VEnclosure*>(entry.view);
+    auto* drawer = static_cast<VDrawer*>(entry.view);
     for (const std::string& text : entry.refs) {
       if (lookUp(quads, text) || lookUp(annotations, text)) continue;
-      drawer->appendSlotView(static_cast<VDevice*>(lookUp(devices, text)));
+      drawer->takeReference(lookUp(devices, text));
     }
   }
   for (const ViewRefs& entry : maps.quads) {
     for (const std::string& text : entry.refs) {
       if (part* drawer = lookUp(drawers, text)) {
-        static_cast<VEnclosure*>(entry.view)->setDrawerView(*static_cast<VEnclosure*>(drawer));
+        static_cast<VQuad*>(entry.view)->setDrawer(static_cast<VDrawer*>(drawer));
       }
     }
   }
   for (const ViewRefs& entry : maps.drawers) {
     for (const std::string& text : entry.refs) {
       if (part* quad = lookUp(quads, text)) {
-        static_cast<VEnclosure*>(entry.view)->appendQuadView(*static_cast<VEnclosure*>(quad));
+        static_cast<VDrawer*>(entry.view)->appendQuad(*static_cast<VQuad*>(quad));
       }
     }
   }
@@ -92,9 +94,10 @@ void Canvas::resolveViewReferences(ViewRefMaps& maps) {
       static_cast<VDevice*>(end)->connections().push_back(cable);
     }
   }
-  for (const std::vector<ViewRefs>* kind : {&maps.drawers, &maps.quads}) {
-    for (const ViewRefs& entry : *kind) static_cast<VEnclosure*>(entry.view)->finishLoad();
-  }
+  for (const ViewRefs& entry : maps.quads) static_cast<VQuad*>(entry.view)->updateLabel(false);
+  // One entry per slot, the slot views told their drawer view, the markers of the drawer and its
+  // quadrants drawn.
+  for (const ViewRefs& entry : maps.drawers) static_cast<VDrawer*>(entry.view)->finishRestore();
 }
 
 VEnclosure* Canvas::findDrawerView(const Drawer& drawer) const {

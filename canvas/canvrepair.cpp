@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "canvas/canvas.h"
-#include "canvas/venclos.h"
+#include "canvas/vdrawer.h"
 #include "model/network.h"
 
 namespace kovra {
@@ -22,7 +22,12 @@ void Canvas::convertSmartDrawers() {
       // without a view is converted all the same; there is only no view to tell.
       auto* plain = new DumbDrawer(*drawer);
       iManagementSet.addDumbDrawer(plain);
-      if (view) view->takeDrawer(*plain);
+      if (view) {
+        auto* drawerView = static_cast<VDrawer*>(view);
+        drawerView->setDrawer(*plain);
+        drawerView->rebuildSlotMarkers();
+        drawerView->updateLabel(false);
+      }
     } else if (view) {
       unwanted.push_back(view);
     }
@@ -49,6 +54,7 @@ void Canvas::convertToPlan() {
   if (std::find(networks.begin(), networks.end(), fallback) != networks.end() &&
       !iHiddenStore.viewsOfNetwork(fallback).empty()) {
     iShowList.push_back(fallback->name());
+    startShowing(true);
   }
 }
 

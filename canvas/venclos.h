@@ -48,18 +48,6 @@ class VEnclosure : public part, public LayoutEnclosureView {
     const Rect r = boundingRect();
     return {r.width(), r.height()};
   }
-
-  // --- After every view store of a file was read, the references between views become links
-  // (Canvas::resolveViewReferences). A drawer view takes its slot views in slot order (null for
-  // an empty slot) and its quadrant views; a quadrant view its drawer view; then each rebuilds
-  // its labels and graphics.
-  virtual void appendSlotView(VDevice* /*view*/) {}
-  virtual void appendQuadView(VEnclosure& /*quad*/) {}
-  virtual void setDrawerView(VEnclosure& /*drawer*/) {}
-  virtual void finishLoad() {}
-  // A live set opened as a plan: the view shows the plain drawer that replaced its drawer and
-  // rebuilds its graphics.
-  virtual void takeDrawer(Drawer& /*drawer*/) {}
 };
 
 }  // namespace kovra

@@ -9,9 +9,11 @@
 #include "canvas/text.h"
 #include "canvas/vconnview.h"
 #include "canvas/vdevkind.h"
+#include "canvas/vdrawer.h"
 #include "canvas/venclos.h"
 #include "canvas/viewfile.h"
 #include "canvas/viewprefs.h"
+#include "canvas/vquad.h"
 #include "core/fields.h"
 #include "core/filetexts.h"
 #include "core/infile.h"
@@ -162,6 +164,21 @@ part* readAnnotation(InFile& file, Canvas& canvas, std::vector<std::string>& ref
   return annotation.release();
 }
 
+// An enclosure view from the next block; its references go into refs in the order read. A block
+// naming a drawer the set does not hold refuses the file at its line.
+template <class Make>
+part* readEnclosure(InFile& file, std::vector<std::string>& refs, Make make) {
+  List<std::string> collected;
+  std::unique_ptr<part> view;
+  try {
+    view = make(collected);
+  } catch (const IAccessError& e) {
+    refuseFile(file, e.text());
+  }
+  for (const std::string& ref : collected) refs.push_back(ref);
+  return view.release();
+}
+
 using ReaderTable = std::map<std::pair<std::string, std::string>, PartReader>;
 
 // The kinds kept in other files of this library; enclosure views add theirs here or through
@@ -181,6 +198,18 @@ ReaderTable builtInReaders() {
   table[{"iAnnotations", "B"}] = [](InFile& file, Canvas& canvas, NetworkImages&,
                                     std::vector<std::string>& refs) {
     return readAnnotation<Box>(file, canvas, refs);
+  };
+  table[{"iEnclosures", "Drawer"}] = [](InFile& file, Canvas& canvas, NetworkImages& set,
+                                        std::vector<std::string>& refs) {
+    return readEnclosure(file, refs, [&](List<std::string>& collected) {
+      return std::make_unique<VDrawer>(file, canvas, set, collected);
+    });
+  };
+  table[{"iEnclosures", "Quad"}] = [](InFile& file, Canvas& canvas, NetworkImages&,
+                                      std::vector<std::string>& refs) {
+    return readEnclosure(file, refs, [&](List<std::string>& collected) {
+      return std::make_unique<VQuad>(file, canvas, collected);
+    });
   };
   return table;
 }

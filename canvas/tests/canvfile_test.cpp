@@ -337,7 +337,7 @@ TEST_F(SetFiles, AFailureWhileReadingLeavesAnEmptySet) {
   EXPECT_TRUE(set().networks().empty());
 }
 
-TEST_F(SetFiles, AMergedPlanWaitsInTheHiddenStore) {
+TEST_F(SetFiles, AMergedPlanIsPlacedBesideTheOpenOne) {
   // The file comes from a set whose planned identifiers have moved on.
   const std::string name = tempName("merge.kps");
   {
@@ -360,11 +360,17 @@ TEST_F(SetFiles, AMergedPlanWaitsInTheHiddenStore) {
   canvas->setFileName(name);
   canvas->setAppPlanMode(1);
   canvas->mergeManagementSet();
-  EXPECT_EQ(canvas->visibleStore().bitmaps().size(), 4u);
-  EXPECT_EQ(canvas->hiddenStore().bitmaps().size(), 6u) << "the file's visible and hidden views";
-  EXPECT_EQ(canvas->hiddenStore().connections().size(), 3u);
+  // The file's networks are placed one after the other, beside the open set's.
+  EXPECT_TRUE(canvas->showList().empty());
+  EXPECT_EQ(canvas->visibleStore().bitmaps().size(), 9u);
+  EXPECT_EQ(canvas->visibleStore().connections().size(), 6u);
+  EXPECT_EQ(canvas->hiddenStore().bitmaps().size(), 1u);
   EXPECT_EQ(canvas->rolledUpStore().bitmaps().size(), 2u);
-  EXPECT_FALSE(canvas->showList().empty());
+  const Rect mine = canvas->visibleStore().bounds(
+      static_cast<VDevice*>(canvas->visibleStore().bitmaps()[0])->network());
+  const Rect merged = canvas->visibleStore().bounds(
+      static_cast<VDevice*>(canvas->visibleStore().bitmaps()[4])->network());
+  EXPECT_FALSE(mine.intersects(merged)) << mine.asString() << " " << merged.asString();
   std::size_t disks = 0;
   for (Network* n : set().networks()) disks += n->physicalDisks().size();
   EXPECT_EQ(disks, 8u);
@@ -372,7 +378,8 @@ TEST_F(SetFiles, AMergedPlanWaitsInTheHiddenStore) {
   // A file whose devices the open set holds already is refused, and nothing changes.
   canvas->setFileName(own);
   EXPECT_THROW(canvas->mergeManagementSet(), IAccessError);
-  EXPECT_EQ(canvas->hiddenStore().bitmaps().size(), 6u);
+  EXPECT_EQ(canvas->visibleStore().bitmaps().size(), 9u);
+  EXPECT_EQ(canvas->hiddenStore().bitmaps().size(), 1u);
   disks = 0;
   for (Network* n : set().networks()) disks += n->physicalDisks().size();
   EXPECT_EQ(disks, 8u);
@@ -382,7 +389,8 @@ TEST_F(SetFiles, AMergedPlanWaitsInTheHiddenStore) {
   spill(broken, replaced(slurp(name), "object_type: Canvas", "object_type: Canvaz"));
   canvas->setFileName(broken);
   EXPECT_EQ(raisedText([&] { canvas->mergeManagementSet(); }), resourceText(14173));
-  EXPECT_EQ(canvas->hiddenStore().bitmaps().size(), 6u);
+  EXPECT_EQ(canvas->visibleStore().bitmaps().size(), 9u);
+  EXPECT_EQ(canvas->hiddenStore().bitmaps().size(), 1u);
 }
 
 TEST_F(SetFiles, LocatingADeviceSelectsItsView) {

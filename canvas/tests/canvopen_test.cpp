@@ -1,0 +1,225 @@
+// A set saved, opened and saved again gives the same file: a plan drawn with devices, drawers,
+// bent cables, a hidden network and rolled-up views; a plan after a second file was merged into it.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "canvas/tests/enclosure.h"
+#include "canvas/vadapter.h"
+#include "canvas/vconnview.h"
+#include "canvas/viewprefs.h"
+#include "core/infile.h"
+#include "core/outfile.h"
+#include "events/eventlog.h"
+#include "model/connect.h"
+#include "model/intcont.h"
+#include "model/network.h"
+#include "platform/testing/testtools.h"
+
+namespace kovra::test {
+namespace {
+
+// The program-wide things an open changes (preferences, the event log) are put back.
+class KeepOpenState {
+ public:
+  KeepOpenState()
+      : iDisk(ViewPreferences::iDiskViewPreferencesPlanMode),
+        iAdapter(ViewPreferences::iAdapterViewPreferencesPlanMode),
+        iDrawer(ViewPreferences::iDrawerViewPreferencesPlanMode),
+        iPorts(ViewPreferences::iShowPortInfoPlanMode) {
+    OutFile out(iLog);
+    eventLog::instance().save(out);
+  }
+  ~KeepOpenState() {
+    ViewPreferences::iDiskViewPreferencesPlanMode = iDisk;
+    ViewPreferences::iAdapterViewPreferencesPlanMode = iAdapter;
+    ViewPreferences::iDrawerViewPreferencesPlanMode = iDrawer;
+    ViewPreferences::iShowPortInfoPlanMode = iPorts;
+    eventLog::instance().clear();
+    InFile in(iLog);
+    eventLog::instance().restore(in);
+    std::remove(iLog.c_str());
+  }
+
+ private:
+  StringColl iDisk, iAdapter, iDrawer;
+  int iPorts;
+  std::string iLog = tempName("keep.kls");
+};
+
+// The file with the time of its save masked, and the event log block apart: an open logs that it
+// opened the file, so the log of the second save holds one entry more.
+struct SavedParts {
+  std::string body;
+  std::string log;
+};
+
+SavedParts partsOf(const std::string& fileName) {
+  std::string text = readWhole(fileName);
+  text = std::regex_replace(text, std::regex("iLastSaveTime: [^\r\n]*"), "iLastSaveTime: <time>");
+  text = std::regex_replace(text, std::regex("checksum: [0-9A-Fa-f]{8}"), "checksum: <sum>");
+  const std::size_t log = text.find("object_type: EventLog");
+  const std::size_t end = text.find("STANZA_COUNT: ");
+  return {text.substr(0, log) + text.substr(end), text.substr(log, end - log)};
+}
+
+// Opens the file in a canvas of its own, as a plan or live.
+std::unique_ptr<Canvas> opened(const std::string& fileName, bool plan = true,
+                                      RuleSet* rules = nullptr) {
+  auto reader = std::make_unique<Canvas>(14, nullptr, nullptr, nullptr, rules);
+  reader->setQuestionHandler([](int, int) { return true; });
+  reader->setMessageHandler([](int, const std::string&) {});
+  reader->viewPort().resize(600, 400);
+  reader->setFileName(fileName);
+  reader->setAppPlanMode(plan ? 1 : 0);
+  reader->open();
+  return reader;
+}
+
+class RoundTrip : public EnclosureFixture {
+ protected:
+  RoundTrip() {
+    canvas->setMessageHandler([](int, const std::string&) {});
+    eventLog::instance().clear();
+  }
+
+  VModelDevice* placed(PhysicalDevice* device, Point centre) {
+    VModelDevice* view = newDeviceView(*device, centre, *canvas, false);
+    canvas->visibleStore().addBitmapShown(*view);
+    return view;
+  }
+  VModelDevice* disk(Point centre) {
+    auto* d = new PhysicalDisk(set());
+    d->setType("Fjell 9.1 GB Disk");
+    return placed(d, centre);
+  }
+  VModelDevice* adapter(Point centre, Host* host, const std::string& name) {
+    auto* a = new IntController(set());
+    a->setType("Skerry RA4 RAID Adapter");
+    a->setHostAttribute(name, *host);
+    return placed(a, centre);
+  }
+  VConnectionView* cable(VModelDevice* a, int pa, VModelDevice* b, int pb,
+                         std::vector<Point> bends = {}) {
+    Connection* c = a->physicalDevice()->makeConnection(pa, b->physicalDevice(), pb);
+    auto* view = new VConnectionView(c, a, b, *canvas);
+    canvas->visibleStore().addConnectionShown(*view);
+    if (!bends.empty()) view->setRoute(bends);
+    return view;
+  }
+
+  // Two networks: the first a loop of an adapter, two loose disks and two disks in slots of a
+  // drawer (one cable bent twice, one named); the second a loop of its own adapter and a disk,
+  // hidden. A third drawer, shown as one icon, rolls its disk up. Without drawers the disks of the
+  // slots stay loose.
+  void drawPlan(bool drawers = true) {
+    Host* alpha = set().addHost("alpha.example");
+    Host* beta = set().addHost("beta.example");
+    VModelDevice* a1 = adapter({100, 100}, alpha, "ssa0");
+    VModelDevice* d1 = disk({260, 60});
+    VModelDevice* d2 = disk({260, 160});
+    VModelDevice* s3 = disk({420, 60});
+    VModelDevice* s4 = disk({420, 160});
+    if (drawers) {
+      VDrawer* drawer = shownDrawer({420, 320});
+      ASSERT_TRUE(drawer->addDevice(*s3, 3));
+      ASSERT_TRUE(drawer->addDevice(*s4, 4));
+    }
+    cable(a1, 1, d1, 1, {{180, 20}, {220, 20}});
+    cable(d1, 2, s3, 1)->setName("to the drawer");
+    cable(s4, 2, d2, 1);
+    cable(d2, 2, a1, 2, {{180, 200}});
+
+    VModelDevice* a2 = adapter({100, 500}, beta, "ssa1");
+    VModelDevice* d5 = disk({260, 500});
+    cable(a2, 1, d5, 1);
+    cable(d5, 2, a2, 2, {{200, 560}});
+
+    VModelDevice* s7 = disk({600, 400});
+    VDrawer* icon = drawers ? shownDrawer({600, 500}) : nullptr;
+    if (icon) {
+      ASSERT_TRUE(icon->addDevice(*s7, 1));
+    }
+    set().resolveStorageNetworks();
+    canvas->hideNetwork(*a2->physicalDevice()->network());
+    if (icon) icon->setShowDrawer(true);
+    canvas->growToFit();
+  }
+
+  KeepOpenState keep;
+};
+
+TEST_F(RoundTrip, ADrawnPlanSavesOpensAndSavesToTheSameBytes) {
+  drawPlan();
+  ASSERT_FALSE(canvas->hiddenStore().bitmaps().empty());
+  ASSERT_FALSE(canvas->rolledUpStore().bitmaps().empty());
+  const std::string first = tempName("first.kps");
+  canvas->save(first);
+  const SavedParts written = partsOf(first);
+
+  std::unique_ptr<Canvas> reader = opened(first, true, &rules);
+  const std::string second = tempName("second.kps");
+  reader->save(second);
+  const SavedParts again = partsOf(second);
+  EXPECT_EQ(again.body, written.body);
+  // The log read back, then the entry of the open.
+  const std::string entries = written.log.substr(0, written.log.rfind("}\r\n"));
+  EXPECT_EQ(again.log.substr(0, entries.size()), entries);
+  EXPECT_NE(again.log.find("EventText:", entries.size()), std::string::npos);
+
+  // The drawer came back with its slots, and its disks know it.
+  VDrawer* drawer = nullptr;
+  for (const VNetwork* store : {&reader->visibleStore(), &reader->hiddenStore()})
+    for (part* p : store->enclosures())
+      if (p->partType() == PT_VDrawer && static_cast<VDrawer*>(p)->deviceInSlot(3))
+        drawer = static_cast<VDrawer*>(p);
+  ASSERT_NE(drawer, nullptr);
+  ASSERT_NE(drawer->deviceInSlot(3), nullptr);
+  ASSERT_NE(drawer->deviceInSlot(4), nullptr);
+  EXPECT_EQ(drawer->deviceInSlot(3)->drawerView(), drawer);
+  EXPECT_EQ(drawer->deviceInSlot(2), nullptr);
+
+  // Once more from the file the reopened set wrote.
+  reader = opened(second, true, &rules);
+  const std::string third = tempName("third.kps");
+  reader->save(third);
+  EXPECT_EQ(partsOf(third).body, written.body);
+}
+
+TEST_F(RoundTrip, APlanWithASecondFileMergedInSavesOpensAndSavesToTheSameBytes) {
+  // The second file comes from a set whose planned identifiers have moved on.
+  const std::string other = tempName("other.kps");
+  {
+    std::unique_ptr<Canvas> mine = std::move(canvas);
+    canvas = std::make_unique<Canvas>(14, nullptr, nullptr, nullptr, &rules);
+    openSet(600, 400);
+    ResourceId skipped;
+    for (int i = 0; i < 20; ++i) {
+      set().counters().nextDiskId(skipped);
+      set().counters().nextAdapterId(skipped);
+      set().counters().nextDrawerId(skipped);
+    }
+    set().counters().iDeviceBusCount = 40;
+    set().counters().iHostCount = 40;
+    // Without drawers: a network placed after the merge leaves the route of a cable rolled up
+    // into a drawer where it was.
+    drawPlan(false);
+    canvas->save(other);
+    canvas = std::move(mine);
+  }
+  drawPlan();
+  canvas->setFileName(other);
+  canvas->setAppPlanMode(1);
+  canvas->mergeManagementSet();
+  EXPECT_TRUE(canvas->showList().empty()) << "the merged networks were placed";
+
+  const std::string first = tempName("merged.kps");
+  canvas->save(first);
+  std::unique_ptr<Canvas> reader = opened(first, true, &rules);
+  const std::string second = tempName("merged-again.kps");
+  reader->save(second);
+  EXPECT_EQ(partsOf(second).body, partsOf(first).body);
+}
+
+}  // namespace
+}  // namespace kovra::test
