@@ -6,11 +6,14 @@
 #include "canvas/canvas.h"
 #include "canvas/vconnview.h"
 #include "canvas/vdevkind.h"
+#include "canvas/vdrawer.h"
 #include "canvas/venclos.h"
 #include "events/eventlog.h"
 #include "model/connect.h"
+#include "model/drawer.h"
 #include "model/network.h"
 #include "model/physdev.h"
+#include "model/slot.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 #include "platform/trace.h"
@@ -36,6 +39,29 @@ bool drawnOnItsOwn(std::uint8_t kind) {
          kind == CT_Blank;
 }
 
+// The view of a new device: its device view, a drawer view for an enclosure with enclosure
+// services, none for anything else.
+part* newDiscoveredView(NetworkResource& resource, Point at, Canvas& canvas) {
+  const std::uint8_t kind = resource.whatClassAmI();
+  if (kind == CT_SmartDrawer) return new VDrawer(static_cast<Drawer&>(resource), at, canvas, false);
+  if (!drawnOnItsOwn(kind)) return nullptr;
+  return newDeviceView(static_cast<PhysicalDevice&>(resource), at, canvas, false);
+}
+
+// Whether a new drawer view waits in the hidden store: it holds a device view other than a blank
+// or an empty slot, and every such view belongs to a network that is not on the drawing.
+bool drawerWaits(const VDrawer& drawer, const StringColl& visible) {
+  bool anyDevice = false;
+  for (int slot : drawer.slotNumbers()) {
+    const VDevice* device = drawer.deviceInSlot(slot);
+    if (!device || device->partType() == PT_VBlank || device->partType() == PT_VEmpty) continue;
+    anyDevice = true;
+    const Network* network = device->network();
+    if (!network || holds(visible, network->name())) return false;
+  }
+  return anyDevice;
+}
+
 // The views that rows of new views are placed by: adapters, disks, blanks, drawers, unknowns.
 bool placedInRows(int type) {
   return type == PT_VAdapter || type == PT_VDisk || type == PT_VBlank || type == PT_VDrawer ||
@@ -52,13 +78,17 @@ void placeInRows(const PartCollection& views, int bottom) {
   bool first = true;
   Point at;
   for (part* p : views) {
-    if (!placedInRows(p->partType()) || p->partType() == PT_VDrawer) continue;
+    if (!placedInRows(p->partType())) continue;
     const Rect b = p->boundingRect();
     if (first) {
       at = {b.width() / 2 + kGap, bottom + kGap + b.height() / 2};
       first = false;
     }
-    static_cast<VDevice*>(p)->moveCenterTo(at, false, true);
+    if (p->partType() == PT_VDrawer) {
+      static_cast<VDrawer*>(p)->moveCenterTo(at, false, true);
+    } else {
+      static_cast<VDevice*>(p)->moveCenterTo(at, false, true);
+    }
     at.x += b.width() + kGap;
     if (at.x > kRowWidth) at = {0, at.y + b.height() + kGap};
   }
@@ -84,6 +114,36 @@ static part* endViewOf(const Canvas& canvas, const PhysicalDevice* device,
   return nullptr;
 }
 
+// A new device view in a drawer's slot goes into that slot of the drawer's view: a new drawer
+// view first, then one the stores hold.
+static void linkToDrawerView(VModelDevice& view, const PartCollection& newViews, Canvas& canvas) {
+  const PhysicalDevice* device = view.physicalDevice();
+  const Slot* slot = device ? device->slot() : nullptr;
+  const Drawer* drawer = device ? device->drawer() : nullptr;
+  if (!slot || !drawer) return;
+  VDrawer* holder = nullptr;
+  for (part* p : newViews) {
+    if (p->partType() == PT_VDrawer && static_cast<VDrawer*>(p)->drawer() == drawer) {
+      holder = static_cast<VDrawer*>(p);
+      break;
+    }
+  }
+  for (const VNetwork* store :
+       {&canvas.rolledUpStore(), &canvas.hiddenStore(), &canvas.visibleStore()}) {
+    if (holder) break;
+    holder = static_cast<VDrawer*>(store->findDrawerView(drawer));
+  }
+  if (holder) holder->placeDevice(view, slot->number());
+}
+
+// Whether the view already sits in the rolled-up store (a device in a shown drawer, a cable
+// inside one).
+static bool rolledUp(const part& p) {
+  if (isDeviceViewType(p.partType())) return static_cast<const VDevice&>(p).isRolledUp();
+  if (p.partType() == PT_VConnection) return static_cast<const VConnection&>(p).isRolledUp();
+  return false;
+}
+
 Canvas& Canvas::processDiscover() {
   ITrace::write("Canvas::processDiscover() entry");
   PartCollection newViews;
@@ -95,8 +155,7 @@ Canvas& Canvas::processDiscover() {
 
   Point at;
   for (NetworkResource* resource : lists.iNewDevices) {
-    if (!drawnOnItsOwn(resource->whatClassAmI())) continue;
-    VModelDevice* view = newDeviceView(static_cast<PhysicalDevice&>(*resource), at, *this, false);
+    part* view = newDiscoveredView(*resource, at, *this);
     if (!view) continue;
     newViews.push_back(view);
     const Rect b = view->boundingRect();
@@ -123,15 +182,10 @@ Canvas& Canvas::processDiscover() {
     }
 
     for (part* p : newViews) {
-      if (!isDeviceViewType(p->partType())) continue;
-      auto* view = static_cast<VModelDevice*>(p);
-      const Drawer* drawer = view->physicalDevice()->drawer();
-      if (!drawer) continue;
-      for (const VNetwork* store : {&iRolledUpStore, &iHiddenStore, &iVisibleStore}) {
-        if (VEnclosure* enclosure = store->findDrawerView(drawer)) {
-          view->setDrawer(enclosure);
-          break;
-        }
+      if (p->partType() == PT_VDrawer) {
+        static_cast<VDrawer*>(p)->placeModelDevices();
+      } else if (isDeviceViewType(p->partType())) {
+        linkToDrawerView(*static_cast<VModelDevice*>(p), newViews, *this);
       }
     }
 
@@ -149,12 +203,7 @@ Canvas& Canvas::processDiscover() {
     StringColl toShow;
     for (part* p : newViews) {
       if (p->partType() == PT_VDrawer) {
-        bool waits = false;
-        for (const Network* network : static_cast<VEnclosure*>(p)->networksOfDevices()) {
-          waits = network && !holds(visible, network->name());
-          if (!waits) break;
-        }
-        (waits ? hiddenBound : visibleBound).push_back(p);
+        (drawerWaits(*static_cast<VDrawer*>(p), visible) ? hiddenBound : visibleBound).push_back(p);
         continue;
       }
       if (isDeviceViewType(p->partType()) && static_cast<VDevice*>(p)->isRolledUp()) continue;
@@ -171,7 +220,7 @@ Canvas& Canvas::processDiscover() {
     for (part* p : newViews) {
       if (p->partType() != PT_VConnection) continue;
       auto* cable = static_cast<VConnectionView*>(p);
-      cable->updateState();
+      cable->updateType();
       if (cable->isRolledUp()) {
         removeFrom(hiddenBound, p);
         removeFrom(visibleBound, p);
@@ -207,8 +256,7 @@ Canvas& Canvas::processDiscover() {
     // Views not yet in a store go to the hidden store rather than being lost.
     PartCollection left;
     for (part* p : newViews) {
-      if (!(isDeviceViewType(p->partType()) && static_cast<VDevice*>(p)->isRolledUp()))
-        left.push_back(p);
+      if (!rolledUp(*p)) left.push_back(p);
     }
     iHiddenStore.addAll(left);
     throw;
@@ -216,28 +264,6 @@ Canvas& Canvas::processDiscover() {
 
   applyViewPreferences();
   growToFit();
-  return *this;
-}
-
-Canvas& Canvas::layoutNetworks(const StringColl& names) {
-  PartCollection enclosures;
-  for (const VNetwork* store : {&iVisibleStore, &iHiddenStore, &iRolledUpStore}) {
-    enclosures.insert(enclosures.end(), store->enclosures().begin(), store->enclosures().end());
-  }
-  for (part* e : enclosures) {
-    if (e->partType() == PT_VQuad) {
-      e->clearLayout();
-      continue;
-    }
-    auto* drawer = static_cast<VEnclosure*>(e);
-    if (!drawer->showDrawer()) continue;
-    bool touched = false;
-    for (const Network* network : drawer->networksOfDevices()) {
-      if (network && holds(names, network->name())) touched = true;
-    }
-    if (touched) e->clearLayout();
-  }
-  for (const std::string& name : names) layoutNetwork(*iManagementSet.network(name));
   return *this;
 }
 
@@ -253,9 +279,11 @@ VDevice* Canvas::requiredDeviceView(const Device* device) const {
 }
 
 Canvas& Canvas::enforceDrawerInvariant(const ConnectionRefColl& connections) {
-  // Every device must have its view; putting it back into its slot is the enclosure view's.
+  // A blank of a planned drawer that a new cable reached goes back into its slot.
   for (PhysicalDevice* device : iManagementSet.dumbDrawerDevicesOnConnections(connections)) {
-    requiredDeviceView(device);
+    VDevice* view = requiredDeviceView(device);
+    VDrawer* holder = VDrawer::holding(*view);
+    if (holder && device->slot()) holder->placeDevice(*view, device->slot()->number());
   }
   return *this;
 }

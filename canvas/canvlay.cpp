@@ -3,9 +3,12 @@
 #include <QScrollBar>
 
 #include "canvas/canvas.h"
+#include "canvas/vconnect.h"
 #include "canvas/vconnview.h"
 #include "canvas/vdevice.h"
+#include "canvas/vdrawer.h"
 #include "canvas/venclos.h"
+#include "canvas/vquad.h"
 #include "layout/lview.h"
 #include "layout/netlay.h"
 #include "model/network.h"
@@ -14,6 +17,86 @@
 #include "platform/trace.h"
 
 namespace kovra {
+namespace {
+
+// How the devices in a drawer's slots spread: over which networks, and how many cable ends
+// leave the drawer.
+struct DrawerSpread {
+  bool several = false;  // the devices belong to more than one network
+  int outsideEnds = 0;   // ends of their cables at views outside the drawer
+  std::vector<const Network*> networks;
+};
+
+DrawerSpread spreadOf(const VDrawer& drawer) {
+  DrawerSpread spread;
+  bool first = true;
+  const Network* reference = nullptr;
+  for (int slot : drawer.slotNumbers()) {
+    VDevice* device = drawer.deviceInSlot(slot);
+    if (!device) continue;
+    const Network* network = device->network();
+    spread.networks.push_back(network);
+    // A filler or an empty slot joins no storage network of its own (a spare one sits in the
+    // set's default network): it never makes the drawer span two networks.
+    if (device->partType() != PT_VBlank && device->partType() != PT_VEmpty) {
+      if (first) reference = network;
+      if (!first && network != reference) spread.several = true;
+      first = false;
+    }
+    for (VConnection* cable : device->connections()) {
+      for (const LayoutDeviceView* end : {cable->startView(), cable->endView()}) {
+        if (!end || end->enclosureView() != static_cast<const LayoutEnclosureView*>(&drawer))
+          ++spread.outsideEnds;
+      }
+    }
+  }
+  return spread;
+}
+
+// A drawer drawn whole shows its devices' cables clearly only when they all belong to one
+// network and no more than two cable ends leave it; otherwise its quadrants are drawn apart.
+void splitOrJoin(VDrawer& drawer, const DrawerSpread& spread) {
+  if (spread.outsideEnds > 2 || spread.several) {
+    drawer.splitIntoQuads();
+  } else {
+    drawer.joinQuads();
+  }
+}
+
+PartCollection enclosuresOfAllStores(const Canvas& canvas) {
+  PartCollection enclosures;
+  for (const VNetwork* store :
+       {&canvas.visibleStore(), &canvas.hiddenStore(), &canvas.rolledUpStore()}) {
+    enclosures.insert(enclosures.end(), store->enclosures().begin(), store->enclosures().end());
+  }
+  return enclosures;
+}
+
+bool holdsName(const StringColl& names, const std::string& name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+}  // namespace
+
+Canvas& Canvas::layoutNetworks(const StringColl& names) {
+  for (part* e : enclosuresOfAllStores(*this)) {
+    if (e->partType() == PT_VQuad) {
+      e->clearLayout();
+      continue;
+    }
+    auto* drawer = dynamic_cast<VDrawer*>(e);
+    if (!drawer || !drawer->showDrawer()) continue;
+    const DrawerSpread spread = spreadOf(*drawer);
+    const bool touched =
+        std::any_of(spread.networks.begin(), spread.networks.end(),
+                    [&](const Network* n) { return n && holdsName(names, n->name()); });
+    if (!touched) continue;
+    splitOrJoin(*drawer, spread);
+    e->clearLayout();
+  }
+  for (const std::string& name : names) layoutNetwork(*iManagementSet.network(name));
+  return *this;
+}
 
 PartCollection Canvas::layoutViewsOf(const Network& network) const {
   PartCollection views = iHiddenStore.viewsOfNetwork(&network);
@@ -39,21 +122,24 @@ void Canvas::layoutNetwork(Network& network) {
 void Canvas::resetPatternMatches() { kovra::resetPatternMatches(); }
 
 Canvas& Canvas::enforceDrawerInvariant(const PhysicalDeviceRefColl& devices) {
-  // Taking the device out of its slot is the enclosure view's; a view must exist either way.
   for (PhysicalDevice* device : iManagementSet.unreachableDumbDrawerDevices(devices)) {
-    requiredDeviceView(device);
+    VDevice* view = requiredDeviceView(device);
+    if (VDrawer* holder = VDrawer::holding(*view)) holder->removeDevice(*view);
   }
   return *this;
 }
 
 Canvas& Canvas::layoutAllNetworks() {
   const StringColl names = iManagementSet.networksAsString();
-  PartCollection enclosures;
-  for (const VNetwork* store : {&iVisibleStore, &iHiddenStore, &iRolledUpStore}) {
-    enclosures.insert(enclosures.end(), store->enclosures().begin(), store->enclosures().end());
-  }
-  for (part* e : enclosures) {
-    if (e->partType() == PT_VQuad || static_cast<VEnclosure*>(e)->showDrawer()) e->clearLayout();
+  for (part* e : enclosuresOfAllStores(*this)) {
+    if (e->partType() == PT_VQuad) {
+      e->clearLayout();
+      continue;
+    }
+    auto* drawer = dynamic_cast<VDrawer*>(e);
+    if (!drawer || !drawer->showDrawer()) continue;
+    splitOrJoin(*drawer, spreadOf(*drawer));
+    e->clearLayout();
   }
 
   const StringColl visible = visibleNetworkNames();
@@ -61,7 +147,8 @@ Canvas& Canvas::layoutAllNetworks() {
 
   PartCollection empty;
   for (part* e : iVisibleStore.enclosures()) {
-    if (!static_cast<VEnclosure*>(e)->networksOfDevices().empty()) continue;
+    auto* enclosure = dynamic_cast<VEnclosureView*>(e);
+    if (!enclosure || !enclosure->isEmpty()) continue;
     e->hide();
     empty.push_back(e);
   }

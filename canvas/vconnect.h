@@ -27,6 +27,8 @@ class VConnection : public part, public LayoutConnectionView {
   virtual bool isLabelable() const = 0;
   virtual bool isRolledUp() const = 0;
   virtual void setRolledUp(bool rolledUp) = 0;
+  // Re-reads the cable type: a cable inside a drawer drawn whole is rolled up with it.
+  virtual void updateType() {}
   // The layout's routing goes through a hook, so the cable view's own setRoute is not overloaded.
   void setRoute(const std::vector<LayoutPoint>& points) final { layoutRoute(points); }
 

@@ -112,7 +112,7 @@ class VConnectionView : public VConnectionProps {
   void updateState();
   void updateSync() {}
   // The cable's type changed: a cable within a drawer shown as one icon rolls up with it.
-  void updateType();
+  void updateType() override;
   bool isBent() const { return iLine.points().size() != 2; }
   part* otherEnd(part* end) const;
   part* start() const override { return iStart; }

@@ -163,6 +163,11 @@ VDrawer::~VDrawer() {
   }
 }
 
+VDrawer* VDrawer::holding(const VDevice& device) {
+  const auto* enclosure = dynamic_cast<const VEnclosureView*>(device.drawerView());
+  return enclosure ? enclosure->drawerView() : nullptr;
+}
+
 void VDrawer::attach(Drawer& model) {
   iMonitor.reset();
   iDrawer = &model;
@@ -298,6 +303,9 @@ void VDrawer::layoutTo(const Point& p, VDevice& device) {
   if (isLaidOut()) return;
   setLaidOut(true);
   moveCenterTo(p, false, true);
+  for (VDevice* device : iDevices) {
+    if (device) updateCableTypes(*device);
+  }
 }
 
 Rect VDrawer::outerRectFor(const VDevice& device) const {
@@ -345,8 +353,15 @@ void VDrawer::moveToSlot(VDevice& device, int slot, bool redraw) {
 void VDrawer::followDevicesConnections(VDevice& device) {
   for (VConnection* connection : std::vector<VConnection*>(device.connections())) {
     connection->updatePortLabels();
+    connection->updateType();
     connection->dragEnd(device, false);
     connection->endMoved(device, false);
+  }
+}
+
+void VDrawer::updateCableTypes(VDevice& device) {
+  for (VConnection* connection : std::vector<VConnection*>(device.connections())) {
+    connection->updateType();
   }
 }
 

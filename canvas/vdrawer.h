@@ -119,6 +119,8 @@ class VDrawer : public VEnclosureView {
   VDrawer* drawerView() const override { return const_cast<VDrawer*>(this); }
 
   // --- the drawer view's own operations
+  // The drawer view whose slot holds the device view (through a quadrant view too), or none.
+  static VDrawer* holding(const VDevice& device);
   // Attaches the view to another model (the monitor follows); outline and slots are kept.
   void setDrawer(Drawer& model);
   const std::vector<VQuad*>& quads() const { return iQuads; }
@@ -184,7 +186,9 @@ class VDrawer : public VEnclosureView {
   int slotOfDevice(const VDevice& device) const;
   void setDevice(int slot, VDevice* device);
   void moveToSlot(VDevice& device, int slot, bool redraw);
+  // The device's cables: port labels, type (rolled up inside a drawer drawn whole) and ends.
   void followDevicesConnections(VDevice& device);
+  void updateCableTypes(VDevice& device);
   void deleteQuads();
   void buildQuads(Point centre);
   // The views of the model's changes (new, changed and deleted cables, removed devices).

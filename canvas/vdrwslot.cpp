@@ -100,8 +100,7 @@ void VDrawer::updateContents() {
     VDevice* view = findView(device);
     if (!view) continue;
     KOVRA_CHECK(held == nullptr, "iDevices.elementAtPosition(slot)==NULL");
-    auto* otherView = dynamic_cast<VEnclosureView*>(view->drawerView());
-    if (VDrawer* other = otherView ? otherView->drawerView() : nullptr) {
+    if (VDrawer* other = holding(*view)) {
       if (other->drawer() && other->drawer()->whatClassAmI() == CT_DumbDrawer && other != this) {
         other->removeDevice(*view);
       } else {
@@ -134,6 +133,7 @@ bool VDrawer::placeDevice(VDevice& device, int slot) {
   moveToSlot(device, slot, true);
   for (VConnection* connection : std::vector<VConnection*>(device.connections())) {
     connection->updatePortLabels();
+    connection->updateType();
   }
   if (device.partType() != PT_VEmpty) {
     canvas().deselect(&device);
@@ -266,6 +266,7 @@ void VDrawer::applyChanges(const DrawerChanges& changes, VDevice& device, bool a
     if (startView() == right && endView2() != left) moveEnd(endView2(), left);
     if (startView() != right && endView2() == left) moveStart(startView(), right);
     view->updatePortLabels();
+    view->updateType();
     view->updateEnds();
   }
   for (Connection* connection : changes.iMadeConnections) {
@@ -274,6 +275,7 @@ void VDrawer::applyChanges(const DrawerChanges& changes, VDevice& device, bool a
     if (!left || !right) throw IException("Invalid Connection");
     auto* made = new VConnectionView(connection, left, right, c);
     made->setRolledUp(true);
+    made->updateType();
   }
   for (PhysicalDevice* removed : changes.iRemovedDevices) {
     VDevice* view = nullptr;

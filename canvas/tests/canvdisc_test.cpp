@@ -1,21 +1,8 @@
 // Discovery results drawn on the canvas: the simulated agent's scenarios discovered into a live
 // canvas, every device and cable drawn on the drawing, networks apart from each other, and a
 // second discovery of the unchanged network moving nothing.
-// clang-format off
-// The agent's wire types name a member "slots": they come before Qt's keyword macros.
-#include "discover/tests/simfixture.h"
-// clang-format on
-
-#include <gtest/gtest.h>
-
-#include <map>
-
-#include "canvas/tests/canvastest.h"
-#include "canvas/vconnview.h"
-#include "canvas/vdevkind.h"
-#include "events/eventlog.h"
+#include "canvas/tests/discfix.h"
 #include "layout/netlay.h"
-#include "model/physdev.h"
 
 namespace kovra::test {
 namespace {
@@ -56,106 +43,41 @@ cable c1.2 c2.1
 struct Scenario {
   const char* file;  // a scenario file, or the name of kThreeNetworks
   std::vector<std::string> hosts;
-  std::size_t devices;  // device views drawn (an enclosure's blanks are drawn in its view)
-  std::size_t cables;
+  std::size_t devices;     // device views, on their own or in a drawer's slots
+  std::size_t cables;      // cable views, drawn or rolled up inside a drawer
+  std::size_t enclosures;  // enclosure views on the drawing
 };
 
-bool overlap(const Rect& a, const Rect& b) {
-  return a.minX() < b.maxX() && b.minX() < a.maxX() && a.minY() < b.maxY() && b.minY() < a.maxY();
-}
-
-class DiscoveredCanvas : public CanvasFixture, public testing::WithParamInterface<Scenario> {
+class DiscoveredCanvas : public DiscoveryCanvasBase, public testing::WithParamInterface<Scenario> {
  protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(agentsim::ensureRpcbind()) << "rpcbind is needed"; }
   void SetUp() override {
-    useShippedRules();
-    setRpcTimeoutBase(5);
-    setRpcTimeout(0);
-    eventLog::instance().clear();
-    agentsim::ServerOptions options;
-    options.registerWithRpcbind = true;
     const std::string file = GetParam().file;
-    server = std::make_unique<agentsim::Server>(
-        file == "three-networks" ? agentsim::Scenario::parse(kThreeNetworks, file)
-                                 : agentsim::Scenario::load(discovertest::scenarioPath(file)),
-        options);
-    server->start();
-    canvas->setMode(CM_Live);
-    openSet(800, 600);
-    for (const std::string& host : GetParam().hosts) {
-      ASSERT_NE(canvas->managementSet().addHost(host), nullptr);
+    if (file == "three-networks") {
+      serve(agentsim::Scenario::parse(kThreeNetworks, file), GetParam().hosts);
+    } else {
+      serveFile(file, GetParam().hosts);
     }
   }
-  void TearDown() override {
-    canvas->managementSet().waitForDiscovery();
-    canvas.reset();
-    server.reset();
-    setRpcTimeoutBase(30);
-    eventLog::instance().clear();
-  }
 
-  void discoverAndDraw() {
-    NetworkImages& set = canvas->managementSet();
-    set.discover(true, false);
-    set.waitForDiscovery();
-    ASSERT_NE(set.firstPendingResults(), nullptr);
-    canvas->processDiscover();
+  std::size_t devicesDrawn() const {
+    return canvas->visibleStore().bitmaps().size() + canvas->rolledUpStore().bitmaps().size();
   }
-
-  // Centre of every drawn device view by its device's unique id.
-  std::map<std::string, Point> centres() const {
-    std::map<std::string, Point> at;
-    for (part* p : canvas->visibleStore().bitmaps()) {
-      auto* view = static_cast<VModelDevice*>(p);
-      at[view->physicalDevice()->uniqueId()] = view->center();
-    }
-    return at;
+  std::size_t cablesDrawn() const {
+    return canvas->visibleStore().connections().size() +
+           canvas->rolledUpStore().connections().size();
   }
-
-  // What is wrong with the drawing: views left off it, two device views on top of each other,
-  // networks whose areas meet, a cable whose line does not join its two views.
-  std::string drawingFault() const {
-    const VNetwork& shown = canvas->visibleStore();
-    // Blanks of an enclosure wait for its view to show them in their slots.
-    for (part* p : canvas->hiddenStore().bitmaps())
-      if (p->partType() != PT_VBlank) return "a device view left in the hidden store";
-    if (!canvas->hiddenStore().connections().empty()) return "a cable left in the hidden store";
-    const PartCollection& devices = shown.bitmaps();
-    for (std::size_t i = 0; i < devices.size(); ++i) {
-      const Rect a = static_cast<VDevice*>(devices[i])->bitmapRect();
-      for (std::size_t j = i + 1; j < devices.size(); ++j) {
-        if (overlap(a, static_cast<VDevice*>(devices[j])->bitmapRect()))
-          return "two device views overlap at " + a.minPoint().asString();
-      }
-    }
-    std::vector<Network*> nets;
-    for (Network* n : canvas->managementSet().allNetworks())
-      if (!shown.viewsOfNetwork(n).empty()) nets.push_back(n);
-    for (std::size_t i = 0; i < nets.size(); ++i)
-      for (std::size_t j = i + 1; j < nets.size(); ++j)
-        if (overlap(shown.bounds(nets[i]), shown.bounds(nets[j])))
-          return "networks " + nets[i]->name() + " and " + nets[j]->name() + " overlap";
-    for (part* p : shown.connections()) {
-      auto* cable = static_cast<VConnectionView*>(p);
-      if (cable->route().front() != cable->start()->center() ||
-          cable->route().back() != cable->end()->center())
-        return "a cable does not join its views";
-    }
-    return {};
-  }
-
-  std::unique_ptr<agentsim::Server> server;
 };
-
 TEST_P(DiscoveredCanvas, DrawsEveryDeviceAndCableApartAndASecondDiscoveryMovesNothing) {
   discoverAndDraw();
-  EXPECT_EQ(canvas->visibleStore().bitmaps().size(), GetParam().devices);
-  EXPECT_EQ(canvas->visibleStore().connections().size(), GetParam().cables);
+  EXPECT_EQ(devicesDrawn(), GetParam().devices);
+  EXPECT_EQ(cablesDrawn(), GetParam().cables);
+  EXPECT_EQ(canvas->visibleStore().enclosures().size(), GetParam().enclosures);
   EXPECT_EQ(drawingFault(), "");
   const auto first = centres();
 
   discoverAndDraw();
-  EXPECT_EQ(canvas->visibleStore().bitmaps().size(), GetParam().devices);
+  EXPECT_EQ(devicesDrawn(), GetParam().devices);
+  EXPECT_EQ(cablesDrawn(), GetParam().cables);
   EXPECT_EQ(centres(), first);
 }
 
@@ -165,20 +87,21 @@ TEST_P(DiscoveredCanvas, ArrangingAllNetworksKeepsThemApartAndOnTheDrawing) {
   for (part* p : canvas->visibleStore().bitmaps())
     static_cast<VDevice*>(p)->moveCenterTo({300, 300}, false, false);
   canvas->layoutAllNetworks();
-  EXPECT_EQ(canvas->visibleStore().bitmaps().size(), GetParam().devices);
+  EXPECT_EQ(devicesDrawn(), GetParam().devices);
+  EXPECT_EQ(canvas->visibleStore().enclosures().size(), GetParam().enclosures);
   EXPECT_EQ(drawingFault(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(EachScenario, DiscoveredCanvas,
-                         testing::Values(Scenario{"one-loop.scn", {"127.0.0.2"}, 9, 9},
-                                         Scenario{
-                                             "shared-loop.scn", {"127.0.0.2", "127.0.0.3"}, 10, 10},
-                                         Scenario{"enclosure.scn", {"127.0.0.2"}, 13, 13},
-                                         Scenario{"broken-loop.scn", {"127.0.0.2"}, 9, 8},
-                                         Scenario{"three-networks", {"127.0.0.2"}, 10, 9}),
-                         [](const testing::TestParamInfo<Scenario>& info) {
-                           return discovertest::scenarioName(info.param.file);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    EachScenario, DiscoveredCanvas,
+    testing::Values(Scenario{"one-loop.scn", {"127.0.0.2"}, 9, 9, 0},
+                    Scenario{"shared-loop.scn", {"127.0.0.2", "127.0.0.3"}, 10, 10, 0},
+                    Scenario{"enclosure.scn", {"127.0.0.2"}, 17, 13, 1},
+                    Scenario{"broken-loop.scn", {"127.0.0.2"}, 9, 8, 0},
+                    Scenario{"three-networks", {"127.0.0.2"}, 10, 9, 0}),
+    [](const testing::TestParamInfo<Scenario>& info) {
+      return discovertest::scenarioName(info.param.file);
+    });
 
 }  // namespace
 }  // namespace kovra::test

@@ -1,0 +1,138 @@
+// A drawer with enclosure services discovered from the simulated agent, drawn on the canvas: its
+// view stands for the disks and blanks of its bays, with a marker per bay and the drawer's state
+// bitmap, and follows a bay that changes in the enclosure.
+// clang-format off
+// The agent's wire types come before Qt's headers (see discfix.h).
+#include "canvas/tests/discfix.h"
+// clang-format on
+
+#include <QImage>
+#include <filesystem>
+
+#include "canvas/vdrawer.h"
+#include "canvas/vquad.h"
+#include "model/connect.h"
+#include "model/slot.h"
+#include "platform/testing/testtools.h"
+
+namespace kovra::test {
+namespace {
+
+constexpr int kSlots = 16;
+constexpr int kRed = 2, kGreen = 4, kGrey = 8;
+
+class SmartDrawerDrawn : public DiscoveryCanvasBase {
+ protected:
+  void SetUp() override { serveFile("enclosure.scn", {"127.0.0.2"}); }
+
+  VDrawer& drawnDrawer() {
+    const PartCollection& shown = canvas->visibleStore().enclosures();
+    EXPECT_EQ(shown.size(), 1U);
+    EXPECT_EQ(shown.front()->partType(), PT_VDrawer);
+    return *static_cast<VDrawer*>(shown.front());
+  }
+
+  // The picture of the drawing as the export writes it, read back.
+  QImage exported(const std::string& stem) {
+    std::string file = tempName(stem + ".BMP");
+    canvas->exportPicture(file, 175);
+    QImage picture(QString::fromStdString(file));
+    EXPECT_FALSE(picture.isNull()) << file;
+    std::filesystem::remove(file);
+    return picture;
+  }
+
+  static Color pixel(const QImage& picture, Point p) {
+    const QColor c = picture.pixelColor(p.x, p.y);
+    return {static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()),
+            static_cast<std::uint8_t>(c.blue())};
+  }
+
+  // The colour number of each slot marker, as the drawer view chose it.
+  static std::vector<int> markColours(const VDrawer& drawer) {
+    std::vector<int> colours;
+    for (int slot = 1; slot <= kSlots; ++slot) colours.push_back(drawer.slotMarkColor(slot, false));
+    return colours;
+  }
+};
+
+// What each bay of the scenario holds: a disk in 1 to 6 and 9 to 12, a blank elsewhere.
+bool holdsDisk(int slot) { return (slot >= 1 && slot <= 6) || (slot >= 9 && slot <= 12); }
+
+TEST_F(SmartDrawerDrawn, StandsForTheDisksAndBlanksOfItsBaysWithMarkersAndStateBitmap) {
+  discoverAndDraw();
+  VDrawer& drawer = drawnDrawer();
+  ASSERT_NE(drawer.drawer(), nullptr);
+  EXPECT_EQ(drawer.drawer()->whatClassAmI(), CT_SmartDrawer);
+  EXPECT_TRUE(drawer.showDrawer());
+  EXPECT_FALSE(drawer.isSplitIntoQuads());
+  ASSERT_EQ(drawer.devices().size(), static_cast<std::size_t>(kSlots));
+
+  const QImage picture = exported("drawer");
+  for (int slot = 1; slot <= kSlots; ++slot) {
+    SCOPED_TRACE("slot " + std::to_string(slot));
+    VDevice* device = drawer.deviceInSlot(slot);
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->partType(), holdsDisk(slot) ? PT_VDisk : PT_VBlank);
+    // The view is the one of the device the model holds in that slot, rolled up into the drawer
+    // and standing on the slot's marker.
+    const auto* model = static_cast<VModelDevice*>(device)->physicalDevice();
+    ASSERT_NE(model->slot(), nullptr);
+    EXPECT_EQ(model->slot()->number(), slot);
+    EXPECT_EQ(&model->slot()->drawer(), drawer.drawer());
+    EXPECT_TRUE(device->isRolledUp());
+    EXPECT_EQ(device->center(), drawer.slotCentre(slot));
+    // The marker: a round green one for a working disk, a square grey one for a blank; the
+    // exported picture shows that colour at the slot.
+    const int colour = holdsDisk(slot) ? kGreen : kGrey;
+    EXPECT_EQ(drawer.slotMarkColor(slot, false), colour);
+    EXPECT_EQ(pixel(picture, drawer.slotCentre(slot)), paletteColor(colour == kGreen ? 5 : 8));
+  }
+  // One marker per bay, the indicator of the enclosure services and the state bitmap of the
+  // drawer's state, all on the exported drawing.
+  EXPECT_EQ(drawer.markers().elements().size(), static_cast<std::size_t>(kSlots) + 2);
+  ASSERT_NE(drawer.indicatorBitmap(), nullptr);
+  EXPECT_EQ(drawer.stateBitmapId(), drawer.chooseStateBitmap());
+  EXPECT_NE(drawer.stateBitmapId(), 0);
+  ASSERT_NE(drawer.stateBitmap(), nullptr);
+  const Rect state = drawer.stateBitmap()->boundingRect(canvas->graphicContext());
+  EXPECT_NE(pixel(picture, state.center()), canvas->backgroundColor());
+  // The cables between bays run on the backplane and are rolled up with the drawer; the two
+  // from the adapter are drawn to the first and the last disk's slots.
+  std::vector<Point> drawnEnds;
+  for (part* p : canvas->visibleStore().connections()) {
+    auto* cable = static_cast<VConnectionView*>(p);
+    if (cable->start()->partType() == PT_VAdapter) drawnEnds.push_back(cable->route().back());
+    if (cable->end()->partType() == PT_VAdapter) drawnEnds.push_back(cable->route().front());
+  }
+  EXPECT_EQ(drawnEnds, (std::vector<Point>{drawer.slotCentre(1), drawer.slotCentre(12)}));
+  EXPECT_EQ(drawingFault(), "");
+}
+
+TEST_F(SmartDrawerDrawn, ABayChangedInTheEnclosureChangesItsMarkerOnceRediscovered) {
+  discoverAndDraw();
+  VDrawer& drawer = drawnDrawer();
+  std::vector<int> expected;
+  for (int slot = 1; slot <= kSlots; ++slot) expected.push_back(holdsDisk(slot) ? kGreen : kGrey);
+  EXPECT_EQ(markColours(drawer), expected);
+  EXPECT_EQ(pixel(exported("before"), drawer.slotCentre(16)), paletteColor(8));
+
+  // The filler of bay 16 is pulled: the enclosure reports the bay empty, and the blank that was
+  // there is missing.
+  server->update([](agentsim::Scenario& s) {
+    const std::size_t enclosure = *s.resourceByName("enc0");
+    std::erase_if(s.bays,
+                  [&](const agentsim::Bay& b) { return b.enclosure == enclosure && b.slot == 16; });
+    s.resources[enclosure].ses.bays[15].contents = 0;
+  });
+  discoverAndDraw();
+  QApplication::processEvents();
+
+  expected[15] = kRed;
+  EXPECT_EQ(markColours(drawnDrawer()), expected);
+  EXPECT_EQ(pixel(exported("after"), drawer.slotCentre(16)), paletteColor(3));
+  EXPECT_EQ(drawingFault(), "");
+}
+
+}  // namespace
+}  // namespace kovra::test
