@@ -76,10 +76,11 @@ bool holdsName(const StringColl& names, const std::string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-}  // namespace
-
-Canvas& Canvas::layoutNetworks(const StringColl& names) {
-  for (part* e : enclosuresOfAllStores(*this)) {
+// Before a layout every quadrant view and every drawer drawn as a drawer forgets where the last
+// one put it, and such a drawer is split or drawn whole; with names, only the drawers holding a
+// device of one of those networks.
+void prepareEnclosures(const Canvas& canvas, const StringColl* names) {
+  for (part* e : enclosuresOfAllStores(canvas)) {
     if (e->partType() == PT_VQuad) {
       e->clearLayout();
       continue;
@@ -88,12 +89,18 @@ Canvas& Canvas::layoutNetworks(const StringColl& names) {
     if (!drawer || !drawer->showDrawer()) continue;
     const DrawerSpread spread = spreadOf(*drawer);
     const bool touched =
-        std::any_of(spread.networks.begin(), spread.networks.end(),
-                    [&](const Network* n) { return n && holdsName(names, n->name()); });
+        !names || std::any_of(spread.networks.begin(), spread.networks.end(),
+                              [&](const Network* n) { return n && holdsName(*names, n->name()); });
     if (!touched) continue;
     splitOrJoin(*drawer, spread);
     e->clearLayout();
   }
+}
+
+}  // namespace
+
+Canvas& Canvas::layoutNetworks(const StringColl& names) {
+  prepareEnclosures(*this, &names);
   for (const std::string& name : names) layoutNetwork(*iManagementSet.network(name));
   return *this;
 }
@@ -131,16 +138,7 @@ Canvas& Canvas::enforceDrawerInvariant(const PhysicalDeviceRefColl& devices) {
 
 Canvas& Canvas::layoutAllNetworks() {
   const StringColl names = iManagementSet.networksAsString();
-  for (part* e : enclosuresOfAllStores(*this)) {
-    if (e->partType() == PT_VQuad) {
-      e->clearLayout();
-      continue;
-    }
-    auto* drawer = dynamic_cast<VDrawer*>(e);
-    if (!drawer || !drawer->showDrawer()) continue;
-    splitOrJoin(*drawer, spreadOf(*drawer));
-    e->clearLayout();
-  }
+  prepareEnclosures(*this, nullptr);
 
   const StringColl visible = visibleNetworkNames();
   hideNetworks(visible);
