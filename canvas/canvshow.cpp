@@ -8,6 +8,7 @@
 #include "canvas/vconnview.h"
 #include "canvas/vdevice.h"
 #include "canvas/venclos.h"
+#include "canvas/vencview.h"
 #include "canvas/viewprefs.h"
 #include "model/network.h"
 #include "platform/exception.h"
@@ -129,6 +130,13 @@ void Canvas::showNextNetwork(bool automatic) {
   }
 }
 
+// Whether the enclosure view holds the view in one of its slots.
+static bool holdsView(const VEnclosureView& enclosure, const part* view) {
+  for (int slot : enclosure.slotNumbers())
+    if (view && enclosure.deviceInSlot(slot) == view) return true;
+  return false;
+}
+
 void Canvas::placeNetwork(Network& network, Point q) {
   iSelection.deselect(false);
   const Rect r = iHiddenStore.bounds(&network);
@@ -138,11 +146,31 @@ void Canvas::placeNetwork(Network& network, Point q) {
   const PartCollection taken = iHiddenStore.takeNetwork(&network);
   const Point offset{((q.x - r.minX()) + 10) / 20 * 20, ((q.y - r.minY()) + 10) / 20 * 20};
   iVisibleStore.addAllShown(taken, offset);
+  // The cables just shown end at devices of enclosures already on the drawing.
+  for (part* e : iVisibleStore.enclosures()) {
+    auto* enclosure = dynamic_cast<VEnclosureView*>(e);
+    if (enclosure && enclosure->belongsToNetwork(network)) enclosure->updateConnectionEnds();
+  }
   // A copy: an enclosure that follows the network leaves the hidden store.
   const PartCollection hiddenEnclosures = iHiddenStore.enclosures();
+  std::vector<const VEnclosureView*> followed;
   for (part* e : hiddenEnclosures) {
     auto* enclosure = static_cast<VEnclosure*>(e);
-    if (enclosure->belongsToNetwork(network)) enclosure->followNetwork(network, true, offset);
+    if (!enclosure->belongsToNetwork(network)) continue;
+    enclosure->followNetwork(network, true, offset);
+    if (auto* view = dynamic_cast<const VEnclosureView*>(e); view && !view->isHidden())
+      followed.push_back(view);
+  }
+  // A cable rolled up inside an enclosure that moved along ends at its devices again.
+  for (part* c : PartCollection(iRolledUpStore.connections())) {
+    if (c->network() != &network) continue;
+    auto* cable = static_cast<VConnectionView*>(c);
+    for (const VEnclosureView* view : followed) {
+      if (holdsView(*view, cable->start()) || holdsView(*view, cable->end())) {
+        cable->updateEnds();
+        break;
+      }
+    }
   }
   iSelection.select(taken);
   growToFit();
