@@ -3,6 +3,7 @@
 // Before any Qt header: the drawer model has a member named like a Qt keyword.
 #include "model/drawer.h"
 // clang-format on
+#include <algorithm>
 #include <unordered_map>
 
 #include "canvas/annotation.h"
@@ -93,6 +94,23 @@ void Canvas::resolveViewReferences(ViewRefMaps& maps) {
       }
       static_cast<VDevice*>(end)->connections().push_back(cable);
     }
+  }
+  // Each device lists its cables in the order its block records; cables it does not record
+  // follow in the order they were linked.
+  for (const ViewRefs& entry : maps.devices) {
+    std::vector<VConnection*>& linked = static_cast<VDevice*>(entry.view)->connections();
+    if (linked.size() < 2) continue;
+    std::unordered_map<const part*, std::size_t> rank;
+    for (const std::string& text : entry.refs) {
+      if (part* cable = lookUp(connections, text)) rank.emplace(cable, rank.size());
+    }
+    const auto rankOf = [&](const VConnection* c) {
+      const auto it = rank.find(c);
+      return it == rank.end() ? rank.size() : it->second;
+    };
+    std::stable_sort(linked.begin(), linked.end(), [&](const VConnection* a, const VConnection* b) {
+      return rankOf(a) < rankOf(b);
+    });
   }
   for (const ViewRefs& entry : maps.quads) static_cast<VQuad*>(entry.view)->updateLabel(false);
   // One entry per slot, the slot views told their drawer view, the markers of the drawer and its

@@ -356,6 +356,11 @@ VDevice* restoreDeviceView(char typeLetter, InFile& file, Canvas& canvas, Networ
   view->setRolledUpFlag(readInt(lines, "iRolledUp:") != 0);
   if (view->bitmap()) view->translate(position - view->bitmap()->position(), 0, false);
   refs.push_back(readString(lines, "iDrawer:"));
+  // The cables in the order the file records them: the links are made from the cables' ends,
+  // and the device then takes this order back.
+  List<std::string> cables;
+  splitList(readIdList(lines, "iConnections:"), cables);
+  for (const std::string& cable : cables) refs.push_back(cable);
   return view;
 }
 
