@@ -13,41 +13,13 @@
 #include <vector>
 
 #include "canvas/tests/canvastest.h"
+#include "canvas/tests/toolfix.h"
 #include "canvas/viewprefs.h"
 #include "events/eventlog.h"
 #include "platform/testing/testtools.h"
 
 namespace kovra::test {
 namespace {
-
-// The program-wide preferences an open takes from its file, put back afterwards.
-class KeepPreferences {
- public:
-  ~KeepPreferences() {
-    using P = ViewPreferences;
-    P::iMSDefaultDiskType = iDisk;
-    P::iMSDefaultAdapterType = iAdapter;
-    P::iMSDefaultDrawerType = iDrawer;
-    P::iMSDrawerPopulateWithDisks = iPopulate;
-    P::iMSDefaultCableType = iCable;
-    P::iMSDefaultBoxColor = iColor;
-    P::iAdapterViewPreferencesLiveMode = iAdapterLive;
-    P::iDiskViewPreferencesLiveMode = iDiskLive;
-    P::iDrawerViewPreferencesLiveMode = iDrawerLive;
-    P::iShowPortInfoLiveMode = iPortInfoLive;
-  }
-
- private:
-  using P = ViewPreferences;
-  std::string iDisk = P::iMSDefaultDiskType, iAdapter = P::iMSDefaultAdapterType,
-              iDrawer = P::iMSDefaultDrawerType;
-  int iPopulate = P::iMSDrawerPopulateWithDisks;
-  std::string iCable = P::iMSDefaultCableType, iColor = P::iMSDefaultBoxColor;
-  StringColl iAdapterLive = P::iAdapterViewPreferencesLiveMode,
-             iDiskLive = P::iDiskViewPreferencesLiveMode,
-             iDrawerLive = P::iDrawerViewPreferencesLiveMode;
-  int iPortInfoLive = P::iShowPortInfoLiveMode;
-};
 
 std::vector<std::string> linesOf(const std::string& text) {
   std::vector<std::string> lines;
@@ -131,7 +103,7 @@ class LiveRoundTrip : public CanvasFixture, public testing::WithParamInterface<L
 
   std::unique_ptr<agentsim::Server> server;
   std::unique_ptr<Canvas> reader;
-  KeepPreferences keep;
+  SavedViewPreferences keep;  // an open takes them from its file
 };
 
 TEST_P(LiveRoundTrip, ADiscoveredSetSavesOpensLiveAndSavesToTheSameBytes) {

@@ -25,7 +25,8 @@ struct Shown {
   std::string text;
 };
 
-// The view preferences a set's settings give every view, as they were before a test.
+// The view preferences a set's settings (or an opened file) give every view, as they were before
+// a test.
 struct SavedViewPreferences {
   std::string disk = ViewPreferences::iMSDefaultDiskType;
   std::string adapter = ViewPreferences::iMSDefaultAdapterType;
@@ -33,6 +34,10 @@ struct SavedViewPreferences {
   int populate = ViewPreferences::iMSDrawerPopulateWithDisks;
   std::string cable = ViewPreferences::iMSDefaultCableType;
   std::string box = ViewPreferences::iMSDefaultBoxColor;
+  StringColl adapterLive = ViewPreferences::iAdapterViewPreferencesLiveMode;
+  StringColl diskLive = ViewPreferences::iDiskViewPreferencesLiveMode;
+  StringColl drawerLive = ViewPreferences::iDrawerViewPreferencesLiveMode;
+  int portInfoLive = ViewPreferences::iShowPortInfoLiveMode;
   ~SavedViewPreferences() {
     ViewPreferences::iMSDefaultDiskType = disk;
     ViewPreferences::iMSDefaultAdapterType = adapter;
@@ -40,6 +45,10 @@ struct SavedViewPreferences {
     ViewPreferences::iMSDrawerPopulateWithDisks = populate;
     ViewPreferences::iMSDefaultCableType = cable;
     ViewPreferences::iMSDefaultBoxColor = box;
+    ViewPreferences::iAdapterViewPreferencesLiveMode = adapterLive;
+    ViewPreferences::iDiskViewPreferencesLiveMode = diskLive;
+    ViewPreferences::iDrawerViewPreferencesLiveMode = drawerLive;
+    ViewPreferences::iShowPortInfoLiveMode = portInfoLive;
   }
 };
 
