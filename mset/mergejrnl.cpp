@@ -328,7 +328,7 @@ void MergeJournal::restoreLinks(Network& into) {
     if (!hostOfSet(host)) continue;
     for (IntController* adapter : host->controllers()) host->removeController(adapter);
     each(tags, static_cast<IntController*>(nullptr),
-         [host](IntController* adapter) { host->addController(adapter); });
+         [owner = host](IntController* adapter) { owner->addController(adapter); });
   }
   for (const auto& [tag, device] : byTag) {
     const DeviceRecord& record = iDevices.at(tag);
