@@ -15,6 +15,7 @@
 #include "core/fields.h"
 #include "core/filetexts.h"
 #include "core/infile.h"
+#include "core/linefeed.h"
 #include "core/outfile.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
@@ -28,35 +29,64 @@ void StanzaCounter::reset() { iCount = 1; }
 std::int32_t StanzaCounter::next() { return iCount.fetch_add(1); }
 std::int32_t StanzaCounter::count() { return iCount.load(); }
 
-void FileChecksum::addLine(std::string_view line) {
-  // Four characters at a time as one word; the byte order does not matter to exclusive or.
-  std::uint32_t sum;
-  std::memcpy(&sum, iAccumulator.data(), 4);
+namespace {
+
+// The exclusive or of a line's 4-character pieces, the last filled up with blanks. Eight
+// characters are taken at once: the two halves of the wide sum are the two pieces they hold.
+std::uint32_t piecesOf(const char* line, std::size_t size) {
+  std::uint64_t wide = 0;
   std::size_t at = 0;
-  for (; at + 4 <= line.size(); at += 4) {
-    std::uint32_t piece;
-    std::memcpy(&piece, line.data() + at, 4);
-    sum ^= piece;
+  for (; at + 8 <= size; at += 8) {
+    std::uint64_t pieces;
+    std::memcpy(&pieces, line + at, 8);
+    wide ^= pieces;
   }
-  if (at < line.size()) {
+  std::uint32_t sum = static_cast<std::uint32_t>(wide) ^ static_cast<std::uint32_t>(wide >> 32);
+  if (at + 4 <= size) {
+    std::uint32_t piece;
+    std::memcpy(&piece, line + at, 4);
+    sum ^= piece;
+    at += 4;
+  }
+  if (at < size) {
     char last[4] = {' ', ' ', ' ', ' '};
-    std::memcpy(last, line.data() + at, line.size() - at);
+    std::memcpy(last, line + at, size - at);
     std::uint32_t piece;
     std::memcpy(&piece, last, 4);
     sum ^= piece;
   }
+  return sum;
+}
+
+// Lines of blanks only and the checksum line itself are not summed.
+bool isSummed(std::string_view line) {
+  if (line.empty()) return false;
+  if (line.front() != ' ' && line.front() != 'c') return true;  // most lines
+  return line.find_first_not_of(' ') != std::string_view::npos && !isChecksumLine(line);
+}
+
+}  // namespace
+
+void FileChecksum::addLine(std::string_view line) {
+  // The byte order does not matter to exclusive or.
+  std::uint32_t sum;
+  std::memcpy(&sum, iAccumulator.data(), 4);
+  sum ^= piecesOf(line.data(), line.size());
   std::memcpy(iAccumulator.data(), &sum, 4);
 }
 
 void FileChecksum::addLines(std::string_view bytes) {
-  while (!bytes.empty()) {
-    std::size_t feed = bytes.find('\n');
-    std::string_view line = bytes.substr(0, feed);
-    bytes.remove_prefix(feed == std::string_view::npos ? bytes.size() : feed + 1);
+  std::uint32_t sum;
+  std::memcpy(&sum, iAccumulator.data(), 4);
+  const char* end = bytes.data() + bytes.size();
+  for (const char* at = bytes.data(); at < end;) {
+    const char* feed = kovra::nextLineFeed(at, end);
+    std::string_view line(at, static_cast<std::size_t>(feed - at));
+    at = feed == end ? end : feed + 1;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.find_first_not_of(' ') == std::string_view::npos || isChecksumLine(line)) continue;
-    addLine(line);
+    if (isSummed(line)) sum ^= piecesOf(line.data(), line.size());
   }
+  std::memcpy(iAccumulator.data(), &sum, 4);
 }
 
 std::string FileChecksum::digits() const { return kovra::toHex(iAccumulator); }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/fields.h"
+#include "core/linefeed.h"
 
 namespace {
 
@@ -69,14 +70,8 @@ std::size_t LineBlock::lineEnd(std::string_view text, std::uint32_t& label) {
   // A line feed is no word character, so the word ends before it (or before a carriage return).
   const auto [start, end] = leadingWord(text);
   label = wordHash(text.data() + start, end - start);
-  // Most values are short: a few bytes looked at one by one before the wide search.
-  std::size_t at = end;
-  for (const std::size_t near = std::min(text.size(), end + 16); at < near; ++at)
-    if (text[at] == '\n') return at;
-  if (at >= text.size()) return text.size();
-  const void* feed = std::memchr(text.data() + at, '\n', text.size() - at);
-  return feed == nullptr ? text.size()
-                         : static_cast<std::size_t>(static_cast<const char*>(feed) - text.data());
+  const char* feed = kovra::nextLineFeed(text.data() + end, text.data() + text.size());
+  return static_cast<std::size_t>(feed - text.data());
 }
 
 std::size_t LineBlock::find(std::string_view key, std::size_t from) const {

@@ -15,7 +15,9 @@ struct INotifier::Observers {
   // is telling it) must not wait for itself.
   void waitForDeliveries(std::unique_lock<std::recursive_mutex>& held, const IObserver* observer) {
     const std::thread::id self = std::this_thread::get_id();
-    delivered.wait(held, [&] {
+    // Made by the first wait: most notifiers never see one, and the condition costs an allocation.
+    if (!delivered) delivered = std::make_unique<std::condition_variable_any>();
+    delivered->wait(held, [&] {
       return std::none_of(deliveries.begin(), deliveries.end(), [&](const Delivery& d) {
         return d.thread != self && (observer == nullptr || d.observer == observer);
       });
@@ -27,7 +29,7 @@ struct INotifier::Observers {
   }
 
   std::recursive_mutex lock;
-  std::condition_variable_any delivered;
+  std::unique_ptr<std::condition_variable_any> delivered;  // made and read under the lock
   std::vector<IObserver*> list;
   std::vector<Delivery> deliveries;  // calls in progress, so a detach can wait for them
   bool enabled = false;
@@ -101,13 +103,17 @@ INotifier& INotifier::notifyObservers(const INotificationEvent& event) {
       IObserver* o;
       std::thread::id self;
       ~Ended() {
+        std::condition_variable_any* waiting = nullptr;
         {
           std::lock_guard<std::recursive_mutex> guard(s.lock);
           auto it = std::find_if(s.deliveries.begin(), s.deliveries.end(),
                                  [&](const auto& d) { return d.observer == o && d.thread == self; });
           if (it != s.deliveries.end()) s.deliveries.erase(it);
+          waiting = s.delivered.get();
         }
-        s.delivered.notify_all();
+        // A wait that begins later finds the call already ended; once made, the condition lives
+        // as long as the record this walk shares.
+        if (waiting) waiting->notify_all();
       }
     } ended{*shared, o, self};
     o->dispatchNotificationEvent(event);

@@ -366,3 +366,67 @@ TEST(OutFile, TheSumKeptWhileWritingIsTheSumAReaderComputes) {
     EXPECT_EQ(out.checksum().digits(), kovra::toHex(in.computeChecksum())) << "case " << i;
   }
 }
+
+namespace {
+
+// The sum as the file format defines it, one character at a time: every counted line cut into
+// pieces of four from its start, the last filled up with blanks, each folded in by exclusive or.
+std::string plainSum(const std::vector<std::string>& lines) {
+  std::string sum = "KoVr";
+  for (std::string line : lines) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::size_t start = line.find_first_not_of(' ');
+    if (start == std::string::npos || line.compare(start, 10, "checksum: ") == 0) continue;
+    while (line.size() % 4 != 0) line += ' ';
+    for (std::size_t at = 0; at < line.size(); ++at) sum[at % 4] ^= line[at];
+  }
+  return sum;
+}
+
+}  // namespace
+
+TEST(InFile, TheChecksumOfAFileIsTheSumOfItsLinesCutIntoPiecesOfFour) {
+  // Every length around the eight bytes the reader takes at once, each kind of line the sum
+  // treats apart, both line ends, and a last line with and without its line feed (the last
+  // bytes of a file are where a wide read would run past the end).
+  std::vector<std::string> lines;
+  for (std::size_t length = 0; length <= 41; ++length) {
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i) text += static_cast<char>('a' + (i * 7 + length) % 26);
+    lines.push_back(text);
+    lines.push_back(text + "\r");
+    lines.push_back(" " + text);
+    lines.push_back("c" + text);
+    lines.push_back(std::string(length, ' '));
+    lines.push_back("checksum: " + text);
+    lines.push_back("  checksum:" + text);
+    lines.push_back(text + "\n" + text);  // a line feed inside: two lines
+  }
+  TempFolder dir;
+  for (std::size_t last = 0; last < 20; ++last) {
+    for (const bool feedAtEnd : {true, false}) {
+      std::vector<std::string> file(lines.begin(), lines.end());
+      file.push_back(std::string(last, 'z'));
+      std::string bytes = "\n";  // the line end every set file opens with, which the sum skips
+      std::vector<std::string> counted;
+      for (std::size_t i = 0; i < file.size(); ++i) {
+        bytes += file[i];
+        if (i + 1 < file.size() || feedAtEnd) bytes += "\n";
+        for (std::size_t from = 0;;) {
+          const std::size_t feed = file[i].find('\n', from);
+          counted.push_back(file[i].substr(from, feed - from));
+          if (feed == std::string::npos) break;
+          from = feed + 1;
+        }
+      }
+      const std::string name = dir.file("sum" + std::to_string(last) + (feedAtEnd ? "f" : "n"));
+      writeBytes(name, bytes);
+      InFile in(name);
+      EXPECT_EQ(kovra::toHex(in.computeChecksum()), kovra::toHex(plainSum(counted)))
+          << "last line of " << last << (feedAtEnd ? " with" : " without") << " its line feed";
+      // A window smaller than the file reads it the other way; the sum is the same.
+      InFile windowed(name, 64);
+      EXPECT_EQ(kovra::toHex(windowed.computeChecksum()), kovra::toHex(plainSum(counted)));
+    }
+  }
+}
