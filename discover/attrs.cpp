@@ -4,6 +4,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <system_error>
 
 #include "agent/llaccess.h"
 #include "core/attrvocab.h"
@@ -210,37 +211,47 @@ void DiscoverController::startWorker(Host* host, bool base) {
         break;
       }
   };
-  std::lock_guard<std::recursive_mutex> lock(discoveryLock());
+  std::function<void()> job;
   if (base) {
     auto fn = std::make_shared<BaseAttrsFn>(*this, host, std::move(list));
-    post([fn, enter] {
+    job = [fn, enter] {
       enter();
       fn->run();
-    });
+    };
   } else {
     auto fn = std::make_shared<HostBasedAttrsFn>(*this, host);
-    post([fn, enter] {
+    job = [fn, enter] {
       enter();
       fn->run();
-    });
+    };
   }
-  const std::uint16_t running = ++iRunningWorkers;
-  if (running > iPeakWorkers.load()) iPeakWorkers = running;
+  {
+    std::lock_guard<std::recursive_mutex> lock(discoveryLock());
+    const std::uint16_t running = ++iRunningWorkers;
+    if (running > iPeakWorkers.load()) iPeakWorkers = running;
+  }
+  // With no pool thread to take it, the worker runs here: the pass still serves every host.
+  if (!post(job)) job();
 }
 
-void DiscoverController::post(std::function<void()> job) {
+bool DiscoverController::post(const std::function<void()>& job) {
   std::lock_guard<std::mutex> lock(iJobLock);
-  iJobs.push_back(std::move(job));
-  ++iJobsInFlight;
   // A thread that has just finished a job takes the next one when it comes back; only when
   // none is idle and the pool is not full is one more made.
   if (iIdleThreads == 0 && iThreads.size() < maxWorkers) {
     iPoolClosing = false;
-    iThreads.emplace_back([this] { poolThread(); });
-    ++iThreadsMade;
-  } else {
-    iJobWake.notify_one();
+    try {
+      iThreads.push_back(startThread(DiscoverHooks::Thread::worker, [this] { poolThread(); }));
+      ++iThreadsMade;
+    } catch (const std::system_error& e) {
+      ITrace::write(std::string("CLIB : no thread for an attribute worker: ") + e.what());
+      if (iThreads.empty()) return false;  // a pool thread takes the job when it comes back
+    }
   }
+  iJobs.push_back(job);
+  ++iJobsInFlight;
+  iJobWake.notify_one();
+  return true;
 }
 
 void DiscoverController::poolThread() {
@@ -389,7 +400,10 @@ void DiscoverController::gatherHostBasedAttrs(Host* host) {
               r.iPhysicalDisks.find(*id), *id, *results, *host, "Physical disk not found!",
               "Could Not retrieve host based attributes for a Physical disk !",
               " physdisk set type threw ",
-              [](PhysicalDisk& d, AttributeColl& a, Host& h) { d.setHostAttributes(a, h); },
+              [this](PhysicalDisk& d, AttributeColl& a, Host& h) {
+                storing(d);
+                d.setHostAttributes(a, h);
+              },
               [](PhysicalDisk& d) { d.identifyRule(); });
           break;
         case 3:
@@ -406,7 +420,10 @@ void DiscoverController::gatherHostBasedAttrs(Host* host) {
               r.iLogicalDisks.find(*id), *id, *results, *host, "Logdisk not found!",
               "Could Not retrieve host based attributes for a logicaldisk !",
               "Log disk set type threw ",
-              [](LogicalDisk& d, AttributeColl& a, Host& h) { d.setHostAttributes(a, h); },
+              [this](LogicalDisk& d, AttributeColl& a, Host& h) {
+                storing(d);
+                d.setHostAttributes(a, h);
+              },
               [](LogicalDisk& d) { d.identifyRule(); });
           break;
         case 15:
@@ -493,7 +510,10 @@ void DiscoverController::gatherBaseAttrs(Host* host, std::unique_ptr<ResourceRef
           if (!baseFindAndStore<PhysicalDisk>(
                   d, *id, *results, "Physical disk not found!",
                   "Could Not retrieve base attributes for a physical disk !",
-                  [](PhysicalDisk& x, AttributeColl& at) { x.setAttributes(at); }))
+                  [this](PhysicalDisk& x, AttributeColl& at) {
+                    storing(x);
+                    x.setAttributes(at);
+                  }))
             continue;
           baseIdentify(*d, " Physdisk setType threw ");
           break;
@@ -503,7 +523,10 @@ void DiscoverController::gatherBaseAttrs(Host* host, std::unique_ptr<ResourceRef
           if (!baseFindAndStore<LogicalDisk>(
                   l, *id, *results, "Logdisk not found!",
                   "Could Not retrieve base attributes for a logical disk !",
-                  [](LogicalDisk& x, AttributeColl& at) { x.setAttributes(at); }))
+                  [this](LogicalDisk& x, AttributeColl& at) {
+                    storing(x);
+                    x.setAttributes(at);
+                  }))
             continue;
           if (l->physicalDisks().empty()) {
             lock.unlock();  // not over an agent call
@@ -605,7 +628,7 @@ void DiscoverController::populateBlockedDevices() {
         for (std::unique_ptr<Attribute>& a : takeAll(attrs->attributes())) {
           ITrace::write("Attribute name = " + a->name() +
                         ", attribute value = " + a->valueString());
-          adapter->setAttribute(std::move(a), *host);
+          adapter->setDiscoveredAttribute(std::move(a), *host);
         }
       } catch (const IException&) {
         ITrace::write("Could Not retrieve base attributes for an adapter !");

@@ -44,6 +44,17 @@ DiscoverController::~DiscoverController() {
   iListedAdapters.clear();
 }
 
+std::thread startDiscoveryThread(const DiscoverHooks* hooks, DiscoverHooks::Thread kind,
+                                 std::function<void()> body) {
+  if (hooks != nullptr && hooks->startThread) return hooks->startThread(kind, std::move(body));
+  return std::thread(std::move(body));
+}
+
+void DiscoverController::kill() {
+  iKill = 1;
+  if (iHooks != nullptr && iHooks->killSignalled) iHooks->killSignalled();
+}
+
 void DiscoverController::report(Progress& progress) { iNetworkImages.progress(&progress); }
 
 void DiscoverController::discover(const HostRefColl& hosts) {

@@ -26,6 +26,7 @@
 #include "agent/llclient.h"
 #include "core/connlist.h"
 #include "core/connseq.h"
+#include "discover/hooks.h"
 #include "discover/keyedset.h"
 #include "model/fwd.h"
 
@@ -55,13 +56,22 @@ class DiscoverController {
   // that the window still closes the discovery.
   void abandon(const std::string& failure);
   // Asks the running discovery to stop at its next check (window thread).
-  void kill() { iKill = 1; }
+  void kill();
   // Forgets an earlier kill; the set calls it before it starts a run.
   void clearKill() { iKill = 0; }
   bool killRequested() const { return iKill.load() != 0; }
   NetworkImages& managementSet() const { return iNetworkImages; }
   // The result set of the run in progress (null between runs).
   DiscoverResults* results() const { return iResults; }
+
+  // Test seams (not owned; null: none); set only while no run is going.
+  void setHooks(const DiscoverHooks* hooks) { iHooks = hooks; }
+  const DiscoverHooks* hooks() const { return iHooks; }
+  // A thread of a run (the discovery thread, a pool thread, a probe's name thread); raises
+  // std::system_error when none can be made.
+  std::thread startThread(DiscoverHooks::Thread kind, std::function<void()> body) const {
+    return startDiscoveryThread(iHooks, kind, std::move(body));
+  }
 
   // --- Agent versions
 
@@ -168,6 +178,10 @@ class DiscoverController {
   std::unique_ptr<PrimaryConnList> listingOf(Host& host, const ResourceId& resource);
   // Asks ahead for the listings of the next resources the walk will take.
   void askAhead();
+  // Tells the hooks that a worker stores the device's values (under the device's lock).
+  void storing(const NetworkResource& device) const {
+    if (iHooks != nullptr && iHooks->storingValues) iHooks->storingValues(device);
+  }
   // Sends one report through the management set's funnel.
   void report(Progress& progress);
   bool earlyKillCheck(DiscoverResults*& results);
@@ -179,7 +193,8 @@ class DiscoverController {
   void startWorker(Host* host, bool base);
   // The workers run on the run's pool threads (at most maxWorkers, made as the first pass needs
   // them and kept for the second): a new thread costs more than a host's calls on a busy machine.
-  void post(std::function<void()> job);
+  // False when no thread is there to take the job (none could be made): the caller runs it.
+  bool post(const std::function<void()>& job);
   void poolThread();
   // Waits until every job posted has returned (the pass's workers are finished, reports included).
   void awaitJobs();
@@ -198,6 +213,7 @@ class DiscoverController {
                    PhysicalDevice& far, const NetworkResource* loop) const;
 
   std::atomic<int> iKill{0};
+  const DiscoverHooks* iHooks = nullptr;
   ListingsAhead* iAhead = nullptr;  // during the walk and the comparison of loops
   NetworkImages& iNetworkImages;
   DiscoverResults* iResults = nullptr;

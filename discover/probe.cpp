@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <system_error>
 
 #include "agent/llaccess.h"
 #include "discover/discover.h"
@@ -174,10 +175,13 @@ Host* HostProbeTask::probeDomains() {
     }
     HostRefColl copy = iHosts;
     try {
-      iThreads.emplace_back([this, name, copy] { tryName(name, copy); });
-    } catch (const std::system_error&) {
-      std::lock_guard<std::mutex> lock(iLock);
-      --iPending;
+      iThreads.push_back(startDiscoveryThread(iController ? iController->hooks() : nullptr,
+                                              DiscoverHooks::Thread::probe,
+                                              [this, name, copy] { tryName(name, copy); }));
+    } catch (const std::system_error& e) {
+      // Without a thread of its own the name is still tried, here.
+      ITrace::write(std::string("HostProbeTask: no thread for ") + name + ": " + e.what());
+      tryName(name, copy);
     }
   }
   std::unique_lock<std::mutex> lock(iLock);

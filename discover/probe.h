@@ -5,9 +5,9 @@
 //
 // The creator makes it with new, calls run once and then stop, which deletes it. Every name
 // thread is counted when it is started and joined before run returns, so nothing of the probe
-// outlives stop. A host the probe made and does not return is deleted with it, and the adapters
-// its listing attributed to it forget it; a returned host belongs to the caller (it is not added
-// to the management set here).
+// outlives stop; a name whose thread cannot be made is tried on the caller's thread. A host the
+// probe made and does not return is deleted with it, and the adapters its listing attributed to it
+// forget it; a returned host belongs to the caller (it is not added to the management set here).
 
 #include <condition_variable>
 #include <memory>

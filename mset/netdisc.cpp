@@ -1,6 +1,7 @@
 // The management set's discovery control: starting and killing discoveries, the queue of their
 // results, the progress funnel, and what discovery asks of the set from its threads.
 #include <chrono>
+#include <system_error>
 
 #include "discover/discover.h"
 #include "discover/discres.h"
@@ -74,7 +75,7 @@ NetworkImages::DiscoverId NetworkImages::discover(bool gatherFullAttrs, bool pol
       set.iDiscoverRunning = 0;
     }
   } unstarted{*this};
-  iDiscoverThread = std::thread([this, &controller, hosts = hostList()] {
+  auto run = [this, &controller, hosts = hostList()] {
     try {
       controller.discover(hosts);
     } catch (const std::exception& e) {
@@ -85,7 +86,15 @@ NetworkImages::DiscoverId NetworkImages::discover(bool gatherFullAttrs, bool pol
       }
     }
     iDiscoverThreadBusy = false;
-  });
+  };
+  try {
+    iDiscoverThread = controller.startThread(DiscoverHooks::Thread::discovery, run);
+  } catch (const std::system_error& e) {
+    // Refused like a start while a run goes: the window stays free and may try again.
+    ITrace::write(std::string("NetworkImages::discover - no thread for the discovery: ") +
+                  e.what());
+    return DiscoverId();
+  }
   unstarted.started = true;
   return iDiscoverThread.get_id();
 }

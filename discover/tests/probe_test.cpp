@@ -5,16 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "agent/llaccess.h"
 #include "core/connlist.h"
 #include "discover/discover.h"
+#include "discover/hooks.h"
 #include "model/host.h"
 #include "model/intcont.h"
 #include "mset/netimage.h"
@@ -119,6 +122,26 @@ TEST_F(Probe, WithSeveralDomainsTheOtherNamesAreTriedOnThreadsOfTheirOwn) {
   ASSERT_NE(found, nullptr);
   EXPECT_EQ(found->getAttribute(5), "beta.d2");
   EXPECT_FALSE(set->ownsHost(found.get()));
+}
+
+TEST_F(Probe, ANameWhoseThreadCannotBeMadeIsTriedOnTheProbesOwnThread) {
+  set->addDomain("d1");
+  set->addDomain("d2");
+  set->addDomain("d3");
+  DiscoverHooks hooks;
+  hooks.startThread = [](DiscoverHooks::Thread kind, std::function<void()> body) {
+    if (kind == DiscoverHooks::Thread::probe)
+      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    return std::thread(std::move(body));
+  };
+  controller->setHooks(&hooks);
+  IntController& b0 = adapterSeenByAlpha("b0");
+  auto* probe = new HostProbeTask("beta", set->hostList(), set.get(), &b0, controller.get());
+  std::unique_ptr<Host> found(probe->run());
+  probe->stop();
+  controller->setHooks(nullptr);
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->getAttribute(5), "beta.d2");  // not a host made for the bare name
 }
 
 TEST_F(Probe, WithOneDomainABareNameIsQualifiedWithTheDiscoveryHostsDomainOnly) {
