@@ -415,7 +415,8 @@ void DiscoverController::getHostLabel(NetworkResource& resource) {
   }
   if (host->isMissing())
     if (auto* adapter = dynamic_cast<IntController*>(&resource))
-      adapter->setHostAttribute(resourceText(12243), *host);
+      adapter->setDiscoveredAttribute(
+          std::make_unique<StringAttribute>(RDE_Name, resourceText(12243)), *host);
 }
 
 void DiscoverController::classifyConnected(const PrimaryConnList& list, Host& host) {

@@ -392,6 +392,16 @@ void IntController::setAttribute(std::unique_ptr<Attribute> attribute, Host& hos
   }
 }
 
+void IntController::setDiscoveredAttribute(std::unique_ptr<Attribute> attribute, Host& host) {
+  iAlias->setAttribute(std::move(attribute));
+  iAlias->iHost = &host;
+  if (!iHosts.empty()) {
+    if (iHosts.at(1) == &host) return;
+    iHosts.removeElement(iHosts.at(1));
+  }
+  iHosts.add(&host);
+}
+
 void IntController::setHostAttribute(const std::string& name, Host& host) {
   setAttribute(std::make_unique<StringAttribute>(kName, name), host);
 }
@@ -554,7 +564,7 @@ void IntController::traceHostAttributes(std::vector<std::unique_ptr<Attribute>> 
   for (auto& attribute : attributes) {
     ITrace::write("Attribute name = " + attribute->name() +
                   ", attribute value = " + attribute->valueString());
-    setAttribute(std::move(attribute), host);
+    setDiscoveredAttribute(std::move(attribute), host);
   }
 }
 

@@ -83,6 +83,10 @@ class IntController : public Controller, public RuleControllerSubject {
   void setAttribute(std::unique_ptr<Attribute> attribute, const std::string& hostName) override;
   // Stores a per-host value; the host becomes the record's host and the adapter's host.
   void setAttribute(std::unique_ptr<Attribute> attribute, Host& host) override;
+  // The same for an adapter of a discovery's result set (discovery threads): the adapter names
+  // the host as its own, but the host does not list the adapter; the merge attaches it (window
+  // thread), so that nothing the window reads changes while discovery runs.
+  void setDiscoveredAttribute(std::unique_ptr<Attribute> attribute, Host& host);
   std::string getAttribute(int attributeId) const override;
   AttributeColl& attributes() override { return iAttributes; }
   int parmCompare(const std::string& attributeName, const std::string& value) const override;
@@ -144,6 +148,7 @@ class IntController : public Controller, public RuleControllerSubject {
   // trace lock; a wait beyond traceLockTimeout raises IResourceExhausted and stores nothing (the
   // values are freed with the list).
   void traceAttributes(std::vector<std::unique_ptr<Attribute>> attributes);
+  // (as setDiscoveredAttribute: the host's list is left to the merge)
   void traceHostAttributes(std::vector<std::unique_ptr<Attribute>> attributes, Host& host);
   static std::chrono::milliseconds traceLockTimeout;
 

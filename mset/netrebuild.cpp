@@ -9,6 +9,7 @@
 #include "model/connect.h"
 #include "model/drawer.h"
 #include "model/empty.h"
+#include "model/host.h"
 #include "model/intcont.h"
 #include "model/logdisk.h"
 #include "model/netid.h"
@@ -52,6 +53,9 @@ void NetworkImages::migrateNew(DiscoverResults& r) {
   for (IntController* c : r.iAdapters) {
     if (!c->isNew()) continue;
     iDefaultNetwork->addController(c);
+    // Its hosts list it only from now on: discovery left their lists alone (the merge journal
+    // puts them back when the merge fails).
+    for (Host* host : std::vector<Host*>(c->hosts().elements())) host->addController(c);
     iDiscoverLists.iNewDevices.add(c);
     for (auto [from, to] :
          repoint<LogicalDisk>(*this, c->logicalDisks().elements(), CT_LogicalDisk,

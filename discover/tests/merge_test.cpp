@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "model/bus.h"
 #include "model/connect.h"
 #include "model/empty.h"
+#include "model/host.h"
 #include "model/intcont.h"
 #include "model/logdisk.h"
 #include "model/network.h"
@@ -688,8 +690,8 @@ struct PendingCase {
 
 void PrintTo(const PendingCase& c, std::ostream* out) { *out << c.name; }
 
-// A set saved while a discovery's results wait for their merge (hosts already list the adapters
-// discovery found) writes references only to objects it holds, and opens again as it was.
+// A set saved while a discovery's results wait for their merge writes references only to
+// objects it holds, and opens again as it was.
 class SavedWithResultsPending : public SimulatedHosts,
                                 public testing::WithParamInterface<PendingCase> {};
 
@@ -723,11 +725,74 @@ TEST_P(SavedWithResultsPending, NamesOnlyTheSetsOwnAdaptersAndOpensAgain) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Discoveries, SavedWithResultsPending,
-    testing::Values(PendingCase{"OfAnEmptySet", nullptr},
-                    PendingCase{"WhereAnAdapterMovesToAnotherHost", moveTheSecondAdapter}),
-    [](const testing::TestParamInfo<PendingCase>& info) { return std::string(info.param.name); });
+const PendingCase kPendingCases[]{{"OfAnEmptySet", nullptr},
+                                  {"WhereAnAdapterMovesToAnotherHost", moveTheSecondAdapter}};
+
+std::string pendingCaseName(const testing::TestParamInfo<PendingCase>& info) {
+  return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Discoveries, SavedWithResultsPending, testing::ValuesIn(kPendingCases),
+                         pendingCaseName);
+
+// Each host of the set with the identifiers of the adapters it lists.
+std::map<std::string, std::vector<std::string>> adaptersOfHosts(const std::vector<Host*>& hosts) {
+  std::map<std::string, std::vector<std::string>> out;
+  for (Host* host : hosts) {
+    std::vector<std::string>& ids = out[host->getAttribute(RDE_Name)];
+    for (IntController* adapter : host->controllers()) ids.push_back(adapter->resourceId().Rid);
+    std::sort(ids.begin(), ids.end());
+  }
+  return out;
+}
+
+// Discovery leaves the set's hosts alone: the window reads their adapters at any time, and only
+// the merge, on the window's thread, attaches what a run found.
+class HostsWhileDiscovering : public SimulatedHosts,
+                              public testing::WithParamInterface<PendingCase> {};
+
+TEST_P(HostsWhileDiscovering, ListTheDiscoveredAdaptersOnlyOnceMerged) {
+  serveFile("shared-loop.scn");
+  openSet({"127.0.0.2", "127.0.0.3"});
+  const std::vector<Host*> hosts = set->hostList();
+  if (GetParam().change != nullptr) {
+    ASSERT_NE(discover(), nullptr);
+    set->processDiscoverResults();
+    server->update(GetParam().change);
+  }
+  const auto before = adaptersOfHosts(hosts);
+  const std::size_t ended = funnel.ids().size();
+  set->discover(true, false);
+  // The window's reads while the run goes (the thread checker sees any change beside them).
+  auto runEnded = [&] {
+    const std::vector<std::string> ids = funnel.ids();
+    for (std::size_t i = ended; i < ids.size(); ++i)
+      if (ids[i] == NetworkImages::discoverCompleteId ||
+          ids[i] == NetworkImages::discoverKilledId || ids[i] == NetworkImages::discoverErrorId)
+        return true;
+    return false;
+  };
+  bool unchanged = true;
+  while (!runEnded()) {
+    unchanged = unchanged && adaptersOfHosts(hosts) == before;
+    std::this_thread::yield();
+  }
+  EXPECT_TRUE(unchanged);
+  set->waitForDiscovery();
+  ASSERT_EQ(set->pendingResultCount(), 1u);
+  EXPECT_EQ(adaptersOfHosts(hosts), before);
+
+  set->processDiscoverResults();
+  std::map<std::string, std::vector<std::string>> local;
+  for (Host* host : hosts) local[host->getAttribute(RDE_Name)];
+  for (const agentsim::Resource& resource : server->scenario().resources)
+    if (resource.major == 3) local[resource.host].push_back(resource.rid);
+  for (auto& [name, ids] : local) std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(adaptersOfHosts(hosts), local);
+}
+
+INSTANTIATE_TEST_SUITE_P(Discoveries, HostsWhileDiscovering, testing::ValuesIn(kPendingCases),
+                         pendingCaseName);
 
 }  // namespace
 }  // namespace discovertest
