@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -44,6 +46,34 @@ class FunnelRecord : public IObserver {
  private:
   mutable std::mutex iLock;
   std::vector<std::string> iIds;
+};
+
+// Holds the discovery thread in its start report until the test lets it go.
+class HoldAtStart : public IObserver {
+ public:
+  void dispatchNotificationEvent(const INotificationEvent& event) override {
+    if (event.notificationId() != NetworkImages::discoverStartedId) return;
+    std::unique_lock<std::mutex> lock(iLock);
+    iHeld = true;
+    iChanged.notify_all();
+    // Bounded only so that a broken build fails instead of hanging.
+    iChanged.wait_for(lock, std::chrono::seconds(120), [this] { return iReleased; });
+  }
+  void waitUntilHeld() {
+    std::unique_lock<std::mutex> lock(iLock);
+    iChanged.wait(lock, [this] { return iHeld; });
+  }
+  void release() {
+    std::lock_guard<std::mutex> lock(iLock);
+    iReleased = true;
+    iChanged.notify_all();
+  }
+
+ private:
+  std::mutex iLock;
+  std::condition_variable iChanged;
+  bool iHeld = false;
+  bool iReleased = false;
 };
 
 // A test name from a scenario file: "one-loop.scn" gives "oneloop".

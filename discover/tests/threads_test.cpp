@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <future>
 #include <map>
@@ -40,32 +39,6 @@ class Watcher : public IObserver {
 
  private:
   std::function<void(const INotificationEvent&)> iSeen;
-};
-
-// One thread waits at it until another lets it through; the other can wait for its arrival.
-class Gate {
- public:
-  void arriveAndWait() {
-    std::unique_lock<std::mutex> lock(iLock);
-    iArrived = true;
-    iChanged.notify_all();
-    iChanged.wait(lock, [this] { return iOpen; });
-  }
-  void awaitArrival() {
-    std::unique_lock<std::mutex> lock(iLock);
-    iChanged.wait(lock, [this] { return iArrived; });
-  }
-  void open() {
-    std::lock_guard<std::mutex> lock(iLock);
-    iOpen = true;
-    iChanged.notify_all();
-  }
-
- private:
-  std::mutex iLock;
-  std::condition_variable iChanged;
-  bool iArrived = false;
-  bool iOpen = false;
 };
 
 // A thread starter that refuses threads of one kind once `allowed` of them were made.
@@ -133,21 +106,18 @@ TEST_F(HookedHosts, AWorkerStoresADevicesValuesOnlyUnderTheLockConnectionBuildin
 // engine's signal could arrive after that and outlive the run it was meant for.
 TEST_F(HookedHosts, AKillRequestEndsWithTheRunItKilled) {
   openSet({});
-  Gate atStart;  // the run waits at its first report
-  Watcher holder([&](const INotificationEvent& event) {
-    if (event.notificationId() == NetworkImages::discoverStartedId) atStart.arriveAndWait();
-  });
-  set->addObserver(holder);
+  HoldAtStart hold;
+  set->addObserver(hold);
   // Between the engine's signal and the return of killDiscover the run sees the kill and ends.
   hooks.killSignalled = [&] {
-    atStart.open();
+    hold.release();
     set->waitForDiscovery();
   };
   useHooks();
   set->discover(true, false);
-  atStart.awaitArrival();
+  hold.waitUntilHeld();
   set->killDiscover();
-  set->removeObserver(holder);
+  set->removeObserver(hold);
   EXPECT_TRUE(set->discoveryKilled());
   EXPECT_FALSE(set->killRequested());
 }
