@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -18,6 +19,7 @@ namespace {
 // The library's TCP handle sends fragments of at most this much (its 64 KiB buffer less the mark).
 constexpr std::size_t kFragment = (64u << 10) - 4;
 constexpr std::size_t kReadBlock = 64u << 10;
+constexpr std::size_t kFirstOut = 4u << 10;
 // A reply record longer than this is not read on: the connection is not in step any more.
 constexpr std::size_t kMaxReply = 64u << 20;
 
@@ -39,8 +41,10 @@ struct SocketClient {
   bool waitSet = false;
   timeval socketWait{};  // what the socket's receive time-out holds ({0,0}: none)
   rpc_err error{};
-  std::vector<char> out;
-  std::vector<char> in = std::vector<char>(kReadBlock);
+  std::vector<char> out;  // the call (its first outLength bytes), kept from call to call
+  std::size_t outLength = 0;
+  // Made at the first reply and not cleared: only what a read brings in is looked at.
+  std::unique_ptr<char[]> in;
   std::size_t inBegin = 0, inEnd = 0;
   std::vector<char> record;
 
@@ -62,8 +66,9 @@ struct SocketClient {
       }
       socketWait = limit;
     }
+    if (!in) in.reset(new char[kReadBlock]);
     for (;;) {
-      ssize_t got = ::recv(fd, in.data(), in.size(), immediate ? MSG_DONTWAIT : 0);
+      ssize_t got = ::recv(fd, in.get(), kReadBlock, immediate ? MSG_DONTWAIT : 0);
       if (got > 0) {
         inBegin = 0;
         inEnd = std::size_t(got);
@@ -86,7 +91,7 @@ struct SocketClient {
     while (n) {
       if (inBegin == inEnd && !receiveWithin(limit)) return false;
       std::size_t part = std::min(n, inEnd - inBegin);
-      std::memcpy(p, in.data() + inBegin, part);
+      std::memcpy(p, in.get() + inBegin, part);
       inBegin += part;
       p += part;
       n -= part;
@@ -94,8 +99,29 @@ struct SocketClient {
     return true;
   }
 
-  // One reply record, its fragments joined.
-  bool readRecord(const timeval& limit) {
+  // One reply record, its fragments joined: where the whole record lies in the block read
+  // already, it is read from there.
+  bool readRecord(const timeval& limit, const char*& data, std::size_t& size) {
+    if (inBegin == inEnd && !receiveWithin(limit)) return false;
+    if (inEnd - inBegin >= 4) {
+      const auto* mark = reinterpret_cast<const unsigned char*>(in.get() + inBegin);
+      std::uint32_t word = std::uint32_t(mark[0]) << 24 | std::uint32_t(mark[1]) << 16 |
+                           std::uint32_t(mark[2]) << 8 | mark[3];
+      std::size_t length = word & 0x7fffffffu;
+      if ((word & 0x80000000u) && length <= inEnd - inBegin - 4) {
+        data = in.get() + inBegin + 4;
+        size = length;
+        inBegin += 4 + length;
+        return true;
+      }
+    }
+    if (!readJoined(limit)) return false;
+    data = record.data();
+    size = record.size();
+    return true;
+  }
+
+  bool readJoined(const timeval& limit) {
     record.clear();
     for (;;) {
       unsigned char mark[4];
@@ -124,16 +150,23 @@ struct SocketClient {
     call.rm_call.cb_proc = procedure;
     call.rm_call.cb_cred = _null_auth;
     call.rm_call.cb_verf = _null_auth;
+    // Most calls fit the buffer of the last one: encoded once, behind room for their mark.
+    if (out.size() < kFirstOut) out.resize(kFirstOut);
+    if (std::size_t length = 0; encodeInto(out.data() + 4, out.size() - 4, call, encodeArgs, args,
+                                           length) &&
+                                length <= kFragment) {
+      const std::uint32_t word = std::uint32_t(length) | 0x80000000u;
+      const char mark[4] = {char(word >> 24), char(word >> 16), char(word >> 8), char(word)};
+      std::memcpy(out.data(), mark, 4);
+      outLength = 4 + length;
+      return true;
+    }
     // The call header with no credentials takes 40 bytes; 0 (an argument that cannot be
     // encoded) fails below.
     const unsigned long size = xdr_sizeof(encodeArgs, args);
     std::vector<char> body(64 + size);
-    XDR x;
-    xdrmem_create(&x, body.data(), u_int(body.size()), XDR_ENCODE);
-    bool ok = xdr_callmsg(&x, &call) && encodeArgs(&x, args);
-    std::size_t length = ok ? xdr_getpos(&x) : 0;
-    xdr_destroy(&x);
-    if (!ok) return false;
+    std::size_t length = 0;
+    if (!encodeInto(body.data(), body.size(), call, encodeArgs, args, length)) return false;
     out.clear();
     std::size_t at = 0;
     do {
@@ -144,12 +177,23 @@ struct SocketClient {
       out.insert(out.end(), body.data() + at, body.data() + at + part);
       at += part;
     } while (at < length);
+    outLength = out.size();
     return true;
+  }
+
+  static bool encodeInto(char* at, std::size_t room, rpc_msg& call, xdrproc_t encodeArgs,
+                         void* args, std::size_t& length) {
+    XDR x;
+    xdrmem_create(&x, at, u_int(room), XDR_ENCODE);
+    bool ok = xdr_callmsg(&x, &call) && encodeArgs(&x, args);
+    length = ok ? xdr_getpos(&x) : 0;
+    xdr_destroy(&x);
+    return ok;
   }
 
   bool sendAll() {
     const char* p = out.data();
-    std::size_t n = out.size();
+    std::size_t n = outLength;
     while (n) {
       ssize_t put = ::send(fd, p, n, MSG_NOSIGNAL);
       if (put < 0 && errno == EINTR) continue;
@@ -176,9 +220,11 @@ struct SocketClient {
 
     // Records until one answers this call; one whose header cannot be read is passed over.
     for (;;) {
-      if (!readRecord(wait)) return error.re_status;
+      const char* data = nullptr;
+      std::size_t size = 0;
+      if (!readRecord(wait, data, size)) return error.re_status;
       XDR x;
-      xdrmem_create(&x, record.data(), u_int(record.size()), XDR_DECODE);
+      xdrmem_create(&x, const_cast<char*>(data), u_int(size), XDR_DECODE);
       rpc_msg reply{};
       reply.acpted_rply.ar_verf = _null_auth;
       reply.acpted_rply.ar_results.where = nullptr;

@@ -1,5 +1,6 @@
 #include "discover/ahead.h"
 
+#include <algorithm>
 #include <typeinfo>
 
 #include "agent/agentowner.h"
@@ -42,6 +43,14 @@ bool ListingsAhead::take(LLAccess& agent, const ResourceId& resource,
     std::unique_lock<std::mutex> lock(iLock);
     auto found = iSlots.find(key);
     if (found == iSlots.end()) return false;
+    if (!found->second.answered && unqueue(key)) {
+      // Not begun: handing it to a thread and back would only add two wake-ups to the wait.
+      iSlots.erase(found);
+      lock.unlock();
+      DiscoveryCallScope scope;
+      list = agent.listPrimaryConnectedAny(resource);
+      return true;
+    }
     if (!found->second.answered) {
       iWaiting = true;
       iAnswered.wait(lock, [&] { return found->second.answered; });
@@ -53,6 +62,13 @@ bool ListingsAhead::take(LLAccess& agent, const ResourceId& resource,
   AgentEventHold::replay(slot.events);
   if (slot.failure) std::rethrow_exception(slot.failure);
   list = std::move(slot.list);
+  return true;
+}
+
+bool ListingsAhead::unqueue(const Key& key) {
+  auto queued = std::find(iQueue.begin(), iQueue.end(), key);
+  if (queued == iQueue.end()) return false;
+  iQueue.erase(queued);
   return true;
 }
 

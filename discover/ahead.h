@@ -44,7 +44,8 @@ class ListingsAhead {
   // flight, or answered and not taken yet).
   void ask(LLAccess& agent, const ResourceId& resource);
   // False when the listing was not asked ahead. Else it is taken out (waiting while it is in
-  // flight): its held log entries are written, then its failure raised or its list given.
+  // flight, or called here when no thread has begun it yet): its held log entries are written,
+  // then its failure raised or its list given.
   bool take(LLAccess& agent, const ResourceId& resource, std::unique_ptr<PrimaryConnList>& list);
   // Listings asked and not taken yet.
   std::size_t waiting() const;
@@ -58,6 +59,8 @@ class ListingsAhead {
     std::vector<std::pair<std::uint32_t, std::string>> events;
   };
   static Key keyOf(LLAccess& agent, const ResourceId& resource);
+  // Drops a listing no thread has begun from the queue (under iLock); false when none is queued.
+  bool unqueue(const Key& key);
   void run();
 
   mutable std::mutex iLock;

@@ -45,7 +45,8 @@ bool writeFully(int fd, const char* p, std::size_t n) {
 // not as a read for its mark and another for its body.
 class Incoming {
  public:
-  explicit Incoming(int fd) : iFd(fd), iBuffer(kBlock) {}
+  // The block is not cleared first: only what a read brings in is looked at.
+  explicit Incoming(int fd) : iFd(fd), iBuffer(new char[kBlock]) {}
 
   // One record of the record-marking standard: fragments until the last one.
   bool readRecord(std::vector<char>& record) {
@@ -71,7 +72,7 @@ class Incoming {
     while (n) {
       if (iBegin == iEnd && !fill()) return false;
       std::size_t part = std::min(n, iEnd - iBegin);
-      std::memcpy(p, iBuffer.data() + iBegin, part);
+      std::memcpy(p, iBuffer.get() + iBegin, part);
       iBegin += part;
       p += part;
       n -= part;
@@ -81,7 +82,7 @@ class Incoming {
   bool fill() {
     iBegin = iEnd = 0;
     for (;;) {
-      ssize_t got = ::recv(iFd, iBuffer.data(), iBuffer.size(), 0);
+      ssize_t got = ::recv(iFd, iBuffer.get(), kBlock, 0);
       if (got < 0 && errno == EINTR) continue;
       if (got <= 0) return false;
       iEnd = std::size_t(got);
@@ -90,23 +91,24 @@ class Incoming {
   }
 
   int iFd;
-  std::vector<char> iBuffer;
+  std::unique_ptr<char[]> iBuffer;
   std::size_t iBegin = 0, iEnd = 0;
 };
 
-bool writeRecord(int fd, const std::vector<char>& data) {
-  std::uint32_t word = 0x80000000u | std::uint32_t(data.size());
-  char mark[4] = {char(word >> 24), char(word >> 16), char(word >> 8), char(word)};
-  std::vector<char> all(mark, mark + 4);
-  all.insert(all.end(), data.begin(), data.end());
-  return writeFully(fd, all.data(), all.size());
+// Sends a reply built behind room for its record mark (one fragment), in one send.
+bool writeRecord(int fd, std::vector<char>& marked) {
+  std::uint32_t word = 0x80000000u | std::uint32_t(marked.size() - 4);
+  const char mark[4] = {char(word >> 24), char(word >> 16), char(word >> 8), char(word)};
+  std::memcpy(marked.data(), mark, 4);
+  return writeFully(fd, marked.data(), marked.size());
 }
 
 bool_t noResults(XDR*, void*);
 
-// The header of a reply; accepted replies carry status (and versions for PROG_MISMATCH),
-// a denied one says RPC_MISMATCH.
-std::vector<char> replyHeader(std::uint32_t xid, bool accepted, accept_stat status) {
+// The header of a reply, written into out behind four bytes left for the record mark; accepted
+// replies carry status (and versions for PROG_MISMATCH), a denied one says RPC_MISMATCH. False
+// when it cannot be encoded.
+bool replyHeader(std::uint32_t xid, bool accepted, accept_stat status, std::vector<char>& out) {
   rpc_msg r;
   std::memset(static_cast<void*>(&r), 0, sizeof r);
   r.rm_xid = xid;
@@ -128,13 +130,13 @@ std::vector<char> replyHeader(std::uint32_t xid, bool accepted, accept_stat stat
     r.rjcted_rply.rj_vers.low = 2;
     r.rjcted_rply.rj_vers.high = 2;
   }
-  std::vector<char> buf(512);
+  out.resize(4 + 512);
   XDR x;
-  xdrmem_create(&x, buf.data(), u_int(buf.size()), XDR_ENCODE);
+  xdrmem_create(&x, out.data() + 4, 512, XDR_ENCODE);
   bool ok = xdr_replymsg(&x, &r);
-  buf.resize(ok ? xdr_getpos(&x) : 0);
+  out.resize(ok ? 4 + xdr_getpos(&x) : 0);
   xdr_destroy(&x);
-  return buf;
+  return ok;
 }
 
 std::string localAddress(int fd) {
@@ -269,15 +271,16 @@ void Server::stop() {
   if (iAcceptor.joinable()) iAcceptor.join();
   for (int fd : iListeners) ::close(fd);
   iListeners.clear();
+  std::vector<std::thread> threads;
   {
     std::lock_guard<std::mutex> lock(iConnLock);
-    for (auto& c : iConnections) ::shutdown(c->fd, SHUT_RDWR);
-    for (auto& c : iConnections) {
-      if (c->thread.joinable()) c->thread.join();
-      ::close(c->fd);
-    }
-    iConnections.clear();
+    for (int fd : iServing) ::shutdown(fd, SHUT_RDWR);
+    for (int fd : iPending) ::close(fd);
+    iPending.clear();
+    threads.swap(iConnThreads);
   }
+  iConnWake.notify_all();
+  for (std::thread& t : threads) t.join();
   if (iRegistered) ::rpcb_unset(LL_PROG, LL_VERS, nullptr);
   iRegistered = false;
   iLock.reset();
@@ -288,19 +291,6 @@ void Server::stop() {
   iStarted = false;
 }
 
-void Server::reapFinished() {
-  std::lock_guard<std::mutex> lock(iConnLock);
-  for (auto it = iConnections.begin(); it != iConnections.end();) {
-    if ((*it)->done) {
-      (*it)->thread.join();
-      ::close((*it)->fd);
-      it = iConnections.erase(it);
-    } else {
-      ++it;
-    }
-  }
-}
-
 void Server::acceptLoop() {
   std::vector<pollfd> fds;
   fds.push_back({iWake[0], POLLIN, 0});
@@ -308,7 +298,6 @@ void Server::acceptLoop() {
   while (!iStopping) {
     for (auto& p : fds) p.revents = 0;
     int n = ::poll(fds.data(), fds.size(), 1000);
-    reapFinished();
     if (n <= 0 || iStopping) continue;
     for (std::size_t i = 1; i < fds.size(); ++i) {
       if (!(fds[i].revents & POLLIN)) continue;
@@ -319,20 +308,40 @@ void Server::acceptLoop() {
         std::lock_guard<std::mutex> counting(iAcceptedAtLock);
         ++iAcceptedAt[localAddress(fd)];
       }
-      std::lock_guard<std::mutex> lock(iConnLock);
-      if (iConnections.size() >= kMaxConnections) {
-        ::close(fd);
-        continue;
-      }
-      auto c = std::make_unique<Connection>();
-      c->fd = fd;
-      Connection* raw = c.get();
-      iConnections.push_back(std::move(c));
-      raw->thread = std::thread([this, raw] {
-        serve(*raw);
-        raw->done = true;
-      });
+      handOver(fd);
     }
+  }
+}
+
+void Server::handOver(int fd) {
+  {
+    std::lock_guard<std::mutex> lock(iConnLock);
+    if (iPending.size() + iServing.size() >= kMaxConnections) {
+      ::close(fd);
+      return;
+    }
+    iPending.push_back(fd);
+    if (iIdleThreads < iPending.size()) iConnThreads.emplace_back([this] { connectionThread(); });
+  }
+  iConnWake.notify_one();
+}
+
+void Server::connectionThread() {
+  std::unique_lock<std::mutex> lock(iConnLock);
+  for (;;) {
+    ++iIdleThreads;
+    iConnWake.wait(lock, [this] { return iStopping.load() || !iPending.empty(); });
+    --iIdleThreads;
+    if (iStopping) return;
+    const int fd = iPending.front();
+    iPending.pop_front();
+    iServing.push_back(fd);
+    lock.unlock();
+    serve(fd);
+    lock.lock();
+    // Closed under the lock: stop() never shuts down a number the system has given out again.
+    iServing.erase(std::find(iServing.begin(), iServing.end(), fd));
+    ::close(fd);
   }
 }
 
@@ -365,10 +374,10 @@ bool Server::waitWhileHeld() {
   return !iStopping;
 }
 
-void Server::serve(Connection& c) {
-  std::string address = localAddress(c.fd);
-  std::vector<char> record;
-  Incoming incoming(c.fd);
+void Server::serve(int fd) {
+  std::string address = localAddress(fd);
+  std::vector<char> record, body, out;  // kept from call to call
+  Incoming incoming(fd);
   while (!iStopping && incoming.readRecord(record)) {
     XDR x;
     xdrmem_create(&x, record.data(), u_int(record.size()), XDR_DECODE);
@@ -384,7 +393,7 @@ void Server::serve(Connection& c) {
 
     std::uint32_t xid = msg.rm_xid;
     if (msg.rm_call.cb_rpcvers != 2) {
-      if (!writeRecord(c.fd, replyHeader(xid, false, SUCCESS))) return;
+      if (!replyHeader(xid, false, SUCCESS, out) || !writeRecord(fd, out)) return;
       continue;
     }
     accept_stat stat = SUCCESS;
@@ -403,7 +412,7 @@ void Server::serve(Connection& c) {
     ++iCalls;
     if (!waitWhileHeld()) return;
 
-    std::vector<char> body;
+    body.clear();
     const Fault* fault = stat == SUCCESS && proc != 0 ? s.faultFor(*host, proc) : nullptr;
     if (fault && fault->kind == FaultKind::drop) {
       if (iOptions.log)
@@ -429,10 +438,9 @@ void Server::serve(Connection& c) {
     if (iOptions.log)
       std::fprintf(stderr, "agentsim: %s proc %d -> %d, %zu bytes\n", address.c_str(), proc,
                    int(stat), body.size());
-    std::vector<char> out = replyHeader(xid, true, stat);
-    if (out.empty()) return;
+    if (!replyHeader(xid, true, stat, out)) return;
     if (stat == SUCCESS) out.insert(out.end(), body.begin(), body.end());
-    if (!writeRecord(c.fd, out)) return;
+    if (!writeRecord(fd, out)) return;
   }
 }
 

@@ -5,8 +5,10 @@
 // (getsockname). A host with the fault "refuse" has no listener, so connecting fails.
 //
 // Use from a test: construct with a scenario, start(), point clients at host addresses and
-// port(), let the destructor stop it. Threads: one acceptor, one per connection (which serves
-// every call made on it, one after another); stop() closes everything and joins them. With registerWithRpcbind the port is registered for 300667/1 and
+// port(), let the destructor stop it. Threads: one acceptor, and one per open connection, which
+// serves every call made on it, one after another, and then waits for the next connection (a
+// client that opens and closes connections does not cost a thread each); stop() closes
+// everything and joins them. With registerWithRpcbind the port is registered for 300667/1 and
 // unregistered on stop; only one such server may run per machine at a time, so start() waits
 // for a machine-wide lock file (and fails after lockTimeoutMs).
 
@@ -14,7 +16,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <list>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -85,17 +87,13 @@ class Server {
   std::uint64_t connectionsAcceptedAt(const std::string& address) const;
 
  private:
-  struct Connection {
-    int fd = -1;
-    std::thread thread;
-    std::atomic<bool> done{false};
-  };
-
   void acceptLoop();
-  void serve(Connection& c);
+  // Hands an accepted connection to an idle connection thread, or to a new one.
+  void handOver(int fd);
+  void connectionThread();
+  void serve(int fd);
   bool sleepUnlessStopped(std::uint32_t ms);
   bool waitWhileHeld();
-  void reapFinished();
   std::shared_ptr<Answers> answers() const;
 
   ServerOptions iOptions;
@@ -114,8 +112,12 @@ class Server {
   std::mutex iStopLock;
   std::condition_variable iStopCv;
   std::thread iAcceptor;
-  std::mutex iConnLock;
-  std::list<std::unique_ptr<Connection>> iConnections;
+  std::mutex iConnLock;  // guards the five below
+  std::condition_variable iConnWake;
+  std::deque<int> iPending;      // accepted, no thread has taken it yet
+  std::vector<int> iServing;     // taken by a thread (stop shuts them down)
+  std::vector<std::thread> iConnThreads;
+  std::size_t iIdleThreads = 0;  // waiting for a connection
   std::atomic<std::uint64_t> iCalls{0};
   std::atomic<std::uint64_t> iAccepted{0};
   mutable std::mutex iAcceptedAtLock;
