@@ -27,12 +27,16 @@ bool idleAndOpen(int fd) {
 
 KeptConnections::~KeptConnections() = default;
 
+void KeptConnections::changeHost(const std::string& host) {
+  if (host == iHost) return;
+  iIdle.clear();
+  iHost = host;
+  iPort = 0;
+}
+
 KeptConnections::Kept KeptConnections::takeIdle(const std::string& host) {
   std::lock_guard<std::mutex> guard(iLock);
-  if (host != iHost) {
-    iIdle.clear();
-    iHost = host;
-  }
+  changeHost(host);
   while (!iIdle.empty()) {
     Kept kept = std::move(iIdle.back());
     iIdle.pop_back();
@@ -57,6 +61,22 @@ void KeptConnections::closeAll() {
   }
 }
 
+std::uint16_t KeptConnections::port(const std::string& host) const {
+  std::lock_guard<std::mutex> guard(iLock);
+  return host == iHost ? iPort : 0;
+}
+
+void KeptConnections::keepPort(const std::string& host, std::uint16_t port) {
+  std::lock_guard<std::mutex> guard(iLock);
+  changeHost(host);
+  iPort = port;
+}
+
+void KeptConnections::forgetPort() {
+  std::lock_guard<std::mutex> guard(iLock);
+  iPort = 0;
+}
+
 std::size_t KeptConnections::idleCount() const {
   std::lock_guard<std::mutex> guard(iLock);
   return iIdle.size();
@@ -65,12 +85,19 @@ std::size_t KeptConnections::idleCount() const {
 AgentConnection::AgentConnection(LLInterface& client, const std::string& host)
     : iClient(client), iHost(host) {
   if (!reachesLibrary(client, host)) return;  // as createClientHandle: no library call at all
-  iKept = client.keptConnections().takeIdle(host);
-  if (!iKept.handle) iKept = KeptConnections::Kept{createClientHandle(client, host)};
+  KeptConnections& kept = client.keptConnections();
+  iKept = kept.takeIdle(host);
+  if (iKept.handle) return;
+  std::uint16_t port = kept.port(host);
+  iKept = KeptConnections::Kept{createClientHandle(client, host, &port)};
+  if (iKept.handle) kept.keepPort(host, port);
 }
 
 AgentConnection::~AgentConnection() {
-  if (iGood && iKept.handle) iClient.keptConnections().giveBack(iHost, std::move(iKept));
+  if (iGood && iKept.handle)
+    iClient.keptConnections().giveBack(iHost, std::move(iKept));
+  else
+    iClient.keptConnections().forgetPort();
 }
 
 void AgentConnection::setTimeout(std::uint32_t factor) {

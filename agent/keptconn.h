@@ -47,15 +47,24 @@ class KeptConnections {
   void closeAll();
   std::size_t idleCount() const;
 
+  // The agent's port as the port mapper last gave it for the host (0: none kept), so that a new
+  // connection does not ask again; forgotten after a failed call, so that the next attempt asks.
+  std::uint16_t port(const std::string& host) const;
+  void keepPort(const std::string& host, std::uint16_t port);
+  void forgetPort();
+
  private:
+  void changeHost(const std::string& host);  // under iLock
+
   mutable std::mutex iLock;
   std::string iHost;
   std::vector<Kept> iIdle;
+  std::uint16_t iPort = 0;  // for iHost
 };
 
 // The connection one agent call uses: a kept one when the client has one idle, else a fresh one
-// made as createClientHandle makes it. Given back to the client when the call marked it good,
-// closed otherwise.
+// made as createClientHandle makes it (to the port kept for the host). Given back to the client
+// when the call marked it good; closed otherwise, and the kept port forgotten.
 class AgentConnection {
  public:
   AgentConnection(LLInterface& client, const std::string& host);

@@ -130,20 +130,35 @@ bool connectWithin(int fd, const sockaddr_in& address) {
 // connection. The library would bind a privileged port for a connection of its own making when
 // run as root; those few hundred ports stay blocked for a minute after each close, which a
 // discovery making a call per device would run out of.
-ClientHandle connectToAgent(sockaddr_in address) {
-  address.sin_port = 0;
-  u_short port = pmap_getport(&address, LL_PROG, LL_VERS, IPPROTO_TCP);
-  if (port == 0) return ClientHandle();  // the library has set the reason
-  address.sin_port = htons(port);
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) {
-    setCreateError(RPC_SYSTEMERROR, errno);
-    return ClientHandle();
+// A port kept from an earlier answer is tried first; when nothing takes the connection there, the
+// port mapper is asked as if none had been kept.
+ClientHandle connectToAgent(sockaddr_in address, std::uint16_t* keptPort) {
+  int fd = -1;
+  if (keptPort != nullptr && *keptPort != 0) {
+    address.sin_port = htons(*keptPort);
+    fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && !connectWithin(fd, address)) {
+      close(fd);
+      fd = -1;
+    }
+    if (fd < 0) *keptPort = 0;
   }
-  if (!connectWithin(fd, address)) {
-    setCreateError(RPC_SYSTEMERROR, errno);
-    close(fd);
-    return ClientHandle();
+  if (fd < 0) {
+    address.sin_port = 0;
+    u_short port = pmap_getport(&address, LL_PROG, LL_VERS, IPPROTO_TCP);
+    if (port == 0) return ClientHandle();  // the library has set the reason
+    address.sin_port = htons(port);
+    fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+      setCreateError(RPC_SYSTEMERROR, errno);
+      return ClientHandle();
+    }
+    if (!connectWithin(fd, address)) {
+      setCreateError(RPC_SYSTEMERROR, errno);
+      close(fd);
+      return ClientHandle();
+    }
+    if (keptPort != nullptr) *keptPort = port;
   }
   CLIENT* handle = createSocketClient(fd, LL_PROG, LL_VERS);
   if (handle == nullptr) {
@@ -156,13 +171,14 @@ ClientHandle connectToAgent(sockaddr_in address) {
 
 }  // namespace
 
-ClientHandle createClientHandle(const LLInterface& client, const std::string& hostName) {
+ClientHandle createClientHandle(const LLInterface& client, const std::string& hostName,
+                                std::uint16_t* keptPort) {
   if (!reachesLibrary(client, hostName)) return ClientHandle();
   sockaddr_in address{};
   address.sin_family = AF_INET;
   if (isDottedAddress(hostName)) {
     inet_pton(AF_INET, hostName.c_str(), &address.sin_addr);
-    return connectToAgent(address);
+    return connectToAgent(address, keptPort);
   }
   // A name: its first IPv4 address.
   addrinfo hints{};
@@ -175,7 +191,7 @@ ClientHandle createClientHandle(const LLInterface& client, const std::string& ho
   }
   address.sin_addr = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr;
   freeaddrinfo(found);
-  return connectToAgent(address);
+  return connectToAgent(address, keptPort);
 }
 
 void updateOwnerReachability(AgentOwner* owner, const CLIENT* handle, LLInterface& client) {

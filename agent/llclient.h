@@ -236,8 +236,11 @@ using ClientHandle = std::unique_ptr<CLIENT, ClientHandleDeleter>;
 // that is not live gets none without any library call. A dotted IPv4 address, or the first IPv4
 // address the resolver gives for a name, is asked through the host's port mapper for the agent's
 // port, then connected over TCP within the call time-out. A failed creation leaves its status
-// and text for rpcCreateStatus and rpcCreateErrorText.
-ClientHandle createClientHandle(const LLInterface& client, const std::string& hostName);
+// and text for rpcCreateStatus and rpcCreateErrorText. With keptPort, a port other than 0 there
+// is tried before the port mapper is asked, and the port connected to is left there (0 when
+// none).
+ClientHandle createClientHandle(const LLInterface& client, const std::string& hostName,
+                                std::uint16_t* keptPort = nullptr);
 
 // Whether createClientHandle asks the RPC library at all (a live client and a name with a dot).
 bool reachesLibrary(const LLInterface& client, const std::string& hostName);
