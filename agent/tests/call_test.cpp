@@ -2,11 +2,13 @@
 
 #include <atomic>
 #include <memory>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
 #include "agent/agentcall.h"
 #include "agent/agentowner.h"
+#include "agent/keptconn.h"
 #include "agent/llclient.h"
 #include "agent/llstatus.h"
 #include "agent/procedures.h"
@@ -218,6 +220,31 @@ TEST_F(AgentCall, AKeptConnectionTheAgentClosedGivesWayToAFreshOne) {
   server->start();
   EXPECT_TRUE(callOn(client, nullptr, count)) << "the one attempt is made on a fresh connection";
   EXPECT_EQ(client.keptConnections().idleCount(), 1u);
+}
+
+TEST_F(AgentCall, AnAgentThatMovedToAnotherPortIsFoundThroughThePortMapperAgain) {
+  LLClient client("127.0.66.2", true, nullptr, nullptr);  // no owner: one attempt per call
+  int count = 0;
+  ASSERT_TRUE(callOn(client, nullptr, count));
+  const std::uint16_t first = server->port();
+  EXPECT_EQ(client.keptConnections().port("127.0.66.2"), first);
+  // The agent restarts on another port: nothing answers at the one the client kept.
+  server.reset();
+  for (std::uint16_t port = first + 1; !server || !server->registered(); ++port) {
+    ASSERT_LT(port, first + 200) << "no free port after " << first;
+    agentsim::ServerOptions options;
+    options.registerWithRpcbind = true;
+    options.port = port;
+    server = std::make_unique<agentsim::Server>(
+        agentsim::Scenario::parse(agenttest::kScenario), options);
+    try {
+      server->start();
+    } catch (const std::runtime_error&) {
+      server.reset();  // that port is taken
+    }
+  }
+  EXPECT_TRUE(callOn(client, nullptr, count)) << "the one attempt reaches the agent's new port";
+  EXPECT_EQ(client.keptConnections().port("127.0.66.2"), server->port());
 }
 
 TEST_F(AgentCall, AnAttemptThatTimesOutOnAKeptConnectionLeavesTheNextToAFreshOne) {
