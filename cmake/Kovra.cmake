@@ -15,10 +15,21 @@ if(KOVRA_SANITIZE)
                                                  -fno-sanitize-recover=undefined
                                                  -fno-omit-frame-pointer)
   target_link_options(kovra_options INTERFACE -fsanitize=address,undefined)
+  # The sanitizers' records of their checks hold millions of pointers: a position-independent
+  # program relocates them all whenever it starts, about half a second of CPU for each test that
+  # ctest starts. Programs of this build load at a fixed address instead.
+  target_link_options(kovra_options INTERFACE
+                      $<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
 endif()
 if(KOVRA_TSAN)
   target_compile_options(kovra_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
   target_link_options(kovra_options INTERFACE -fsanitize=thread)
+endif()
+
+# KOVRA_LINKER=lld (or gold): the linker the compiler driver uses (-fuse-ld); empty: its default.
+set(KOVRA_LINKER "" CACHE STRING "Linker for -fuse-ld (e.g. lld); empty for the compiler's default")
+if(KOVRA_LINKER)
+  target_link_options(kovra_options INTERFACE -fuse-ld=${KOVRA_LINKER})
 endif()
 
 find_package(Threads REQUIRED)
@@ -62,12 +73,17 @@ function(kovra_tests name)
 endfunction()
 
 # kovra_fuzzer(<name> <source> DEPS <targets...>): a libFuzzer target, built only with KOVRA_FUZZ.
+# Target kovra_fuzzers builds every one of them and only what they need.
 function(kovra_fuzzer name src)
   cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
   if(NOT KOVRA_FUZZ)
     return()
   endif()
   add_executable(${name} ${src})
+  if(NOT TARGET kovra_fuzzers)
+    add_custom_target(kovra_fuzzers)
+  endif()
+  add_dependencies(kovra_fuzzers ${name})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${A_DEPS} kovra_options)
