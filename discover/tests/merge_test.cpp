@@ -193,16 +193,6 @@ struct ScenarioFile {
   std::size_t adapters, disks, logicalDisks, drawers, networks;
 };
 
-std::string withoutRules(std::string text) {
-  const std::string label = "\r\niRule: ";
-  for (std::size_t at = text.find(label); at != std::string::npos;
-       at = text.find(label, at + label.size())) {
-    const std::size_t end = text.find("\r\n", at + label.size());
-    text.replace(at + label.size(), end - at - label.size(), "<rule>");
-  }
-  return text;
-}
-
 class DiscoveredSet : public SimulatedHosts, public testing::WithParamInterface<ScenarioFile> {};
 
 TEST_P(DiscoveredSet, FillsTheSetAsTheScenarioSaysAndSavesAndLoadsBackEqual) {
@@ -228,10 +218,10 @@ TEST_P(DiscoveredSet, FillsTheSetAsTheScenarioSaysAndSavesAndLoadsBackEqual) {
   NetworkImages loaded(NetworkImages::liveMode);
   test::loadSet(loaded, first);
   const std::string second = test::saveSet(loaded, "reloaded.kls");
-  // Rules are looked up again where they are used: a loaded network and bus identify theirs, a
-  // live host takes its own again from its agent; the rest must be the same byte for byte.
-  EXPECT_EQ(withoutRules(test::withoutSaveTime(test::readWhole(first))),
-            withoutRules(test::withoutSaveTime(test::readWhole(second))));
+  // Byte for byte, rules included: a loaded network and bus identify theirs again, a live host
+  // takes its own again from its agent, and each finds the one it had.
+  EXPECT_EQ(test::withoutSaveTime(test::readWhole(first)),
+            test::withoutSaveTime(test::readWhole(second)));
   EXPECT_EQ(loaded.allNetworks().size(), set->allNetworks().size());
   loaded.close();
 }
@@ -378,8 +368,8 @@ TEST_F(SimulatedHosts, ASetSavedAfterMergesAndMigrationsLoadsBackEqual) {
   NetworkImages loaded(NetworkImages::liveMode);
   ASSERT_NO_THROW(test::loadSet(loaded, first));
   const std::string second = test::saveSet(loaded, "merged-again.kls");
-  EXPECT_EQ(withoutRules(test::withoutSaveTime(test::readWhole(first))),
-            withoutRules(test::withoutSaveTime(test::readWhole(second))));
+  EXPECT_EQ(test::withoutSaveTime(test::readWhole(first)),
+            test::withoutSaveTime(test::readWhole(second)));
   loaded.close();
 }
 
@@ -513,7 +503,7 @@ namespace {
 
 // The set's saved bytes, the save time and the rules lines taken out.
 std::string savedBytes(NetworkImages& set, const std::string& stem) {
-  return withoutRules(test::withoutSaveTime(test::readWhole(test::saveSet(set, stem))));
+  return test::withoutSaveTime(test::readWhole(test::saveSet(set, stem)));
 }
 
 // Where a merge is made to fail: the scenario and its change, the objects the failing observer
@@ -713,8 +703,16 @@ TEST_P(SavedWithResultsPending, NamesOnlyTheSetsOwnAdaptersAndOpensAgain) {
     NetworkImages loaded(NetworkImages::liveMode);
     ASSERT_NO_THROW(test::loadSet(loaded, first));
     const std::string second = test::saveSet(loaded, "pending-again.kls");
-    EXPECT_EQ(withoutRules(test::withoutSaveTime(bytes)),
-              withoutRules(test::withoutSaveTime(test::readWhole(second))));
+    std::string expected = test::withoutSaveTime(bytes);
+    if (GetParam().change == nullptr) {
+      // No merge has reached the set, and only merges identify the default network's rule; the
+      // loader identifies every network it reads. Nothing else may differ.
+      const std::size_t network = expected.find("iName: <Default>\r\n");
+      const std::size_t rule = expected.find("iRule: \r\n", network);
+      ASSERT_NE(rule, std::string::npos);
+      expected.insert(rule + 7, "StorageNetwork");
+    }
+    EXPECT_EQ(expected, test::withoutSaveTime(test::readWhole(second)));
     loaded.close();
 
     // The results still merge as usual.
