@@ -733,11 +733,13 @@ std::string pendingCaseName(const testing::TestParamInfo<PendingCase>& info) {
 INSTANTIATE_TEST_SUITE_P(Discoveries, SavedWithResultsPending, testing::ValuesIn(kPendingCases),
                          pendingCaseName);
 
-// Each host of the set with the identifiers of the adapters it lists.
-std::map<std::string, std::vector<std::string>> adaptersOfHosts(const std::vector<Host*>& hosts) {
+// Each host's name with the identifiers of the adapters it lists. (The names are taken before a
+// run: a run's workers store the hosts' own values.)
+using HostNames = std::map<std::string, Host*>;
+std::map<std::string, std::vector<std::string>> adaptersOfHosts(const HostNames& hosts) {
   std::map<std::string, std::vector<std::string>> out;
-  for (Host* host : hosts) {
-    std::vector<std::string>& ids = out[host->getAttribute(RDE_Name)];
+  for (const auto& [name, host] : hosts) {
+    std::vector<std::string>& ids = out[name];
     for (IntController* adapter : host->controllers()) ids.push_back(adapter->resourceId().Rid);
     std::sort(ids.begin(), ids.end());
   }
@@ -752,7 +754,8 @@ class HostsWhileDiscovering : public SimulatedHosts,
 TEST_P(HostsWhileDiscovering, ListTheDiscoveredAdaptersOnlyOnceMerged) {
   serveFile("shared-loop.scn");
   openSet({"127.0.0.2", "127.0.0.3"});
-  const std::vector<Host*> hosts = set->hostList();
+  HostNames hosts;
+  for (Host* host : set->hostList()) hosts[host->getAttribute(RDE_Name)] = host;
   if (GetParam().change != nullptr) {
     ASSERT_NE(discover(), nullptr);
     set->processDiscoverResults();
@@ -782,7 +785,7 @@ TEST_P(HostsWhileDiscovering, ListTheDiscoveredAdaptersOnlyOnceMerged) {
 
   set->processDiscoverResults();
   std::map<std::string, std::vector<std::string>> local;
-  for (Host* host : hosts) local[host->getAttribute(RDE_Name)];
+  for (const auto& entry : hosts) local[entry.first];
   for (const agentsim::Resource& resource : server->scenario().resources)
     if (resource.major == 3) local[resource.host].push_back(resource.rid);
   for (auto& [name, ids] : local) std::sort(ids.begin(), ids.end());
