@@ -68,8 +68,16 @@ function(kovra_tests name)
   target_compile_definitions(${name}_tests PRIVATE
                              KOVRA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                              KOVRA_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 300 ${A_PROPERTIES})
+  # A few shards per program rather than a process per test: starting a sanitizer program costs
+  # more than most of its tests, and the tests that wait out an agent's time-out overlap across
+  # shards. Each test file adds a shard; gtest deals the tests out among them.
+  list(LENGTH tsrcs shards)
+  math(EXPR last "${shards} - 1")
+  foreach(i RANGE ${last})
+    add_test(NAME ${name}_tests/${i} COMMAND ${name}_tests)
+    set_tests_properties(${name}_tests/${i} PROPERTIES TIMEOUT 300 ${A_PROPERTIES}
+      ENVIRONMENT_MODIFICATION "GTEST_TOTAL_SHARDS=set:${shards};GTEST_SHARD_INDEX=set:${i}")
+  endforeach()
 endfunction()
 
 # kovra_fuzzer(<name> <source> DEPS <targets...>): a libFuzzer target, built only with KOVRA_FUZZ.
