@@ -147,7 +147,7 @@ std::string readIdList(List<std::string>& lines, const std::string& key) {
   });
 }
 
-bool hasKey(const LineBlock& block, std::string_view key) {
+bool hasKey(const LineBlock& block, LineBlock::Key key) {
   return block.find(key) != LineBlock::npos;
 }
 
@@ -158,25 +158,25 @@ bool isBlockOf(const LineBlock& block, std::string_view type) {
   return types == 1 && readString(block, "object_type:") == type;
 }
 
-std::string readString(const LineBlock& block, std::string_view key, std::string_view fallback) {
+std::string readString(const LineBlock& block, LineBlock::Key key, std::string_view fallback) {
   const std::size_t at = block.find(key);
   return at != LineBlock::npos ? stringValue(block[at]) : afterFirstBlank(fallback);
 }
 
-std::int32_t readInt(const LineBlock& block, std::string_view key, std::int32_t fallback) {
+std::int32_t readInt(const LineBlock& block, LineBlock::Key key, std::int32_t fallback) {
   const std::size_t at = block.find(key);
   return at != LineBlock::npos ? kovra::toInt32(numberText(block[at])) : fallback;
 }
 
-std::uint32_t readUnsigned(const LineBlock& block, std::string_view key, std::uint32_t fallback) {
+std::uint32_t readUnsigned(const LineBlock& block, LineBlock::Key key, std::uint32_t fallback) {
   const std::size_t at = block.find(key);
   return at != LineBlock::npos ? kovra::toUInt32(numberText(block[at])) : fallback;
 }
 
-std::string readIdList(const LineBlock& block, std::string_view key) {
+std::string readIdList(const LineBlock& block, LineBlock::Key key) {
   std::size_t at = block.find(key);
   if (at == LineBlock::npos) return std::string();
-  return collectIdList(block[at], key, [&](std::string_view& following) {
+  return collectIdList(block[at], key.text(), [&](std::string_view& following) {
     if (++at >= block.size()) return false;
     following = block[at];
     return true;

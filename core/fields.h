@@ -45,19 +45,19 @@ std::uint32_t readUnsigned(List<std::string>& lines, const std::string& key,
                            std::uint32_t fallback = 0);
 
 // The same readers for a block read by InFile::readBlock (no cursor to move).
-bool hasKey(const LineBlock& block, std::string_view key);
+bool hasKey(const LineBlock& block, LineBlock::Key key);
 bool isBlockOf(const LineBlock& block, std::string_view type);
-std::string readString(const LineBlock& block, std::string_view key,
+std::string readString(const LineBlock& block, LineBlock::Key key,
                        std::string_view fallback = std::string_view());
-std::int32_t readInt(const LineBlock& block, std::string_view key, std::int32_t fallback = 0);
-std::uint32_t readUnsigned(const LineBlock& block, std::string_view key,
+std::int32_t readInt(const LineBlock& block, LineBlock::Key key, std::int32_t fallback = 0);
+std::uint32_t readUnsigned(const LineBlock& block, LineBlock::Key key,
                            std::uint32_t fallback = 0);
 
 // The items of a list field, over its continuation lines, as one text: a blank, then every item
 // with its comma, up to (not including) "EndOfList". Empty when the label is absent. A list that
 // is not closed ends at the first line that is not one of its continuation lines.
 std::string readIdList(List<std::string>& lines, const std::string& key);
-std::string readIdList(const LineBlock& block, std::string_view key);
+std::string readIdList(const LineBlock& block, LineBlock::Key key);
 // Appends every comma-ended item of a readIdList text to the list (a last item without its comma
 // too).
 void splitList(const std::string& text, List<std::string>& items);

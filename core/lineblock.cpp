@@ -7,17 +7,6 @@
 #include "core/fields.h"
 #include "core/linefeed.h"
 
-namespace {
-
-constexpr std::array<bool, 256> kWordChars = [] {
-  std::array<bool, 256> word{};
-  for (int c = 0; c < 256; ++c)
-    word[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-  return word;
-}();
-
-}  // namespace
-
 LineBlock::LineBlock(LineBlock&& other) noexcept { *this = std::move(other); }
 
 LineBlock& LineBlock::operator=(LineBlock&& other) noexcept {
@@ -40,32 +29,6 @@ std::string_view LineBlock::operator[](std::size_t index) const {
   return std::string_view(text() + line.offset, line.length);
 }
 
-namespace {
-
-// Its length and three of its characters: labels that share a hash are merely compared in full.
-std::uint32_t wordHash(const char* text, std::size_t length) {
-  if (length == 0) return 0;
-  const auto* word = reinterpret_cast<const unsigned char*>(text);
-  return static_cast<std::uint32_t>(length) << 24 | std::uint32_t(word[0]) << 16 |
-         std::uint32_t(word[length / 2]) << 8 | word[length - 1];
-}
-
-// Where the word that begins the text after its blanks starts and ends.
-std::pair<std::size_t, std::size_t> leadingWord(std::string_view text) {
-  std::size_t at = 0;
-  while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
-  const std::size_t start = at;
-  while (at < text.size() && kWordChars[static_cast<unsigned char>(text[at])]) ++at;
-  return {start, at};
-}
-
-}  // namespace
-
-std::uint32_t LineBlock::labelHash(std::string_view text) {
-  const auto [start, end] = leadingWord(text);
-  return wordHash(text.data() + start, end - start);
-}
-
 std::size_t LineBlock::lineEnd(std::string_view text, std::uint32_t& label) {
   // A line feed is no word character, so the word ends before it (or before a carriage return).
   const auto [start, end] = leadingWord(text);
@@ -74,13 +37,10 @@ std::size_t LineBlock::lineEnd(std::string_view text, std::uint32_t& label) {
   return static_cast<std::size_t>(feed - text.data());
 }
 
-std::size_t LineBlock::find(std::string_view key, std::size_t from) const {
+std::size_t LineBlock::find(Key key, std::size_t from) const {
   // A line holds a label only when it begins with the same word as the key (the key ends there,
-  // or goes on with a character that is not part of a word): the hashes rule out the rest. A key
-  // that begins with no word (or with a blank) is looked for line by line.
-  const std::uint32_t label = key.empty() || key.front() == ' ' || key.front() == '\t'
-                                  ? 0
-                                  : labelHash(key);
+  // or goes on with a character that is not part of a word): the hashes rule out the rest.
+  const std::uint32_t label = key.label();
   if (label != 0 && iTabled && from == 0) {
     // The table gives the first line of the key's hash; none there means no line holds it.
     for (std::size_t slot = slotOf(label);; slot = (slot + 1) % kSlots) {
@@ -94,7 +54,8 @@ std::size_t LineBlock::find(std::string_view key, std::size_t from) const {
   for (std::size_t index = from; index < iCount; ++index) {
     const Line& line = entry(index);
     if (label != 0 && line.label != label) continue;
-    if (lineHasLabel(std::string_view(text() + line.offset, line.length), key)) return index;
+    if (lineHasLabel(std::string_view(text() + line.offset, line.length), key.text()))
+      return index;
   }
   return npos;
 }

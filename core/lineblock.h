@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 class LineBlock {
@@ -26,8 +28,32 @@ class LineBlock {
   bool isEmpty() const { return iCount == 0; }
   std::string_view operator[](std::size_t index) const;
 
+  // A label looked for, with its labelHash worked out once: while compiling for a literal.
+  class Key {
+   public:
+    template <std::size_t N>
+    consteval Key(const char (&text)[N]) : Key(std::string_view(text, N - 1), 0) {}
+    // A pointer (not a literal array, which takes the constructor above as the closer match).
+    template <class C>
+      requires std::is_same_v<C, const char*> || std::is_same_v<C, char*>
+    Key(C text) : Key(std::string_view(text), 0) {}
+    Key(std::string_view text) : Key(text, 0) {}
+    Key(const std::string& text) : Key(std::string_view(text), 0) {}
+    std::string_view text() const { return iText; }
+    // 0 for a key that begins with no word (or with a blank): it is looked for line by line.
+    std::uint32_t label() const { return iLabel; }
+
+   private:
+    constexpr Key(std::string_view text, int)
+        : iText(text),
+          iLabel(text.empty() || text.front() == ' ' || text.front() == '\t' ? 0
+                                                                          : labelHash(text)) {}
+    std::string_view iText;
+    std::uint32_t iLabel;
+  };
+
   // The index of the first line at or after `from` that holds the label (lineHasLabel), or npos.
-  std::size_t find(std::string_view key, std::size_t from = 0) const;
+  std::size_t find(Key key, std::size_t from = 0) const;
 
   class Iterator {
    public:
@@ -63,9 +89,36 @@ class LineBlock {
   static std::size_t lineEnd(std::string_view text, std::uint32_t& label);
   // A hash of the word (letters, digits, "_") a text begins with after its blanks; 0 when it
   // begins with no word.
-  static std::uint32_t labelHash(std::string_view text);
+  static constexpr std::uint32_t labelHash(std::string_view text) {
+    const auto [start, end] = leadingWord(text);
+    return wordHash(text.data() + start, end - start);
+  }
 
  private:
+  static constexpr std::array<bool, 256> kWordChars = [] {
+    std::array<bool, 256> word{};
+    for (int c = 0; c < 256; ++c)
+      word[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    return word;
+  }();
+  static constexpr bool isWordChar(char c) { return kWordChars[static_cast<unsigned char>(c)]; }
+  // Where the word that begins the text after its blanks starts and ends.
+  static constexpr std::pair<std::size_t, std::size_t> leadingWord(std::string_view text) {
+    std::size_t at = 0;
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+    const std::size_t start = at;
+    while (at < text.size() && isWordChar(text[at])) ++at;
+    return {start, at};
+  }
+  // Its length and three of its characters: labels that share a hash are merely compared in full.
+  static constexpr std::uint32_t wordHash(const char* word, std::size_t length) {
+    if (length == 0) return 0;
+    return static_cast<std::uint32_t>(length) << 24 |
+           std::uint32_t(static_cast<unsigned char>(word[0])) << 16 |
+           std::uint32_t(static_cast<unsigned char>(word[length / 2])) << 8 |
+           static_cast<unsigned char>(word[length - 1]);
+  }
+
   struct Line {
     std::uint32_t offset;
     std::uint32_t length;

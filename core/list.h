@@ -5,9 +5,11 @@
 // in them; a RefMap does not own its object, and shares its member-reference list with its copies
 // (the last copy frees it).
 
+#include <algorithm>
 #include <cstddef>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -56,7 +58,7 @@ class List {
   // Links a copy of the element after the tail and returns it; the first node of an empty list
   // also takes the cursor.
   T& append(T element) {
-    Node* node = new Node{std::move(element), nullptr};
+    Node* node = newNode(std::move(element));
     if (iTail)
       iTail->following = node;
     else
@@ -92,7 +94,7 @@ class List {
       Node* old = iHead;
       iHead = old->following;
       if (!iHead) iTail = nullptr;
-      delete old;
+      old->~Node();
       --iSize;
       iCursor = iHead;
       return;
@@ -102,7 +104,7 @@ class List {
       if (node->element == element) {
         before->following = node->following;
         if (iTail == node) iTail = before;
-        delete node;
+        node->~Node();
         --iSize;
         iCursor = iHead;
       } else {
@@ -156,13 +158,44 @@ class List {
   const_iterator end() const { return const_iterator(); }
 
  private:
+  // The nodes live in blocks the list owns: two first, then twice as many each time, so that a
+  // short list (most are) costs one allocation rather than one per element. A removed node's room
+  // stays in its block until the list is cleared.
+  struct alignas(alignof(std::max_align_t)) Block {
+    Block* older;
+    std::size_t capacity;
+    std::size_t used;
+    Node* room() { return reinterpret_cast<Node*>(this + 1); }
+  };
+  static_assert(alignof(Node) <= alignof(Block), "a node lies right after its block's header");
+  static constexpr std::size_t kFirstBlock = 2;
+  static constexpr std::size_t kLargestBlock = 256;
+
+  Node* newNode(T&& element) {
+    if (iBlock == nullptr || iBlock->used == iBlock->capacity) {
+      const std::size_t capacity =
+          iBlock == nullptr ? kFirstBlock : std::min(iBlock->capacity * 2, kLargestBlock);
+      void* memory = ::operator new(sizeof(Block) + capacity * sizeof(Node));
+      iBlock = ::new (memory) Block{iBlock, capacity, 0};
+    }
+    Node* node = ::new (static_cast<void*>(iBlock->room() + iBlock->used))
+        Node{std::move(element), nullptr};
+    ++iBlock->used;
+    return node;
+  }
+
   void clear() {
     // Iterative, so that very long lists do not exhaust the stack.
     Node* node = iHead;
     while (node) {
       Node* following = node->following;
-      delete node;
+      node->~Node();
       node = following;
+    }
+    while (iBlock) {
+      Block* older = iBlock->older;
+      ::operator delete(static_cast<void*>(iBlock));
+      iBlock = older;
     }
     iHead = iTail = iCursor = nullptr;
     iSize = 0;
@@ -172,10 +205,12 @@ class List {
     iHead = std::exchange(other.iHead, nullptr);
     iTail = std::exchange(other.iTail, nullptr);
     iSize = std::exchange(other.iSize, 0);
+    iBlock = std::exchange(other.iBlock, nullptr);
   }
 
   Node* iCursor = nullptr;
   Node* iHead = nullptr;
   Node* iTail = nullptr;
   std::size_t iSize = 0;
+  Block* iBlock = nullptr;  // the newest
 };

@@ -156,6 +156,9 @@ thread_local SlotPlacement* innermostPlacement = nullptr;
 }  // namespace
 
 SlotPlacement::SlotPlacement(const std::vector<Drawer*>& drawers) : iOuter(innermostPlacement) {
+  std::size_t slots = 0;
+  for (const Drawer* drawer : drawers) slots += drawer->slots().size();
+  iSlots.reserve(slots);
   for (Drawer* drawer : drawers)
     for (Slot* slot : drawer->slots()) iSlots.emplace(slot->Ref_Id, slot);  // the first one stays
   innermostPlacement = this;

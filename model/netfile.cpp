@@ -179,6 +179,11 @@ struct Loaded {
   std::vector<Entry> entries;
   std::unordered_map<std::string, T*> byRef;
 
+  explicit Loaded(std::size_t expected = 0) {
+    entries.reserve(expected);
+    byRef.reserve(expected);
+  }
+
   void add(T* object, std::shared_ptr<List<std::string>> refs) {
     entries.push_back(Entry{object, std::move(refs)});
     byRef.emplace(refIdText(*object), object);
@@ -193,6 +198,7 @@ struct Loaded {
 template <class T>
 std::unordered_map<std::string, T*> indexOf(List<RefMap<T*>>* list) {
   std::unordered_map<std::string, T*> index;
+  if (list) index.reserve(list->size());
   if (list)
     for (const RefMap<T*>& entry : *list)
       if (entry.iObject) index.emplace(refIdText(*entry.iObject), entry.iObject);
@@ -247,7 +253,7 @@ void Network::load(InFile& file, List<RefMap<Host*>>* hosts, List<RefMap<Drawer*
   };
 
   // The member blocks, exactly those listed, kind by kind.
-  Loaded<Bus> buses;
+  Loaded<Bus> buses(busIds.size());
   while (!busIds.isEmpty()) {
     auto refs = std::make_shared<List<std::string>>();
     auto bus = std::make_unique<Bus>(file, this, *refs);
@@ -255,7 +261,7 @@ void Network::load(InFile& file, List<RefMap<Host*>>* hosts, List<RefMap<Drawer*
     if (!iBuses.add(bus.get())) throw refused("Bus", bus->refId());
     buses.add(bus.release(), refs);
   }
-  Loaded<Connection> connections;
+  Loaded<Connection> connections(connectionIds.size());
   while (!connectionIds.isEmpty()) {
     auto refs = std::make_shared<List<std::string>>();
     auto c = std::make_unique<Connection>(file, this, *refs);
@@ -265,7 +271,7 @@ void Network::load(InFile& file, List<RefMap<Host*>>* hosts, List<RefMap<Drawer*
   }
   List<RefMap<Alias*>> ownAliases;
   List<RefMap<Port*>> ports;
-  Loaded<IntController> adapters;
+  Loaded<IntController> adapters(controllerIds.size());
   while (!controllerIds.isEmpty()) {
     auto refs = std::make_shared<List<std::string>>();
     auto adapter =
@@ -274,7 +280,7 @@ void Network::load(InFile& file, List<RefMap<Host*>>* hosts, List<RefMap<Drawer*
     if (!iControllers.add(adapter.get())) throw refused("IntController", adapter->refId());
     adapters.add(adapter.release(), refs);
   }
-  Loaded<LogicalDisk> logicalDisks;
+  Loaded<LogicalDisk> logicalDisks(logicalIds.size());
   while (!logicalIds.isEmpty()) {
     auto refs = std::make_shared<List<std::string>>();
     auto disk = std::make_unique<LogicalDisk>(file, this, ownAliases, *refs);
@@ -282,7 +288,7 @@ void Network::load(InFile& file, List<RefMap<Host*>>* hosts, List<RefMap<Drawer*
     if (!iLogicalDisks.add(disk.get())) throw refused("LogicalDisk", disk->refId());
     logicalDisks.add(disk.release(), refs);
   }
-  Loaded<PhysicalDisk> physicalDisks;
+  Loaded<PhysicalDisk> physicalDisks(physicalIds.size());
   while (!physicalIds.isEmpty()) {
     auto refs = std::make_shared<List<std::string>>();
     auto disk = std::make_unique<PhysicalDisk>(file, this, *iNetImage, ownAliases, ports, *refs);
@@ -292,7 +298,7 @@ void Network::load(InFile& file, List<RefMap<Host*>>* hosts, List<RefMap<Drawer*
     read->setNetwork(this);
     physicalDisks.add(read, refs);
   }
-  Loaded<UnknownDevice> unknowns;
+  Loaded<UnknownDevice> unknowns(unknownIds.size());
   while (!unknownIds.isEmpty()) {
     auto device = std::make_unique<UnknownDevice>(file, this, *iNetImage, ports);
     take(unknownIds, device->refId(), "UnknownDevice");
@@ -300,7 +306,7 @@ void Network::load(InFile& file, List<RefMap<Host*>>* hosts, List<RefMap<Drawer*
     device->setNetwork(this);
     unknowns.add(device.release(), nullptr);
   }
-  Loaded<Blank> blanks;
+  Loaded<Blank> blanks(blankIds.size());
   while (!blankIds.isEmpty()) {
     auto refs = std::make_shared<List<std::string>>();
     auto blank = std::make_unique<Blank>(file, *this, *iNetImage, ports, *refs);
@@ -308,7 +314,7 @@ void Network::load(InFile& file, List<RefMap<Host*>>* hosts, List<RefMap<Drawer*
     if (!iBlanks.add(blank.get())) throw refused("Blank", blank->refId());
     blanks.add(blank.release(), refs);
   }
-  Loaded<EmptyDevice> empties;
+  Loaded<EmptyDevice> empties(emptyIds.size());
   while (!emptyIds.isEmpty()) {
     auto refs = std::make_shared<List<std::string>>();
     auto empty = std::make_unique<EmptyDevice>(file, *this, *iNetImage, ports, *refs);
@@ -321,7 +327,7 @@ void Network::load(InFile& file, List<RefMap<Host*>>* hosts, List<RefMap<Drawer*
   // into the set (hosts, drawers) or into other networks (logical disks, resiliency elements)
   // may name nothing here.
   const auto hostsByRef = indexOf(hosts);
-  Loaded<Port> portsRead;
+  Loaded<Port> portsRead(ports.size());
   for (const RefMap<Port*>& entry : ports) portsRead.add(entry.iObject, entry.iMemberRefs);
   auto firstRef = [](const std::shared_ptr<List<std::string>>& refs) {
     return refs && !refs->isEmpty() ? *refs->begin() : std::string();

@@ -451,11 +451,16 @@ void NetworkImages::linkAcrossNetworks(const InFile& file, List<RefMap<Host*>>& 
     for (Controller* adapter : network->controllers()) adapters.emplace(adapter->refId(), adapter);
     for (Controller* adapter : network->missingControllers())
       adapters.emplace(adapter->refId(), adapter);
-    for (PhysicalDisk* disk : network->physicalDisks()) members.emplace(disk->refId(), disk);
-    for (PhysicalDisk* disk : network->missingPhysicalDisks()) members.emplace(disk->refId(), disk);
     for (LogicalDisk* disk : network->logicalDisks()) logicalDisks.push_back(disk);
     for (LogicalDisk* disk : network->missingLogicalDisks()) logicalDisks.push_back(disk);
   }
+  // The disks by Ref_Id only serve the logical disks' members.
+  if (!logicalDisks.empty())
+    for (Network* network : iNetworks) {
+      for (PhysicalDisk* disk : network->physicalDisks()) members.emplace(disk->refId(), disk);
+      for (PhysicalDisk* disk : network->missingPhysicalDisks())
+        members.emplace(disk->refId(), disk);
+    }
   auto unresolvedIn = [&](const char* kind, const std::string& refId, const char* field,
                           const std::string& ref) {
     return damagedSetFile(file.fileName(), file.lineNumber(),

@@ -32,60 +32,75 @@ struct INotifier::Observers {
   std::unique_ptr<std::condition_variable_any> delivered;  // made and read under the lock
   std::vector<IObserver*> list;
   std::vector<Delivery> deliveries;  // calls in progress, so a detach can wait for them
-  bool enabled = false;
 };
 
-INotifier::INotifier() : iObservers(std::make_shared<Observers>()) {}
+INotifier::INotifier() = default;
 
 INotifier::~INotifier() {
   // A walk still going (the notifier destroyed by one of its observers) tells nobody else.
-  std::lock_guard<std::recursive_mutex> guard(iObservers->lock);
-  iObservers->list.clear();
+  if (const std::shared_ptr<Observers> shared = observers()) {
+    std::lock_guard<std::recursive_mutex> guard(shared->lock);
+    shared->list.clear();
+  }
+}
+
+std::shared_ptr<INotifier::Observers> INotifier::observers() const { return iObservers.load(); }
+
+std::shared_ptr<INotifier::Observers> INotifier::madeObservers() {
+  std::shared_ptr<Observers> shared = iObservers.load();
+  if (shared) return shared;
+  auto made = std::make_shared<Observers>();
+  // Two threads attaching the first observers at once: the record one of them made serves both.
+  return iObservers.compare_exchange_strong(shared, made) ? made : shared;
 }
 
 INotifier& INotifier::enableNotification(bool enable) {
-  std::lock_guard<std::recursive_mutex> guard(iObservers->lock);
-  iObservers->enabled = enable;
+  iEnabled = enable;
   return *this;
 }
 
-bool INotifier::isEnabledForNotification() const {
-  std::lock_guard<std::recursive_mutex> guard(iObservers->lock);
-  return iObservers->enabled;
-}
+bool INotifier::isEnabledForNotification() const { return iEnabled; }
 
 INotifier& INotifier::addObserver(IObserver& observer) {
-  std::lock_guard<std::recursive_mutex> guard(iObservers->lock);
-  if (!iObservers->attached(&observer)) iObservers->list.push_back(&observer);
+  const std::shared_ptr<Observers> shared = madeObservers();
+  std::lock_guard<std::recursive_mutex> guard(shared->lock);
+  if (!shared->attached(&observer)) shared->list.push_back(&observer);
   return *this;
 }
 
 INotifier& INotifier::removeObserver(IObserver& observer) {
-  std::unique_lock<std::recursive_mutex> held(iObservers->lock);
-  auto& list = iObservers->list;
+  const std::shared_ptr<Observers> shared = observers();
+  if (!shared) return *this;  // never had an observer, so none is being told
+  std::unique_lock<std::recursive_mutex> held(shared->lock);
+  auto& list = shared->list;
   list.erase(std::remove(list.begin(), list.end(), &observer), list.end());
-  iObservers->waitForDeliveries(held, &observer);
+  shared->waitForDeliveries(held, &observer);
   return *this;
 }
 
 INotifier& INotifier::removeAllObservers() {
-  std::unique_lock<std::recursive_mutex> held(iObservers->lock);
-  iObservers->list.clear();
-  iObservers->waitForDeliveries(held, nullptr);
+  const std::shared_ptr<Observers> shared = observers();
+  if (!shared) return *this;
+  std::unique_lock<std::recursive_mutex> held(shared->lock);
+  shared->list.clear();
+  shared->waitForDeliveries(held, nullptr);
   return *this;
 }
 
 std::size_t INotifier::observerCount() const {
-  std::lock_guard<std::recursive_mutex> guard(iObservers->lock);
-  return iObservers->list.size();
+  const std::shared_ptr<Observers> shared = observers();
+  if (!shared) return 0;
+  std::lock_guard<std::recursive_mutex> guard(shared->lock);
+  return shared->list.size();
 }
 
 INotifier& INotifier::notifyObservers(const INotificationEvent& event) {
-  const std::shared_ptr<Observers> shared = iObservers;
+  if (!iEnabled) return *this;
+  const std::shared_ptr<Observers> shared = observers();
+  if (!shared) return *this;
   std::vector<IObserver*> targets;
   {
     std::lock_guard<std::recursive_mutex> guard(shared->lock);
-    if (!shared->enabled) return *this;
     targets = shared->list;
   }
   // Observers may detach themselves (or others) while being told; an observer removed during

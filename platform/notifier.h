@@ -8,6 +8,7 @@
 // thread that is detaching it. An observer may detach itself (or others) during its own call.
 
 #include <any>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -77,7 +78,12 @@ class INotifier {
   INotifier& notifyObservers(const INotificationId& id, std::any eventData = {});
 
  private:
-  // Shared with the walks in progress, so an observer may destroy the notifier while told.
   struct Observers;
-  std::shared_ptr<Observers> iObservers;
+  // The record of the observers, made when the first one is attached (most notifiers never have
+  // one). Shared with the walks in progress, so an observer may destroy the notifier while told.
+  std::shared_ptr<Observers> observers() const;
+  std::shared_ptr<Observers> madeObservers();
+
+  std::atomic<std::shared_ptr<Observers>> iObservers;
+  std::atomic<bool> iEnabled{false};
 };

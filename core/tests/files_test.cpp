@@ -246,6 +246,12 @@ TEST(InFile, ABlockReadFromAFileFindsEachLabelWhereALineByLineSearchDoes) {
         EXPECT_EQ(block.find(key), expected)
             << bytes.substr(0, 30) << " key " << key << " window " << window;
       }
+      // A literal key has its hash worked out while compiling; it finds what the same text does.
+      EXPECT_EQ(block.find("object_type:"), block.find(std::string("object_type:")));
+      EXPECT_EQ(block.find("iType"), block.find(std::string("iType")));
+      EXPECT_EQ(block.find("iSlot:"), block.find(std::string("iSlot:")));
+      EXPECT_EQ(block.find("  iSlot:"), block.find(std::string("  iSlot:")));
+      EXPECT_EQ(block.find("}"), block.find(std::string("}")));
     }
   }
 }

@@ -92,6 +92,26 @@ TEST(List, AVeryLongListIsFreedWithoutRecursion) {
   EXPECT_EQ(list.size(), 1000000u);
 }
 
+// Elements stay where they were made while the list grows, loses elements and is moved: a
+// reference that append gave keeps naming its element.
+TEST(List, AnElementStaysPutWhileTheListGrowsShrinksAndMoves) {
+  List<std::string> list;
+  std::vector<std::string*> made;
+  for (int i = 0; i < 1000; ++i) made.push_back(&list.append("element " + std::to_string(i)));
+  for (int i = 0; i < 1000; i += 3) list.remove("element " + std::to_string(i));
+  List<std::string> moved(std::move(list));
+  for (int i = 1000; i < 1100; ++i) made.push_back(&moved.append("element " + std::to_string(i)));
+  std::vector<std::string> expected;
+  for (int i = 0; i < 1100; ++i) {
+    if (i < 1000 && i % 3 == 0) continue;
+    expected.push_back("element " + std::to_string(i));
+    EXPECT_EQ(*made[static_cast<std::size_t>(i)], expected.back());
+  }
+  EXPECT_EQ(contents(moved), expected);
+  EXPECT_EQ(moved.size(), expected.size());
+  EXPECT_EQ(*moved.current(), "element 1");  // the head took the cursor when the first went
+}
+
 TEST(List, MovingHandsOverTheNodesAndTheCursor) {
   List<std::string> list = listOf({"a", "b"});
   list.next();

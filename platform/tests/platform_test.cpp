@@ -64,6 +64,40 @@ TEST(Notifier, DeliversInAttachOrderOnlyWhenEnabled) {
   EXPECT_EQ(seen.size(), 3u);
 }
 
+// The observers' record is made by the first attach: threads attaching the first observers of a
+// notifier at once all stay attached; a notifier that never had one can be told, detached from
+// and destroyed.
+TEST(Notifier, ObserversAttachedAtOnceByManyThreadsAreAllTold) {
+  INotifier fresh;
+  IFunctionObserver nobody([](const INotificationEvent&) {});
+  fresh.enableNotification();
+  fresh.notifyObservers("nothing");
+  fresh.removeObserver(nobody);
+  fresh.removeAllObservers();
+  EXPECT_EQ(fresh.observerCount(), 0u);
+
+  for (int round = 0; round < 20; ++round) {
+    INotifier notifier;
+    notifier.enableNotification();
+    constexpr int kThreads = 6;
+    std::vector<int> told(kThreads, 0);
+    std::vector<std::unique_ptr<IFunctionObserver>> observers;
+    for (int i = 0; i < kThreads; ++i)
+      observers.push_back(std::make_unique<IFunctionObserver>(
+          [&told, i](const INotificationEvent&) { ++told[static_cast<std::size_t>(i)]; }));
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+      threads.emplace_back([&notifier, &observers, i] {
+        notifier.addObserver(*observers[static_cast<std::size_t>(i)]);
+      });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(notifier.observerCount(), std::size_t(kThreads));
+    notifier.notifyObservers("event");
+    EXPECT_EQ(told, std::vector<int>(kThreads, 1)) << "round " << round;
+    notifier.removeAllObservers();
+  }
+}
+
 TEST(Notifier, ObserverRemovedDuringDeliveryIsNotCalled) {
   INotifier n;
   n.enableNotification();
