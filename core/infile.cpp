@@ -138,6 +138,15 @@ bool InFile::Window::next(std::string_view& line, std::uint32_t& label) {
   return true;
 }
 
+bool InFile::Window::cutBlock(LineBlock& block, std::size_t& lines) {
+  const LineBlock::Cut cut = block.addLasting(std::string_view(iData).substr(iPos));
+  iPos += cut.bytes;
+  iScanned = 0;
+  if (cut.noFeed) iNoFeed = true;
+  lines += cut.lines;
+  return cut.closed;
+}
+
 namespace {
 
 // The first line of whole lines (each ending at a line feed, the last perhaps at the end) that
@@ -244,13 +253,18 @@ LineBlock InFile::readBlock() {
   // A file held whole is never read again, so its lines are viewed where they are.
   const bool lasting = iWindow->holdsAll();
   const std::size_t firstLine = iLineNumber + 1;
+  const auto notClosed = [&] {
+    iFailed = true;
+    return kovra::damagedSetFile(
+        kovra::formatText(kovra::kTextBlockNotClosed, {iFileName, std::to_string(firstLine)}));
+  };
+  if (lasting && !iFailed) {
+    if (!iWindow->cutBlock(block, iLineNumber)) throw notClosed();
+    return block;
+  }
   for (std::string_view line;;) {
     std::uint32_t label = 0;
-    if (iFailed || !iWindow->next(line, label)) {
-      iFailed = true;
-      throw kovra::damagedSetFile(
-          kovra::formatText(kovra::kTextBlockNotClosed, {iFileName, std::to_string(firstLine)}));
-    }
+    if (iFailed || !iWindow->next(line, label)) throw notClosed();
     ++iLineNumber;
     line = withoutReturn(line);
     block.add(line, lasting, label);

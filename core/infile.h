@@ -58,6 +58,9 @@ class InFile {
     bool next(std::string_view& line);
     // The same, with the line's LineBlock::labelHash found in the same pass.
     bool next(std::string_view& line, std::uint32_t& label);
+    // The lines of a block from here added to `block` (LineBlock::addLasting), for a window that
+    // holds all; the lines taken are counted into `lines`. False when the bytes end first.
+    bool cutBlock(LineBlock& block, std::size_t& lines);
     // Moves on to the first whole line that lineHasLabel(key) accepts; the lines passed over are
     // counted into `lines`. False, with everything passed over, when no line does.
     bool findLabelled(std::string_view key, std::string_view& line, std::size_t& lines);

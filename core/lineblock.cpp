@@ -63,27 +63,58 @@ std::size_t LineBlock::find(Key key, std::size_t from) const {
 void LineBlock::add(std::string_view line, bool lasting) { add(line, lasting, labelHash(line)); }
 
 void LineBlock::add(std::string_view line, bool lasting, std::uint32_t label) {
-  Line added{0, static_cast<std::uint32_t>(line.size()), label};
+  std::uint32_t offset;
   if (lasting) {
     if (iBase == nullptr) iBase = line.data();
-    added.offset = static_cast<std::uint32_t>(line.data() - iBase);
+    offset = static_cast<std::uint32_t>(line.data() - iBase);
   } else {
-    added.offset = static_cast<std::uint32_t>(iOwned.size());
+    offset = static_cast<std::uint32_t>(iOwned.size());
     iOwned.append(line);
   }
+  addLine(offset, static_cast<std::uint32_t>(line.size()), label);
+}
+
+inline void LineBlock::addLine(std::uint32_t offset, std::uint32_t length, std::uint32_t label) {
   if (iCount >= kTabled) iTabled = false;
-  if (iTabled && added.label != 0) {
-    for (std::size_t slot = slotOf(added.label);; slot = (slot + 1) % kSlots) {
+  if (iTabled && label != 0) {
+    for (std::size_t slot = slotOf(label);; slot = (slot + 1) % kSlots) {
       if (iFirst[slot] == 0) {
         iFirst[slot] = static_cast<std::uint8_t>(iCount + 1);
         break;
       }
-      if (entry(iFirst[slot] - 1u).label == added.label) break;  // not its first line
+      if (entry(iFirst[slot] - 1u).label == label) break;  // not its first line
     }
   }
+  const Line added{offset, length, label};
   if (iCount < kInline)
     iInline[iCount] = added;
   else
     iMore.push_back(added);
   ++iCount;
+}
+
+LineBlock::Cut LineBlock::addLasting(std::string_view text) {
+  Cut cut;
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  if (iBase == nullptr) iBase = begin;
+  for (const char* at = begin; at < end;) {
+    const auto [start, wordEnd] = leadingWord(std::string_view(at, static_cast<std::size_t>(end - at)));
+    const std::uint32_t label = wordHash(at + start, wordEnd - start);
+    // A line feed is no word character, so the word ends before it (or before a carriage return).
+    const char* feed = kovra::nextLineFeed(at + wordEnd, end);
+    std::size_t length = static_cast<std::size_t>(feed - at);
+    if (length > 0 && at[length - 1] == '\r') --length;
+    addLine(static_cast<std::uint32_t>(at - iBase), static_cast<std::uint32_t>(length), label);
+    ++cut.lines;
+    const bool closing = length == 1 && *at == '}';
+    cut.noFeed = feed == end;
+    at = cut.noFeed ? end : feed + 1;
+    cut.bytes = static_cast<std::size_t>(at - begin);
+    if (closing) {
+      cut.closed = true;
+      break;
+    }
+  }
+  return cut;
 }

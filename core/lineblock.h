@@ -84,6 +84,18 @@ class LineBlock {
   // The same with the line's labelHash already known (from lineEnd).
   void add(std::string_view line, bool lasting, std::uint32_t label);
 
+  // The lines at the start of `text` up to and including the first that is exactly "}" (a
+  // carriage return before a line feed dropped), added as lasting lines: the whole file held in
+  // memory is cut here in one pass. What was taken: bytes, lines, whether that "}" line came, and
+  // whether the last line taken ended at the text's end without a line feed.
+  struct Cut {
+    std::size_t bytes = 0;
+    std::size_t lines = 0;
+    bool closed = false;
+    bool noFeed = false;
+  };
+  Cut addLasting(std::string_view text);
+
   // Where the line that begins the text ends (its line feed, or the text's end when it has none),
   // found in the same pass that takes the labelHash of that line.
   static std::size_t lineEnd(std::string_view text, std::uint32_t& label);
@@ -129,6 +141,8 @@ class LineBlock {
   // is searched line by line instead.
   static constexpr std::size_t kSlots = 128;
   static constexpr std::size_t kTabled = 96;
+
+  void addLine(std::uint32_t offset, std::uint32_t length, std::uint32_t label);
 
   const Line& entry(std::size_t index) const {
     return index < kInline ? iInline[index] : iMore[index - kInline];
