@@ -44,8 +44,6 @@ void leaveStores(Canvas& canvas, part& p) {
 
 VConnectionView::VConnectionView(Connection* connection, part* start, part* end, Canvas& canvas)
     : iCanvas(&canvas), iConnection(connection), iStart(start), iEnd(end) {
-  iAssociations.reserve(100);
-  iRoutePoints.reserve(100);
   if (iConnection) {
     iMonitor = std::make_unique<ViewMonitor>(*iConnection, [this](const INotificationId& id) {
       static const std::string name =

@@ -13,8 +13,6 @@
 namespace kovra {
 
 VDevice::VDevice(Canvas& canvas) : iCanvas(&canvas) {
-  iConnections.reserve(100);
-  iAssociatedAnnotations.reserve(100);
   GraphicBundle label;
   label.penColor = paletteColor(1);
   label.backColor = canvas.backgroundColor();

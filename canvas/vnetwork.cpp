@@ -21,6 +21,25 @@ bool eraseFirst(PartCollection& parts, const part& p) {
   return true;
 }
 
+// A part is listed once in a store; searched from the back, where a teardown takes it from.
+bool eraseListed(PartCollection& parts, const part& p) {
+  const auto it = std::find(parts.rbegin(), parts.rend(), &p);
+  if (it == parts.rend()) return false;
+  parts.erase(std::next(it).base());
+  return true;
+}
+
+// Deletes the parts of a collection in their order. Each part's destructor takes it out of its
+// store, which finds it at the back at no cost; a part that does not is taken out here.
+void deleteInOrder(PartCollection& parts) {
+  std::reverse(parts.begin(), parts.end());
+  while (!parts.empty()) {
+    const std::size_t listed = parts.size();
+    delete parts.back();
+    if (parts.size() == listed) parts.pop_back();
+  }
+}
+
 template <typename View>
 View& viewOf(part* p) {
   return static_cast<View&>(*p);
@@ -105,6 +124,14 @@ void VNetwork::addAllShown(const PartCollection& parts, Point offset) {
 }
 
 bool VNetwork::removePart(part& p) {
+  // The collection of the part's kind first (a device view's base destructor answers PT_VDevice).
+  const int type = p.partType();
+  PartCollection* own = isEnclosureViewType(type)                      ? &iEnclosures
+                        : isDeviceViewType(type) || type == PT_VDevice ? &iBitmaps
+                        : type == PT_VConnection                       ? &iConnections
+                        : isAnnotationType(type)                       ? &iAnnotations
+                                                                       : nullptr;
+  if (own && eraseListed(*own, p)) return true;
   return eraseFirst(iEnclosures, p) || eraseFirst(iBitmaps, p) || eraseFirst(iConnections, p) ||
          eraseFirst(iAnnotations, p);
 }
@@ -136,23 +163,10 @@ PartCollection VNetwork::extractNetwork(const Network* network) {
 }
 
 void VNetwork::deleteAll() {
-  // A cable view's destructor takes itself out of its end views, and a device view's destructor
-  // deletes the cables still attached, which may be in this store: take each out before deleting.
-  while (!iConnections.empty()) {
-    part* p = iConnections.front();
-    iConnections.erase(iConnections.begin());
-    delete p;
-  }
-  while (!iBitmaps.empty()) {
-    part* p = iBitmaps.front();
-    iBitmaps.erase(iBitmaps.begin());
-    delete p;
-  }
-  while (!iAnnotations.empty()) {
-    part* p = iAnnotations.front();
-    iAnnotations.erase(iAnnotations.begin());
-    delete p;
-  }
+  // Cables first: a device view's destructor deletes the cables still attached to it.
+  deleteInOrder(iConnections);
+  deleteInOrder(iBitmaps);
+  deleteInOrder(iAnnotations);
 }
 
 void VNetwork::deleteDrawerViews() {

@@ -59,7 +59,8 @@ class VNetwork : public INotifier {
   void addAllShown(const PartCollection& parts, Point offset);
 
   // --- Removing and deleting
-  // Removes the first occurrence, searching enclosures, device views, cables, annotations.
+  // Removes the part (listed once): the collection of its kind is searched first, then
+  // enclosures, device views, cables, annotations.
   bool removePart(part& p);
   // Removes the network's device views, cables and annotations (in that order) and returns them.
   PartCollection takeNetwork(const Network* network);
