@@ -15,7 +15,11 @@ void Canvas::tearDownViews() {
     store->deleteDrawerViews();
   }
   canvasClosing = 0;
-  for (VNetwork* store : {&iVisibleStore, &iHiddenStore, &iRolledUpStore}) store->deleteAll();
+  const bool listedOnce =
+      VNetwork::listsEachPartOnce({&iVisibleStore, &iHiddenStore, &iRolledUpStore});
+  for (VNetwork* store : {&iVisibleStore, &iHiddenStore, &iRolledUpStore}) {
+    store->deleteAll(listedOnce);
+  }
 }
 
 void Canvas::close(bool ask) {

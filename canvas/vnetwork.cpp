@@ -1,6 +1,7 @@
 #include "canvas/vnetwork.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "canvas/annotation.h"
 #include "canvas/gfx/graphic.h"
@@ -29,11 +30,19 @@ bool eraseListed(PartCollection& parts, const part& p) {
   return true;
 }
 
-// Deletes the parts of a collection in their order. Each part's destructor takes it out of its
-// store, which finds it at the back at no cost; a part that does not is taken out here.
-void deleteInOrder(PartCollection& parts) {
+// Deletes the parts of a collection in their order. A part listed once is left listed: its
+// destructor takes it out of its store, which finds it at the back at no cost (a part that does not
+// is taken out here). Otherwise each is taken out first, so that its destructor finds and takes
+// out the other listing.
+void deleteInOrder(PartCollection& parts, bool listedOnce) {
   std::reverse(parts.begin(), parts.end());
   while (!parts.empty()) {
+    if (!listedOnce) {
+      part* p = parts.back();
+      parts.pop_back();
+      delete p;
+      continue;
+    }
     const std::size_t listed = parts.size();
     delete parts.back();
     if (parts.size() == listed) parts.pop_back();
@@ -162,11 +171,24 @@ PartCollection VNetwork::extractNetwork(const Network* network) {
   return removeNetworkParts(network, true);
 }
 
-void VNetwork::deleteAll() {
+void VNetwork::deleteAll(bool listedOnce) {
   // Cables first: a device view's destructor deletes the cables still attached to it.
-  deleteInOrder(iConnections);
-  deleteInOrder(iBitmaps);
-  deleteInOrder(iAnnotations);
+  deleteInOrder(iConnections, listedOnce);
+  deleteInOrder(iBitmaps, listedOnce);
+  deleteInOrder(iAnnotations, listedOnce);
+}
+
+bool VNetwork::listsEachPartOnce(std::initializer_list<const VNetwork*> stores) {
+  std::unordered_set<const part*> seen;
+  for (const VNetwork* store : stores) {
+    for (const PartCollection* parts :
+         {&store->iConnections, &store->iBitmaps, &store->iEnclosures, &store->iAnnotations}) {
+      for (const part* p : *parts) {
+        if (!seen.insert(p).second) return false;
+      }
+    }
+  }
+  return true;
 }
 
 void VNetwork::deleteDrawerViews() {

@@ -9,6 +9,7 @@
 // emptied or destroyed; enclosure views go only through deleteDrawerViews. GUI thread only, except
 // that the print thread may read labelledConnections and drawerViews (no lock).
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,8 +67,11 @@ class VNetwork : public INotifier {
   PartCollection takeNetwork(const Network* network);
   // As takeNetwork, and each removed part is hidden.
   PartCollection extractNetwork(const Network* network);
-  // Deletes every cable view, then every device view, then every annotation.
-  void deleteAll();
+  // Deletes every cable view, then every device view, then every annotation. listedOnce: no part
+  // of this store is listed twice in it or in another store (listsEachPartOnce), which makes
+  // each deletion cheap; a part listed twice is deleted once either way.
+  void deleteAll(bool listedOnce = false);
+  static bool listsEachPartOnce(std::initializer_list<const VNetwork*> stores);
   // Empties the enclosures and deletes the drawer views (which delete their quadrant views).
   void deleteDrawerViews();
 
