@@ -376,6 +376,7 @@ class Canvas : public MouseHandler {
   void eraseRubberLine();
   void capture(bool on);
   void endOutlineDrag(Point p, bool left);
+  PartCollection moveNetworkOn(Network& network, Point offset);
   bool putIntoSlot(part& enclosure, VDevice& device, int slot);
   bool handleSlotCommand(int commandId, part& target);
   void addTextAt(Point p);

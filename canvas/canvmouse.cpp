@@ -225,12 +225,12 @@ bool Canvas::startDrag(const MouseClickEvent& e, part* under, part* target) {
   return true;
 }
 
-// Drops the placement outline: the waiting network comes onto the drawing where it lies.
+// Drops the placement outline: the waiting network comes onto the drawing where it lies, its
+// enclosures with it.
 void Canvas::endOutlineDrag(Point p, bool left) {
-  Network* network = iPlacementNetwork;
-  const PartCollection parts = iHiddenStore.takeNetwork(network);
   const Point offset = iPlacementRect.minPoint() - iPlacementOrigin;
-  iVisibleStore.addAllShown(parts, offset);
+  const PartCollection parts =
+      iPlacementNetwork ? moveNetworkOn(*iPlacementNetwork, offset) : PartCollection();
   setPlacementOutline({});
   iPlacementOutline.reset();
   iDragPart = nullptr;

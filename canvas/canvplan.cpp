@@ -17,7 +17,12 @@ namespace {
 struct MenuEntry {
   int id;
   int text;
+  bool enabled = true;
 };
+
+// Two rows of the enclosure menus that this program never offers.
+constexpr MenuEntry kEnclosureRow738{738, 7064, false};
+constexpr MenuEntry kEnclosureRow739{739, 7065, false};
 
 // The items of each menu resource: the device views' menus and the canvas's own.
 std::vector<MenuEntry> entriesOf(int menuId) {
@@ -31,11 +36,12 @@ std::vector<MenuEntry> entriesOf(int menuId) {
     case 703:
       return {{720, 14711}, {735, 14718}, {740, 14712}};
     case 706:
-      return {{720, 14711}, {736, 7060}, {740, 14712}};
+      return {{720, 14711}, {736, 7060}, kEnclosureRow738, kEnclosureRow739, {740, 14712}};
     case 707:
-      return {{720, 14711}, {737, 14720}, {740, 14712}};
+      return {{720, 14711}, {737, 14720}, kEnclosureRow738, kEnclosureRow739, {740, 14712}};
     case 717:
-      return {{720, 14711}, {736, 7060}, {737, 14720}, {740, 14712}};
+      return {{720, 14711},     {736, 7060},      {737, 14720},
+              kEnclosureRow738, kEnclosureRow739, {740, 14712}};
     case 810:
       return {{830, 14713}, {840, 14714}, {850, 14715}};
     default:
@@ -88,7 +94,9 @@ PopupMenu menuFromResource(int menuId, Point at) {
   PopupMenu menu;
   menu.windowId = menuId;
   menu.at = at;
-  for (const MenuEntry& e : entriesOf(menuId)) menu.items.push_back({e.id, resourceText(e.text)});
+  for (const MenuEntry& e : entriesOf(menuId)) {
+    menu.items.push_back({e.id, resourceText(e.text), e.enabled});
+  }
   if (menuId == 706 || menuId == 707 || menuId == 717) addSlotRows(menu);
   return menu;
 }

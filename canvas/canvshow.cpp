@@ -143,8 +143,17 @@ void Canvas::placeNetwork(Network& network, Point q) {
   if (r.isNull()) return;
   iPlacementNetwork = &network;
   iPlacementOrigin = r.minPoint();
-  const PartCollection taken = iHiddenStore.takeNetwork(&network);
   const Point offset{((q.x - r.minX()) + 10) / 20 * 20, ((q.y - r.minY()) + 10) / 20 * 20};
+  iSelection.select(moveNetworkOn(network, offset));
+  growToFit();
+  centerOn({q.x + visibleRect().width() / 2, q.y + r.height() / 2});
+  refresh();
+}
+
+// The move of a placement in place, in the next row or by hand: the network's views leave the
+// hidden store moved by the offset and its enclosures follow; answers the views taken.
+PartCollection Canvas::moveNetworkOn(Network& network, Point offset) {
+  const PartCollection taken = iHiddenStore.takeNetwork(&network);
   iVisibleStore.addAllShown(taken, offset);
   // The cables just shown end at devices of enclosures already on the drawing.
   for (part* e : iVisibleStore.enclosures()) {
@@ -172,10 +181,7 @@ void Canvas::placeNetwork(Network& network, Point q) {
       }
     }
   }
-  iSelection.select(taken);
-  growToFit();
-  centerOn({q.x + visibleRect().width() / 2, q.y + r.height() / 2});
-  refresh();
+  return taken;
 }
 
 bool Canvas::cancelShow() {

@@ -42,10 +42,68 @@ bool isHiddenNetwork(const VDevice& device, const StringColl& hiddenNames) {
          std::find(hiddenNames.begin(), hiddenNames.end(), network->name()) != hiddenNames.end();
 }
 
-// The rule gives quadrant positions either in quadrant sizes (small numbers) or as the offset of
-// the quadrant's corner in drawing units; both place neighbouring quadrants 2 units apart.
-int quadrantStep(int offset, int size) {
-  return (offset >= -8 && offset <= 8) ? (size + 2) * offset : offset;
+// The rule gives quadrant positions either in quadrant sizes (small numbers: the corner of the
+// quadrant's picture lies that many pictures, 2 apart, from the drawer's centre) or as drawing
+// offsets of the quadrants' centres laid out for their bare outlines.
+bool inQuadrantSizes(const std::vector<IPoint>& offsets) {
+  return std::all_of(offsets.begin(), offsets.end(), [](const IPoint& o) {
+    return o.x >= -8 && o.x <= 8 && o.y >= -8 && o.y <= 8;
+  });
+}
+
+// The smallest distance between two different offsets along one axis; 0 when all are the same.
+int smallestStep(const std::vector<int>& offsets) {
+  int step = 0;
+  for (int a : offsets) {
+    for (int b : offsets) {
+      if (a < b && (step == 0 || b - a < step)) step = b - a;
+    }
+  }
+  return step;
+}
+
+// A drawing offset stretched so that neighbours one step apart lie a picture and 2 units apart:
+// the labels under each quadrant's outline then stay clear of the next quadrant.
+int stretched(int offset, int step, int size) {
+  if (step == 0) return offset;
+  const long long scaled = static_cast<long long>(offset) * (size + 2);
+  // Rounded down, so that equal steps stay equal whatever their sign.
+  return static_cast<int>(scaled >= 0 ? scaled / step : -((-scaled + step - 1) / step));
+}
+
+// Where each quadrant's outline centre goes when the drawer whose outline is centred on c splits.
+std::vector<Point> quadrantCentres(const Drawer& model, const std::vector<VQuad*>& quads, Point c) {
+  std::vector<IPoint> offsets;
+  std::vector<int> xs;
+  std::vector<int> ys;
+  int width = 0;
+  int height = 0;
+  for (std::size_t k = 0; k < quads.size(); ++k) {
+    offsets.push_back(model.quadrantOffset(static_cast<int>(k + 1)));
+    xs.push_back(offsets.back().x);
+    ys.push_back(offsets.back().y);
+    width = std::max(width, quads[k]->boundingRect().width());
+    height = std::max(height, quads[k]->boundingRect().height());
+  }
+  const bool sizes = inQuadrantSizes(offsets);
+  const int stepX = smallestStep(xs);
+  const int stepY = smallestStep(ys);
+  std::vector<Point> centres;
+  for (std::size_t k = 0; k < quads.size(); ++k) {
+    const Rect r = quads[k]->boundingRect();
+    // From the picture's centre to the outline's: the labels hang below the outline.
+    const Point toOutline = quads[k]->center() - r.center();
+    const IPoint o = offsets[k];
+    Point picture;
+    if (sizes) {
+      picture = {c.x + (r.width() + 2) * o.x + r.width() / 2,
+                 c.y + (r.height() + 2) * o.y + r.height() / 2};
+    } else {
+      picture = {c.x + stretched(o.x, stepX, width), c.y + stretched(o.y, stepY, height)};
+    }
+    centres.push_back(picture + toOutline);
+  }
+  return centres;
 }
 
 // Out of the visible store (then hidden) or else out of the hidden store, into the rolled-up one.
@@ -426,14 +484,11 @@ void VDrawer::setShowDrawer(bool show) {
 void VDrawer::splitIntoQuads() {
   if (iQuads.size() < 2 || iSplitIntoQuads) return;
   canvas().deselect(this);
-  const Point c = center();
+  const std::vector<Point> centres = quadrantCentres(*iDrawer, iQuads, center());
   for (std::size_t k = 0; k < iQuads.size(); ++k) {
     VQuad* quad = iQuads[k];
     canvas().rolledUpStore().removePart(*quad);
-    const IPoint o = iDrawer->quadrantOffset(static_cast<int>(k + 1));
-    const Rect r = quad->boundingRect();
-    const Point corner{c.x + quadrantStep(o.x, r.width()), c.y + quadrantStep(o.y, r.height())};
-    quad->moveCenterTo(corner + Point{r.width() / 2, r.height() / 2}, false, false);
+    quad->moveCenterTo(centres[k], false, false);
     canvas().hiddenStore().addEnclosure(*quad);
     quad->hide();
     quad->updateVisibility(nullptr, true, {0, 0});

@@ -277,6 +277,8 @@ TEST_F(PlanCanvas, TheDrawerMenuListsItsSlotsAndItsCommandsActOnTheDrawer) {
       {VDrawer::kAddBlankCommand + 4, drawer->slotLabel(4) + ": ", true},
       {VDrawer::kRemoveCommand + 4, drawer->slotLabel(4) + ": ", false},
       {VDrawer::kSplitCommand, resourceText(7060), true},
+      {738, resourceText(7064), false},
+      {739, resourceText(7065), false},
       {VDrawer::kDeleteCommand, resourceText(14712), true},
   };
   for (const Row& row : rows) {
@@ -285,7 +287,7 @@ TEST_F(PlanCanvas, TheDrawerMenuListsItsSlotsAndItsCommandsActOnTheDrawer) {
     EXPECT_EQ(item->text, row.text) << row.id;
     EXPECT_EQ(item->enabled, row.enabled) << row.id;
   }
-  EXPECT_EQ(menu.items.size(), 3u + 2 * 16);
+  EXPECT_EQ(menu.items.size(), 5u + 2 * 16);
   EXPECT_EQ(menu.item(737), nullptr);
 
   // A blank into slot 4, the disk out of slot 3, then split: each through the menu.
@@ -311,6 +313,10 @@ TEST_F(PlanCanvas, TheDrawerMenuListsItsSlotsAndItsCommandsActOnTheDrawer) {
       listed.insert(item.id - VDrawer::kAddBlankCommand);
   const std::vector<int> own = quad->slotNumbers();
   EXPECT_EQ(listed, std::set<int>(own.begin(), own.end()));
+  for (int never : {738, 739}) {
+    ASSERT_NE(menu.item(never), nullptr) << never;
+    EXPECT_FALSE(menu.item(never)->enabled) << never;
+  }
   EXPECT_FALSE(drawer->isSplitIntoQuads());
 }
 
@@ -327,6 +333,10 @@ TEST_F(PlanCanvas, TheMenuOfSeveralDrawersListsEverySlotRow) {
   click(left->center(), Qt::RightButton);
   ASSERT_EQ(menus.size(), 1u);
   EXPECT_EQ(menus[0].windowId, 706);
+  for (int never : {738, 739}) {
+    ASSERT_NE(menus[0].item(never), nullptr) << never;
+    EXPECT_FALSE(menus[0].item(never)->enabled) << never;
+  }
   for (int n = 1; n <= 16; ++n) {
     for (int first : {VDrawer::kAddBlankCommand, VDrawer::kRemoveCommand}) {
       const PopupMenuItem* item = menus[0].item(first + n);

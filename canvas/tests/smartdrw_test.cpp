@@ -7,11 +7,13 @@
 // clang-format on
 
 #include <QImage>
+#include <QTest>
 #include <filesystem>
 
 #include "canvas/vdrawer.h"
 #include "canvas/vquad.h"
 #include "model/connect.h"
+#include "model/network.h"
 #include "model/slot.h"
 #include "platform/testing/testtools.h"
 
@@ -131,6 +133,60 @@ TEST_F(SmartDrawerDrawn, ABayChangedInTheEnclosureChangesItsMarkerOnceRediscover
   expected[15] = kRed;
   EXPECT_EQ(markColours(drawnDrawer()), expected);
   EXPECT_EQ(pixel(exported("after"), drawer.slotCentre(16)), paletteColor(3));
+  EXPECT_EQ(drawingFault(), "");
+}
+
+// The network is hidden, then shown again by hand: the user drags its outline with the mouse and
+// drops it. The drawer comes along with the adapter, its disks stay in its slots and every cable
+// still joins its ends.
+TEST_F(SmartDrawerDrawn, ANetworkPlacedByHandBringsItsDrawerAlong) {
+  discoverAndDraw();
+  VDrawer& drawer = drawnDrawer();
+  ASSERT_EQ(drawingFault(), "");
+  Network* network = drawer.deviceInSlot(1)->network();
+  ASSERT_NE(network, nullptr);
+  const PartCollection adapters = canvas->visibleStore().bitmaps();
+  ASSERT_EQ(adapters.size(), 1U);
+  auto* adapter = static_cast<VDevice*>(adapters.front());
+  const Point adapterWas = adapter->center();
+  const Point drawerWas = drawer.center();
+
+  // The fillers of the bays off the loop are in the default network: hidden too, the drawer
+  // leaves the drawing with the loop.
+  canvas->hideNetwork(*network);
+  canvas->hideNetwork(*canvas->managementSet().defaultNetwork());
+  ASSERT_TRUE(canvas->visibleStore().enclosures().empty());
+  canvas->show(*network);
+  ASSERT_EQ(canvas->toolMode(), TM_PlaceNetwork);
+  const Rect outline = canvas->placementOutline();
+  ASSERT_FALSE(outline.isNull());
+
+  // Grab the outline and drop it 200 right and 100 down of where it lay.
+  QWidget* area = &canvas->drawingArea();
+  const Point grab = outline.minPoint() + Point{10, 10};
+  const Point drop = grab + Point{200, 100};
+  QTest::mousePress(area, Qt::LeftButton, Qt::NoModifier, QPoint(grab.x, grab.y));
+  QTest::mouseMove(area, QPoint(grab.x + 100, grab.y + 50));
+  QTest::mouseMove(area, QPoint(drop.x, drop.y));
+  QTest::mouseRelease(area, Qt::LeftButton, Qt::NoModifier, QPoint(drop.x, drop.y));
+  EXPECT_NE(canvas->toolMode(), TM_DragNetwork);
+
+  ASSERT_EQ(canvas->visibleStore().enclosures().size(), 1U);
+  EXPECT_EQ(canvas->visibleStore().enclosures().front(), &drawer);
+  // Adapter and drawer moved by one offset, so they keep their places to each other.
+  EXPECT_NE(adapter->center(), adapterWas);
+  EXPECT_EQ(drawer.center() - drawerWas, adapter->center() - adapterWas);
+  for (int slot = 1; slot <= kSlots; ++slot) {
+    VDevice* device = drawer.deviceInSlot(slot);
+    ASSERT_NE(device, nullptr) << slot;
+    EXPECT_EQ(device->center(), drawer.slotCentre(slot)) << slot;
+  }
+  // A cable rolled up inside the drawer runs between its slots' new places.
+  for (part* p : canvas->rolledUpStore().connections()) {
+    auto* cable = static_cast<VConnectionView*>(p);
+    EXPECT_EQ(cable->route().front(), cable->start()->center());
+    EXPECT_EQ(cable->route().back(), cable->end()->center());
+  }
   EXPECT_EQ(drawingFault(), "");
 }
 

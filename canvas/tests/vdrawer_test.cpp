@@ -117,6 +117,49 @@ TEST_F(DrawerView, AModelThatMovesADeviceBetweenSlotsMovesItsView) {
   EXPECT_EQ(disk->center(), view->slotCentre(5));
 }
 
+// Split quadrants keep the rule's arrangement but lie far enough apart that every label line sits
+// under its own outline, clear of the neighbouring quadrants, however many lines are shown.
+TEST_F(DrawerView, SplitQuadrantsLeaveRoomForTheirLabels) {
+  struct Case {
+    std::string type;
+    StringColl labels;
+  };
+  const StringColl one = {resourceText(15577)};
+  const StringColl three = {resourceText(15577), resourceText(15579), resourceText(15578)};
+  const GraphicContext& gc = canvas->graphicContext();
+  for (const Case& c : {Case{kDrawerType, one}, Case{kDrawerType, three},
+                        Case{"Vexil 16-Bay Tower", one}, Case{"Vexil 16-Bay Tower", three}}) {
+    SCOPED_TRACE(c.type + ", " + std::to_string(c.labels.size()) + " label lines");
+    ViewPreferences::iDrawerViewPreferencesPlanMode = c.labels;
+    VDrawer* view = shownDrawer({300, 300}, c.type);
+    view->splitIntoQuads();
+    ASSERT_TRUE(view->isSplitIntoQuads());
+    const std::vector<VQuad*>& quads = view->quads();
+    ASSERT_EQ(quads.size(), 4u);
+    for (std::size_t k = 0; k < quads.size(); ++k) {
+      const VQuad& quad = *quads[k];
+      const std::vector<std::string> texts = quad.labelTexts();
+      ASSERT_EQ(texts.size(), c.labels.size()) << k;
+      for (int line = 1; line <= static_cast<int>(texts.size()); ++line) {
+        const Point at = quad.labelLine(line).boundingRect(gc).center();
+        EXPECT_EQ(at.y, quad.outline().maxY() + 15 * line) << k << " line " << line;
+        EXPECT_LE(std::abs(at.x - quad.outline().center().x), 1) << k << " line " << line;
+      }
+      const IPoint ok = view->drawer()->quadrantOffset(static_cast<int>(k + 1));
+      for (std::size_t j = 0; j < k; ++j) {
+        EXPECT_FALSE(quad.boundingRect().intersects(quads[j]->boundingRect()))
+            << "quadrants " << j + 1 << " and " << k + 1 << " overlap";
+        // Left of, above and in line with each other as the rule places them.
+        const IPoint oj = view->drawer()->quadrantOffset(static_cast<int>(j + 1));
+        const Point d = quad.center() - quads[j]->center();
+        EXPECT_EQ((ok.x > oj.x) - (ok.x < oj.x), (d.x > 0) - (d.x < 0)) << j + 1 << "/" << k + 1;
+        EXPECT_EQ((ok.y > oj.y) - (ok.y < oj.y), (d.y > 0) - (d.y < 0)) << j + 1 << "/" << k + 1;
+      }
+    }
+    view->joinQuads();
+  }
+}
+
 TEST_F(DrawerView, SplittingPlacesTheQuadrantsApartAndJoiningPutsTheDrawerBack) {
   VDrawer* view = shownDrawer({300, 300});
   VDisk* disk = shownDisk();
