@@ -108,11 +108,8 @@ class DiscoveryCanvasBase : public CanvasFixture {
     if (!hidden.connections().empty()) return "a cable left in the hidden store";
     for (part* e : hidden.enclosures()) {
       // Only an enclosure part that holds nothing but fillers may wait there.
-      for (int slot : enclosureView(e).slotNumbers()) {
-        const VDevice* d = enclosureView(e).deviceInSlot(slot);
-        if (d && d->partType() != PT_VBlank && d->partType() != PT_VEmpty)
-          return "an enclosure with devices left in the hidden store";
-      }
+      if (!holdsOnlyFillers(enclosureView(e)))
+        return "an enclosure with devices left in the hidden store";
     }
     std::vector<std::pair<std::string, Rect>> pictures;
     for (part* p : shown.bitmaps())
@@ -142,18 +139,38 @@ class DiscoveryCanvasBase : public CanvasFixture {
       auto* device = static_cast<VDevice*>(p);
       const auto* holder = dynamic_cast<const VEnclosureView*>(device->drawerView());
       if (!holder) return "a device rolled up into no enclosure";
-      const VEnclosureView* drawn = nullptr;
-      for (part* e : shown.enclosures()) {
-        const VEnclosureView& view = enclosureView(e);
-        if (view.drawerView() != holder->drawerView()) continue;
-        for (int slot : view.slotNumbers())
-          if (view.deviceInSlot(slot) == device) drawn = &view;
-      }
+      const VEnclosureView* drawn = partHolding(shown, *holder, *device);
+      // A filler may wait with an enclosure part that holds nothing else (see above).
+      const VEnclosureView* waiting = partHolding(hidden, *holder, *device);
+      if (!drawn && waiting && isFiller(*device) && holdsOnlyFillers(*waiting)) continue;
       if (!drawn) return "a device rolled up into an enclosure that is not drawn";
       if (!drawn->outline().contains(device->center()))
         return "a rolled-up device outside its enclosure's outline";
     }
     return {};
+  }
+
+  // The enclosure part of the store, of the same drawer, that holds the device in a slot.
+  static const VEnclosureView* partHolding(const VNetwork& store, const VEnclosureView& holder,
+                                           const VDevice& device) {
+    for (part* e : store.enclosures()) {
+      const VEnclosureView& view = enclosureView(e);
+      if (view.drawerView() != holder.drawerView()) continue;
+      for (int slot : view.slotNumbers())
+        if (view.deviceInSlot(slot) == &device) return &view;
+    }
+    return nullptr;
+  }
+  static bool isFiller(const VDevice& device) {
+    return device.partType() == PT_VBlank || device.partType() == PT_VEmpty;
+  }
+  // Whether the enclosure part's slots hold blanks and empty slots only.
+  static bool holdsOnlyFillers(const VEnclosureView& enclosure) {
+    for (int slot : enclosure.slotNumbers()) {
+      const VDevice* d = enclosure.deviceInSlot(slot);
+      if (d && !isFiller(*d)) return false;
+    }
+    return true;
   }
 
   static const VEnclosureView& enclosureView(const part* p) {

@@ -137,14 +137,15 @@ TEST_P(LiveRoundTrip, ADiscoveredSetSavesOpensLiveAndSavesToTheSameBytes) {
   EXPECT_EQ(firstDifference(comparable(second), comparable(third)), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EachScenario, LiveRoundTrip,
-    testing::Values(LiveScenario{"one-loop.scn", {"127.0.0.2"}},
-                    LiveScenario{"shared-loop.scn", {"127.0.0.2", "127.0.0.3"}},
-                    LiveScenario{"enclosure.scn", {"127.0.0.2"}}),
-    [](const testing::TestParamInfo<LiveScenario>& info) {
-      return discovertest::scenarioName(info.param.file);
-    });
+INSTANTIATE_TEST_SUITE_P(EachScenario, LiveRoundTrip,
+                         testing::Values(LiveScenario{"one-loop.scn", {"127.0.0.2"}},
+                                         LiveScenario{"shared-loop.scn",
+                                                      {"127.0.0.2", "127.0.0.3"}},
+                                         LiveScenario{"enclosure.scn", {"127.0.0.2"}},
+                                         LiveScenario{"two-loops-drawer.scn", {"127.0.0.2"}}),
+                         [](const testing::TestParamInfo<LiveScenario>& info) {
+                           return discovertest::scenarioName(info.param.file);
+                         });
 
 }  // namespace
 }  // namespace kovra::test
