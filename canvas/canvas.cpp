@@ -118,6 +118,15 @@ void Canvas::setToolMode(ToolMode mode) {
   select(nullptr);
 }
 
+void Canvas::setShowDrawers(int flag) {
+  iShowDrawers = flag;
+  for (VNetwork* store : {&iVisibleStore, &iHiddenStore, &iRolledUpStore}) {
+    store->setShowDrawers(flag != 0);
+  }
+  growToFit();
+  refresh();
+}
+
 void Canvas::setShowGrid(int flag) {
   iShowGrid = flag;
   iGridGraphic.removeAll();

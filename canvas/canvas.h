@@ -400,6 +400,9 @@ class Canvas : public MouseHandler {
   // gathered goes, and unconnected unknown devices lose their views.
   void convertSmartDrawers();
   void convertToPlan();
+  // Drawers of older types in a file saved by an older level: the model migrates each drawer
+  // view's drawer and the cable views follow; the views in leaveAlone are not touched.
+  void migrateDrawers(const PartCollection& leaveAlone);
   void refuseClashes(const NetworkImages& source) const;
 
   NetworkImages iManagementSet;

@@ -39,4 +39,8 @@ CheckedSetFile checkSetFile(Canvas& canvas, const std::string& fileName, bool pl
 // Version texts compare as texts: "1.10" is lower than "1.5".
 inline bool versionBelow(const std::string& version, const char* than) { return version < than; }
 
+// A file whose rule version (as a number) is below 1.4 and load version (as text) below "4.130"
+// may hold drawers of older types that need migrating.
+bool drawersNeedMigration(const VersionInfo& header);
+
 }  // namespace kovra

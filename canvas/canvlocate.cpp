@@ -6,6 +6,7 @@
 #include "canvas/canvas.h"
 #include "canvas/vconnect.h"
 #include "canvas/vdevice.h"
+#include "canvas/vdrawer.h"
 #include "canvas/venclos.h"
 #include "model/connect.h"
 #include "model/device.h"
@@ -44,6 +45,7 @@ void Canvas::locateDevice(const std::string& deviceId) {
   PartCollection matches;
   bool inHidden = false;
   bool inRolledUp = false;
+  bool split = false;
   for (const VNetwork* store : {&iVisibleStore, &iHiddenStore, &iRolledUpStore}) {
     const std::size_t before = matches.size();
     for (part* p : store->bitmaps()) {
@@ -57,13 +59,21 @@ void Canvas::locateDevice(const std::string& deviceId) {
     }
     if (matches.size() == before) continue;
     if (store == &iHiddenStore) inHidden = true;
-    if (store == &iRolledUpStore) inRolledUp = true;
+    if (store == &iRolledUpStore) {
+      inRolledUp = true;
+      // A rolled-up drawer view whose quadrants are drawn in its place.
+      for (std::size_t i = before; i < matches.size(); ++i) {
+        if (matches[i]->partType() != PT_VDrawer) continue;
+        const VEnclosure* view = findDrawerView(*static_cast<VEnclosure*>(matches[i])->drawer());
+        if (view && static_cast<const VDrawer*>(view)->isSplitIntoQuads()) split = true;
+      }
+    }
   }
   if (matches.empty()) showMessage(14179, resourceText(14180));
   if (inHidden) showMessage(14155, resourceText(14181));
-  if (inRolledUp && iShowDrawers) showMessage(14187, resourceText(14188));
+  if (inRolledUp && iShowDrawers && !split) showMessage(14187, resourceText(14188));
   iSelection.select(matches);
-  if (matches.empty() || inHidden) return;
+  if (matches.empty() || inHidden || split) return;
   centerOn(middleOf(inRolledUp ? iSelection.enclosingRect() : iSelection.boundingRect()));
 }
 

@@ -3,10 +3,13 @@
 // Before any Qt header: the drawer model has a member named like a Qt keyword.
 #include "model/drawer.h"
 // clang-format on
+#include <algorithm>
+
 #include "canvas/canvas.h"
 #include "canvas/canvfile.h"
 #include "canvas/vencview.h"
 #include "canvas/viewfile.h"
+#include "canvas/vquad.h"
 #include "model/blank.h"
 #include "model/controller.h"
 #include "model/empty.h"
@@ -47,6 +50,11 @@ void Canvas::refuseClashes(const NetworkImages& source) const {
 
 void Canvas::mergeManagementSet() {
   const bool planMode = iAppPlanMode != 0;
+  // The drawer views of the open set, which the migration of older drawers leaves alone.
+  PartCollection ownDrawers;
+  for (VNetwork* store : {&iVisibleStore, &iHiddenStore, &iRolledUpStore}) {
+    ownDrawers.insert(ownDrawers.end(), store->enclosures().begin(), store->enclosures().end());
+  }
   CheckedSetFile checked = checkSetFile(*this, iFileName, planMode, kMergeTexts);
   InFile& file = *checked.file;
   const bool liveFile = checked.header.iNetMode != "Planned";
@@ -63,6 +71,10 @@ void Canvas::mergeManagementSet() {
   VNetwork rolledUp;
   VNetwork waiting;
   readSetAndViews(checked, source, openCase == 1, {&rolledUp, &waiting, &waiting}, false);
+  // The file's quadrant views go with the first of its networks placed, even without devices.
+  for (part* p : waiting.enclosures()) {
+    if (p->typeCode() == "Quad") static_cast<VQuad*>(p)->setMerged(true);
+  }
   if (openCase == 1) {
     source.clearDiscoveredState();
     rolledUp.removeUnconnectedUnknowns();
@@ -93,10 +105,21 @@ void Canvas::mergeManagementSet() {
   bool dropped = rolledUp.moveInto(iRolledUpStore);
   dropped = waiting.moveInto(iHiddenStore) || dropped;
   if (dropped) showMessage(17500, resourceText(17501));
-  if (openCase == 1) convertSmartDrawers();
-  for (Network* network : merged) {
-    ITrace::write(" Adding network " + network->name());
-    iShowList.push_back(network->name());
+  // By name: taking away the views of what is missing may drop a network it emptied.
+  StringColl mergedNames;
+  for (Network* network : merged) mergedNames.push_back(network->name());
+  if (openCase == 1) {
+    deleteMissing();
+    convertSmartDrawers();
+  }
+  if (drawersNeedMigration(checked.header)) migrateDrawers(ownDrawers);
+  for (const std::string& name : mergedNames) {
+    const std::vector<Network*>& kept = iManagementSet.allNetworks();
+    if (std::none_of(kept.begin(), kept.end(), [&](Network* n) { return n->name() == name; })) {
+      continue;
+    }
+    ITrace::write(" Adding network " + name);
+    iShowList.push_back(name);
   }
   // With no network to place, enclosure views still waiting go below everything drawn, where
   // the user finds them.

@@ -237,7 +237,11 @@ void Canvas::readSetFile(CheckedSetFile& checked, bool planMode) {
     eventLog::instance().restore(file);
     eventLog::instance().add(LoggedEvent(42, resourceText(14172), std::string()));
   }
-  if (iOpenCase == 1) convertToPlan();
+  if (iOpenCase == 1) {
+    deleteMissing();
+    convertToPlan();
+  }
+  if (drawersNeedMigration(header)) migrateDrawers({});
   if (!planMode) {
     iManagementSet.setSyncAll(false);
     for (Network* network : iManagementSet.networks()) network->registerForEventPolling();

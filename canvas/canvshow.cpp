@@ -10,6 +10,7 @@
 #include "canvas/venclos.h"
 #include "canvas/vencview.h"
 #include "canvas/viewprefs.h"
+#include "canvas/vquad.h"
 #include "model/network.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
@@ -165,7 +166,13 @@ PartCollection Canvas::moveNetworkOn(Network& network, Point offset) {
   std::vector<const VEnclosureView*> followed;
   for (part* e : hiddenEnclosures) {
     auto* enclosure = static_cast<VEnclosure*>(e);
-    if (!enclosure->belongsToNetwork(network)) continue;
+    // A quadrant view a merge brought follows the first network placed, devices or not.
+    bool merged = false;
+    if (e->partType() == PT_VQuad) {
+      merged = static_cast<VQuad*>(e)->merged();
+      static_cast<VQuad*>(e)->setMerged(false);
+    }
+    if (!merged && !enclosure->belongsToNetwork(network)) continue;
     enclosure->followNetwork(network, true, offset);
     if (auto* view = dynamic_cast<const VEnclosureView*>(e); view && !view->isHidden())
       followed.push_back(view);

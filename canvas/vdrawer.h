@@ -171,6 +171,11 @@ class VDrawer : public VEnclosureView {
   // it cannot be read.
   std::string attributeValueText(int attribute, const std::string& host) const;
   Rect layoutRect() const;
+  // Brings the cable views in line with the removed, changed and made connections of a drawer
+  // change; end views come from the stores, the moved device's view standing for its model.
+  // A removed connection without a view fails only when strict.
+  static void followCableChanges(Canvas& canvas, const class DrawerChanges& changes,
+                                 VDevice* moved, bool strict);
 
  protected:
   void afterSelect(bool redraw) override;

@@ -200,15 +200,14 @@ bool VDrawer::isEmpty() {
 
 // --- Putting devices in and taking them out
 
-void VDrawer::applyChanges(const DrawerChanges& changes, VDevice& device, bool adding) {
-  if (!changes.iAddedDevices.empty()) {
-    throw IException("Drawer::add did an unexpected thing - " +
-                     std::to_string(changes.iAddedDevices.size()) + " new devices");
-  }
-  Canvas& c = canvas();
+void VDrawer::followCableChanges(Canvas& c, const DrawerChanges& changes, VDevice* moved,
+                                 bool strict) {
   const auto endView = [&](const PhysicalDevice* d) -> VDevice* {
-    if (d == device.model()) return &device;
-    return findView(d);
+    if (moved && d == moved->model()) return moved;
+    for (VNetwork* store : {&c.rolledUpStore(), &c.hiddenStore(), &c.visibleStore()}) {
+      if (VDevice* view = store->findDeviceView(d)) return view;
+    }
+    return nullptr;
   };
   const auto findCable = [&](const Connection* connection) -> VConnection* {
     for (VNetwork* store : {&c.rolledUpStore(), &c.visibleStore(), &c.hiddenStore()}) {
@@ -219,7 +218,7 @@ void VDrawer::applyChanges(const DrawerChanges& changes, VDevice& device, bool a
   for (Connection* connection : changes.iRemovedConnections) {
     VConnection* view = findCable(connection);
     if (!view) {
-      if (adding) {
+      if (strict) {
         throw IException("Error deleting GUI wrapper for connection " + connection->uniqueId());
       }
       continue;
@@ -277,6 +276,15 @@ void VDrawer::applyChanges(const DrawerChanges& changes, VDevice& device, bool a
     made->setRolledUp(true);
     made->updateType();
   }
+}
+
+void VDrawer::applyChanges(const DrawerChanges& changes, VDevice& device, bool adding) {
+  if (!changes.iAddedDevices.empty()) {
+    throw IException("Drawer::add did an unexpected thing - " +
+                     std::to_string(changes.iAddedDevices.size()) + " new devices");
+  }
+  Canvas& c = canvas();
+  followCableChanges(c, changes, &device, adding);
   for (PhysicalDevice* removed : changes.iRemovedDevices) {
     VDevice* view = nullptr;
     for (VNetwork* store : {&c.rolledUpStore(), &c.visibleStore(), &c.hiddenStore()}) {

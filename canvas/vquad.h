@@ -106,6 +106,9 @@ class VQuad : public VEnclosureView {
   void updateState();
   std::vector<int> validSlotsFor(VDevice& device) const;
   std::vector<int> freeSlots() const;
+  // Set on quadrant views a merge brings: the next network placed takes them along.
+  bool merged() const { return iMerged; }
+  void setMerged(bool merged) { iMerged = merged; }
 
  protected:
   IPoint indicatorOffset() const override;
@@ -120,6 +123,7 @@ class VQuad : public VEnclosureView {
   VDrawer* iDrawer;
   std::vector<int> iSlots;
   int iID = 0;
+  bool iMerged = false;
 };
 
 }  // namespace kovra

@@ -13,6 +13,7 @@
 
 #include "canvas/box.h"
 #include "canvas/tests/canvastest.h"
+#include "canvas/tests/setedit.h"
 #include "canvas/text.h"
 #include "canvas/vconnview.h"
 #include "canvas/vdevkind.h"
@@ -35,11 +36,6 @@ namespace {
 
 std::string slurp(const std::string& name) { return readWhole(name); }
 
-void spill(const std::string& name, const std::string& text) {
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  out << text;
-}
-
 // The view stores' blocks of a file.
 std::string viewBlocks(const std::string& text) {
   const std::size_t from = text.find("object_type: VNetwork");
@@ -50,22 +46,6 @@ std::string viewBlocks(const std::string& text) {
 std::string withoutModelRefs(const std::string& text) {
   return std::regex_replace(
       text, std::regex("(iDisk|iAdapter|iBlank|iConnection|NetworkRefId): \\d+"), "$1:");
-}
-
-// The file with its checksum made right again after an edit.
-std::string resigned(std::string text) {
-  FileChecksum sum;
-  sum.addLines(text);
-  const std::size_t at = text.find("checksum: ");
-  text.replace(at, 18, "checksum: " + sum.digits());
-  return text;
-}
-
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-  const std::size_t at = text.find(from);
-  EXPECT_NE(at, std::string::npos) << from;
-  if (at != std::string::npos) text.replace(at, from.size(), to);
-  return text;
 }
 
 // Program-wide things an open changes: the view preferences and the event log.

@@ -186,7 +186,11 @@ TEST_F(RoundTrip, ADrawnPlanSavesOpensAndSavesToTheSameBytes) {
   EXPECT_EQ(partsOf(third).body, written.body);
 }
 
-TEST_F(RoundTrip, APlanWithASecondFileMergedInSavesOpensAndSavesToTheSameBytes) {
+// Whether the merged file holds drawers: placing its networks moves the cables rolled up into
+// them along.
+class MergeRoundTrip : public RoundTrip, public testing::WithParamInterface<bool> {};
+
+TEST_P(MergeRoundTrip, APlanWithASecondFileMergedInSavesOpensAndSavesToTheSameBytes) {
   // The second file comes from a set whose planned identifiers have moved on.
   const std::string other = tempName("other.kps");
   {
@@ -201,9 +205,7 @@ TEST_F(RoundTrip, APlanWithASecondFileMergedInSavesOpensAndSavesToTheSameBytes) 
     }
     set().counters().iDeviceBusCount = 40;
     set().counters().iHostCount = 40;
-    // Without drawers: a network placed after the merge leaves the route of a cable rolled up
-    // into a drawer where it was.
-    drawPlan(false);
+    drawPlan(GetParam());
     canvas->save(other);
     canvas = std::move(mine);
   }
@@ -220,6 +222,11 @@ TEST_F(RoundTrip, APlanWithASecondFileMergedInSavesOpensAndSavesToTheSameBytes) 
   reader->save(second);
   EXPECT_EQ(partsOf(second).body, partsOf(first).body);
 }
+
+INSTANTIATE_TEST_SUITE_P(DrawersInTheMergedFile, MergeRoundTrip, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "WithDrawers" : "WithoutDrawers");
+                         });
 
 }  // namespace
 }  // namespace kovra::test

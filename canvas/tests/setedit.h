@@ -1,0 +1,37 @@
+#pragma once
+// Editing a saved management-set file the way a test needs it: a text replaced, then the
+// checksum made right again so that the file is refused for nothing but what the test changed.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "core/checksum.h"
+
+namespace kovra::test {
+
+inline void spill(const std::string& name, const std::string& text) {
+  std::ofstream out(name, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+// The file with its checksum made right again after an edit.
+inline std::string resigned(std::string text) {
+  FileChecksum sum;
+  sum.addLines(text);
+  const std::size_t at = text.find("checksum: ");
+  text.replace(at, 18, "checksum: " + sum.digits());
+  return text;
+}
+
+// The first `from` (found from `after` on) replaced by `to`; a missing one fails the test.
+inline std::string replaced(std::string text, const std::string& from, const std::string& to,
+                            std::size_t after = 0) {
+  const std::size_t at = text.find(from, after);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+}  // namespace kovra::test
