@@ -51,23 +51,16 @@ std::string withoutModelRefs(const std::string& text) {
 // Program-wide things an open changes: the view preferences and the event log.
 class KeepProgramState {
  public:
-  KeepProgramState() : iPrefs(ViewPreferences::iDiskViewPreferencesPlanMode) {
-    OutFile out(iLog);
-    eventLog::instance().save(out);
-  }
+  KeepProgramState() : iPrefs(ViewPreferences::iDiskViewPreferencesPlanMode) {}
   ~KeepProgramState() {
     ViewPreferences::iDiskViewPreferencesPlanMode = iPrefs;
     ViewPreferences::iShowPortInfoPlanMode = 0;
     ViewPreferences::iShowPortInfoLiveMode = 0;
-    eventLog::instance().clear();
-    InFile in(iLog);
-    eventLog::instance().restore(in);
-    std::remove(iLog.c_str());
   }
 
  private:
   StringColl iPrefs;
-  std::string iLog = tempName("log.kls");
+  KeptEventLog iLog;
 };
 
 class SetFiles : public CanvasFixture {

@@ -5,6 +5,8 @@
 #include <regex>
 
 #include "canvas/tests/enclosure.h"
+#include "canvas/tests/setedit.h"
+#include "canvas/tests/toolfix.h"
 #include "canvas/vadapter.h"
 #include "canvas/vconnview.h"
 #include "canvas/viewprefs.h"
@@ -20,31 +22,9 @@ namespace kovra::test {
 namespace {
 
 // The program-wide things an open changes (preferences, the event log) are put back.
-class KeepOpenState {
- public:
-  KeepOpenState()
-      : iDisk(ViewPreferences::iDiskViewPreferencesPlanMode),
-        iAdapter(ViewPreferences::iAdapterViewPreferencesPlanMode),
-        iDrawer(ViewPreferences::iDrawerViewPreferencesPlanMode),
-        iPorts(ViewPreferences::iShowPortInfoPlanMode) {
-    OutFile out(iLog);
-    eventLog::instance().save(out);
-  }
-  ~KeepOpenState() {
-    ViewPreferences::iDiskViewPreferencesPlanMode = iDisk;
-    ViewPreferences::iAdapterViewPreferencesPlanMode = iAdapter;
-    ViewPreferences::iDrawerViewPreferencesPlanMode = iDrawer;
-    ViewPreferences::iShowPortInfoPlanMode = iPorts;
-    eventLog::instance().clear();
-    InFile in(iLog);
-    eventLog::instance().restore(in);
-    std::remove(iLog.c_str());
-  }
-
- private:
-  StringColl iDisk, iAdapter, iDrawer;
-  int iPorts;
-  std::string iLog = tempName("keep.kls");
+struct KeepOpenState {
+  SavedViewPreferences preferences;
+  KeptEventLog log;
 };
 
 // The file with the time of its save masked, and the event log block apart: an open logs that it

@@ -13,13 +13,12 @@
 #include "canvas/canvfile.h"
 #include "canvas/tests/enclosure.h"
 #include "canvas/tests/setedit.h"
+#include "canvas/tests/toolfix.h"
 #include "canvas/text.h"
 #include "canvas/vconnview.h"
 #include "canvas/gfx/graphic.h"
 #include "core/attrtypes.h"
 #include "core/resid.h"
-#include "core/infile.h"
-#include "core/outfile.h"
 #include "core/verinfo.h"
 #include "events/eventlog.h"
 #include "model/connect.h"
@@ -30,59 +29,6 @@
 
 namespace kovra::test {
 namespace {
-
-// The program-wide things an open changes (every view preference, the event log) are put back.
-class KeepRepairState {
- public:
-  KeepRepairState() {
-    OutFile out(iLog);
-    eventLog::instance().save(out);
-    copyOut();
-  }
-  ~KeepRepairState() {
-    ViewPreferences::iMSDefaultDiskType = iDisk;
-    ViewPreferences::iMSDefaultAdapterType = iAdapter;
-    ViewPreferences::iMSDefaultDrawerType = iDrawer;
-    ViewPreferences::iMSDrawerPopulateWithDisks = iPopulate;
-    ViewPreferences::iMSDefaultCableType = iCable;
-    ViewPreferences::iMSDefaultBoxColor = iBox;
-    ViewPreferences::iAdapterViewPreferencesPlanMode = iLists[0];
-    ViewPreferences::iDiskViewPreferencesPlanMode = iLists[1];
-    ViewPreferences::iDrawerViewPreferencesPlanMode = iLists[2];
-    ViewPreferences::iAdapterViewPreferencesLiveMode = iLists[3];
-    ViewPreferences::iDiskViewPreferencesLiveMode = iLists[4];
-    ViewPreferences::iDrawerViewPreferencesLiveMode = iLists[5];
-    ViewPreferences::iShowPortInfoPlanMode = iPortsPlan;
-    ViewPreferences::iShowPortInfoLiveMode = iPortsLive;
-    eventLog::instance().clear();
-    InFile in(iLog);
-    eventLog::instance().restore(in);
-    std::remove(iLog.c_str());
-  }
-
- private:
-  void copyOut() {
-    iDisk = ViewPreferences::iMSDefaultDiskType;
-    iAdapter = ViewPreferences::iMSDefaultAdapterType;
-    iDrawer = ViewPreferences::iMSDefaultDrawerType;
-    iPopulate = ViewPreferences::iMSDrawerPopulateWithDisks;
-    iCable = ViewPreferences::iMSDefaultCableType;
-    iBox = ViewPreferences::iMSDefaultBoxColor;
-    iLists = {ViewPreferences::iAdapterViewPreferencesPlanMode,
-              ViewPreferences::iDiskViewPreferencesPlanMode,
-              ViewPreferences::iDrawerViewPreferencesPlanMode,
-              ViewPreferences::iAdapterViewPreferencesLiveMode,
-              ViewPreferences::iDiskViewPreferencesLiveMode,
-              ViewPreferences::iDrawerViewPreferencesLiveMode};
-    iPortsPlan = ViewPreferences::iShowPortInfoPlanMode;
-    iPortsLive = ViewPreferences::iShowPortInfoLiveMode;
-  }
-
-  std::string iDisk, iAdapter, iDrawer, iCable, iBox;
-  int iPopulate = 0, iPortsPlan = 0, iPortsLive = 0;
-  std::vector<StringColl> iLists;
-  std::string iLog = tempName("keep-repair.kls");
-};
 
 class Repairs : public EnclosureFixture {
  protected:
@@ -159,7 +105,8 @@ class Repairs : public EnclosureFixture {
   }
 
   std::vector<int> messages;
-  KeepRepairState keep;
+  SavedViewPreferences preferences;  // an open takes them from its file or the settings
+  KeptEventLog log;
 };
 
 // ---- A live file with a missing disk, opened or merged as a plan

@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 
 #include "core/checksum.h"
+#include "core/infile.h"
+#include "core/outfile.h"
+#include "events/eventlog.h"
+#include "platform/testing/testtools.h"
 
 namespace kovra::test {
 
@@ -33,5 +38,26 @@ inline std::string replaced(std::string text, const std::string& from, const std
   if (at != std::string::npos) text.replace(at, from.size(), to);
   return text;
 }
+
+// The program-wide event log as it was before a test (an open restores the file's log and adds
+// to it), put back when the test ends.
+class KeptEventLog {
+ public:
+  KeptEventLog() {
+    OutFile out(iLog);
+    eventLog::instance().save(out);
+  }
+  ~KeptEventLog() {
+    eventLog::instance().clear();
+    InFile in(iLog);
+    eventLog::instance().restore(in);
+    std::remove(iLog.c_str());
+  }
+  KeptEventLog(const KeptEventLog&) = delete;
+  KeptEventLog& operator=(const KeptEventLog&) = delete;
+
+ private:
+  std::string iLog = tempName("kept-log.kls");
+};
 
 }  // namespace kovra::test

@@ -38,6 +38,10 @@ struct SavedViewPreferences {
   StringColl diskLive = ViewPreferences::iDiskViewPreferencesLiveMode;
   StringColl drawerLive = ViewPreferences::iDrawerViewPreferencesLiveMode;
   int portInfoLive = ViewPreferences::iShowPortInfoLiveMode;
+  StringColl adapterPlan = ViewPreferences::iAdapterViewPreferencesPlanMode;
+  StringColl diskPlan = ViewPreferences::iDiskViewPreferencesPlanMode;
+  StringColl drawerPlan = ViewPreferences::iDrawerViewPreferencesPlanMode;
+  int portInfoPlan = ViewPreferences::iShowPortInfoPlanMode;
   ~SavedViewPreferences() {
     ViewPreferences::iMSDefaultDiskType = disk;
     ViewPreferences::iMSDefaultAdapterType = adapter;
@@ -49,6 +53,10 @@ struct SavedViewPreferences {
     ViewPreferences::iDiskViewPreferencesLiveMode = diskLive;
     ViewPreferences::iDrawerViewPreferencesLiveMode = drawerLive;
     ViewPreferences::iShowPortInfoLiveMode = portInfoLive;
+    ViewPreferences::iAdapterViewPreferencesPlanMode = adapterPlan;
+    ViewPreferences::iDiskViewPreferencesPlanMode = diskPlan;
+    ViewPreferences::iDrawerViewPreferencesPlanMode = drawerPlan;
+    ViewPreferences::iShowPortInfoPlanMode = portInfoPlan;
   }
 };
 
