@@ -63,31 +63,6 @@ class RoundTrip : public EnclosureFixture {
     eventLog::instance().clear();
   }
 
-  VModelDevice* placed(PhysicalDevice* device, Point centre) {
-    VModelDevice* view = newDeviceView(*device, centre, *canvas, false);
-    canvas->visibleStore().addBitmapShown(*view);
-    return view;
-  }
-  VModelDevice* disk(Point centre) {
-    auto* d = new PhysicalDisk(set());
-    d->setType("Fjell 9.1 GB Disk");
-    return placed(d, centre);
-  }
-  VModelDevice* adapter(Point centre, Host* host, const std::string& name) {
-    auto* a = new IntController(set());
-    a->setType("Skerry RA4 RAID Adapter");
-    a->setHostAttribute(name, *host);
-    return placed(a, centre);
-  }
-  VConnectionView* cable(VModelDevice* a, int pa, VModelDevice* b, int pb,
-                         std::vector<Point> bends = {}) {
-    Connection* c = a->physicalDevice()->makeConnection(pa, b->physicalDevice(), pb);
-    auto* view = new VConnectionView(c, a, b, *canvas);
-    canvas->visibleStore().addConnectionShown(*view);
-    if (!bends.empty()) view->setRoute(bends);
-    return view;
-  }
-
   // Two networks: the first a loop of an adapter, two loose disks and two disks in slots of a
   // drawer (one cable bent twice, one named); the second a loop of its own adapter and a disk,
   // hidden. A third drawer, shown as one icon, rolls its disk up. Without drawers the disks of the

@@ -225,30 +225,11 @@ class OlderDrawers : public Repairs {
     std::string after;
   };
 
-  VModelDevice* placed(PhysicalDevice* device, Point centre) {
-    VModelDevice* view = newDeviceView(*device, centre, *canvas, false);
-    canvas->visibleStore().addBitmapShown(*view);
-    return view;
-  }
-  VModelDevice* disk(Point centre) {
-    auto* d = new PhysicalDisk(set());
-    d->setType("Fjell 9.1 GB Disk");
-    return placed(d, centre);
-  }
-  void cable(VModelDevice* a, int pa, VModelDevice* b, int pb) {
-    Connection* c = a->physicalDevice()->makeConnection(pa, b->physicalDevice(), pb);
-    canvas->visibleStore().addConnectionShown(*new VConnectionView(c, a, b, *canvas));
-  }
-
   // One loop: the adapter, a loose disk, the fixed disk in slot 9, blanks in slots 10 to 12 that
   // lead out of the drawer to a second loose disk, the planned disk in slot 14, a third loose
   // disk and back to the adapter.
   Drawn drawLoop(const std::string& hostName) {
-    Host* host = set().addHost(hostName);
-    auto* a = new IntController(set());
-    a->setType("Skerry RA4 RAID Adapter");
-    a->setHostAttribute("ssa0", *host);
-    VModelDevice* adapter = placed(a, {100, 100});
+    VModelDevice* adapter = this->adapter({100, 100}, set().addHost(hostName), "ssa0");
     VModelDevice* first = disk({260, 60});
     VModelDevice* second = disk({260, 300});
     VModelDevice* third = disk({260, 160});
@@ -382,27 +363,14 @@ TEST_F(OlderDrawers, MergedOnlyTheMergedFilesDrawersAreMigrated) {
 TEST_F(Repairs, MergedQuadrantViewsFollowTheFirstNetworkPlaced) {
   // A file whose drawer is split into quadrants, with disks in the first quadrant only.
   const auto [name, corners] = inAnotherSet([this] {
-    Host* host = set().addHost("beta.example");
-    auto* a = new IntController(set());
-    a->setType("Skerry RA4 RAID Adapter");
-    a->setHostAttribute("ssa0", *host);
-    VModelDevice* adapter = newDeviceView(*a, {100, 100}, *canvas, false);
-    canvas->visibleStore().addBitmapShown(*adapter);
-    std::vector<VModelDevice*> disks;
-    for (Point at : {Point{260, 60}, Point{260, 160}}) {
-      auto* d = new PhysicalDisk(set());
-      d->setType("Fjell 9.1 GB Disk");
-      disks.push_back(newDeviceView(*d, at, *canvas, false));
-      canvas->visibleStore().addBitmapShown(*disks.back());
-    }
+    VModelDevice* a = adapter({100, 100}, set().addHost("beta.example"), "ssa0");
+    VModelDevice* first = disk({260, 60});
+    VModelDevice* second = disk({260, 160});
     VDrawer* drawer = shownDrawer({420, 200});
-    EXPECT_TRUE(drawer->addDevice(*disks[0], 3));
-    EXPECT_TRUE(drawer->addDevice(*disks[1], 4));
-    for (const auto& [from, fromPort, to, toPort] :
-         {std::tuple{adapter, 1, disks[0], 1}, std::tuple{disks[1], 2, adapter, 2}}) {
-      Connection* c = from->physicalDevice()->makeConnection(fromPort, to->physicalDevice(), toPort);
-      canvas->visibleStore().addConnectionShown(*new VConnectionView(c, from, to, *canvas));
-    }
+    EXPECT_TRUE(drawer->addDevice(*first, 3));
+    EXPECT_TRUE(drawer->addDevice(*second, 4));
+    cable(a, 1, first, 1);
+    cable(second, 2, a, 2);
     set().resolveStorageNetworks();
     drawer->splitIntoQuads();
     std::vector<Point> quadCorners;

@@ -7,13 +7,16 @@
 #include <string>
 
 #include "canvas/tests/canvastest.h"
+#include "canvas/vconnview.h"
 #include "canvas/vdevkind.h"
 #include "canvas/vdisk.h"
 #include "canvas/vdrawer.h"
 #include "canvas/viewprefs.h"
 #include "canvas/vquad.h"
 #include "model/blank.h"
+#include "model/connect.h"
 #include "model/drawer.h"
+#include "model/intcont.h"
 #include "model/physdisk.h"
 #include "platform/restext.h"
 #include "rules/ruleset.h"
@@ -58,6 +61,33 @@ class EnclosureFixture : public CanvasFixture {
   VBlank* shownBlank(Point centre = {40, 80}) {
     auto* view = new VBlank(new Blank(set(), true), centre, *canvas, false);
     canvas->visibleStore().addBitmapShown(*view);
+    return view;
+  }
+
+  // Planned devices of the shipped types with their views, and cables between them (bent at the
+  // given points), all on the drawing.
+  VModelDevice* placed(PhysicalDevice* device, Point centre) {
+    VModelDevice* view = newDeviceView(*device, centre, *canvas, false);
+    canvas->visibleStore().addBitmapShown(*view);
+    return view;
+  }
+  VModelDevice* disk(Point centre) {
+    auto* d = new PhysicalDisk(set());
+    d->setType("Fjell 9.1 GB Disk");
+    return placed(d, centre);
+  }
+  VModelDevice* adapter(Point centre, Host* host, const std::string& name) {
+    auto* a = new IntController(set());
+    a->setType("Skerry RA4 RAID Adapter");
+    a->setHostAttribute(name, *host);
+    return placed(a, centre);
+  }
+  VConnectionView* cable(VModelDevice* a, int pa, VModelDevice* b, int pb,
+                         std::vector<Point> bends = {}) {
+    Connection* c = a->physicalDevice()->makeConnection(pa, b->physicalDevice(), pb);
+    auto* view = new VConnectionView(c, a, b, *canvas);
+    canvas->visibleStore().addConnectionShown(*view);
+    if (!bends.empty()) view->setRoute(bends);
     return view;
   }
 
