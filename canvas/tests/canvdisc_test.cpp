@@ -3,6 +3,9 @@
 // second discovery of the unchanged network moving nothing.
 #include "canvas/tests/discfix.h"
 #include "layout/netlay.h"
+#include "model/connect.h"
+#include "model/port.h"
+#include "platform/testing/testtools.h"
 
 namespace kovra::test {
 namespace {
@@ -105,6 +108,67 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<Scenario>& info) {
       return discovertest::scenarioName(info.param.file);
     });
+
+class DiscoveredChange : public DiscoveryCanvasBase {
+ protected:
+  static std::string oneLoopText() { return readWhole(discovertest::scenarioPath("one-loop.scn")); }
+
+  // The drawn view of the disk whose serial number holds the digits (a disk that cannot tell its
+  // serial number is not it).
+  VModelDevice* diskView(const std::string& digits) const {
+    for (part* p : canvas->visibleStore().bitmaps()) {
+      if (p->partType() != PT_VDisk) continue;
+      auto* view = static_cast<VModelDevice*>(p);
+      try {
+        if (view->physicalDevice()->VPD().find(digits) != std::string::npos) return view;
+      } catch (const IException&) {
+      }
+    }
+    return nullptr;
+  }
+};
+
+// A cable whose end has no view on the canvas cannot be drawn: it is left out with an entry in
+// the event log naming it, and the rest of the discovery is drawn.
+TEST_F(DiscoveredChange, ACableWhoseEndHasNoViewIsLoggedAndTheRestIsDrawn) {
+  serve(agentsim::Scenario::parse(oneLoopText(), "one-loop"), {"127.0.0.2"});
+  discoverAndDraw();
+  ASSERT_EQ(drawingFault(), "");
+
+  // A disk is put into the loop between d4 and d5.
+  std::string changed = oneLoopText();
+  const std::string cable = "cable d4.2 d5.1\n";
+  ASSERT_NE(changed.find(cable), std::string::npos);
+  changed.replace(changed.find(cable), cable.size(),
+                  "disk d9\nattr d9 RDE_VPD vpd \"FJELL-D9100 SN200009\"\n"
+                  "cable d4.2 d9.1\ncable d9.2 d5.1\n");
+  server->update([&](agentsim::Scenario& s) { s = agentsim::Scenario::parse(changed, "changed"); });
+
+  // The canvas has lost d4's view (kept aside, not deleted: its device stays in the set).
+  VModelDevice* lost = diskView("200004");
+  ASSERT_NE(lost, nullptr);
+  ASSERT_TRUE(canvas->visibleStore().removePart(*lost));
+  lost->hide();
+  eventLog::instance().clear();
+
+  EXPECT_NO_THROW(discoverAndDraw());
+  canvas->visibleStore().addBitmapShown(*lost);
+
+  std::vector<LoggedEvent> logged;
+  for (const LoggedEvent& e : eventLog::instance().entries())
+    if (e.text() == resourceText(14870)) logged.push_back(e);
+  ASSERT_EQ(logged.size(), 1U);
+  EXPECT_EQ(logged.front().type(), 12);
+  VModelDevice* added = diskView("200009");
+  ASSERT_NE(added, nullptr) << "the new disk is drawn";
+  ASSERT_EQ(added->connections().size(), 1U) << "its cable to d5 is drawn, the one to d4 is not";
+  const Connection* skipped = nullptr;
+  for (Port* port : added->physicalDevice()->ports())
+    if (port->iConnection && port->iConnection != added->connections().front()->connection())
+      skipped = port->iConnection;
+  ASSERT_NE(skipped, nullptr);
+  EXPECT_EQ(logged.front().deviceId(), skipped->uniqueId());
+}
 
 }  // namespace
 }  // namespace kovra::test
