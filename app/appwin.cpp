@@ -285,7 +285,10 @@ void AppWindow::setCanvasMode(int mode) {
 void AppWindow::setToolMode(int mode) { iCanvas->setToolMode(static_cast<ToolMode>(mode)); }
 
 // The flag is the main window's until the canvas applies it to its enclosure views.
-void AppWindow::setShowDrawers(bool on) { iShowDrawers = on; }
+void AppWindow::setShowDrawers(bool on) {
+  iShowDrawers = on;
+  if (iCanvas) iCanvas->setShowDrawers(on ? 1 : 0);
+}
 
 int AppWindow::canvasMode() const { return iCanvas ? iCanvas->mode() : 0; }
 int AppWindow::toolMode() const { return iCanvas->toolMode(); }

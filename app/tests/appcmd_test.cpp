@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QMessageBox>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "app/appwin.h"
@@ -98,6 +99,36 @@ TEST_F(Commands, TheTitleBarsCloseAsksAsExitDoes) {
   window->close();
   EXPECT_FALSE(window->isVisible());
   EXPECT_FALSE(window->managementSet().isOpened());
+}
+
+// Each view switch turns its setting of the drawing over and its check mark follows; a second
+// use turns it back.
+TEST_F(Commands, ViewSwitchesTurnTheDrawingsSettingsOverAndMarkThem) {
+  start({"-P"});
+  AppWindow& w = *window;
+  w.command(8210);
+  Canvas& canvas = w.canvas();
+  struct Switch {
+    int command;
+    std::function<bool()> on;
+  };
+  const Switch switches[] = {
+      {325, [&] { return canvas.showPageBoundaries() != 0; }},
+      {326, [&] { return canvas.showDrawers() != 0; }},
+      {335, [&] { return canvas.snapToGrid() != 0; }},
+      {340, [&] { return canvas.showGrid() != 0; }},
+  };
+  for (const Switch& s : switches) {
+    SCOPED_TRACE(s.command);
+    const bool before = s.on();
+    EXPECT_EQ(w.commandAction(s.command)->isChecked(), before);
+    w.command(s.command);
+    EXPECT_EQ(s.on(), !before);
+    EXPECT_EQ(w.commandAction(s.command)->isChecked(), !before);
+    w.command(s.command);
+    EXPECT_EQ(s.on(), before);
+    EXPECT_EQ(w.commandAction(s.command)->isChecked(), before);
+  }
 }
 
 TEST_F(Commands, LiveNewClearsTheDiscoverMarksAndGivesTheLiveTitle) {
