@@ -148,22 +148,11 @@ class MergeRoundTrip : public RoundTrip, public testing::WithParamInterface<bool
 TEST_P(MergeRoundTrip, APlanWithASecondFileMergedInSavesOpensAndSavesToTheSameBytes) {
   // The second file comes from a set whose planned identifiers have moved on.
   const std::string other = tempName("other.kps");
-  {
-    std::unique_ptr<Canvas> mine = std::move(canvas);
-    canvas = std::make_unique<Canvas>(14, nullptr, nullptr, nullptr, &rules);
-    openSet(600, 400);
-    ResourceId skipped;
-    for (int i = 0; i < 20; ++i) {
-      set().counters().nextDiskId(skipped);
-      set().counters().nextAdapterId(skipped);
-      set().counters().nextDrawerId(skipped);
-    }
-    set().counters().iDeviceBusCount = 40;
-    set().counters().iHostCount = 40;
+  inAnotherSet([&] {
     drawPlan(GetParam());
     canvas->save(other);
-    canvas = std::move(mine);
-  }
+    return 0;
+  });
   drawPlan();
   canvas->setFileName(other);
   canvas->setAppPlanMode(1);

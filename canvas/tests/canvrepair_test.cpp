@@ -82,28 +82,6 @@ class Repairs : public EnclosureFixture {
     EXPECT_EQ(views.size(), cables) << "no view of a cable that is gone";
   }
 
-  // Runs draw in a set of its own whose planned identifiers have moved on, so that nothing it
-  // draws clashes with the open set's; the fixture's canvas is put back afterwards.
-  template <class Draw>
-  auto inAnotherSet(Draw draw) {
-    std::unique_ptr<Canvas> mine = std::move(canvas);
-    canvas = std::make_unique<Canvas>(14, nullptr, nullptr, nullptr, &rules);
-    canvas->setMessageHandler([](int, const std::string&) {});
-    openSet(600, 400);
-    ResourceId skipped;
-    for (int i = 0; i < 20; ++i) {
-      set().counters().nextDiskId(skipped);
-      set().counters().nextAdapterId(skipped);
-      set().counters().nextDrawerId(skipped);
-      set().counters().nextBlankId(skipped);
-    }
-    set().counters().iDeviceBusCount = 40;
-    set().counters().iHostCount = 40;
-    auto result = draw();
-    canvas = std::move(mine);
-    return result;
-  }
-
   std::vector<int> messages;
   SavedViewPreferences preferences;  // an open takes them from its file or the settings
   KeptEventLog log;

@@ -101,6 +101,28 @@ class EnclosureFixture : public CanvasFixture {
     return false;
   }
 
+  // Runs draw in a set of its own whose planned identifiers have moved on, so that nothing it
+  // draws clashes with the open set's; the fixture's canvas is put back afterwards.
+  template <class Draw>
+  auto inAnotherSet(Draw draw) {
+    std::unique_ptr<Canvas> mine = std::move(canvas);
+    canvas = std::make_unique<Canvas>(14, nullptr, nullptr, nullptr, &rules);
+    canvas->setMessageHandler([](int, const std::string&) {});
+    openSet(600, 400);
+    ResourceId skipped;
+    for (int i = 0; i < 20; ++i) {
+      set().counters().nextDiskId(skipped);
+      set().counters().nextAdapterId(skipped);
+      set().counters().nextDrawerId(skipped);
+      set().counters().nextBlankId(skipped);
+    }
+    set().counters().iDeviceBusCount = 40;
+    set().counters().iHostCount = 40;
+    auto result = draw();
+    canvas = std::move(mine);
+    return result;
+  }
+
   RuleSet rules;
   StringColl savedPlanLabels;
   StringColl savedLiveLabels;
