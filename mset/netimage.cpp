@@ -96,6 +96,9 @@ void NetworkImages::startEventServices() {
 Network* NetworkImages::makeDefaultNetwork() {
   auto* network = new Network(*this);
   network->iName = kDefaultNetworkName;
+  // Typed now, as loading types it: a set saved before any merge names the same rule in its
+  // file as it has after being opened again.
+  network->identifyRule();
   iDefaultNetwork = network;
   KOVRA_CHECK(addToNetworks(network), "iNetworks.add(iDefaultNetwork)");
   return network;

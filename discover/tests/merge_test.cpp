@@ -703,16 +703,12 @@ TEST_P(SavedWithResultsPending, NamesOnlyTheSetsOwnAdaptersAndOpensAgain) {
     NetworkImages loaded(NetworkImages::liveMode);
     ASSERT_NO_THROW(test::loadSet(loaded, first));
     const std::string second = test::saveSet(loaded, "pending-again.kls");
-    std::string expected = test::withoutSaveTime(bytes);
-    if (GetParam().change == nullptr) {
-      // No merge has reached the set, and only merges identify the default network's rule; the
-      // loader identifies every network it reads. Nothing else may differ.
-      const std::size_t network = expected.find("iName: <Default>\r\n");
-      const std::size_t rule = expected.find("iRule: \r\n", network);
-      ASSERT_NE(rule, std::string::npos);
-      expected.insert(rule + 7, "StorageNetwork");
-    }
-    EXPECT_EQ(expected, test::withoutSaveTime(test::readWhole(second)));
+    // Also before any merge has reached the set: its default network is typed when the set is
+    // made, as the loader types every network it reads.
+    const std::size_t network = bytes.find("iName: <Default>\r\n");
+    ASSERT_NE(network, std::string::npos);
+    EXPECT_EQ(bytes.find("iRule: StorageNetwork\r\n", network), bytes.find("iRule: ", network));
+    EXPECT_EQ(test::withoutSaveTime(bytes), test::withoutSaveTime(test::readWhole(second)));
     loaded.close();
 
     // The results still merge as usual.

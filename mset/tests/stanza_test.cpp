@@ -163,6 +163,31 @@ TEST(SetStanza, TheLoadVersionIsRecordedForTheAttributeReaders) {
   EXPECT_EQ(loadingSetVersion(), "4.010");
 }
 
+// A set saved as soon as it is made opens and saves to the same bytes, its default network
+// typed in both files, in either mode; a file written with no type for it opens untyped in plan
+// mode and typed in live mode, as before.
+TEST(NewSet, SavedAtOnceOpensAndSavesToTheSameBytesInEitherMode) {
+  test::ShippedRules rules;
+  const std::string untyped = "iRule: \r\n";
+  for (int mode : {NetworkImages::liveMode, NetworkImages::planMode}) {
+    SCOPED_TRACE(mode == NetworkImages::liveMode ? "live" : "plan");
+    NetworkImages made(mode);
+    made.open();
+    const std::string first = saveSet(made);
+    NetworkImages loaded(mode);
+    loadSet(loaded, first);
+    const Network& typed = *loaded.defaultNetwork();
+    EXPECT_EQ(typed.rule() ? typed.ruleName() : "<none>", "StorageNetwork");
+    EXPECT_EQ(withoutSaveTime(readWhole(first)), withoutSaveTime(readWhole(saveSet(loaded))));
+
+    const std::string older = test::tempName("older.kps");
+    writeText(older, replaced(readWhole(first), "iRule: StorageNetwork\r\n", untyped));
+    NetworkImages fromOlder(mode);
+    loadSet(fromOlder, older);
+    EXPECT_EQ(fromOlder.defaultNetwork()->rule() != nullptr, mode == NetworkImages::liveMode);
+  }
+}
+
 class PlannedFile : public test::PlanSetFixture {};
 
 TEST_F(PlannedFile, TheSetSavedAndReadBackSavesTheSameBytes) {
