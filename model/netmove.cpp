@@ -28,9 +28,19 @@ T* memberUnderKey(const KeyedColl<T>& list, const ResourceId& key) {
   return held;
 }
 
+// A device about to be deleted leaves the device lists of the buses: they only ever grow while
+// the buses live, and a bus can outlast the cables that brought the device in.
+void leaveBuses(const KeyedColl<Bus>& buses, PhysicalDevice* device) {
+  const ResourceId& key = device->resourceId();
+  for (Bus* bus : buses)
+    if (bus->devices().find(key) == device) bus->devices().removeKey(key);
+}
+void leaveBuses(const KeyedColl<Bus>&, LogicalDisk*) {}
+
 // The five kinds that leave through the same steps: `kindList` is the list while present.
 template <class T, class Routine>
-bool removeDevice(T* device, KeyedColl<T>& kindList, KeyedColl<Device>& missing, Routine routine) {
+bool removeDevice(T* device, KeyedColl<T>& kindList, KeyedColl<Device>& missing,
+                  const KeyedColl<Bus>& buses, Routine routine) {
   const ResourceId key = device->resourceId();
   if (device->isMissing()) {
     if (memberUnderKey(missing, key) != device) return false;
@@ -41,6 +51,7 @@ bool removeDevice(T* device, KeyedColl<T>& kindList, KeyedColl<Device>& missing,
     routine();
     if (!kindList.removeKey(key)) return false;
   }
+  leaveBuses(buses, device);
   delete device;
   return true;
 }
@@ -55,26 +66,27 @@ bool removeByIdentity(ConnectionRefColl& list, Connection* connection) {
 }  // namespace
 
 bool Network::removePhysicalDisk(PhysicalDisk* disk) {
-  return removeDevice(disk, iPhysicalDisks, iMissingDevices,
+  return removeDevice(disk, iPhysicalDisks, iMissingDevices, iBuses,
                       [disk] { disk->removingPhysicalDisk(); });
 }
 
 bool Network::removeLogicalDisk(LogicalDisk* disk) {
-  return removeDevice(disk, iLogicalDisks, iMissingDevices,
+  return removeDevice(disk, iLogicalDisks, iMissingDevices, iBuses,
                       [disk] { disk->removingLogicalDisk(); });
 }
 
 bool Network::removeController(Controller* controller) {
-  return removeDevice(controller, iControllers, iMissingDevices,
+  return removeDevice(controller, iControllers, iMissingDevices, iBuses,
                       [controller] { controller->removingController(); });
 }
 
 bool Network::removeUnknown(UnknownDevice* device) {
-  return removeDevice(device, iUnknowns, iMissingDevices, [] {});
+  return removeDevice(device, iUnknowns, iMissingDevices, iBuses, [] {});
 }
 
 bool Network::removeBlank(Blank* blank) {
-  return removeDevice(blank, iBlanks, iMissingDevices, [blank] { blank->removingBlank(); });
+  return removeDevice(blank, iBlanks, iMissingDevices, iBuses,
+                      [blank] { blank->removingBlank(); });
 }
 
 bool Network::removeEmpty(EmptyDevice* empty) {
@@ -82,6 +94,7 @@ bool Network::removeEmpty(EmptyDevice* empty) {
   if (iEmpties.find(key) != empty) return false;
   empty->removingEmpty();
   if (!iEmpties.removeKey(key)) return false;
+  leaveBuses(iBuses, empty);
   delete empty;
   return true;
 }

@@ -102,6 +102,61 @@ TEST_F(TwoNetworks, RemovingADeviceNeedsThatVeryObjectAndFreePorts) {
   EXPECT_TRUE(net->isEmpty());
 }
 
+// A deleted device leaves the device list of a bus that outlives its cable (a bus only adds
+// devices while its cables come and go), present or missing, of every kind a cable reaches.
+TEST_F(TwoNetworks, ADeletedDeviceLeavesTheDeviceListsOfTheBuses) {
+  struct Case {
+    const char* what;
+    bool missing;
+    std::function<PhysicalDevice*(Network*)> make;
+    std::function<bool(Network*, PhysicalDevice*)> remove;
+  };
+  const auto removeDisk = [](Network* n, PhysicalDevice* d) {
+    return n->removePhysicalDisk(static_cast<PhysicalDisk*>(d));
+  };
+  const Case cases[] = {
+      {"disk", false, [&](Network* n) { return disk(n, "X"); }, removeDisk},
+      {"missing disk", true, [&](Network* n) { return disk(n, "X"); }, removeDisk},
+      {"adapter", false, [&](Network* n) { return adapter(n, "X"); },
+       [](Network* n, PhysicalDevice* d) {
+         return n->removeController(static_cast<Controller*>(d));
+       }},
+      {"unknown device", true,
+       [](Network* n) {
+         auto* u = new UnknownDevice(ResourceId(1, 13, 0, "X"));
+         n->addUnknown(u);
+         return u;
+       },
+       [](Network* n, PhysicalDevice* d) {
+         return n->removeUnknown(static_cast<UnknownDevice*>(d));
+       }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Network n(set);
+    IntController* a = adapter(&n, "A1");
+    PhysicalDisk* kept = disk(&n, "D2");
+    PhysicalDevice* gone = k.make(&n);
+    const ResourceId goneId = gone->resourceId();
+    Connection* toGone = cable(a, 1, gone, 1, &n);
+    Connection* toKept = cable(a, 2, kept, 1, &n);
+    auto* bus = new Bus(&n);
+    bus->addConnection(toGone);
+    bus->addConnection(toKept);
+    bus->updateDevices();
+    ASSERT_TRUE(bus->devices().containsKey(goneId));
+    ASSERT_TRUE(n.removeConnection(toGone));
+    if (k.missing) goMissing(gone);
+    ASSERT_TRUE(k.remove(&n, gone));
+    ASSERT_EQ(n.buses().elements(), std::vector<Bus*>{bus});
+    EXPECT_FALSE(bus->devices().containsKey(goneId));
+    ASSERT_EQ(bus->devices().size(), 2u);
+    EXPECT_TRUE(bus->devices().contains(a));
+    EXPECT_TRUE(bus->devices().contains(kept));
+    EXPECT_EQ(bus->controllers(), std::vector<PhysicalDevice*>{a});
+  }
+}
+
 TEST_F(TwoNetworks, MissingLogicalDisksAreRemovedAllAndOnlyThem) {
   net->removeMissingLogicalDisks();  // none: nothing happens
   std::vector<LogicalDisk*> disks;
