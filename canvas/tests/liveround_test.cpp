@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,16 +16,10 @@
 #include "canvas/viewprefs.h"
 #include "events/eventlog.h"
 #include "platform/testing/testtools.h"
+#include "platform/testing/textlines.h"
 
 namespace kovra::test {
 namespace {
-
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 // A saved file as lines: the save time and the checksum digits masked, and the event log left
 // out (the open adds its own entry to the log it restores).
@@ -44,17 +37,6 @@ std::vector<std::string> comparable(const std::string& fileName) {
     kept.push_back(line);
   }
   return kept;
-}
-
-// The first line where two files part, with its number; empty when they are the same.
-std::string firstDifference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
-  for (std::size_t i = 0; i < a.size() || i < b.size(); ++i) {
-    const std::string lineA = i < a.size() ? a[i] : "<end>";
-    const std::string lineB = i < b.size() ? b[i] : "<end>";
-    if (lineA != lineB)
-      return "line " + std::to_string(i + 1) + ": \"" + lineA + "\" / \"" + lineB + "\"";
-  }
-  return std::string();
 }
 
 struct LiveScenario {

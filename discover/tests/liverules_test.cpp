@@ -2,7 +2,6 @@
 // a live load unchanged, byte for byte.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -10,28 +9,12 @@
 #include "model/bus.h"
 #include "model/network.h"
 #include "mset/tests/planset.h"
+#include "platform/testing/textlines.h"
 
 namespace discovertest {
 namespace {
 
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-// The first line where two saved texts part, with its number; empty when they are the same.
-std::string firstDifference(const std::string& a, const std::string& b) {
-  const std::vector<std::string> linesA = linesOf(a), linesB = linesOf(b);
-  for (std::size_t i = 0; i < linesA.size() || i < linesB.size(); ++i) {
-    const std::string lineA = i < linesA.size() ? linesA[i] : "<end>";
-    const std::string lineB = i < linesB.size() ? linesB[i] : "<end>";
-    if (lineA != lineB)
-      return "line " + std::to_string(i + 1) + ": \"" + lineA + "\" / \"" + lineB + "\"";
-  }
-  return std::string();
-}
+using kovra::test::firstDifference;
 
 // The rule's NAME, or a note that the object has none.
 template <class T>
