@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -49,10 +50,14 @@ std::uint32_t piecesOf(const char* line, std::size_t size) {
     at += 4;
   }
   if (at < size) {
-    char last[4] = {' ', ' ', ' ', ' '};
-    std::memcpy(last, line + at, size - at);
-    std::uint32_t piece;
-    std::memcpy(&piece, last, 4);
+    // The last piece is put together in a register: bytes copied into a word in memory and read
+    // back as a whole wait for every byte's store to land, which costs more than the summing.
+    const std::size_t left = size - at;
+    std::uint32_t piece = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+      const std::uint32_t byte = i < left ? static_cast<unsigned char>(line[at + i]) : ' ';
+      piece |= byte << (std::endian::native == std::endian::little ? 8 * i : 24 - 8 * i);
+    }
     sum ^= piece;
   }
   return sum;

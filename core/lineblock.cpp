@@ -1,8 +1,13 @@
 #include "core/lineblock.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/fields.h"
 #include "core/linefeed.h"
@@ -14,7 +19,7 @@ LineBlock& LineBlock::operator=(LineBlock&& other) noexcept {
     iBase = std::exchange(other.iBase, nullptr);
     iOwned = std::move(other.iOwned);
     other.iOwned.clear();
-    iInline = other.iInline;
+    std::copy_n(other.iInline.begin(), std::min(other.iCount, kInline), iInline.begin());
     iMore = std::move(other.iMore);
     other.iMore.clear();
     iCount = std::exchange(other.iCount, 0);
@@ -93,16 +98,69 @@ inline void LineBlock::addLine(std::uint32_t offset, std::uint32_t length, std::
   ++iCount;
 }
 
+namespace {
+
+#if defined(__SSE2__)
+// Of 16 bytes, those that are word characters (as LineBlock's table has them) and those that are
+// line feeds, one bit per byte.
+struct Marks {
+  std::uint32_t word;
+  std::uint32_t feed;
+};
+
+inline Marks marksOf16(const char* at) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  const __m128i letter = _mm_sub_epi8(_mm_or_si128(bytes, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+  const __m128i digit = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+  // x <= limit, unsigned, is min(x, limit) == x.
+  const __m128i isLetter = _mm_cmpeq_epi8(_mm_min_epu8(letter, _mm_set1_epi8(25)), letter);
+  const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(digit, _mm_set1_epi8(9)), digit);
+  const __m128i isScore = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('_'));
+  const __m128i isWord = _mm_or_si128(_mm_or_si128(isLetter, isDigit), isScore);
+  return Marks{
+      static_cast<std::uint32_t>(_mm_movemask_epi8(isWord)),
+      static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))))};
+}
+
+// The line at `at` cut with 32 bytes looked at at once: where its leading word ends and where its
+// line feed is. False (nothing found) when fewer than 32 bytes are left, when the line begins with
+// a blank or when its word is longer than 31: the byte-by-byte cut takes those.
+inline bool cutWide(const char* at, const char* end, std::size_t& wordEnd, const char*& feed) {
+  if (end - at < 32 || *at == ' ' || *at == '\t') return false;
+  const Marks low = marksOf16(at);
+  const Marks high = marksOf16(at + 16);
+  const std::uint32_t word = low.word | high.word << 16;
+  if (word == 0xFFFFFFFFu) return false;
+  wordEnd = static_cast<std::size_t>(std::countr_one(word));
+  // A line feed is no word character, so the first one lies at or after the word's end.
+  const std::uint32_t feeds = low.feed | high.feed << 16;
+  feed = feeds != 0 ? at + std::countr_zero(feeds) : kovra::nextLineFeed(at + 32, end);
+  return true;
+}
+#else
+inline bool cutWide(const char*, const char*, std::size_t&, const char*&) { return false; }
+#endif
+
+}  // namespace
+
 LineBlock::Cut LineBlock::addLasting(std::string_view text) {
   Cut cut;
   const char* const begin = text.data();
   const char* const end = begin + text.size();
   if (iBase == nullptr) iBase = begin;
   for (const char* at = begin; at < end;) {
-    const auto [start, wordEnd] = leadingWord(std::string_view(at, static_cast<std::size_t>(end - at)));
-    const std::uint32_t label = wordHash(at + start, wordEnd - start);
-    // A line feed is no word character, so the word ends before it (or before a carriage return).
-    const char* feed = kovra::nextLineFeed(at + wordEnd, end);
+    std::uint32_t label;
+    const char* feed;
+    std::size_t wordEnd;
+    if (cutWide(at, end, wordEnd, feed)) {
+      label = wordHash(at, wordEnd);
+    } else {
+      const auto [start, stop] =
+          leadingWord(std::string_view(at, static_cast<std::size_t>(end - at)));
+      label = wordHash(at + start, stop - start);
+      // A line feed is no word character, so the word ends before it (or before a carriage return).
+      feed = kovra::nextLineFeed(at + stop, end);
+    }
     std::size_t length = static_cast<std::size_t>(feed - at);
     if (length > 0 && at[length - 1] == '\r') --length;
     addLine(static_cast<std::uint32_t>(at - iBase), static_cast<std::uint32_t>(length), label);

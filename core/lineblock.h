@@ -153,7 +153,8 @@ class LineBlock {
 
   const char* iBase = nullptr;  // where the viewed lines' offsets count from
   std::string iOwned;           // the copied lines, one after another
-  std::array<Line, kInline> iInline{};
+  // The first iCount are set; the rest stay unfilled (a block is made for every object read).
+  std::array<Line, kInline> iInline;
   std::vector<Line> iMore;
   std::size_t iCount = 0;
   std::array<std::uint8_t, kSlots> iFirst{};  // 1 + the index of a label's first line; 0 free

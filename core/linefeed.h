@@ -1,10 +1,15 @@
 #pragma once
-// Finding line feeds eight bytes at a time, for the readers that cut a whole file into lines
-// (most lines are short, so a library search per line costs more than the search itself).
+// Finding line feeds many bytes at a time (sixteen where the processor compares that many at once,
+// else eight), for the readers that cut a whole file into lines: most lines are short, so a
+// library search per line costs more than the search itself.
 
 #include <bit>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kovra {
 
@@ -25,6 +30,15 @@ inline int bytesBefore(std::uint64_t marks) {
 
 // The first line feed in [from, end), or end when there is none.
 inline const char* nextLineFeed(const char* from, const char* end) {
+#if defined(__SSE2__)
+  const __m128i feed = _mm_set1_epi8('\n');
+  while (end - from >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    if (const int feeds = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feed)); feeds != 0)
+      return from + std::countr_zero(static_cast<unsigned>(feeds));
+    from += 16;
+  }
+#endif
   while (end - from >= 8) {
     std::uint64_t word;
     std::memcpy(&word, from, 8);

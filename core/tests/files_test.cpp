@@ -256,6 +256,44 @@ TEST(InFile, ABlockReadFromAFileFindsEachLabelWhereALineByLineSearchDoes) {
   }
 }
 
+// A file held whole is cut many bytes at a time: every label word still ends where a byte-by-byte
+// cut ends it (words of 0 to 40 characters, each ended by a character just outside the word
+// characters, line feeds before and after the 16th and 32nd byte), so each key finds the line a
+// line-by-line search finds, as it does in a file read a window at a time.
+TEST(InFile, LabelsOfLinesCutManyBytesAtATimeAreFoundWhereALineByLineSearchFindsThem) {
+  TempFolder dir;
+  const std::string enders = std::string("@[`{/:^ \t\r-~") + "\x80\xc1\xe1\xff";
+  std::string bytes;
+  std::vector<std::vector<std::string>> keys;
+  for (std::size_t length = 0; length <= 40; ++length) {
+    bytes += "{\n";
+    keys.emplace_back();
+    for (std::size_t e = 0; e < enders.size(); ++e) {
+      std::string word;
+      for (std::size_t i = 0; i < length; ++i) word += "aZ09_zAy"[(i + e) % 8];
+      bytes += word + enders[e] + std::string((length + e) % 9 * 4, 'v') + "\n";
+      keys.back().push_back(word);
+      keys.back().push_back(word + enders[e]);
+    }
+    bytes += "}\n";
+  }
+  bytes += std::string(100, 'x') + "\n";
+  writeBytes(dir.file("k"), bytes);
+  for (std::size_t window : {InFile::kDefaultWindow, std::size_t(16)}) {
+    InFile in(dir.file("k"), window);
+    for (const std::vector<std::string>& blockKeys : keys) {
+      const LineBlock block = in.readBlock();
+      ASSERT_EQ(block.size(), enders.size() + 2);
+      for (const std::string& key : blockKeys) {
+        std::size_t expected = LineBlock::npos;
+        for (std::size_t i = 0; i < block.size() && expected == LineBlock::npos; ++i)
+          if (lineHasLabel(block[i], key)) expected = i;
+        EXPECT_EQ(block.find(key), expected) << "key " << key << " window " << window;
+      }
+    }
+  }
+}
+
 // Blocks read as views hold the lines readObject gives, with the same line numbers and the same
 // error for a block the file ends in, whatever the window; a block keeps its lines while later
 // ones are read (a file read a window at a time moves its bytes as it goes).
