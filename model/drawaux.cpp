@@ -160,7 +160,7 @@ SlotPlacement::SlotPlacement(const std::vector<Drawer*>& drawers) : iOuter(inner
   for (const Drawer* drawer : drawers) slots += drawer->slots().size();
   iSlots.reserve(slots);
   for (Drawer* drawer : drawers)
-    for (Slot* slot : drawer->slots()) iSlots.emplace(slot->Ref_Id, slot);  // the first one stays
+    for (Slot* slot : drawer->slots()) iSlots.add(slot->Ref_Id, slot);  // the first one stays
   innermostPlacement = this;
 }
 
@@ -168,8 +168,7 @@ SlotPlacement::~SlotPlacement() { innermostPlacement = iOuter; }
 
 Slot* SlotPlacement::find(const std::string& refId) {
   if (innermostPlacement == nullptr) return nullptr;
-  auto found = innermostPlacement->iSlots.find(refId);
-  return found == innermostPlacement->iSlots.end() ? nullptr : found->second;
+  return innermostPlacement->iSlots.find(refId);
 }
 
 Slot* placeDeviceInSlot(const std::vector<Drawer*>& drawers, PhysicalDevice* device,

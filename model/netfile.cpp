@@ -2,7 +2,6 @@
 // its members.
 #include <algorithm>
 #include <memory>
-#include <unordered_map>
 
 #include "core/checksum.h"
 #include "core/fields.h"
@@ -23,6 +22,7 @@
 #include "model/network.h"
 #include "model/physdisk.h"
 #include "model/port.h"
+#include "model/refindex.h"
 #include "model/resil.h"
 #include "model/unknown.h"
 #include "mset/netimage.h"
@@ -177,7 +177,7 @@ struct Loaded {
     std::shared_ptr<List<std::string>> refs;
   };
   std::vector<Entry> entries;
-  std::unordered_map<std::string, T*> byRef;
+  RefIndex<T> byRef;
 
   explicit Loaded(std::size_t expected = 0) {
     entries.reserve(expected);
@@ -186,29 +186,25 @@ struct Loaded {
 
   void add(T* object, std::shared_ptr<List<std::string>> refs) {
     entries.push_back(Entry{object, std::move(refs)});
-    byRef.emplace(refIdText(*object), object);
+    byRef.add(refIdText(*object), object);
   }
-  T* find(const std::string& ref) const {
-    auto it = byRef.find(ref);
-    return it == byRef.end() ? nullptr : it->second;
-  }
+  T* find(const std::string& ref) const { return byRef.find(ref); }
 };
 
 // Objects of the set's loader lists by their Ref_Id.
 template <class T>
-std::unordered_map<std::string, T*> indexOf(List<RefMap<T*>>* list) {
-  std::unordered_map<std::string, T*> index;
+RefIndex<T> indexOf(List<RefMap<T*>>* list) {
+  RefIndex<T> index;
   if (list) index.reserve(list->size());
   if (list)
     for (const RefMap<T*>& entry : *list)
-      if (entry.iObject) index.emplace(refIdText(*entry.iObject), entry.iObject);
+      if (entry.iObject) index.add(refIdText(*entry.iObject), entry.iObject);
   return index;
 }
 
 template <class T>
-T* lookUp(const std::unordered_map<std::string, T*>& index, const std::string& ref) {
-  auto it = index.find(ref);
-  return it == index.end() ? nullptr : it->second;
+T* lookUp(const RefIndex<T>& index, const std::string& ref) {
+  return index.find(ref);
 }
 
 template <class F>

@@ -5,8 +5,9 @@
 // slots while it lives. Objects nest (the inner one is consulted) and go in reverse order.
 
 #include <string>
-#include <unordered_map>
 #include <vector>
+
+#include "model/refindex.h"
 
 namespace kovra {
 
@@ -25,7 +26,7 @@ class SlotPlacement {
   static Slot* find(const std::string& refId);
 
  private:
-  std::unordered_map<std::string, Slot*> iSlots;
+  RefIndex<Slot> iSlots;
   SlotPlacement* iOuter;
 };
 
