@@ -1,6 +1,8 @@
 #include "core/fields.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/strings.h"
 
@@ -43,11 +45,42 @@ std::size_t endOfList(std::string_view text) {
 
 }  // namespace
 
+namespace {
+
+std::uint64_t eightAt(const char* at) {
+  std::uint64_t word;
+  std::memcpy(&word, at, 8);
+  return word;
+}
+
+std::uint32_t fourAt(const char* at) {
+  std::uint32_t word;
+  std::memcpy(&word, at, 4);
+  return word;
+}
+
+// Whether the n bytes at a and at b are the same. Labels are short: words compared in place cost
+// less than a library call per line looked at.
+bool sameBytes(const char* a, const char* b, std::size_t n) {
+  if (n >= 8) {
+    for (std::size_t at = 0; at + 8 < n; at += 8)
+      if (eightAt(a + at) != eightAt(b + at)) return false;
+    return eightAt(a + n - 8) == eightAt(b + n - 8);
+  }
+  if (n >= 4) return fourAt(a) == fourAt(b) && fourAt(a + n - 4) == fourAt(b + n - 4);
+  for (std::size_t at = 0; at < n; ++at)
+    if (a[at] != b[at]) return false;
+  return true;
+}
+
+}  // namespace
+
 bool lineHasLabel(std::string_view line, std::string_view key) {
   std::size_t start = skipBlanks(line);
   // Most lines differ from the key in their first or last character: no full comparison then.
   if (key.empty() || line.size() - start < key.size() || line[start] != key.front() ||
-      line[start + key.size() - 1] != key.back() || line.substr(start, key.size()) != key)
+      line[start + key.size() - 1] != key.back() ||
+      !sameBytes(line.data() + start, key.data(), key.size()))
     return false;
   std::size_t after = start + key.size();
   return !isWordChar(key.back()) || after >= line.size() || !isWordChar(line[after]);
