@@ -75,6 +75,26 @@ TEST(Fields, ALabelIsMatchedAtTheStartOfItsLineOnly) {
   EXPECT_TRUE(hasKey(lines, "iRuleSet"));
 }
 
+// A label of any length is told from a line that differs from it in one character anywhere, and
+// found in a line that holds it (after blanks, followed by a value or by nothing).
+TEST(Fields, ALabelDifferingInOneCharacterAnywhereIsNotFound) {
+  for (std::size_t length = 1; length <= 26; ++length) {
+    std::string key;
+    for (std::size_t i = 0; i < length; ++i) key += static_cast<char>('a' + (i * 7) % 26);
+    key.back() = ':';
+    for (const std::string& before : {std::string(), std::string("  \t")}) {
+      EXPECT_TRUE(lineHasLabel(before + key + " 12", key)) << key;
+      EXPECT_TRUE(lineHasLabel(before + key, key)) << key;
+      for (std::size_t at = 0; at < length; ++at) {
+        std::string line = before + key + " 12";
+        line[before.size() + at] ^= 0x01;
+        EXPECT_FALSE(lineHasLabel(line, key)) << key << " changed at " << at;
+      }
+      EXPECT_FALSE(lineHasLabel(before + key.substr(0, length - 1), key)) << key;
+    }
+  }
+}
+
 TEST(Fields, FindKeyLineLeavesTheCursorOnTheLineOrPastTheEnd) {
   auto lines = block({"{", "LLAttrs: 1", "RDE_Name : 39 : x", "}"});
   EXPECT_EQ(findKeyLine(lines, "LLAttrs:", "none"), "LLAttrs: 1");
