@@ -401,6 +401,10 @@ TEST(InFile, TheChecksumOfAFileIsTheSumOfItsLinesCutIntoPiecesOfFour) {
     lines.push_back("checksum: " + text);
     lines.push_back("  checksum:" + text);
     lines.push_back(text + "\n" + text);  // a line feed inside: two lines
+    // Capitals lack the bit a blank has: a blank mixed into a character's place shows in the sum.
+    std::string capitals = text;
+    for (char& c : capitals) c = static_cast<char>(c - 'a' + 'A');
+    lines.push_back(capitals + (length % 2 == 0 ? "\r" : ""));
   }
   TempFolder dir;
   for (std::size_t last = 0; last < 20; ++last) {
