@@ -82,7 +82,7 @@ std::unique_ptr<AttrResultColl> gatherByType(LLClient& client, const ResourceRef
         } catch (const IAccessError&) {
           continue;
         }
-        result->copyFrom(*partial);
+        result->takeFrom(*partial);
       }
     } catch (const IException&) {
       // the group ends here; a kill is seen again before the next group

@@ -66,14 +66,24 @@ ConnSequenceList::ConnSequenceList(const PrimaryConnList& source) {
   }
 }
 
+std::size_t ConnSequenceList::ResourceHash::operator()(const ResourceId& id) const {
+  std::size_t h = std::hash<std::string>()(id.Rid);
+  for (std::size_t part : {std::size_t(id.TechCode), std::size_t(id.MajorType),
+                           std::size_t(std::uint32_t(id.MinorType))})
+    h = h * 1000003u ^ part;
+  return h;
+}
+
 ConnNode* ConnSequenceList::nodeFor(const ResourceId& resource) {
+  auto known = iByResource.find(resource);
+  if (known != iByResource.end()) return known->second;
   std::string key = resource.asString();
-  auto it = iNodes.find(key);
-  if (it == iNodes.end()) {
-    auto node = std::make_unique<ConnNode>(key, resource);
-    it = iNodes.emplace(std::move(key), std::move(node)).first;
-  }
-  return it->second.get();
+  auto node = std::make_unique<ConnNode>(key, resource);
+  ConnNode* made = node.get();
+  // Distinct resources never share a key text: a new resource is a new node.
+  iNodes.emplace(std::move(key), std::move(node));
+  iByResource.emplace(resource, made);
+  return made;
 }
 
 bool ConnSequenceList::addLink(const ResourceId& from, const ResourceId& to, std::int32_t type,
@@ -87,8 +97,8 @@ bool ConnSequenceList::addLink(const ResourceId& from, const ResourceId& to, std
 }
 
 const ConnNode* ConnSequenceList::node(const ResourceId& resource) const {
-  auto it = iNodes.find(resource.asString());
-  return it == iNodes.end() ? nullptr : it->second.get();
+  auto it = iByResource.find(resource);
+  return it == iByResource.end() ? nullptr : it->second;
 }
 
 const ConnLinks* ConnSequenceList::linksOf(const ResourceId& resource) const {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/connlist.h"
@@ -82,7 +83,13 @@ class ConnSequenceList {
   bool addLink(const ResourceId& from, const ResourceId& to, std::int32_t type,
                const std::string& data, std::uint32_t port);
 
+  struct ResourceHash {
+    std::size_t operator()(const ResourceId& id) const;
+  };
+
   std::map<std::string, std::unique_ptr<ConnNode>> iNodes;
+  // The same nodes by resource: finding one costs no text of its key.
+  std::unordered_map<ResourceId, ConnNode*, ResourceHash> iByResource;
   ConnNode* iRoot = nullptr;
 };
 

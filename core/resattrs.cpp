@@ -75,6 +75,13 @@ void ResourceAttrsColl::copyFrom(const ResourceAttrsColl& other) {
   for (std::size_t i = 0; i < n; ++i) iElements.push_back(other.iElements[i]->clone());
 }
 
+void ResourceAttrsColl::takeFrom(ResourceAttrsColl& other) {
+  if (&other == this) return;
+  iElements.reserve(iElements.size() + other.iElements.size());
+  for (auto& element : other.iElements) iElements.push_back(std::move(element));
+  other.iElements.clear();
+}
+
 ResourceAttrs& ResourceAttrsColl::elementWithKey(const ResourceId& resource) const {
   for (const auto& e : iElements)
     if (e->resourceId() == resource) return *e;

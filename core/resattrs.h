@@ -108,6 +108,8 @@ class ResourceAttrsColl {
   // Appends a clone of every element the other collection holds when the call begins (so
   // copying a collection into itself doubles it once).
   void copyFrom(const ResourceAttrsColl& other);
+  // Appends the other collection's elements themselves, leaving it empty.
+  void takeFrom(ResourceAttrsColl& other);
   void removeAll() { iElements.clear(); }
 
   // The first element for the resource; INotContainsKeyException when there is none.

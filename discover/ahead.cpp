@@ -24,15 +24,30 @@ ListingsAhead::Key ListingsAhead::keyOf(LLAccess& agent, const ResourceId& resou
 }
 
 void ListingsAhead::ask(LLAccess& agent, const ResourceId& resource) {
-  if (typeid(agent) != typeid(LLAccess)) return;
+  ask({Listing{&agent, &resource}});
+}
+
+void ListingsAhead::ask(const std::vector<Listing>& listings) {
+  std::size_t woken;
+  {
+    std::lock_guard<std::mutex> guard(iLock);
+    std::size_t fresh = 0;
+    for (const Listing& listing : listings)
+      if (queue(*listing.first, *listing.second)) ++fresh;
+    woken = std::min(fresh, iIdle);
+    for (std::size_t i = woken; i < fresh && iThreads.size() < kThreads; ++i)
+      iThreads.emplace_back([this] { run(); });
+  }
+  // Woken after the lock is let go, so that they do not wake only to wait for it.
+  for (std::size_t i = 0; i < woken; ++i) iWork.notify_one();
+}
+
+bool ListingsAhead::queue(LLAccess& agent, const ResourceId& resource) {
+  if (typeid(agent) != typeid(LLAccess)) return false;
   Key key = keyOf(agent, resource);
-  std::lock_guard<std::mutex> guard(iLock);
-  if (!iSlots.try_emplace(key).second) return;
+  if (!iSlots.try_emplace(key).second) return false;
   iQueue.push_back(std::move(key));
-  if (iIdle != 0)
-    iWork.notify_one();
-  else if (iThreads.size() < kThreads)
-    iThreads.emplace_back([this] { run(); });
+  return true;
 }
 
 bool ListingsAhead::take(LLAccess& agent, const ResourceId& resource,

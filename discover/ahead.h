@@ -43,6 +43,11 @@ class ListingsAhead {
   // Asks the agent behind the facade for the resource's listing unless it is asked already (in
   // flight, or answered and not taken yet).
   void ask(LLAccess& agent, const ResourceId& resource);
+  // The same for several listings, asked in this order, under one lock and one round of
+  // wake-ups: the walk asks for its next resources on every turn, while the threads answering
+  // take the same lock after every call.
+  using Listing = std::pair<LLAccess*, const ResourceId*>;
+  void ask(const std::vector<Listing>& listings);
   // False when the listing was not asked ahead. Else it is taken out (waiting while it is in
   // flight, or called here when no thread has begun it yet): its held log entries are written,
   // then its failure raised or its list given.
@@ -61,6 +66,8 @@ class ListingsAhead {
   static Key keyOf(LLAccess& agent, const ResourceId& resource);
   // Drops a listing no thread has begun from the queue (under iLock); false when none is queued.
   bool unqueue(const Key& key);
+  // Queues the listing unless it is asked already; true when queued (under iLock).
+  bool queue(LLAccess& agent, const ResourceId& resource);
   void run();
 
   mutable std::mutex iLock;

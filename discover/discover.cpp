@@ -186,14 +186,17 @@ std::unique_ptr<PrimaryConnList> DiscoverController::listingOf(Host& host,
 void DiscoverController::askAhead() {
   if (iAhead == nullptr || iAhead->waiting() >= kAheadWaiting) return;
   std::lock_guard<std::recursive_mutex> lock(iResults->iLock);
+  std::vector<ListingsAhead::Listing> listings;
+  listings.reserve(kAheadScan);
   std::size_t looked = 0;
   for (NetworkResource* next : iResults->iUDL) {
     if (++looked > kAheadScan) break;
     // An adapter's host may change when the walk reaches it (its host label): asked then.
     const ResourceId& id = next->resourceId();
     if (next->isMarked() || (id.MajorType == kAdapterType && id.MinorType != 2)) continue;
-    if (Host* host = next->discoverHost()) iAhead->ask(host->agentAccess(), next->resourceId());
+    if (Host* host = next->discoverHost()) listings.emplace_back(&host->agentAccess(), &id);
   }
+  iAhead->ask(listings);
 }
 
 bool DiscoverController::earlyKillCheck(DiscoverResults*& results) {

@@ -156,9 +156,12 @@ void DiscoverController::resolveUnknowns() {
   } cleanup{resolved, r};
 
   // Every host's view of every loop is asked at once; the comparison takes them in its order.
-  if (iAhead != nullptr)
+  if (iAhead != nullptr) {
+    std::vector<ListingsAhead::Listing> listings;
     for (Bus* loop : loops)
-      for (Host* host : hosts) iAhead->ask(host->agentAccess(), loop->resourceId());
+      for (Host* host : hosts) listings.emplace_back(&host->agentAccess(), &loop->resourceId());
+    iAhead->ask(listings);
+  }
   for (Bus* loop : loops) {
     // Declared in this order so that the sequence lists go before the lists they read.
     std::vector<std::unique_ptr<PrimaryConnList>> connLists;

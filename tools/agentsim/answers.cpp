@@ -261,6 +261,13 @@ ll_attr_value Reply::value(const Value& v, const Resource& r) {
   return w;
 }
 
+std::size_t Answers::WireKeyHash::operator()(const WireKey& key) const {
+  std::size_t h = std::hash<std::string>()(std::get<3>(key));
+  for (int part : {std::get<0>(key), std::get<1>(key), std::get<2>(key)})
+    h = h * 1000003u ^ std::size_t(unsigned(part));
+  return h;
+}
+
 Answers::Answers(Scenario scenario) : iScenario(std::move(scenario)) {
   const auto& res = iScenario.resources;
   for (std::size_t i = 0; i < res.size(); ++i)
@@ -347,6 +354,7 @@ std::map<std::pair<std::size_t, int>, std::vector<Value>> Answers::writes() cons
 void Answers::setWrites(std::map<std::pair<std::size_t, int>, std::vector<Value>> writes) {
   std::lock_guard<std::mutex> lock(iWritesLock);
   iWrites = std::move(writes);
+  iAnyWrites = !iWrites.empty();
 }
 
 std::vector<Value> Answers::defaults(std::size_t resource, const Host& host, int code) const {
@@ -388,7 +396,8 @@ std::vector<Value> Answers::defaults(std::size_t resource, const Host& host, int
 }
 
 std::vector<Value> Answers::values(std::size_t resource, const Host& host, int code) const {
-  {
+  // Most scenarios are never written to: their answers take no lock per attribute.
+  if (iAnyWrites.load()) {
     std::lock_guard<std::mutex> lock(iWritesLock);
     auto w = iWrites.find({resource, code});
     if (w != iWrites.end()) return w->second;
@@ -803,6 +812,7 @@ bool Answers::answer(const Host& host, int proc, const char* args, std::size_t s
       {
         std::lock_guard<std::mutex> lock(iWritesLock);
         for (std::size_t r0 : found) iWrites[{r0, a->attribute}] = {*v};
+        iAnyWrites = true;
       }
       ll_setattr_res r = zeroed<ll_setattr_res>();
       out = encode(xdr_ll_setattr_res, r);

@@ -3,11 +3,13 @@
 // XDR bytes of its reply, from a scenario. Network-free, so tests can call it directly.
 // Thread-safe: const queries over the scenario; attribute writes go to an overlay under a lock.
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "tools/agentsim/scenario.h"
@@ -68,11 +70,17 @@ class Answers {
   std::vector<std::size_t> network(std::size_t start, const std::vector<bool>& seen) const;
   std::vector<Value> defaults(std::size_t resource, const Host& host, int code) const;
 
+  // A resource as a call names it: its type and identifier bytes. Looked up on every call.
+  using WireKey = std::tuple<int, int, int, std::string>;
+  struct WireKeyHash {
+    std::size_t operator()(const WireKey& key) const;
+  };
+
   Scenario iScenario;
-  std::map<std::tuple<int, int, int, std::string>, std::size_t> iByWire;
+  std::unordered_map<WireKey, std::size_t, WireKeyHash> iByWire;
   // An adapter's second resource (identifier bytes one larger) -> the adapter. It answers only
   // the change counters, all 0, and only to hosts that see the adapter.
-  std::map<std::tuple<int, int, int, std::string>, std::size_t> iCompanions;
+  std::unordered_map<WireKey, std::size_t, WireKeyHash> iCompanions;
   std::vector<std::vector<Link>> iLinks;              // per resource
   std::map<std::string, std::vector<bool>> iVisible;  // per host name
   std::vector<Loop> iLoops;
@@ -82,6 +90,7 @@ class Answers {
 
   mutable std::mutex iWritesLock;
   std::map<std::pair<std::size_t, int>, std::vector<Value>> iWrites;
+  std::atomic<bool> iAnyWrites{false};  // set under iWritesLock once iWrites holds anything
 
   friend class Reply;
 };
