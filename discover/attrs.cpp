@@ -543,13 +543,14 @@ void DiscoverController::gatherBaseAttrs(Host* host, std::unique_ptr<ResourceRef
           break;
         }
         case 8: {
+          // The set's hosts are the window's: their values (and the type they give) wait for
+          // the merge.
           Host* h = r.iHost.find(*id);
           if (!baseFindAndStore<Host>(
                   h, *id, *results, " host not found ",
                   "Could Not retrieve base attributes for a host !",
-                  [](Host& x, AttributeColl& at) { x.traceAttributes(takeAll(at)); }))
+                  [&r](Host& x, AttributeColl& at) { r.keepHostValues(&x, takeAll(at)); }))
             continue;
-          baseIdentify(*h, "host set type threw");
           break;
         }
         case 15:

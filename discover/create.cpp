@@ -1,5 +1,6 @@
 // Making model objects from agent resources, the adapter map, host labels and the
 // classification of a primary-connection list.
+#include <algorithm>
 #include <memory>
 
 #include "agent/llaccess.h"
@@ -15,6 +16,7 @@
 #include "model/host.h"
 #include "model/hostbus.h"
 #include "model/intcont.h"
+#include "model/keyed.h"
 #include "model/logdisk.h"
 #include "model/physdisk.h"
 #include "model/port.h"
@@ -347,6 +349,24 @@ void DiscoverController::listResources() {
   }
 }
 
+HostRefColl DiscoverController::runHosts() const {
+  HostRefColl hosts = iNetworkImages.hostList();
+  if (iResults == nullptr) return hosts;
+  KeyedColl<Host> all;
+  for (Host* host : hosts) all.add(host);
+  std::lock_guard<std::recursive_mutex> lock(iResults->iLock);
+  for (Host* host : iResults->iNamedHosts) all.add(host);
+  return all.elements();
+}
+
+bool DiscoverController::runHolds(const Host* host) const {
+  if (iNetworkImages.ownsHost(host)) return true;
+  if (iResults == nullptr) return false;
+  std::lock_guard<std::recursive_mutex> lock(iResults->iLock);
+  const std::vector<Host*>& named = iResults->iNamedHosts;
+  return std::find(named.begin(), named.end(), host) != named.end();
+}
+
 void DiscoverController::getHostLabel(NetworkResource& resource) {
   const ResourceId& id = resource.resourceId();
   if (id.MajorType != kAdapter || id.MinorType == 2) return;
@@ -357,7 +377,7 @@ void DiscoverController::getHostLabel(NetworkResource& resource) {
     label = resource.discoverHost()->agentAccess().getHostNameForResource(id);
   } catch (const IException&) {
     fromLabel = false;
-    for (Host* candidate : iNetworkImages.hostList())
+    for (Host* candidate : runHosts())
       if (adapterOnHost(id, *candidate)) {
         host = candidate;
         break;
@@ -365,8 +385,7 @@ void DiscoverController::getHostLabel(NetworkResource& resource) {
   }
   if (fromLabel) {
     if (label.empty()) return;
-    auto* probe =
-        new HostProbeTask(label, iNetworkImages.hostList(), &iNetworkImages, &resource, this);
+    auto* probe = new HostProbeTask(label, runHosts(), &iNetworkImages, &resource, this);
     try {
       host = probe->run();
     } catch (...) {
@@ -378,6 +397,7 @@ void DiscoverController::getHostLabel(NetworkResource& resource) {
       logEvent(discoveryErrorEvent, label + "." + " " + resourceText(12242));
       return;
     }
+    bool made = false;  // and owned here until the result set holds it
     try {
       std::lock_guard<std::recursive_mutex> lock(iResults->iLock);
       Host* existing = iResults->iHost.find(host->resourceId());
@@ -386,13 +406,14 @@ void DiscoverController::getHostLabel(NetworkResource& resource) {
         const bool sameName = lower(nameOf(*existing)) == lower(nameOf(*host));
         if (!sameName)
           ITrace::write("Warning !!! host with a different name and same res ID detected ");
-        if (!iNetworkImages.ownsHost(host)) {
+        if (!runHolds(host)) {
           replaceListingHost(*host, existing);
           delete host;
         }
         if (!sameName) return;
         host = existing;
       } else if (existing == nullptr) {
+        made = !runHolds(host);
         if (!iResults->iDL.add(host))
           assertionFailed("iResults->iDL.add(host)", __PRETTY_FUNCTION__, __FILE__, __LINE__);
         if (!iResults->iUDL.add(host))
@@ -400,10 +421,20 @@ void DiscoverController::getHostLabel(NetworkResource& resource) {
         if (!iResults->iHost.add(host))
           assertionFailed("iResults->iHost.add(host)", __PRETTY_FUNCTION__, __FILE__, __LINE__);
       }
+      // The set takes it at the merge: the window reads the set's hosts while the run goes.
+      iResults->nameHost(host, made);
     } catch (const IException&) {
+      if (made) {  // no one else holds it
+        {
+          std::lock_guard<std::recursive_mutex> lock(iResults->iLock);
+          iResults->forget(host);
+          iResults->iHost.removeElement(host);
+        }
+        replaceListingHost(*host, nullptr);
+        delete host;
+      }
       return;
     }
-    iNetworkImages.adoptHost(host);
   }
   if (host == nullptr) return;
   resource.setDiscoverHost(host);

@@ -105,6 +105,11 @@ class DiscoverController {
 
   // --- Host labels and classification
 
+  // The set's hosts and, after them, the hosts the run's host labels named (they join the set
+  // only at the merge).
+  HostRefColl runHosts() const;
+  // Whether the set or the run's result set holds the host.
+  bool runHolds(const Host* host) const;
   void listResources();
   void getHostLabel(NetworkResource& resource);
   void classifyConnected(const PrimaryConnList& list, Host& host);

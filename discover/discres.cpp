@@ -1,5 +1,7 @@
 #include "discover/discres.h"
 
+#include <algorithm>
+
 #include "agent/llaccess.h"
 #include "core/connlist.h"
 #include "discover/dislog.h"
@@ -80,11 +82,23 @@ DiscoverResults::~DiscoverResults() {
     }
     if (r->whatClassAmI() != CT_Host) delete r;
   }
+  // Last: the objects deleted above may still name them.
+  for (Host* host : iMadeHosts) delete host;
 }
 
 void DiscoverResults::clearAllChanges() {
   for (NetworkResource* r : iDL) r->clearChanges();
   for (Connection* c : iConnections) c->clearChanges();
+}
+
+void DiscoverResults::nameHost(Host* host, bool made) {
+  if (std::find(iNamedHosts.begin(), iNamedHosts.end(), host) != iNamedHosts.end()) return;
+  iNamedHosts.push_back(host);
+  if (made) iMadeHosts.push_back(host);
+}
+
+void DiscoverResults::keepHostValues(Host* host, std::vector<std::unique_ptr<Attribute>> values) {
+  iHostValues.emplace_back(host, std::move(values));
 }
 
 NetworkResource* DiscoverResults::reportingDevice(const UnknownDevice* device) const {

@@ -14,9 +14,12 @@
 // identifier bytes; the minor type takes no part) in key order (KeyedSet).
 
 #include <map>
+#include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
+#include "core/attribute.h"
 #include "discover/keyedset.h"
 #include "model/fwd.h"
 #include "model/netres.h"
@@ -36,7 +39,8 @@ class DiscoverResults {
   DiscoverResults& operator=(const DiscoverResults&) = delete;
   // Deletes the connections and objects that the merge did not take over (no longer new): every
   // such connection, then every such enclosure, then every other object of iDL but the hosts
-  // (an adapter leaves its hosts' controller lists first). Raises nothing.
+  // (an adapter leaves its hosts' controller lists first), then the hosts of iMadeHosts.
+  // Raises nothing.
   ~DiscoverResults();
 
   // clearChanges on every object of iDL, then on every connection: nothing counts as taken
@@ -49,6 +53,12 @@ class DiscoverResults {
   void setReportingDevice(const UnknownDevice* device, NetworkResource* reporter);
   // Forgets everything recorded about a device that is about to be destroyed.
   void forget(const NetworkResource* device);
+
+  // A host that a host label named joins the set at the merge; made: the run made it (owned here
+  // until then). Under iLock.
+  void nameHost(Host* host, bool made);
+  // Values the base pass gathered for a host, stored into it at the merge. Under iLock.
+  void keepHostValues(Host* host, std::vector<std::unique_ptr<Attribute>> values);
 
   KeyedSet<NetworkResource> iDL;       // every resource found: the hosts and every object made
   KeyedSet<NetworkResource> iUDL;      // found resources whose connections are not listed yet
@@ -63,6 +73,11 @@ class DiscoverResults {
   KeyedSet<UnknownDevice> iUnknowns;
   KeyedSet<SmartDrawer> iSmartDrawers;
   KeyedSet<Blank> iBlanks;  // discovery never fills it; the merge still looks into it
+  // The hosts host labels named, in the order named (each once), for the set to adopt.
+  std::vector<Host*> iNamedHosts;
+  std::vector<Host*> iMadeHosts;  // owned: the named hosts the run made, until the merge adopts
+  // What the base pass gathered for each host, in the order gathered.
+  std::vector<std::pair<Host*, std::vector<std::unique_ptr<Attribute>>>> iHostValues;
 
   // Serialises every change of the collections above while a run builds the set.
   std::recursive_mutex iLock;

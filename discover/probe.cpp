@@ -143,7 +143,7 @@ Host* HostProbeTask::probeSingleDomain() {
   const std::string domain = dh != nullptr ? dh->domainName() : std::string();
   if (!domain.empty()) iHostName += "." + domain;
   if (iHostName.find('.') != std::string::npos) return probeQualified();
-  for (Host* h : iNetImage->hostList())
+  for (Host* h : iController != nullptr ? iController->runHosts() : iNetImage->hostList())
     if (iController->adapterOnHost(iResource->resourceId(), *h)) return h;
   return createHost(iHostName, true);
 }

@@ -125,7 +125,7 @@ std::vector<ResourceId> DiscoverController::matchSequences(
 
 void DiscoverController::resolveUnknowns() {
   DiscoverResults& r = *iResults;
-  const HostRefColl hosts = iNetworkImages.hostList();  // before the result set's lock
+  const HostRefColl hosts = runHosts();  // before the result set's lock
   std::lock_guard<std::recursive_mutex> lock(r.iLock);
   if (r.iUnknowns.empty()) return;
 

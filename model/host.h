@@ -3,7 +3,8 @@
 // goes through the host's own agent access facade, which the host owns. The host's name is its
 // RDE_Name attribute. It knows (does not own) the adapters it reaches and owns its attribute
 // values. Built on the window thread and on discovery threads; only traceAttributes takes the
-// host's lock.
+// host's lock. The values a discovery gathers for a host wait in its results for the merge, on
+// the window thread.
 
 #include <chrono>
 #include <functional>
@@ -61,6 +62,9 @@ class Host : public NetworkResource, public RuleHostSubject, public AgentOwner {
   void setType(const std::string& typeText) override;
   void identifyRule();
   void setRule(bool identify);
+  // The rule as it is, and back to one held before (a failed merge).
+  const HostRule* rule() const { return iRule; }
+  void restoreRule(const HostRule* rule) { iRule = rule; }
   void setResourceId(const ResourceId& id) override;
   Host* discoverHost() const override;
 
@@ -73,7 +77,7 @@ class Host : public NetworkResource, public RuleHostSubject, public AgentOwner {
   std::string nameOr(const std::string& fallback) const;
   std::string hostAttribute(int, const std::string&) const override { return "not implemented"; }
   AttributeColl& attributes() override { return iAttributes; }
-  // Stores a gathered list (discovery workers, any thread), tracing each value. Waits for the
+  // Stores a gathered list (a discovery's, at its merge), tracing each value. Waits for the
   // host's trace lock; a wait beyond traceLockTimeout raises IResourceExhausted and stores
   // nothing (the values are freed with the list).
   void traceAttributes(std::vector<std::unique_ptr<Attribute>> attributes);

@@ -111,6 +111,8 @@ MergeJournal::MergeJournal(NetworkImages& set) : iSet(set) {
   // Links are recorded by tag, once every device has one.
   for (Network* net : set.allNetworks())
     for (Device* device : devicesOf(*net)) recordLinks(*device);
+  for (Host* host : set.hosts()) iHosts.push_back({host, host->attributes(), host->rule()});
+  iHostNames = set.hostNames();
   for (Host* host : set.hosts()) {
     std::vector<Device*> adapters;
     for (IntController* adapter : host->controllers()) adapters.push_back(adapter);
@@ -201,6 +203,23 @@ void MergeJournal::restore(Network& into, DiscoverResults* results) {
   restoreLinks(into);
   restoreBuses(into, results);
   restoreDrawers(into, results);
+}
+
+void MergeJournal::restoreHosts(DiscoverResults* results) {
+  std::vector<Host*> hosts;
+  for (const HostRecord& record : iHosts) hosts.push_back(record.host);
+  for (Host* adopted : iSet.putBackHosts(hosts, iHostNames)) {
+    for (IntController* adapter : adopted->controllers()) adopted->removeController(adapter);
+    if (results != nullptr) {
+      results->iMadeHosts.push_back(adopted);
+    } else {
+      delete adopted;
+    }
+  }
+  for (const HostRecord& record : iHosts) {
+    record.host->attributes() = record.attributes;
+    record.host->restoreRule(record.rule);
+  }
 }
 
 void MergeJournal::restoreCounters() {

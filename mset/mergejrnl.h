@@ -1,8 +1,9 @@
 #pragma once
 // MergeJournal: what a merge of discovery results may change on the objects the set held when the
 // merge began (marks and states, present or missing, attribute values and per-host records, the
-// discovery host, logical-disk members and serving adapters, each host's adapters, the loops,
-// the slots of the enclosures), taken before the merge starts, so that a merge that
+// discovery host, logical-disk members and serving adapters, each host's adapters, the set's
+// hosts with their values and types, the loops, the slots of the enclosures), taken before the
+// merge starts, so that a merge that
 // fails puts them back and removes what it brought in. Objects are found again by a reference
 // id the journal gives each of them (their Ref_Id, which only a save or a load reads, and which
 // both set afresh), never by a remembered address: the merge deletes objects, a new one may
@@ -22,6 +23,8 @@
 #include "core/states.h"
 #include "model/alias.h"
 #include "model/fwd.h"
+
+class HostRule;
 
 namespace kovra {
 
@@ -46,6 +49,10 @@ class MergeJournal {
   // and cable takes back its standing (present or missing), marks, states and values. The
   // result set, while it has not been dropped, is made to forget what is deleted here.
   void restore(Network& into, DiscoverResults* results);
+  // The set's hosts as they were, with their values and types: a host the merge adopted leaves
+  // the set and goes back to the result set (deleted when that was dropped already). After
+  // restore, which deletes the objects that may name such a host.
+  void restoreHosts(DiscoverResults* results);
   // The set's name and identifier counters as they were (after the networks are formed again,
   // which hands out names).
   void restoreCounters();
@@ -114,6 +121,13 @@ class MergeJournal {
   std::map<std::string, ConnectionRecord> iConnections;
   std::map<std::string, DrawerRecord> iDrawers;
   std::map<Host*, std::vector<std::string>> iHostControllers;  // each host's adapters, by tag
+  struct HostRecord {
+    Host* host = nullptr;
+    AttributeColl attributes;
+    const HostRule* rule = nullptr;
+  };
+  std::vector<HostRecord> iHosts;  // in the set's order
+  StringColl iHostNames;
   std::vector<BusRecord> iBuses;
   std::vector<Bus*> iRetired;  // owned until put back
   std::vector<std::uint32_t> iCounters;

@@ -288,4 +288,16 @@ void NetworkImages::adoptHost(Host* host) {
     iHostNames.push_back(name);
 }
 
+std::vector<Host*> NetworkImages::putBackHosts(const std::vector<Host*>& hosts,
+                                               const StringColl& names) {
+  std::lock_guard<std::recursive_mutex> lock(discoveryLock());
+  std::vector<Host*> gone;
+  for (Host* host : iHosts)
+    if (std::find(hosts.begin(), hosts.end(), host) == hosts.end()) gone.push_back(host);
+  iHosts.clear();
+  for (Host* host : hosts) iHosts.add(host);
+  iHostNames = names;
+  return gone;
+}
+
 }  // namespace kovra

@@ -129,6 +129,7 @@ void NetworkImages::dropPending(DiscoverResults* results) {
 }
 
 void NetworkImages::firstDiscovery(DiscoverResults& r) {
+  takeDiscoveredHosts(r);
   prepareDiscoveredDrawers(r);
   dropUnusedBuses(r);
   migrateNew(r);
@@ -172,6 +173,7 @@ void NetworkImages::mergeResults(DiscoverResults& r) {
       }
       iNetworks.clear();
       journal.restore(*iDefaultNetwork, resultsDropped ? nullptr : &r);
+      journal.restoreHosts(resultsDropped ? nullptr : &r);
       // Nothing of the result set stays in the model: unmarked, all it holds goes with it.
       if (!resultsDropped) r.clearAllChanges();
       resolveIntoNetworks();
@@ -203,6 +205,7 @@ void NetworkImages::mergeResults(DiscoverResults& r) {
     }
   };
   try {
+    takeDiscoveredHosts(r);
     prepareDiscoveredDrawers(r);
     dropUnusedBuses(r);
     const bool wasEmpty = defaultNetworkEmpty(false);
@@ -242,6 +245,9 @@ void NetworkImages::mergeResults(DiscoverResults& r) {
     undo();
     throw;
   }
+  // A network of the set that no network of the merged model stands for any more (its adapters
+  // changed) was emptied into the others: nothing refers to it.
+  dropEmptiedNetworks(networksBefore);
   if (rollUp(iNetworks, recorded)) notifyObservers(networkChangedId);
   dropReappearedLogicalDisks();
 }

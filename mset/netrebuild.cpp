@@ -49,6 +49,19 @@ std::vector<std::pair<T*, T*>> repoint(const NetworkImages& set, const std::vect
 
 }  // namespace
 
+void NetworkImages::takeDiscoveredHosts(DiscoverResults& r) {
+  for (Host* host : r.iNamedHosts) adoptHost(host);
+  for (Host* host : r.iMadeHosts)
+    if (!iHosts.contains(host)) iRefusedHosts.push_back(host);  // merged objects may name it
+  r.iMadeHosts.clear();
+  for (auto& [host, values] : r.iHostValues) {
+    if (!iHosts.contains(host)) continue;
+    host->traceAttributes(std::move(values));
+    host->identifyRule();
+  }
+  r.iHostValues.clear();
+}
+
 void NetworkImages::migrateNew(DiscoverResults& r) {
   for (IntController* c : r.iAdapters) {
     if (!c->isNew()) continue;

@@ -120,6 +120,11 @@ bool NetworkImages::blockedHosts() const {
 void NetworkImages::refreshHostCollection() {
   // Discovery's threads re-key hosts too (through Host::setResourceId).
   std::lock_guard<std::recursive_mutex> lock(discoveryLock());
+  // Only a host of the set whose key changed needs it: a host a discovery made is no member yet,
+  // and the window reads this list while discovery runs.
+  if (std::all_of(iHosts.begin(), iHosts.end(),
+                  [this](Host* host) { return iHosts.find(host->resourceId()) == host; }))
+    return;
   const std::vector<Host*> hosts = iHosts.elements();
   iHosts.clear();
   for (Host* host : hosts) {

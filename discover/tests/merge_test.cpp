@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -21,6 +22,7 @@
 #include "model/slot.h"
 #include "model/unknown.h"
 #include "platform/exception.h"
+#include "rules/rule.h"
 
 namespace discovertest {
 namespace {
@@ -516,6 +518,7 @@ struct FailurePoint {
   bool onResults;  // the discovered cables; else every device and cable the set holds
   const char* watched = nullptr;  // only the set's device of that name, when given
   std::size_t missingAfter = 1;   // devices missing once the change is merged
+  std::size_t hostsTyped = 0;     // the scenario's first hosts the set lists; 0: all
 };
 
 void PrintTo(const FailurePoint& point, std::ostream* out) { *out << point.name; }
@@ -570,6 +573,45 @@ void moveTheFirstAdapter(agentsim::Scenario& s) {
       agentsim::parseValue("uint", "18200")};
 }
 
+// Only 127.0.0.2 is in the set; the adapter b0 of 127.0.0.3 (minor type 1), on the loop of a0,
+// names its host by its label.
+const char* const kRemoteAdapter = R"(host 127.0.0.2
+host 127.0.0.3
+adapter a0 host=127.0.0.2
+adapter b0 host=127.0.0.3 minor=1
+disk d1
+disk d2
+cable a0.1 d1.1
+cable d1.2 b0.1
+cable b0.2 d2.1
+cable d2.2 a0.2
+)";
+
+// The same with b0 on no loop: 127.0.0.2 does not meet it.
+const char* const kRemoteAdapterApart = R"(host 127.0.0.2
+host 127.0.0.3
+adapter a0 host=127.0.0.2
+adapter b0 host=127.0.0.3 minor=1
+disk d1
+disk d2
+cable a0.1 d1.1
+cable d1.2 d2.1
+cable d2.2 a0.2
+)";
+
+void bringTheRemoteAdapterIn(agentsim::Scenario& s) {
+  s = agentsim::Scenario::parse(kRemoteAdapter);
+}
+
+// The first host's agent is updated to a compatible build.
+void updateTheFirstAgent(agentsim::Scenario& s) { s.hosts[0].version = "5.3.8.1"; }
+
+// r5 loses d4, and the first host's agent is updated.
+void takeAMemberOutAndUpdateTheFirstAgent(agentsim::Scenario& s) {
+  takeAMemberOut(s);
+  updateTheFirstAgent(s);
+}
+
 // The set's devices that a failing row watches.
 std::vector<NetworkResource*> watchedDevices(NetworkImages& set, const char* name) {
   std::vector<NetworkResource*> all;
@@ -591,13 +633,10 @@ class FailingMergeAt : public FailingMerge, public testing::WithParamInterface<F
 // A merge that fails part-way leaves every mark, state, value, cable and loop of the set as it
 // was before the merge began; a later merge then takes the change in as usual.
 TEST_P(FailingMergeAt, LeavesTheSetsSavedBytesAsTheyWere) {
-  const std::string scenario = GetParam().scenario;
-  if (scenario.find('\n') == std::string::npos)
-    serveFile(scenario);
-  else
-    serve(agentsim::Scenario::parse(scenario));
+  serveScenario(GetParam().scenario);
   std::vector<std::string> hosts;
   for (const agentsim::Host& host : server->scenario().hosts) hosts.push_back(host.address);
+  if (GetParam().hostsTyped != 0) hosts.resize(GetParam().hostsTyped);
   openSet(hosts);
   ASSERT_NE(discover(), nullptr);
   set->processDiscoverResults();
@@ -636,24 +675,28 @@ TEST_P(FailingMergeAt, LeavesTheSetsSavedBytesAsTheyWere) {
 
 INSTANTIATE_TEST_SUITE_P(
     MergeSteps, FailingMergeAt,
-    testing::Values(FailurePoint{"ACableOfTheSetGoesMissing", "one-loop.scn", changeOneLoop,
-                                 Connection::connStateChangedId, false},
-                    FailurePoint{"ADeviceOfTheSetChangesState", "one-loop.scn", changeOneLoop,
-                                 NetworkResource::stateChangedId, false},
-                    FailurePoint{"ABlankOfTheSetGoesMissing", "enclosure.scn", takeABlankOut,
-                                 NetworkResource::stateChangedId, false},
-                    FailurePoint{"ADiscoveredCableTakesItsKind", "enclosure.scn", takeABlankOut,
-                                 Connection::connTypeChangedId, true},
-                    FailurePoint{"ALogicalDiskGainsAMember", "shared-loop.scn", addAMember,
-                                 NetworkResource::stateChangedId, false, "d5", 0},
-                    FailurePoint{"ALogicalDiskLosesAMember", "shared-loop.scn", takeAMemberOut,
-                                 NetworkResource::stateChangedId, false, "r5", 0},
-                    FailurePoint{"AnAdapterMovesToAnotherHost", "shared-loop.scn",
-                                 moveTheSecondAdapter, NetworkResource::stateChangedId, false,
-                                 "ssa1", 0},
-                    FailurePoint{"AnAdapterOfAnEarlierNetworkMovesToAnotherHost", kTwoLoops,
-                                 moveTheFirstAdapter, NetworkResource::stateChangedId, false, "d4",
-                                 0}),
+    testing::Values(
+        FailurePoint{"ACableOfTheSetGoesMissing", "one-loop.scn", changeOneLoop,
+                     Connection::connStateChangedId, false},
+        FailurePoint{"ADeviceOfTheSetChangesState", "one-loop.scn", changeOneLoop,
+                     NetworkResource::stateChangedId, false},
+        FailurePoint{"ABlankOfTheSetGoesMissing", "enclosure.scn", takeABlankOut,
+                     NetworkResource::stateChangedId, false},
+        FailurePoint{"ADiscoveredCableTakesItsKind", "enclosure.scn", takeABlankOut,
+                     Connection::connTypeChangedId, true},
+        FailurePoint{"ALogicalDiskGainsAMember", "shared-loop.scn", addAMember,
+                     NetworkResource::stateChangedId, false, "d5", 0},
+        FailurePoint{"ALogicalDiskLosesAMember", "shared-loop.scn", takeAMemberOut,
+                     NetworkResource::stateChangedId, false, "r5", 0},
+        FailurePoint{"AnAdapterMovesToAnotherHost", "shared-loop.scn", moveTheSecondAdapter,
+                     NetworkResource::stateChangedId, false, "ssa1", 0},
+        FailurePoint{"AnAdapterOfAnEarlierNetworkMovesToAnotherHost", kTwoLoops,
+                     moveTheFirstAdapter, NetworkResource::stateChangedId, false, "d4", 0},
+        FailurePoint{"AHostOfTheSetTakesNewValues", "shared-loop.scn",
+                     takeAMemberOutAndUpdateTheFirstAgent, NetworkResource::stateChangedId, false,
+                     "r5", 0},
+        FailurePoint{"TheLoopMeetsAHostTheSetLacks", kRemoteAdapterApart, bringTheRemoteAdapterIn,
+                     Connection::connStateChangedId, false, nullptr, 0, 1}),
     [](const testing::TestParamInfo<FailurePoint>& info) { return std::string(info.param.name); });
 
 // The lines of a saved set whose list of references holds an empty item.
@@ -742,9 +785,33 @@ std::map<std::string, std::vector<std::string>> adaptersOfHosts(const HostNames&
   return out;
 }
 
+// Starts a discovery and reads the set as the window would until the run reports its end (the
+// thread checker sees any change beside the reads); true when every read answered true.
+class ReadWhileDiscovering : public SimulatedHosts {
+ protected:
+  bool unchangedWhileDiscovering(const std::function<bool()>& unchanged) {
+    const std::size_t ended = funnel.ids().size();
+    set->discover(true, false);
+    auto runEnded = [&] {
+      const std::vector<std::string> ids = funnel.ids();
+      for (std::size_t i = ended; i < ids.size(); ++i)
+        if (ids[i] == NetworkImages::discoverCompleteId ||
+            ids[i] == NetworkImages::discoverKilledId || ids[i] == NetworkImages::discoverErrorId)
+          return true;
+      return false;
+    };
+    bool all = true;
+    while (!runEnded()) {
+      all = unchanged() && all;
+      std::this_thread::yield();
+    }
+    return all;
+  }
+};
+
 // Discovery leaves the set's hosts alone: the window reads their adapters at any time, and only
 // the merge, on the window's thread, attaches what a run found.
-class HostsWhileDiscovering : public SimulatedHosts,
+class HostsWhileDiscovering : public ReadWhileDiscovering,
                               public testing::WithParamInterface<PendingCase> {};
 
 TEST_P(HostsWhileDiscovering, ListTheDiscoveredAdaptersOnlyOnceMerged) {
@@ -758,23 +825,7 @@ TEST_P(HostsWhileDiscovering, ListTheDiscoveredAdaptersOnlyOnceMerged) {
     server->update(GetParam().change);
   }
   const auto before = adaptersOfHosts(hosts);
-  const std::size_t ended = funnel.ids().size();
-  set->discover(true, false);
-  // The window's reads while the run goes (the thread checker sees any change beside them).
-  auto runEnded = [&] {
-    const std::vector<std::string> ids = funnel.ids();
-    for (std::size_t i = ended; i < ids.size(); ++i)
-      if (ids[i] == NetworkImages::discoverCompleteId ||
-          ids[i] == NetworkImages::discoverKilledId || ids[i] == NetworkImages::discoverErrorId)
-        return true;
-    return false;
-  };
-  bool unchanged = true;
-  while (!runEnded()) {
-    unchanged = unchanged && adaptersOfHosts(hosts) == before;
-    std::this_thread::yield();
-  }
-  EXPECT_TRUE(unchanged);
+  EXPECT_TRUE(unchangedWhileDiscovering([&] { return adaptersOfHosts(hosts) == before; }));
   set->waitForDiscovery();
   ASSERT_EQ(set->pendingResultCount(), 1u);
   EXPECT_EQ(adaptersOfHosts(hosts), before);
@@ -790,6 +841,78 @@ TEST_P(HostsWhileDiscovering, ListTheDiscoveredAdaptersOnlyOnceMerged) {
 
 INSTANTIATE_TEST_SUITE_P(Discoveries, HostsWhileDiscovering, testing::ValuesIn(kPendingCases),
                          pendingCaseName);
+
+// What the window shows of the set's hosts: the list with each host's type and values, and the
+// host names.
+std::vector<std::string> hostsAsSeen(NetworkImages& set) {
+  std::vector<std::string> seen;
+  for (Host* host : set.hosts()) {
+    seen.push_back("host " + host->nameOr("?") + " " + (host->rule() ? host->rule()->name : "-"));
+    for (const Attribute& value : host->attributes())
+      seen.push_back("  " + value.name() + " " + value.valueString());
+  }
+  for (const std::string& name : set.hostNames()) seen.push_back("name " + name);
+  return seen;
+}
+
+struct HostRun {
+  const char* name;
+  const char* scenario;                 // a file, or the text of one
+  std::size_t hostsTyped;               // the scenario's first hosts the set lists
+  void (*change)(agentsim::Scenario&);  // null: the run watched is the set's first
+};
+
+void PrintTo(const HostRun& run, std::ostream* out) { *out << run.name; }
+
+// Discovery changes neither the set's list of hosts nor their values: a host a probe makes joins
+// the set, and every host takes the values gathered for it, at the merge on the window's thread.
+class SetsHostsWhileDiscovering : public ReadWhileDiscovering,
+                                  public testing::WithParamInterface<HostRun> {};
+
+TEST_P(SetsHostsWhileDiscovering, StayAsTheyWereUntilTheMerge) {
+  serveScenario(GetParam().scenario);
+  const agentsim::Scenario scenario = server->scenario();
+  std::vector<std::string> typed;
+  for (std::size_t i = 0; i < GetParam().hostsTyped; ++i)
+    typed.push_back(scenario.hosts[i].address);
+  openSet(typed);
+  // Keyed by their agents' host resources, as the hosts of a set read from a file are.
+  for (Host* host : set->hostList()) host->resolveResourceId();
+  if (GetParam().change != nullptr) {
+    ASSERT_NE(discover(), nullptr);
+    set->processDiscoverResults();
+    server->update(GetParam().change);
+  }
+  const std::vector<std::string> before = hostsAsSeen(*set);
+  EXPECT_TRUE(unchangedWhileDiscovering([&] { return hostsAsSeen(*set) == before; }));
+  set->waitForDiscovery();
+  ASSERT_EQ(set->pendingResultCount(), 1u);
+  EXPECT_EQ(hostsAsSeen(*set), before);
+
+  set->processDiscoverResults();
+  // Every host of the scenario, in the order met, each with what its agent reports and the type
+  // that gives.
+  const agentsim::Scenario now = server->scenario();
+  std::vector<std::string> names;
+  for (const agentsim::Host& host : now.hosts) names.push_back(host.name);
+  EXPECT_EQ(set->hostNames(), names);
+  ASSERT_EQ(set->hosts().size(), now.hosts.size());
+  for (std::size_t i = 0; i < now.hosts.size(); ++i) {
+    Host* host = set->hosts().elements()[i];
+    EXPECT_EQ(host->nameOr("?"), now.hosts[i].name);
+    EXPECT_NE(host->rule(), nullptr) << now.hosts[i].name;
+    EXPECT_EQ(host->getAttribute(agentsim::attributeCode("RDE_AgentVersion").value()),
+              now.hosts[i].version);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Discoveries, SetsHostsWhileDiscovering,
+    testing::Values(
+        HostRun{"TheFirstRunMeetsAHostTheSetLacks", kRemoteAdapter, 1, nullptr},
+        HostRun{"ALaterRunMeetsAHostTheSetLacks", kRemoteAdapterApart, 1, bringTheRemoteAdapterIn},
+        HostRun{"AHostsAgentReportsNewValues", "shared-loop.scn", 2, updateTheFirstAgent}),
+    [](const testing::TestParamInfo<HostRun>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace discovertest

@@ -168,14 +168,19 @@ TEST_F(SimulatedHosts, AHostLabelLeadsToAHostThatIsNotInTheSet) {
   DiscoverResults* r = discover();
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(r->iHost.size(), 2u);
-  ASSERT_EQ(set->hosts().size(), 2u);
-  Host* beta = set->host("127.0.0.3");
-  ASSERT_NE(beta, nullptr);
+  // The run holds the host it made; the set takes it at the merge.
+  ASSERT_EQ(r->iMadeHosts.size(), 1u);
+  Host* beta = r->iMadeHosts.front();
+  EXPECT_EQ(beta->nameOr(""), "127.0.0.3");
+  EXPECT_EQ(set->hosts().size(), 1u);
   IntController* b0 = r->iAdapters.find(ResourceId(1, 3, 1, "b0"));
   ASSERT_NE(b0, nullptr);
   EXPECT_EQ(b0->discoverHost(), beta);
   EXPECT_EQ(r->iConnections.size(), 4u);
   EXPECT_TRUE(r->iUnknowns.empty());
+  set->processDiscoverResults();
+  ASSERT_EQ(set->hosts().size(), 2u);
+  EXPECT_EQ(set->host("127.0.0.3"), beta);
   EXPECT_NE(std::find(set->hostNames().begin(), set->hostNames().end(), "127.0.0.3"),
             set->hostNames().end());
 }

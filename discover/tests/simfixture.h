@@ -114,6 +114,13 @@ class SimulatedHosts : public testing::Test {
     server->start();
   }
   void serveFile(const std::string& file) { serve(agentsim::Scenario::load(scenarioPath(file))); }
+  // A scenario file's name, or the text of a scenario.
+  void serveScenario(const std::string& fileOrText) {
+    if (fileOrText.find('\n') == std::string::npos)
+      serveFile(fileOrText);
+    else
+      serve(agentsim::Scenario::parse(fileOrText));
+  }
 
   // An open live set with these hosts, observed by the funnel record.
   void openSet(const std::vector<std::string>& hosts) {
