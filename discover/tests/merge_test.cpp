@@ -519,6 +519,7 @@ struct FailurePoint {
   const char* watched = nullptr;  // only the set's device of that name, when given
   std::size_t missingAfter = 1;   // devices missing once the change is merged
   std::size_t hostsTyped = 0;     // the scenario's first hosts the set lists; 0: all
+  void (*before)(agentsim::Scenario&) = nullptr;  // applied before the set's first discovery
 };
 
 void PrintTo(const FailurePoint& point, std::ostream* out) { *out << point.name; }
@@ -573,36 +574,6 @@ void moveTheFirstAdapter(agentsim::Scenario& s) {
       agentsim::parseValue("uint", "18200")};
 }
 
-// Only 127.0.0.2 is in the set; the adapter b0 of 127.0.0.3 (minor type 1), on the loop of a0,
-// names its host by its label.
-const char* const kRemoteAdapter = R"(host 127.0.0.2
-host 127.0.0.3
-adapter a0 host=127.0.0.2
-adapter b0 host=127.0.0.3 minor=1
-disk d1
-disk d2
-cable a0.1 d1.1
-cable d1.2 b0.1
-cable b0.2 d2.1
-cable d2.2 a0.2
-)";
-
-// The same with b0 on no loop: 127.0.0.2 does not meet it.
-const char* const kRemoteAdapterApart = R"(host 127.0.0.2
-host 127.0.0.3
-adapter a0 host=127.0.0.2
-adapter b0 host=127.0.0.3 minor=1
-disk d1
-disk d2
-cable a0.1 d1.1
-cable d1.2 d2.1
-cable d2.2 a0.2
-)";
-
-void bringTheRemoteAdapterIn(agentsim::Scenario& s) {
-  s = agentsim::Scenario::parse(kRemoteAdapter);
-}
-
 // The first host's agent is updated to a compatible build.
 void updateTheFirstAgent(agentsim::Scenario& s) { s.hosts[0].version = "5.3.8.1"; }
 
@@ -637,6 +608,7 @@ TEST_P(FailingMergeAt, LeavesTheSetsSavedBytesAsTheyWere) {
   std::vector<std::string> hosts;
   for (const agentsim::Host& host : server->scenario().hosts) hosts.push_back(host.address);
   if (GetParam().hostsTyped != 0) hosts.resize(GetParam().hostsTyped);
+  if (GetParam().before != nullptr) server->update(GetParam().before);
   openSet(hosts);
   ASSERT_NE(discover(), nullptr);
   set->processDiscoverResults();
@@ -675,28 +647,30 @@ TEST_P(FailingMergeAt, LeavesTheSetsSavedBytesAsTheyWere) {
 
 INSTANTIATE_TEST_SUITE_P(
     MergeSteps, FailingMergeAt,
-    testing::Values(
-        FailurePoint{"ACableOfTheSetGoesMissing", "one-loop.scn", changeOneLoop,
-                     Connection::connStateChangedId, false},
-        FailurePoint{"ADeviceOfTheSetChangesState", "one-loop.scn", changeOneLoop,
-                     NetworkResource::stateChangedId, false},
-        FailurePoint{"ABlankOfTheSetGoesMissing", "enclosure.scn", takeABlankOut,
-                     NetworkResource::stateChangedId, false},
-        FailurePoint{"ADiscoveredCableTakesItsKind", "enclosure.scn", takeABlankOut,
-                     Connection::connTypeChangedId, true},
-        FailurePoint{"ALogicalDiskGainsAMember", "shared-loop.scn", addAMember,
-                     NetworkResource::stateChangedId, false, "d5", 0},
-        FailurePoint{"ALogicalDiskLosesAMember", "shared-loop.scn", takeAMemberOut,
-                     NetworkResource::stateChangedId, false, "r5", 0},
-        FailurePoint{"AnAdapterMovesToAnotherHost", "shared-loop.scn", moveTheSecondAdapter,
-                     NetworkResource::stateChangedId, false, "ssa1", 0},
-        FailurePoint{"AnAdapterOfAnEarlierNetworkMovesToAnotherHost", kTwoLoops,
-                     moveTheFirstAdapter, NetworkResource::stateChangedId, false, "d4", 0},
-        FailurePoint{"AHostOfTheSetTakesNewValues", "shared-loop.scn",
-                     takeAMemberOutAndUpdateTheFirstAgent, NetworkResource::stateChangedId, false,
-                     "r5", 0},
-        FailurePoint{"TheLoopMeetsAHostTheSetLacks", kRemoteAdapterApart, bringTheRemoteAdapterIn,
-                     Connection::connStateChangedId, false, nullptr, 0, 1}),
+    testing::Values(FailurePoint{"ACableOfTheSetGoesMissing", "one-loop.scn", changeOneLoop,
+                                 Connection::connStateChangedId, false},
+                    FailurePoint{"ADeviceOfTheSetChangesState", "one-loop.scn", changeOneLoop,
+                                 NetworkResource::stateChangedId, false},
+                    FailurePoint{"ABlankOfTheSetGoesMissing", "enclosure.scn", takeABlankOut,
+                                 NetworkResource::stateChangedId, false},
+                    FailurePoint{"ADiscoveredCableTakesItsKind", "enclosure.scn", takeABlankOut,
+                                 Connection::connTypeChangedId, true},
+                    FailurePoint{"ALogicalDiskGainsAMember", "shared-loop.scn", addAMember,
+                                 NetworkResource::stateChangedId, false, "d5", 0},
+                    FailurePoint{"ALogicalDiskLosesAMember", "shared-loop.scn", takeAMemberOut,
+                                 NetworkResource::stateChangedId, false, "r5", 0},
+                    FailurePoint{"AnAdapterMovesToAnotherHost", "shared-loop.scn",
+                                 moveTheSecondAdapter, NetworkResource::stateChangedId, false,
+                                 "ssa1", 0},
+                    FailurePoint{"AnAdapterOfAnEarlierNetworkMovesToAnotherHost", kTwoLoops,
+                                 moveTheFirstAdapter, NetworkResource::stateChangedId, false, "d4",
+                                 0},
+                    FailurePoint{"AHostOfTheSetTakesNewValues", "shared-loop.scn",
+                                 takeAMemberOutAndUpdateTheFirstAgent,
+                                 NetworkResource::stateChangedId, false, "r5", 0},
+                    FailurePoint{"TheLoopMeetsAHostTheSetLacks", kRemoteAdapter,
+                                 bringTheRemoteAdapterIn, Connection::connStateChangedId, false,
+                                 nullptr, 0, 1, takeTheRemoteAdapterOut}),
     [](const testing::TestParamInfo<FailurePoint>& info) { return std::string(info.param.name); });
 
 // The lines of a saved set whose list of references holds an empty item.
@@ -860,6 +834,7 @@ struct HostRun {
   const char* scenario;                 // a file, or the text of one
   std::size_t hostsTyped;               // the scenario's first hosts the set lists
   void (*change)(agentsim::Scenario&);  // null: the run watched is the set's first
+  void (*before)(agentsim::Scenario&) = nullptr;  // applied before the set's first discovery
 };
 
 void PrintTo(const HostRun& run, std::ostream* out) { *out << run.name; }
@@ -871,6 +846,7 @@ class SetsHostsWhileDiscovering : public ReadWhileDiscovering,
 
 TEST_P(SetsHostsWhileDiscovering, StayAsTheyWereUntilTheMerge) {
   serveScenario(GetParam().scenario);
+  if (GetParam().before != nullptr) server->update(GetParam().before);
   const agentsim::Scenario scenario = server->scenario();
   std::vector<std::string> typed;
   for (std::size_t i = 0; i < GetParam().hostsTyped; ++i)
@@ -908,10 +884,11 @@ TEST_P(SetsHostsWhileDiscovering, StayAsTheyWereUntilTheMerge) {
 
 INSTANTIATE_TEST_SUITE_P(
     Discoveries, SetsHostsWhileDiscovering,
-    testing::Values(
-        HostRun{"TheFirstRunMeetsAHostTheSetLacks", kRemoteAdapter, 1, nullptr},
-        HostRun{"ALaterRunMeetsAHostTheSetLacks", kRemoteAdapterApart, 1, bringTheRemoteAdapterIn},
-        HostRun{"AHostsAgentReportsNewValues", "shared-loop.scn", 2, updateTheFirstAgent}),
+    testing::Values(HostRun{"TheFirstRunMeetsAHostTheSetLacks", kRemoteAdapter, 1, nullptr},
+                    HostRun{"ALaterRunMeetsAHostTheSetLacks", kRemoteAdapter, 1,
+                            bringTheRemoteAdapterIn, takeTheRemoteAdapterOut},
+                    HostRun{"AHostsAgentReportsNewValues", "shared-loop.scn", 2,
+                            updateTheFirstAgent}),
     [](const testing::TestParamInfo<HostRun>& info) { return std::string(info.param.name); });
 
 }  // namespace

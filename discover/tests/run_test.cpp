@@ -147,21 +147,6 @@ TEST_F(SimulatedHosts, AnEnclosureGetsItsSlotsItsDisksAndItsRule) {
 namespace discovertest {
 namespace {
 
-// Only alpha is in the set; beta's adapter (minor type 1) is on alpha's loop and its host label
-// names beta.
-const char* const kRemoteAdapter = R"(
-host 127.0.0.2
-host 127.0.0.3
-adapter a0 host=127.0.0.2
-adapter b0 host=127.0.0.3 minor=1
-disk d1
-disk d2
-cable a0.1 d1.1
-cable d1.2 b0.1
-cable b0.2 d2.1
-cable d2.2 a0.2
-)";
-
 TEST_F(SimulatedHosts, AHostLabelLeadsToAHostThatIsNotInTheSet) {
   serve(agentsim::Scenario::parse(kRemoteAdapter));
   openSet({"127.0.0.2"});

@@ -83,6 +83,38 @@ inline std::string scenarioName(std::string file) {
   return file;
 }
 
+// Only 127.0.0.2 is typed in; the adapter b0 of 127.0.0.3 (minor type 1) is on the loop of a0,
+// and its host label names 127.0.0.3.
+inline constexpr const char* kRemoteAdapter = R"(
+host 127.0.0.2
+host 127.0.0.3
+adapter a0 host=127.0.0.2
+adapter b0 host=127.0.0.3 minor=1
+disk d1
+disk d2
+cable a0.1 d1.1
+cable d1.2 b0.1
+cable b0.2 d2.1
+cable d2.2 a0.2
+)";
+
+// b0 off the loop of a0 (d1 cabled straight to d2): 127.0.0.2 no longer meets it.
+inline void takeTheRemoteAdapterOut(agentsim::Scenario& s) {
+  const std::size_t b0 = *s.resourceByName("b0");
+  std::erase_if(s.cables, [b0](const agentsim::Cable& c) { return c.end1 == b0 || c.end2 == b0; });
+  agentsim::Cable direct;
+  direct.end1 = *s.resourceByName("d1");
+  direct.port1 = 2;
+  direct.end2 = *s.resourceByName("d2");
+  direct.port2 = 1;
+  s.cables.push_back(direct);
+}
+
+// b0 on the loop of a0 again.
+inline void bringTheRemoteAdapterIn(agentsim::Scenario& s) {
+  s = agentsim::Scenario::parse(kRemoteAdapter);
+}
+
 class SimulatedHosts : public testing::Test {
  protected:
   static void SetUpTestSuite() {
