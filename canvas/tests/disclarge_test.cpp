@@ -78,6 +78,17 @@ class LargeDiscoveredCanvas : public DiscoveryCanvasBase {
       return "views of devices or cables the set does not hold";
     return {};
   }
+
+  // A device picture that scrolling cannot reach: outside the drawing's extent.
+  std::string offTheDrawing() const {
+    const Size drawing = canvas->size();
+    for (part* p : canvas->visibleStore().bitmaps()) {
+      const Rect r = static_cast<VDevice*>(p)->bitmapRect();
+      if (r.minX() < 0 || r.minY() < 0 || r.maxX() > drawing.width || r.maxY() > drawing.height)
+        return "a device at " + r.minPoint().asString() + " off the drawing";
+    }
+    return {};
+  }
 };
 
 TEST_F(LargeDiscoveredCanvas, DrawsEveryDeviceAndCableApartAndASecondDiscoveryMovesNothing) {
@@ -86,6 +97,7 @@ TEST_F(LargeDiscoveredCanvas, DrawsEveryDeviceAndCableApartAndASecondDiscoveryMo
   EXPECT_EQ(canvas->visibleStore().connections().size(), kCables);
   EXPECT_EQ(modelFault(), "");
   EXPECT_EQ(drawingFault(), "");
+  EXPECT_EQ(offTheDrawing(), "");
   const auto first = centres();
 
   discoverAndDraw();
@@ -103,6 +115,7 @@ TEST_F(LargeDiscoveredCanvas, ArrangingAllNetworksKeepsThemApartAndOnTheDrawing)
   canvas->layoutAllNetworks();
   EXPECT_EQ(modelFault(), "");
   EXPECT_EQ(drawingFault(), "");
+  EXPECT_EQ(offTheDrawing(), "");
 }
 
 }  // namespace
