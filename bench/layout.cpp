@@ -49,6 +49,8 @@ void BM_LayOutLargeScenario(benchmark::State& state) {
   }
   set.resolveStorageNetworks();
   LaidOut all(set);
+  // Every network is matched against the table before it is laid out; none fits a pattern.
+  state.counters["by_pattern"] = static_cast<double>(all.layOut());
   for (auto _ : state) benchmark::DoNotOptimize(all.layOut());
   state.counters["networks"] = static_cast<double>(all.nets.size());
   state.counters["disks"] = disks;

@@ -2,7 +2,8 @@
 // joined by two strings: 64 adapters, 2,000 disks and their cables): building one view per
 // device and per cable and showing them, and label refreshes of every device view: with texts
 // that change every round, and applying preferences that change nothing (the common case, where
-// no cable's port labels need making anew).
+// no cable's port labels need making anew); and arranging every network on the drawing, each
+// matched against the pattern table and laid out by its views, then placed apart from the others.
 // bench-deps: canvas
 #include <benchmark/benchmark.h>
 
@@ -141,6 +142,15 @@ void BM_ApplyUnchangedViewPreferences(benchmark::State& state) {
   state.counters["views"] = static_cast<double>(views.size());
 }
 BENCHMARK(BM_ApplyUnchangedViewPreferences)->Unit(benchmark::kMillisecond);
+
+void BM_LayOutAllNetworksOfLargeScenario(benchmark::State& state) {
+  Scenario scenario;
+  std::vector<VModelDevice*> views = scenario.buildViews();
+  scenario.buildCableViews(views);
+  for (auto _ : state) scenario.canvas->layoutAllNetworks();
+  state.counters["views"] = static_cast<double>(views.size() + scenario.cables.size());
+}
+BENCHMARK(BM_LayOutAllNetworksOfLargeScenario)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
