@@ -46,6 +46,14 @@ bool endsInNetworkEnclosure(const part& cable, const Network& network) {
   return false;
 }
 
+// Whether the enclosure comes along with the network: a quadrant holding only fillers goes with
+// its drawer's networks, so it is no obstacle to them.
+bool goesWith(const part& e, const Network& network) {
+  if (const auto* view = dynamic_cast<const VEnclosureView*>(&e))
+    return view->goesWithNetwork(network);
+  return static_cast<const VEnclosure&>(e).belongsToNetwork(network);
+}
+
 int nextRow(int maxY, int allowance) { return ((maxY + 30) / 20) * 20 + allowance; }
 
 }  // namespace
@@ -105,8 +113,7 @@ void Canvas::showNextNetwork(bool automatic) {
                        layerHits(iBitmapGraphic, around, iGraphicContext);
       for (part* e : iVisibleStore.enclosures()) {
         if (collision) break;
-        collision = !static_cast<VEnclosure*>(e)->belongsToNetwork(*network) &&
-                    overlapsStrictly(r, e->boundingRect());
+        collision = !goesWith(*e, *network) && overlapsStrictly(r, e->boundingRect());
       }
       for (part* c : iVisibleStore.connections()) {
         if (collision) break;
@@ -172,10 +179,11 @@ PartCollection Canvas::moveNetworkOn(Network& network, Point offset) {
       merged = static_cast<VQuad*>(e)->merged();
       static_cast<VQuad*>(e)->setMerged(false);
     }
-    if (!merged && !enclosure->belongsToNetwork(network)) continue;
+    // A quadrant holding only fillers goes with the first network placed of its drawer.
+    if (!merged && !goesWith(*e, network)) continue;
+    auto* view = dynamic_cast<const VEnclosureView*>(e);
     enclosure->followNetwork(network, true, offset);
-    if (auto* view = dynamic_cast<const VEnclosureView*>(e); view && !view->isHidden())
-      followed.push_back(view);
+    if (view && !view->isHidden()) followed.push_back(view);
   }
   // A cable rolled up inside an enclosure that moved along ends at its devices again.
   for (part* c : PartCollection(iRolledUpStore.connections())) {

@@ -41,13 +41,47 @@ bool holdsName(const StringColl& names, const std::string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-// The names of the networks the store shows: of its device views and of the slot devices of its
-// enclosure views other than `self`.
+bool isFiller(const VDevice& device) {
+  return device.partType() == PT_VBlank || device.partType() == PT_VEmpty;
+}
+
+// The device views in the enclosure part's slots; fillers too, or not.
+std::vector<VDevice*> slotDevices(const VEnclosureView& view, bool fillers) {
+  std::vector<VDevice*> devices;
+  for (int slot : view.slotNumbers()) {
+    VDevice* device = view.deviceInSlot(slot);
+    if (device && (fillers || !isFiller(*device))) devices.push_back(device);
+  }
+  return devices;
+}
+
+// The other devices of the drawer a quadrant holding only fillers goes with; none for a drawer
+// view or a quadrant with devices of its own.
+std::vector<VDevice*> drawerDevicesBeside(const VEnclosureView& view) {
+  const VDrawer* whole = view.drawerView();
+  if (!whole || whole == &view || !slotDevices(view, false).empty()) return {};
+  return slotDevices(*whole, false);
+}
+
+// The slot devices by which the enclosure part itself shows networks: its devices other than
+// fillers, or its fillers where it goes with no other devices of its drawer.
+std::vector<VDevice*> devicesShown(const VEnclosureView& view) {
+  std::vector<VDevice*> own = slotDevices(view, false);
+  if (own.empty() && drawerDevicesBeside(view).empty()) own = slotDevices(view, true);
+  return own;
+}
+
+// The names of the networks the store shows: of its device views and of the devices its
+// enclosure views other than `self` show (a quadrant of blanks shows no network of its own:
+// two of them would keep each other on the drawing).
 StringColl storeNetworkNames(const VNetwork& store, const VEnclosureView& self) {
   StringColl names = store.networkNames();
   for (part* p : store.enclosures()) {
     if (p == &self) continue;
-    for (Network* network : static_cast<VEnclosure*>(p)->networksOfDevices()) {
+    const auto* view = dynamic_cast<const VEnclosureView*>(p);
+    if (!view) continue;
+    for (const VDevice* device : devicesShown(*view)) {
+      const Network* network = device->network();
       if (network && !holdsName(names, network->name())) names.push_back(network->name());
     }
   }
@@ -346,6 +380,20 @@ bool VEnclosureView::belongsToNetwork(const Network& network) const {
   return false;
 }
 
+std::vector<VDevice*> VEnclosureView::decidingDevices() const {
+  std::vector<VDevice*> beside = drawerDevicesBeside(*this);
+  return beside.empty() ? devicesShown(*this) : beside;
+}
+
+bool VEnclosureView::holdsOnlyFillers() const { return slotDevices(*this, false).empty(); }
+
+bool VEnclosureView::goesWithNetwork(const Network& network) const {
+  for (const VDevice* device : decidingDevices()) {
+    if (device->network() && device->network()->name() == network.name()) return true;
+  }
+  return false;
+}
+
 void VEnclosureView::updateConnectionEnds() {
   for (int slot : slotNumbers()) {
     VDevice* device = deviceInSlot(slot);
@@ -364,9 +412,7 @@ void VEnclosureView::updateVisibility(const Network* changed, bool shown, Point 
   if (changed && shown) std::erase(hidden, changed->name());
   bool anyDevice = false;
   bool anyVisible = false;
-  for (int slot : slotNumbers()) {
-    VDevice* device = deviceInSlot(slot);
-    if (!device) continue;
+  for (const VDevice* device : decidingDevices()) {
     anyDevice = true;
     const Network* n = device->network();
     const std::string name = n ? n->name() : std::string();

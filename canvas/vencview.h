@@ -81,6 +81,16 @@ class VEnclosureView : public VEnclosure, public EnclosurePropertiesInterface {
   }
 
   // --- the views' own operations
+  // The slot device views that decide where the view is drawn: its devices other than fillers
+  // (blanks and empty slots); in a quadrant holding only fillers, the other devices of its
+  // drawer; the fillers themselves only where the drawer holds nothing else. A spare blank sits
+  // in the set's default network and must not keep a drawer of a hidden loop on the drawing.
+  std::vector<VDevice*> decidingDevices() const;
+  // Whether a deciding device belongs to a network of that name: placing that network brings
+  // the view along.
+  bool goesWithNetwork(const Network& network) const;
+  // Whether its slots hold nothing but fillers (or nothing).
+  bool holdsOnlyFillers() const;
   // Moves between the visible and the hidden store by the networks of the slot devices after a
   // network (or none: a merge) was hidden (shown false) or shown and moved by offset.
   void updateVisibility(const Network* changed, bool shown, Point offset);

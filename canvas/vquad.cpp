@@ -83,7 +83,16 @@ void VQuad::deviceDeselected(VDevice& device, bool redraw) {
 void VQuad::layoutTo(const Point& p, VDevice&) {
   if (isLaidOut()) return;
   setLaidOut(true);
+  const Point moved = p - center();
   moveCenterTo(p, false, true);
+  // No layout places a quadrant holding only fillers: it keeps its place beside the first
+  // quadrant of its drawer that a layout moves, as the split arranged them.
+  if (!iDrawer) return;
+  for (VQuad* sibling : iDrawer->quads()) {
+    if (sibling == this || sibling->isLaidOut() || !sibling->holdsOnlyFillers()) continue;
+    sibling->setLaidOut(true);
+    sibling->moveCenterTo(sibling->center() + moved, false, true);
+  }
 }
 
 Rect VQuad::iconRectFor(const VDevice&) const {

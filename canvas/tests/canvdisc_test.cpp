@@ -102,9 +102,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Scenario{"enclosure.scn", {"127.0.0.2"}, 17, 13, 1},
                     Scenario{"broken-loop.scn", {"127.0.0.2"}, 9, 8, 0},
                     Scenario{"three-networks", {"127.0.0.2"}, 10, 9, 0},
-                    // Split into quadrants: those of the two loops' disks are drawn, those
-                    // that hold only fillers wait with the default network.
-                    Scenario{"two-loops-drawer.scn", {"127.0.0.2"}, 18, 10, 2}),
+                    // Split into quadrants, all four drawn: one with each loop's disks and
+                    // two holding only fillers.
+                    Scenario{"two-loops-drawer.scn", {"127.0.0.2"}, 18, 10, 4}),
     [](const testing::TestParamInfo<Scenario>& info) {
       return discovertest::scenarioName(info.param.file);
     });

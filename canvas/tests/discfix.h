@@ -91,7 +91,8 @@ class DiscoveryCanvasBase : public CanvasFixture {
       }
     }
     for (part* p : canvas->visibleStore().enclosures()) {
-      at["enclosure " + p->refId() + static_cast<VEnclosure*>(p)->drawer()->uniqueId() +
+      // A quadrant's id is its drawer's with the quadrant's number.
+      at["enclosure " + p->refId() + dynamic_cast<VEnclosureView&>(*p).uniqueId() +
          std::to_string(p->partType())] = p->center();
     }
     return at;
@@ -106,11 +107,8 @@ class DiscoveryCanvasBase : public CanvasFixture {
     const VNetwork& hidden = canvas->hiddenStore();
     if (!hidden.bitmaps().empty()) return "a device view left in the hidden store";
     if (!hidden.connections().empty()) return "a cable left in the hidden store";
-    for (part* e : hidden.enclosures()) {
-      // Only an enclosure part that holds nothing but fillers may wait there.
-      if (!holdsOnlyFillers(enclosureView(e)))
-        return "an enclosure with devices left in the hidden store";
-    }
+    // A drawer or quadrant holding only blanks is drawn with the rest of its enclosure too.
+    if (!hidden.enclosures().empty()) return "an enclosure left in the hidden store";
     std::vector<std::pair<std::string, Rect>> pictures;
     for (part* p : shown.bitmaps())
       pictures.emplace_back("device view", static_cast<VDevice*>(p)->bitmapRect());
@@ -140,9 +138,6 @@ class DiscoveryCanvasBase : public CanvasFixture {
       const auto* holder = dynamic_cast<const VEnclosureView*>(device->drawerView());
       if (!holder) return "a device rolled up into no enclosure";
       const VEnclosureView* drawn = partHolding(shown, *holder, *device);
-      // A filler may wait with an enclosure part that holds nothing else (see above).
-      const VEnclosureView* waiting = partHolding(hidden, *holder, *device);
-      if (!drawn && waiting && isFiller(*device) && holdsOnlyFillers(*waiting)) continue;
       if (!drawn) return "a device rolled up into an enclosure that is not drawn";
       if (!drawn->outline().contains(device->center()))
         return "a rolled-up device outside its enclosure's outline";
@@ -160,17 +155,6 @@ class DiscoveryCanvasBase : public CanvasFixture {
         if (view.deviceInSlot(slot) == &device) return &view;
     }
     return nullptr;
-  }
-  static bool isFiller(const VDevice& device) {
-    return device.partType() == PT_VBlank || device.partType() == PT_VEmpty;
-  }
-  // Whether the enclosure part's slots hold blanks and empty slots only.
-  static bool holdsOnlyFillers(const VEnclosureView& enclosure) {
-    for (int slot : enclosure.slotNumbers()) {
-      const VDevice* d = enclosure.deviceInSlot(slot);
-      if (d && !isFiller(*d)) return false;
-    }
-    return true;
   }
 
   static const VEnclosureView& enclosureView(const part* p) {

@@ -8,6 +8,8 @@
 
 #include <QImage>
 #include <QTest>
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "canvas/vdrawer.h"
@@ -188,6 +190,111 @@ TEST_F(SmartDrawerDrawn, ANetworkPlacedByHandBringsItsDrawerAlong) {
     EXPECT_EQ(cable->route().back(), cable->end()->center());
   }
   EXPECT_EQ(drawingFault(), "");
+}
+
+// The bays off the loop hold blanks of the set's default network; they do not keep the drawer on
+// the drawing when its loop is hidden, and showing the loop again brings it back where it was.
+TEST_F(SmartDrawerDrawn, HidingItsLoopTakesTheDrawerWithItsSpareBlanksAlongAndBack) {
+  discoverAndDraw();
+  VDrawer& drawer = drawnDrawer();
+  Network* network = drawer.deviceInSlot(1)->network();
+  ASSERT_NE(network, nullptr);
+  ASSERT_EQ(drawer.deviceInSlot(16)->partType(), PT_VBlank);
+  ASSERT_NE(drawer.deviceInSlot(16)->network(), network);
+  const auto before = centres();
+
+  canvas->hideNetwork(*network);
+  EXPECT_TRUE(canvas->visibleStore().enclosures().empty());
+  EXPECT_TRUE(canvas->visibleStore().bitmaps().empty());
+  EXPECT_TRUE(drawer.isHidden());
+  EXPECT_TRUE(canvas->enclosureGraphic().isEmpty());
+
+  canvas->addToShowList({network->name()});
+  EXPECT_EQ(&drawnDrawer(), &drawer);
+  EXPECT_FALSE(drawer.isHidden());
+  EXPECT_EQ(centres(), before);
+  EXPECT_EQ(drawingFault(), "");
+}
+
+// One drawer, two loops: the disks of the first loop in quadrant 1, of the second in quadrant 2,
+// blanks in quadrants 3 and 4. The drawer is drawn split, whole.
+class SplitDrawerDrawn : public DiscoveryCanvasBase {
+ protected:
+  void SetUp() override { serveFile("two-loops-drawer.scn", {"127.0.0.2"}); }
+
+  VDrawer& splitDrawer() {
+    const PartCollection& rolled = canvas->rolledUpStore().enclosures();
+    EXPECT_EQ(rolled.size(), 1U);
+    auto& drawer = dynamic_cast<VDrawer&>(*rolled.front());
+    EXPECT_TRUE(drawer.isSplitIntoQuads());
+    EXPECT_EQ(drawer.quads().size(), 4U);
+    return drawer;
+  }
+  bool drawn(const VQuad& quad) const {
+    const PartCollection& shown = canvas->visibleStore().enclosures();
+    return !quad.isHidden() && std::find(shown.begin(), shown.end(), &quad) != shown.end();
+  }
+  // Where each of the other quadrants lies from quadrant 1.
+  static std::vector<Point> fromFirst(const VDrawer& drawer) {
+    std::vector<Point> offsets;
+    for (const VQuad* quad : drawer.quads())
+      offsets.push_back(quad->center() - drawer.quads().front()->center());
+    return offsets;
+  }
+};
+
+TEST_F(SplitDrawerDrawn, QuadrantsOfBlanksGoWithTheFirstLoopOutAndBackBesideItsQuadrant) {
+  discoverAndDraw();
+  VDrawer& drawer = splitDrawer();
+  const std::vector<VQuad*> quads = drawer.quads();
+  ASSERT_EQ(quads.size(), 4U);
+  for (VQuad* quad : quads) {
+    SCOPED_TRACE("quadrant " + std::to_string(quad->quadrant()));
+    EXPECT_TRUE(drawn(*quad));
+    for (int slot : quad->slotNumbers()) {
+      ASSERT_NE(quad->deviceInSlot(slot), nullptr);
+      EXPECT_EQ(quad->deviceInSlot(slot)->center(), quad->slotCentre(slot));
+    }
+  }
+  EXPECT_FALSE(quads[0]->holdsOnlyFillers());
+  EXPECT_FALSE(quads[1]->holdsOnlyFillers());
+  EXPECT_TRUE(quads[2]->holdsOnlyFillers());
+  EXPECT_TRUE(quads[3]->holdsOnlyFillers());
+  EXPECT_EQ(drawingFault(), "");
+  Network* first = quads[0]->deviceInSlot(quads[0]->slotNumbers().front())->network();
+  Network* second = quads[1]->deviceInSlot(quads[1]->slotNumbers().front())->network();
+  ASSERT_NE(first, second);
+  const auto before = centres();
+  const std::vector<Point> arranged = fromFirst(drawer);
+
+  // The blanks stay while either loop is on the drawing, and leave with the last.
+  canvas->hideNetwork(*first);
+  EXPECT_FALSE(drawn(*quads[0]));
+  EXPECT_TRUE(drawn(*quads[1]));
+  EXPECT_TRUE(drawn(*quads[2]));
+  EXPECT_TRUE(drawn(*quads[3]));
+  canvas->hideNetwork(*second);
+  EXPECT_TRUE(canvas->visibleStore().enclosures().empty());
+  EXPECT_TRUE(canvas->enclosureGraphic().isEmpty());
+
+  // Shown again, the second loop first: the blanks come back with it and are no obstacle to
+  // the first loop, which comes back in place around them.
+  canvas->addToShowList({second->name(), first->name()});
+  for (VQuad* quad : quads) EXPECT_TRUE(drawn(*quad)) << quad->quadrant();
+  EXPECT_EQ(centres(), before);
+  EXPECT_EQ(drawingFault(), "");
+
+  // The blanks lie beside quadrant 1 as a split of the drawer arranges its quadrants (split
+  // again with nothing selected, as the first split was; centres are truncated toward zero, so
+  // a split elsewhere may differ by a unit).
+  canvas->select(nullptr);
+  drawer.joinQuads();
+  drawer.splitIntoQuads();
+  const std::vector<Point> split = fromFirst(drawer);
+  for (std::size_t k : {2U, 3U}) {
+    EXPECT_LE(std::abs(arranged[k].x - split[k].x), 1) << k;
+    EXPECT_LE(std::abs(arranged[k].y - split[k].y), 1) << k;
+  }
 }
 
 }  // namespace
