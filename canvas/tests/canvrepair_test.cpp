@@ -6,7 +6,10 @@
 
 #include <QScrollBar>
 #include <algorithm>
+#include <clocale>
+#include <locale>
 #include <map>
+#include <optional>
 #include <set>
 #include <tuple>
 
@@ -26,6 +29,7 @@
 #include "model/intcont.h"
 #include "model/port.h"
 #include "platform/testing/testtools.h"
+#include "platform/trace.h"
 
 namespace kovra::test {
 namespace {
@@ -95,6 +99,8 @@ struct MissingCase {
   bool keepTexts;  // the answer to "delete the texts that follow what goes?": no
 };
 
+void PrintTo(const MissingCase& c, std::ostream* out) { *out << c.name; }
+
 class MissingOnOpen : public Repairs, public testing::WithParamInterface<MissingCase> {
  protected:
   // The shipped live example, its host renamed to one that resolves nowhere, opened live; its
@@ -134,7 +140,24 @@ TEST_P(MissingOnOpen, TheViewsOfWhatIsMissingGoBeforeThePlanConversion) {
   canvas->setFileName(name);
   canvas->setAppPlanMode(1);
   if (c.merge) {
+    // Deleting the missing disk empties its network, which goes: the networks the merge then
+    // places are only those still in the set.
+    ITrace::Capture trace;
     canvas->mergeManagementSet();
+    std::vector<std::string> placed;
+    const std::string adding = " Adding network ";
+    for (const std::string& line : trace.lines()) {
+      if (const std::size_t at = line.find(adding); at != std::string::npos) {
+        placed.push_back(line.substr(at + adding.size()));
+      }
+    }
+    EXPECT_FALSE(placed.empty());
+    const std::vector<Network*>& kept = canvas->managementSet().allNetworks();
+    for (const std::string& name : placed) {
+      EXPECT_TRUE(std::any_of(kept.begin(), kept.end(), [&name](const Network* n) {
+        return n->name() == name;
+      })) << name;
+    }
   } else {
     canvas->open();
     EXPECT_EQ(canvas->openCase(), 1);
@@ -172,6 +195,33 @@ INSTANTIATE_TEST_SUITE_P(OpenAndMerge, MissingOnOpen,
 
 // ---- Drawers saved by an older level
 
+// The program runs in the user's locale, which may write decimals with a comma: while one lives,
+// the global C++ locale reads numbers so, and so does the C library where such a locale is
+// installed. Both are put back as they were.
+class DecimalCommaLocale {
+ public:
+  DecimalCommaLocale()
+      : iCLocale(std::setlocale(LC_ALL, nullptr)),
+        iBefore(std::locale::global(std::locale(std::locale::classic(), new CommaPoint))) {
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"}) {
+      if (std::setlocale(LC_NUMERIC, name) != nullptr) break;
+    }
+  }
+  ~DecimalCommaLocale() {
+    std::locale::global(iBefore);
+    std::setlocale(LC_ALL, iCLocale.c_str());
+  }
+  DecimalCommaLocale(const DecimalCommaLocale&) = delete;
+  DecimalCommaLocale& operator=(const DecimalCommaLocale&) = delete;
+
+ private:
+  struct CommaPoint : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+  };
+  std::string iCLocale;
+  std::locale iBefore;
+};
+
 TEST(OlderDrawerFiles, AreKnownByTheirRuleAndLoadVersions) {
   struct Case {
     const char* rule;
@@ -182,12 +232,18 @@ TEST(OlderDrawerFiles, AreKnownByTheirRuleAndLoadVersions) {
       {"1.4", "4.100", false},  {"1.40", "4.100", false}, {"2", "4.100", false},
       {"1.30", "4.130", false}, {"1.30", "4.2", false},   {"1.30", "5.190", false},
       {"", "4.100", true},      {"rules", "4.100", true}, {"1.30", "4.13", true},
+      {"1.5", "4.100", false},
   };
-  for (const Case& c : cases) {
-    VersionInfo header{std::string("Planned")};
-    header.iRuleVersion = c.rule;
-    header.iLoadVersion = c.load;
-    EXPECT_EQ(drawersNeedMigration(header), c.migrated) << c.rule << " " << c.load;
+  for (bool commaLocale : {false, true}) {
+    std::optional<DecimalCommaLocale> locale;
+    if (commaLocale) locale.emplace();
+    for (const Case& c : cases) {
+      VersionInfo header{std::string("Planned")};
+      header.iRuleVersion = c.rule;
+      header.iLoadVersion = c.load;
+      EXPECT_EQ(drawersNeedMigration(header), c.migrated)
+          << c.rule << " " << c.load << (commaLocale ? " (decimal comma)" : "");
+    }
   }
 }
 
