@@ -85,8 +85,7 @@ bool Network::removeUnknown(UnknownDevice* device) {
 }
 
 bool Network::removeBlank(Blank* blank) {
-  return removeDevice(blank, iBlanks, iMissingDevices, iBuses,
-                      [blank] { blank->removingBlank(); });
+  return removeDevice(blank, iBlanks, iMissingDevices, iBuses, [blank] { blank->removingBlank(); });
 }
 
 bool Network::removeEmpty(EmptyDevice* empty) {
