@@ -1,5 +1,8 @@
 // Opening a management-set file: the checks made before the open set is given up, the Canvas
 // stanza, and the reading of the set, the view stores and the event log.
+#include <cctype>
+#include <deque>
+#include <string_view>
 #include <unordered_set>
 
 #include "canvas/canvas.h"
@@ -34,18 +37,30 @@ bool fileHas(InFile& file, const std::string& key) {
   }
 }
 
+// The value of the block's first line with the label, as a view of that line (empty when no
+// line has it): the text after the first blank that follows the label's start, as readString.
+std::string_view valueIn(const LineBlock& block, LineBlock::Key key) {
+  const std::size_t at = block.find(key);
+  if (at == LineBlock::npos) return {};
+  const std::string_view line = block[at];
+  const std::size_t start = line.find_first_not_of(" \t");
+  const std::size_t blank = start == std::string_view::npos ? start : line.find(' ', start);
+  return blank == std::string_view::npos ? std::string_view() : line.substr(blank + 1);
+}
+
 // The view blocks, read once more without building anything: every store must be followed by
 // exactly the blocks its lists name, and every device and cable view must name a network and a
 // model object that the file holds. A file failing here is refused before the open set is closed.
+// The blocks are read from where the file stands (after its version block) on.
 class ViewBlockCheck {
  public:
-  ViewBlockCheck(const std::string& fileName, bool rolledUpStore)
-      : iFile(fileName), iStores(rolledUpStore ? 3 : 2) {}
+  ViewBlockCheck(InFile& file, bool rolledUpStore)
+      : iFile(file), iStores(rolledUpStore ? 3 : 2), iLasting(file.holdsWholeFile()) {}
 
   void run() {
     LineBlock block = iFile.readBlock();
-    while (!isBlockOf(block, "VNetwork")) {
-      if (hasKey(block, "Ref_Id:")) iModelRefs.insert(readString(block, "Ref_Id:"));
+    while (!isStore(block)) {
+      if (hasKey(block, "Ref_Id:")) iModelRefs.insert(kept(valueIn(block, "Ref_Id:")));
       block = iFile.readBlock();
     }
     for (int store = 0; store < iStores; ++store) {
@@ -55,6 +70,16 @@ class ViewBlockCheck {
   }
 
  private:
+  // Only a block whose first type line names the store can be one: most are ruled out at once.
+  static bool isStore(const LineBlock& block) {
+    return valueIn(block, "object_type:") == "VNetwork" && isBlockOf(block, "VNetwork");
+  }
+
+  // The lines of a file held whole stay where they are while the file lives; others are copied.
+  std::string_view kept(std::string_view text) {
+    return iLasting ? text : std::string_view(iCopies.emplace_back(text));
+  }
+
   void checkStore(const LineBlock& store) {
     if (!isBlockOf(store, "VNetwork")) refuseFile(iFile, "a VNetwork block was expected");
     List<std::string> annotations, connections, bitmaps, enclosures;
@@ -63,9 +88,7 @@ class ViewBlockCheck {
     splitList(readIdList(store, "iBitmaps:"), bitmaps);
     splitList(readIdList(store, "iEnclosures:"), enclosures);
     for (const std::string& item : annotations) expect(item, nullptr, nullptr);
-    for (const std::string& item : connections) {
-      expect("C" + item, "VConnection", "iConnection:");
-    }
+    for (const std::string& item : connections) expect(item, "VConnection", "iConnection:", "C");
     for (const std::string& item : bitmaps) {
       static const std::pair<char, const char*> kKinds[] = {{'D', "VDisk"},    {'A', "VAdapter"},
                                                             {'U', "VUnknown"}, {'M', "VUnknown"},
@@ -85,7 +108,7 @@ class ViewBlockCheck {
     }
     for (const std::string& item : enclosures) {
       if (item.starts_with("Drawer")) {
-        expect(item, "VDrawer", "iDrawer:", false);
+        expect(item, "VDrawer", "iDrawer:", "", false);
       } else if (item.starts_with("Quad")) {
         expect(item, "VQuad", nullptr);
       } else {
@@ -94,32 +117,36 @@ class ViewBlockCheck {
     }
   }
 
-  // The next block must be the one the item announces (its letters, then its Ref_Id); a view of a
-  // model object must name one the file holds.
-  void expect(const std::string& item, const char* type, const char* modelKey,
-              bool inNetwork = true) {
+  // The next block must be the one the item (after the prefix) announces: its letters, then its
+  // Ref_Id; a view of a model object must name one the file holds.
+  void expect(std::string_view listed, const char* type, const char* modelKey,
+              std::string_view prefix = {}, bool inNetwork = true) {
     const LineBlock block = iFile.readBlock();
+    const std::string item = std::string(prefix).append(listed);
     std::size_t letters = 0;
     while (letters < item.size() && std::isalpha(static_cast<unsigned char>(item[letters]))) {
       ++letters;
     }
-    if (readString(block, "Ref_Id:") != item.substr(letters) || (type && !isBlockOf(block, type))) {
+    const std::string_view ref = std::string_view(item).substr(letters);
+    if (valueIn(block, "Ref_Id:") != ref || (type && !isBlockOf(block, type))) {
       refuseFile(iFile, "the store announced " + item + " but the next block is another one");
     }
     if (!modelKey) return;
     for (const char* key : {modelKey, "NetworkRefId:"}) {
       if (!inNetwork && key != modelKey) continue;
-      const std::string ref = readString(block, key);
-      if (!iModelRefs.count(ref)) {
-        refuseFile(iFile, std::string(type) + " " + item.substr(letters) + " names " + key + " " +
-                              ref + ", which the file does not hold");
+      const std::string_view named = valueIn(block, key);
+      if (!iModelRefs.count(named)) {
+        refuseFile(iFile, std::string(type) + " " + std::string(ref) + " names " + key + " " +
+                              std::string(named) + ", which the file does not hold");
       }
     }
   }
 
-  InFile iFile;
+  InFile& iFile;
   int iStores;
-  std::unordered_set<std::string> iModelRefs;
+  bool iLasting;
+  std::deque<std::string> iCopies;
+  std::unordered_set<std::string_view> iModelRefs;
 };
 
 }  // namespace
@@ -146,7 +173,18 @@ CheckedSetFile checkSetFile(Canvas& canvas, const std::string& fileName, bool pl
     throw IAccessError(resourceText(texts.incompatible), 1);
   }
   checked.hasRolledUpStore = !versionBelow(checked.header.iLoadVersion, "1.5");
-  ViewBlockCheck(fileName, checked.hasRolledUpStore).run();
+  // The checks read on through the file the open reads; it is then put back after its header.
+  if (file.holdsWholeFile()) {
+    const InFile::Mark afterHeader = file.mark();
+    ViewBlockCheck(file, checked.hasRolledUpStore).run();
+    file.rewind(afterHeader);
+  } else {
+    // Too large to hold whole: a second reader, brought to the same place.
+    InFile again(fileName);
+    again.readBlock();
+    again.readBlock();
+    ViewBlockCheck(again, checked.hasRolledUpStore).run();
+  }
   return checked;
 }
 

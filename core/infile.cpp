@@ -214,6 +214,12 @@ bool InFile::Window::findLabelled(std::string_view key, std::string_view& line,
   }
 }
 
+void InFile::Window::moveTo(std::size_t position, bool noFeed) {
+  iPos = std::min(position, iData.size());
+  iScanned = 0;
+  iNoFeed = noFeed;
+}
+
 InFile::InFile(const std::string& fileName, std::size_t window)
     : iFileName(fileName), iWindowSize(window) {
   do {
@@ -247,6 +253,17 @@ std::string InFile::readLine() {
 }
 
 unsigned InFile::fail() const { return iFailed ? 1u : 0u; }
+
+InFile::Mark InFile::mark() const {
+  return Mark{iWindow->position(), iLineNumber, iFailed, iWindow->endedWithoutLineFeed()};
+}
+
+void InFile::rewind(const Mark& mark) {
+  IASSERT(iWindow->holdsAll());
+  iWindow->moveTo(mark.offset, mark.noFeed);
+  iLineNumber = mark.lineNumber;
+  iFailed = mark.failed;
+}
 
 LineBlock InFile::readBlock() {
   LineBlock block;

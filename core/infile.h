@@ -46,6 +46,18 @@ class InFile {
   // The 4-character checksum of the whole file, whatever the current position (which it keeps).
   std::string computeChecksum();
 
+  // Where reading stands, to come back to after reading on: only a file held whole in memory can
+  // go back (holdsWholeFile); rewind takes a mark of this object.
+  struct Mark {
+    std::size_t offset = 0;
+    std::size_t lineNumber = 0;
+    bool failed = false;
+    bool noFeed = false;
+  };
+  bool holdsWholeFile() const { return iWindow->holdsAll(); }
+  Mark mark() const;
+  void rewind(const Mark& mark);
+
   const std::string& fileName() const { return iFileName; }
   // Lines read so far by this object (for messages naming where a problem is).
   std::size_t lineNumber() const { return iLineNumber; }
@@ -69,6 +81,9 @@ class InFile {
     std::string_view all() const { return iData; }
     // The last line taken had no line feed: nothing follows it.
     bool endedWithoutLineFeed() const { return iNoFeed; }
+    // Where the next line starts, counted from the offset; and back there (holdsAll only).
+    std::size_t position() const { return iPos; }
+    void moveTo(std::size_t position, bool noFeed);
 
    private:
     // Bytes read, in one block that grows without clearing what a read is about to fill.
