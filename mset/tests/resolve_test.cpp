@@ -1,6 +1,9 @@
 // Networks and buses after a change, missing devices, and networks and hosts merged in.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "model/bus.h"
 #include "model/connect.h"
 #include "model/host.h"
@@ -311,8 +314,42 @@ TEST(MergeNetwork, ADefaultNetworkThatClashesIsRenamedWithARunningNumber) {
     names.push_back(merged->name());
     EXPECT_EQ(&merged->managementSet(), &set);
   }
-  EXPECT_EQ(names, (StringColl{"<New Default>", "<New Default 1>", "<New Default 2>"}));
+  // The running number counts clashes over the whole program run, so a test that merged a
+  // default network before this one has moved it on: the three names follow each other from
+  // wherever it stood ("<New Default>" stands for 0).
+  auto runningNumber = [](const std::string& name) -> int {
+    if (name == "<New Default>") return 0;
+    const std::string head = "<New Default ";
+    if (name.rfind(head, 0) != 0 || name.back() != '>') return -1;
+    return std::stoi(name.substr(head.size(), name.size() - head.size() - 1));
+  };
+  ASSERT_EQ(names.size(), 3u);
+  const int first = runningNumber(names[0]);
+  ASSERT_GE(first, 0) << names[0];
+  EXPECT_EQ(runningNumber(names[1]), first + 1) << names[1];
+  EXPECT_EQ(runningNumber(names[2]), first + 2) << names[2];
   EXPECT_EQ(set.allNetworks().size(), 4u);
+}
+
+TEST(MergeNetwork, TheFirstDefaultNetworkRenamedInAProgramRunIsNewDefault) {
+  // Run in a program of its own (started afresh, not forked from this one), so that no earlier
+  // clash has moved the running number on.
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        NetworkImages set;
+        set.open();
+        new PhysicalDisk(set);
+        NetworkImages source(nullptr, NetworkImages::planMode, "", 1);
+        source.open();
+        new PhysicalDisk(source);
+        Network* merged = source.defaultNetwork();
+        set.mergeNetwork(merged);
+        std::_Exit(merged->name() == "<New Default>" ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST(MergeNetwork, ANetworkNamedLikeOneOfTheSetTakesTheNextGeneratedName) {
