@@ -287,7 +287,9 @@ class Canvas : public MouseHandler {
   void show(Network& network);
   // The outline of a network being placed by hand; (0, 0, 0, 0) when none.
   Rect placementOutline() const { return iPlacementRectShown ? iPlacementRect : Rect(); }
-  Network* placementNetwork() const { return iPlacementNetwork; }
+  // The network being placed by hand, found again in the set by name: null when none is, or when
+  // a merge or rebuild has deleted it since the placement began.
+  Network* placementNetwork() const;
   // Ends a placement by hand (tool modes 9 and 10) and clears the status text.
   bool cancelShow();
   const StringColl& showList() const { return iShowList; }
@@ -414,7 +416,7 @@ class Canvas : public MouseHandler {
   std::unique_ptr<part> iNewBox;            // the box being drawn with the box tool
   std::unique_ptr<part> iPlacementOutline;  // the outline box of a network being placed
   StringColl iShowList;
-  Network* iPlacementNetwork = nullptr;
+  std::string iPlacementNetworkName;  // of the network being placed by hand; empty when none
   Point iPlacementOrigin;
   Rect iPlacementRect;
   bool iPlacementRectShown = false;

@@ -170,7 +170,9 @@ void Canvas::show(Network& network) {
   iSelection.deselect(false);
   const Rect r = iHiddenStore.bounds(&network);
   if (r.isNull()) return;
-  iPlacementNetwork = &network;
+  // By name: the event loop runs while the user drags, and a merge or rebuild may delete the
+  // network meanwhile.
+  iPlacementNetworkName = network.name();
   iPlacementOrigin = r.minPoint();
   // The outline the user drags into place: a rectangle from the origin as large as the network.
   setPlacementOutline(Rect({0, 0}, r.size()));

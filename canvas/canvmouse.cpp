@@ -226,11 +226,13 @@ bool Canvas::startDrag(const MouseClickEvent& e, part* under, part* target) {
 }
 
 // Drops the placement outline: the waiting network comes onto the drawing where it lies, its
-// enclosures with it.
+// enclosures with it. A network the set no longer holds (a merge or rebuild deleted it during
+// the drag) is not placed: the drop only ends the placement.
 void Canvas::endOutlineDrag(Point p, bool left) {
   const Point offset = iPlacementRect.minPoint() - iPlacementOrigin;
-  const PartCollection parts =
-      iPlacementNetwork ? moveNetworkOn(*iPlacementNetwork, offset) : PartCollection();
+  Network* network = placementNetwork();
+  iPlacementNetworkName.clear();
+  const PartCollection parts = network ? moveNetworkOn(*network, offset) : PartCollection();
   setPlacementOutline({});
   iPlacementOutline.reset();
   iDragPart = nullptr;

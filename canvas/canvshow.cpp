@@ -149,8 +149,7 @@ void Canvas::placeNetwork(Network& network, Point q) {
   iSelection.deselect(false);
   const Rect r = iHiddenStore.bounds(&network);
   if (r.isNull()) return;
-  iPlacementNetwork = &network;
-  iPlacementOrigin = r.minPoint();
+  // Placed at once: an outline the user may be dragging keeps its own network and origin.
   const Point offset{((q.x - r.minX()) + 10) / 20 * 20, ((q.y - r.minY()) + 10) / 20 * 20};
   iSelection.select(moveNetworkOn(network, offset));
   growToFit();
@@ -199,12 +198,20 @@ PartCollection Canvas::moveNetworkOn(Network& network, Point offset) {
   return taken;
 }
 
+Network* Canvas::placementNetwork() const {
+  if (iPlacementNetworkName.empty()) return nullptr;
+  for (Network* network : iManagementSet.allNetworks())
+    if (network->name() == iPlacementNetworkName) return network;
+  return nullptr;
+}
+
 bool Canvas::cancelShow() {
   ITrace::write("Canvas::cancelShow()");
   setStatusText({});
   if (iToolMode != TM_PlaceNetwork && iToolMode != TM_DragNetwork) return false;
   setPlacementOutline({});
   iPlacementOutline.reset();
+  iPlacementNetworkName.clear();
   iDragPart = nullptr;
   setToolMode(iSavedToolMode);
   if (iDrawingArea->hasPointerCapture()) iDrawingArea->capturePointer(false);

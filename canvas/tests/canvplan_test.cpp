@@ -492,6 +492,55 @@ TEST_F(PlanCanvas, HighlightingANetworkMarksItsViewsAndItsDrawerOnly) {
   }
 }
 
+// The event loop runs while the user drags a network's placement outline, and a merge or rebuild
+// may delete that network meanwhile: the drop then moves nothing and only ends the placement. The
+// drawer on the drawing is asked at the drop whether the placed network is its own.
+TEST_F(PlanCanvas, ANetworkDeletedWhileItsOutlineIsDraggedIsNotPlacedAtTheDrop) {
+  VDrawer* drawer = placeDrawer({500, 300});
+  VModelDevice* inSlot = diskIntoSlot(drawer, 4);
+  VModelDevice* a = place(TM_AddAdapter, {100, 80});
+  VModelDevice* d = place(TM_AddDisk, {100, 480});
+  cable(*a, 1, *d, 0);
+  canvas->setToolMode(TM_Select);
+  ASSERT_NE(inSlot, nullptr);
+  Network* placed = a->network();
+  ASSERT_EQ(d->network(), placed);
+  ASSERT_NE(inSlot->network(), placed);
+  const std::string name = placed->name();
+
+  canvas->hideNetwork(*placed);
+  canvas->show(*placed);
+  ASSERT_EQ(canvas->toolMode(), TM_PlaceNetwork);
+  ASSERT_EQ(canvas->placementNetwork(), placed);
+  const Point grab = canvas->placementOutline().minPoint() + Point{10, 10};
+  const Point drop = grab + Point{200, 100};
+  press(grab);
+  moveTo(grab + Point{100, 50});
+  ASSERT_EQ(canvas->toolMode(), TM_DragNetwork);
+
+  // Meanwhile the network goes: its devices are deleted and the rebuild drops the emptied network.
+  canvas->deleteNetworks({name});
+  canvas->managementSet().resolveStorageNetworks();
+  for (const Network* net : canvas->managementSet().allNetworks()) ASSERT_NE(net->name(), name);
+  EXPECT_EQ(canvas->placementNetwork(), nullptr);
+  const Point drawerWas = drawer->center();
+  const PartCollection shown = canvas->visibleStore().bitmaps();
+
+  moveTo(drop);
+  release(drop);
+  // The placement is over: the tool from before it is back and the outline gone.
+  EXPECT_NE(canvas->toolMode(), TM_DragNetwork);
+  EXPECT_NE(canvas->toolMode(), TM_PlaceNetwork);
+  EXPECT_TRUE(canvas->placementOutline().isNull());
+  EXPECT_EQ(canvas->placementNetwork(), nullptr);
+  EXPECT_EQ(canvas->selection().count(), 0);
+  EXPECT_EQ(canvas->visibleStore().bitmaps(), shown);
+  EXPECT_EQ(canvas->visibleStore().enclosures(), (PartCollection{drawer}));
+  EXPECT_EQ(drawer->center(), drawerWas);
+  EXPECT_EQ(drawer->deviceInSlot(4), inSlot);
+  EXPECT_TRUE(canvas->hiddenStore().bitmaps().empty());
+}
+
 // Refusals: each shows its message and leaves the model as it was.
 TEST_F(PlanCanvas, RefusalsShowTheirMessageAndLeaveTheModelAsItWas) {
   VModelDevice* a = place(TM_AddAdapter, {100, 80});
