@@ -367,6 +367,25 @@ bool DiscoverController::runHolds(const Host* host) const {
   return std::find(named.begin(), named.end(), host) != named.end();
 }
 
+StringColl DiscoverController::runDomains() const {
+  StringColl domains = iNetworkImages.domains();
+  if (iResults == nullptr) return domains;
+  std::lock_guard<std::recursive_mutex> lock(iResults->iLock);
+  for (const std::string& domain : iResults->iDomains)
+    if (std::find(domains.begin(), domains.end(), domain) == domains.end())
+      domains.push_back(domain);
+  return domains;
+}
+
+void DiscoverController::foundDomain(const std::string& domain) {
+  if (iResults == nullptr) {
+    iNetworkImages.addDomain(domain);
+    return;
+  }
+  std::lock_guard<std::recursive_mutex> lock(iResults->iLock);
+  iResults->keepDomain(domain);
+}
+
 void DiscoverController::getHostLabel(NetworkResource& resource) {
   const ResourceId& id = resource.resourceId();
   if (id.MajorType != kAdapter || id.MinorType == 2) return;
@@ -438,7 +457,9 @@ void DiscoverController::getHostLabel(NetworkResource& resource) {
   }
   if (host == nullptr) return;
   resource.setDiscoverHost(host);
-  host->setDiscoverHost(host);
+  // A host is its own discovery host from the start; a host of the set is read by the window
+  // while the run goes, so it is written only where it is not so.
+  if (host->discoverHost() != host) host->setDiscoverHost(host);
   try {
     if (auto* adapter = dynamic_cast<IntController*>(&resource))
       iNetworkImages.registerAdapter(*adapter);

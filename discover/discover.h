@@ -110,6 +110,11 @@ class DiscoverController {
   HostRefColl runHosts() const;
   // Whether the set or the run's result set holds the host.
   bool runHolds(const Host* host) const;
+  // The set's domains and, after them, the domains of the hosts the run's host labels led to.
+  StringColl runDomains() const;
+  // The domain of a host a host label led to: kept in the run's result set for the merge (the
+  // window reads the set's domains while the run goes); outside a run it joins the set at once.
+  void foundDomain(const std::string& domain);
   void listResources();
   void getHostLabel(NetworkResource& resource);
   void classifyConnected(const PrimaryConnList& list, Host& host);

@@ -101,6 +101,12 @@ void DiscoverResults::keepHostValues(Host* host, std::vector<std::unique_ptr<Att
   iHostValues.emplace_back(host, std::move(values));
 }
 
+void DiscoverResults::keepDomain(const std::string& domain) {
+  if (domain.empty() || std::find(iDomains.begin(), iDomains.end(), domain) != iDomains.end())
+    return;
+  iDomains.push_back(domain);
+}
+
 NetworkResource* DiscoverResults::reportingDevice(const UnknownDevice* device) const {
   auto it = iReportingDevices.find(device);
   return it == iReportingDevices.end() ? nullptr : it->second;

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -59,6 +60,9 @@ class DiscoverResults {
   void nameHost(Host* host, bool made);
   // Values the base pass gathered for a host, stored into it at the merge. Under iLock.
   void keepHostValues(Host* host, std::vector<std::unique_ptr<Attribute>> values);
+  // The domain of a host a host label led to joins the set's domains at the merge (a non-empty
+  // one not kept yet). Under iLock.
+  void keepDomain(const std::string& domain);
 
   KeyedSet<NetworkResource> iDL;       // every resource found: the hosts and every object made
   KeyedSet<NetworkResource> iUDL;      // found resources whose connections are not listed yet
@@ -78,6 +82,8 @@ class DiscoverResults {
   std::vector<Host*> iMadeHosts;  // owned: the named hosts the run made, until the merge adopts
   // What the base pass gathered for each host, in the order gathered.
   std::vector<std::pair<Host*, std::vector<std::unique_ptr<Attribute>>>> iHostValues;
+  // The domains of the hosts host labels led to, in the order met, for the set's domains.
+  StringColl iDomains;
 
   // Serialises every change of the collections above while a run builds the set.
   std::recursive_mutex iLock;

@@ -53,6 +53,10 @@ void HostProbeTask::stop() {
   delete this;
 }
 
+StringColl HostProbeTask::runDomains() const {
+  return iController != nullptr ? iController->runDomains() : iNetImage->domains();
+}
+
 Host* HostProbeTask::discoverHost() const {
   return iResource != nullptr ? iResource->discoverHost() : nullptr;
 }
@@ -95,7 +99,7 @@ Host* HostProbeTask::run() {
   Host* result;
   if (iHostName.find('.') != std::string::npos) {
     result = probeQualified();
-  } else if (iNetImage->singleDomain()) {
+  } else if (runDomains().size() < 2) {
     result = probeSingleDomain();
   } else {
     result = probeDomains();
@@ -107,7 +111,13 @@ Host* HostProbeTask::run() {
     std::lock_guard<std::mutex> lock(iLock);
     iCreated.erase(result);  // handed out
   }
-  if (result != nullptr) iNetImage->addDomain(result->domainName());
+  if (result != nullptr) {
+    if (iController != nullptr) {
+      iController->foundDomain(result->domainName());
+    } else {
+      iNetImage->addDomain(result->domainName());
+    }
+  }
   return result;
 }
 
@@ -161,7 +171,7 @@ Host* HostProbeTask::probeDomains() {
   if (Host* r = tryName(first, HostRefColl{dh})) return r;
 
   auto access = LLAccess::create(iHostName, true, nullptr);
-  StringColl names = access->qualifiedHostNames(iNetImage->domains());
+  StringColl names = access->qualifiedHostNames(runDomains());
   {
     std::lock_guard<std::mutex> lock(iLock);
     if (!iMissingNames.empty()) std::erase(names, iMissingNames.front());

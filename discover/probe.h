@@ -7,7 +7,8 @@
 // thread is counted when it is started and joined before run returns, so nothing of the probe
 // outlives stop; a name whose thread cannot be made is tried on the caller's thread. A host the
 // probe made and does not return is deleted with it, and the adapters its listing attributed to it
-// forget it; a returned host belongs to the caller (it is not added to the management set here).
+// forget it; a returned host belongs to the caller (it is not added to the management set here;
+// its domain waits in the run's result set for the merge).
 
 #include <condition_variable>
 #include <memory>
@@ -57,6 +58,8 @@ class HostProbeTask {
   void discard(Host* host);
   void deleteHost(Host* host);
   Host* discoverHost() const;
+  // The domains the probe may qualify a name with: the set's and those the run met so far.
+  StringColl runDomains() const;
 
   std::string iHostName;
   HostRefColl iHosts;

@@ -113,6 +113,7 @@ MergeJournal::MergeJournal(NetworkImages& set) : iSet(set) {
     for (Device* device : devicesOf(*net)) recordLinks(*device);
   for (Host* host : set.hosts()) iHosts.push_back({host, host->attributes(), host->rule()});
   iHostNames = set.hostNames();
+  iDomains = set.domains();
   for (Host* host : set.hosts()) {
     std::vector<Device*> adapters;
     for (IntController* adapter : host->controllers()) adapters.push_back(adapter);
@@ -220,6 +221,7 @@ void MergeJournal::restoreHosts(DiscoverResults* results) {
     record.host->attributes() = record.attributes;
     record.host->restoreRule(record.rule);
   }
+  iSet.setDomains(iDomains);
 }
 
 void MergeJournal::restoreCounters() {

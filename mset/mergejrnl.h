@@ -2,14 +2,13 @@
 // MergeJournal: what a merge of discovery results may change on the objects the set held when the
 // merge began (marks and states, present or missing, attribute values and per-host records, the
 // discovery host, logical-disk members and serving adapters, each host's adapters, the set's
-// hosts with their values and types, the loops, the slots of the enclosures), taken before the
-// merge starts, so that a merge that
-// fails puts them back and removes what it brought in. Objects are found again by a reference
-// id the journal gives each of them (their Ref_Id, which only a save or a load reads, and which
-// both set afresh), never by a remembered address: the merge deletes objects, a new one may
-// take a freed address, and the comparison changes resource ids. The set's loops are the one
-// exception: the merge retires them into the journal instead of deleting them, and they die
-// with the journal unless a failed merge puts them back.
+// hosts with their values and types, its domains, the loops, the slots of the enclosures), taken
+// before the merge starts, so that a merge that fails puts them back and removes what it brought
+// in. Objects are found again by a reference id the journal gives each of them (their Ref_Id, which
+// only a save or a load reads, and which both set afresh), never by a remembered address: the merge
+// deletes objects, a new one may take a freed address, and the comparison changes resource ids. The
+// set's loops are the one exception: the merge retires them into the journal instead of deleting
+// them, and they die with the journal unless a failed merge puts them back.
 
 #include <cstdint>
 #include <map>
@@ -49,9 +48,9 @@ class MergeJournal {
   // and cable takes back its standing (present or missing), marks, states and values. The
   // result set, while it has not been dropped, is made to forget what is deleted here.
   void restore(Network& into, DiscoverResults* results);
-  // The set's hosts as they were, with their values and types: a host the merge adopted leaves
-  // the set and goes back to the result set (deleted when that was dropped already). After
-  // restore, which deletes the objects that may name such a host.
+  // The set's hosts as they were, with their values and types, and its domains: a host the merge
+  // adopted leaves the set and goes back to the result set (deleted when that was dropped
+  // already). After restore, which deletes the objects that may name such a host.
   void restoreHosts(DiscoverResults* results);
   // The set's name and identifier counters as they were (after the networks are formed again,
   // which hands out names).
@@ -128,6 +127,7 @@ class MergeJournal {
   };
   std::vector<HostRecord> iHosts;  // in the set's order
   StringColl iHostNames;
+  StringColl iDomains;
   std::vector<BusRecord> iBuses;
   std::vector<Bus*> iRetired;  // owned until put back
   std::vector<std::uint32_t> iCounters;

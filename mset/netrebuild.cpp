@@ -50,6 +50,8 @@ std::vector<std::pair<T*, T*>> repoint(const NetworkImages& set, const std::vect
 }  // namespace
 
 void NetworkImages::takeDiscoveredHosts(DiscoverResults& r) {
+  for (const std::string& domain : r.iDomains) addDomain(domain);
+  r.iDomains.clear();
   for (Host* host : r.iNamedHosts) adoptHost(host);
   for (Host* host : r.iMadeHosts)
     if (!iHosts.contains(host)) iRefusedHosts.push_back(host);  // merged objects may name it

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "agent/llaccess.h"
 #include "discover/tests/simfixture.h"
 #include "model/blank.h"
 #include "model/bus.h"
@@ -406,6 +407,35 @@ std::map<std::string, std::pair<std::vector<std::string>, std::size_t>> networks
 
 // The failing observer outlives the set: the set's connections may still tell it something while
 // the set closes.
+// While it lives, every host made names its agent's machine as in a domain of its own, "site<n>"
+// for the last number of its address (the simulated agents' addresses have no domain).
+class HostDomains {
+ public:
+  explicit HostDomains(bool on) : iOn(on) {
+    if (!iOn) return;
+    LLAccess::setFactory([](const std::string& name, bool live, AgentOwner* owner) {
+      return std::make_unique<Agent>(name, live, owner);
+    });
+  }
+  ~HostDomains() {
+    if (iOn) LLAccess::setFactory({});
+  }
+  HostDomains(const HostDomains&) = delete;
+  HostDomains& operator=(const HostDomains&) = delete;
+
+  static std::string of(const std::string& address) {
+    return "site" + address.substr(address.rfind('.') + 1);
+  }
+
+ private:
+  class Agent : public LLAccess {
+   public:
+    using LLAccess::LLAccess;
+    std::string domainName() const override { return of(hostName()); }
+  };
+  bool iOn;
+};
+
 class FailingMerge : public SimulatedHosts {
  protected:
   void TearDown() override {
@@ -520,6 +550,7 @@ struct FailurePoint {
   std::size_t missingAfter = 1;   // devices missing once the change is merged
   std::size_t hostsTyped = 0;     // the scenario's first hosts the set lists; 0: all
   void (*before)(agentsim::Scenario&) = nullptr;  // applied before the set's first discovery
+  bool domains = false;                           // each host in a domain of its own
 };
 
 void PrintTo(const FailurePoint& point, std::ostream* out) { *out << point.name; }
@@ -609,6 +640,7 @@ TEST_P(FailingMergeAt, LeavesTheSetsSavedBytesAsTheyWere) {
   for (const agentsim::Host& host : server->scenario().hosts) hosts.push_back(host.address);
   if (GetParam().hostsTyped != 0) hosts.resize(GetParam().hostsTyped);
   if (GetParam().before != nullptr) server->update(GetParam().before);
+  const HostDomains domains(GetParam().domains);
   openSet(hosts);
   ASSERT_NE(discover(), nullptr);
   set->processDiscoverResults();
@@ -647,30 +679,31 @@ TEST_P(FailingMergeAt, LeavesTheSetsSavedBytesAsTheyWere) {
 
 INSTANTIATE_TEST_SUITE_P(
     MergeSteps, FailingMergeAt,
-    testing::Values(FailurePoint{"ACableOfTheSetGoesMissing", "one-loop.scn", changeOneLoop,
-                                 Connection::connStateChangedId, false},
-                    FailurePoint{"ADeviceOfTheSetChangesState", "one-loop.scn", changeOneLoop,
-                                 NetworkResource::stateChangedId, false},
-                    FailurePoint{"ABlankOfTheSetGoesMissing", "enclosure.scn", takeABlankOut,
-                                 NetworkResource::stateChangedId, false},
-                    FailurePoint{"ADiscoveredCableTakesItsKind", "enclosure.scn", takeABlankOut,
-                                 Connection::connTypeChangedId, true},
-                    FailurePoint{"ALogicalDiskGainsAMember", "shared-loop.scn", addAMember,
-                                 NetworkResource::stateChangedId, false, "d5", 0},
-                    FailurePoint{"ALogicalDiskLosesAMember", "shared-loop.scn", takeAMemberOut,
-                                 NetworkResource::stateChangedId, false, "r5", 0},
-                    FailurePoint{"AnAdapterMovesToAnotherHost", "shared-loop.scn",
-                                 moveTheSecondAdapter, NetworkResource::stateChangedId, false,
-                                 "ssa1", 0},
-                    FailurePoint{"AnAdapterOfAnEarlierNetworkMovesToAnotherHost", kTwoLoops,
-                                 moveTheFirstAdapter, NetworkResource::stateChangedId, false, "d4",
-                                 0},
-                    FailurePoint{"AHostOfTheSetTakesNewValues", "shared-loop.scn",
-                                 takeAMemberOutAndUpdateTheFirstAgent,
-                                 NetworkResource::stateChangedId, false, "r5", 0},
-                    FailurePoint{"TheLoopMeetsAHostTheSetLacks", kRemoteAdapter,
-                                 bringTheRemoteAdapterIn, Connection::connStateChangedId, false,
-                                 nullptr, 0, 1, takeTheRemoteAdapterOut}),
+    testing::Values(
+        FailurePoint{"ACableOfTheSetGoesMissing", "one-loop.scn", changeOneLoop,
+                     Connection::connStateChangedId, false},
+        FailurePoint{"ADeviceOfTheSetChangesState", "one-loop.scn", changeOneLoop,
+                     NetworkResource::stateChangedId, false},
+        FailurePoint{"ABlankOfTheSetGoesMissing", "enclosure.scn", takeABlankOut,
+                     NetworkResource::stateChangedId, false},
+        FailurePoint{"ADiscoveredCableTakesItsKind", "enclosure.scn", takeABlankOut,
+                     Connection::connTypeChangedId, true},
+        FailurePoint{"ALogicalDiskGainsAMember", "shared-loop.scn", addAMember,
+                     NetworkResource::stateChangedId, false, "d5", 0},
+        FailurePoint{"ALogicalDiskLosesAMember", "shared-loop.scn", takeAMemberOut,
+                     NetworkResource::stateChangedId, false, "r5", 0},
+        FailurePoint{"AnAdapterMovesToAnotherHost", "shared-loop.scn", moveTheSecondAdapter,
+                     NetworkResource::stateChangedId, false, "ssa1", 0},
+        FailurePoint{"AnAdapterOfAnEarlierNetworkMovesToAnotherHost", kTwoLoops,
+                     moveTheFirstAdapter, NetworkResource::stateChangedId, false, "d4", 0},
+        FailurePoint{"AHostOfTheSetTakesNewValues", "shared-loop.scn",
+                     takeAMemberOutAndUpdateTheFirstAgent, NetworkResource::stateChangedId, false,
+                     "r5", 0},
+        FailurePoint{"TheLoopMeetsAHostTheSetLacks", kRemoteAdapter, bringTheRemoteAdapterIn,
+                     Connection::connStateChangedId, false, nullptr, 0, 1, takeTheRemoteAdapterOut},
+        FailurePoint{"TheLoopMeetsAHostOfAnotherDomain", kRemoteAdapter, bringTheRemoteAdapterIn,
+                     Connection::connStateChangedId, false, nullptr, 0, 1, takeTheRemoteAdapterOut,
+                     true}),
     [](const testing::TestParamInfo<FailurePoint>& info) { return std::string(info.param.name); });
 
 // The lines of a saved set whose list of references holds an empty item.
@@ -816,25 +849,28 @@ TEST_P(HostsWhileDiscovering, ListTheDiscoveredAdaptersOnlyOnceMerged) {
 INSTANTIATE_TEST_SUITE_P(Discoveries, HostsWhileDiscovering, testing::ValuesIn(kPendingCases),
                          pendingCaseName);
 
-// What the window shows of the set's hosts: the list with each host's type and values, and the
-// host names.
+// What the window shows of the set's hosts: the list with each host's type, discovery host and
+// values, the host names and the domains.
 std::vector<std::string> hostsAsSeen(NetworkImages& set) {
   std::vector<std::string> seen;
   for (Host* host : set.hosts()) {
-    seen.push_back("host " + host->nameOr("?") + " " + (host->rule() ? host->rule()->name : "-"));
+    seen.push_back("host " + host->nameOr("?") + " " + (host->rule() ? host->rule()->name : "-") +
+                   (host->discoverHost() == host ? "" : " found through another"));
     for (const Attribute& value : host->attributes())
       seen.push_back("  " + value.name() + " " + value.valueString());
   }
   for (const std::string& name : set.hostNames()) seen.push_back("name " + name);
+  for (const std::string& domain : set.domains()) seen.push_back("domain " + domain);
   return seen;
 }
 
 struct HostRun {
   const char* name;
-  const char* scenario;                 // a file, or the text of one
-  std::size_t hostsTyped;               // the scenario's first hosts the set lists
-  void (*change)(agentsim::Scenario&);  // null: the run watched is the set's first
+  const char* scenario;                           // a file, or the text of one
+  std::size_t hostsTyped;                         // the scenario's first hosts the set lists
+  void (*change)(agentsim::Scenario&);            // null: the run watched is the set's first
   void (*before)(agentsim::Scenario&) = nullptr;  // applied before the set's first discovery
+  bool domains = false;                           // each host in a domain of its own
 };
 
 void PrintTo(const HostRun& run, std::ostream* out) { *out << run.name; }
@@ -851,6 +887,7 @@ TEST_P(SetsHostsWhileDiscovering, StayAsTheyWereUntilTheMerge) {
   std::vector<std::string> typed;
   for (std::size_t i = 0; i < GetParam().hostsTyped; ++i)
     typed.push_back(scenario.hosts[i].address);
+  const HostDomains domains(GetParam().domains);
   openSet(typed);
   // Keyed by their agents' host resources, as the hosts of a set read from a file are.
   for (Host* host : set->hostList()) host->resolveResourceId();
@@ -872,6 +909,11 @@ TEST_P(SetsHostsWhileDiscovering, StayAsTheyWereUntilTheMerge) {
   std::vector<std::string> names;
   for (const agentsim::Host& host : now.hosts) names.push_back(host.name);
   EXPECT_EQ(set->hostNames(), names);
+  StringColl hostDomains;
+  if (GetParam().domains)
+    for (const agentsim::Host& host : now.hosts)
+      hostDomains.push_back(HostDomains::of(host.address));
+  EXPECT_EQ(set->domains(), hostDomains);
   ASSERT_EQ(set->hosts().size(), now.hosts.size());
   for (std::size_t i = 0; i < now.hosts.size(); ++i) {
     Host* host = set->hosts().elements()[i];
@@ -884,11 +926,12 @@ TEST_P(SetsHostsWhileDiscovering, StayAsTheyWereUntilTheMerge) {
 
 INSTANTIATE_TEST_SUITE_P(
     Discoveries, SetsHostsWhileDiscovering,
-    testing::Values(HostRun{"TheFirstRunMeetsAHostTheSetLacks", kRemoteAdapter, 1, nullptr},
-                    HostRun{"ALaterRunMeetsAHostTheSetLacks", kRemoteAdapter, 1,
-                            bringTheRemoteAdapterIn, takeTheRemoteAdapterOut},
-                    HostRun{"AHostsAgentReportsNewValues", "shared-loop.scn", 2,
-                            updateTheFirstAgent}),
+    testing::Values(
+        HostRun{"TheFirstRunMeetsAHostTheSetLacks", kRemoteAdapter, 1, nullptr},
+        HostRun{"ALaterRunMeetsAHostTheSetLacks", kRemoteAdapter, 1, bringTheRemoteAdapterIn,
+                takeTheRemoteAdapterOut},
+        HostRun{"AHostsAgentReportsNewValues", "shared-loop.scn", 2, updateTheFirstAgent},
+        HostRun{"AHostLabelLeadsToAnotherDomain", kRemoteAdapter, 1, nullptr, nullptr, true}),
     [](const testing::TestParamInfo<HostRun>& info) { return std::string(info.param.name); });
 
 }  // namespace
