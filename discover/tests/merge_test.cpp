@@ -405,8 +405,6 @@ std::map<std::string, std::pair<std::vector<std::string>, std::size_t>> networks
   return shape;
 }
 
-// The failing observer outlives the set: the set's connections may still tell it something while
-// the set closes.
 // While it lives, every host made names its agent's machine as in a domain of its own, "site<n>"
 // for the last number of its address (the simulated agents' addresses have no domain).
 class HostDomains {
@@ -436,6 +434,8 @@ class HostDomains {
   bool iOn;
 };
 
+// The failing observer outlives the set: the set's connections may still tell it something while
+// the set closes.
 class FailingMerge : public SimulatedHosts {
  protected:
   void TearDown() override {
