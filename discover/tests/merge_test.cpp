@@ -931,7 +931,8 @@ INSTANTIATE_TEST_SUITE_P(
         HostRun{"ALaterRunMeetsAHostTheSetLacks", kRemoteAdapter, 1, bringTheRemoteAdapterIn,
                 takeTheRemoteAdapterOut},
         HostRun{"AHostsAgentReportsNewValues", "shared-loop.scn", 2, updateTheFirstAgent},
-        HostRun{"AHostLabelLeadsToAnotherDomain", kRemoteAdapter, 1, nullptr, nullptr, true}),
+        HostRun{"AHostLabelLeadsToAnotherDomain", kRemoteAdapter, 1, nullptr, nullptr, true},
+        HostRun{"AHostLabelNamesAHostOfTheSet", kRemoteAdapter, 2, nullptr}),
     [](const testing::TestParamInfo<HostRun>& info) { return std::string(info.param.name); });
 
 }  // namespace
