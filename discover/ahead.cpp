@@ -1,6 +1,8 @@
 #include "discover/ahead.h"
 
 #include <algorithm>
+#include <atomic>
+#include <system_error>
 #include <typeinfo>
 
 #include "agent/agentowner.h"
@@ -24,30 +26,59 @@ ListingsAhead::Key ListingsAhead::keyOf(LLAccess& agent, const ResourceId& resou
 }
 
 void ListingsAhead::ask(LLAccess& agent, const ResourceId& resource) {
-  ask({Listing{&agent, &resource}});
+  ask({Listing{&agent, &resource}}, SIZE_MAX);
 }
 
-void ListingsAhead::ask(const std::vector<Listing>& listings) {
-  std::size_t woken;
+void ListingsAhead::ask(const std::vector<Listing>& listings, std::size_t most) {
+  bool wake = false;
   {
     std::lock_guard<std::mutex> guard(iLock);
+    ++iAsks;
+    const bool room = iSlots.size() < most;
     std::size_t fresh = 0;
-    for (const Listing& listing : listings)
-      if (queue(*listing.first, *listing.second)) ++fresh;
-    woken = std::min(fresh, iIdle);
-    for (std::size_t i = woken; i < fresh && iThreads.size() < kThreads; ++i)
-      iThreads.emplace_back([this] { run(); });
+    for (std::size_t place = 0; place < listings.size(); ++place)
+      if (queue(*listings[place].first, *listings[place].second, place, room)) ++fresh;
+    if (fresh == 0) return;
+    // One wake at most: every system call here is time the walk waits, so a woken thread passes
+    // the wake on to the next idle one while the queue still holds listings.
+    if (iIdle > iWoken) {
+      wake = iWoken == 0;
+      if (wake) ++iWoken;
+    } else {
+      for (std::size_t i = 0; i < fresh && iThreads.size() < kThreads; ++i)
+        iThreads.emplace_back([this] { run(); });
+    }
   }
-  // Woken after the lock is let go, so that they do not wake only to wait for it.
-  for (std::size_t i = 0; i < woken; ++i) iWork.notify_one();
+  // Woken after the lock is let go, so that it does not wake only to wait for it.
+  if (wake) iWork.notify_one();
 }
 
-bool ListingsAhead::queue(LLAccess& agent, const ResourceId& resource) {
+bool ListingsAhead::queue(LLAccess& agent, const ResourceId& resource, std::size_t place,
+                          bool room) {
   if (typeid(agent) != typeid(LLAccess)) return false;
   Key key = keyOf(agent, resource);
-  if (!iSlots.try_emplace(key).second) return false;
-  iQueue.push_back(std::move(key));
+  Slots::iterator slot;
+  bool fresh = false;
+  if (room) {
+    std::tie(slot, fresh) = iSlots.try_emplace(std::move(key));
+  } else {
+    slot = iSlots.find(key);
+    if (slot == iSlots.end()) return false;
+  }
+  if (!fresh && !slot->second.queued) return false;  // begun or answered
+  slot->second.ask = iAsks;
+  slot->second.place = place;
+  if (!fresh) return false;
+  slot->second.queued = true;
+  iQueue.push_back(slot);
   return true;
+}
+
+std::vector<ListingsAhead::Slots::iterator>::iterator ListingsAhead::firstWanted() {
+  return std::min_element(iQueue.begin(), iQueue.end(), [](Slots::iterator a, Slots::iterator b) {
+    if (a->second.ask != b->second.ask) return a->second.ask > b->second.ask;
+    return a->second.place < b->second.place;
+  });
 }
 
 bool ListingsAhead::take(LLAccess& agent, const ResourceId& resource,
@@ -58,8 +89,9 @@ bool ListingsAhead::take(LLAccess& agent, const ResourceId& resource,
     std::unique_lock<std::mutex> lock(iLock);
     auto found = iSlots.find(key);
     if (found == iSlots.end()) return false;
-    if (!found->second.answered && unqueue(key)) {
+    if (found->second.queued) {
       // Not begun: handing it to a thread and back would only add two wake-ups to the wait.
+      unqueue(found);
       iSlots.erase(found);
       lock.unlock();
       DiscoveryCallScope scope;
@@ -67,9 +99,9 @@ bool ListingsAhead::take(LLAccess& agent, const ResourceId& resource,
       return true;
     }
     if (!found->second.answered) {
-      iWaiting = true;
+      iAwaited = &found->first;
       iAnswered.wait(lock, [&] { return found->second.answered; });
-      iWaiting = false;
+      iAwaited = nullptr;
     }
     slot = std::move(found->second);
     iSlots.erase(found);
@@ -80,11 +112,16 @@ bool ListingsAhead::take(LLAccess& agent, const ResourceId& resource,
   return true;
 }
 
-bool ListingsAhead::unqueue(const Key& key) {
-  auto queued = std::find(iQueue.begin(), iQueue.end(), key);
-  if (queued == iQueue.end()) return false;
-  iQueue.erase(queued);
-  return true;
+void ListingsAhead::unqueue(Slots::iterator slot) {
+  std::erase(iQueue, slot);
+  slot->second.queued = false;
+}
+
+const PrimaryConnList* ListingsAhead::answered(LLAccess& agent, const ResourceId& resource) const {
+  std::lock_guard<std::mutex> guard(iLock);
+  auto found = iSlots.find(keyOf(agent, resource));
+  if (found == iSlots.end() || !found->second.answered) return nullptr;
+  return found->second.list.get();
 }
 
 std::size_t ListingsAhead::waiting() const {
@@ -96,13 +133,25 @@ void ListingsAhead::run() {
   DiscoveryCallScope scope;  // the discovery's own calls: they honour its kill
   std::unique_lock<std::mutex> lock(iLock);
   for (;;) {
-    ++iIdle;
-    iWork.wait(lock, [this] { return iEnding || !iQueue.empty(); });
-    --iIdle;
+    if (!iEnding && iQueue.empty()) {
+      ++iIdle;
+      // Every return from the wait takes one wake off the count, also one that finds the queue
+      // empty again (the discovery thread took the listing itself).
+      do {
+        iWork.wait(lock);
+        if (iWoken > 0) --iWoken;
+      } while (!iEnding && iQueue.empty());
+      --iIdle;
+    }
     if (iEnding) return;
-    const Key key = std::move(iQueue.front());
-    iQueue.pop_front();
+    const Slots::iterator slot = *firstWanted();
+    unqueue(slot);
+    const bool passOn = !iQueue.empty() && iIdle > iWoken;
+    if (passOn) ++iWoken;
     lock.unlock();
+    if (passOn) iWork.notify_one();
+    // The slot stays while begun: take waits for its answer, the destructor for this thread.
+    const Key& key = slot->first;
     Slot answer;
     {
       AgentEventHold hold;
@@ -117,9 +166,44 @@ void ListingsAhead::run() {
     }
     answer.answered = true;
     lock.lock();
-    iSlots[key] = std::move(answer);
-    if (iWaiting) iAnswered.notify_one();
+    slot->second = std::move(answer);
+    // Only the listing the discovery thread waits for wakes it; it is woken after the lock is let
+    // go (the destructor joins this thread before the condition goes).
+    const bool awaited = iAwaited == &slot->first;
+    if (awaited) {
+      lock.unlock();
+      iAnswered.notify_one();
+      lock.lock();
+    }
   }
+}
+
+void runAtOnce(std::size_t count, const std::function<void(std::size_t)>& job) {
+  std::atomic<std::size_t> next{0};
+  std::mutex failureLock;
+  std::exception_ptr failure;
+  auto work = [&] {
+    DiscoveryCallScope scope;
+    for (std::size_t i = next++; i < count; i = next++) {
+      try {
+        job(i);
+      } catch (...) {
+        std::lock_guard<std::mutex> guard(failureLock);
+        if (!failure) failure = std::current_exception();
+      }
+    }
+  };
+  std::vector<std::thread> threads;
+  for (std::size_t t = 1; t < std::min(count, ListingsAhead::kThreads); ++t) {
+    try {
+      threads.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  work();
+  for (std::thread& t : threads) t.join();
+  if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace kovra

@@ -1,11 +1,17 @@
 // Making model objects from agent resources, the adapter map, host labels and the
 // classification of a primary-connection list.
 #include <algorithm>
+#include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
+#include "agent/agentowner.h"
 #include "agent/llaccess.h"
 #include "core/attrtypes.h"
 #include "core/attrvocab.h"
+#include "core/connlist.h"
+#include "discover/ahead.h"
 #include "discover/discover.h"
 #include "discover/discres.h"
 #include "discover/dislog.h"
@@ -211,66 +217,70 @@ Host* listedOwner(const IntController& adapter) {
 }  // namespace
 
 void DiscoverController::listHostResources(Host& host) {
+  std::unique_ptr<ResourceList> adapters = listHostAdapters(host);
+  for (const ResourceId& listed : *adapters) listedAdapterStep(host, listed);
+}
+
+std::unique_ptr<ResourceList> DiscoverController::listHostAdapters(Host& host) {
   if (host.isMissing()) throw IAccessError("host missing");
   try {
     auto adapters = host.agentAccess().listResources(ResourceId(1, kAdapter, 0));
     if (adapters->isEmpty()) throw IAccessError("no resources");
-    for (const ResourceId& listed : *adapters) {
+    return adapters;
+  } catch (const IException&) {
+    throw IAccessError("list resources failed");
+  }
+}
+
+void DiscoverController::listedAdapterStep(Host& host, const ResourceId& listed) {
+  try {
+    ResourceId id = listed;
+    IntController* adapter = nullptr;
+    bool made = false;
+    std::string label;
+    {
+      std::lock_guard<std::mutex> lock(iListedAdaptersLock);
+      adapter = iListedAdapters.find(id);
+      if (adapter == nullptr) {
+        auto fresh = std::make_unique<IntController>(id, iNetworkImages);
+        adapter = fresh.get();
+        iListedAdapters.add(fresh.release());
+        made = true;
+      }
+    }
+    // The listed adapters are shared by the probe threads: every change and every read of
+    // one is under the listing's lock, agent calls outside it.
+    if (made) {
       try {
-        ResourceId id = listed;
-        IntController* adapter = nullptr;
-        bool made = false;
-        std::string label;
-        {
-          std::lock_guard<std::mutex> lock(iListedAdaptersLock);
-          adapter = iListedAdapters.find(id);
-          if (adapter == nullptr) {
-            auto fresh = std::make_unique<IntController>(id, iNetworkImages);
-            adapter = fresh.get();
-            iListedAdapters.add(fresh.release());
-            made = true;
-          }
-        }
-        // The listed adapters are shared by the probe threads: every change and every read of
-        // one is under the listing's lock, agent calls outside it.
-        if (made) {
-          try {
-            label = host.agentAccess().getHostNameForResource(id);
-            std::lock_guard<std::mutex> lock(iListedAdaptersLock);
-            adapter->setAttribute(std::make_unique<HostLabelAttribute>(RDE_HostLabel, label));
-          } catch (const IException&) {
-          }
-        } else {
-          std::lock_guard<std::mutex> lock(iListedAdaptersLock);
-          try {
-            label = adapter->getAttribute(RDE_HostLabel);
-          } catch (const IException&) {
-          }
-        }
-        {
-          std::lock_guard<std::mutex> lock(iListedAdaptersLock);
-          if (listedOwner(*adapter) != nullptr) continue;
-        }
-        bool local = false;
-        try {
-          local = host.agentAccess().getLocalFlagForAdapter(id);
-        } catch (const IException& e) {
-          if (e.errorId() == 8 || label.empty()) continue;
-          if (label.find('.') == std::string::npos && !host.domainName().empty())
-            label += "." + host.domainName();
-          local = host.agentAccess().isSameHost(label, nameOf(host));
-        }
-        if (!local) continue;
+        label = host.agentAccess().getHostNameForResource(id);
         std::lock_guard<std::mutex> lock(iListedAdaptersLock);
-        if (listedOwner(*adapter) == nullptr) adapter->setDiscoverHost(&host);
+        adapter->setAttribute(std::make_unique<HostLabelAttribute>(RDE_HostLabel, label));
+      } catch (const IException&) {
+      }
+    } else {
+      std::lock_guard<std::mutex> lock(iListedAdaptersLock);
+      try {
+        label = adapter->getAttribute(RDE_HostLabel);
       } catch (const IException&) {
       }
     }
-  } catch (const IAccessError& e) {
-    if (e.text() == "host missing") throw;
-    throw IAccessError("list resources failed");
+    {
+      std::lock_guard<std::mutex> lock(iListedAdaptersLock);
+      if (listedOwner(*adapter) != nullptr) return;
+    }
+    bool local = false;
+    try {
+      local = host.agentAccess().getLocalFlagForAdapter(id);
+    } catch (const IException& e) {
+      if (e.errorId() == 8 || label.empty()) return;
+      if (label.find('.') == std::string::npos && !host.domainName().empty())
+        label += "." + host.domainName();
+      local = host.agentAccess().isSameHost(label, nameOf(host));
+    }
+    if (!local) return;
+    std::lock_guard<std::mutex> lock(iListedAdaptersLock);
+    if (listedOwner(*adapter) == nullptr) adapter->setDiscoverHost(&host);
   } catch (const IException&) {
-    throw IAccessError("list resources failed");
   }
 }
 
@@ -301,7 +311,7 @@ void DiscoverController::expandBus(IntController& adapter, Bus& bus) {
   Host* dh = adapter.discoverHost();
   std::unique_ptr<PrimaryConnList> list;
   try {
-    list = dh->agentAccess().listPrimaryConnectedAny(bus.resourceId());
+    list = listingOf(*dh, bus.resourceId());
   } catch (const IException&) {
     logEvent(discoveryErrorEvent, resourceText(12066) + nameOf(*dh));
     ITrace::write(resourceText(12066) + bus.resourceId().asString());
@@ -341,11 +351,50 @@ void DiscoverController::listResources() {
     for (IntController* adapter : iListedAdapters.elements()) delete adapter;
     iListedAdapters.clear();
   }
-  for (Host* host : iNetworkImages.hostList()) {
+  // What listHostResources does host after host, with the calls of several hosts in flight:
+  // every host's adapters at once, then each adapter's steps through its hosts in their order
+  // (the first to list it asks its label, the ones after ask whether it is theirs until one owns
+  // it), several adapters at once. An adapter's steps depend only on its own earlier steps, so
+  // the agents see the same calls; their log entries are written as one host after another would.
+  const HostRefColl hosts = iNetworkImages.hostList();
+  struct HostListing {
+    std::unique_ptr<ResourceList> adapters;
+    std::vector<AgentEventHold::Entry> events;
+    std::vector<std::vector<AgentEventHold::Entry>> stepEvents;  // by place in the listing
+  };
+  std::vector<HostListing> listings(hosts.size());
+  runAtOnce(hosts.size(), [&](std::size_t h) {
+    AgentEventHold hold;
     try {
-      listHostResources(*host);
+      listings[h].adapters = listHostAdapters(*hosts[h]);
+      listings[h].stepEvents.resize(listings[h].adapters->numberOfElements());
     } catch (const IException&) {
     }
+    listings[h].events = hold.take();
+  });
+  // Each adapter's (host, place) steps, in host order.
+  std::map<OrderedKey, std::size_t> chainOf;
+  std::vector<std::vector<std::pair<std::size_t, std::size_t>>> chains;
+  for (std::size_t h = 0; h < hosts.size(); ++h) {
+    if (!listings[h].adapters) continue;
+    const std::vector<ResourceId>& listed = listings[h].adapters->elements();
+    for (std::size_t place = 0; place < listed.size(); ++place) {
+      const auto found = chainOf.try_emplace(orderedKey(listed[place]), chains.size());
+      if (found.second) chains.emplace_back();
+      chains[found.first->second].emplace_back(h, place);
+    }
+  }
+  runAtOnce(chains.size(), [&](std::size_t c) {
+    for (const std::pair<std::size_t, std::size_t>& step : chains[c]) {
+      HostListing& listing = listings[step.first];
+      AgentEventHold hold;
+      listedAdapterStep(*hosts[step.first], listing.adapters->elements()[step.second]);
+      listing.stepEvents[step.second] = hold.take();
+    }
+  });
+  for (const HostListing& listing : listings) {
+    AgentEventHold::replay(listing.events);
+    for (const auto& events : listing.stepEvents) AgentEventHold::replay(events);
   }
 }
 

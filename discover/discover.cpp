@@ -24,6 +24,7 @@ namespace {
 const char* const kMelting = "CLIBDISCOVER: AAAHHHHH. I'm meeeeeelllltttting";
 constexpr std::size_t kWalkReportStep = 25;
 constexpr std::uint32_t kAdapterType = 3;
+constexpr std::uint32_t kBusType = 10;
 // How far the walk asks ahead: the first resources of its queue, and at most this many answers
 // waiting to be taken.
 constexpr std::size_t kAheadScan = 24;
@@ -184,7 +185,7 @@ std::unique_ptr<PrimaryConnList> DiscoverController::listingOf(Host& host,
 }
 
 void DiscoverController::askAhead() {
-  if (iAhead == nullptr || iAhead->waiting() >= kAheadWaiting) return;
+  if (iAhead == nullptr) return;
   std::lock_guard<std::recursive_mutex> lock(iResults->iLock);
   std::vector<ListingsAhead::Listing> listings;
   listings.reserve(kAheadScan);
@@ -194,9 +195,27 @@ void DiscoverController::askAhead() {
     // An adapter's host may change when the walk reaches it (its host label): asked then.
     const ResourceId& id = next->resourceId();
     if (next->isMarked() || (id.MajorType == kAdapterType && id.MinorType != 2)) continue;
-    if (Host* host = next->discoverHost()) listings.emplace_back(&host->agentAccess(), &id);
+    Host* host = next->discoverHost();
+    if (host == nullptr) continue;
+    listings.emplace_back(&host->agentAccess(), &id);
+    if (id.MajorType == kAdapterType) askLoopsAhead(*host, id, listings);
   }
-  iAhead->ask(listings);
+  iAhead->ask(listings, kAheadWaiting);
+}
+
+void DiscoverController::askLoopsAhead(Host& host, const ResourceId& adapter,
+                                       std::vector<ListingsAhead::Listing>& listings) {
+  // The adapter's listing, when it is in: classifyConnected will meet its loops known already
+  // and list each through the adapter's host (expandBus), unless an entry before makes a device
+  // (whose failure ends the classification). Those listings are certain: asked now.
+  const PrimaryConnList* list = iAhead->answered(host.agentAccess(), adapter);
+  if (list == nullptr) return;
+  for (const PrimaryConn& entry : *list) {
+    NetworkResource* known = iResults->iDL.find(entry.iResource);
+    if (known == nullptr) return;
+    if (entry.iResource.MajorType == kBusType && dynamic_cast<Bus*>(known) != nullptr)
+      listings.emplace_back(&host.agentAccess(), &known->resourceId());
+  }
 }
 
 bool DiscoverController::earlyKillCheck(DiscoverResults*& results) {

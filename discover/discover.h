@@ -90,6 +90,12 @@ class DiscoverController {
   // Lists the host's adapters into the adapter map (host probe threads too). IAccessError
   // "host missing" or "list resources failed".
   void listHostResources(Host& host);
+  // The first half of that: the agent's list of the host's adapters, not empty; the same errors.
+  std::unique_ptr<ResourceList> listHostAdapters(Host& host);
+  // The second half for one adapter of the list: entered in the map, its host label asked when
+  // it is new there, and attributed to the host when the host's agent says it is local. Failures
+  // leave the adapter as it is.
+  void listedAdapterStep(Host& host, const ResourceId& listed);
   // Whether the adapter map holds the adapter, attributed to a host with the host's identifier.
   bool adapterOnHost(const ResourceId& adapter, const Host& host) const;
   // The adapters of the map attributed to a host about to be deleted are attributed to the
@@ -188,6 +194,10 @@ class DiscoverController {
   std::unique_ptr<PrimaryConnList> listingOf(Host& host, const ResourceId& resource);
   // Asks ahead for the listings of the next resources the walk will take.
   void askAhead();
+  // Adds the loop listings that the walk's classification of the adapter (of minor type 2) will
+  // make to what askAhead asks (under the result set's lock).
+  void askLoopsAhead(Host& host, const ResourceId& adapter,
+                     std::vector<std::pair<LLAccess*, const ResourceId*>>& listings);
   // Tells the hooks that a worker stores the device's values (under the device's lock).
   void storing(const NetworkResource& device) const {
     if (iHooks != nullptr && iHooks->storingValues) iHooks->storingValues(device);

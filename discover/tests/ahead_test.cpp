@@ -107,6 +107,37 @@ TEST_F(SimulatedHosts, ListingsAskedAheadAnswerAsCalledAndLogOnTheTakingThread) 
   }
 }
 
+// The hosts' adapters are listed at once, yet the adapters end up with the hosts, and the log
+// with the entries, that listing them host after host gives: the first host's listing is slow,
+// the last one's fails at once, and its entry still comes last.
+TEST_F(SimulatedHosts, HostListingsAtOnceOwnAndLogAsOneHostAfterAnother) {
+  setRpcTimeoutBase(5);
+  serve(agentsim::Scenario::parse(
+      "host 127.0.0.2\nhost 127.0.0.3\nhost 127.0.0.4\n"
+      "fault 127.0.0.2 delay 300 proc=11\n"
+      "fault 127.0.0.3 status 5 \"no flags here\" proc=15\n"
+      "fault 127.0.0.4 status 5 \"no lists here\" proc=11\n"
+      "adapter a0 host=127.0.0.2 minor=1\nadapter b0 host=127.0.0.3 minor=1\n"
+      "disk d1\ndisk d2\n"
+      "cable a0.1 d1.1\ncable d1.2 b0.1\ncable b0.2 d2.1\ncable d2.2 a0.2\n"));
+  openSet({"127.0.0.2", "127.0.0.3", "127.0.0.4"});
+  AgentLogRecord record;
+  DiscoverController& controller = set->discoverController();
+  controller.listResources();
+  const std::vector<AgentEntry> log = record.take();
+
+  // 127.0.0.2 lists both and owns a0; 127.0.0.3's flag call fails and its label decides for b0.
+  const ResourceId a0(1, 3, 1, "a0"), b0(1, 3, 1, "b0");
+  EXPECT_TRUE(controller.adapterOnHost(a0, *set->host("127.0.0.2")));
+  EXPECT_TRUE(controller.adapterOnHost(b0, *set->host("127.0.0.3")));
+  EXPECT_FALSE(controller.adapterOnHost(b0, *set->host("127.0.0.2")));
+  // One failure each: 127.0.0.3's flag of b0, then 127.0.0.4's listing.
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_NE(log[0].text.find("127.0.0.3"), std::string::npos) << log[0].text;
+  EXPECT_NE(log[1].text.find("127.0.0.4"), std::string::npos) << log[1].text;
+  for (const AgentEntry& entry : log) EXPECT_EQ(entry.thread, std::this_thread::get_id());
+}
+
 // A stand-in facade answers in its own order: it is never asked ahead.
 TEST(ListingsAhead, AStandInFacadeIsLeftToTheDiscoveryThread) {
   class StandIn : public LLAccess {
