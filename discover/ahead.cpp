@@ -8,6 +8,7 @@
 #include "agent/agentowner.h"
 #include "agent/llaccess.h"
 #include "core/connlist.h"
+#include "core/connseq.h"
 
 namespace kovra {
 
@@ -30,6 +31,14 @@ void ListingsAhead::ask(LLAccess& agent, const ResourceId& resource) {
 }
 
 void ListingsAhead::ask(const std::vector<Listing>& listings, std::size_t most) {
+  ask(listings, most, false);
+}
+
+void ListingsAhead::askWithGraphs(const std::vector<Listing>& listings) {
+  ask(listings, SIZE_MAX, true);
+}
+
+void ListingsAhead::ask(const std::vector<Listing>& listings, std::size_t most, bool graphs) {
   bool wake = false;
   {
     std::lock_guard<std::mutex> guard(iLock);
@@ -37,7 +46,7 @@ void ListingsAhead::ask(const std::vector<Listing>& listings, std::size_t most) 
     const bool room = iSlots.size() < most;
     std::size_t fresh = 0;
     for (std::size_t place = 0; place < listings.size(); ++place)
-      if (queue(*listings[place].first, *listings[place].second, place, room)) ++fresh;
+      if (queue(*listings[place].first, *listings[place].second, place, room, graphs)) ++fresh;
     if (fresh == 0) return;
     // One wake at most: every system call here is time the walk waits, so a woken thread passes
     // the wake on to the next idle one while the queue still holds listings.
@@ -53,8 +62,8 @@ void ListingsAhead::ask(const std::vector<Listing>& listings, std::size_t most) 
   if (wake) iWork.notify_one();
 }
 
-bool ListingsAhead::queue(LLAccess& agent, const ResourceId& resource, std::size_t place,
-                          bool room) {
+bool ListingsAhead::queue(LLAccess& agent, const ResourceId& resource, std::size_t place, bool room,
+                          bool graph) {
   if (typeid(agent) != typeid(LLAccess)) return false;
   Key key = keyOf(agent, resource);
   Slots::iterator slot;
@@ -68,6 +77,7 @@ bool ListingsAhead::queue(LLAccess& agent, const ResourceId& resource, std::size
   if (!fresh && !slot->second.queued) return false;  // begun or answered
   slot->second.ask = iAsks;
   slot->second.place = place;
+  slot->second.wantsGraph = slot->second.wantsGraph || graph;
   if (!fresh) return false;
   slot->second.queued = true;
   iQueue.push_back(slot);
@@ -83,6 +93,13 @@ std::vector<ListingsAhead::Slots::iterator>::iterator ListingsAhead::firstWanted
 
 bool ListingsAhead::take(LLAccess& agent, const ResourceId& resource,
                          std::unique_ptr<PrimaryConnList>& list) {
+  std::unique_ptr<ConnSequenceList> graph;
+  return take(agent, resource, list, graph);
+}
+
+bool ListingsAhead::take(LLAccess& agent, const ResourceId& resource,
+                         std::unique_ptr<PrimaryConnList>& list,
+                         std::unique_ptr<ConnSequenceList>& graph) {
   const Key key = keyOf(agent, resource);
   Slot slot;
   {
@@ -91,11 +108,13 @@ bool ListingsAhead::take(LLAccess& agent, const ResourceId& resource,
     if (found == iSlots.end()) return false;
     if (found->second.queued) {
       // Not begun: handing it to a thread and back would only add two wake-ups to the wait.
+      const bool wantsGraph = found->second.wantsGraph;
       unqueue(found);
       iSlots.erase(found);
       lock.unlock();
       DiscoveryCallScope scope;
       list = agent.listPrimaryConnectedAny(resource);
+      if (wantsGraph && list) graph = std::make_unique<ConnSequenceList>(*list);
       return true;
     }
     if (!found->second.answered) {
@@ -109,6 +128,7 @@ bool ListingsAhead::take(LLAccess& agent, const ResourceId& resource,
   AgentEventHold::replay(slot.events);
   if (slot.failure) std::rethrow_exception(slot.failure);
   list = std::move(slot.list);
+  graph = std::move(slot.graph);
   return true;
 }
 
@@ -146,6 +166,7 @@ void ListingsAhead::run() {
     if (iEnding) return;
     const Slots::iterator slot = *firstWanted();
     unqueue(slot);
+    const bool wantsGraph = slot->second.wantsGraph;
     const bool passOn = !iQueue.empty() && iIdle > iWoken;
     if (passOn) ++iWoken;
     lock.unlock();
@@ -161,6 +182,13 @@ void ListingsAhead::run() {
         answer.list = std::get<0>(key)->listPrimaryConnectedAny(resource);
       } catch (...) {
         answer.failure = std::current_exception();
+      }
+      // A graph that cannot be built here is built by the taker, as it would have been.
+      if (wantsGraph && answer.list) {
+        try {
+          answer.graph = std::make_unique<ConnSequenceList>(*answer.list);
+        } catch (const std::exception&) {
+        }
       }
       answer.events = hold.take();
     }

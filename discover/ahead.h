@@ -30,6 +30,7 @@ namespace kovra {
 
 class LLAccess;
 class PrimaryConnList;
+class ConnSequenceList;
 
 class ListingsAhead {
  public:
@@ -48,10 +49,17 @@ class ListingsAhead {
   // the threads answering take the same lock after every call.
   using Listing = std::pair<LLAccess*, const ResourceId*>;
   void ask(const std::vector<Listing>& listings, std::size_t most = SIZE_MAX);
+  // Asks for listings whose loop graphs the taker will build: each answer's graph is built on
+  // the answering thread too.
+  void askWithGraphs(const std::vector<Listing>& listings);
   // False when the listing was not asked ahead. Else it is taken out (waiting while it is in
   // flight, or called here when no thread has begun it yet): its held log entries are written,
   // then its failure raised or its list given.
   bool take(LLAccess& agent, const ResourceId& resource, std::unique_ptr<PrimaryConnList>& list);
+  // The same, with the list's graph when the listing was asked with it (else, or when it could
+  // not be built ahead, graph stays null); the graph reads the list, so it must go first.
+  bool take(LLAccess& agent, const ResourceId& resource, std::unique_ptr<PrimaryConnList>& list,
+            std::unique_ptr<ConnSequenceList>& graph);
   // Listings asked and not taken yet.
   std::size_t waiting() const;
   // The list of a listing that came back and is not taken yet; null when it is not in or failed.
@@ -63,10 +71,12 @@ class ListingsAhead {
   struct Slot {
     bool answered = false;
     bool queued = false;  // asked, no thread has begun it
+    bool wantsGraph = false;
     // Where the latest ask that named it placed it: that ask's number and the place in it.
     std::uint64_t ask = 0;
     std::size_t place = 0;
     std::unique_ptr<PrimaryConnList> list;
+    std::unique_ptr<ConnSequenceList> graph;  // of list
     std::exception_ptr failure;
     std::vector<std::pair<std::uint32_t, std::string>> events;
   };
@@ -76,7 +86,8 @@ class ListingsAhead {
   void unqueue(Slots::iterator slot);
   // Queues the listing unless it is asked already (a queued one only takes its new place);
   // true when queued. With room false nothing new is queued (under iLock).
-  bool queue(LLAccess& agent, const ResourceId& resource, std::size_t place, bool room);
+  bool queue(LLAccess& agent, const ResourceId& resource, std::size_t place, bool room, bool graph);
+  void ask(const std::vector<Listing>& listings, std::size_t most, bool graphs);
   // The queued listing the discovery thread will want first: the latest ask names it, and at
   // the earliest place (under iLock, the queue not empty).
   std::vector<Slots::iterator>::iterator firstWanted();
@@ -89,8 +100,8 @@ class ListingsAhead {
   std::vector<Slots::iterator> iQueue;  // not begun
   std::uint64_t iAsks = 0;
   std::vector<std::thread> iThreads;
-  std::size_t iIdle = 0;   // threads waiting for a listing to ask
-  std::size_t iWoken = 0;  // of them, woken and not yet running
+  std::size_t iIdle = 0;          // threads waiting for a listing to ask
+  std::size_t iWoken = 0;         // of them, woken and not yet running
   const Key* iAwaited = nullptr;  // the listing the discovery thread waits for in take
   bool iEnding = false;
 };

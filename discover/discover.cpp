@@ -30,6 +30,26 @@ constexpr std::uint32_t kBusType = 10;
 constexpr std::size_t kAheadScan = 24;
 constexpr std::size_t kAheadWaiting = 64;
 
+// Whether createAndAddDevice makes and enters a live set's object of this kind whatever it is
+// (only memory can fail it): unknown devices, logical and physical disks, host buses, loops.
+bool alwaysMade(const ResourceId& id) {
+  switch (id.MajorType) {
+    case 0:
+    case 1:
+    case 2:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 9:
+    case 10:
+    case 11:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // The tolerated failure of a walk: the agent knows no such device (8) for a resource of minor
 // type 2, the link of another host's adapter.
 bool isHostAdapterLink(const NetworkResource& resource, const IException& failure) {
@@ -206,13 +226,17 @@ void DiscoverController::askAhead() {
 void DiscoverController::askLoopsAhead(Host& host, const ResourceId& adapter,
                                        std::vector<ListingsAhead::Listing>& listings) {
   // The adapter's listing, when it is in: classifyConnected will meet its loops known already
-  // and list each through the adapter's host (expandBus), unless an entry before makes a device
-  // (whose failure ends the classification). Those listings are certain: asked now.
+  // and list each through the adapter's host (expandBus). Only a device it fails to make for an
+  // entry before would end the classification first: the listings up to an entry of a kind that
+  // may fail are certain, and asked now. (The result set only grows during the walk.)
   const PrimaryConnList* list = iAhead->answered(host.agentAccess(), adapter);
   if (list == nullptr) return;
   for (const PrimaryConn& entry : *list) {
     NetworkResource* known = iResults->iDL.find(entry.iResource);
-    if (known == nullptr) return;
+    if (known == nullptr) {
+      if (!alwaysMade(entry.iResource)) return;
+      continue;
+    }
     if (entry.iResource.MajorType == kBusType && dynamic_cast<Bus*>(known) != nullptr)
       listings.emplace_back(&host.agentAccess(), &known->resourceId());
   }

@@ -33,13 +33,16 @@ std::vector<DiscoverController::ConnectionSequence> DiscoverController::busSeque
   std::vector<ConnectionSequence> result;
   for (Host* host : hosts) {
     std::unique_ptr<PrimaryConnList> list;
+    std::unique_ptr<ConnSequenceList> graph;  // built ahead with the listing, when it was
     try {
-      list = listingOf(*host, bus.resourceId());
+      if (iAhead == nullptr || !iAhead->take(host->agentAccess(), bus.resourceId(), list, graph))
+        list = host->agentAccess().listPrimaryConnectedAny(bus.resourceId());
     } catch (const IAccessError&) {
       continue;
     }
     connLists.push_back(std::move(list));
-    sequenceLists.push_back(std::make_unique<ConnSequenceList>(*connLists.back()));
+    if (!graph) graph = std::make_unique<ConnSequenceList>(*connLists.back());
+    sequenceLists.push_back(std::move(graph));
     for (const PrimaryConn& entry : *connLists.back()) {
       if (entry.iResource.MajorType != kAdapter) continue;
       auto found = sequenceLists.back()->sequencesFrom(entry.iResource);
@@ -160,7 +163,7 @@ void DiscoverController::resolveUnknowns() {
     std::vector<ListingsAhead::Listing> listings;
     for (Bus* loop : loops)
       for (Host* host : hosts) listings.emplace_back(&host->agentAccess(), &loop->resourceId());
-    iAhead->ask(listings);
+    iAhead->askWithGraphs(listings);
   }
   for (Bus* loop : loops) {
     // Declared in this order so that the sequence lists go before the lists they read.

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <thread>
 
 #include "agent/agentowner.h"
 #include "agent/llaccess.h"
 #include "core/connlist.h"
+#include "core/connseq.h"
 #include "discover/tests/simfixture.h"
 #include "platform/exception.h"
 
@@ -136,6 +138,51 @@ TEST_F(SimulatedHosts, HostListingsAtOnceOwnAndLogAsOneHostAfterAnother) {
   EXPECT_NE(log[0].text.find("127.0.0.3"), std::string::npos) << log[0].text;
   EXPECT_NE(log[1].text.find("127.0.0.4"), std::string::npos) << log[1].text;
   for (const AgentEntry& entry : log) EXPECT_EQ(entry.thread, std::this_thread::get_id());
+}
+
+// A listing asked with its graph comes with the graph the taker would have built from it; one
+// asked without comes with none.
+TEST_F(SimulatedHosts, AListingAskedWithItsGraphComesWithTheGraphOfItsList) {
+  serve(agentsim::Scenario::parse(
+      "host 127.0.0.2\nadapter a0 host=127.0.0.2\ndisk d1\ndisk d2\n"
+      "cable a0.1 d1.1\ncable d1.2 d2.1\ncable d2.2 a0.2\n"));
+  openSet({"127.0.0.2"});
+  LLAccess& agent = set->host("127.0.0.2")->agentAccess();
+  const ResourceId a0 = agent.listResources(ResourceId(1, 3, 0))->elements().at(0);
+  std::optional<ResourceId> loop;
+  const std::unique_ptr<PrimaryConnList> adapterList = agent.listPrimaryConnectedAny(a0);
+  for (const PrimaryConn& entry : *adapterList)
+    if (entry.iResource.MajorType == 10) loop = entry.iResource;
+  ASSERT_TRUE(loop.has_value());
+  const ResourceId hostId = *agent.hostResource();
+  ListingsAhead ahead;
+  ahead.askWithGraphs({{&agent, &*loop}});
+  ahead.ask(agent, hostId);
+  std::unique_ptr<PrimaryConnList> list, plainList;
+  std::unique_ptr<ConnSequenceList> graph, plainGraph;
+  ASSERT_TRUE(ahead.take(agent, *loop, list, graph));
+  ASSERT_TRUE(ahead.take(agent, hostId, plainList, plainGraph));
+  EXPECT_EQ(plainGraph, nullptr);
+  ASSERT_NE(list, nullptr);
+  ASSERT_NE(graph, nullptr);
+  const ConnSequenceList built(*list);
+  ASSERT_NE(built.root(), nullptr);
+  ASSERT_NE(graph->root(), nullptr);
+  EXPECT_EQ(graph->root()->iKey, built.root()->iKey);
+  EXPECT_EQ(graph->numberOfNodes(), built.numberOfNodes());
+  auto pathsOf = [&a0](const ConnSequenceList& g) {
+    std::vector<std::vector<std::string>> out;
+    const auto sequences = g.sequencesFrom(a0);
+    if (!sequences) return out;
+    for (const ConnSequence& sequence : *sequences) {
+      out.emplace_back();
+      for (const ConnNode* node : sequence) out.back().push_back(node->iKey);
+    }
+    return out;
+  };
+  const auto paths = pathsOf(built);
+  EXPECT_FALSE(paths.empty());
+  EXPECT_EQ(pathsOf(*graph), paths);
 }
 
 // A stand-in facade answers in its own order: it is never asked ahead.
