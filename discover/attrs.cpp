@@ -658,7 +658,7 @@ void DiscoverController::collectHostResources(ResourceRefColl& list, Host& host)
     if (l->discoverHost() == &host) list.push_back(&l->resourceId());
   for (SmartDrawer* s : r.iSmartDrawers)
     if (s->discoverHost() == &host) list.push_back(&s->resourceId());
-  list.push_back(&host.resourceId());
+  list.push_back(&r.keyOf(host));
 }
 
 }  // namespace kovra

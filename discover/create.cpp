@@ -295,7 +295,7 @@ bool DiscoverController::adapterOnHost(const ResourceId& id, const Host& host) c
   IntController* adapter = iListedAdapters.find(id);
   if (adapter == nullptr) return false;
   Host* owner = listedOwner(*adapter);
-  return owner != nullptr && owner->resourceId() == host.resourceId();
+  return owner != nullptr && hostKey(*owner) == hostKey(host);
 }
 
 bool DiscoverController::hostSeesResource(Host& host, const NetworkResource& resource) {
@@ -416,6 +416,10 @@ bool DiscoverController::runHolds(const Host* host) const {
   return std::find(named.begin(), named.end(), host) != named.end();
 }
 
+const ResourceId& DiscoverController::hostKey(const Host& host) const {
+  return iResults != nullptr ? iResults->keyOf(host) : host.resourceId();
+}
+
 StringColl DiscoverController::runDomains() const {
   StringColl domains = iNetworkImages.domains();
   if (iResults == nullptr) return domains;
@@ -468,7 +472,7 @@ void DiscoverController::getHostLabel(NetworkResource& resource) {
     bool made = false;  // and owned here until the result set holds it
     try {
       std::lock_guard<std::recursive_mutex> lock(iResults->iLock);
-      Host* existing = iResults->iHost.find(host->resourceId());
+      Host* existing = iResults->iHost.find(hostKey(*host));
       if (existing != nullptr && existing != host) {
         // A label met twice: the host the run holds already is the one to use.
         const bool sameName = lower(nameOf(*existing)) == lower(nameOf(*host));

@@ -135,12 +135,13 @@ void DiscoverController::discover(const HostRefColl& hosts) {
     std::unique_ptr<PrimaryConnList> list;
     if (!resource->isMarked()) {
       Host* host = resource->discoverHost();
+      const ResourceId& key = iResults->keyOf(*resource);
       try {
-        list = listingOf(*host, resource->resourceId());
+        list = listingOf(*host, key);
       } catch (const IException& e) {
         if (!isHostAdapterLink(*resource, e)) {
           logEvent(discoveryErrorEvent, resourceText(12065) + nameOf(*host));
-          ITrace::write(resourceText(12065) + resource->resourceId().asString());
+          ITrace::write(resourceText(12065) + key.asString());
         }
         resource->setMark();
       }
@@ -198,7 +199,7 @@ void DiscoverController::discover(const HostRefColl& hosts) {
 }
 
 std::unique_ptr<PrimaryConnList> DiscoverController::listingOf(Host& host,
-                                                             const ResourceId& resource) {
+                                                               const ResourceId& resource) {
   std::unique_ptr<PrimaryConnList> list;
   if (iAhead != nullptr && iAhead->take(host.agentAccess(), resource, list)) return list;
   return host.agentAccess().listPrimaryConnectedAny(resource);
@@ -213,7 +214,7 @@ void DiscoverController::askAhead() {
   for (NetworkResource* next : iResults->iUDL) {
     if (++looked > kAheadScan) break;
     // An adapter's host may change when the walk reaches it (its host label): asked then.
-    const ResourceId& id = next->resourceId();
+    const ResourceId& id = iResults->keyOf(*next);
     if (next->isMarked() || (id.MajorType == kAdapterType && id.MinorType != 2)) continue;
     Host* host = next->discoverHost();
     if (host == nullptr) continue;

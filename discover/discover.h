@@ -116,6 +116,9 @@ class DiscoverController {
   HostRefColl runHosts() const;
   // Whether the set or the run's result set holds the host.
   bool runHolds(const Host* host) const;
+  // The identifier by which the run knows the host (DiscoverResults::keyOf; outside a run, its
+  // own).
+  const ResourceId& hostKey(const Host& host) const;
   // The set's domains and, after them, the domains of the hosts the run's host labels led to.
   StringColl runDomains() const;
   // The domain of a host a host label led to: kept in the run's result set for the merge (the

@@ -32,11 +32,12 @@ DiscoverResults::DiscoverResults(const HostRefColl& hosts, NetworkImages&) {
 void DiscoverResults::enterHost(Host& host) {
   host.clearMark();
   const std::string name = nameOf(host);
-  if (host.resourceId().MajorType != kHostMajor) {
+  ResourceId key = host.resourceId();
+  if (key.MajorType != kHostMajor) {
     try {
       auto list = host.agentAccess().listResources(ResourceId(1, kHostMajor, 0));
       if (list->isEmpty()) throw IAccessError("The agent lists no host resource");
-      host.setResourceId(*list->begin());
+      key = *list->begin();
       if (list->numberOfElements() > 1) {
         logEvent(discoveryErrorEvent, resourceText(12062) + name);
         logEvent(discoveryErrorEvent, resourceText(12099));
@@ -48,18 +49,25 @@ void DiscoverResults::enterHost(Host& host) {
       return;
     }
   } else if (host.isMissing() && host.domainName().empty() && name.find('.') == std::string::npos) {
-    host.setResourceId(ResourceId(name));
+    key = ResourceId(name);
   }
   try {
-    addOrFail(iDL.add(&host), "iDL.add(host)");
-    addOrFail(iUDL.add(&host), "iUDL.add(host)");
-    addOrFail(iHost.add(&host), "iHost.add(host)");
+    addOrFail(iDL.add(&host, key), "iDL.add(host)");
+    addOrFail(iUDL.add(&host, key), "iUDL.add(host)");
+    addOrFail(iHost.add(&host, key), "iHost.add(host)");
   } catch (const IException&) {
-    host.setResourceId(ResourceId(name));
+    key = ResourceId(name);
     logEvent(discoveryErrorEvent, resourceText(12064) + name);
     logEvent(discoveryErrorEvent, resourceText(12099));
     ITrace::write(resourceText(12064) + name);
   }
+  if (!(key == host.resourceId())) iHostIds.emplace_back(&host, key);
+}
+
+const ResourceId& DiscoverResults::keyOf(const NetworkResource& resource) const {
+  for (const auto& [host, id] : iHostIds)
+    if (host == &resource) return id;
+  return resource.resourceId();
 }
 
 DiscoverResults::~DiscoverResults() {
@@ -87,7 +95,10 @@ DiscoverResults::~DiscoverResults() {
 }
 
 void DiscoverResults::clearAllChanges() {
-  for (NetworkResource* r : iDL) r->clearChanges();
+  // Hosts never go by their marks (the set's stay, the run's own go with the result set), and
+  // the set's are the window's: left as they are.
+  for (NetworkResource* r : iDL)
+    if (r->whatClassAmI() != CT_Host) r->clearChanges();
   for (Connection* c : iConnections) c->clearChanges();
 }
 

@@ -33,8 +33,9 @@ class DiscoverResults {
   DiscoverResults() = default;
   // The result set of a run over these hosts (the management set's hosts; not owned): each host
   // with a host resource identifier, asked from its agent when it has none yet, is entered in
-  // iDL, iUDL and iHost. A host whose agent cannot give one is logged and left out; a host whose
-  // key is taken already gets an identifier made from its name and is left out.
+  // iDL, iUDL and iHost under it. A host whose agent cannot give one is logged and left out; a
+  // host whose key is taken already is to get an identifier made from its name and is left out.
+  // Identifiers a host does not hold yet wait in iHostIds.
   DiscoverResults(const HostRefColl& hosts, NetworkImages& netImage);
   DiscoverResults(const DiscoverResults&) = delete;
   DiscoverResults& operator=(const DiscoverResults&) = delete;
@@ -44,8 +45,8 @@ class DiscoverResults {
   // Raises nothing.
   ~DiscoverResults();
 
-  // clearChanges on every object of iDL, then on every connection: nothing counts as taken
-  // over any more (a killed run does this before it deletes the result set).
+  // clearChanges on every object of iDL but the hosts, then on every connection: nothing counts
+  // as taken over any more (a killed run does this before it deletes the result set).
   void clearAllChanges();
 
   // The model object of the resource whose primary-connection list reported the cables of an
@@ -54,6 +55,11 @@ class DiscoverResults {
   void setReportingDevice(const UnknownDevice* device, NetworkResource* reporter);
   // Forgets everything recorded about a device that is about to be destroyed.
   void forget(const NetworkResource* device);
+
+  // The key under which the run holds the resource: for a host of the set, the identifier the
+  // run gave it (its agent's host resource, which the host takes at the merge), else the
+  // resource's own identifier. The reference lives as long as the result set and the resource.
+  const ResourceId& keyOf(const NetworkResource& resource) const;
 
   // A host that a host label named joins the set at the merge; made: the run made it (owned here
   // until then). Under iLock.
@@ -84,6 +90,10 @@ class DiscoverResults {
   std::vector<std::pair<Host*, std::vector<std::unique_ptr<Attribute>>>> iHostValues;
   // The domains of the hosts host labels led to, in the order met, for the set's domains.
   StringColl iDomains;
+  // The hosts of the set this run keys by an identifier other than their own, with that
+  // identifier, in the order entered; filled while the result set is made, read-only after.
+  // The hosts take them at the merge: the window reads the set's hosts while the run goes.
+  std::vector<std::pair<Host*, ResourceId>> iHostIds;
 
   // Serialises every change of the collections above while a run builds the set.
   std::recursive_mutex iLock;

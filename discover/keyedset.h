@@ -59,9 +59,12 @@ class KeyedSet {
   };
 
   // False, and nothing changes, for a null element or one whose key is held already.
-  bool add(T* element) {
+  bool add(T* element) { return element != nullptr && add(element, element->resourceId()); }
+  // Under a key other than its own identifier (a host the run keys by its agent's host resource
+  // before the host takes that identifier).
+  bool add(T* element, const ResourceId& key) {
     if (element == nullptr) return false;
-    return iElements.emplace(orderedKey(element->resourceId()), element).second;
+    return iElements.emplace(orderedKey(key), element).second;
   }
   T* find(const ResourceId& key) const {
     auto it = iElements.find(orderedKey(key));

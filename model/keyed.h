@@ -89,6 +89,14 @@ class KeyedColl {
     iElements.clear();
     iIndex.clear();
   }
+  // Keys every element again under its identifier now, in the order held (after identifiers
+  // changed); an element whose key an earlier one holds leaves.
+  void refreshKeys() {
+    std::vector<T*> held;
+    held.swap(iElements);
+    iIndex.clear();
+    for (T* element : held) add(element);
+  }
   std::size_t size() const { return iElements.size(); }
   bool empty() const { return iElements.empty(); }
   T* at(std::size_t position) const { return iElements.at(position - 1); }  // from 1

@@ -111,7 +111,8 @@ MergeJournal::MergeJournal(NetworkImages& set) : iSet(set) {
   // Links are recorded by tag, once every device has one.
   for (Network* net : set.allNetworks())
     for (Device* device : devicesOf(*net)) recordLinks(*device);
-  for (Host* host : set.hosts()) iHosts.push_back({host, host->attributes(), host->rule()});
+  for (Host* host : set.hosts())
+    iHosts.push_back({host, host->attributes(), host->rule(), host->resourceId()});
   iHostNames = set.hostNames();
   iDomains = set.domains();
   for (Host* host : set.hosts()) {
@@ -197,6 +198,9 @@ bool MergeJournal::hostOfSet(const Host* host) const {
 }
 
 void MergeJournal::restore(Network& into, DiscoverResults* results) {
+  // The base setter: the set's host list is formed again by restoreHosts, the adapters' lists
+  // of hosts by restoreLinks, both under the identifiers put back here.
+  for (const HostRecord& record : iHosts) record.host->NetworkResource::setResourceId(record.id);
   removeNewConnections(into, results);
   removeNewDevices(into, results);
   restoreConnections(into);

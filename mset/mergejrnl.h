@@ -2,13 +2,14 @@
 // MergeJournal: what a merge of discovery results may change on the objects the set held when the
 // merge began (marks and states, present or missing, attribute values and per-host records, the
 // discovery host, logical-disk members and serving adapters, each host's adapters, the set's
-// hosts with their values and types, its domains, the loops, the slots of the enclosures), taken
-// before the merge starts, so that a merge that fails puts them back and removes what it brought
-// in. Objects are found again by a reference id the journal gives each of them (their Ref_Id, which
-// only a save or a load reads, and which both set afresh), never by a remembered address: the merge
-// deletes objects, a new one may take a freed address, and the comparison changes resource ids. The
-// set's loops are the one exception: the merge retires them into the journal instead of deleting
-// them, and they die with the journal unless a failed merge puts them back.
+// hosts with their identifiers, values and types, its domains, the loops, the slots of the
+// enclosures), taken before the merge starts, so that a merge that fails puts them back and removes
+// what it brought in. Objects are found again by a reference id the journal gives each of them
+// (their Ref_Id, which only a save or a load reads, and which both set afresh), never by a
+// remembered address: the merge deletes objects, a new one may take a freed address, and the
+// comparison changes resource ids. The set's loops are the one exception: the merge retires them
+// into the journal instead of deleting them, and they die with the journal unless a failed merge
+// puts them back.
 
 #include <cstdint>
 #include <map>
@@ -42,14 +43,15 @@ class MergeJournal {
   // Takes every loop out of the network (it no longer holds them) and keeps them.
   void retireBuses(Network& network);
 
-  // Puts the recorded objects back as they were. Everything must lie in `into` (the default
+  // Puts the recorded objects back as they were, the hosts' identifiers first (the objects are
+  // keyed by them). Everything must lie in `into` (the default
   // network, the set's only network at this point): cables and devices the set did not hold are
   // removed and deleted, the loops become the recorded ones again, and every recorded device
   // and cable takes back its standing (present or missing), marks, states and values. The
   // result set, while it has not been dropped, is made to forget what is deleted here.
   void restore(Network& into, DiscoverResults* results);
-  // The set's hosts as they were, with their values and types, and its domains: a host the merge
-  // adopted leaves the set and goes back to the result set (deleted when that was dropped
+  // The set's hosts as they were, with their identifiers, values and types, and its domains: a host
+  // the merge adopted leaves the set and goes back to the result set (deleted when that was dropped
   // already). After restore, which deletes the objects that may name such a host.
   void restoreHosts(DiscoverResults* results);
   // The set's name and identifier counters as they were (after the networks are formed again,
@@ -124,6 +126,7 @@ class MergeJournal {
     Host* host = nullptr;
     AttributeColl attributes;
     const HostRule* rule = nullptr;
+    ResourceId id;
   };
   std::vector<HostRecord> iHosts;  // in the set's order
   StringColl iHostNames;

@@ -394,7 +394,8 @@ class NetworkImages : public INotifier {
   // A host met by discovery joins the set (nothing when it is a member already); its name joins
   // the host names when absent. Window thread: the merge adopts what a run met.
   void adoptHost(Host* host);
-  // The start of a merge: the domains the run met join the set's, the hosts the run's host
+  // The start of a merge: the set's hosts take the identifiers the run gave them (their
+  // agents' host resources), the domains the run met join the set's, the hosts the run's host
   // labels named join the set (one whose key is held already is kept aside, as a merged file's
   // is), then each host of the set takes the values the run gathered for it and the type they
   // give.

@@ -50,6 +50,15 @@ std::vector<std::pair<T*, T*>> repoint(const NetworkImages& set, const std::vect
 }  // namespace
 
 void NetworkImages::takeDiscoveredHosts(DiscoverResults& r) {
+  if (!r.iHostIds.empty()) {
+    for (const auto& [host, id] : r.iHostIds) {
+      if (!iHosts.contains(host)) continue;
+      host->setResourceId(id);
+      for (IntController* adapter : host->controllers()) adapter->hosts().refreshKeys();
+    }
+    // The run's adapters listed those hosts under the identifiers they had.
+    for (IntController* adapter : r.iAdapters) adapter->hosts().refreshKeys();
+  }
   for (const std::string& domain : r.iDomains) addDomain(domain);
   r.iDomains.clear();
   for (Host* host : r.iNamedHosts) adoptHost(host);

@@ -551,6 +551,7 @@ struct FailurePoint {
   std::size_t hostsTyped = 0;     // the scenario's first hosts the set lists; 0: all
   void (*before)(agentsim::Scenario&) = nullptr;  // applied before the set's first discovery
   bool domains = false;                           // each host in a domain of its own
+  const char* typedLater = nullptr;               // a host typed in after the set's first discovery
 };
 
 void PrintTo(const FailurePoint& point, std::ostream* out) { *out << point.name; }
@@ -644,6 +645,9 @@ TEST_P(FailingMergeAt, LeavesTheSetsSavedBytesAsTheyWere) {
   openSet(hosts);
   ASSERT_NE(discover(), nullptr);
   set->processDiscoverResults();
+  if (GetParam().typedLater != nullptr) {
+    ASSERT_NE(set->addHost(GetParam().typedLater), nullptr);
+  }
   server->update(GetParam().change);
   DiscoverResults* results = discover();
   ASSERT_NE(results, nullptr);
@@ -703,7 +707,10 @@ INSTANTIATE_TEST_SUITE_P(
                      Connection::connStateChangedId, false, nullptr, 0, 1, takeTheRemoteAdapterOut},
         FailurePoint{"TheLoopMeetsAHostOfAnotherDomain", kRemoteAdapter, bringTheRemoteAdapterIn,
                      Connection::connStateChangedId, false, nullptr, 0, 1, takeTheRemoteAdapterOut,
-                     true}),
+                     true},
+        FailurePoint{"AnAdapterMovesToAHostTypedIn", kTwoLoops, moveTheFirstAdapter,
+                     NetworkResource::stateChangedId, false, "ssa0", 0, 1, nullptr, false,
+                     "127.0.0.3"}),
     [](const testing::TestParamInfo<FailurePoint>& info) { return std::string(info.param.name); });
 
 // The lines of a saved set whose list of references holds an empty item.
@@ -849,12 +856,13 @@ TEST_P(HostsWhileDiscovering, ListTheDiscoveredAdaptersOnlyOnceMerged) {
 INSTANTIATE_TEST_SUITE_P(Discoveries, HostsWhileDiscovering, testing::ValuesIn(kPendingCases),
                          pendingCaseName);
 
-// What the window shows of the set's hosts: the list with each host's type, discovery host and
-// values, the host names and the domains.
+// What the window shows of the set's hosts: the list with each host's identifier, type, discovery
+// host and values, the host names and the domains.
 std::vector<std::string> hostsAsSeen(NetworkImages& set) {
   std::vector<std::string> seen;
   for (Host* host : set.hosts()) {
-    seen.push_back("host " + host->nameOr("?") + " " + (host->rule() ? host->rule()->name : "-") +
+    seen.push_back("host " + host->nameOr("?") + " " + host->resourceId().asString() + " " +
+                   (host->rule() ? host->rule()->name : "-") +
                    (host->discoverHost() == host ? "" : " found through another"));
     for (const Attribute& value : host->attributes())
       seen.push_back("  " + value.name() + " " + value.valueString());
@@ -871,6 +879,7 @@ struct HostRun {
   void (*change)(agentsim::Scenario&);            // null: the run watched is the set's first
   void (*before)(agentsim::Scenario&) = nullptr;  // applied before the set's first discovery
   bool domains = false;                           // each host in a domain of its own
+  bool typedIn = false;  // the hosts as typed in, not yet keyed by their agents' host resources
 };
 
 void PrintTo(const HostRun& run, std::ostream* out) { *out << run.name; }
@@ -889,8 +898,9 @@ TEST_P(SetsHostsWhileDiscovering, StayAsTheyWereUntilTheMerge) {
     typed.push_back(scenario.hosts[i].address);
   const HostDomains domains(GetParam().domains);
   openSet(typed);
-  // Keyed by their agents' host resources, as the hosts of a set read from a file are.
-  for (Host* host : set->hostList()) host->resolveResourceId();
+  // Else keyed by their agents' host resources, as the hosts of a set read from a file are.
+  if (!GetParam().typedIn)
+    for (Host* host : set->hostList()) host->resolveResourceId();
   if (GetParam().change != nullptr) {
     ASSERT_NE(discover(), nullptr);
     set->processDiscoverResults();
@@ -919,6 +929,7 @@ TEST_P(SetsHostsWhileDiscovering, StayAsTheyWereUntilTheMerge) {
     Host* host = set->hosts().elements()[i];
     EXPECT_EQ(host->nameOr("?"), now.hosts[i].name);
     EXPECT_NE(host->rule(), nullptr) << now.hosts[i].name;
+    EXPECT_EQ(host->resourceId().MajorType, 8u) << now.hosts[i].name;  // its agent's host resource
     EXPECT_EQ(host->getAttribute(agentsim::attributeCode("RDE_AgentVersion").value()),
               now.hosts[i].version);
   }
@@ -932,7 +943,9 @@ INSTANTIATE_TEST_SUITE_P(
                 takeTheRemoteAdapterOut},
         HostRun{"AHostsAgentReportsNewValues", "shared-loop.scn", 2, updateTheFirstAgent},
         HostRun{"AHostLabelLeadsToAnotherDomain", kRemoteAdapter, 1, nullptr, nullptr, true},
-        HostRun{"AHostLabelNamesAHostOfTheSet", kRemoteAdapter, 2, nullptr}),
+        HostRun{"AHostLabelNamesAHostOfTheSet", kRemoteAdapter, 2, nullptr},
+        HostRun{"TheFirstRunOfHostsTypedIn", "shared-loop.scn", 2, nullptr, nullptr, false, true},
+        HostRun{"AHostLabelNamesAHostTypedIn", kRemoteAdapter, 2, nullptr, nullptr, false, true}),
     [](const testing::TestParamInfo<HostRun>& info) { return std::string(info.param.name); });
 
 }  // namespace
