@@ -1,7 +1,9 @@
 // The discovery run: start-up, version checks, the resource walk, the kill checks, the hand-over.
 #include "discover/discover.h"
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 
 #include "agent/llaccess.h"
 #include "core/attrvocab.h"
@@ -33,21 +35,8 @@ constexpr std::size_t kAheadWaiting = 64;
 // Whether createAndAddDevice makes and enters a live set's object of this kind whatever it is
 // (only memory can fail it): unknown devices, logical and physical disks, host buses, loops.
 bool alwaysMade(const ResourceId& id) {
-  switch (id.MajorType) {
-    case 0:
-    case 1:
-    case 2:
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-    case 9:
-    case 10:
-    case 11:
-      return true;
-    default:
-      return false;
-  }
+  constexpr std::uint32_t kinds[] = {0, 1, 2, 4, 5, 6, 7, 9, 10, 11};
+  return std::find(std::begin(kinds), std::end(kinds), id.MajorType) != std::end(kinds);
 }
 
 // The tolerated failure of a walk: the agent knows no such device (8) for a resource of minor
