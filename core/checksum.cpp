@@ -32,16 +32,23 @@ std::int32_t StanzaCounter::count() { return iCount.load(); }
 
 namespace {
 
-// The exclusive or of a line's 4-character pieces, the last filled up with blanks. Eight
-// characters are taken at once: the two halves of the wide sum are the two pieces they hold.
-std::uint32_t piecesOf(const char* line, std::size_t size) {
+// The exclusive or of a line's whole runs of eight characters (two pieces each); `at` is set past
+// them.
+std::uint64_t wholeEights(const char* line, std::size_t size, std::size_t& at) {
   std::uint64_t wide = 0;
-  std::size_t at = 0;
-  for (; at + 8 <= size; at += 8) {
+  for (at = 0; at + 8 <= size; at += 8) {
     std::uint64_t pieces;
     std::memcpy(&pieces, line + at, 8);
     wide ^= pieces;
   }
+  return wide;
+}
+
+// The exclusive or of a line's 4-character pieces, the last filled up with blanks. Eight
+// characters are taken at once: the two halves of the wide sum are the two pieces they hold.
+std::uint32_t piecesOf(const char* line, std::size_t size) {
+  std::size_t at;
+  const std::uint64_t wide = wholeEights(line, size, at);
   std::uint32_t sum = static_cast<std::uint32_t>(wide) ^ static_cast<std::uint32_t>(wide >> 32);
   if (at + 4 <= size) {
     std::uint32_t piece;
@@ -80,9 +87,62 @@ void FileChecksum::addLine(std::string_view line) {
   std::memcpy(iAccumulator.data(), &sum, 4);
 }
 
+namespace {
+
+#if defined(__SSE2__)
+// The sum of the lines of a whole buffer (a processor with SSE2 is little-endian): the line feeds
+// are found 64 bytes at a time, and the last piece of a line is read as a whole word, masked and
+// filled with blanks, wherever eight bytes can be read without passing the buffer's end.
+std::uint32_t sumOfLines(std::string_view bytes, std::uint32_t sum) {
+  static_assert(std::endian::native == std::endian::little);
+  // The blanks that fill the last piece of a line of 1, 2 or 3 characters past a whole piece.
+  static constexpr std::uint32_t kFill[4] = {0, 0x20202000u, 0x20200000u, 0x20000000u};
+  const char* const end = bytes.data() + bytes.size();
+  const auto addLine = [&](const char* line, const char* feed) {
+    if (feed > line && feed[-1] == '\r') --feed;
+    const std::size_t size = static_cast<std::size_t>(feed - line);
+    if (size == 0) return;
+    if ((*line == ' ' || *line == 'c') && !isSummed(std::string_view(line, size))) return;
+    std::size_t at;
+    std::uint64_t wide = wholeEights(line, size, at);
+    if (const std::size_t left = size - at; left > 0) {
+      std::uint64_t tail = 0;
+      if (end - (line + at) >= 8) {
+        std::memcpy(&tail, line + at, 8);
+        tail &= ~std::uint64_t(0) >> (64 - 8 * left);
+      } else {
+        std::memcpy(&tail, line + at, left);
+      }
+      wide ^= tail;
+    }
+    sum ^= static_cast<std::uint32_t>(wide) ^ static_cast<std::uint32_t>(wide >> 32) ^
+           kFill[size % 4];
+  };
+  const char* line = bytes.data();
+  for (const char* chunk = bytes.data(); end - chunk >= 64; chunk += 64) {
+    for (std::uint64_t feeds = kovra::lineFeedMask64(chunk); feeds != 0; feeds &= feeds - 1) {
+      const char* feed = chunk + std::countr_zero(feeds);
+      addLine(line, feed);
+      line = feed + 1;
+    }
+  }
+  while (line < end) {
+    const char* feed = kovra::nextLineFeed(line, end);
+    addLine(line, feed);
+    line = feed == end ? end : feed + 1;
+  }
+  return sum;
+}
+#endif
+
+}  // namespace
+
 void FileChecksum::addLines(std::string_view bytes) {
   std::uint32_t sum;
   std::memcpy(&sum, iAccumulator.data(), 4);
+#if defined(__SSE2__)
+  sum = sumOfLines(bytes, sum);
+#else
   const char* end = bytes.data() + bytes.size();
   for (const char* at = bytes.data(); at < end;) {
     const char* feed = kovra::nextLineFeed(at, end);
@@ -91,6 +151,7 @@ void FileChecksum::addLines(std::string_view bytes) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (isSummed(line)) sum ^= piecesOf(line.data(), line.size());
   }
+#endif
   std::memcpy(iAccumulator.data(), &sum, 4);
 }
 

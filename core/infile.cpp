@@ -5,8 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/checksum.h"
 #include "core/fields.h"
@@ -156,11 +161,37 @@ struct Found {
   std::size_t feed = std::string_view::npos;
 };
 
+// Where the key first occurs in the text at or after `from`, or npos. The labels looked for this way
+// (the stanza count, the checksum) lie at a file's ends: sixteen places at once are ruled out by
+// their first and last characters before any is compared in full.
+std::size_t findText(std::string_view text, std::string_view key, std::size_t from) {
+#if defined(__SSE2__)
+  if (key.size() >= 2) {
+    const __m128i first = _mm_set1_epi8(key.front());
+    const __m128i last = _mm_set1_epi8(key.back());
+    const std::size_t lastAt = key.size() - 1;
+    for (; from + lastAt + 16 <= text.size(); from += 16) {
+      const char* at = text.data() + from;
+      const __m128i starts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+      const __m128i ends = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + lastAt));
+      for (unsigned both = static_cast<unsigned>(_mm_movemask_epi8(
+               _mm_and_si128(_mm_cmpeq_epi8(starts, first), _mm_cmpeq_epi8(ends, last))));
+           both != 0; both &= both - 1) {
+        const std::size_t candidate = from + static_cast<std::size_t>(std::countr_zero(both));
+        if (std::memcmp(text.data() + candidate + 1, key.data() + 1, key.size() - 2) == 0)
+          return candidate;
+      }
+    }
+  }
+#endif
+  if (from >= text.size()) return std::string_view::npos;
+  return text.find(key, from);
+}
+
 Found findLabelledLine(std::string_view region, std::string_view key) {
   for (std::size_t from = 0; !key.empty() && from < region.size();) {
-    const void* hit = ::memmem(region.data() + from, region.size() - from, key.data(), key.size());
-    if (hit == nullptr) break;
-    const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(hit) - region.data());
+    const std::size_t at = findText(region, key, from);
+    if (at == std::string_view::npos) break;
     from = at + 1;
     const std::size_t feedBefore = region.rfind('\n', at);
     const std::size_t start = feedBefore == std::string_view::npos ? 0 : feedBefore + 1;

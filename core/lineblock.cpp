@@ -19,18 +19,21 @@ LineBlock& LineBlock::operator=(LineBlock&& other) noexcept {
     iBase = std::exchange(other.iBase, nullptr);
     iOwned = std::move(other.iOwned);
     other.iOwned.clear();
-    std::copy_n(other.iInline.begin(), std::min(other.iCount, kInline), iInline.begin());
-    iMore = std::move(other.iMore);
-    other.iMore.clear();
+    iMoreSpans = std::move(other.iMoreSpans);
+    other.iMoreSpans.clear();
+    iMoreLabels = std::move(other.iMoreLabels);
+    other.iMoreLabels.clear();
+    if (!spilled()) {
+      std::copy_n(other.iSpans.begin(), other.iCount, iSpans.begin());
+      iTags = other.iTags;
+    }
     iCount = std::exchange(other.iCount, 0);
-    iFirst = std::exchange(other.iFirst, {});
-    iTabled = std::exchange(other.iTabled, true);
   }
   return *this;
 }
 
 std::string_view LineBlock::operator[](std::size_t index) const {
-  const Line& line = entry(index);
+  const Span& line = span(index);
   return std::string_view(text() + line.offset, line.length);
 }
 
@@ -44,23 +47,45 @@ std::size_t LineBlock::lineEnd(std::string_view text, std::uint32_t& label) {
 
 std::size_t LineBlock::find(Key key, std::size_t from) const {
   // A line holds a label only when it begins with the same word as the key (the key ends there,
-  // or goes on with a character that is not part of a word): the hashes rule out the rest.
+  // or goes on with a character that is not part of a word): the hashes rule out the rest. Blocks
+  // are short, so comparing a byte of the hashes of all lines, sixteen at a time, costs less than
+  // keeping a table of them for every block read.
   const std::uint32_t label = key.label();
-  if (label != 0 && iTabled && from == 0) {
-    // The table gives the first line of the key's hash; none there means no line holds it.
-    for (std::size_t slot = slotOf(label);; slot = (slot + 1) % kSlots) {
-      if (iFirst[slot] == 0) return npos;
-      if (entry(iFirst[slot] - 1u).label == label) {
-        from = iFirst[slot] - 1u;
-        break;
-      }
-    }
+  const auto holds = [&](std::size_t index) {
+    return lineHasLabel((*this)[index], key.text());
+  };
+  if (label == 0) {
+    for (std::size_t index = from; index < iCount; ++index)
+      if (holds(index)) return index;
+    return npos;
   }
-  for (std::size_t index = from; index < iCount; ++index) {
-    const Line& line = entry(index);
-    if (label != 0 && line.label != label) continue;
-    if (lineHasLabel(std::string_view(text() + line.offset, line.length), key.text()))
-      return index;
+  if (spilled()) {
+    for (std::size_t index = from; index < iCount; ++index)
+      if (iMoreLabels[index] == label && holds(index)) return index;
+    return npos;
+  }
+  if (from >= iCount) return npos;
+  const std::uint8_t tag = tagOf(label);
+  std::uint64_t same = 0;
+#if defined(__SSE2__)
+  // All kInline tags at once (those never filled are 0): the same work for every block, so that
+  // no branch waits on where the line is.
+  const __m128i wanted = _mm_set1_epi8(static_cast<char>(tag));
+  for (std::size_t index = 0; index < kInline; index += 16) {
+    const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&iTags[index]));
+    same |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(
+                _mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, wanted))))
+            << index;
+  }
+#else
+  for (std::size_t index = 0; index < iCount; ++index)
+    same |= static_cast<std::uint64_t>(iTags[index] == tag) << index;
+#endif
+  // Only the block's own lines (a block moved into keeps the tags it held before).
+  same &= ~(~std::uint64_t(0) << iCount) & ~std::uint64_t(0) << from;
+  for (; same != 0; same &= same - 1) {
+    const std::size_t at = static_cast<std::size_t>(std::countr_zero(same));
+    if (holds(at)) return at;
   }
   return npos;
 }
@@ -79,22 +104,23 @@ void LineBlock::add(std::string_view line, bool lasting, std::uint32_t label) {
   addLine(offset, static_cast<std::uint32_t>(line.size()), label);
 }
 
+void LineBlock::spill() {
+  iMoreSpans.reserve(2 * kInline);
+  iMoreLabels.reserve(2 * kInline);
+  iMoreSpans.assign(iSpans.begin(), iSpans.end());
+  for (std::size_t index = 0; index < kInline; ++index)
+    iMoreLabels.push_back(labelHash((*this)[index]));
+}
+
 inline void LineBlock::addLine(std::uint32_t offset, std::uint32_t length, std::uint32_t label) {
-  if (iCount >= kTabled) iTabled = false;
-  if (iTabled && label != 0) {
-    for (std::size_t slot = slotOf(label);; slot = (slot + 1) % kSlots) {
-      if (iFirst[slot] == 0) {
-        iFirst[slot] = static_cast<std::uint8_t>(iCount + 1);
-        break;
-      }
-      if (entry(iFirst[slot] - 1u).label == label) break;  // not its first line
-    }
+  if (iCount < kInline) {
+    iSpans[iCount] = Span{offset, length};
+    iTags[iCount] = tagOf(label);
+  } else {
+    if (iCount == kInline) spill();
+    iMoreSpans.push_back(Span{offset, length});
+    iMoreLabels.push_back(label);
   }
-  const Line added{offset, length, label};
-  if (iCount < kInline)
-    iInline[iCount] = added;
-  else
-    iMore.push_back(added);
   ++iCount;
 }
 
@@ -122,23 +148,64 @@ inline Marks marksOf16(const char* at) {
       static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))))};
 }
 
-// The line at `at` cut with 32 bytes looked at at once: where its leading word ends and where its
-// line feed is. False (nothing found) when fewer than 32 bytes are left, when the line begins with
-// a blank or when its word is longer than 31: the byte-by-byte cut takes those.
-inline bool cutWide(const char* at, const char* end, std::size_t& wordEnd, const char*& feed) {
-  if (end - at < 32 || *at == ' ' || *at == '\t') return false;
-  const Marks low = marksOf16(at);
-  const Marks high = marksOf16(at + 16);
-  const std::uint32_t word = low.word | high.word << 16;
-  if (word == 0xFFFFFFFFu) return false;
-  wordEnd = static_cast<std::size_t>(std::countr_one(word));
-  // A line feed is no word character, so the first one lies at or after the word's end.
-  const std::uint32_t feeds = low.feed | high.feed << 16;
-  feed = feeds != 0 ? at + std::countr_zero(feeds) : kovra::nextLineFeed(at + 32, end);
-  return true;
+// The marks of 64 bytes, one bit per byte in memory order: a block's lines are cut from these,
+// each byte looked at once (a line is some fifteen bytes on average).
+struct Marks64 {
+  std::uint64_t word = 0;
+  std::uint64_t feed = 0;
+};
+
+inline Marks64 marksOf64(const char* at) {
+  Marks64 marks;
+  for (int part = 3; part >= 0; --part) {
+    const Marks sixteen = marksOf16(at + 16 * part);
+    marks.word = marks.word << 16 | sixteen.word;
+    marks.feed = marks.feed << 16 | sixteen.feed;
+  }
+  return marks;
 }
+
+// Cuts lines from the marks of the 64 bytes at `chunk` (refetched at the line when it starts past
+// them, or when its word runs to their end): where the leading word of the line at `at` ends and
+// where its line feed is. False (nothing found) when fewer than 64 bytes are left, when the line
+// begins with a blank or when its word is 64 bytes or longer: the byte-by-byte cut takes those.
+class WideCutter {
+ public:
+  bool cut(const char* at, const char* end, std::size_t& wordEnd, const char*& feed) {
+    if (end - at < 64 || *at == ' ' || *at == '\t') return false;
+    std::size_t from = 0;
+    if (iChunk == nullptr || (from = static_cast<std::size_t>(at - iChunk)) >= 64) fetch(at, from);
+    std::uint64_t word = iMarks.word >> from;
+    wordEnd = static_cast<std::size_t>(std::countr_one(word));
+    if (wordEnd >= 64 - from) {
+      // The word may go on past the marks: look again from the line's start.
+      if (from == 0) return false;
+      fetch(at, from);
+      word = iMarks.word;
+      wordEnd = static_cast<std::size_t>(std::countr_one(word));
+      if (wordEnd >= 64) return false;
+    }
+    // A line feed is no word character, so the first one lies at or after the word's end.
+    const std::uint64_t feeds = iMarks.feed >> from;
+    feed = feeds != 0 ? at + std::countr_zero(feeds) : kovra::nextLineFeed(iChunk + 64, end);
+    return true;
+  }
+
+ private:
+  void fetch(const char* at, std::size_t& from) {
+    iChunk = at;
+    iMarks = marksOf64(at);
+    from = 0;
+  }
+
+  const char* iChunk = nullptr;
+  Marks64 iMarks;
+};
 #else
-inline bool cutWide(const char*, const char*, std::size_t&, const char*&) { return false; }
+class WideCutter {
+ public:
+  bool cut(const char*, const char*, std::size_t&, const char*&) { return false; }
+};
 #endif
 
 }  // namespace
@@ -148,11 +215,12 @@ LineBlock::Cut LineBlock::addLasting(std::string_view text) {
   const char* const begin = text.data();
   const char* const end = begin + text.size();
   if (iBase == nullptr) iBase = begin;
+  WideCutter wide;
   for (const char* at = begin; at < end;) {
     std::uint32_t label;
     const char* feed;
     std::size_t wordEnd;
-    if (cutWide(at, end, wordEnd, feed)) {
+    if (wide.cut(at, end, wordEnd, feed)) {
       label = wordHash(at, wordEnd);
     } else {
       const auto [start, stop] =

@@ -131,32 +131,37 @@ class LineBlock {
            static_cast<unsigned char>(word[length - 1]);
   }
 
-  struct Line {
+  struct Span {
     std::uint32_t offset;
     std::uint32_t length;
-    std::uint32_t label;  // labelHash of the line: a line whose hash differs from a key's lacks it
   };
-  static constexpr std::size_t kInline = 40;
-  // The first line of each label, by hash (open addressing); a block of more lines than kTabled
-  // is searched line by line instead.
-  static constexpr std::size_t kSlots = 128;
-  static constexpr std::size_t kTabled = 96;
+  // Blocks of up to kInline lines (nearly all) keep them inside the block, with a byte of each
+  // line's labelHash for find to compare sixteen at once; a longer block moves them all into the
+  // vectors, with the whole hashes.
+  static constexpr std::size_t kInline = 48;
+  static_assert(kInline % 16 == 0 && kInline <= 64);
+  static constexpr std::uint8_t tagOf(std::uint32_t label) {
+    return static_cast<std::uint8_t>((label * 2654435761u) >> 24);
+  }
 
   void addLine(std::uint32_t offset, std::uint32_t length, std::uint32_t label);
+  void spill();
+  bool spilled() const { return !iMoreSpans.empty(); }
 
-  const Line& entry(std::size_t index) const {
-    return index < kInline ? iInline[index] : iMore[index - kInline];
+  const Span& span(std::size_t index) const {
+    return spilled() ? iMoreSpans[index] : iSpans[index];
   }
-  static std::size_t slotOf(std::uint32_t label) { return (label * 2654435761u) >> 25; }
 
   const char* text() const { return iBase != nullptr ? iBase : iOwned.data(); }
 
   const char* iBase = nullptr;  // where the viewed lines' offsets count from
   std::string iOwned;           // the copied lines, one after another
   // The first iCount are set; the rest stay unfilled (a block is made for every object read).
-  std::array<Line, kInline> iInline;
-  std::vector<Line> iMore;
+  std::array<Span, kInline> iSpans;
+  // tagOf each line's labelHash: a line whose tag differs from a key's lacks it. Set to 0 at
+  // first, as find compares them all.
+  std::array<std::uint8_t, kInline> iTags{};
+  std::vector<Span> iMoreSpans;
+  std::vector<std::uint32_t> iMoreLabels;  // labelHash of each line, once spilled
   std::size_t iCount = 0;
-  std::array<std::uint8_t, kSlots> iFirst{};  // 1 + the index of a label's first line; 0 free
-  bool iTabled = true;
 };

@@ -50,4 +50,18 @@ inline const char* nextLineFeed(const char* from, const char* end) {
   return from;
 }
 
+#if defined(__SSE2__)
+// The line feeds among the 64 bytes at `at`, one bit per byte in memory order (bit 0 the first).
+inline std::uint64_t lineFeedMask64(const char* at) {
+  const __m128i feed = _mm_set1_epi8('\n');
+  std::uint64_t mask = 0;
+  for (int part = 3; part >= 0; --part) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * part));
+    mask = mask << 16 |
+           static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feed)));
+  }
+  return mask;
+}
+#endif
+
 }  // namespace kovra

@@ -4,9 +4,11 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -431,6 +433,51 @@ TEST(InFile, TheChecksumOfAFileIsTheSumOfItsLinesCutIntoPiecesOfFour) {
       // A window smaller than the file reads it the other way; the sum is the same.
       InFile windowed(name, 64);
       EXPECT_EQ(kovra::toHex(windowed.computeChecksum()), kovra::toHex(plainSum(counted)));
+    }
+  }
+}
+
+// The sum of a buffer's lines is found with its line feeds looked for 64 bytes at a time and the
+// last piece of a line read as a whole word where eight bytes can be read: lines of 0 to 150
+// characters (longer than the 64 bytes, so that some hold no line feed at all), starting at every
+// place among them, of every kind the sum treats apart, and buffers ending at each of the last 20
+// bytes of their last line, with and without its line feed, give the plain sum.
+TEST(FileChecksum, TheSumOfABuffersLinesIsTheirPlainSumWhereverTheyStartAndEnd) {
+  std::vector<std::string> lines;
+  for (std::size_t length = 0; length <= 150; length += 1 + length / 40) {
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i) text += "Ab9_ z{~"[(i * 5 + length) % 8];
+    lines.push_back(text);
+    lines.push_back(text + "\r");
+    lines.push_back("c" + text);
+    lines.push_back(" " + text);
+    lines.push_back(std::string(length % 7, ' '));
+    lines.push_back("checksum: " + text);
+    lines.push_back(std::string(length % 5, 'Q') + "\r\r");
+  }
+  for (std::size_t shift = 0; shift < 8; ++shift) {
+    for (std::size_t last = 0; last < 20; ++last) {
+      for (const bool feedAtEnd : {true, false}) {
+        std::string bytes;
+        std::vector<std::string> counted;
+        for (std::size_t i = shift; i < lines.size(); i += 1 + shift % 3) {
+          bytes += lines[i] + "\n";
+          counted.push_back(lines[i]);
+        }
+        const std::string lastLine = std::string(last, 'Z') + (last % 3 == 1 ? "\r" : "");
+        bytes += lastLine + (feedAtEnd ? "\n" : "");
+        counted.push_back(lastLine);
+        FileChecksum sum;
+        sum.addLines(bytes);
+        EXPECT_EQ(sum.digits(), kovra::toHex(plainSum(counted)))
+            << "shift " << shift << " last " << last << (feedAtEnd ? " with" : " without");
+        // The same bytes at the end of a buffer of exactly their size (nothing to read past).
+        const std::unique_ptr<char[]> exact(new char[bytes.size()]);
+        std::copy(bytes.begin(), bytes.end(), exact.get());
+        FileChecksum again;
+        again.addLines(std::string_view(exact.get(), bytes.size()));
+        EXPECT_EQ(again.digits(), sum.digits());
+      }
     }
   }
 }

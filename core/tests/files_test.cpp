@@ -294,6 +294,71 @@ TEST(InFile, LabelsOfLinesCutManyBytesAtATimeAreFoundWhereALineByLineSearchFinds
   }
 }
 
+// The whole file is cut from the marks of 64 bytes at a time: label words of 0 to 70 characters
+// starting at every place among those 64 bytes (so that some run to their end or past it), lines
+// ending just before, at and after it, blocks of 1 to 60 lines (a block keeps up to 48 inside
+// itself), and keys at every line; each finds the line a line-by-line search finds.
+TEST(InFile, LabelsOfLinesAtEveryPlaceOfTheBytesCutTogetherAreFoundWhereALineByLineSearchDoes) {
+  TempFolder dir;
+  std::string bytes;
+  std::vector<std::vector<std::string>> keys;
+  for (std::size_t lines = 1; lines <= 60; ++lines) {
+    bytes += "{\n";
+    keys.emplace_back();
+    for (std::size_t n = 0; n < lines; ++n) {
+      const std::size_t length = (n * 13 + lines * 7) % 71;
+      std::string word;
+      for (std::size_t i = 0; i < length; ++i) word += "iA9_zQ"[(i + n) % 6];
+      // Every third line repeats an earlier one's word: the first line holding it is found.
+      if (n % 3 == 2) word = keys.back()[keys.back().size() - 4];
+      const std::string ender = n % 4 == 0 ? ":" : n % 4 == 1 ? " " : n % 4 == 2 ? "\r" : "";
+      bytes += word + ender + std::string((n * 5 + lines) % 67, 'v') + "\n";
+      keys.back().push_back(word);
+      keys.back().push_back(word + ":");
+    }
+    bytes += "}\n";
+  }
+  bytes += std::string(10, 'x') + "\n";
+  writeBytes(dir.file("k"), bytes);
+  for (std::size_t window : {InFile::kDefaultWindow, std::size_t(16)}) {
+    InFile in(dir.file("k"), window);
+    for (std::size_t b = 0; b < keys.size(); ++b) {
+      const LineBlock block = in.readBlock();
+      ASSERT_EQ(block.size(), b + 3);
+      for (const std::string& key : keys[b]) {
+        for (std::size_t from : {std::size_t(0), std::size_t(1), b / 2, b + 2, b + 3}) {
+          std::size_t expected = LineBlock::npos;
+          for (std::size_t i = from; i < block.size() && expected == LineBlock::npos; ++i)
+            if (lineHasLabel(block[i], key)) expected = i;
+          EXPECT_EQ(block.find(key, from), expected)
+              << "block of " << b + 1 << " key " << key << " from " << from << " window " << window;
+        }
+      }
+    }
+  }
+}
+
+// A block moved into another takes the place of all the other held: none of its lines is found.
+TEST(InFile, ABlockMovedIntoALongerOneHoldsOnlyItsOwnLines) {
+  TempFolder dir;
+  std::string bytes = "{\n";
+  for (int i = 0; i < 30; ++i) bytes += "iField" + std::to_string(i) + ": " + std::to_string(i) + "\n";
+  bytes += "}\n{\niName: short\n}\n";
+  writeBytes(dir.file("m"), bytes);
+  for (std::size_t window : {InFile::kDefaultWindow, std::size_t(16)}) {
+    InFile in(dir.file("m"), window);
+    LineBlock block = in.readBlock();
+    ASSERT_EQ(readInt(block, "iField20:"), 20);
+    block = in.readBlock();
+    EXPECT_EQ(block.size(), 3u);
+    EXPECT_EQ(readString(block, "iName:"), "short");
+    for (int i = 0; i < 30; ++i) {
+      const std::string key = "iField" + std::to_string(i) + ":";
+      EXPECT_EQ(block.find(key), LineBlock::npos) << key << " window " << window;
+    }
+  }
+}
+
 // Blocks read as views hold the lines readObject gives, with the same line numbers and the same
 // error for a block the file ends in, whatever the window; a block keeps its lines while later
 // ones are read (a file read a window at a time moves its bytes as it goes).
