@@ -137,6 +137,10 @@ std::uint32_t sumOfLines(std::string_view bytes, std::uint32_t sum) {
 
 }  // namespace
 
+void FileChecksum::addFileLine(std::string_view line) {
+  if (isSummed(line)) addLine(line);
+}
+
 void FileChecksum::addLines(std::string_view bytes) {
   std::uint32_t sum;
   std::memcpy(&sum, iAccumulator.data(), 4);

@@ -34,6 +34,9 @@ inline constexpr std::string_view kChecksumBlock = "\n{\n                  \n}\n
 class FileChecksum {
  public:
   void addLine(std::string_view line);
+  // A line as the file holds it, without its line end: summed unless the reader leaves it out
+  // (blank, or a checksum line).
+  void addFileLine(std::string_view line);
   // Every line of a file's bytes as a reader sees it: each ends at a line feed or at the end, a
   // carriage return before the line feed is dropped; blank lines and checksum lines are left out.
   void addLines(std::string_view bytes);

@@ -1,6 +1,7 @@
 #include "core/devstate.h"
 
 #include "core/fields.h"
+#include "core/outfile.h"
 #include "platform/restext.h"
 #include "platform/trace.h"
 
@@ -127,15 +128,27 @@ std::int32_t DeviceState::setFlag(std::uint8_t mark) {
   return 1;
 }
 
-void DeviceState::saveYourself(std::string& block) const {
-  block += "DeviceState: Dummy data\n";
-  block += "iRealState: " + std::to_string(iRealState) + "\n";
-  block += "iRealStateInitialized: " + std::to_string(iRealStateInitialized) + "\n";
-  block += "iNew: " + std::to_string(iNew) + "\n";
-  block += "iModifiedAttribute: " + std::to_string(iModifiedAttribute) + "\n";
-  block += "iSuspect: " + std::to_string(iSuspect) + "\n";
-  block += "iMissing: " + std::to_string(iMissing) + "\n";
+namespace {
+
+template <class Lines>
+void saveDevice(const DeviceState& state, Lines& out) {
+  out.endLine("DeviceState: Dummy data");
+  out.line("iRealState: ", state.iRealState);
+  out.line("iRealStateInitialized: ", state.iRealStateInitialized);
+  out.line("iNew: ", state.iNew);
+  out.line("iModifiedAttribute: ", state.iModifiedAttribute);
+  out.line("iSuspect: ", state.iSuspect);
+  out.line("iMissing: ", state.iMissing);
 }
+
+}  // namespace
+
+void DeviceState::saveYourself(std::string& block) const {
+  TextLines lines(block);
+  saveDevice(*this, lines);
+}
+
+void DeviceState::saveYourself(OutFile& file) const { saveDevice(*this, file); }
 
 namespace {
 
@@ -186,6 +199,10 @@ std::int32_t NetState::clearChanges() {
 
 void NetState::saveYourself(std::string& block) const {
   block += "iNetState: " + summaryCodeName(iNetState) + "\n";
+}
+
+void NetState::saveYourself(OutFile& file) const {
+  file.line("iNetState: ", summaryCodeName(iNetState));
 }
 
 void NetState::restore(List<std::string>& lines) { iNetState = netStateOf(lines, iNetState); }

@@ -59,6 +59,7 @@ class DeviceState {
   // Forgets the marks except missing; 1 when any was set.
   virtual std::int32_t clearChanges();
   virtual void saveYourself(std::string& block) const;
+  virtual void saveYourself(OutFile& file) const;
   virtual void restore(List<std::string>& lines);
   virtual void restore(const LineBlock& block);
 
@@ -80,6 +81,7 @@ class NetState : public DeviceState {
   std::string detailText() const override;
   std::int32_t clearChanges() override;  // clears missing too
   void saveYourself(std::string& block) const override;
+  void saveYourself(OutFile& file) const override;
   void restore(List<std::string>& lines) override;
   void restore(const LineBlock& block) override;
 

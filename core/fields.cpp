@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/outfile.h"
 #include "platform/strings.h"
 
 namespace {
@@ -231,16 +232,26 @@ void splitList(const std::string& text, List<std::string>& items) {
   }
 }
 
-void writeIdList(std::string& block, const std::string& prefix, const std::string& item) {
-  auto lastFeed = block.rfind('\n');
-  std::size_t lineLength =
-      lastFeed == std::string::npos ? block.size() : block.size() - lastFeed - 1;
-  if (lineLength + item.size() + 1 > 100) {
-    block += '\n';
-    block += prefix;
+namespace {
+
+template <class Lines>
+void putIdListItem(Lines& out, std::string_view prefix, std::string_view item) {
+  if (out.lineLength() + item.size() + 1 > 100) {
+    out.endLine();
+    out.put(prefix);
   }
-  block += item;
-  block += ',';
+  out.put(item).put(",");
+}
+
+}  // namespace
+
+void writeIdList(std::string& block, const std::string& prefix, const std::string& item) {
+  TextLines lines(block);
+  putIdListItem(lines, prefix, item);
+}
+
+void writeIdList(OutFile& file, std::string_view prefix, std::string_view item) {
+  putIdListItem(file, prefix, item);
 }
 
 IPoint readPoint(std::string_view text) {

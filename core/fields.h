@@ -12,6 +12,8 @@
 #include "core/lineblock.h"
 #include "core/list.h"
 
+class OutFile;
+
 // A point of the canvas grid, as "(x,y)" in a file.
 struct IPoint {
   std::int32_t x = 0;
@@ -64,6 +66,8 @@ void splitList(const std::string& text, List<std::string>& items);
 // Appends the item and a comma to the block text, first starting a continuation line with the
 // prefix when the current line would pass 100 characters.
 void writeIdList(std::string& block, const std::string& prefix, const std::string& item);
+// The same, put on the line being written to the file.
+void writeIdList(OutFile& file, std::string_view prefix, std::string_view item);
 
 // Parses "(x,y)"; missing pieces read as 0.
 IPoint readPoint(std::string_view text);

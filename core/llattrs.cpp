@@ -8,6 +8,7 @@
 #include "core/attrtypes.h"
 #include "core/buildinfo.h"
 #include "core/fields.h"
+#include "core/outfile.h"
 #include "platform/strings.h"
 #include "platform/trace.h"
 
@@ -187,16 +188,28 @@ void read(AttributeColl& attributes, const LineBlock& block, bool skipBayFlags) 
 
 }  // namespace
 
-void writeLLAttrs(const AttributeColl& attributes, std::string& block) {
+namespace {
+
+template <class Lines>
+void writeLines(const AttributeColl& attributes, Lines& out) {
   std::size_t count = 0;
   for (const Attribute& a : attributes)
     if (writesLine(a)) ++count;
-  block += "LLAttrs: " + std::to_string(count) + "\n";
+  out.line("LLAttrs: ", count);
   for (const Attribute& a : attributes) {
     if (!writesLine(a)) continue;
-    block += a.name() + " : " + std::to_string(a.typeCode()) + " : " + valueText(a) + "\n";
+    out.put(a.name()).put(" : ").put(a.typeCode()).put(" : ").put(valueText(a)).endLine();
   }
 }
+
+}  // namespace
+
+void writeLLAttrs(const AttributeColl& attributes, std::string& block) {
+  TextLines lines(block);
+  writeLines(attributes, lines);
+}
+
+void writeLLAttrs(const AttributeColl& attributes, OutFile& file) { writeLines(attributes, file); }
 
 void readLLAttrs(AttributeColl& attributes, List<std::string>& lines) {
   read(attributes, lines, false);

@@ -21,10 +21,14 @@
 #include "core/lineblock.h"
 #include "core/list.h"
 
+class OutFile;
+
 namespace kovra {
 
 // Appends the count line and the attribute lines, each ending in "\n", to the block text.
 void writeLLAttrs(const AttributeColl& attributes, std::string& block);
+// The same lines, put into the file.
+void writeLLAttrs(const AttributeColl& attributes, OutFile& file);
 
 // Reads the field from the block's lines; the lines' cursor ends on the last line read.
 void readLLAttrs(AttributeColl& attributes, List<std::string>& lines);

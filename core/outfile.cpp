@@ -36,7 +36,9 @@ OutFile::OutFile(const std::string& fileName, Mode mode, Buffering buffering)
     iFd = ::open(fileName.c_str(), flags, 0666);
   } while (iFd < 0 && errno == EINTR);
   if (iFd < 0) kovra::raiseFileProblem(kovra::kCannotOpenFile, fileName, errno);
-  if (iBuffered) iPending.reserve(kBlockSize + kBlockSize / 4);
+  // A block file fills its buffer before it writes; a write-through one holds one text at a time.
+  iCapacity = iBuffered ? kBlockSize + kBlockSize / 4 : 4096;
+  iBuffer.reset(new char[iCapacity]);
 }
 
 OutFile::~OutFile() {
@@ -46,6 +48,15 @@ OutFile::~OutFile() {
     // Nobody is left to tell; a saver has flushed before and seen the failure.
   }
   if (iFd >= 0) ::close(iFd);
+}
+
+void OutFile::makeRoom(std::size_t more) {
+  std::size_t capacity = iCapacity;
+  while (capacity - iSize < more) capacity *= 2;
+  std::unique_ptr<char[]> larger(new char[capacity]);
+  std::memcpy(larger.get(), iBuffer.get(), iSize);
+  iBuffer = std::move(larger);
+  iCapacity = capacity;
 }
 
 void OutFile::writeAll(const char* data, std::size_t size) {
@@ -59,41 +70,50 @@ void OutFile::writeAll(const char* data, std::size_t size) {
   }
 }
 
-void OutFile::endLine(std::string_view text) {
-  // One pass: each line is copied with its line end and summed as a reader will see it.
+OutFile& OutFile::putLines(std::string_view text) {
   for (;;) {
     const std::size_t feed = text.find('\n');
-    const std::string_view line = text.substr(0, feed);
-    const std::size_t start = iPending.size();
-    iPending.append(line);
-    iPending += "\r\n";
-    // A line that begins with neither a blank nor a "c" is neither blank nor a checksum line: it
-    // is summed as it stands (the reader drops only the carriage return added here); any other
-    // goes through the full rules.
-    if (!line.empty() && line.front() != ' ' && line.front() != 'c') {
-      iChecksum.addLine(line);
-    } else {
-      iChecksum.addLines(std::string_view(iPending).substr(start));
-    }
-    if (feed == std::string_view::npos) break;
+    if (feed == std::string_view::npos) return putPlain(text);
+    putPlain(text.substr(0, feed));
+    finishLine();
     text.remove_prefix(feed + 1);
   }
-  // A write-through file writes the whole text in one call, so a block reaches the file whole.
-  if (!iBuffered || iPending.size() >= kBlockSize) flush();
+}
+
+void OutFile::finishLine() {
+  // Summed as a reader will see the line: the reader drops only the carriage return added here.
+  iChecksum.addFileLine(std::string_view(iBuffer.get() + iLineStart, iSize - iLineStart));
+  putPlain("\r\n");
+  iLineStart = iSize;
+}
+
+void OutFile::endLine() {
+  finishLine();
+  // A write-through file writes what one call ended in one write, so a block reaches the file whole.
+  if (!iBuffered || iSize >= kBlockSize) flush();
 }
 
 void OutFile::flush() {
-  if (iPending.empty()) return;
-  std::string pending;
-  pending.swap(iPending);
-  // What failed to be written is dropped: a later flush must not write it after other text.
-  writeAll(pending.data(), pending.size());
+  if (iWritten == iSize) return;
+  const std::size_t lineStart = iLineStart;
+  const std::size_t size = iSize;
+  try {
+    writeAll(iBuffer.get() + iWritten, iSize - iWritten);
+  } catch (const IException&) {
+    // What failed to be written is dropped: a later flush must not write it after other text.
+    iSize = iLineStart = iWritten = 0;
+    throw;
+  }
   // A block file is large and about to be made durable: its blocks start on their way to the disk
   // while the next ones are made, so the final sync waits for little. Only a hint; any failure
   // shows in that sync.
   if (iBuffered) (void)::sync_file_range(iFd, 0, 0, SYNC_FILE_RANGE_WRITE);
-  pending.clear();
-  iPending.swap(pending);
+  // The line being written stays whole at the buffer's start (its bytes so far are in the file):
+  // it is summed once it ends.
+  const std::size_t open = size - lineStart;
+  if (open > 0 && lineStart > 0) std::memmove(iBuffer.get(), iBuffer.get() + lineStart, open);
+  iSize = iWritten = open;
+  iLineStart = 0;
 }
 
 void OutFile::sync() {

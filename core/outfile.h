@@ -1,18 +1,79 @@
 #pragma once
 // Writing side of the management-set file and of the text reports. Each line feed in a text handed
-// to endLine (and the one added after it) is written as carriage return and line feed. A
-// write-through file (the default) writes every text at once; a buffered one gathers them and
-// writes in large blocks, reporting a write failure from the endLine that fills a block or from
-// flush(). The checksum of the lines written is kept as they go (FileChecksum rules: blank lines
-// and checksum lines left out). An object is used by one thread at a time and closes its file when
-// destroyed. Management sets are saved through AtomicSave (core/checksum.h), never in place.
+// to endLine or put (and each line ended by endLine) is written as carriage return and line feed.
+// A line is made of pieces (put) and ended by endLine(); the writers of the file's blocks put their
+// fields straight into the file's buffer this way. A write-through file (the default) writes what
+// each endLine call ended at once; a buffered one gathers it and writes in large blocks,
+// reporting a write failure from the endLine that fills a block or from flush(). The checksum of
+// the lines written is kept as they end (FileChecksum rules: blank lines and checksum lines left
+// out). An object is used by one thread at a time and closes its file when destroyed. Management
+// sets are saved through AtomicSave (core/checksum.h), never in place.
 
+#include <charconv>
+#include <concepts>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "core/checksum.h"
 
-class OutFile {
+// What every line writer offers on top of its own put(text), endLine() and lineLength(): whole
+// numbers in decimal exactly as std::to_string writes them (no stream, no locale), and a whole
+// field line. A character is not a number here: put('x') does not compile.
+template <class Lines>
+class LineWriting {
+ public:
+  template <class T>
+    requires std::integral<T> && (!std::is_same_v<T, char>) && (!std::is_same_v<T, char8_t>) &&
+             (!std::is_same_v<T, char16_t>) && (!std::is_same_v<T, char32_t>) &&
+             (!std::is_same_v<T, wchar_t>)
+  Lines& put(T number) {
+    char digits[24];
+    const auto end =
+        std::is_same_v<T, bool> ? std::to_chars(digits, digits + sizeof digits, int(number)).ptr
+                                : std::to_chars(digits, digits + sizeof digits, number).ptr;
+    return self().putPlain(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+  }
+  // "<label><value>" and the line's end: the usual field line of a block.
+  template <class T>
+  void line(std::string_view label, const T& value) {
+    self().put(label);
+    self().put(value);
+    self().endLine();
+  }
+
+ private:
+  Lines& self() { return static_cast<Lines&>(*this); }
+};
+
+// Lines gathered in a string, each ended by a line feed: a block's text before it reaches a file.
+class TextLines : public LineWriting<TextLines> {
+ public:
+  explicit TextLines(std::string& text) : iText(text) {}
+  using LineWriting<TextLines>::put;
+  TextLines& put(std::string_view text) {
+    iText.append(text);
+    return *this;
+  }
+  void endLine() { iText += '\n'; }
+  void endLine(std::string_view text) {
+    put(text);
+    endLine();
+  }
+  std::size_t lineLength() const {
+    const std::size_t feed = iText.rfind('\n');
+    return feed == std::string::npos ? iText.size() : iText.size() - feed - 1;
+  }
+
+ private:
+  friend class LineWriting<TextLines>;
+  TextLines& putPlain(std::string_view text) { return put(text); }
+  std::string& iText;
+};
+
+class OutFile : public LineWriting<OutFile> {
  public:
   enum class Mode {
     replace,  // created when absent, emptied when present: the new content is the whole file
@@ -29,9 +90,23 @@ class OutFile {
   OutFile(const OutFile&) = delete;
   OutFile& operator=(const OutFile&) = delete;
 
-  // Writes the text and a line end. IAccessError "Failure in writing file." when not all of it
-  // reached the file.
-  void endLine(std::string_view text);
+  // Adds text to the line being written; a line feed in it ends that line there.
+  using LineWriting<OutFile>::put;
+  OutFile& put(std::string_view text) {
+    if (text.empty()) return *this;
+    if (!std::memchr(text.data(), '\n', text.size())) return putPlain(text);
+    return putLines(text);
+  }
+  // Ends the line being written (an empty line when nothing was put). A write-through file writes
+  // it now. IAccessError "Failure in writing file." when not all of it reached the file.
+  void endLine();
+  // Writes the text and a line end: put(text), then endLine().
+  void endLine(std::string_view text) {
+    put(text);
+    endLine();
+  }
+  // The characters put on the line being written so far.
+  std::size_t lineLength() const { return iSize - iLineStart; }
   // Writes whatever a buffered file holds; IAccessError "Failure in writing file." as endLine.
   void flush();
 
@@ -42,16 +117,33 @@ class OutFile {
   // Flushes and makes the file's content durable; IAccessError "Failure in writing file.".
   void sync();
 
-  // The checksum of every line written so far.
+  // The checksum of every line ended so far.
   const FileChecksum& checksum() const { return iChecksum; }
   const std::string& fileName() const { return iFileName; }
 
  private:
+  friend class LineWriting<OutFile>;
+  // Text without a line feed.
+  OutFile& putPlain(std::string_view text) {
+    if (text.size() > iCapacity - iSize) makeRoom(text.size());
+    if (!text.empty()) std::memcpy(iBuffer.get() + iSize, text.data(), text.size());
+    iSize += text.size();
+    return *this;
+  }
+  OutFile& putLines(std::string_view text);
+  void finishLine();
+  void makeRoom(std::size_t more);
   void writeAll(const char* data, std::size_t size);
 
   std::string iFileName;
   int iFd = -1;
   bool iBuffered = false;
-  std::string iPending;  // converted text not yet written
+  // Converted text not yet written: bytes [iWritten, iSize) are still to go; the line being
+  // written starts at iLineStart (it stays in the buffer whole, for its checksum).
+  std::unique_ptr<char[]> iBuffer;
+  std::size_t iCapacity = 0;
+  std::size_t iSize = 0;
+  std::size_t iLineStart = 0;
+  std::size_t iWritten = 0;
   FileChecksum iChecksum;
 };

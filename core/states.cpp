@@ -1,6 +1,7 @@
 #include "core/states.h"
 
 #include "core/fields.h"
+#include "core/outfile.h"
 #include "platform/restext.h"
 
 namespace {
@@ -57,13 +58,21 @@ std::string marksText(const R& r, const std::uint32_t (&ids)[6]) {
   return kovra::resourceText(ids[1]);
 }
 
-template <typename R>
-void saveMarks(const R& r, std::string& block, const char* header) {
-  block += std::string(header) + ": Dummy data\n";
-  block += "iNew: " + std::to_string(r.iNew) + "\n";
-  block += "iSuspect: " + std::to_string(r.iSuspect) + "\n";
-  block += "iMissing: " + std::to_string(r.iMissing) + "\n";
-  block += "iModifiedAttribute: " + std::to_string(r.iModifiedAttribute) + "\n";
+template <typename R, typename Lines>
+void saveMarks(const R& r, Lines& out, std::string_view header) {
+  out.put(header).put(": Dummy data").endLine();
+  out.line("iNew: ", r.iNew);
+  out.line("iSuspect: ", r.iSuspect);
+  out.line("iMissing: ", r.iMissing);
+  out.line("iModifiedAttribute: ", r.iModifiedAttribute);
+}
+
+template <typename Lines>
+void saveConnection(const ConnState& state, Lines& out) {
+  out.endLine("ConnState: Dummy data");
+  out.line("iNew: ", state.iNew);
+  out.line("iSuspect: ", state.iSuspect);
+  out.line("iMissing: ", state.iMissing);
 }
 
 // A block without the state header gives no marks at all.
@@ -88,8 +97,10 @@ std::int32_t GenericState::update(StateChangeEvent event) { return updateMarks(*
 std::int32_t GenericState::clearChanges() { return clearMarks(*this); }
 std::string GenericState::changeText() const { return marksText(*this, kGenericTexts); }
 void GenericState::saveYourself(std::string& block) const {
-  saveMarks(*this, block, "GenericState");
+  TextLines lines(block);
+  saveMarks(*this, lines, "GenericState");
 }
+void GenericState::saveYourself(OutFile& file) const { saveMarks(*this, file, "GenericState"); }
 void GenericState::restore(List<std::string>& lines) {
   iInSync = 0;
   restoreMarks(*this, lines, "GenericState");
@@ -102,7 +113,11 @@ void GenericState::restore(const LineBlock& block) {
 std::int32_t HostState::update(StateChangeEvent event) { return updateMarks(*this, event); }
 std::int32_t HostState::clearChanges() { return clearMarks(*this); }
 std::string HostState::changeText() const { return marksText(*this, kHostTexts); }
-void HostState::saveYourself(std::string& block) const { saveMarks(*this, block, "HostState"); }
+void HostState::saveYourself(std::string& block) const {
+  TextLines lines(block);
+  saveMarks(*this, lines, "HostState");
+}
+void HostState::saveYourself(OutFile& file) const { saveMarks(*this, file, "HostState"); }
 void HostState::restore(List<std::string>& lines) { restoreMarks(*this, lines, "HostState"); }
 void HostState::restore(const LineBlock& block) { restoreMarks(*this, block, "HostState"); }
 
@@ -141,11 +156,10 @@ std::string ConnState::changeText() const {
 }
 
 void ConnState::saveYourself(std::string& block) const {
-  block += "ConnState: Dummy data\n";
-  block += "iNew: " + std::to_string(iNew) + "\n";
-  block += "iSuspect: " + std::to_string(iSuspect) + "\n";
-  block += "iMissing: " + std::to_string(iMissing) + "\n";
+  TextLines lines(block);
+  saveConnection(*this, lines);
 }
+void ConnState::saveYourself(OutFile& file) const { saveConnection(*this, file); }
 
 namespace {
 

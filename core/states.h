@@ -19,6 +19,8 @@ inline constexpr StateChangeEvent kEventNew = 1;
 inline constexpr StateChangeEvent kEventChanged = 2;  // for cables: seen again
 inline constexpr StateChangeEvent kEventFoundAgain = 4;
 
+class OutFile;
+
 class GenericState {
  public:
   GenericState() = default;
@@ -26,6 +28,7 @@ class GenericState {
   std::int32_t clearChanges();
   std::string changeText() const;
   void saveYourself(std::string& block) const;
+  void saveYourself(OutFile& file) const;
   void restore(List<std::string>& lines);
   void restore(const LineBlock& block);
 
@@ -43,6 +46,7 @@ class HostState {
   std::int32_t clearChanges();
   std::string changeText() const;
   void saveYourself(std::string& block) const;
+  void saveYourself(OutFile& file) const;
   void restore(List<std::string>& lines);
   void restore(const LineBlock& block);
 
@@ -59,6 +63,7 @@ class ConnState {
   std::int32_t clearChanges();
   std::string changeText() const;
   void saveYourself(std::string& block) const;
+  void saveYourself(OutFile& file) const;
   void restore(List<std::string>& lines);
   void restore(const LineBlock& block);
 

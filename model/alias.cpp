@@ -4,6 +4,7 @@
 #include "core/infile.h"
 #include "core/llattrs.h"
 #include "core/outfile.h"
+#include "model/blocks.h"
 #include "model/host.h"
 #include "platform/exception.h"
 
@@ -29,11 +30,13 @@ void Alias::load(InFile& file, List<std::string>& refs, std::string* controllerR
 }
 
 void Alias::saveYourself(OutFile& file) const {
-  std::string block = "{\nobject_type: Alias\nRef_Id: " + Ref_Id + "\n";
-  writeLLAttrs(iAttributes, block);
-  block += "iHost: " + (iHost ? iHost->refId() : std::string()) + "\n";
-  block += "iCompared: " + std::to_string(iCompared) + "\n}\n";
-  file.endLine(block);
+  file.endLine("{");
+  file.endLine("object_type: Alias");
+  file.line("Ref_Id: ", Ref_Id);
+  writeLLAttrs(iAttributes, file);
+  file.line("iHost: ", iHost ? std::string_view(iHost->refId()) : std::string_view());
+  file.line("iCompared: ", iCompared);
+  closeBlock(file);
 }
 
 bool Alias::sameHost(const Alias& other) const {

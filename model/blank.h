@@ -49,7 +49,7 @@ class Blank : public Placeholder {
 
  protected:
   const char* stanzaKind() const override { return "Blank"; }
-  void saveState(std::string& block) const override { iState.saveYourself(block); }
+  void saveState(OutFile& file) const override { iState.saveYourself(file); }
   void restoreState(const LineBlock& lines) override { iState.restore(lines); }
 
  private:

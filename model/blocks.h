@@ -6,28 +6,43 @@
 
 #include "core/fields.h"
 #include "core/list.h"
+#include "core/outfile.h"
 
 namespace kovra {
 
-// Appends "<label><item>,<item>,...EndOfList,\n", wrapping long lists onto continuation lines
-// that repeat the label. `text` gives each element's item (a Ref_Id, a number as text).
+// Writes "<label><item>,<item>,...EndOfList," and its line end, wrapping long lists onto
+// continuation lines that repeat the label. `text` gives each element's item (a Ref_Id, a number
+// as text).
 template <class Range, class Text>
-void appendIdList(std::string& block, const std::string& label, const Range& items, Text text) {
-  block += label;
-  for (const auto& item : items) writeIdList(block, label, text(item));
-  writeIdList(block, label, "EndOfList");
-  block += "\n";
+void appendIdList(OutFile& file, std::string_view label, const Range& items, Text text) {
+  file.put(label);
+  for (const auto& item : items) writeIdList(file, label, text(item));
+  writeIdList(file, label, "EndOfList");
+  file.endLine();
 }
 
 // The same for a range of Ref_Id texts.
 template <class Range>
-void appendIdList(std::string& block, const std::string& label, const Range& refs) {
-  appendIdList(block, label, refs,
-               [](const std::string& ref) -> const std::string& { return ref; });
+void appendIdList(OutFile& file, std::string_view label, const Range& refs) {
+  appendIdList(file, label, refs, [](const std::string& ref) -> const std::string& { return ref; });
+}
+
+// A block's closing brace and the empty line after it.
+inline void closeBlock(OutFile& file) {
+  file.endLine("}");
+  file.endLine();
+}
+
+// The Ref_Id of the object, or an empty text when there is none.
+template <class T>
+std::string_view refIdOrNone(const T* object) {
+  return object ? std::string_view(object->refId()) : std::string_view();
 }
 
 // The Ref_Id of a model object, as list items want it.
-inline constexpr auto refIdOf = [](const auto* object) { return object->refId(); };
+inline constexpr auto refIdOf = [](const auto* object) -> decltype(auto) {
+  return object->refId();
+};
 
 // Appends the items of the list field with that label (without "EndOfList") to `items`.
 inline void readIdItems(List<std::string>& block, const std::string& label,

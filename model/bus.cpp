@@ -61,20 +61,19 @@ Bus::Bus(InFile& file, Network* net, List<std::string>& connectionIds) {
 Bus::~Bus() = default;
 
 void Bus::saveYourself(OutFile& file) {
-  std::string block = "{\nobject_type: Bus\nRef_Id: " + Ref_Id + "\n";
-  writeLLAttrs(iAttributes, block);
-  iState.saveYourself(block);
-  std::vector<std::string> refs;
-  refs.reserve(iConnections.size());
-  for (Connection* c : iConnections) refs.push_back(c->Ref_Id);
-  appendIdList(block, "iConnections: ", refs);
-  block += "iType: " + iType + "\n";
-  block += "iRidLength: " + std::to_string(iResourceId.Rid.size()) + "\n";
-  block += "iResourceId: " + iResourceId.asString() + "\n";
-  block += "iCompared: " + std::to_string(iCompared) + "\n";
-  block += "iUniqueId: " + iUniqueId + "\n";
-  block += "iRule: " + (iRule ? iRule->name : std::string()) + "\n}\n";
-  file.endLine(block);
+  file.endLine("{");
+  file.endLine("object_type: Bus");
+  file.line("Ref_Id: ", Ref_Id);
+  writeLLAttrs(iAttributes, file);
+  iState.saveYourself(file);
+  appendIdList(file, "iConnections: ", iConnections, refIdOf);
+  file.line("iType: ", iType);
+  file.line("iRidLength: ", iResourceId.Rid.size());
+  file.line("iResourceId: ", iResourceId.asString());
+  file.line("iCompared: ", iCompared);
+  file.line("iUniqueId: ", iUniqueId);
+  file.line("iRule: ", iRule ? std::string_view(iRule->name) : std::string_view());
+  closeBlock(file);
 }
 
 void Bus::setAttribute(std::unique_ptr<Attribute> attribute) {

@@ -69,19 +69,19 @@ Connection::Connection(InFile& file, Network* network, List<std::string>& refs) 
 }
 
 void Connection::saveYourself(OutFile& file) const {
-  std::string block = "{\nobject_type: Connect\nRef_Id: " + Ref_Id + "\n";
-  iConnState.saveYourself(block);
-  std::vector<std::string> refs;
-  for (const Port* p : iPorts) refs.push_back(p->Ref_Id);
-  appendIdList(block, "iPorts: ", refs);
-  block += "iBus: " + (iBus ? iBus->refId() : std::string()) + "\n";
-  block += "iNet: " + (iNet ? iNet->refId() : std::string()) + "\n";
-  block += "iType: " + iType + "\n";
-  block += "iCompared: " + std::to_string(iCompared) + "\n";
-  block += "iUniqueId: " + iUniqueId + "\n";
-  block += "iBackplane: " + std::to_string(iBackplane) + "\n";
-  block += "iResiliency: " + std::to_string(iResiliency) + "\n}\n";
-  file.endLine(block);
+  file.endLine("{");
+  file.endLine("object_type: Connect");
+  file.line("Ref_Id: ", Ref_Id);
+  iConnState.saveYourself(file);
+  appendIdList(file, "iPorts: ", iPorts, refIdOf);
+  file.line("iBus: ", refIdOrNone(iBus));
+  file.line("iNet: ", refIdOrNone(iNet));
+  file.line("iType: ", iType);
+  file.line("iCompared: ", iCompared);
+  file.line("iUniqueId: ", iUniqueId);
+  file.line("iBackplane: ", iBackplane);
+  file.line("iResiliency: ", iResiliency);
+  closeBlock(file);
 }
 
 void Connection::exportYourself(OutFile& report) const {

@@ -109,8 +109,8 @@ void DiskAliases::numberForSave() {
   for (Alias* alias : iAliases) alias->Ref_Id = std::to_string(StanzaCounter::next());
 }
 
-void DiskAliases::appendRefIdList(std::string& block, const std::string& label) const {
-  appendIdList(block, label, iAliases, refIdOf);
+void DiskAliases::appendRefIdList(OutFile& file, std::string_view label) const {
+  appendIdList(file, label, iAliases, refIdOf);
 }
 
 }  // namespace kovra

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/attrcoll.h"
@@ -59,8 +60,8 @@ class DiskAliases {
 
   // Gives every record, in order, the next value of the save counter as its Ref_Id.
   void numberForSave();
-  // Appends the list field "<label>" with every record's Ref_Id and "EndOfList", and "\n".
-  void appendRefIdList(std::string& block, const std::string& label) const;
+  // Writes the list field "<label>" with every record's Ref_Id and "EndOfList".
+  void appendRefIdList(OutFile& file, std::string_view label) const;
 
  private:
   std::vector<Alias*> iAliases;

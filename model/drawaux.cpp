@@ -113,13 +113,15 @@ bool Slot::replaceDevice(PhysicalDevice* device, bool manual) {
 }
 
 void Slot::saveYourself(OutFile& file) const {
-  std::string block = "{\nobject_type: Slot\nRef_Id: " + Ref_Id + "\n";
-  block += "iNumber: " + std::to_string(iNumber) + "\n";
-  block += "iContents: " + std::to_string(iContents) + "\n";
-  block += "iManuallySpecified: " + std::to_string(iManuallySpecified) + "\n";
-  if (iPhysicalDevice) block += "iPhysicalDevice: " + iPhysicalDevice->refId() + "\n";
-  block += "iDrawer: " + iDrawer->refId() + "\n}\n";
-  file.endLine(block);
+  file.endLine("{");
+  file.endLine("object_type: Slot");
+  file.line("Ref_Id: ", Ref_Id);
+  file.line("iNumber: ", iNumber);
+  file.line("iContents: ", iContents);
+  file.line("iManuallySpecified: ", iManuallySpecified);
+  if (iPhysicalDevice) file.line("iPhysicalDevice: ", iPhysicalDevice->refId());
+  file.line("iDrawer: ", iDrawer->refId());
+  closeBlock(file);
 }
 
 void Slot::exportYourself(OutFile& report, const std::string&) const {
@@ -258,21 +260,23 @@ int Resiliency::otherSlot(int slot) const {
 }
 
 void Resiliency::saveYourself(OutFile& file) {
-  std::string block = "{\nobject_type: Resiliency\nRef_Id: " + Ref_Id + "\n";
-  writeLLAttrs(iAttributes, block);
-  iState.saveYourself(block);
+  file.endLine("{");
+  file.endLine("object_type: Resiliency");
+  file.line("Ref_Id: ", Ref_Id);
+  writeLLAttrs(iAttributes, file);
+  iState.saveYourself(file);
   const auto numberText = [](int n) { return std::to_string(n); };
-  appendIdList(block, "iSlots: ", iSlots, numberText);
-  appendIdList(block, "iPorts: ", iPorts, numberText);
-  block += "iRidLength: " + std::to_string(iResourceId.Rid.size()) + "\n";
-  block += "iResourceId: " + iResourceId.asString() + "\n";
-  block += "iUniqueId: " + iUniqueId + "\n";
-  block += "iDiscoverHost: " + (iDiscoverHost ? iDiscoverHost->refId() : std::string()) + "\n";
-  if (iConnection) block += "iConnection: " + iConnection->Ref_Id + "\n";
-  block += "iDrawer: " + iDrawer->refId() + "\n";
-  block += "iStringRule: " + iStringRule + "\n";
-  block += "iOpenFlag: " + std::to_string(iOpenFlag) + "\n}\n";
-  file.endLine(block);
+  appendIdList(file, "iSlots: ", iSlots, numberText);
+  appendIdList(file, "iPorts: ", iPorts, numberText);
+  file.line("iRidLength: ", iResourceId.Rid.size());
+  file.line("iResourceId: ", iResourceId.asString());
+  file.line("iUniqueId: ", iUniqueId);
+  file.line("iDiscoverHost: ", refIdOrNone(iDiscoverHost));
+  if (iConnection) file.line("iConnection: ", iConnection->Ref_Id);
+  file.line("iDrawer: ", iDrawer->refId());
+  file.line("iStringRule: ", iStringRule);
+  file.line("iOpenFlag: ", iOpenFlag);
+  closeBlock(file);
 }
 
 }  // namespace kovra

@@ -55,21 +55,22 @@ void Drawer::setRefId(const std::string& refId) {
 }
 
 void Drawer::saveStanza(OutFile& file, bool smart) {
-  std::string block = "{\nobject_type: Drawer\nRef_Id: " + Ref_Id + "\n";
-  writeLLAttrs(iAttributes, block);
-  iState.saveYourself(block);
-  appendIdList(block, "iSlots: ", iSlots, refIdOf);
-  appendIdList(block, "iAliases: ", iAliases, refIdOf);
-  appendIdList(block, "iResiliency: ", iResiliency, refIdOf);
-  block += "iRidLength: " + std::to_string(iResourceId.Rid.size()) + "\n";
-  block += "iResourceId: " + iResourceId.asString() + "\n";
-  block += "iUniqueId: " + escapeFreeText(iUniqueId) + "\n";
-  block += "iDiscoverHost: " + (iDiscoverHost ? iDiscoverHost->refId() : std::string()) + "\n";
-  block += "iRule: " + (iRule ? iRule->name : std::string()) + "\n";
-  block += "iLocationString: " + escapeFreeText(iLocationString) + "\n";
-  if (smart) block += "iGatheredFullAttrs: " + std::to_string(gatheredFullAttrs() ? 1 : 0) + "\n";
-  block += "}\n";
-  file.endLine(block);
+  file.endLine("{");
+  file.endLine("object_type: Drawer");
+  file.line("Ref_Id: ", Ref_Id);
+  writeLLAttrs(iAttributes, file);
+  iState.saveYourself(file);
+  appendIdList(file, "iSlots: ", iSlots, refIdOf);
+  appendIdList(file, "iAliases: ", iAliases, refIdOf);
+  appendIdList(file, "iResiliency: ", iResiliency, refIdOf);
+  file.line("iRidLength: ", iResourceId.Rid.size());
+  file.line("iResourceId: ", iResourceId.asString());
+  file.line("iUniqueId: ", escapeFreeText(iUniqueId));
+  file.line("iDiscoverHost: ", refIdOrNone(iDiscoverHost));
+  file.line("iRule: ", iRule ? std::string_view(iRule->name) : std::string_view());
+  file.line("iLocationString: ", escapeFreeText(iLocationString));
+  if (smart) file.line("iGatheredFullAttrs: ", gatheredFullAttrs() ? 1 : 0);
+  closeBlock(file);
   for (Slot* s : iSlots) s->saveYourself(file);
   for (Alias* a : iAliases) a->saveYourself(file);
   for (Resiliency* r : iResiliency) r->saveYourself(file);

@@ -47,7 +47,7 @@ class EmptyDevice : public Placeholder {
 
  protected:
   const char* stanzaKind() const override { return "EmptyDevice"; }
-  void saveState(std::string& block) const override { iState.saveYourself(block); }
+  void saveState(OutFile& file) const override { iState.saveYourself(file); }
   void restoreState(const LineBlock& lines) override { iState.restore(lines); }
 
  private:

@@ -100,20 +100,19 @@ void Placeholder::setFound() {
 void Placeholder::saveStanza(OutFile& file) {
   PortSequence all = iPorts;
   all.insert(all.end(), iMissingPorts.begin(), iMissingPorts.end());
-  std::string block = "{\nobject_type: ";
-  block += stanzaKind();
-  block += "\nRef_Id: " + Ref_Id + "\n";
-  writeLLAttrs(iAttributes, block);
-  saveState(block);
-  block += "iRidLength: " + std::to_string(iResourceId.Rid.size()) + "\n";
-  block += "iResourceId: " + iResourceId.asString() + "\n";
-  block += "iDiscoverHost: " + (iDiscoverHost ? iDiscoverHost->refId() : std::string()) + "\n";
-  if (iSlot) block += "iSlot: " + iSlot->Ref_Id + "\n";
-  block += "iNet: " + (iNetwork ? iNetwork->refId() : std::string()) + "\n";
-  block += "iMissingPorts: " + std::to_string(iMissingPorts.size()) + "\n";
-  appendIdList(block, "iPorts: ", all, refIdOf);
-  block += "}\n";
-  file.endLine(block);
+  file.endLine("{");
+  file.line("object_type: ", stanzaKind());
+  file.line("Ref_Id: ", Ref_Id);
+  writeLLAttrs(iAttributes, file);
+  saveState(file);
+  file.line("iRidLength: ", iResourceId.Rid.size());
+  file.line("iResourceId: ", iResourceId.asString());
+  file.line("iDiscoverHost: ", refIdOrNone(iDiscoverHost));
+  if (iSlot) file.line("iSlot: ", iSlot->Ref_Id);
+  file.line("iNet: ", refIdOrNone(iNetwork));
+  file.line("iMissingPorts: ", iMissingPorts.size());
+  appendIdList(file, "iPorts: ", all, refIdOf);
+  closeBlock(file);
   for (Port* port : all) port->saveYourself(file);
 }
 

@@ -91,7 +91,7 @@ class Placeholder : public PhysicalDevice {
 
   // The text of the object_type line and the change-state block of the stanza.
   virtual const char* stanzaKind() const = 0;
-  virtual void saveState(std::string& block) const = 0;
+  virtual void saveState(OutFile& file) const = 0;
   virtual void restoreState(const LineBlock& lines) = 0;
   // The block of the "Blank" or "EmptyDevice" stanza and its ports' blocks.
   void saveStanza(OutFile& file);

@@ -100,24 +100,29 @@ Host::~Host() = default;
 void Host::saveYourself(OutFile& file) { saveYourself(file, nullptr); }
 
 void Host::saveYourself(OutFile& file, const std::function<bool(const IntController*)>& written) {
-  std::string block = "{\nobject_type: Host\nRef_Id: " + refId() + "\n";
-  writeLLAttrs(iAttributes, block);
-  iState.saveYourself(block);
-  std::vector<std::string> refs;
-  for (IntController* adapter : iControllers)
-    if (!written || written(adapter)) refs.push_back(adapter->refId());
-  appendIdList(block, "iControllers: ", refs);
-  block += "iHostName: \niHostLabel: \n";
-  block += "iRidLength: " + std::to_string(iResourceId.Rid.size()) + "\n";
-  block += "iResourceId: " + iResourceId.asString() + "\n";
-  block += "iOsVersion: \niOsLevel: \niType: \n";
-  block += "iCompared: " + std::to_string(iCompared) + "\n";
-  block += "iUniqueId: " + iUniqueId + "\n";
-  block += "iRule: " + (iRule ? iRule->name : std::string()) + "\n";
-  block += "iDomainName: " + iDomainName + "\n";
-  block += "iShortName: " + iShortName + "\n";
-  block += "iIPAddress: " + iIPAddress + "\n}\n";
-  file.endLine(block);
+  file.endLine("{");
+  file.endLine("object_type: Host");
+  file.line("Ref_Id: ", refId());
+  writeLLAttrs(iAttributes, file);
+  iState.saveYourself(file);
+  std::vector<const IntController*> listed;
+  for (const IntController* adapter : iControllers)
+    if (!written || written(adapter)) listed.push_back(adapter);
+  appendIdList(file, "iControllers: ", listed, refIdOf);
+  file.endLine("iHostName: ");
+  file.endLine("iHostLabel: ");
+  file.line("iRidLength: ", iResourceId.Rid.size());
+  file.line("iResourceId: ", iResourceId.asString());
+  file.endLine("iOsVersion: ");
+  file.endLine("iOsLevel: ");
+  file.endLine("iType: ");
+  file.line("iCompared: ", iCompared);
+  file.line("iUniqueId: ", iUniqueId);
+  file.line("iRule: ", iRule ? std::string_view(iRule->name) : std::string_view());
+  file.line("iDomainName: ", iDomainName);
+  file.line("iShortName: ", iShortName);
+  file.line("iIPAddress: ", iIPAddress);
+  closeBlock(file);
 }
 
 void Host::exportYourself(OutFile& report, const std::string&) {

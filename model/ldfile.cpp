@@ -23,35 +23,29 @@
 namespace kovra {
 
 void LogicalDisk::saveYourself(OutFile& file) {
-  std::string block = "{\nobject_type: LogicalDisk\n";
-  block += "Ref_Id: " + Ref_Id + "\n";
-  block += "iNet: " + (iNetwork ? iNetwork->refId() : std::string()) + "\n";
-  block += "iDiscoverHost: " + (iDiscoverHost ? iDiscoverHost->refId() : std::string()) + "\n";
-  writeLLAttrs(iAttributes, block);
-  iState.saveYourself(block);
-  block +=
-      "iPrimaryController: " + (iPrimaryController ? iPrimaryController->refId() : std::string()) +
-      "\n";
-  iAliases.appendRefIdList(block, "iAliases: ");
-  StringColl members;
-  for (const PhysicalDisk* disk : iPhysicalDisks) members.push_back(disk->refId());
-  appendIdList(block, "iPhysicalDisks: ", members);
-  StringColl controllers;
-  for (const Controller* controller : iControllers) controllers.push_back(controller->refId());
-  appendIdList(block, "iControllers: ", controllers);
-  block += "iRidLength: " + std::to_string(iResourceId.Rid.size()) + "\n";
-  block += "iResourceId: " + iResourceId.asString() + "\n";
-  block += "iType: " + escapeFreeText(iType) + "\n";
-  block += "iBlockSize: " + std::to_string(iBlockSize) + "\n";
-  block += "iNumberOfBlocks: " + std::to_string(iNumberOfBlocks) + "\n";
-  block += "iFastWrite: " + std::to_string(iFastWrite) + "\n";
-  block += "iIdentify: " + std::to_string(iIdentify) + "\n";
-  block += "iCompared: " + std::to_string(iCompared) + "\n";
-  block += "iUniqueId: " + escapeFreeText(iUniqueId) + "\n";
-  block += "iRule: " + (iRule ? iRule->name : std::string()) + "\n";
-  block += "iGatheredFullAttrs: " + std::to_string(iGatheredFullAttrs) + "\n";
-  block += "}\n";
-  file.endLine(block);
+  file.endLine("{");
+  file.endLine("object_type: LogicalDisk");
+  file.line("Ref_Id: ", Ref_Id);
+  file.line("iNet: ", refIdOrNone(iNetwork));
+  file.line("iDiscoverHost: ", refIdOrNone(iDiscoverHost));
+  writeLLAttrs(iAttributes, file);
+  iState.saveYourself(file);
+  file.line("iPrimaryController: ", refIdOrNone(iPrimaryController));
+  iAliases.appendRefIdList(file, "iAliases: ");
+  appendIdList(file, "iPhysicalDisks: ", iPhysicalDisks, refIdOf);
+  appendIdList(file, "iControllers: ", iControllers, refIdOf);
+  file.line("iRidLength: ", iResourceId.Rid.size());
+  file.line("iResourceId: ", iResourceId.asString());
+  file.line("iType: ", escapeFreeText(iType));
+  file.line("iBlockSize: ", iBlockSize);
+  file.line("iNumberOfBlocks: ", iNumberOfBlocks);
+  file.line("iFastWrite: ", iFastWrite);
+  file.line("iIdentify: ", iIdentify);
+  file.line("iCompared: ", iCompared);
+  file.line("iUniqueId: ", escapeFreeText(iUniqueId));
+  file.line("iRule: ", iRule ? std::string_view(iRule->name) : std::string_view());
+  file.line("iGatheredFullAttrs: ", iGatheredFullAttrs);
+  closeBlock(file);
   for (const Alias* alias : iAliases.elements()) alias->saveYourself(file);
 }
 

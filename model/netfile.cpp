@@ -37,13 +37,6 @@ namespace {
 
 std::string nextRef() { return std::to_string(StanzaCounter::next()); }
 
-template <class Coll>
-std::vector<std::string> refIdsOf(const Coll& members) {
-  std::vector<std::string> refs;
-  for (const auto* m : members) refs.push_back(m->refId());
-  return refs;
-}
-
 // The description on one line: every line break becomes "^^" (reading gives CR LF back).
 std::string descriptionLine(const std::string& text) {
   std::string line = replaceAll(text, "\r\n", "^^");
@@ -129,23 +122,22 @@ void Network::saveYourself(OutFile& file) {
     }
   } restore{*this, putBack, presentConnections};
 
-  std::string block = "{\nobject_type: Network\nRef_Id: " + Ref_Id + "\n";
-  block += "iName: " + iName + "\n";
-  block += "iDescription: " + descriptionLine(iDescription) + "\n";
-  appendIdList(block, "iBuses: ", refIdsOf(iBuses));
-  std::vector<std::string> connections;
-  for (const Connection* c : iConnections) connections.push_back(c->Ref_Id);
-  appendIdList(block, "iConnections: ", connections);
-  appendIdList(block, "iControllers: ", refIdsOf(iControllers));
-  appendIdList(block, "iLogicalDisks: ", refIdsOf(iLogicalDisks));
-  appendIdList(block, "iPhysicalDisks: ", refIdsOf(iPhysicalDisks));
-  appendIdList(block, "iUnknowns: ", refIdsOf(iUnknowns));
-  appendIdList(block, "iBlanks: ", refIdsOf(iBlanks));
-  appendIdList(block, "iEmpties: ", refIdsOf(iEmpties));
-  block += "iRule: " + (iRule ? iRule->name : std::string()) + "\n";
-  iState.saveYourself(block);
-  block += "}\n";
-  file.endLine(block);
+  file.endLine("{");
+  file.endLine("object_type: Network");
+  file.line("Ref_Id: ", Ref_Id);
+  file.line("iName: ", iName);
+  file.line("iDescription: ", descriptionLine(iDescription));
+  appendIdList(file, "iBuses: ", iBuses, refIdOf);
+  appendIdList(file, "iConnections: ", iConnections, refIdOf);
+  appendIdList(file, "iControllers: ", iControllers, refIdOf);
+  appendIdList(file, "iLogicalDisks: ", iLogicalDisks, refIdOf);
+  appendIdList(file, "iPhysicalDisks: ", iPhysicalDisks, refIdOf);
+  appendIdList(file, "iUnknowns: ", iUnknowns, refIdOf);
+  appendIdList(file, "iBlanks: ", iBlanks, refIdOf);
+  appendIdList(file, "iEmpties: ", iEmpties, refIdOf);
+  file.line("iRule: ", iRule ? std::string_view(iRule->name) : std::string_view());
+  iState.saveYourself(file);
+  closeBlock(file);
 
   for (Bus* b : iBuses) b->saveYourself(file);
   for (Connection* c : iConnections) c->saveYourself(file);

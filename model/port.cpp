@@ -3,6 +3,7 @@
 #include "core/fields.h"
 #include "core/infile.h"
 #include "core/outfile.h"
+#include "model/blocks.h"
 #include "model/connect.h"
 #include "model/physdev.h"
 
@@ -24,14 +25,17 @@ Port::Port(InFile& file, List<std::string>& refs) {
 }
 
 void Port::saveYourself(OutFile& file) const {
-  std::string block = "{\nobject_type: Port\nRef_Id: " + Ref_Id + "\niType: " + iType + "\n";
-  if (iPhysicalDevice) block += "iPhysicalDevice: " + iPhysicalDevice->refId() + "\n";
-  if (iConnection) block += "iConnection: " + iConnection->Ref_Id + "\n";
-  block += "iIdentifier: " + std::to_string(iIdentifier) + "\n";
-  block += "iCompared: " + std::to_string(iCompared) + "\n";
-  block += "iDrawerSpecified: " + std::to_string(iDrawerSpecified) + "\n";
-  block += "iValidPortNumber: " + std::to_string(iValidPortNumber) + "\n}\n";
-  file.endLine(block);
+  file.endLine("{");
+  file.endLine("object_type: Port");
+  file.line("Ref_Id: ", Ref_Id);
+  file.line("iType: ", iType);
+  if (iPhysicalDevice) file.line("iPhysicalDevice: ", iPhysicalDevice->refId());
+  if (iConnection) file.line("iConnection: ", iConnection->Ref_Id);
+  file.line("iIdentifier: ", iIdentifier);
+  file.line("iCompared: ", iCompared);
+  file.line("iDrawerSpecified: ", iDrawerSpecified);
+  file.line("iValidPortNumber: ", iValidPortNumber);
+  closeBlock(file);
 }
 
 bool Port::operator==(const Port& other) const {

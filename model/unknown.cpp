@@ -147,22 +147,24 @@ void UnknownDevice::setSerialNumber(const std::string& serial) {
 void UnknownDevice::saveYourself(OutFile& file) {
   const MissingPortsListed listed(*this);
 
-  std::string block = "{\nobject_type: UnknownDevice\n";
-  block += "Ref_Id: " + Ref_Id + "\n";
-  writeLLAttrs(iAttributes, block);
-  iState.saveYourself(block);
-  block += "iNet: " + (iNetwork ? iNetwork->refId() : std::string()) + "\n";
-  block += "iMissingPorts: " + std::to_string(iMissingPorts.size()) + "\n";
-  appendIdList(block, "iPorts: ", iPorts, refIdOf);
-  if (iSlot) block += "iSlot: " + iSlot->Ref_Id + "\n";
-  block += "iRidLength: " + std::to_string(iResourceId.Rid.size()) + "\n";
-  block += "iResourceId: " + iResourceId.asString() + "\n";
-  block += "iSerialNumber: \niType: \niName: \n";
-  block += "iParsed: " + std::to_string(iMark) + "\n";
-  block += "iDbState: \n";
-  block += "iUniqueId: " + escapeFreeText(iUniqueId) + "\n";
-  block += "}\n";
-  file.endLine(block);
+  file.endLine("{");
+  file.endLine("object_type: UnknownDevice");
+  file.line("Ref_Id: ", Ref_Id);
+  writeLLAttrs(iAttributes, file);
+  iState.saveYourself(file);
+  file.line("iNet: ", refIdOrNone(iNetwork));
+  file.line("iMissingPorts: ", iMissingPorts.size());
+  appendIdList(file, "iPorts: ", iPorts, refIdOf);
+  if (iSlot) file.line("iSlot: ", iSlot->Ref_Id);
+  file.line("iRidLength: ", iResourceId.Rid.size());
+  file.line("iResourceId: ", iResourceId.asString());
+  file.endLine("iSerialNumber: ");
+  file.endLine("iType: ");
+  file.endLine("iName: ");
+  file.line("iParsed: ", iMark);
+  file.endLine("iDbState: ");
+  file.line("iUniqueId: ", escapeFreeText(iUniqueId));
+  closeBlock(file);
   for (const Port* port : iPorts) port->saveYourself(file);
 }
 

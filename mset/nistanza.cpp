@@ -218,29 +218,28 @@ void NetworkImages::saveYourself(OutFile& file) {
   smart.insert(smart.end(), iSetAsideDrawers.begin(), iSetAsideDrawers.end());
   const std::string saveTime = saveTimeNow();
 
-  std::string block = kSeventeenBlanks + "\n" + kSeventeenBlanks + "\n{\n";
-  block += "object_type: NetworkImages\n";
-  block += "Ref_Id: " + iRefId + "\n";
-  appendIdList(block, "iSmartDrawers: ", smart, refIdOf);
-  appendIdList(block, "iDumbDrawers: ", iDumbDrawers, refIdOf);
-  appendIdList(block, "iHosts: ", iHosts, refIdOf);
-  block +=
-      "iDefaultNetwork: " + (iDefaultNetwork ? iDefaultNetwork->refId() : std::string()) + "\n";
-  appendIdList(block, "iNetworks: ", iNetworks, refIdOf);
-  appendIdList(block, "iMonitorList: ", iMonitorList, refIdOf);
-  appendIdList(block, "iDomains: ", iDomains);
-  block += "iMode: " + std::to_string(iMode) + "\n";
-  block += "iName: " + oneLine(iName) + "\n";
-  block += "iDescription: " + descriptionForFile(iDescription) + "\n";
-  block += "iPollingTime: " + oneLine(iPollingTime) + "\n";
-  block += "iAutoMonitor: " + std::to_string(iAutoMonitor) + "\n";
-  block += "iLastGatheredFullAttrs: " + std::to_string(iLastGatheredFullAttrs.load()) + "\n";
+  file.endLine(kSeventeenBlanks);
+  file.endLine(kSeventeenBlanks);
+  file.endLine("{");
+  file.endLine("object_type: NetworkImages");
+  file.line("Ref_Id: ", iRefId);
+  appendIdList(file, "iSmartDrawers: ", smart, refIdOf);
+  appendIdList(file, "iDumbDrawers: ", iDumbDrawers, refIdOf);
+  appendIdList(file, "iHosts: ", iHosts, refIdOf);
+  file.line("iDefaultNetwork: ", refIdOrNone(iDefaultNetwork));
+  appendIdList(file, "iNetworks: ", iNetworks, refIdOf);
+  appendIdList(file, "iMonitorList: ", iMonitorList, refIdOf);
+  appendIdList(file, "iDomains: ", iDomains);
+  file.line("iMode: ", iMode);
+  file.line("iName: ", oneLine(iName));
+  file.line("iDescription: ", descriptionForFile(iDescription));
+  file.line("iPollingTime: ", oneLine(iPollingTime));
+  file.line("iAutoMonitor: ", iAutoMonitor);
+  file.line("iLastGatheredFullAttrs: ", iLastGatheredFullAttrs.load());
   for (const CounterLine& line : kCounterLines)
-    block +=
-        std::string(line.label) + ": " + std::to_string((iCounters.*line.counter).load()) + "\n";
-  block += "iLastSaveTime: " + saveTime + "\n";
-  block += "}\n";
-  file.endLine(block);
+    file.put(line.label).put(": ").put((iCounters.*line.counter).load()).endLine();
+  file.line("iLastSaveTime: ", saveTime);
+  closeBlock(file);
   for (Drawer* drawer : smart) drawer->saveYourself(file);
   for (Drawer* drawer : iDumbDrawers) drawer->saveYourself(file);
   // A host names only the set's own adapters: while discovery results wait for their merge, it
