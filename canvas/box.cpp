@@ -11,6 +11,7 @@
 #include "core/infile.h"
 #include "core/outfile.h"
 #include "dialogs/annotwin.h"
+#include "model/blocks.h"
 #include "platform/restext.h"
 
 namespace kovra {
@@ -81,17 +82,18 @@ GraphicList& Box::layer() const { return canvas().boxGraphic(); }
 void Box::saveYourself(OutFile& file) {
   const Rect& r = rect();
   const Color c = fillColor();
-  std::string block = "{\nobject_type: Box\nRef_Id: " + refId() + "\n";
-  block += "iMaster: " + (master() ? master()->refId() : std::string()) + "\n";
-  block += "iGraphic.minX(): " + std::to_string(r.minX()) + "\n";
-  block += "iGraphic.minY(): " + std::to_string(r.minY()) + "\n";
-  block += "iGraphic.maxX(): " + std::to_string(r.maxX()) + "\n";
-  block += "iGraphic.maxY(): " + std::to_string(r.maxY()) + "\n";
-  block += "iGraphic->blueMix(): " + std::to_string(c.blue) + "\n";
-  block += "iGraphic->greenMix(): " + std::to_string(c.green) + "\n";
-  block += "iGraphic->redMix(): " + std::to_string(c.red) + "\n";
-  block += "}\n";
-  file.endLine(block);
+  file.endLine("{");
+  file.endLine("object_type: Box");
+  file.line("Ref_Id: ", refId());
+  file.line("iMaster: ", refIdOrNone(master()));
+  file.line("iGraphic.minX(): ", r.minX());
+  file.line("iGraphic.minY(): ", r.minY());
+  file.line("iGraphic.maxX(): ", r.maxX());
+  file.line("iGraphic.maxY(): ", r.maxY());
+  file.line("iGraphic->blueMix(): ", c.blue);
+  file.line("iGraphic->greenMix(): ", c.green);
+  file.line("iGraphic->redMix(): ", c.red);
+  closeBlock(file);
 }
 
 Box& Box::setColor(std::string name) {

@@ -8,6 +8,7 @@
 #include "core/infile.h"
 #include "core/outfile.h"
 #include "dialogs/annotwin.h"
+#include "model/blocks.h"
 #include "model/diskfile.h"
 #include "platform/restext.h"
 
@@ -62,14 +63,15 @@ void Text::setUp() {
 GraphicList& Text::layer() const { return canvas().textGraphic(); }
 
 void Text::saveYourself(OutFile& file) {
-  std::string block = "{\nobject_type: Text\nRef_Id: " + refId() + "\n";
-  block += "iMaster: " + (master() ? master()->refId() : std::string()) + "\n";
+  file.endLine("{");
+  file.endLine("object_type: Text");
+  file.line("Ref_Id: ", refId());
+  file.line("iMaster: ", refIdOrNone(master()));
   // Escaped, so that no text can end its line or the block.
-  block += "iText: " + escapeFreeText(iText.text()) + "\n";
-  block += "iText.position().coord1(): " + std::to_string(iText.position().x) + "\n";
-  block += "iText.position().coord2(): " + std::to_string(iText.position().y) + "\n";
-  block += "}\n";
-  file.endLine(block);
+  file.line("iText: ", escapeFreeText(iText.text()));
+  file.line("iText.position().coord1(): ", iText.position().x);
+  file.line("iText.position().coord2(): ", iText.position().y);
+  closeBlock(file);
 }
 
 Text& Text::setText(const std::string& text) {

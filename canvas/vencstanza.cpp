@@ -12,6 +12,7 @@
 #include "core/fields.h"
 #include "core/infile.h"
 #include "core/outfile.h"
+#include "model/blocks.h"
 #include "model/drawer.h"
 #include "platform/exception.h"
 #include "platform/trace.h"
@@ -19,25 +20,14 @@
 namespace kovra {
 namespace {
 
-void writeList(std::string& block, const std::string& key, const std::vector<std::string>& items) {
-  block += key;
-  for (const std::string& item : items) writeIdList(block, key, item);
-  writeIdList(block, key, "EndOfList");
-  block += "\n";
-}
-
-std::vector<std::string> annotationRefs(const AnnotationColl& annotations) {
-  std::vector<std::string> refs;
-  for (const Annotation* annotation : annotations) refs.push_back(annotation->refId());
-  return refs;
-}
-
 // Centre and size of the outline, as both blocks write them.
-void writeOutline(std::string& block, const Rect& outline) {
+void writeOutline(OutFile& file, const Rect& outline) {
   const Point c = outline.center();
-  block += "iBitmap->position().coord1(): " + std::to_string(c.x) + "\n";
-  block += "iBitmap->position().coord2(): " + std::to_string(c.y) + "\n";
-  block += "iBitmap->size(): " + writePoint(IPoint{outline.width(), outline.height()}) + "\n";
+  file.line("iBitmap->position().coord1(): ", c.x);
+  file.line("iBitmap->position().coord2(): ", c.y);
+  file.put("iBitmap->size(): ");
+  writePoint(file, IPoint{outline.width(), outline.height()});
+  file.endLine();
 }
 
 Rect readOutline(List<std::string>& block) {
@@ -59,25 +49,24 @@ void appendItems(List<std::string>& block, const std::string& key, List<std::str
 
 void VDrawer::saveYourself(OutFile& file) {
   ITrace::write("Saving VDrawer...");
-  std::string block = "{\nobject_type: VDrawer\nRef_Id: " + refId() + "\n";
-  block += "iDrawer: " + (iDrawer ? iDrawer->refId() : std::string()) + "\n";
+  file.endLine("{");
+  file.endLine("object_type: VDrawer");
+  file.line("Ref_Id: ", refId());
+  file.line("iDrawer: ", refIdOrNone(iDrawer));
   ITrace::write("Drawer ref..");
-  std::vector<std::string> devices;
-  for (const VDevice* device : iDevices) devices.push_back(device ? device->refId() : "NULL");
-  writeList(block, "iDevices: ", devices);
+  appendIdList(file, "iDevices: ", iDevices, [](const VDevice* device) {
+    return device ? device->refId() : std::string("NULL");
+  });
   ITrace::write("Saved iDevices...");
-  writeList(block, "iAssociatedAnnotations: ", annotationRefs(iAssociatedAnnotations));
+  appendIdList(file, "iAssociatedAnnotations: ", iAssociatedAnnotations, refIdOf);
   ITrace::write("Saved annotations...");
-  std::vector<std::string> quads;
-  for (const VQuad* quad : iQuads) quads.push_back(quad->refId());
-  writeList(block, "iQuads: ", quads);
+  appendIdList(file, "iQuads: ", iQuads, refIdOf);
   ITrace::write("Saved VQuads...");
-  block += "iSplitIntoQuads: " + std::to_string(iSplitIntoQuads ? 1 : 0) + "\n";
-  block += "iShowDrawer: " + std::to_string(iShowDrawer ? 1 : 0) + "\n";
-  writeOutline(block, outline());
-  block += "}\n";
+  file.line("iSplitIntoQuads: ", iSplitIntoQuads ? 1 : 0);
+  file.line("iShowDrawer: ", iShowDrawer ? 1 : 0);
+  writeOutline(file, outline());
   ITrace::write("Saved everything...");
-  file.endLine(block);
+  closeBlock(file);
   ITrace::write("wrote to file...");
 }
 
@@ -145,15 +134,15 @@ void VDrawer::finishRestore() {
 
 void VQuad::saveYourself(OutFile& file) {
   ITrace::write("Saving VQuad...");
-  std::string block = "{\nobject_type: VQuad\nRef_Id: " + refId() + "\n";
-  block += "iDrawer: " + (iDrawer ? iDrawer->refId() : std::string()) + "\n";
-  writeList(block, "iAssociatedAnnotations: ", annotationRefs(iAssociatedAnnotations));
-  std::vector<std::string> slots;
-  for (int s : iSlots) slots.push_back(std::to_string(s));
-  writeList(block, "iSlots: ", slots);
-  writeOutline(block, outline());
-  block += "iID: " + std::to_string(iID) + "\n}\n";
-  file.endLine(block);
+  file.endLine("{");
+  file.endLine("object_type: VQuad");
+  file.line("Ref_Id: ", refId());
+  file.line("iDrawer: ", refIdOrNone(iDrawer));
+  appendIdList(file, "iAssociatedAnnotations: ", iAssociatedAnnotations, refIdOf);
+  appendIdList(file, "iSlots: ", iSlots, [](int s) { return std::to_string(s); });
+  writeOutline(file, outline());
+  file.line("iID: ", iID);
+  closeBlock(file);
 }
 
 VQuad::VQuad(InFile& file, Canvas& canvas, List<std::string>& refs)

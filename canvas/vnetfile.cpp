@@ -15,6 +15,7 @@
 #include "core/fields.h"
 #include "core/infile.h"
 #include "core/outfile.h"
+#include "model/blocks.h"
 #include "model/network.h"
 #include "model/physdev.h"
 #include "mset/netimage.h"
@@ -22,11 +23,9 @@
 namespace kovra {
 namespace {
 
-void writeList(std::string& text, const char* label, const PartCollection& parts, bool letters) {
-  text += label;
-  for (part* p : parts) writeIdList(text, label, letters ? p->typeCode() + p->refId() : p->refId());
-  writeIdList(text, label, "EndOfList");
-  text += '\n';
+void writeList(OutFile& file, std::string_view label, const PartCollection& parts, bool letters) {
+  appendIdList(file, label, parts,
+               [letters](const part* p) { return letters ? p->typeCode() + p->refId() : p->refId(); });
 }
 
 std::vector<std::string> readList(List<std::string>& lines, const std::string& key) {
@@ -70,19 +69,20 @@ void VNetwork::assignRefIds(const std::string& refId) {
 }
 
 void VNetwork::saveYourself(OutFile& file, const Canvas& canvas) {
-  std::string text;
-  text.reserve(512 + 12 * (iConnections.size() + iBitmaps.size()));
-  text.append(20, ' ').append("\n").append(20, ' ').append("\n{\nobject_type: VNetwork\n");
-  text += "Ref_Id: " + iRefId + "\n";
+  const std::string_view blanks = "                    ";  // twenty
+  file.endLine(blanks);
+  file.endLine(blanks);
+  file.endLine("{");
+  file.endLine("object_type: VNetwork");
+  file.line("Ref_Id: ", iRefId);
   const Size size = canvas.size();
-  text += "canvas->size().width(): " + std::to_string(size.width) + "\n";
-  text += "canvas->size().height(): " + std::to_string(size.height) + "\n";
-  writeList(text, "iConnections: ", iConnections, false);
-  writeList(text, "iBitmaps: ", iBitmaps, true);
-  writeList(text, "iAnnotations: ", iAnnotations, true);
-  writeList(text, "iEnclosures: ", iEnclosures, true);
-  text += "}\n";
-  file.endLine(text);
+  file.line("canvas->size().width(): ", size.width);
+  file.line("canvas->size().height(): ", size.height);
+  writeList(file, "iConnections: ", iConnections, false);
+  writeList(file, "iBitmaps: ", iBitmaps, true);
+  writeList(file, "iAnnotations: ", iAnnotations, true);
+  writeList(file, "iEnclosures: ", iEnclosures, true);
+  closeBlock(file);
   for (const PartCollection* parts : {&iAnnotations, &iConnections, &iBitmaps, &iEnclosures}) {
     for (part* p : *parts) p->saveYourself(file);
   }

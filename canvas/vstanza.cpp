@@ -1,5 +1,4 @@
 // The blocks of the device and cable views in the management-set file, and their restore.
-#include <charconv>
 #include <map>
 #include <unordered_map>
 #include <utility>
@@ -19,6 +18,7 @@
 #include "core/infile.h"
 #include "core/outfile.h"
 #include "model/blank.h"
+#include "model/blocks.h"
 #include "model/connect.h"
 #include "model/controller.h"
 #include "model/empty.h"
@@ -219,19 +219,6 @@ ReaderTable& readers() {
   return table;
 }
 
-// Numbers appended as std::to_string and writePoint write them, without a string of their own.
-template <typename Number>
-std::string& appendNumber(std::string& text, Number value) {
-  char digits[24];
-  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  return text.append(digits, end);
-}
-
-std::string& appendPoint(std::string& text, std::int32_t x, std::int32_t y) {
-  appendNumber(text.append("("), x).append(",");
-  return appendNumber(text, y).append(")");
-}
-
 std::int32_t asSigned(std::uint32_t value) { return static_cast<std::int32_t>(value); }
 
 // The number after the first `open` of the line, read as strtoul reads it (a written negative
@@ -307,29 +294,26 @@ std::string unescapeViewText(const std::string& text) {
 // --- Device views
 
 void VModelDevice::saveYourself(OutFile& file) {
-  std::string text;
-  text.reserve(256 + 8 * connections().size());
-  text.append("{\nobject_type: ").append(classWord(partType()));
-  text.append("\nRef_Id: ").append(refId()).append("\n");
-  text.append(modelKey(partType())).append(" ");
-  PhysicalDevice* model = physicalDevice();
-  if (model) text += model->refId();
-  text += "\niConnections: ";
-  for (VConnection* c : connections()) writeIdList(text, "iConnections: ", c->refId());
-  writeIdList(text, "iConnections: ", "EndOfList");
-  text += "\niDrawer: ";
-  if (drawerView()) text += drawerView()->refId();
+  file.endLine("{");
+  file.line("object_type: ", classWord(partType()));
+  file.line("Ref_Id: ", refId());
+  const PhysicalDevice* model = physicalDevice();
+  file.put(modelKey(partType())).put(" ").put(refIdOrNone(model)).endLine();
+  file.put("iConnections: ");
+  for (VConnection* c : connections()) writeIdList(file, "iConnections: ", c->refId());
+  writeIdList(file, "iConnections: ", "EndOfList");
+  file.endLine();
+  file.line("iDrawer: ", refIdOrNone(drawerView()));
   const Point position = bitmap() ? bitmap()->position() : Point{};
   const Size size = bitmap() ? bitmap()->size() : Size{};
-  appendNumber(text.append("\niBitmap->position().coord1(): "), position.x);
-  appendNumber(text.append("\niBitmap->position().coord2(): "), position.y);
-  appendPoint(text.append("\niBitmap->size(): "), size.width, size.height);
-  text += "\nNetworkRefId: ";
-  if (model && model->network()) text += model->network()->refId();
-  text += "\niRolledUp: ";
-  text += isRolledUp() ? '1' : '0';
-  text += "\n}\n";
-  file.endLine(text);
+  file.line("iBitmap->position().coord1(): ", position.x);
+  file.line("iBitmap->position().coord2(): ", position.y);
+  file.put("iBitmap->size(): ");
+  writePoint(file, IPoint{size.width, size.height});
+  file.endLine();
+  file.line("NetworkRefId: ", refIdOrNone(model ? model->network() : nullptr));
+  file.line("iRolledUp: ", isRolledUp() ? 1 : 0);
+  closeBlock(file);
 }
 
 VDevice* restoreDeviceView(char typeLetter, InFile& file, Canvas& canvas, NetworkImages& set,
@@ -367,24 +351,23 @@ VDevice* restoreDeviceView(char typeLetter, InFile& file, Canvas& canvas, Networ
 // --- Cable views
 
 void VConnectionView::saveYourself(OutFile& file) {
-  std::string text;
-  text.reserve(256 + 32 * route().size());
-  text.append("{\nobject_type: VConnection\nRef_Id: ").append(iRefId).append("\niConnection: ");
-  if (iConnection) text += iConnection->refId();
-  text += "\niStart: ";
-  if (iStart) text += iStart->refId();
-  text += "\niEnd: ";
-  if (iEnd) text += iEnd->refId();
-  text.append("\niName: ").append(escapeViewText(name()));
-  text.append("\niNotes: ").append(escapeViewText(notes()));
-  appendNumber(text.append("\npoints: "), route().size()).append("\n");
-  for (const Point& p : route()) appendPoint(text.append("iLine.point: "), p.x, p.y).append("\n");
-  text += "NetworkRefId: ";
-  if (iConnection && iConnection->network()) text += iConnection->network()->refId();
-  text += "\niRolledUp: ";
-  text += iRolledUp ? '1' : '0';
-  text += "\n}\n";
-  file.endLine(text);
+  file.endLine("{");
+  file.endLine("object_type: VConnection");
+  file.line("Ref_Id: ", iRefId);
+  file.line("iConnection: ", refIdOrNone(iConnection));
+  file.line("iStart: ", refIdOrNone(iStart));
+  file.line("iEnd: ", refIdOrNone(iEnd));
+  file.line("iName: ", escapeViewText(name()));
+  file.line("iNotes: ", escapeViewText(notes()));
+  file.line("points: ", route().size());
+  for (const Point& p : route()) {
+    file.put("iLine.point: ");
+    writePoint(file, IPoint{p.x, p.y});
+    file.endLine();
+  }
+  file.line("NetworkRefId: ", refIdOrNone(iConnection ? iConnection->network() : nullptr));
+  file.line("iRolledUp: ", iRolledUp ? 1 : 0);
+  closeBlock(file);
 }
 
 VConnection* restoreConnectionView(InFile& file, Canvas& canvas, NetworkImages& set,
