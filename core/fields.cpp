@@ -272,6 +272,10 @@ std::string writePoint(const IPoint& point) {
   return "(" + std::to_string(point.x) + "," + std::to_string(point.y) + ")";
 }
 
+void writePoint(OutFile& file, const IPoint& point) {
+  file.put("(").put(point.x).put(",").put(point.y).put(")");
+}
+
 std::string valueAfterKey(std::string_view line, std::string_view key) {
   auto at = line.find(key);
   if (at == std::string_view::npos) return std::string();

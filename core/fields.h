@@ -73,6 +73,8 @@ void writeIdList(OutFile& file, std::string_view prefix, std::string_view item);
 IPoint readPoint(std::string_view text);
 // "(x,y)" as written into a file.
 std::string writePoint(const IPoint& point);
+// The same, put on the line being written to the file.
+void writePoint(OutFile& file, const IPoint& point);
 
 // For a line as InFile::findLine returns it: the value after "key " up to the line end, and that
 // value as a number.

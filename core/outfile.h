@@ -30,11 +30,13 @@ class LineWriting {
              (!std::is_same_v<T, char16_t>) && (!std::is_same_v<T, char32_t>) &&
              (!std::is_same_v<T, wchar_t>)
   Lines& put(T number) {
-    char digits[24];
-    const auto end =
-        std::is_same_v<T, bool> ? std::to_chars(digits, digits + sizeof digits, int(number)).ptr
-                                : std::to_chars(digits, digits + sizeof digits, number).ptr;
-    return self().putPlain(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+    if constexpr (std::is_same_v<T, bool>) {
+      return put(number ? 1 : 0);
+    } else {
+      char digits[24];
+      const char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+      return self().putPlain(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+    }
   }
   // "<label><value>" and the line's end: the usual field line of a block.
   template <class T>

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "core/infile.h"
 #include "core/outfile.h"
 #include "platform/exception.h"
+#include "platform/strings.h"
 #include "testfiles.h"
 
 namespace {
@@ -83,6 +86,113 @@ TEST(OutFile, AWriteThatDoesNotFitFailsWithTheWritingText) {
   ::setrlimit(RLIMIT_FSIZE, &old);
   std::signal(SIGXFSZ, oldHandler);
   EXPECT_EQ(e.text(), "Failure in writing file.");
+}
+
+namespace {
+
+// A text as endLine writes it: every line feed, and the end, as carriage return and line feed.
+std::string asWritten(const std::string& text) {
+  std::string bytes;
+  for (char c : text) bytes += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return bytes + "\r\n";
+}
+
+}  // namespace
+
+TEST(OutFile, NumbersAreWrittenAsToStringWritesThem) {
+  TempFolder dir;
+  std::vector<std::string> expected;
+  {
+    OutFile out(dir.file("n.txt"), OutFile::Mode::replace, OutFile::Buffering::blocks);
+    std::string text;
+    TextLines lines(text);
+    const auto both = [&](auto value) {
+      out.line("n: ", value);
+      lines.line("n: ", value);
+      expected.push_back("n: " + std::to_string(value));
+    };
+    for (int value : {0, 7, -1, 10, -10, 99, 100, 2147483647, -2147483647 - 1}) both(value);
+    for (std::uint8_t value : {0, 1, 9, 10, 200, 255}) both(value);
+    for (std::int8_t value : {0, -1, -128, 127}) both(value);
+    for (short value : {-32768, 32767}) both(value);
+    for (std::uint32_t value : {0u, 4294967295u}) both(value);
+    for (std::int64_t value : {INT64_MIN, INT64_MAX, std::int64_t(-1)}) both(value);
+    for (std::size_t value : {std::size_t(0), std::size_t(12345), SIZE_MAX}) both(value);
+    both(true);
+    both(false);
+    out.flush();
+    std::string joined;
+    for (const std::string& line : expected) joined += line + "\n";
+    EXPECT_EQ(text, joined) << "a string's lines";
+  }
+  std::string written;
+  for (const std::string& line : expected) written += line + "\r\n";
+  EXPECT_EQ(readBytes(dir.file("n.txt")), written);
+}
+
+TEST(OutFile, ALineWrittenInPiecesIsTheLineWrittenWhole) {
+  // Each text is written cut at every place (and again right after it, or not again), with a flush
+  // between the pieces in every other round: the bytes and the sum must be those of the text
+  // written at once each time, as a reader sees them, in a block file and a write-through one.
+  const std::vector<std::string> texts = {
+      "{\nobject_type: Port\nRef_Id: 12\n}\n",
+      "   \n \nchecksum: 00000000\n  checksum: 1\ncheck\nc\n\n",
+      "own line end\r\nmid\rdle\r\n\r",
+      "iPorts: 1,2,3,EndOfList,",
+      std::string(70, 'a') + "\n" + std::string(33, 'B'),
+  };
+  TempFolder dir;
+  int round = 0;
+  for (const auto buffering : {OutFile::Buffering::blocks, OutFile::Buffering::writeThrough}) {
+    for (const std::string& text : texts) {
+      const std::string name = dir.file("p" + std::to_string(round++));
+      std::string expected = "\r\n";
+      {
+        OutFile out(name, OutFile::Mode::replace, buffering);
+        out.endLine();
+        for (std::size_t first = 0; first <= text.size(); ++first) {
+          for (const std::size_t second :
+               {first, std::min(first + 1, text.size()), text.size()}) {
+            out.put(text.substr(0, first));
+            if (++round % 2 == 0) out.flush();
+            out.put(text.substr(first, second - first));
+            out.put(text.substr(second));
+            const std::size_t feed = text.rfind('\n');
+            EXPECT_EQ(out.lineLength(),
+                      feed == std::string::npos ? text.size() : text.size() - feed - 1);
+            out.endLine();
+            expected += asWritten(text);
+          }
+        }
+        out.flush();
+        InFile in(name);
+        EXPECT_EQ(out.checksum().digits(), kovra::toHex(in.computeChecksum())) << text;
+      }
+      EXPECT_EQ(readBytes(name), expected) << text;
+    }
+  }
+}
+
+TEST(OutFile, ABlockFileWritesLinesLongerThanItsBufferWhole) {
+  TempFolder dir;
+  const std::string huge(3u << 20, 'h');
+  const std::string name = dir.file("huge");
+  {
+    OutFile out(name, OutFile::Mode::replace, OutFile::Buffering::blocks);
+    out.endLine();
+    for (int i = 0; i < 100000; ++i) out.line("iNumber: ", i);  // fills more than one block
+    out.put("iText: ");
+    out.flush();  // the line being written is kept for its sum while its start is in the file
+    out.put(huge).put(huge.substr(5)).endLine();
+    out.endLine("last");
+    out.flush();
+    InFile in(name);
+    EXPECT_EQ(out.checksum().digits(), kovra::toHex(in.computeChecksum()));
+  }
+  std::string expected = "\r\n";
+  for (int i = 0; i < 100000; ++i) expected += "iNumber: " + std::to_string(i) + "\r\n";
+  expected += "iText: " + huge + huge.substr(5) + "\r\nlast\r\n";
+  EXPECT_TRUE(readBytes(name) == expected);
 }
 
 TEST(InFile, AMissingFileOrAFolderCannotBeOpened) {
