@@ -82,9 +82,7 @@ GraphicList& Box::layer() const { return canvas().boxGraphic(); }
 void Box::saveYourself(OutFile& file) {
   const Rect& r = rect();
   const Color c = fillColor();
-  file.endLine("{");
-  file.endLine("object_type: Box");
-  file.line("Ref_Id: ", refId());
+  openBlock(file, "Box", refId());
   file.line("iMaster: ", refIdOrNone(master()));
   file.line("iGraphic.minX(): ", r.minX());
   file.line("iGraphic.minY(): ", r.minY());

@@ -63,9 +63,7 @@ void Text::setUp() {
 GraphicList& Text::layer() const { return canvas().textGraphic(); }
 
 void Text::saveYourself(OutFile& file) {
-  file.endLine("{");
-  file.endLine("object_type: Text");
-  file.line("Ref_Id: ", refId());
+  openBlock(file, "Text", refId());
   file.line("iMaster: ", refIdOrNone(master()));
   // Escaped, so that no text can end its line or the block.
   file.line("iText: ", escapeFreeText(iText.text()));

@@ -49,9 +49,7 @@ void appendItems(List<std::string>& block, const std::string& key, List<std::str
 
 void VDrawer::saveYourself(OutFile& file) {
   ITrace::write("Saving VDrawer...");
-  file.endLine("{");
-  file.endLine("object_type: VDrawer");
-  file.line("Ref_Id: ", refId());
+  openBlock(file, "VDrawer", refId());
   file.line("iDrawer: ", refIdOrNone(iDrawer));
   ITrace::write("Drawer ref..");
   appendIdList(file, "iDevices: ", iDevices, [](const VDevice* device) {
@@ -134,9 +132,7 @@ void VDrawer::finishRestore() {
 
 void VQuad::saveYourself(OutFile& file) {
   ITrace::write("Saving VQuad...");
-  file.endLine("{");
-  file.endLine("object_type: VQuad");
-  file.line("Ref_Id: ", refId());
+  openBlock(file, "VQuad", refId());
   file.line("iDrawer: ", refIdOrNone(iDrawer));
   appendIdList(file, "iAssociatedAnnotations: ", iAssociatedAnnotations, refIdOf);
   appendIdList(file, "iSlots: ", iSlots, [](int s) { return std::to_string(s); });

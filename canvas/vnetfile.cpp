@@ -72,9 +72,7 @@ void VNetwork::saveYourself(OutFile& file, const Canvas& canvas) {
   const std::string_view blanks = "                    ";  // twenty
   file.endLine(blanks);
   file.endLine(blanks);
-  file.endLine("{");
-  file.endLine("object_type: VNetwork");
-  file.line("Ref_Id: ", iRefId);
+  openBlock(file, "VNetwork", iRefId);
   const Size size = canvas.size();
   file.line("canvas->size().width(): ", size.width);
   file.line("canvas->size().height(): ", size.height);

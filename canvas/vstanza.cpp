@@ -294,9 +294,7 @@ std::string unescapeViewText(const std::string& text) {
 // --- Device views
 
 void VModelDevice::saveYourself(OutFile& file) {
-  file.endLine("{");
-  file.line("object_type: ", classWord(partType()));
-  file.line("Ref_Id: ", refId());
+  openBlock(file, classWord(partType()), refId());
   const PhysicalDevice* model = physicalDevice();
   file.put(modelKey(partType())).put(" ").put(refIdOrNone(model)).endLine();
   file.put("iConnections: ");
@@ -351,9 +349,7 @@ VDevice* restoreDeviceView(char typeLetter, InFile& file, Canvas& canvas, Networ
 // --- Cable views
 
 void VConnectionView::saveYourself(OutFile& file) {
-  file.endLine("{");
-  file.endLine("object_type: VConnection");
-  file.line("Ref_Id: ", iRefId);
+  openBlock(file, "VConnection", iRefId);
   file.line("iConnection: ", refIdOrNone(iConnection));
   file.line("iStart: ", refIdOrNone(iStart));
   file.line("iEnd: ", refIdOrNone(iEnd));

@@ -30,9 +30,7 @@ void Alias::load(InFile& file, List<std::string>& refs, std::string* controllerR
 }
 
 void Alias::saveYourself(OutFile& file) const {
-  file.endLine("{");
-  file.endLine("object_type: Alias");
-  file.line("Ref_Id: ", Ref_Id);
+  openBlock(file, "Alias", Ref_Id);
   writeLLAttrs(iAttributes, file);
   file.line("iHost: ", iHost ? std::string_view(iHost->refId()) : std::string_view());
   file.line("iCompared: ", iCompared);

@@ -3,6 +3,8 @@
 // core's field writers and readers.
 
 #include <string>
+#include <string_view>
+#include <type_traits>
 
 #include "core/fields.h"
 #include "core/list.h"
@@ -27,16 +29,41 @@ void appendIdList(OutFile& file, std::string_view label, const Range& refs) {
   appendIdList(file, label, refs, [](const std::string& ref) -> const std::string& { return ref; });
 }
 
+// "{", "object_type: <kind>" and "Ref_Id: <refId>": how every block begins.
+inline void openBlock(OutFile& file, std::string_view kind, std::string_view refId) {
+  file.endLine("{");
+  file.line("object_type: ", kind);
+  file.line("Ref_Id: ", refId);
+}
+
+// The agent's identifier of the object: its length, then its text.
+template <class Id>
+void writeResourceId(OutFile& file, const Id& id) {
+  file.line("iRidLength: ", id.Rid.size());
+  file.line("iResourceId: ", id.asString());
+}
+
+// The name of the object's rule; empty when it has none.
+template <class Rule>
+void writeRuleName(OutFile& file, const Rule* rule) {
+  file.line("iRule: ", rule ? std::string_view(rule->name) : std::string_view());
+}
+
 // A block's closing brace and the empty line after it.
 inline void closeBlock(OutFile& file) {
   file.endLine("}");
   file.endLine();
 }
 
-// The Ref_Id of the object, or an empty text when there is none.
+// The Ref_Id of the object, or an empty text when there is none: a view of the object's own text
+// where refId() gives one, else a copy.
 template <class T>
-std::string_view refIdOrNone(const T* object) {
-  return object ? std::string_view(object->refId()) : std::string_view();
+auto refIdOrNone(const T* object) {
+  if constexpr (std::is_reference_v<decltype(object->refId())>) {
+    return object ? std::string_view(object->refId()) : std::string_view();
+  } else {
+    return object ? object->refId() : decltype(object->refId())();
+  }
 }
 
 // The Ref_Id of a model object, as list items want it.

@@ -61,18 +61,15 @@ Bus::Bus(InFile& file, Network* net, List<std::string>& connectionIds) {
 Bus::~Bus() = default;
 
 void Bus::saveYourself(OutFile& file) {
-  file.endLine("{");
-  file.endLine("object_type: Bus");
-  file.line("Ref_Id: ", Ref_Id);
+  openBlock(file, "Bus", Ref_Id);
   writeLLAttrs(iAttributes, file);
   iState.saveYourself(file);
   appendIdList(file, "iConnections: ", iConnections, refIdOf);
   file.line("iType: ", iType);
-  file.line("iRidLength: ", iResourceId.Rid.size());
-  file.line("iResourceId: ", iResourceId.asString());
+  writeResourceId(file, iResourceId);
   file.line("iCompared: ", iCompared);
   file.line("iUniqueId: ", iUniqueId);
-  file.line("iRule: ", iRule ? std::string_view(iRule->name) : std::string_view());
+  writeRuleName(file, iRule);
   closeBlock(file);
 }
 

@@ -69,9 +69,7 @@ Connection::Connection(InFile& file, Network* network, List<std::string>& refs) 
 }
 
 void Connection::saveYourself(OutFile& file) const {
-  file.endLine("{");
-  file.endLine("object_type: Connect");
-  file.line("Ref_Id: ", Ref_Id);
+  openBlock(file, "Connect", Ref_Id);
   iConnState.saveYourself(file);
   appendIdList(file, "iPorts: ", iPorts, refIdOf);
   file.line("iBus: ", refIdOrNone(iBus));

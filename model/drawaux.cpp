@@ -113,9 +113,7 @@ bool Slot::replaceDevice(PhysicalDevice* device, bool manual) {
 }
 
 void Slot::saveYourself(OutFile& file) const {
-  file.endLine("{");
-  file.endLine("object_type: Slot");
-  file.line("Ref_Id: ", Ref_Id);
+  openBlock(file, "Slot", Ref_Id);
   file.line("iNumber: ", iNumber);
   file.line("iContents: ", iContents);
   file.line("iManuallySpecified: ", iManuallySpecified);
@@ -260,16 +258,13 @@ int Resiliency::otherSlot(int slot) const {
 }
 
 void Resiliency::saveYourself(OutFile& file) {
-  file.endLine("{");
-  file.endLine("object_type: Resiliency");
-  file.line("Ref_Id: ", Ref_Id);
+  openBlock(file, "Resiliency", Ref_Id);
   writeLLAttrs(iAttributes, file);
   iState.saveYourself(file);
   const auto numberText = [](int n) { return std::to_string(n); };
   appendIdList(file, "iSlots: ", iSlots, numberText);
   appendIdList(file, "iPorts: ", iPorts, numberText);
-  file.line("iRidLength: ", iResourceId.Rid.size());
-  file.line("iResourceId: ", iResourceId.asString());
+  writeResourceId(file, iResourceId);
   file.line("iUniqueId: ", iUniqueId);
   file.line("iDiscoverHost: ", refIdOrNone(iDiscoverHost));
   if (iConnection) file.line("iConnection: ", iConnection->Ref_Id);

@@ -55,19 +55,16 @@ void Drawer::setRefId(const std::string& refId) {
 }
 
 void Drawer::saveStanza(OutFile& file, bool smart) {
-  file.endLine("{");
-  file.endLine("object_type: Drawer");
-  file.line("Ref_Id: ", Ref_Id);
+  openBlock(file, "Drawer", Ref_Id);
   writeLLAttrs(iAttributes, file);
   iState.saveYourself(file);
   appendIdList(file, "iSlots: ", iSlots, refIdOf);
   appendIdList(file, "iAliases: ", iAliases, refIdOf);
   appendIdList(file, "iResiliency: ", iResiliency, refIdOf);
-  file.line("iRidLength: ", iResourceId.Rid.size());
-  file.line("iResourceId: ", iResourceId.asString());
+  writeResourceId(file, iResourceId);
   file.line("iUniqueId: ", escapeFreeText(iUniqueId));
   file.line("iDiscoverHost: ", refIdOrNone(iDiscoverHost));
-  file.line("iRule: ", iRule ? std::string_view(iRule->name) : std::string_view());
+  writeRuleName(file, iRule);
   file.line("iLocationString: ", escapeFreeText(iLocationString));
   if (smart) file.line("iGatheredFullAttrs: ", gatheredFullAttrs() ? 1 : 0);
   closeBlock(file);

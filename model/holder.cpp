@@ -100,13 +100,10 @@ void Placeholder::setFound() {
 void Placeholder::saveStanza(OutFile& file) {
   PortSequence all = iPorts;
   all.insert(all.end(), iMissingPorts.begin(), iMissingPorts.end());
-  file.endLine("{");
-  file.line("object_type: ", stanzaKind());
-  file.line("Ref_Id: ", Ref_Id);
+  openBlock(file, stanzaKind(), Ref_Id);
   writeLLAttrs(iAttributes, file);
   saveState(file);
-  file.line("iRidLength: ", iResourceId.Rid.size());
-  file.line("iResourceId: ", iResourceId.asString());
+  writeResourceId(file, iResourceId);
   file.line("iDiscoverHost: ", refIdOrNone(iDiscoverHost));
   if (iSlot) file.line("iSlot: ", iSlot->Ref_Id);
   file.line("iNet: ", refIdOrNone(iNetwork));

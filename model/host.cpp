@@ -100,9 +100,7 @@ Host::~Host() = default;
 void Host::saveYourself(OutFile& file) { saveYourself(file, nullptr); }
 
 void Host::saveYourself(OutFile& file, const std::function<bool(const IntController*)>& written) {
-  file.endLine("{");
-  file.endLine("object_type: Host");
-  file.line("Ref_Id: ", refId());
+  openBlock(file, "Host", refId());
   writeLLAttrs(iAttributes, file);
   iState.saveYourself(file);
   std::vector<const IntController*> listed;
@@ -111,14 +109,13 @@ void Host::saveYourself(OutFile& file, const std::function<bool(const IntControl
   appendIdList(file, "iControllers: ", listed, refIdOf);
   file.endLine("iHostName: ");
   file.endLine("iHostLabel: ");
-  file.line("iRidLength: ", iResourceId.Rid.size());
-  file.line("iResourceId: ", iResourceId.asString());
+  writeResourceId(file, iResourceId);
   file.endLine("iOsVersion: ");
   file.endLine("iOsLevel: ");
   file.endLine("iType: ");
   file.line("iCompared: ", iCompared);
   file.line("iUniqueId: ", iUniqueId);
-  file.line("iRule: ", iRule ? std::string_view(iRule->name) : std::string_view());
+  writeRuleName(file, iRule);
   file.line("iDomainName: ", iDomainName);
   file.line("iShortName: ", iShortName);
   file.line("iIPAddress: ", iIPAddress);

@@ -183,9 +183,7 @@ void IntController::setRefId(const std::string& refId) {
 void IntController::saveYourself(OutFile& file) {
   PortSequence all = iPorts;
   all.insert(all.end(), iMissingPorts.begin(), iMissingPorts.end());
-  file.endLine("{");
-  file.endLine("object_type: IntController");
-  file.line("Ref_Id: ", Ref_Id);
+  openBlock(file, "IntController", Ref_Id);
   writeLLAttrs(iAttributes, file);
   iState.saveYourself(file);
   file.line("iNet: ", refIdOrNone(iNetwork));
@@ -195,8 +193,7 @@ void IntController::saveYourself(OutFile& file) {
   appendIdList(file, "iLogicalDisks: ", iLogicalDisks, refIdOf);
   appendIdList(file, "iHosts: ", iHosts, refIdOf);
   file.line("iAlias: ", refIdOrNone(iAlias));
-  file.line("iRidLength: ", iResourceId.Rid.size());
-  file.line("iResourceId: ", iResourceId.asString());
+  writeResourceId(file, iResourceId);
   file.endLine("iSerialNumber: ");
   file.line("iSlot: ", iSlotNumber);
   file.endLine("iType: ");
@@ -205,7 +202,7 @@ void IntController::saveYourself(OutFile& file) {
   file.endLine("iCache: ");
   file.line("iCompared: ", iCompared);
   file.line("iUniqueId: ", iUniqueId);
-  file.line("iRule: ", iRule ? std::string_view(iRule->name) : std::string_view());
+  writeRuleName(file, iRule);
   file.line("iGatheredFullAttrs: ", iGatheredFullAttrs);
   closeBlock(file);
   if (iAlias) iAlias->saveYourself(file);

@@ -23,9 +23,7 @@
 namespace kovra {
 
 void LogicalDisk::saveYourself(OutFile& file) {
-  file.endLine("{");
-  file.endLine("object_type: LogicalDisk");
-  file.line("Ref_Id: ", Ref_Id);
+  openBlock(file, "LogicalDisk", Ref_Id);
   file.line("iNet: ", refIdOrNone(iNetwork));
   file.line("iDiscoverHost: ", refIdOrNone(iDiscoverHost));
   writeLLAttrs(iAttributes, file);
@@ -34,8 +32,7 @@ void LogicalDisk::saveYourself(OutFile& file) {
   iAliases.appendRefIdList(file, "iAliases: ");
   appendIdList(file, "iPhysicalDisks: ", iPhysicalDisks, refIdOf);
   appendIdList(file, "iControllers: ", iControllers, refIdOf);
-  file.line("iRidLength: ", iResourceId.Rid.size());
-  file.line("iResourceId: ", iResourceId.asString());
+  writeResourceId(file, iResourceId);
   file.line("iType: ", escapeFreeText(iType));
   file.line("iBlockSize: ", iBlockSize);
   file.line("iNumberOfBlocks: ", iNumberOfBlocks);
@@ -43,7 +40,7 @@ void LogicalDisk::saveYourself(OutFile& file) {
   file.line("iIdentify: ", iIdentify);
   file.line("iCompared: ", iCompared);
   file.line("iUniqueId: ", escapeFreeText(iUniqueId));
-  file.line("iRule: ", iRule ? std::string_view(iRule->name) : std::string_view());
+  writeRuleName(file, iRule);
   file.line("iGatheredFullAttrs: ", iGatheredFullAttrs);
   closeBlock(file);
   for (const Alias* alias : iAliases.elements()) alias->saveYourself(file);

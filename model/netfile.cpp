@@ -122,9 +122,7 @@ void Network::saveYourself(OutFile& file) {
     }
   } restore{*this, putBack, presentConnections};
 
-  file.endLine("{");
-  file.endLine("object_type: Network");
-  file.line("Ref_Id: ", Ref_Id);
+  openBlock(file, "Network", Ref_Id);
   file.line("iName: ", iName);
   file.line("iDescription: ", descriptionLine(iDescription));
   appendIdList(file, "iBuses: ", iBuses, refIdOf);
@@ -135,7 +133,7 @@ void Network::saveYourself(OutFile& file) {
   appendIdList(file, "iUnknowns: ", iUnknowns, refIdOf);
   appendIdList(file, "iBlanks: ", iBlanks, refIdOf);
   appendIdList(file, "iEmpties: ", iEmpties, refIdOf);
-  file.line("iRule: ", iRule ? std::string_view(iRule->name) : std::string_view());
+  writeRuleName(file, iRule);
   iState.saveYourself(file);
   closeBlock(file);
 

@@ -28,9 +28,7 @@ namespace kovra {
 void PhysicalDisk::saveYourself(OutFile& file) {
   const MissingPortsListed listed(*this);
 
-  file.endLine("{");
-  file.endLine("object_type: PhysicalDisk");
-  file.line("Ref_Id: ", Ref_Id);
+  openBlock(file, "PhysicalDisk", Ref_Id);
   writeLLAttrs(iAttributes, file);
   iState.saveYourself(file);
   file.line("iNet: ", refIdOrNone(iNetwork));
@@ -40,8 +38,7 @@ void PhysicalDisk::saveYourself(OutFile& file) {
   appendIdList(file, "iPorts: ", iPorts, refIdOf);
   appendIdList(file, "iLogicalDisks: ", iLogicalDisks, refIdOf);
   iAliases.appendRefIdList(file, "iAliases: ");
-  file.line("iRidLength: ", iResourceId.Rid.size());
-  file.line("iResourceId: ", iResourceId.asString());
+  writeResourceId(file, iResourceId);
   file.endLine("iSerialNumber: ");
   file.endLine("iType: ");
   file.endLine("iUid: ");
@@ -50,7 +47,7 @@ void PhysicalDisk::saveYourself(OutFile& file) {
   file.endLine("iIdentify: ");
   file.endLine("iCompared: ");
   file.line("iUniqueId: ", escapeFreeText(iUniqueId));
-  file.line("iRule: ", iRule ? std::string_view(iRule->name) : std::string_view());
+  writeRuleName(file, iRule);
   file.line("iGatheredFullAttrs: ", iGatheredFullAttrs);
   closeBlock(file);
   for (const Alias* alias : iAliases.elements()) alias->saveYourself(file);

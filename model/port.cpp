@@ -25,9 +25,7 @@ Port::Port(InFile& file, List<std::string>& refs) {
 }
 
 void Port::saveYourself(OutFile& file) const {
-  file.endLine("{");
-  file.endLine("object_type: Port");
-  file.line("Ref_Id: ", Ref_Id);
+  openBlock(file, "Port", Ref_Id);
   file.line("iType: ", iType);
   if (iPhysicalDevice) file.line("iPhysicalDevice: ", iPhysicalDevice->refId());
   if (iConnection) file.line("iConnection: ", iConnection->Ref_Id);

@@ -147,17 +147,14 @@ void UnknownDevice::setSerialNumber(const std::string& serial) {
 void UnknownDevice::saveYourself(OutFile& file) {
   const MissingPortsListed listed(*this);
 
-  file.endLine("{");
-  file.endLine("object_type: UnknownDevice");
-  file.line("Ref_Id: ", Ref_Id);
+  openBlock(file, "UnknownDevice", Ref_Id);
   writeLLAttrs(iAttributes, file);
   iState.saveYourself(file);
   file.line("iNet: ", refIdOrNone(iNetwork));
   file.line("iMissingPorts: ", iMissingPorts.size());
   appendIdList(file, "iPorts: ", iPorts, refIdOf);
   if (iSlot) file.line("iSlot: ", iSlot->Ref_Id);
-  file.line("iRidLength: ", iResourceId.Rid.size());
-  file.line("iResourceId: ", iResourceId.asString());
+  writeResourceId(file, iResourceId);
   file.endLine("iSerialNumber: ");
   file.endLine("iType: ");
   file.endLine("iName: ");

@@ -220,9 +220,7 @@ void NetworkImages::saveYourself(OutFile& file) {
 
   file.endLine(kSeventeenBlanks);
   file.endLine(kSeventeenBlanks);
-  file.endLine("{");
-  file.endLine("object_type: NetworkImages");
-  file.line("Ref_Id: ", iRefId);
+  openBlock(file, "NetworkImages", iRefId);
   appendIdList(file, "iSmartDrawers: ", smart, refIdOf);
   appendIdList(file, "iDumbDrawers: ", iDumbDrawers, refIdOf);
   appendIdList(file, "iHosts: ", iHosts, refIdOf);
