@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,6 +38,14 @@ class FileChecksum {
   // A line as the file holds it, without its line end: summed unless the reader leaves it out
   // (blank, or a checksum line).
   void addFileLine(std::string_view line);
+  // Folds in the exclusive or of a counted line's pieces summed elsewhere (in the machine's byte
+  // order, as the pieces lie in memory).
+  void addPieces(std::uint32_t pieces) {
+    std::uint32_t sum;
+    std::memcpy(&sum, iAccumulator.data(), 4);
+    sum ^= pieces;
+    std::memcpy(iAccumulator.data(), &sum, 4);
+  }
   // Every line of a file's bytes as a reader sees it: each ends at a line feed or at the end, a
   // carriage return before the line feed is dropped; blank lines and checksum lines are left out.
   void addLines(std::string_view bytes);

@@ -38,10 +38,11 @@ class LineWriting {
       return self().putPlain(std::string_view(digits, static_cast<std::size_t>(end - digits)));
     }
   }
-  // "<label><value>" and the line's end: the usual field line of a block.
+  // "<label><value>" and the line's end: the usual field line of a block. The label holds no line
+  // feed (it is not looked at for one).
   template <class T>
   void line(std::string_view label, const T& value) {
-    self().put(label);
+    self().putPlain(label);
     self().put(value);
     self().endLine();
   }
@@ -95,9 +96,7 @@ class OutFile : public LineWriting<OutFile> {
   // Adds text to the line being written; a line feed in it ends that line there.
   using LineWriting<OutFile>::put;
   OutFile& put(std::string_view text) {
-    if (text.empty()) return *this;
-    if (!std::memchr(text.data(), '\n', text.size())) return putPlain(text);
-    return putLines(text);
+    return hasLineFeed(text) ? putLines(text) : putPlain(text);
   }
   // Ends the line being written (an empty line when nothing was put). A write-through file writes
   // it now. IAccessError "Failure in writing file." when not all of it reached the file.
@@ -125,6 +124,13 @@ class OutFile : public LineWriting<OutFile> {
 
  private:
   friend class LineWriting<OutFile>;
+  // Most pieces are a few characters: a loop is cheaper than a call.
+  static bool hasLineFeed(std::string_view text) {
+    if (text.size() > 16) return std::memchr(text.data(), '\n', text.size()) != nullptr;
+    for (char c : text)
+      if (c == '\n') return true;
+    return false;
+  }
   // Text without a line feed.
   OutFile& putPlain(std::string_view text) {
     if (text.size() > iCapacity - iSize) makeRoom(text.size());

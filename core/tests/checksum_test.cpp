@@ -348,6 +348,24 @@ TEST(InFile, AnOpenFileGivesItsStanzaCountAndChecksumWithoutMoving) {
   }
 }
 
+namespace {
+
+// Lines of 1 to 41 capitals (which lack the bit a blank has, so that a last piece filled wrongly
+// shows), each once more after a blank and after a "c".
+std::vector<std::string> capitalsOfEveryLength() {
+  std::vector<std::string> lines;
+  for (std::size_t length = 1; length <= 41; ++length) {
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i) text += static_cast<char>('A' + (i * 5 + length) % 26);
+    lines.push_back(text);
+    lines.push_back(" " + text);
+    lines.push_back("c" + text);
+  }
+  return lines;
+}
+
+}  // namespace
+
 TEST(OutFile, TheSumKeptWhileWritingIsTheSumAReaderComputes) {
   TempFolder dir;
   const std::vector<std::vector<std::string>> cases = {
@@ -357,6 +375,7 @@ TEST(OutFile, TheSumKeptWhileWritingIsTheSumAReaderComputes) {
       {"checksum: 12345678\n  checksum: 00000000\ncheck\nc", "checksums"},
       {"own line end\r\nmid\rdle\r", "a\r", "\r", "\r\r\n"},
       {std::string(5000, 'x') + "\n" + std::string(4097, 'y')},
+      capitalsOfEveryLength(),
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const std::string name = dir.file("sum" + std::to_string(i));
