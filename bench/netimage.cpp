@@ -88,8 +88,11 @@ std::unique_ptr<NetworkImages> plannedSet(int drawers) {
 
 std::string savedSet(NetworkImages& set, const std::string& stem) {
   const std::string name = benchfiles::folder() + "/" + stem + ".kps";
-  OutFile out(name);
+  // Gathered into large writes as the program's saves are: the writers are measured, not a write
+  // call per line.
+  OutFile out(name, OutFile::Mode::replace, OutFile::Buffering::blocks);
   set.saveToFile(out);
+  out.flush();
   return name;
 }
 
