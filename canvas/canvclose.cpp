@@ -15,6 +15,10 @@ void Canvas::tearDownViews() {
     store->deleteDrawerViews();
   }
   canvasClosing = 0;
+  // These layers hold only the device and cable views' graphics, and every one of those views
+  // goes now: the layers are emptied at once, not a graphic at a time from their front.
+  iBitmapGraphic.removeAll();
+  iConnectionGraphic.removeAll();
   const bool listedOnce =
       VNetwork::listsEachPartOnce({&iVisibleStore, &iHiddenStore, &iRolledUpStore});
   for (VNetwork* store : {&iVisibleStore, &iHiddenStore, &iRolledUpStore}) {

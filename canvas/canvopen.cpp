@@ -1,9 +1,11 @@
 // Opening a management-set file: the checks made before the open set is given up, the Canvas
 // stanza, and the reading of the set, the view stores and the event log.
+#include <algorithm>
 #include <cctype>
 #include <deque>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "canvas/canvas.h"
 #include "canvas/canvfile.h"
@@ -37,16 +39,60 @@ bool fileHas(InFile& file, const std::string& key) {
   }
 }
 
-// The value of the block's first line with the label, as a view of that line (empty when no
-// line has it): the text after the first blank that follows the label's start, as readString.
-std::string_view valueIn(const LineBlock& block, LineBlock::Key key) {
-  const std::size_t at = block.find(key);
-  if (at == LineBlock::npos) return {};
-  const std::string_view line = block[at];
+// The value of a labelled line, as a view of it: the text after the first blank that follows the
+// label's start, as readString.
+std::string_view valueOf(std::string_view line) {
   const std::size_t start = line.find_first_not_of(" \t");
   const std::size_t blank = start == std::string_view::npos ? start : line.find(' ', start);
   return blank == std::string_view::npos ? std::string_view() : line.substr(blank + 1);
 }
+
+// The value of the block's first line with the label (empty when no line has it).
+std::string_view valueIn(const LineBlock& block, LineBlock::Key key) {
+  const std::size_t at = block.find(key);
+  return at == LineBlock::npos ? std::string_view() : valueOf(block[at]);
+}
+
+// The Ref_Ids of the model's blocks. They are numbers counted from 1 when the file was saved, so
+// those are kept as bits by number (a look-up touches no text); any other text, and a number too
+// large to be worth its bits, is kept as text.
+class RefSet {
+ public:
+  void insert(std::string_view ref) {
+    const std::size_t number = numberOf(ref);
+    if (number == kNoNumber) {
+      iOthers.insert(ref);
+      return;
+    }
+    if (number >= iNumbers.size()) iNumbers.resize(std::max(number + 1, iNumbers.size() * 2));
+    iNumbers[number] = true;
+  }
+  bool contains(std::string_view ref) const {
+    const std::size_t number = numberOf(ref);
+    if (number == kNoNumber) return iOthers.count(ref) != 0;
+    return number < iNumbers.size() && iNumbers[number];
+  }
+
+ private:
+  static constexpr std::size_t kNoNumber = static_cast<std::size_t>(-1);
+  // The number a text writes in the one way it is written (digits, no leading zero), or kNoNumber:
+  // two texts are then equal exactly when their numbers are. At most seven digits: a megabyte of
+  // bits, whatever number a file holds.
+  static std::size_t numberOf(std::string_view text) {
+    if (text.empty() || text.size() > 7 || (text.front() == '0' && text.size() > 1)) {
+      return kNoNumber;
+    }
+    std::size_t number = 0;
+    for (const char c : text) {
+      if (c < '0' || c > '9') return kNoNumber;
+      number = number * 10 + static_cast<std::size_t>(c - '0');
+    }
+    return number;
+  }
+
+  std::vector<bool> iNumbers;
+  std::unordered_set<std::string_view> iOthers;
+};
 
 // The view blocks, read once more without building anything: every store must be followed by
 // exactly the blocks its lists name, and every device and cable view must name a network and a
@@ -58,11 +104,7 @@ class ViewBlockCheck {
       : iFile(file), iStores(rolledUpStore ? 3 : 2), iLasting(file.holdsWholeFile()) {}
 
   void run() {
-    LineBlock block = iFile.readBlock();
-    while (!isStore(block)) {
-      if (hasKey(block, "Ref_Id:")) iModelRefs.insert(kept(valueIn(block, "Ref_Id:")));
-      block = iFile.readBlock();
-    }
+    LineBlock block = iLasting ? scanModelBlocks() : readModelBlocks();
     for (int store = 0; store < iStores; ++store) {
       if (store > 0) block = iFile.readBlock();
       checkStore(block);
@@ -70,6 +112,57 @@ class ViewBlockCheck {
   }
 
  private:
+  // The model's blocks, each kept for its Ref_Id, up to the first store (returned).
+  LineBlock readModelBlocks() {
+    LineBlock block = iFile.readBlock();
+    while (!isStore(block)) {
+      if (hasKey(block, "Ref_Id:")) iModelRefs.insert(kept(valueIn(block, "Ref_Id:")));
+      block = iFile.readBlock();
+    }
+    return block;
+  }
+
+  // The same over the bytes of a file held whole, line by line without cutting blocks: only a
+  // block whose first type line names the store is cut and looked at in full. Where the bytes end
+  // inside a block the reader is put at its start to refuse it as readBlock does.
+  LineBlock scanModelBlocks() {
+    const std::string_view bytes = iFile.heldBytes();
+    InFile::Mark at = iFile.mark();
+    InFile::Mark blockStart = at;
+    std::string_view ref;
+    bool hasRef = false;
+    bool typed = false;
+    while (at.offset < bytes.size()) {
+      const std::size_t feed = bytes.find('\n', at.offset);
+      const std::size_t end = feed == std::string_view::npos ? bytes.size() : feed;
+      std::string_view line = bytes.substr(at.offset, end - at.offset);
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      at.offset = feed == std::string_view::npos ? bytes.size() : feed + 1;
+      at.noFeed = feed == std::string_view::npos;
+      ++at.lineNumber;
+      if (line == "}") {
+        if (hasRef) iModelRefs.insert(ref);
+        blockStart = at;
+        hasRef = typed = false;
+      } else if (!hasRef && lineHasLabel(line, "Ref_Id:")) {
+        ref = valueOf(line);
+        hasRef = true;
+      } else if (!typed && lineHasLabel(line, "object_type:")) {
+        typed = true;
+        if (valueOf(line) != "VNetwork") continue;
+        iFile.rewind(blockStart);
+        LineBlock block = iFile.readBlock();
+        if (isStore(block)) return block;
+        if (hasKey(block, "Ref_Id:")) iModelRefs.insert(valueIn(block, "Ref_Id:"));
+        at = blockStart = iFile.mark();
+        hasRef = typed = false;
+      }
+    }
+    // The bytes end inside a block: the reader refuses it from its start.
+    iFile.rewind(blockStart);
+    return readModelBlocks();
+  }
+
   // Only a block whose first type line names the store can be one: most are ruled out at once.
   static bool isStore(const LineBlock& block) {
     return valueIn(block, "object_type:") == "VNetwork" && isBlockOf(block, "VNetwork");
@@ -135,7 +228,7 @@ class ViewBlockCheck {
     for (const char* key : {modelKey, "NetworkRefId:"}) {
       if (!inNetwork && key != modelKey) continue;
       const std::string_view named = valueIn(block, key);
-      if (!iModelRefs.count(named)) {
+      if (!iModelRefs.contains(named)) {
         refuseFile(iFile, std::string(type) + " " + std::string(ref) + " names " + key + " " +
                               std::string(named) + ", which the file does not hold");
       }
@@ -146,7 +239,7 @@ class ViewBlockCheck {
   int iStores;
   bool iLasting;
   std::deque<std::string> iCopies;
-  std::unordered_set<std::string_view> iModelRefs;
+  RefSet iModelRefs;
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 // clang-format on
 #include <algorithm>
 #include <unordered_map>
+#include <vector>
 
 #include "canvas/annotation.h"
 #include "canvas/canvas.h"
@@ -12,8 +13,8 @@
 #include "canvas/vdevice.h"
 #include "canvas/vdrawer.h"
 #include "canvas/venclos.h"
-#include "canvas/vquad.h"
 #include "canvas/viewfile.h"
+#include "canvas/vquad.h"
 
 namespace kovra {
 namespace {
@@ -100,13 +101,17 @@ void Canvas::resolveViewReferences(ViewRefMaps& maps) {
   for (const ViewRefs& entry : maps.devices) {
     std::vector<VConnection*>& linked = static_cast<VDevice*>(entry.view)->connections();
     if (linked.size() < 2) continue;
-    std::unordered_map<const part*, std::size_t> rank;
+    // A device records a few cables: their order is kept in a short list, looked through.
+    std::vector<const part*> recorded;
     for (const std::string& text : entry.refs) {
-      if (part* cable = lookUp(connections, text)) rank.emplace(cable, rank.size());
+      part* cable = lookUp(connections, text);
+      if (cable && std::find(recorded.begin(), recorded.end(), cable) == recorded.end()) {
+        recorded.push_back(cable);
+      }
     }
     const auto rankOf = [&](const VConnection* c) {
-      const auto it = rank.find(c);
-      return it == rank.end() ? rank.size() : it->second;
+      return static_cast<std::size_t>(std::find(recorded.begin(), recorded.end(), c) -
+                                      recorded.begin());
     };
     std::stable_sort(linked.begin(), linked.end(), [&](const VConnection* a, const VConnection* b) {
       return rankOf(a) < rankOf(b);

@@ -1,7 +1,8 @@
 #include "canvas/vnetwork.h"
 
 #include <algorithm>
-#include <unordered_set>
+#include <functional>
+#include <vector>
 
 #include "canvas/annotation.h"
 #include "canvas/gfx/graphic.h"
@@ -179,16 +180,16 @@ void VNetwork::deleteAll(bool listedOnce) {
 }
 
 bool VNetwork::listsEachPartOnce(std::initializer_list<const VNetwork*> stores) {
-  std::unordered_set<const part*> seen;
+  // Sorted, a part listed twice stands beside itself (one block, not a node per part).
+  std::vector<const part*> listed;
   for (const VNetwork* store : stores) {
     for (const PartCollection* parts :
          {&store->iConnections, &store->iBitmaps, &store->iEnclosures, &store->iAnnotations}) {
-      for (const part* p : *parts) {
-        if (!seen.insert(p).second) return false;
-      }
+      listed.insert(listed.end(), parts->begin(), parts->end());
     }
   }
-  return true;
+  std::sort(listed.begin(), listed.end(), std::less<const part*>());
+  return std::adjacent_find(listed.begin(), listed.end()) == listed.end();
 }
 
 void VNetwork::deleteDrawerViews() {

@@ -296,6 +296,11 @@ void InFile::rewind(const Mark& mark) {
   iFailed = mark.failed;
 }
 
+std::string_view InFile::heldBytes() const {
+  IASSERT(iWindow->holdsAll());
+  return iWindow->all();
+}
+
 LineBlock InFile::readBlock() {
   LineBlock block;
   // A file held whole is never read again, so its lines are viewed where they are.

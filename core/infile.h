@@ -57,6 +57,9 @@ class InFile {
   bool holdsWholeFile() const { return iWindow->holdsAll(); }
   Mark mark() const;
   void rewind(const Mark& mark);
+  // Every byte of a file held whole in memory (holdsWholeFile), valid while this object lives;
+  // a mark's offset counts into them.
+  std::string_view heldBytes() const;
 
   const std::string& fileName() const { return iFileName; }
   // Lines read so far by this object (for messages naming where a problem is).

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <algorithm>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -288,6 +289,61 @@ TEST_F(SetFiles, ADamagedFileIsRefusedAndTheOpenSetStays) {
     EXPECT_EQ(eventLog::instance().size(), logged) << c.what;
   }
   EXPECT_EQ(messages, std::vector<int>{14170}) << "the newer version is shown once";
+}
+
+// The model's blocks are looked through for their Ref_Ids before the open set is given up: a file
+// ending among them is refused at the block it ends in (its line counted over CR LF lines and a
+// last line without a line end), and a view must name its model object by the very text of its
+// Ref_Id.
+TEST_F(SetFiles, TheModelBlocksAreCheckedBeforeTheOpenSetGoes) {
+  drawPlan();
+  const std::string good = tempName("model.kps");
+  canvas->save(good);
+  // The stanza count stays findable however the file is cut.
+  const std::string text = replaced(slurp(good), "object_type: Canvas\r\n",
+                                    "object_type: Canvas\r\nSTANZA_COUNT: 9\r\n");
+  const std::size_t port = text.find("object_type: Port");
+  ASSERT_NE(port, std::string::npos);
+  const std::size_t portEnd = text.find("\r\n}\r\n", port) + 5;
+  const auto linesBefore = [&](std::size_t at) {
+    return std::to_string(std::count(text.begin(), text.begin() + at, '\n') + 1);
+  };
+  std::smatch disk;
+  ASSERT_TRUE(std::regex_search(text, disk, std::regex("iDisk: (\\d+)")));
+  const std::string name = tempName("cut.kps");
+  struct Case {
+    std::string what;
+    std::string content;
+    std::string says;
+  };
+  const std::vector<Case> cases = {
+      {"ends inside a model block", text.substr(0, port + 5),
+       formatText(29002, {name, linesBefore(text.rfind("}\r\n", port) + 3)})},
+      {"ends after a model block", text.substr(0, portEnd),
+       formatText(29002, {name, linesBefore(portEnd)})},
+      {"ends at a closing line without its line end", text.substr(0, portEnd - 2),
+       formatText(29002, {name, linesBefore(portEnd)})},
+      {"a view names its disk in another form",
+       replaced(text, disk[0].str(), "iDisk: 0" + disk[1].str()), "names iDisk: 0" + disk[1].str()},
+  };
+  const std::size_t views = canvas->visibleStore().bitmaps().size();
+  const std::size_t networks = set().networks().size();
+  for (const Case& c : cases) {
+    spill(name, resigned(c.content));
+    canvas->setFileName(name);
+    canvas->setAppPlanMode(1);
+    try {
+      canvas->open();
+      ADD_FAILURE() << c.what << ": opened";
+    } catch (const IAccessError& e) {
+      std::string texts;
+      for (std::size_t i = 0; i < e.textCount(); ++i) texts += e.text(i) + "\n";
+      EXPECT_NE(texts.find(c.says), std::string::npos) << c.what << ": " << texts;
+    }
+    EXPECT_TRUE(set().isOpened()) << c.what;
+    EXPECT_EQ(canvas->visibleStore().bitmaps().size(), views) << c.what;
+    EXPECT_EQ(set().networks().size(), networks) << c.what;
+  }
 }
 
 TEST_F(SetFiles, AFailureWhileReadingLeavesAnEmptySet) {
