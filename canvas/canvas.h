@@ -303,6 +303,9 @@ class Canvas : public MouseHandler {
   // --- What the views use
   NetworkImages& managementSet() { return iManagementSet; }
   const NetworkImages& managementSet() const { return iManagementSet; }
+  // True while close or the destructor tears every view down: the set's own close (or its
+  // destruction) follows and deletes the model, so a view leaves its model object alone.
+  bool tearingDown() const { return iTearingDown; }
   VGroup& selection() { return iSelection; }
   VNetwork& visibleStore() { return iVisibleStore; }
   VNetwork& hiddenStore() { return iHiddenStore; }
@@ -454,6 +457,7 @@ class Canvas : public MouseHandler {
   int iAppPlanMode = 1;
   int iFileMode = 0;
   bool iShowPageBoundaries = false;
+  bool iTearingDown = false;
   int iShowDrawers = 1;
   bool iScrolledDuringDrag = false;
   std::string iFileName;

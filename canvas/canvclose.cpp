@@ -9,6 +9,9 @@ namespace kovra {
 
 void Canvas::tearDownViews() {
   iSelection.deselect(false);
+  // Device and cable views leave their model objects to the set's close (or its destruction),
+  // which follows and deletes the whole model at once.
+  iTearingDown = true;
   // Drawer views go first, while the flag tells them to leave their slot views to the teardown.
   canvasClosing = 1;
   for (VNetwork* store : {&iRolledUpStore, &iVisibleStore, &iHiddenStore}) {
@@ -24,6 +27,7 @@ void Canvas::tearDownViews() {
   for (VNetwork* store : {&iVisibleStore, &iHiddenStore, &iRolledUpStore}) {
     store->deleteAll(listedOnce);
   }
+  iTearingDown = false;
 }
 
 void Canvas::close(bool ask) {

@@ -104,7 +104,7 @@ VConnectionView::~VConnectionView() {
   leaveStores(*iCanvas, *this);
   iMonitor.reset();
   try {
-    if (iConnection && iConnection->network()) {
+    if (iConnection && iConnection->network() && !iCanvas->tearingDown()) {
       iConnection->network()->removeConnection(iConnection);
     }
   } catch (const IException& e) {

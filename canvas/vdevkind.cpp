@@ -80,7 +80,7 @@ VModelDevice::~VModelDevice() {
   iMonitor.reset();
   // A destructor must not throw: a device the set cannot take back is traced and left.
   try {
-    if (iModel) canvas().managementSet().remove(iModel);
+    if (iModel && !canvas().tearingDown()) canvas().managementSet().remove(iModel);
   } catch (const IException& e) {
     ITrace::write("VDevice: removing the device failed: " + e.text());
   }
