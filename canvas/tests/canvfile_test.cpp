@@ -37,6 +37,19 @@ namespace {
 
 std::string slurp(const std::string& name) { return readWhole(name); }
 
+// Every text of the IAccessError the action raises, one a line; empty when it raises none.
+template <class F>
+std::string everyText(F action) {
+  try {
+    action();
+  } catch (const IAccessError& e) {
+    std::string texts;
+    for (std::size_t i = 0; i < e.textCount(); ++i) texts += e.text(i) + "\n";
+    return texts;
+  }
+  return std::string();
+}
+
 // The view stores' blocks of a file.
 std::string viewBlocks(const std::string& text) {
   const std::size_t from = text.find("object_type: VNetwork");
@@ -332,14 +345,8 @@ TEST_F(SetFiles, TheModelBlocksAreCheckedBeforeTheOpenSetGoes) {
     spill(name, resigned(c.content));
     canvas->setFileName(name);
     canvas->setAppPlanMode(1);
-    try {
-      canvas->open();
-      ADD_FAILURE() << c.what << ": opened";
-    } catch (const IAccessError& e) {
-      std::string texts;
-      for (std::size_t i = 0; i < e.textCount(); ++i) texts += e.text(i) + "\n";
-      EXPECT_NE(texts.find(c.says), std::string::npos) << c.what << ": " << texts;
-    }
+    const std::string refusal = everyText([&] { canvas->open(); });
+    EXPECT_NE(refusal.find(c.says), std::string::npos) << c.what << ": " << refusal;
     EXPECT_TRUE(set().isOpened()) << c.what;
     EXPECT_EQ(canvas->visibleStore().bitmaps().size(), views) << c.what;
     EXPECT_EQ(set().networks().size(), networks) << c.what;
