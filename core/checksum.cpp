@@ -17,6 +17,7 @@
 #include "core/filetexts.h"
 #include "core/infile.h"
 #include "core/linefeed.h"
+#include "core/linesum.h"
 #include "core/outfile.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
@@ -95,28 +96,15 @@ namespace {
 // filled with blanks, wherever eight bytes can be read without passing the buffer's end.
 std::uint32_t sumOfLines(std::string_view bytes, std::uint32_t sum) {
   static_assert(std::endian::native == std::endian::little);
-  // The blanks that fill the last piece of a line of 1, 2 or 3 characters past a whole piece.
-  static constexpr std::uint32_t kFill[4] = {0, 0x20202000u, 0x20200000u, 0x20000000u};
   const char* const end = bytes.data() + bytes.size();
   const auto addLine = [&](const char* line, const char* feed) {
     if (feed > line && feed[-1] == '\r') --feed;
     const std::size_t size = static_cast<std::size_t>(feed - line);
     if (size == 0) return;
     if ((*line == ' ' || *line == 'c') && !isSummed(std::string_view(line, size))) return;
-    std::size_t at;
-    std::uint64_t wide = wholeEights(line, size, at);
-    if (const std::size_t left = size - at; left > 0) {
-      std::uint64_t tail = 0;
-      if (end - (line + at) >= 8) {
-        std::memcpy(&tail, line + at, 8);
-        tail &= ~std::uint64_t(0) >> (64 - 8 * left);
-      } else {
-        std::memcpy(&tail, line + at, left);
-      }
-      wide ^= tail;
-    }
-    sum ^= static_cast<std::uint32_t>(wide) ^ static_cast<std::uint32_t>(wide >> 32) ^
-           kFill[size % 4];
+    const std::size_t whole = size & ~std::size_t(7);
+    sum ^= whole == size || end - (line + whole) >= 8 ? kovra::piecesReadingPast(line, size)
+                                                      : piecesOf(line, size);
   };
   const char* line = bytes.data();
   for (const char* chunk = bytes.data(); end - chunk >= 64; chunk += 64) {

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "core/filetexts.h"
+#include "core/linesum.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 
@@ -29,29 +30,6 @@ namespace {
 
 // Large enough that a save of a big set takes a few hundred writes, not tens of thousands.
 constexpr std::size_t kBlockSize = 1u << 20;
-
-// The exclusive or of a line's 4-character pieces, the last filled up with blanks, as FileChecksum
-// sums them, eight characters at a time. The last word is read whole, up to 7 bytes past the
-// line's end (the caller keeps them in its buffer), and what lies past the end is replaced by
-// blanks up to the end of its piece. Little-endian machines only.
-std::uint32_t piecesInWords(const char* line, std::size_t size) {
-  std::uint64_t wide = 0;
-  std::size_t at = 0;
-  for (; at + 8 <= size; at += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, line + at, 8);
-    wide ^= word;
-  }
-  const std::size_t left = size - at;
-  if (left > 0) {
-    std::uint64_t word;
-    std::memcpy(&word, line + at, 8);
-    const std::uint64_t kept = ~std::uint64_t(0) >> (64 - 8 * left);
-    const std::uint64_t pieces = left <= 4 ? 0xffffffffu : ~std::uint64_t(0);
-    wide ^= (word & kept) | (0x2020202020202020u & pieces & ~kept);
-  }
-  return static_cast<std::uint32_t>(wide) ^ static_cast<std::uint32_t>(wide >> 32);
-}
 
 }  // namespace
 
@@ -115,7 +93,7 @@ void OutFile::finishLine() {
   // Summed as a reader will see the line: the reader drops only the carriage return added here. A
   // line that begins with neither a blank nor a "c" is neither blank nor a checksum line.
   if (std::endian::native == std::endian::little && size > 0 && line[0] != ' ' && line[0] != 'c') {
-    iChecksum.addPieces(piecesInWords(line, size));
+    iChecksum.addPieces(kovra::piecesReadingPast(line, size));
   } else {
     iChecksum.addFileLine(std::string_view(line, size));
   }

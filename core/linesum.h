@@ -1,0 +1,34 @@
+#pragma once
+// The checksum's sum of one line, eight characters at a time, for lines that lie in a buffer
+// with at least eight readable bytes from the start of the line's last (partial) word.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace kovra {
+
+// The exclusive or of a line's 4-character pieces, the last filled up with blanks, as the file
+// checksum sums them. The last word is read whole, up to 7 bytes past the line's end (the caller
+// makes sure they are readable), and what lies past the end is replaced by blanks up to the end
+// of its piece. Little-endian machines only.
+inline std::uint32_t piecesReadingPast(const char* line, std::size_t size) {
+  std::uint64_t wide = 0;
+  std::size_t at = 0;
+  for (; at + 8 <= size; at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, line + at, 8);
+    wide ^= word;
+  }
+  const std::size_t left = size - at;
+  if (left > 0) {
+    std::uint64_t word;
+    std::memcpy(&word, line + at, 8);
+    const std::uint64_t kept = ~std::uint64_t(0) >> (64 - 8 * left);
+    const std::uint64_t pieces = left <= 4 ? 0xffffffffu : ~std::uint64_t(0);
+    wide ^= (word & kept) | (0x2020202020202020u & pieces & ~kept);
+  }
+  return static_cast<std::uint32_t>(wide) ^ static_cast<std::uint32_t>(wide >> 32);
+}
+
+}  // namespace kovra
