@@ -91,6 +91,10 @@ void DiscoverController::makeCable(const LoopNetConnection& cable, NetworkResour
   if (dev1 == nullptr || dev2 == nullptr) return;  // only devices with ports take cables
   Connection* connection = nullptr;
   try {
+    // A loop's listing gives every cable from both its ends, so half of them are made already:
+    // seen here, they cost no failed model check (the checks' order is makeConnection's own).
+    if (valid1 && valid2 && (dev1->portIsConnected(number1) || dev2->portIsConnected(number2)))
+      return;
     connection = dev1->makeConnection(number1, dev2, number2);
     markPorts(*connection, dev1, valid1, valid2);
   } catch (const IException&) {
