@@ -27,26 +27,20 @@ ListingsAhead::Key ListingsAhead::keyOf(LLAccess& agent, const ResourceId& resou
 }
 
 void ListingsAhead::ask(LLAccess& agent, const ResourceId& resource) {
-  ask({Listing{&agent, &resource}}, SIZE_MAX);
+  ask({Listing(&agent, &resource)}, false);
 }
 
-void ListingsAhead::ask(const std::vector<Listing>& listings, std::size_t most) {
-  ask(listings, most, false);
-}
+void ListingsAhead::ask(const std::vector<Listing>& listings) { ask(listings, false); }
 
-void ListingsAhead::askWithGraphs(const std::vector<Listing>& listings) {
-  ask(listings, SIZE_MAX, true);
-}
+void ListingsAhead::askWithGraphs(const std::vector<Listing>& listings) { ask(listings, true); }
 
-void ListingsAhead::ask(const std::vector<Listing>& listings, std::size_t most, bool graphs) {
+void ListingsAhead::ask(const std::vector<Listing>& listings, bool graphs) {
   bool wake = false;
   {
     std::lock_guard<std::mutex> guard(iLock);
-    ++iAsks;
-    const bool room = iSlots.size() < most;
     std::size_t fresh = 0;
-    for (std::size_t place = 0; place < listings.size(); ++place)
-      if (queue(*listings[place].first, *listings[place].second, place, room, graphs)) ++fresh;
+    for (const Listing& listing : listings)
+      if (queue(listing, graphs)) ++fresh;
     if (fresh == 0) return;
     // One wake at most: every system call here is time the walk waits, so a woken thread passes
     // the wake on to the next idle one while the queue still holds listings.
@@ -62,33 +56,17 @@ void ListingsAhead::ask(const std::vector<Listing>& listings, std::size_t most, 
   if (wake) iWork.notify_one();
 }
 
-bool ListingsAhead::queue(LLAccess& agent, const ResourceId& resource, std::size_t place, bool room,
-                          bool graph) {
-  if (typeid(agent) != typeid(LLAccess)) return false;
-  Key key = keyOf(agent, resource);
-  Slots::iterator slot;
-  bool fresh = false;
-  if (room) {
-    std::tie(slot, fresh) = iSlots.try_emplace(std::move(key));
-  } else {
-    slot = iSlots.find(key);
-    if (slot == iSlots.end()) return false;
-  }
+bool ListingsAhead::queue(const Listing& listing, bool graph) {
+  if (typeid(*listing.agent) != typeid(LLAccess)) return false;
+  auto [slot, fresh] = iSlots.try_emplace(keyOf(*listing.agent, *listing.resource));
   if (!fresh && !slot->second.queued) return false;  // begun or answered
-  slot->second.ask = iAsks;
-  slot->second.place = place;
+  if (!fresh) iQueue.erase(slot);                    // placed again below
+  slot->second.order = listing.order;
+  slot->second.asked = ++iAsks;
   slot->second.wantsGraph = slot->second.wantsGraph || graph;
-  if (!fresh) return false;
   slot->second.queued = true;
-  iQueue.push_back(slot);
-  return true;
-}
-
-std::vector<ListingsAhead::Slots::iterator>::iterator ListingsAhead::firstWanted() {
-  return std::min_element(iQueue.begin(), iQueue.end(), [](Slots::iterator a, Slots::iterator b) {
-    if (a->second.ask != b->second.ask) return a->second.ask > b->second.ask;
-    return a->second.place < b->second.place;
-  });
+  iQueue.insert(slot);
+  return fresh;
 }
 
 bool ListingsAhead::take(LLAccess& agent, const ResourceId& resource,
@@ -133,7 +111,7 @@ bool ListingsAhead::take(LLAccess& agent, const ResourceId& resource,
 }
 
 void ListingsAhead::unqueue(Slots::iterator slot) {
-  std::erase(iQueue, slot);
+  iQueue.erase(slot);
   slot->second.queued = false;
 }
 
@@ -164,7 +142,7 @@ void ListingsAhead::run() {
       --iIdle;
     }
     if (iEnding) return;
-    const Slots::iterator slot = *firstWanted();
+    const Slots::iterator slot = *iQueue.begin();
     unqueue(slot);
     const bool wantsGraph = slot->second.wantsGraph;
     const bool passOn = !iQueue.empty() && iIdle > iWoken;

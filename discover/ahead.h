@@ -7,6 +7,9 @@
 // answer, and a failure reaches it then, so the log and the run read as if it had called itself.
 // Only the program's own facades are asked ahead (a test's stand-in answers in its own order).
 //
+// Listings not begun yet are begun in the order their takers will want them: by the order key
+// each is asked with (the walk takes its resources in key order), then in the order asked.
+//
 // Threads: ask and take on the discovery thread only; the destructor waits for every call in
 // flight and drops the ones not begun, so nothing asked outlives the facades of the run.
 
@@ -18,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -25,6 +29,7 @@
 #include <vector>
 
 #include "core/resid.h"
+#include "discover/keyedset.h"
 
 namespace kovra {
 
@@ -42,13 +47,19 @@ class ListingsAhead {
   ListingsAhead& operator=(const ListingsAhead&) = delete;
 
   // Asks the agent behind the facade for the resource's listing unless it is asked already (in
-  // flight, or answered and not taken yet).
+  // flight, or answered and not taken yet); one asked again and not begun takes its new order.
   void ask(LLAccess& agent, const ResourceId& resource);
-  // The same for several listings, asked in this order under one lock, unless `most` listings
-  // are waiting to be taken already: the walk asks for its next resources on every turn, while
-  // the threads answering take the same lock after every call.
-  using Listing = std::pair<LLAccess*, const ResourceId*>;
-  void ask(const std::vector<Listing>& listings, std::size_t most = SIZE_MAX);
+  // A listing to ask: the facade, the resource, and where the taker will want it.
+  struct Listing {
+    Listing(LLAccess* agent, const ResourceId* resource, OrderedKey order = {})
+        : agent(agent), resource(resource), order(std::move(order)) {}
+    LLAccess* agent;
+    const ResourceId* resource;
+    OrderedKey order;
+  };
+  // The same for several listings under one lock (the threads answering take it after every
+  // call); with equal order keys they are begun in this order.
+  void ask(const std::vector<Listing>& listings);
   // Asks for listings whose loop graphs the taker will build: each answer's graph is built on
   // the answering thread too.
   void askWithGraphs(const std::vector<Listing>& listings);
@@ -72,33 +83,39 @@ class ListingsAhead {
     bool answered = false;
     bool queued = false;  // asked, no thread has begun it
     bool wantsGraph = false;
-    // Where the latest ask that named it placed it: that ask's number and the place in it.
-    std::uint64_t ask = 0;
-    std::size_t place = 0;
+    // Where the latest ask that named it wants it: its order key, then the number of the ask.
+    OrderedKey order;
+    std::uint64_t asked = 0;
     std::unique_ptr<PrimaryConnList> list;
     std::unique_ptr<ConnSequenceList> graph;  // of list
     std::exception_ptr failure;
     std::vector<std::pair<std::uint32_t, std::string>> events;
   };
   using Slots = std::map<Key, Slot>;
+  // The listings not begun, the one wanted first at the front.
+  struct Earlier {
+    bool operator()(Slots::iterator a, Slots::iterator b) const {
+      if (a->second.order < b->second.order) return true;
+      if (b->second.order < a->second.order) return false;
+      return a->second.asked < b->second.asked;
+    }
+  };
+  using Queue = std::set<Slots::iterator, Earlier>;
   static Key keyOf(LLAccess& agent, const ResourceId& resource);
   // Drops a listing no thread has begun from the queue (under iLock).
   void unqueue(Slots::iterator slot);
-  // Queues the listing unless it is asked already (a queued one only takes its new place);
-  // true when queued. With room false nothing new is queued (under iLock).
-  bool queue(LLAccess& agent, const ResourceId& resource, std::size_t place, bool room, bool graph);
-  void ask(const std::vector<Listing>& listings, std::size_t most, bool graphs);
-  // The queued listing the discovery thread will want first: the latest ask names it, and at
-  // the earliest place (under iLock, the queue not empty).
-  std::vector<Slots::iterator>::iterator firstWanted();
+  // Queues the listing unless it is asked already (a queued one only takes its new order); true
+  // when queued (under iLock).
+  bool queue(const Listing& listing, bool graph);
+  void ask(const std::vector<Listing>& listings, bool graphs);
   void run();
 
   mutable std::mutex iLock;
   std::condition_variable iWork;      // a listing is asked or the threads end
   std::condition_variable iAnswered;  // a listing the discovery thread waits for came back
   Slots iSlots;
-  std::vector<Slots::iterator> iQueue;  // not begun
-  std::uint64_t iAsks = 0;
+  Queue iQueue;             // not begun
+  std::uint64_t iAsks = 0;  // listings asked so far
   std::vector<std::thread> iThreads;
   std::size_t iIdle = 0;          // threads waiting for a listing to ask
   std::size_t iWoken = 0;         // of them, woken and not yet running

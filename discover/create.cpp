@@ -161,6 +161,7 @@ void DiscoverController::createAndAddDevice(const ResourceId& resource, Host& ho
   const bool inDevices = inDL && r.iDevices.add(object);
   if (added && inDL && inUDL && inDevices) {
     object->setDiscoverHost(&host);
+    if (iAhead != nullptr) iFresh.push_back(object);
     return;
   }
   // An object that could not be entered must not stay half-listed: the result set deletes only
@@ -495,6 +496,7 @@ void DiscoverController::getHostLabel(NetworkResource& resource) {
       }
       // The set takes it at the merge: the window reads the set's hosts while the run goes.
       iResults->nameHost(host, made);
+      if (existing == nullptr && iAhead != nullptr) iFresh.push_back(host);
     } catch (const IException&) {
       if (made) {  // no one else holds it
         {

@@ -27,11 +27,6 @@ const char* const kMelting = "CLIBDISCOVER: AAAHHHHH. I'm meeeeeelllltttting";
 constexpr std::size_t kWalkReportStep = 25;
 constexpr std::uint32_t kAdapterType = 3;
 constexpr std::uint32_t kBusType = 10;
-// How far the walk asks ahead: the first resources of its queue, and at most this many answers
-// waiting to be taken.
-constexpr std::size_t kAheadScan = 24;
-constexpr std::size_t kAheadWaiting = 64;
-
 // Whether createAndAddDevice makes and enters a live set's object of this kind whatever it is
 // (only memory can fail it): unknown devices, logical and physical disks, host buses, loops.
 bool alwaysMade(const ResourceId& id) {
@@ -108,9 +103,13 @@ void DiscoverController::discover(const HostRefColl& hosts) {
   auto ahead = std::make_unique<ListingsAhead>();
   struct AheadScope {
     DiscoverController& c;
-    ~AheadScope() { c.iAhead = nullptr; }
+    ~AheadScope() { c.leaveAhead(); }
   } aheadScope{*this};
   iAhead = ahead.get();
+  {
+    std::lock_guard<std::recursive_mutex> lock(iResults->iLock);
+    iFresh = iResults->iUDL.elements();
+  }
 
   while (!iResults->iUDL.empty()) {
     if (fullKillCheck()) return;
@@ -137,6 +136,7 @@ void DiscoverController::discover(const HostRefColl& hosts) {
     }
     if (!resource->isMarked() && list) {
       classifyConnected(*list, *resource->discoverHost());
+      askAhead();
       makeConnections(*list);
       list.reset();
       const std::size_t found = iResults->iDL.size();
@@ -160,7 +160,7 @@ void DiscoverController::discover(const HostRefColl& hosts) {
     ITrace::write("CLIBDISCOVER: Resolving the unknown's threw");
   }
   ITrace::write("CLIBDISCOVER: Resolving unknowns complete");
-  iAhead = nullptr;
+  leaveAhead();
   ahead.reset();
 
   if (fullKillCheck()) return;
@@ -194,42 +194,53 @@ std::unique_ptr<PrimaryConnList> DiscoverController::listingOf(Host& host,
   return host.agentAccess().listPrimaryConnectedAny(resource);
 }
 
+void DiscoverController::leaveAhead() {
+  iAhead = nullptr;
+  iFresh.clear();
+  iAdaptersAhead.clear();
+}
+
 void DiscoverController::askAhead() {
   if (iAhead == nullptr) return;
   std::lock_guard<std::recursive_mutex> lock(iResults->iLock);
   std::vector<ListingsAhead::Listing> listings;
-  listings.reserve(kAheadScan);
-  std::size_t looked = 0;
-  for (NetworkResource* next : iResults->iUDL) {
-    if (++looked > kAheadScan) break;
+  for (NetworkResource* fresh : iFresh) {
     // An adapter's host may change when the walk reaches it (its host label): asked then.
-    const ResourceId& id = iResults->keyOf(*next);
-    if (next->isMarked() || (id.MajorType == kAdapterType && id.MinorType != 2)) continue;
-    Host* host = next->discoverHost();
+    const ResourceId& id = iResults->keyOf(*fresh);
+    if (fresh->isMarked() || (id.MajorType == kAdapterType && id.MinorType != 2)) continue;
+    Host* host = fresh->discoverHost();
     if (host == nullptr) continue;
-    listings.emplace_back(&host->agentAccess(), &id);
-    if (id.MajorType == kAdapterType) askLoopsAhead(*host, id, listings);
+    listings.emplace_back(&host->agentAccess(), &id, orderedKey(id));
+    if (id.MajorType == kAdapterType) iAdaptersAhead.push_back(fresh);
   }
-  iAhead->ask(listings, kAheadWaiting);
+  iFresh.clear();
+  // An adapter's loops are asked once its listing is in, until the walk has taken it.
+  std::erase_if(iAdaptersAhead, [&](NetworkResource* adapter) {
+    if (adapter->isMarked()) return true;
+    const ResourceId& id = iResults->keyOf(*adapter);
+    return askLoopsAhead(*adapter->discoverHost(), id, listings);
+  });
+  if (!listings.empty()) iAhead->ask(listings);
 }
 
-void DiscoverController::askLoopsAhead(Host& host, const ResourceId& adapter,
+bool DiscoverController::askLoopsAhead(Host& host, const ResourceId& adapter,
                                        std::vector<ListingsAhead::Listing>& listings) {
   // The adapter's listing, when it is in: classifyConnected will meet its loops known already
   // and list each through the adapter's host (expandBus). Only a device it fails to make for an
   // entry before would end the classification first: the listings up to an entry of a kind that
   // may fail are certain, and asked now. (The result set only grows during the walk.)
   const PrimaryConnList* list = iAhead->answered(host.agentAccess(), adapter);
-  if (list == nullptr) return;
+  if (list == nullptr) return false;
   for (const PrimaryConn& entry : *list) {
     NetworkResource* known = iResults->iDL.find(entry.iResource);
     if (known == nullptr) {
-      if (!alwaysMade(entry.iResource)) return;
+      if (!alwaysMade(entry.iResource)) return true;
       continue;
     }
     if (entry.iResource.MajorType == kBusType && dynamic_cast<Bus*>(known) != nullptr)
-      listings.emplace_back(&host.agentAccess(), &known->resourceId());
+      listings.emplace_back(&host.agentAccess(), &known->resourceId(), orderedKey(adapter));
   }
+  return true;
 }
 
 bool DiscoverController::earlyKillCheck(DiscoverResults*& results) {

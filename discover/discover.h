@@ -26,13 +26,13 @@
 #include "agent/llclient.h"
 #include "core/connlist.h"
 #include "core/connseq.h"
+#include "discover/ahead.h"
 #include "discover/hooks.h"
 #include "discover/keyedset.h"
 #include "model/fwd.h"
 
 namespace kovra {
 
-class ListingsAhead;
 class ResourceAttrs;
 class ResourceAttrsColl;
 struct Progress;
@@ -195,12 +195,16 @@ class DiscoverController {
 
   // The host's listing of the resource: the one asked ahead when there is one, else asked now.
   std::unique_ptr<PrimaryConnList> listingOf(Host& host, const ResourceId& resource);
-  // Asks ahead for the listings of the next resources the walk will take.
+  // Asks ahead for the listings the walk will make of the resources found since the last ask,
+  // and for the loops of the adapters whose listings came back since (discovery thread).
   void askAhead();
   // Adds the loop listings that the walk's classification of the adapter (of minor type 2) will
-  // make to what askAhead asks (under the result set's lock).
-  void askLoopsAhead(Host& host, const ResourceId& adapter,
-                     std::vector<std::pair<LLAccess*, const ResourceId*>>& listings);
+  // make to what askAhead asks, once the adapter's listing is in; false while it is not (under the
+  // result set's lock).
+  bool askLoopsAhead(Host& host, const ResourceId& adapter,
+                     std::vector<ListingsAhead::Listing>& listings);
+  // The walk and the comparison of loops ask nothing more ahead.
+  void leaveAhead();
   // Tells the hooks that a worker stores the device's values (under the device's lock).
   void storing(const NetworkResource& device) const {
     if (iHooks != nullptr && iHooks->storingValues) iHooks->storingValues(device);
@@ -238,6 +242,10 @@ class DiscoverController {
   std::atomic<int> iKill{0};
   const DiscoverHooks* iHooks = nullptr;
   ListingsAhead* iAhead = nullptr;  // during the walk and the comparison of loops
+  // Resources the walk found and has not asked ahead yet, and adapters asked ahead whose loops
+  // are not asked yet (discovery thread, under the result set's lock while the walk goes).
+  std::vector<NetworkResource*> iFresh;
+  std::vector<NetworkResource*> iAdaptersAhead;
   NetworkImages& iNetworkImages;
   DiscoverResults* iResults = nullptr;
   std::uint16_t iMaxWorkers = 0;

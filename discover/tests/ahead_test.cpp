@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <thread>
 
@@ -183,6 +184,62 @@ TEST_F(SimulatedHosts, AListingAskedWithItsGraphComesWithTheGraphOfItsList) {
   const auto paths = pathsOf(built);
   EXPECT_FALSE(paths.empty());
   EXPECT_EQ(pathsOf(*graph), paths);
+}
+
+// What one discovery of a set of these hosts found, and the listings of primary connections the
+// agents answered for it (the attribute calls are left out: which host asks for a disk's values
+// may differ from one run to the next).
+struct RunSeen {
+  std::vector<agentsim::RecordedCall> calls;
+  std::vector<std::size_t> counts;  // hosts, adapters, disks, buses, cables, unknowns
+};
+
+// Listings asked ahead are the very calls the run would make itself: where no facade can be
+// asked ahead (each of a type of its own), the agents answer the same calls and the run finds
+// the same. Four hosts on four shared loops: the walk's own listings, the loops asked once an
+// adapter's listing is in, and every host's view of every loop for the comparison.
+TEST_F(SimulatedHosts, TheAgentsAnswerTheSameCallsWhetherListingsAreAskedAheadOrNot) {
+  class NotAhead : public LLAccess {
+   public:
+    using LLAccess::LLAccess;
+  };
+  serve(agentsim::Scenario::parse(agentsim::generateScenario(4, 8, 48)), true);
+  const std::vector<std::string> hosts{"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"};
+  auto run = [&] {
+    openSet(hosts);
+    server->takeRecordedCalls();
+    DiscoverResults* r = discover();
+    RunSeen seen;
+    seen.calls = server->takeRecordedCalls();
+    std::erase_if(seen.calls, [](const agentsim::RecordedCall& c) { return c.procedure != 14; });
+    std::sort(seen.calls.begin(), seen.calls.end());
+    if (r != nullptr)
+      seen.counts = {r->iHost.size(),  r->iAdapters.size(),    r->iPhysicalDisks.size(),
+                     r->iBuses.size(), r->iConnections.size(), r->iUnknowns.size()};
+    set->removeObserver(funnel);
+    set.reset();
+    return seen;
+  };
+  const RunSeen asked = run();
+  struct FactoryScope {
+    FactoryScope() {
+      LLAccess::setFactory([](const std::string& name, bool live, AgentOwner* owner) {
+        return std::make_unique<NotAhead>(name, live, owner);
+      });
+    }
+    ~FactoryScope() { LLAccess::setFactory({}); }
+  };
+  RunSeen unasked;
+  {
+    FactoryScope scope;
+    unasked = run();
+  }
+  ASSERT_EQ(asked.counts.size(), 6u);
+  EXPECT_EQ(asked.counts, (std::vector<std::size_t>{4, 8, 48, 4, 56, 0}));
+  EXPECT_EQ(unasked.counts, asked.counts);
+  EXPECT_GT(asked.calls.size(), 48u);
+  ASSERT_EQ(asked.calls.size(), unasked.calls.size());
+  EXPECT_TRUE(asked.calls == unasked.calls);
 }
 
 // A stand-in facade answers in its own order: it is never asked ahead.

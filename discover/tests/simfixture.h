@@ -139,9 +139,11 @@ class SimulatedHosts : public testing::Test {
     eventLog::instance().clear();
   }
 
-  void serve(const agentsim::Scenario& scenario) {
+  // With record, the agent keeps every call it reads (agentsim::Server::takeRecordedCalls).
+  void serve(const agentsim::Scenario& scenario, bool record = false) {
     agentsim::ServerOptions options;
     options.registerWithRpcbind = true;
+    options.record = record;
     server = std::make_unique<agentsim::Server>(scenario, options);
     server->start();
   }

@@ -357,6 +357,13 @@ std::uint64_t Server::connectionsAcceptedAt(const std::string& address) const {
   return it == iAcceptedAt.end() ? 0 : it->second;
 }
 
+std::vector<RecordedCall> Server::takeRecordedCalls() {
+  std::lock_guard<std::mutex> lock(iRecordLock);
+  std::vector<RecordedCall> calls;
+  calls.swap(iRecorded);
+  return calls;
+}
+
 void Server::hold() {
   std::lock_guard<std::mutex> lock(iStopLock);
   iHeld = true;
@@ -410,6 +417,10 @@ void Server::serve(int fd) {
     const Host* host = s.hostByAddress(address);
     if (!host) return;
     ++iCalls;
+    if (iOptions.record) {
+      std::lock_guard<std::mutex> lock(iRecordLock);
+      iRecorded.push_back({address, proc, std::string(record.data() + at, record.size() - at)});
+    }
     if (!waitWhileHeld()) return;
 
     body.clear();

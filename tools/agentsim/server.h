@@ -13,6 +13,7 @@
 // for a machine-wide lock file (and fails after lockTimeoutMs).
 
 #include <atomic>
+#include <compare>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -49,7 +50,17 @@ struct ServerOptions {
   std::uint16_t port = 0;  // 0: a free one
   bool registerWithRpcbind = false;
   int lockTimeoutMs = 120000;
-  bool log = false;  // one line per call on stderr
+  bool log = false;     // one line per call on stderr
+  bool record = false;  // every call kept for recordedCalls
+};
+
+// A call as the agent read it: the address of the host it reached, the procedure and the bytes
+// of its arguments.
+struct RecordedCall {
+  std::string address;
+  int procedure = 0;
+  std::string arguments;
+  friend auto operator<=>(const RecordedCall&, const RecordedCall&) = default;
 };
 
 class Server {
@@ -80,6 +91,8 @@ class Server {
 
   // Calls answered so far (procedures 1 to 19, faults included).
   std::uint64_t calls() const { return iCalls.load(); }
+  // The calls read since the last take, in the order read (with ServerOptions::record).
+  std::vector<RecordedCall> takeRecordedCalls();
   // Connections accepted so far (a client that keeps its connection makes few).
   std::uint64_t connectionsAccepted() const { return iAccepted.load(); }
   // Those made to one of the scenario's addresses: a test that counts its own client's
@@ -119,6 +132,8 @@ class Server {
   std::vector<std::thread> iConnThreads;
   std::size_t iIdleThreads = 0;  // waiting for a connection
   std::atomic<std::uint64_t> iCalls{0};
+  std::mutex iRecordLock;
+  std::vector<RecordedCall> iRecorded;
   std::atomic<std::uint64_t> iAccepted{0};
   mutable std::mutex iAcceptedAtLock;
   std::map<std::string, std::uint64_t> iAcceptedAt;
