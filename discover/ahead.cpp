@@ -9,6 +9,7 @@
 #include "agent/llaccess.h"
 #include "core/connlist.h"
 #include "core/connseq.h"
+#include "platform/exception.h"
 
 namespace kovra {
 
@@ -78,6 +79,19 @@ bool ListingsAhead::take(LLAccess& agent, const ResourceId& resource,
 bool ListingsAhead::take(LLAccess& agent, const ResourceId& resource,
                          std::unique_ptr<PrimaryConnList>& list,
                          std::unique_ptr<ConnSequenceList>& graph) {
+  return take(agent, resource, list, graph, nullptr);
+}
+
+bool ListingsAhead::take(LLAccess& agent, const ResourceId& resource,
+                         std::unique_ptr<PrimaryConnList>& list,
+                         std::unique_ptr<ConnSequenceList>& graph, bool& accessFailed) {
+  accessFailed = false;
+  return take(agent, resource, list, graph, &accessFailed);
+}
+
+bool ListingsAhead::take(LLAccess& agent, const ResourceId& resource,
+                         std::unique_ptr<PrimaryConnList>& list,
+                         std::unique_ptr<ConnSequenceList>& graph, bool* accessFailed) {
   const Key key = keyOf(agent, resource);
   Slot slot;
   {
@@ -91,7 +105,13 @@ bool ListingsAhead::take(LLAccess& agent, const ResourceId& resource,
       iSlots.erase(found);
       lock.unlock();
       DiscoveryCallScope scope;
-      list = agent.listPrimaryConnectedAny(resource);
+      try {
+        list = agent.listPrimaryConnectedAny(resource);
+      } catch (const IAccessError&) {
+        if (accessFailed == nullptr) throw;
+        *accessFailed = true;
+        return true;
+      }
       if (wantsGraph && list) graph = std::make_unique<ConnSequenceList>(*list);
       return true;
     }
@@ -104,6 +124,10 @@ bool ListingsAhead::take(LLAccess& agent, const ResourceId& resource,
     iSlots.erase(found);
   }
   AgentEventHold::replay(slot.events);
+  if (slot.failure && slot.accessFailure && accessFailed != nullptr) {
+    *accessFailed = true;
+    return true;
+  }
   if (slot.failure) std::rethrow_exception(slot.failure);
   list = std::move(slot.list);
   graph = std::move(slot.graph);
@@ -158,6 +182,9 @@ void ListingsAhead::run() {
         const ResourceId resource(std::get<1>(key), std::get<2>(key), std::get<3>(key),
                                   std::get<4>(key));
         answer.list = std::get<0>(key)->listPrimaryConnectedAny(resource);
+      } catch (const IAccessError&) {
+        answer.failure = std::current_exception();
+        answer.accessFailure = true;
       } catch (...) {
         answer.failure = std::current_exception();
       }

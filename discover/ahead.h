@@ -71,6 +71,11 @@ class ListingsAhead {
   // not be built ahead, graph stays null); the graph reads the list, so it must go first.
   bool take(LLAccess& agent, const ResourceId& resource, std::unique_ptr<PrimaryConnList>& list,
             std::unique_ptr<ConnSequenceList>& graph);
+  // The same for a taker that only goes on past an IAccessError of the call: accessFailed tells
+  // of one instead of raising it (its log entries are written all the same), so that the many
+  // listings of hosts that do not see a loop cost no exception each.
+  bool take(LLAccess& agent, const ResourceId& resource, std::unique_ptr<PrimaryConnList>& list,
+            std::unique_ptr<ConnSequenceList>& graph, bool& accessFailed);
   // Listings asked and not taken yet.
   std::size_t waiting() const;
   // The list of a listing that came back and is not taken yet; null when it is not in or failed.
@@ -89,6 +94,7 @@ class ListingsAhead {
     std::unique_ptr<PrimaryConnList> list;
     std::unique_ptr<ConnSequenceList> graph;  // of list
     std::exception_ptr failure;
+    bool accessFailure = false;  // the failure is an IAccessError
     std::vector<std::pair<std::uint32_t, std::string>> events;
   };
   using Slots = std::map<Key, Slot>;
@@ -108,6 +114,9 @@ class ListingsAhead {
   // when queued (under iLock).
   bool queue(const Listing& listing, bool graph);
   void ask(const std::vector<Listing>& listings, bool graphs);
+  // take; an IAccessError is raised only when accessFailed is null.
+  bool take(LLAccess& agent, const ResourceId& resource, std::unique_ptr<PrimaryConnList>& list,
+            std::unique_ptr<ConnSequenceList>& graph, bool* accessFailed);
   void run();
 
   mutable std::mutex iLock;

@@ -34,12 +34,15 @@ std::vector<DiscoverController::ConnectionSequence> DiscoverController::busSeque
   for (Host* host : hosts) {
     std::unique_ptr<PrimaryConnList> list;
     std::unique_ptr<ConnSequenceList> graph;  // built ahead with the listing, when it was
+    bool failed = false;
     try {
-      if (iAhead == nullptr || !iAhead->take(host->agentAccess(), bus.resourceId(), list, graph))
+      if (iAhead == nullptr ||
+          !iAhead->take(host->agentAccess(), bus.resourceId(), list, graph, failed))
         list = host->agentAccess().listPrimaryConnectedAny(bus.resourceId());
     } catch (const IAccessError&) {
       continue;
     }
+    if (failed) continue;  // as a failed call above
     connLists.push_back(std::move(list));
     if (!graph) graph = std::make_unique<ConnSequenceList>(*connLists.back());
     sequenceLists.push_back(std::move(graph));

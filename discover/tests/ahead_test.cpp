@@ -52,6 +52,16 @@ std::vector<ResourceId> idsOf(const PrimaryConnList& list) {
   return ids;
 }
 
+// The entries were written by this thread, as the direct calls wrote theirs.
+void expectLoggedHereAs(const std::vector<AgentEntry>& log, const std::vector<AgentEntry>& direct) {
+  ASSERT_EQ(log.size(), direct.size());
+  for (std::size_t i = 0; i < log.size(); ++i) {
+    EXPECT_EQ(log[i].thread, std::this_thread::get_id()) << log[i].text;
+    EXPECT_EQ(log[i].type, direct[i].type);
+    EXPECT_EQ(log[i].text, direct[i].text);
+  }
+}
+
 std::string failureOf(const std::function<void()>& call) {
   try {
     call();
@@ -103,11 +113,27 @@ TEST_F(SimulatedHosts, ListingsAskedAheadAnswerAsCalledAndLogOnTheTakingThread) 
   EXPECT_NE(askedFailure.find("listPrimaryConnectedAny Failed"), std::string::npos);
   ASSERT_EQ(askedLog.size(), directLog.size());
   ASSERT_FALSE(askedLog.empty());
-  for (std::size_t i = 0; i < askedLog.size(); ++i) {
-    EXPECT_EQ(askedLog[i].thread, std::this_thread::get_id()) << askedLog[i].text;
-    EXPECT_EQ(askedLog[i].type, directLog[i].type);
-    EXPECT_EQ(askedLog[i].text, directLog[i].text);
+  expectLoggedHereAs(askedLog, directLog);
+
+  // A taker that goes on past the failure is told of it without an exception, and the log is
+  // the same; the good listing comes as before.
+  {
+    ListingsAhead ahead;
+    ahead.ask(failing, hostId);
+    ahead.ask(good, hostId);
+    std::unique_ptr<PrimaryConnList> list;
+    std::unique_ptr<ConnSequenceList> graph;
+    bool failed = true;
+    ASSERT_TRUE(ahead.take(good, hostId, list, graph, failed));
+    EXPECT_FALSE(failed);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(idsOf(*list), direct);
+    list.reset();
+    ASSERT_TRUE(ahead.take(failing, hostId, list, graph, failed));
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(list, nullptr);
   }
+  expectLoggedHereAs(record.take(), directLog);
 }
 
 // The hosts' adapters are listed at once, yet the adapters end up with the hosts, and the log
