@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <system_error>
 
@@ -314,6 +315,29 @@ void DiscoverController::workerDone() {
 
 // --- Host-based attributes
 
+namespace {
+
+// The first entry of a host's results for each resource, what elementWithKey finds: the stores
+// are made one resource after another under the result set's lock, and searching the whole
+// collection for each made that lock's hold grow with the square of the host's resources.
+class FirstEntries {
+ public:
+  explicit FirstEntries(ResourceAttrsColl& results) : iResults(results) {
+    for (const auto& entry : results) iFirst.try_emplace(entry->resourceId(), entry.get());
+  }
+  // INotContainsKeyException (the collection's own) when there is none.
+  ResourceAttrs& elementWithKey(const ResourceId& id) const {
+    const auto found = iFirst.find(id);
+    return found != iFirst.end() ? *found->second : iResults.elementWithKey(id);
+  }
+
+ private:
+  ResourceAttrsColl& iResults;
+  std::map<ResourceId, ResourceAttrs*> iFirst;
+};
+
+}  // namespace
+
 void DiscoverController::selectHostBasedResources(ResourceRefColl& list, Host* host) {
   std::erase_if(list, [this, host](const ResourceId* id) {
     switch (id->MajorType) {
@@ -341,7 +365,7 @@ namespace {
 // One resource of the host-based pass: find, store, identify.
 // The caller holds the result set's lock.
 template <class T>
-void hostBasedStep(T* device, const ResourceId& id, ResourceAttrsColl& results, Host& host,
+void hostBasedStep(T* device, const ResourceId& id, const FirstEntries& results, Host& host,
                    const char* notFound, const char* storeFailed, const char* ruleFailed,
                    const std::function<void(T&, AttributeColl&, Host&)>& store,
                    const std::function<void(T&)>& identify) {
@@ -388,6 +412,7 @@ void DiscoverController::gatherHostBasedAttrs(Host* host) {
       return;
     }
     if (!results || killRequested()) return;
+    const FirstEntries entries(*results);
     DiscoverResults& r = *iResults;
     for (const ResourceId* id : working) {
       if (killRequested()) return;
@@ -397,7 +422,7 @@ void DiscoverController::gatherHostBasedAttrs(Host* host) {
       switch (id->MajorType) {
         case 7:
           hostBasedStep<PhysicalDisk>(
-              r.iPhysicalDisks.find(*id), *id, *results, *host, "Physical disk not found!",
+              r.iPhysicalDisks.find(*id), *id, entries, *host, "Physical disk not found!",
               "Could Not retrieve host based attributes for a Physical disk !",
               " physdisk set type threw ",
               [this](PhysicalDisk& d, AttributeColl& a, Host& h) {
@@ -408,7 +433,7 @@ void DiscoverController::gatherHostBasedAttrs(Host* host) {
           break;
         case 3:
           hostBasedStep<IntController>(
-              r.iAdapters.find(*id), *id, *results, *host, "Adapter not found!",
+              r.iAdapters.find(*id), *id, entries, *host, "Adapter not found!",
               "Could Not retrieve host based attributes for an Adapter !", "adapter set type threw",
               [](IntController& d, AttributeColl& a, Host& h) {
                 d.traceHostAttributes(takeAll(a), h);
@@ -417,7 +442,7 @@ void DiscoverController::gatherHostBasedAttrs(Host* host) {
           break;
         case 6:
           hostBasedStep<LogicalDisk>(
-              r.iLogicalDisks.find(*id), *id, *results, *host, "Logdisk not found!",
+              r.iLogicalDisks.find(*id), *id, entries, *host, "Logdisk not found!",
               "Could Not retrieve host based attributes for a logicaldisk !",
               "Log disk set type threw ",
               [this](LogicalDisk& d, AttributeColl& a, Host& h) {
@@ -428,7 +453,7 @@ void DiscoverController::gatherHostBasedAttrs(Host* host) {
           break;
         case 15:
           hostBasedStep<SmartDrawer>(
-              r.iSmartDrawers.find(*id), *id, *results, *host,
+              r.iSmartDrawers.find(*id), *id, entries, *host,
               "gatherHostBasedAttrs: drawer not found!",
               "Could Not retrieve host based attributes for a enclosure !", "",
               [](SmartDrawer& d, AttributeColl& a, Host& h) {
@@ -451,7 +476,7 @@ namespace {
 
 // The caller holds the result set's lock (as for baseIdentify).
 template <class T>
-bool baseFindAndStore(T* device, const ResourceId& id, ResourceAttrsColl& results,
+bool baseFindAndStore(T* device, const ResourceId& id, const FirstEntries& results,
                       const char* notFound, const char* storeFailed,
                       const std::function<void(T&, AttributeColl&)>& store) {
   if (device == nullptr) {
@@ -489,6 +514,7 @@ void DiscoverController::gatherBaseAttrs(Host* host, std::unique_ptr<ResourceRef
       return;
     }
     if (!results || killRequested()) return;
+    const FirstEntries entries(*results);
     DiscoverResults& r = *iResults;
     for (const ResourceId* id : *list) {
       if (killRequested()) return;
@@ -498,7 +524,7 @@ void DiscoverController::gatherBaseAttrs(Host* host, std::unique_ptr<ResourceRef
         case 3: {
           IntController* a = r.iAdapters.find(*id);
           if (!baseFindAndStore<IntController>(
-                  a, *id, *results, "Adapter not found!",
+                  a, *id, entries, "Adapter not found!",
                   "Could Not retrieve base attributes for an adapter !",
                   [](IntController& d, AttributeColl& at) { d.traceAttributes(takeAll(at)); }))
             continue;
@@ -508,7 +534,7 @@ void DiscoverController::gatherBaseAttrs(Host* host, std::unique_ptr<ResourceRef
         case 7: {
           PhysicalDisk* d = r.iPhysicalDisks.find(*id);
           if (!baseFindAndStore<PhysicalDisk>(
-                  d, *id, *results, "Physical disk not found!",
+                  d, *id, entries, "Physical disk not found!",
                   "Could Not retrieve base attributes for a physical disk !",
                   [this](PhysicalDisk& x, AttributeColl& at) {
                     storing(x);
@@ -521,7 +547,7 @@ void DiscoverController::gatherBaseAttrs(Host* host, std::unique_ptr<ResourceRef
         case 6: {
           LogicalDisk* l = r.iLogicalDisks.find(*id);
           if (!baseFindAndStore<LogicalDisk>(
-                  l, *id, *results, "Logdisk not found!",
+                  l, *id, entries, "Logdisk not found!",
                   "Could Not retrieve base attributes for a logical disk !",
                   [this](LogicalDisk& x, AttributeColl& at) {
                     storing(x);
@@ -547,7 +573,7 @@ void DiscoverController::gatherBaseAttrs(Host* host, std::unique_ptr<ResourceRef
           // the merge.
           Host* h = r.iHost.find(*id);
           if (!baseFindAndStore<Host>(
-                  h, *id, *results, " host not found ",
+                  h, *id, entries, " host not found ",
                   "Could Not retrieve base attributes for a host !",
                   [&r](Host& x, AttributeColl& at) { r.keepHostValues(&x, takeAll(at)); }))
             continue;
