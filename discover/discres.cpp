@@ -127,7 +127,7 @@ void DiscoverResults::setReportingDevice(const UnknownDevice* device, NetworkRes
   iReportingDevices[device] = reporter;
 }
 
-void DiscoverResults::forget(const NetworkResource* device) {
+void DiscoverResults::forgetReports(const NetworkResource* device) {
   for (auto it = iReportingDevices.begin(); it != iReportingDevices.end();) {
     if (it->first == device || it->second == device) {
       it = iReportingDevices.erase(it);
@@ -135,6 +135,10 @@ void DiscoverResults::forget(const NetworkResource* device) {
       ++it;
     }
   }
+}
+
+void DiscoverResults::forget(const NetworkResource* device) {
+  forgetReports(device);
   iDL.removeElement(device);
   iUDL.removeElement(device);
   iDevices.removeElement(device);

@@ -55,6 +55,9 @@ class DiscoverResults {
   void setReportingDevice(const UnknownDevice* device, NetworkResource* reporter);
   // Forgets everything recorded about a device that is about to be destroyed.
   void forget(const NetworkResource* device);
+  // The same for a device that none of the collections holds any more: only what reports it,
+  // or what it reported (forget searches every collection for an object no longer under its key).
+  void forgetReports(const NetworkResource* device);
 
   // The key under which the run holds the resource: for a host of the set, the identifier the
   // run gave it (its agent's host resource, which the host takes at the merge), else the

@@ -151,15 +151,19 @@ void DiscoverController::resolveUnknowns() {
   struct Resolved {
     std::vector<UnknownDevice*>& devices;
     DiscoverResults& results;
-    // Resolved devices are destroyed however the step ends, and leave no reference behind.
+    // Resolved devices are destroyed however the step ends, and leave no reference behind: each
+    // left the result set's collections as it was resolved.
     ~Resolved() {
       for (UnknownDevice* u : devices) {
-        results.forget(u);
+        results.forgetReports(u);
         delete u;
       }
       devices.clear();
     }
   } cleanup{resolved, r};
+  // Room for every unknown, so that a device recorded as resolved has left the collections too.
+  resolved.reserve(r.iUnknowns.size());
+  real.reserve(r.iUnknowns.size());
 
   // Every host's view of every loop is asked at once; the comparison takes them in its order.
   if (iAhead != nullptr) {
