@@ -72,6 +72,32 @@ class KeyedColl {
     iElements.erase(std::find(iElements.begin(), iElements.end(), element));
     return true;
   }
+  // Removes the elements held under the keys as removeKey of each key in turn would, closing the
+  // gaps they leave in one pass: many members leave a long list at once. Each element is looked
+  // for from where the one before it was, as members that leave together mostly stand together.
+  // How many went.
+  std::size_t removeKeys(const std::vector<ResourceId>& keys) {
+    std::size_t removed = 0;
+    auto from = iElements.begin();
+    for (const ResourceId& key : keys) {
+      auto it = iIndex.find(resourceKey(key));
+      if (it == iIndex.end()) continue;
+      auto at = std::find(from, iElements.end(), it->second);
+      if (at == iElements.end()) {
+        at = std::find(iElements.begin(), from, it->second);
+        if (at == from) at = iElements.end();
+      }
+      // Elements are never null: a null marks the place of one that leaves.
+      if (at != iElements.end()) {
+        *at = nullptr;
+        from = at;
+      }
+      iIndex.erase(it);
+      ++removed;
+    }
+    if (removed != 0) std::erase(iElements, nullptr);
+    return removed;
+  }
   // Removes this very object, wherever its key has gone since it was added.
   bool removeElement(const T* element) {
     auto pos = std::find(iElements.begin(), iElements.end(), element);
