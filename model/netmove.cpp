@@ -56,14 +56,54 @@ bool removeDevice(T* device, KeyedColl<T>& kindList, KeyedColl<Device>& missing,
   return true;
 }
 
-bool removeByIdentity(ConnectionRefColl& list, Connection* connection) {
+// A cable leaving during a move of many (`later`) has its place nulled; the list is closed up when
+// the move ends.
+bool removeByIdentity(ConnectionRefColl& list, Connection* connection, bool later = false) {
   auto it = std::find(list.begin(), list.end(), connection);
   if (it == list.end()) return false;
-  list.erase(it);
+  if (later) {
+    *it = nullptr;
+  } else {
+    list.erase(it);
+  }
   return true;
 }
 
 }  // namespace
+
+// The keys of the members a move of many takes out of this network's device lists. The move can
+// take thousands of members out of lists as long (each device of a set passes through the default
+// network while the networks are formed again): every list is closed up once at the end instead of
+// being shifted for each member that leaves, and keeps its order.
+struct Network::Departures {
+  explicit Departures(Network& net) : iNet(net) { iNet.iDepartures = this; }
+  Departures(const Departures&) = delete;
+  Departures& operator=(const Departures&) = delete;
+  void closeUp() {
+    iNet.iDepartures = nullptr;
+    iNet.iPhysicalDisks.removeKeys(physicalDisks);
+    iNet.iLogicalDisks.removeKeys(logicalDisks);
+    iNet.iControllers.removeKeys(controllers);
+    iNet.iUnknowns.removeKeys(unknowns);
+    iNet.iBlanks.removeKeys(blanks);
+    iNet.iEmpties.removeKeys(empties);
+    iNet.iMissingDevices.removeKeys(missing);
+    std::erase(iNet.iConnections, nullptr);
+    std::erase(iNet.iMissingConns, nullptr);
+  }
+
+  // Where keys leaving the list of that field go: none (out at once) outside a move of many.
+  static std::vector<ResourceId>* noted(Departures* departures,
+                                        std::vector<ResourceId> Departures::*field) {
+    return departures ? &(departures->*field) : nullptr;
+  }
+
+  std::vector<ResourceId> physicalDisks, logicalDisks, controllers, unknowns, blanks, empties,
+      missing;
+
+ private:
+  Network& iNet;
+};
 
 bool Network::removePhysicalDisk(PhysicalDisk* disk) {
   return removeDevice(disk, iPhysicalDisks, iMissingDevices, iBuses,
@@ -170,19 +210,44 @@ void Network::removeHost(Host* host) {
 
 namespace {
 
+// Where a device leaving one of this network's lists goes: out of the list at once, or, during a
+// move of many, noted under `later` for the list's closing up.
+template <class T>
+struct Leaving {
+  KeyedColl<T>& list;
+  std::vector<ResourceId>* later;
+
+  bool takeOut(const ResourceId& key) const {
+    if (later == nullptr) return list.removeKey(key);
+    if (!list.containsKey(key)) return false;
+    later->push_back(key);
+    return true;
+  }
+  // The device taken out comes back, last in the list.
+  void putBack(T* device, const ResourceId& key) const {
+    if (later != nullptr) {
+      const auto noted = std::find_if(later->rbegin(), later->rend(),
+                                      [&](const ResourceId& k) { return sameKey(k, key); });
+      if (noted != later->rend()) later->erase(std::next(noted).base());
+      list.removeKey(key);
+    }
+    list.add(device);
+  }
+};
+
 // One device into the target: missing devices into its missing list, present ones through the
 // target's add for the kind. A device the target cannot take stays here.
 template <class T, class Add>
-bool migrateOne(T* device, KeyedColl<T>& ourList, KeyedColl<Device>& ourMissing,
-                KeyedColl<T>& theirList, KeyedColl<Device>& theirMissing, Network& target, Add add,
-                const char* removeFailed, const char* addFailed) {
+bool migrateOne(T* device, Leaving<T> ours, Leaving<Device> ourMissing, KeyedColl<T>& theirList,
+                KeyedColl<Device>& theirMissing, Network& target, Add add, const char* removeFailed,
+                const char* addFailed) {
   const ResourceId key = device->resourceId();
   if (device->isMissing()) {
     if (theirMissing.containsKey(key)) {
       ITrace::write(addFailed);
       return false;
     }
-    if (!ourMissing.removeKey(key)) {
+    if (!ourMissing.takeOut(key)) {
       ITrace::write(removeFailed);
       return false;
     }
@@ -195,7 +260,7 @@ bool migrateOne(T* device, KeyedColl<T>& ourList, KeyedColl<Device>& ourMissing,
     return false;
   }
   // A present device this network does not list still goes to the target.
-  const bool removed = ourList.removeKey(key);
+  const bool removed = ours.takeOut(key);
   if (!removed) ITrace::write(removeFailed);
   try {
     const bool rc = add(device);
@@ -204,7 +269,7 @@ bool migrateOne(T* device, KeyedColl<T>& ourList, KeyedColl<Device>& ourMissing,
   } catch (const IException&) {
     ITrace::write(addFailed);
     // Never lost between the two: it stays a member here.
-    if (removed) ourList.add(device);
+    if (removed) ours.putBack(device, key);
     return false;
   }
 }
@@ -213,7 +278,9 @@ bool migrateOne(T* device, KeyedColl<T>& ourList, KeyedColl<Device>& ourMissing,
 
 bool Network::migratePhysicalDisk(PhysicalDisk* disk, Network& target) {
   return migrateOne(
-      disk, iPhysicalDisks, iMissingDevices, target.iPhysicalDisks, target.iMissingDevices, target,
+      disk, {iPhysicalDisks, Departures::noted(iDepartures, &Departures::physicalDisks)},
+      {iMissingDevices, Departures::noted(iDepartures, &Departures::missing)},
+      target.iPhysicalDisks, target.iMissingDevices, target,
       [&target](PhysicalDisk* d) { return target.addPhysicalDisk(d); },
       "Net::migratePhysicalDisk - could not remove pdisk from old net",
       "Net::migratePhysicalDisk - add PhysicalDisk failed");
@@ -221,7 +288,9 @@ bool Network::migratePhysicalDisk(PhysicalDisk* disk, Network& target) {
 
 bool Network::migrateLogicalDisk(LogicalDisk* disk, Network& target) {
   return migrateOne(
-      disk, iLogicalDisks, iMissingDevices, target.iLogicalDisks, target.iMissingDevices, target,
+      disk, {iLogicalDisks, Departures::noted(iDepartures, &Departures::logicalDisks)},
+      {iMissingDevices, Departures::noted(iDepartures, &Departures::missing)}, target.iLogicalDisks,
+      target.iMissingDevices, target,
       [&target](LogicalDisk* d) { return target.addLogicalDisk(d); },
       "Net::migrateLogicalDisk - could not remove from old net",
       "Net::migrateLogicalDisk - add failed");
@@ -229,30 +298,34 @@ bool Network::migrateLogicalDisk(LogicalDisk* disk, Network& target) {
 
 bool Network::migrateController(Controller* controller, Network& target) {
   return migrateOne(
-      controller, iControllers, iMissingDevices, target.iControllers, target.iMissingDevices,
-      target, [&target](Controller* c) { return target.addController(c); },
+      controller, {iControllers, Departures::noted(iDepartures, &Departures::controllers)},
+      {iMissingDevices, Departures::noted(iDepartures, &Departures::missing)}, target.iControllers,
+      target.iMissingDevices, target, [&target](Controller* c) { return target.addController(c); },
       "Net::migrateController - could not remove from old net",
       "Net::migrateController - add failed");
 }
 
 bool Network::migrateUnknown(UnknownDevice* device, Network& target) {
   return migrateOne(
-      device, iUnknowns, iMissingDevices, target.iUnknowns, target.iMissingDevices, target,
-      [&target](UnknownDevice* d) { return target.addUnknown(d); },
+      device, {iUnknowns, Departures::noted(iDepartures, &Departures::unknowns)},
+      {iMissingDevices, Departures::noted(iDepartures, &Departures::missing)}, target.iUnknowns,
+      target.iMissingDevices, target, [&target](UnknownDevice* d) { return target.addUnknown(d); },
       "Net::migrateUnknown - could not remove from old net", "Net::migrateUnknown - add failed");
 }
 
 bool Network::migrateBlank(Blank* blank, Network& target) {
   return migrateOne(
-      blank, iBlanks, iMissingDevices, target.iBlanks, target.iMissingDevices, target,
-      [&target](Blank* b) { return target.addBlank(b); },
+      blank, {iBlanks, Departures::noted(iDepartures, &Departures::blanks)},
+      {iMissingDevices, Departures::noted(iDepartures, &Departures::missing)}, target.iBlanks,
+      target.iMissingDevices, target, [&target](Blank* b) { return target.addBlank(b); },
       "Net::migrateBlank - could not remove from old net", "Net::migrateBlank - add failed");
 }
 
 bool Network::migrateEmpty(EmptyDevice* empty, Network& target) {
   return migrateOne(
-      empty, iEmpties, iMissingDevices, target.iEmpties, target.iMissingDevices, target,
-      [&target](EmptyDevice* e) { return target.addEmpty(e); },
+      empty, {iEmpties, Departures::noted(iDepartures, &Departures::empties)},
+      {iMissingDevices, Departures::noted(iDepartures, &Departures::missing)}, target.iEmpties,
+      target.iMissingDevices, target, [&target](EmptyDevice* e) { return target.addEmpty(e); },
       "Net::migrateEmpty - could not remove from old net", "Net::migrateEmpty - add failed");
 }
 
@@ -277,7 +350,7 @@ bool Network::migrateDevice(Device* device, Network& target) {
 
 bool Network::migrateConnection(Connection* connection, Network& target) {
   if (connection->isMissing()) {
-    if (!removeByIdentity(iMissingConns, connection)) {
+    if (!removeByIdentity(iMissingConns, connection, iDepartures != nullptr)) {
       ITrace::write("Net::migrateConnection - could not remove from old net");
       return false;
     }
@@ -285,7 +358,7 @@ bool Network::migrateConnection(Connection* connection, Network& target) {
     connection->iNet = &target;
     return true;
   }
-  const bool removed = removeByIdentity(iConnections, connection);
+  const bool removed = removeByIdentity(iConnections, connection, iDepartures != nullptr);
   if (!removed) ITrace::write("Net::migrateConnection - could not remove from old net");
   try {
     const bool rc = target.addConnection(connection);
@@ -302,6 +375,18 @@ bool Network::migrateBus(Bus* bus, Network& target) {
   // The target takes the bus first: when it refuses, its assertion leaves with nothing moved.
   target.addBus(bus);
   iBuses.removeElement(bus);
+  Departures departures(*this);
+  try {
+    moveBusMembers(bus, target);
+  } catch (...) {
+    departures.closeUp();
+    throw;
+  }
+  departures.closeUp();
+  return true;
+}
+
+void Network::moveBusMembers(Bus* bus, Network& target) {
   for (PhysicalDevice* device : bus->devices().elements()) {
     switch (device->whatClassAmI()) {
       case CT_PhysicalDisk:
@@ -322,7 +407,6 @@ bool Network::migrateBus(Bus* bus, Network& target) {
     } catch (const IException&) {
     }
   }
-  return true;
 }
 
 namespace {

@@ -231,6 +231,13 @@ class Network : public INotifier, public RuleNetworkSubject {
   ConnectionRefColl iMissingConns;
   KeyedColl<Device> iMissingDevices;
   NetState iState;
+
+ private:
+  // What a move of many members (migrateBus) takes out of this network's lists; the lists are
+  // closed up once when it ends. Null otherwise.
+  struct Departures;
+  Departures* iDepartures = nullptr;
+  void moveBusMembers(Bus* bus, Network& target);
 };
 
 }  // namespace kovra

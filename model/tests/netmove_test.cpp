@@ -263,6 +263,47 @@ TEST_F(TwoNetworks, ABusMovesWithItsDevicesAndCables) {
   EXPECT_EQ(other->missingConnections(), ConnectionRefColl{c2});
 }
 
+TEST_F(TwoNetworks, ABusLeavesTheMembersItDoesNotTakeInTheirOrder) {
+  IntController* a1 = adapter(net, "A1");
+  IntController* a2 = adapter(net, "A2");
+  std::vector<PhysicalDisk*> d;
+  for (const char* id : {"D1", "D2", "D3", "D4", "D5", "D6"}) d.push_back(disk(net, id));
+  // A loop of A1 over D2, D4 (which the target holds already) and D6; one of A2 over the rest.
+  Connection* c1 = cable(a2, 1, d[0], 1, net);
+  Connection* b1 = cable(a1, 1, d[1], 1, net);
+  Connection* c2 = cable(d[0], 2, d[2], 1, net);
+  Connection* b2 = cable(d[1], 2, d[3], 1, net);
+  Connection* c3 = cable(d[2], 2, d[4], 1, net);
+  Connection* b3 = cable(d[3], 2, d[5], 1, net);
+  Connection* c4 = cable(d[4], 2, a2, 2, net);
+  Connection* b4 = cable(d[5], 2, a1, 2, net);
+  PhysicalDisk* clash = disk(other, "D4");
+  auto* bus = new Bus(net);
+  for (Connection* c : {b1, b2, b3, b4}) bus->addConnection(c);
+  bus->updateDevices();
+  ITrace::Capture trace;
+  EXPECT_TRUE(net->migrateBus(bus, *other));
+  EXPECT_TRUE(trace.contains("Net::migratePhysicalDisk - add PhysicalDisk failed"));
+  EXPECT_EQ(net->physicalDisks().elements(), (std::vector<PhysicalDisk*>{d[0], d[2], d[3], d[4]}));
+  EXPECT_EQ(net->controllers().elements(), std::vector<Controller*>{a2});
+  EXPECT_EQ(net->connections(), (ConnectionRefColl{c1, c2, c3, c4}));
+  std::vector<PhysicalDisk*> taken;
+  for (PhysicalDevice* device : bus->devices()) {
+    if (device != d[3] && device->whatClassAmI() == CT_PhysicalDisk) {
+      taken.push_back(static_cast<PhysicalDisk*>(device));
+    }
+  }
+  taken.insert(taken.begin(), clash);
+  EXPECT_EQ(other->physicalDisks().elements(), taken);
+  EXPECT_EQ(other->connections(), (ConnectionRefColl{b1, b2, b3, b4}));
+  // The lists still answer by key after the move.
+  EXPECT_EQ(net->physicalDisks().find(d[3]->resourceId()), d[3]);
+  EXPECT_EQ(net->physicalDisks().find(d[1]->resourceId()), nullptr);
+  EXPECT_EQ(other->physicalDisks().find(d[5]->resourceId()), d[5]);
+  EXPECT_TRUE(net->migrateConnection(c2, *other));
+  EXPECT_EQ(net->connections(), (ConnectionRefColl{c1, c3, c4}));
+}
+
 TEST_F(TwoNetworks, AWholeNetworkMovesOrNothingDoes) {
   IntController* a = adapter(net, "A1");
   PhysicalDisk* d = disk(net, "D1");
