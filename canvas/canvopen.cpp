@@ -7,6 +7,10 @@
 #include <unordered_set>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "canvas/canvas.h"
 #include "canvas/canvfile.h"
 #include "canvas/viewfile.h"
@@ -51,6 +55,28 @@ std::string_view valueOf(std::string_view line) {
 std::string_view valueIn(const LineBlock& block, LineBlock::Key key) {
   const std::size_t at = block.find(key);
   return at == LineBlock::npos ? std::string_view() : valueOf(block[at]);
+}
+
+// The line feeds in the text, sixteen bytes compared at once; the counts of each byte position are
+// summed after at most 255 rounds, before they could overflow.
+std::size_t feedsIn(std::string_view text) {
+  std::size_t feeds = 0;
+  std::size_t at = 0;
+#if defined(__SSE2__)
+  const __m128i feed = _mm_set1_epi8('\n');
+  const __m128i zero = _mm_setzero_si128();
+  while (at + 16 <= text.size()) {
+    __m128i counts = zero;
+    for (int round = 0; round < 255 && at + 16 <= text.size(); ++round, at += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+      counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(bytes, feed));
+    }
+    const __m128i sums = _mm_sad_epu8(counts, zero);
+    feeds += static_cast<std::size_t>(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
+  }
+#endif
+  for (; at < text.size(); ++at) feeds += text[at] == '\n' ? 1 : 0;
+  return feeds;
 }
 
 // The Ref_Ids of the model's blocks. They are numbers counted from 1 when the file was saved, so
@@ -149,18 +175,40 @@ class ViewBlockCheck {
         hasRef = true;
       } else if (!typed && lineHasLabel(line, "object_type:")) {
         typed = true;
-        if (valueOf(line) != "VNetwork") continue;
-        iFile.rewind(blockStart);
-        LineBlock block = iFile.readBlock();
-        if (isStore(block)) return block;
-        if (hasKey(block, "Ref_Id:")) iModelRefs.insert(valueIn(block, "Ref_Id:"));
-        at = blockStart = iFile.mark();
-        hasRef = typed = false;
+        if (valueOf(line) == "VNetwork") {
+          iFile.rewind(blockStart);
+          LineBlock block = iFile.readBlock();
+          if (isStore(block)) return block;
+          if (hasKey(block, "Ref_Id:")) iModelRefs.insert(valueIn(block, "Ref_Id:"));
+          at = blockStart = iFile.mark();
+          hasRef = typed = false;
+        }
       }
+      if (hasRef && typed) toBlockEnd(bytes, at);
     }
     // The bytes end inside a block: the reader refuses it from its start.
     iFile.rewind(blockStart);
     return readModelBlocks();
+  }
+
+  // Moves to the start of the next line that is exactly "}" (a carriage return before its line
+  // feed allowed), counting the lines passed; to the end of the bytes when there is none. The rest
+  // of a block whose Ref_Id and type are known is skipped without cutting it into lines: a closing
+  // brace stands nowhere else at the start of a line, so only few places are looked at.
+  static void toBlockEnd(std::string_view bytes, InFile::Mark& at) {
+    std::size_t brace = at.offset;
+    for (;; ++brace) {
+      brace = bytes.find('}', brace);
+      if (brace == std::string_view::npos) {
+        brace = bytes.size();
+        break;
+      }
+      if (brace != at.offset && bytes[brace - 1] != '\n') continue;
+      const std::string_view rest = bytes.substr(brace + 1);
+      if (rest.empty() || rest.front() == '\n' || rest.starts_with("\r\n") || rest == "\r") break;
+    }
+    at.lineNumber += feedsIn(bytes.substr(at.offset, brace - at.offset));
+    at.offset = brace;
   }
 
   // Only a block whose first type line names the store can be one: most are ruled out at once.

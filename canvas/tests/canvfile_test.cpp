@@ -338,6 +338,11 @@ TEST_F(SetFiles, TheModelBlocksAreCheckedBeforeTheOpenSetGoes) {
        formatText(29002, {name, linesBefore(portEnd)})},
       {"a view names its disk in another form",
        replaced(text, disk[0].str(), "iDisk: 0" + disk[1].str()), "names iDisk: 0" + disk[1].str()},
+      {"the view is refused where it ends",
+       replaced(text, disk[0].str(), "iDisk: 0" + disk[1].str()),
+       formatText(29005,
+                  {name, linesBefore(text.find("\r\n}\r\n", std::size_t(disk.position(0))) + 3),
+                   "VDisk"})},
   };
   const std::size_t views = canvas->visibleStore().bitmaps().size();
   const std::size_t networks = set().networks().size();
@@ -346,7 +351,8 @@ TEST_F(SetFiles, TheModelBlocksAreCheckedBeforeTheOpenSetGoes) {
     canvas->setFileName(name);
     canvas->setAppPlanMode(1);
     const std::string refusal = everyText([&] { canvas->open(); });
-    EXPECT_NE(refusal.find(c.says), std::string::npos) << c.what << ": " << refusal;
+    EXPECT_NE(refusal.find(c.says), std::string::npos)
+        << c.what << ": " << refusal << " (wanted: " << c.says << ")";
     EXPECT_TRUE(set().isOpened()) << c.what;
     EXPECT_EQ(canvas->visibleStore().bitmaps().size(), views) << c.what;
     EXPECT_EQ(set().networks().size(), networks) << c.what;
