@@ -186,10 +186,10 @@ bool hasKey(const LineBlock& block, LineBlock::Key key) {
 }
 
 bool isBlockOf(const LineBlock& block, std::string_view type) {
-  std::size_t types = 0;
-  for (std::string_view line : block)
-    if (lineHasLabel(line, "object_type:")) ++types;
-  return types == 1 && readString(block, "object_type:") == type;
+  // Exactly one type line: the block's labels are looked up, not every line compared.
+  const std::size_t at = block.find("object_type:");
+  return at != LineBlock::npos && block.find("object_type:", at + 1) == LineBlock::npos &&
+         stringValue(block[at]) == type;
 }
 
 std::string readString(const LineBlock& block, LineBlock::Key key, std::string_view fallback) {

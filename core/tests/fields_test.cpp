@@ -194,11 +194,15 @@ TEST(Fields, ABlockOfViewsReadsWhatAListOfLinesReads) {
       {},
       // The same start word, a label only on the later line; two words of one hash.
       {"{", "iSlot x", "iSlot: y", "iAxcd: 1", "iAbcd: 2", "}"},
+      // A type line after blanks; a second one that is no label, or one of another word.
+      {"{", "  object_type: Host", "object_type Host", "object_types: A", "}"},
+      {"{", "iName: a", "object_type: B", "\tobject_type: B", "}"},
   };
   // A block too long for the table of first lines: the lines past it are searched too.
   std::vector<std::string> longBlock = {"{"};
   for (int i = 0; i < 150; ++i) longBlock.push_back("iLine" + std::to_string(i) + ": " + std::to_string(i));
   longBlock.push_back("iSlot: 4");
+  longBlock.push_back("object_type: A");
   longBlock.push_back("}");
   std::vector<const char*> longLines;
   for (const std::string& line : longBlock) longLines.push_back(line.c_str());
