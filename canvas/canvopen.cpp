@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <deque>
+#include <functional>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
@@ -34,7 +35,27 @@ StringColl listOf(List<std::string>& lines, const std::string& key) {
   return out;
 }
 
+// Whether a line of the bytes holds the label. Looked for from the end, a key's length skipped at a
+// time where it cannot be: the blocks looked for this way follow the views, at the file's end.
+bool bytesHaveFromEnd(std::string_view bytes, std::string_view key) {
+  const std::string reversed(key.rbegin(), key.rend());
+  const std::boyer_moore_horspool_searcher searcher(reversed.begin(), reversed.end());
+  for (auto from = bytes.rbegin();;) {
+    const auto found = std::search(from, bytes.rend(), searcher);
+    if (found == bytes.rend()) return false;
+    const std::size_t at =
+        bytes.size() - static_cast<std::size_t>(found - bytes.rbegin()) - key.size();
+    const std::size_t feed = at == 0 ? std::string_view::npos : bytes.rfind('\n', at - 1);
+    const std::size_t start = feed == std::string_view::npos ? 0 : feed + 1;
+    std::string_view line = bytes.substr(start, bytes.find('\n', at) - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (lineHasLabel(line, key)) return true;
+    from = found + 1;
+  }
+}
+
 bool fileHas(InFile& file, const std::string& key) {
+  if (file.holdsWholeFile()) return bytesHaveFromEnd(file.heldBytes(), key);
   try {
     file.findLineFromStart(key);
     return true;

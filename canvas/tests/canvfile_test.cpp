@@ -359,6 +359,40 @@ TEST_F(SetFiles, TheModelBlocksAreCheckedBeforeTheOpenSetGoes) {
   }
 }
 
+// The event log is read only when a line of the file begins with its block's type; the same text
+// in a note is no block.
+TEST_F(SetFiles, TheEventLogIsReadWhereALineBeginsWithItsType) {
+  drawPlan();
+  const std::string good = tempName("logged.kps");
+  canvas->save(good);
+  const std::string text = slurp(good);
+  const std::size_t log = text.find("\r\n{\r\nobject_type: EventLog");
+  const std::size_t count = text.find("STANZA_COUNT: ");
+  ASSERT_NE(log, std::string::npos);
+  ASSERT_NE(text.find("iNotes: "), std::string::npos);
+  const std::string withoutLog = text.substr(0, log) + "\r\n" + text.substr(count);
+  struct Case {
+    std::string what;
+    std::string content;
+    bool logged;
+  };
+  const std::vector<Case> cases = {
+      {"with its log", text, true},
+      {"without a log", withoutLog, false},
+      {"without a log, the type in a note",
+       replaced(withoutLog, "iNotes: ", "iNotes: object_type: EventLog "), false},
+  };
+  const std::string name = tempName("log.kps");
+  for (const Case& c : cases) {
+    eventLog::instance().clear();
+    spill(name, resigned(c.content));
+    canvas->setFileName(name);
+    canvas->setAppPlanMode(1);
+    EXPECT_EQ(everyText([&] { canvas->open(); }), "") << c.what;
+    EXPECT_EQ(eventLog::instance().size() != 0, c.logged) << c.what;
+  }
+}
+
 TEST_F(SetFiles, AFailureWhileReadingLeavesAnEmptySet) {
   drawPlan();
   const std::string good = tempName("kind.kps");
