@@ -102,7 +102,7 @@ void Host::saveYourself(OutFile& file) { saveYourself(file, nullptr); }
 void Host::saveYourself(OutFile& file, const std::function<bool(const IntController*)>& written) {
   openBlock(file, "Host", refId());
   writeLLAttrs(iAttributes, file);
-  iState.saveYourself(file);
+  state().saveYourself(file);
   std::vector<const IntController*> listed;
   for (const IntController* adapter : iControllers)
     if (!written || written(adapter)) listed.push_back(adapter);
@@ -116,15 +116,15 @@ void Host::saveYourself(OutFile& file, const std::function<bool(const IntControl
   file.line("iCompared: ", iCompared);
   file.line("iUniqueId: ", iUniqueId);
   writeRuleName(file, iRule);
-  file.line("iDomainName: ", iDomainName);
-  file.line("iShortName: ", iShortName);
-  file.line("iIPAddress: ", iIPAddress);
+  file.line("iDomainName: ", domainName());
+  file.line("iShortName: ", shortName());
+  file.line("iIPAddress: ", ipAddress());
   closeBlock(file);
 }
 
 void Host::exportYourself(OutFile& report, const std::string&) {
-  std::string line = reportField(iIPAddress) + "|" + reportField(iDomainName) + "|" +
-                     reportField(iShortName) + "|";
+  std::string line = reportField(ipAddress()) + "|" + reportField(domainName()) + "|" +
+                     reportField(shortName()) + "|";
   try {
     line += reportField(getAttribute(kName));
   } catch (const IException&) {
@@ -305,10 +305,14 @@ std::unique_ptr<ResourceAttrs> Host::getHostResource() {
 bool Host::updateState(std::uint8_t event, std::uint8_t) {
   if (!iNetImage->isOpened()) return false;
   std::lock_guard<std::mutex> guard(hostStateLock());
-  const std::string before = stateText();
-  const bool wasMissing = isMissing();
-  if (!iState.update(event)) return false;
+  HostState was;
+  {
+    std::lock_guard<std::mutex> marks(iStateLock);
+    was = iState;
+    if (!iState.update(event)) return false;
+  }
   notify(stateChangedId);
+  const std::string before = was.changeText();
   const std::string after = stateText();
   if (after == before) return true;
   std::string name;
@@ -319,9 +323,9 @@ bool Host::updateState(std::uint8_t event, std::uint8_t) {
   const std::string message = name + ": " + resourceText(12135) + " " + resourceText(12126) + " " +
                               resourceText(12138) + " " + before + " " + resourceText(12133) + " " +
                               after;
-  if (wasMissing) {
+  if (was.iMissing) {
     refreshNames();
-    iNetImage->addDomain(iDomainName);
+    iNetImage->addDomain(domainName());
   }
   if (!iNetImage->discoverRunning() && (event == CE_Missing || event == CE_Found)) {
     for (IntController* adapter : iControllers) {
@@ -338,7 +342,10 @@ bool Host::updateState(std::uint8_t event, std::uint8_t) {
 }
 
 bool Host::clearChanges() {
-  if (!iState.clearChanges()) return false;
+  {
+    std::lock_guard<std::mutex> marks(iStateLock);
+    if (!iState.clearChanges()) return false;
+  }
   notify(stateChangedId);
   return true;
 }
@@ -368,9 +375,34 @@ void Host::setHostName(const std::string& newName, bool checkAgent) {
 }
 
 void Host::refreshNames() {
-  iDomainName = iAgentAccess->domainName();
-  iShortName = iAgentAccess->shortHostName();
-  iIPAddress = iAgentAccess->ipAddress();
+  // The agent client asks the resolver and whether this host is missing: not under the lock.
+  std::string domain = iAgentAccess->domainName();
+  std::string shortName = iAgentAccess->shortHostName();
+  std::string address = iAgentAccess->ipAddress();
+  std::lock_guard<std::mutex> names(iStateLock);
+  iDomainName = std::move(domain);
+  iShortName = std::move(shortName);
+  iIPAddress = std::move(address);
+}
+
+std::string Host::domainName() const {
+  std::lock_guard<std::mutex> names(iStateLock);
+  return iDomainName;
+}
+
+std::string Host::shortName() const {
+  std::lock_guard<std::mutex> names(iStateLock);
+  return iShortName;
+}
+
+std::string Host::ipAddress() const {
+  std::lock_guard<std::mutex> names(iStateLock);
+  return iIPAddress;
+}
+
+HostState Host::state() const {
+  std::lock_guard<std::mutex> marks(iStateLock);
+  return iState;
 }
 
 void Host::qualifyName(const std::string& domain) {
@@ -493,7 +525,7 @@ StringColl Host::controllerNames() const {
 }
 
 std::string Host::agentOwnerName() const { return getAttribute(kName); }
-bool Host::agentOwnerMissing() const { return iState.iMissing != 0; }
+bool Host::agentOwnerMissing() const { return isMissing(); }
 void Host::agentReachabilityChanged(bool reachable) {
   // 15: the real state the agent client reports with a change of reachability; a host keeps
   // none.

@@ -2,9 +2,9 @@
 // Host: one computer on which a storage agent runs. Every agent conversation about the machine
 // goes through the host's own agent access facade, which the host owns. The host's name is its
 // RDE_Name attribute. It knows (does not own) the adapters it reaches and owns its attribute
-// values. Built on the window thread and on discovery threads; only traceAttributes takes the
-// host's lock. The values a discovery gathers for a host wait in its results for the merge, on
-// the window thread.
+// values. Built on the window thread and on discovery threads; traceAttributes takes the host's
+// trace lock, and the change marks and names are safe to read from any thread. The values a
+// discovery gathers for a host wait in its results for the merge, on the window thread.
 
 #include <chrono>
 #include <functional>
@@ -95,12 +95,12 @@ class Host : public NetworkResource, public RuleHostSubject, public AgentOwner {
   // puts its loops out of sync. Nothing happens while the set is not open. All hosts take one
   // lock for it.
   bool updateState(std::uint8_t event, std::uint8_t realState) override;
-  bool isModifiedAttribute() const override { return iState.iModifiedAttribute; }
-  bool isNew() const override { return iState.iNew; }
+  bool isModifiedAttribute() const override { return state().iModifiedAttribute; }
+  bool isNew() const override { return state().iNew; }
   std::uint8_t summaryState() const override { return 0; }
-  std::string stateText() const override { return iState.changeText(); }
-  bool isMissing() const override { return iState.iMissing; }
-  bool isSuspect() const override { return iState.iSuspect; }
+  std::string stateText() const override { return state().changeText(); }
+  bool isMissing() const override { return state().iMissing; }
+  bool isSuspect() const override { return state().iSuspect; }
   std::string displayName() const override { return std::string(); }
 
   // Names and agent access.
@@ -110,11 +110,11 @@ class Host : public NetworkResource, public RuleHostSubject, public AgentOwner {
   // Renames to "<name>.<domain>"; never raises.
   void qualifyName(const std::string& domain);
   void refreshNames();
-  std::string domainName() const { return iDomainName; }
+  std::string domainName() const;
   // The host's own agent access facade, owned for the host's life.
   LLAccess& agentAccess() const { return *iAgentAccess; }
-  std::string shortName() const { return iShortName; }
-  std::string ipAddress() const { return iIPAddress; }
+  std::string shortName() const;
+  std::string ipAddress() const;
 
   // Adapters and the lists of the host window.
   KeyedColl<IntController> controllers() const { return iControllers; }
@@ -151,8 +151,18 @@ class Host : public NetworkResource, public RuleHostSubject, public AgentOwner {
   KeyedColl<IntController> iControllers;
   AttributeColl iAttributes;
   std::string iTypeName;
-  HostState iState;
   std::timed_mutex iTraceLock;
+
+ private:
+  // The change marks as they are now, copied under iStateLock.
+  HostState state() const;
+
+  // The change marks and the names change on whichever thread meets the agent (discovery, the
+  // event poller, the agent client's reachability report) while windows read them on theirs:
+  // both are read and written only under iStateLock, held just to copy or change them (never
+  // across a call of the agent client or an observer).
+  mutable std::mutex iStateLock;
+  HostState iState;
   std::string iShortName;
   std::string iIPAddress;
   std::string iDomainName;
