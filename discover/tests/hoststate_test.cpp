@@ -3,41 +3,15 @@
 // them on theirs at any moment. Under the thread checker an unguarded read or write fails the run.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <string>
-#include <thread>
 
+#include "discover/tests/hostpainter.h"
 #include "discover/tests/simfixture.h"
 #include "model/host.h"
 #include "platform/restext.h"
 
 namespace discovertest {
 namespace {
-
-// What a window shows of a host, read the way it paints: without waiting for any notification.
-struct HostPicture {
-  bool missing = false;
-  bool suspect = false;
-  bool isNew = false;
-  bool modified = false;
-  bool agentMissing = false;
-  std::string state;
-  std::string shortName;
-  std::string domain;
-  std::string address;
-
-  void paint(const Host& host) {
-    missing = host.isMissing();
-    suspect = host.isSuspect();
-    isNew = host.isNew();
-    modified = host.isModifiedAttribute();
-    agentMissing = host.agentOwnerMissing();
-    state = host.stateText();
-    shortName = host.shortName();
-    domain = host.domainName();
-    address = host.ipAddress();
-  }
-};
 
 struct Change {
   const char* name;
@@ -72,16 +46,9 @@ TEST_P(HostChangedByDiscovery, IsReadSafelyByAWindowMeanwhile) {
   }
 
   set->discover(true, false);
-  std::atomic<bool> ended{false};
-  HostPicture window;
-  std::thread painter([&] {
-    do window.paint(*host);
-    while (!ended.load());
-    window.paint(*host);  // the picture once the discovery is over
-  });
+  HostPainter painter(*host);
   set->waitForDiscovery();
-  ended = true;
-  painter.join();
+  const HostPicture& window = painter.stop();
 
   EXPECT_EQ(window.missing, c.missingAfter);
   EXPECT_EQ(window.agentMissing, c.missingAfter);

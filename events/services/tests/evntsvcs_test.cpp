@@ -14,12 +14,14 @@
 #include <thread>
 #include <vector>
 
+#include "discover/tests/hostpainter.h"
 #include "discover/tests/simfixture.h"
 #include "events/eventlog.h"
 #include "model/bus.h"
 #include "model/intcont.h"
 #include "model/network.h"
 #include "model/physdisk.h"
+#include "platform/restext.h"
 #include "platform/trace.h"
 
 namespace kovra {
@@ -243,6 +245,32 @@ TEST_F(WatchedSet, AReportDuringADiscoveryIsLoggedButNeitherNotifiedNorMarked) {
   EXPECT_EQ(eventLog::instance().entries().back().type(), 121);
   for (Bus* bus : adapter->buses())
     for (PhysicalDevice* device : bus->devices()) EXPECT_TRUE(device->inSync());
+}
+
+// The poll thread meets an agent that has gone: on that thread the host goes missing and the
+// devices behind its adapter fall out of sync, while a window paints the host on its own.
+TEST_F(WatchedSet, AnAgentGoneDuringAPassTakesItsHostOutWhileAWindowPaintsIt) {
+  serveOwn("one-loop.scn");
+  discoverWithServices({kHost});
+  services->setPollingInterval(EventServices::kPollingOff);
+  IntController* adapter = adapters().at(0);
+  const Host* host = set->host(kHost);
+  ASSERT_NE(host, nullptr);
+  ASSERT_FALSE(host->isMissing());
+  server.reset();  // nothing listens on kHost any more
+
+  discovertest::HostPainter painter(*host);
+  services->pollTick();
+  ASSERT_TRUE(services->waitForPollEnd(kLiveness));
+  const discovertest::HostPicture& window = painter.stop();
+
+  EXPECT_TRUE(window.missing);
+  EXPECT_TRUE(window.agentMissing);
+  EXPECT_EQ(window.state, resourceText(12270));
+  EXPECT_EQ(window.address, kHost);
+  ASSERT_FALSE(adapter->buses().empty());
+  for (Bus* bus : adapter->buses())
+    for (PhysicalDevice* device : bus->devices()) EXPECT_FALSE(device->inSync());
 }
 
 agentsim::Fault delay3s() {
