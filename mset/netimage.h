@@ -144,11 +144,13 @@ class NetworkImages : public INotifier {
 
   // The local machine's domain, as the agent layer finds it.
   static std::string localDomainName();
-  StringColl domains() const { return iDomains; }
-  void setDomains(const StringColl& domains) { iDomains = domains; }
+  // The domains are added on whichever thread finds a host again (discovery, the event poller)
+  // while windows read them: every use takes iDomainsLock.
+  StringColl domains() const;
+  void setDomains(const StringColl& domains);
   // Adds a non-empty domain not held yet.
   void addDomain(const std::string& domain);
-  bool singleDomain() const { return iDomains.size() < 2; }
+  bool singleDomain() const;
   // The one domain; empty with two or more; the local domain with none.
   std::string defaultDomain() const;
   // Position (from 1) of the first ".", 0 without one.
@@ -494,7 +496,8 @@ class NetworkImages : public INotifier {
   std::atomic<int> iEventsArrived{0};
   std::string iStatusText;
   std::atomic<int> iDiscoverKilled{0};
-  StringColl iDomains;
+  mutable std::mutex iDomainsLock;
+  StringColl iDomains;                 // under iDomainsLock
   KeyedColl<Drawer> iDumbDrawers;      // owned
   KeyedColl<Drawer> iSmartDrawers;     // owned
   KeyedColl<Drawer> iSetAsideDrawers;  // owned; smart drawers that discovery no longer finds

@@ -15,15 +15,34 @@ namespace kovra {
 
 std::string NetworkImages::localDomainName() { return agentuse::localDomainName(); }
 
+StringColl NetworkImages::domains() const {
+  std::lock_guard<std::mutex> guard(iDomainsLock);
+  return iDomains;
+}
+
+void NetworkImages::setDomains(const StringColl& domains) {
+  std::lock_guard<std::mutex> guard(iDomainsLock);
+  iDomains = domains;
+}
+
 void NetworkImages::addDomain(const std::string& domain) {
   if (domain.empty()) return;
+  std::lock_guard<std::mutex> guard(iDomainsLock);
   if (std::find(iDomains.begin(), iDomains.end(), domain) != iDomains.end()) return;
   iDomains.push_back(domain);
 }
 
+bool NetworkImages::singleDomain() const {
+  std::lock_guard<std::mutex> guard(iDomainsLock);
+  return iDomains.size() < 2;
+}
+
 std::string NetworkImages::defaultDomain() const {
-  if (iDomains.size() >= 2) return std::string();
-  if (iDomains.size() == 1) return iDomains.front();
+  {
+    std::lock_guard<std::mutex> guard(iDomainsLock);
+    if (iDomains.size() >= 2) return std::string();
+    if (iDomains.size() == 1) return iDomains.front();
+  }
   return localDomainName();
 }
 

@@ -227,7 +227,7 @@ void NetworkImages::saveYourself(OutFile& file) {
   file.line("iDefaultNetwork: ", refIdOrNone(iDefaultNetwork));
   appendIdList(file, "iNetworks: ", iNetworks, refIdOf);
   appendIdList(file, "iMonitorList: ", iMonitorList, refIdOf);
-  appendIdList(file, "iDomains: ", iDomains);
+  appendIdList(file, "iDomains: ", domains());
   file.line("iMode: ", iMode);
   file.line("iName: ", oneLine(iName));
   file.line("iDescription: ", descriptionForFile(iDescription));

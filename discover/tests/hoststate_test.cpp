@@ -3,11 +3,14 @@
 // them on theirs at any moment. Under the thread checker an unguarded read or write fails the run.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "discover/tests/hostpainter.h"
 #include "discover/tests/simfixture.h"
 #include "model/host.h"
+#include "mset/netimage.h"
 #include "platform/restext.h"
 
 namespace discovertest {
@@ -67,6 +70,33 @@ INSTANTIATE_TEST_SUITE_P(
         // reads as suspect, and its names are looked up anew.
         Change{"AgentBackIsFoundAgain", "host 127.0.0.4", true, false, 12272}),
     [](const testing::TestParamInfo<Change>& info) { return std::string(info.param.name); });
+
+// A host found again adds its domain to the set's list on the thread that found it, while a
+// window asks the list (the default domain of a host typed in, whether there is only one).
+TEST(DomainsOfTheSet, AreAddedOnOneThreadWhileAWindowReadsThem) {
+  NetworkImages set(NetworkImages::liveMode);
+  set.open();
+  constexpr int kDomains = 200;
+  std::atomic<bool> added{false};
+  std::thread finder([&] {
+    for (int i = 0; i < kDomains; ++i) set.addDomain("d" + std::to_string(i) + ".example");
+    added = true;
+  });
+  std::size_t seen = 0;
+  do {
+    const StringColl domains = set.domains();
+    EXPECT_GE(domains.size(), seen);
+    seen = domains.size();
+    if (!set.singleDomain()) {
+      EXPECT_EQ(set.defaultDomain(), "");
+    }
+  } while (!added.load());
+  finder.join();
+  const StringColl domains = set.domains();
+  ASSERT_EQ(domains.size(), std::size_t{kDomains});
+  EXPECT_EQ(domains.front(), "d0.example");
+  EXPECT_EQ(domains.back(), "d199.example");
+}
 
 }  // namespace
 }  // namespace discovertest
