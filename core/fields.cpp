@@ -9,21 +9,16 @@
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+using labelled::isBlank;
+using labelled::isWordChar;
+using labelled::skipBlanks;
 
-bool isWordChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-std::size_t skipBlanks(std::string_view s, std::size_t from = 0) {
-  while (from < s.size() && isBlank(s[from])) ++from;
-  return from;
-}
-
-// The text after the first blank at or after `from`; empty when there is none.
-std::string afterFirstBlank(std::string_view s, std::size_t from = 0) {
-  auto blank = s.find(' ', from);
-  return blank == std::string_view::npos ? std::string() : std::string(s.substr(blank + 1));
+// Where the first blank at or after `from` is; npos when there is none. Lines are short: a loop
+// costs less than a library call.
+std::size_t firstBlank(std::string_view line, std::size_t from) {
+  for (std::size_t at = from; at < line.size(); ++at)
+    if (line[at] == ' ') return at;
+  return std::string_view::npos;
 }
 
 // Where the value of a label line starts: after the label, after its colon, after one blank.
@@ -45,47 +40,6 @@ std::size_t endOfList(std::string_view text) {
 }
 
 }  // namespace
-
-namespace {
-
-std::uint64_t eightAt(const char* at) {
-  std::uint64_t word;
-  std::memcpy(&word, at, 8);
-  return word;
-}
-
-std::uint32_t fourAt(const char* at) {
-  std::uint32_t word;
-  std::memcpy(&word, at, 4);
-  return word;
-}
-
-// Whether the n bytes at a and at b are the same. Labels are short: words compared in place cost
-// less than a library call per line looked at.
-bool sameBytes(const char* a, const char* b, std::size_t n) {
-  if (n >= 8) {
-    for (std::size_t at = 0; at + 8 < n; at += 8)
-      if (eightAt(a + at) != eightAt(b + at)) return false;
-    return eightAt(a + n - 8) == eightAt(b + n - 8);
-  }
-  if (n >= 4) return fourAt(a) == fourAt(b) && fourAt(a + n - 4) == fourAt(b + n - 4);
-  for (std::size_t at = 0; at < n; ++at)
-    if (a[at] != b[at]) return false;
-  return true;
-}
-
-}  // namespace
-
-bool lineHasLabel(std::string_view line, std::string_view key) {
-  std::size_t start = skipBlanks(line);
-  // Most lines differ from the key in their first or last character: no full comparison then.
-  if (key.empty() || line.size() - start < key.size() || line[start] != key.front() ||
-      line[start + key.size() - 1] != key.back() ||
-      !sameBytes(line.data() + start, key.data(), key.size()))
-    return false;
-  std::size_t after = start + key.size();
-  return !isWordChar(key.back()) || after >= line.size() || !isWordChar(line[after]);
-}
 
 const std::string* findKeyLineOrEmpty(List<std::string>& lines, const std::string& key) {
   lines.setToFirst();
@@ -115,15 +69,53 @@ bool isBlockOf(List<std::string>& lines, const std::string& type) {
 
 namespace {
 
+// The text after the first blank at or after `from`; empty when there is none.
+std::string afterFirstBlank(std::string_view s, std::size_t from = 0) {
+  auto blank = firstBlank(s, from);
+  return blank == std::string_view::npos ? std::string() : std::string(s.substr(blank + 1));
+}
+
+// Where the first blank after the start of the line's label is, for a line found holding the key:
+// a key without a blank has none before its end, so the search starts there.
+std::size_t labelBlank(std::string_view line, LineBlock::Key key) {
+  return firstBlank(line, skipBlanks(line) + key.firstBlank());
+}
+
 // The value of a found label line: the text after the first blank that follows the label's start
 // (leading blanks of the line do not count).
-std::string stringValue(std::string_view line) { return afterFirstBlank(line, skipBlanks(line)); }
+std::string stringValue(std::string_view line, LineBlock::Key key) {
+  const std::size_t blank = labelBlank(line, key);
+  return blank == std::string_view::npos ? std::string() : std::string(line.substr(blank + 1));
+}
 
 // The number after that blank (the whole line from the label on when there is no blank).
-std::string_view numberText(std::string_view line) {
-  std::size_t start = skipBlanks(line);
-  auto blank = line.find(' ', start);
-  return blank == std::string_view::npos ? line.substr(start) : line.substr(blank + 1);
+std::string_view numberText(std::string_view line, LineBlock::Key key) {
+  const std::size_t blank = labelBlank(line, key);
+  return blank == std::string_view::npos ? line.substr(skipBlanks(line)) : line.substr(blank + 1);
+}
+
+// The plain numbers the program writes (up to nine digits, nothing before them) read at once;
+// false for anything else, which the full reading takes.
+bool shortNumber(std::string_view text, std::uint32_t& value) {
+  std::size_t at = 0;
+  std::uint32_t number = 0;
+  for (; at < text.size() && at < 10 && text[at] >= '0' && text[at] <= '9'; ++at)
+    number = number * 10 + static_cast<std::uint32_t>(text[at] - '0');
+  if (at == 0 || at == 10) return false;
+  value = number;
+  return true;
+}
+
+std::int32_t intValue(std::string_view line, LineBlock::Key key) {
+  const std::string_view text = numberText(line, key);
+  std::uint32_t value;
+  return shortNumber(text, value) ? static_cast<std::int32_t>(value) : kovra::toInt32(text);
+}
+
+std::uint32_t unsignedValue(std::string_view line, LineBlock::Key key) {
+  const std::string_view text = numberText(line, key);
+  std::uint32_t value;
+  return shortNumber(text, value) ? value : kovra::toUInt32(text);
 }
 
 // The items of a list field from its found line on; `next` gives each following line (false at
@@ -156,18 +148,18 @@ std::string collectIdList(std::string_view line, std::string_view key, Next next
 std::string readString(List<std::string>& lines, const std::string& key,
                        const std::string& fallback) {
   const std::string* line = findKeyLineOrEmpty(lines, key);
-  return line ? stringValue(*line) : afterFirstBlank(fallback);
+  return line ? stringValue(*line, key) : afterFirstBlank(fallback);
 }
 
 std::int32_t readInt(List<std::string>& lines, const std::string& key, std::int32_t fallback) {
   const std::string* line = findKeyLineOrEmpty(lines, key);
-  return line ? kovra::toInt32(numberText(*line)) : fallback;
+  return line ? intValue(*line, key) : fallback;
 }
 
 std::uint32_t readUnsigned(List<std::string>& lines, const std::string& key,
                            std::uint32_t fallback) {
   const std::string* line = findKeyLineOrEmpty(lines, key);
-  return line ? kovra::toUInt32(numberText(*line)) : fallback;
+  return line ? unsignedValue(*line, key) : fallback;
 }
 
 std::string readIdList(List<std::string>& lines, const std::string& key) {
@@ -187,24 +179,25 @@ bool hasKey(const LineBlock& block, LineBlock::Key key) {
 
 bool isBlockOf(const LineBlock& block, std::string_view type) {
   // Exactly one type line: the block's labels are looked up, not every line compared.
-  const std::size_t at = block.find("object_type:");
-  return at != LineBlock::npos && block.find("object_type:", at + 1) == LineBlock::npos &&
-         stringValue(block[at]) == type;
+  static constexpr LineBlock::Key kType = "object_type:";
+  const std::size_t at = block.find(kType);
+  return at != LineBlock::npos && block.find(kType, at + 1) == LineBlock::npos &&
+         stringValue(block[at], kType) == type;
 }
 
 std::string readString(const LineBlock& block, LineBlock::Key key, std::string_view fallback) {
   const std::size_t at = block.find(key);
-  return at != LineBlock::npos ? stringValue(block[at]) : afterFirstBlank(fallback);
+  return at != LineBlock::npos ? stringValue(block[at], key) : afterFirstBlank(fallback);
 }
 
 std::int32_t readInt(const LineBlock& block, LineBlock::Key key, std::int32_t fallback) {
   const std::size_t at = block.find(key);
-  return at != LineBlock::npos ? kovra::toInt32(numberText(block[at])) : fallback;
+  return at != LineBlock::npos ? intValue(block[at], key) : fallback;
 }
 
 std::uint32_t readUnsigned(const LineBlock& block, LineBlock::Key key, std::uint32_t fallback) {
   const std::size_t at = block.find(key);
-  return at != LineBlock::npos ? kovra::toUInt32(numberText(block[at])) : fallback;
+  return at != LineBlock::npos ? unsignedValue(block[at], key) : fallback;
 }
 
 std::string readIdList(const LineBlock& block, LineBlock::Key key) {

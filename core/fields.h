@@ -6,6 +6,7 @@
 // gives the fallback or default.
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -21,10 +22,61 @@ struct IPoint {
   bool operator==(const IPoint&) const = default;
 };
 
+namespace labelled {
+
+inline bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+inline bool isWordChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+inline std::size_t skipBlanks(std::string_view s, std::size_t from = 0) {
+  while (from < s.size() && isBlank(s[from])) ++from;
+  return from;
+}
+
+inline std::uint64_t eightAt(const char* at) {
+  std::uint64_t word;
+  std::memcpy(&word, at, 8);
+  return word;
+}
+
+inline std::uint32_t fourAt(const char* at) {
+  std::uint32_t word;
+  std::memcpy(&word, at, 4);
+  return word;
+}
+
+// Whether the n bytes at a and at b are the same. Labels are short: words compared in place cost
+// less than a library call per line looked at.
+inline bool sameBytes(const char* a, const char* b, std::size_t n) {
+  if (n >= 8) {
+    for (std::size_t at = 0; at + 8 < n; at += 8)
+      if (eightAt(a + at) != eightAt(b + at)) return false;
+    return eightAt(a + n - 8) == eightAt(b + n - 8);
+  }
+  if (n >= 4) return fourAt(a) == fourAt(b) && fourAt(a + n - 4) == fourAt(b + n - 4);
+  for (std::size_t at = 0; at < n; ++at)
+    if (a[at] != b[at]) return false;
+  return true;
+}
+
+}  // namespace labelled
+
 // True when the line, after leading blanks, begins with the key and the key is not merely the
 // start of a longer word (a key ending in a letter, digit or "_" must be followed by something
-// else).
-bool lineHasLabel(std::string_view line, std::string_view key);
+// else). Inline: every field read tests a line or more with it.
+inline bool lineHasLabel(std::string_view line, std::string_view key) {
+  using namespace labelled;
+  const std::size_t start = skipBlanks(line);
+  // Most lines differ from the key in their first or last character: no full comparison then.
+  if (key.empty() || line.size() - start < key.size() || line[start] != key.front() ||
+      line[start + key.size() - 1] != key.back() ||
+      !sameBytes(line.data() + start, key.data(), key.size()))
+    return false;
+  const std::size_t after = start + key.size();
+  return !isWordChar(key.back()) || after >= line.size() || !isWordChar(line[after]);
+}
 
 // The first line holding the label, a copy; the fallback when none does. The cursor is left on the
 // found line, or past the last line.
@@ -52,8 +104,7 @@ bool isBlockOf(const LineBlock& block, std::string_view type);
 std::string readString(const LineBlock& block, LineBlock::Key key,
                        std::string_view fallback = std::string_view());
 std::int32_t readInt(const LineBlock& block, LineBlock::Key key, std::int32_t fallback = 0);
-std::uint32_t readUnsigned(const LineBlock& block, LineBlock::Key key,
-                           std::uint32_t fallback = 0);
+std::uint32_t readUnsigned(const LineBlock& block, LineBlock::Key key, std::uint32_t fallback = 0);
 
 // The items of a list field, over its continuation lines, as one text: a blank, then every item
 // with its comma, up to (not including) "EndOfList". Empty when the label is absent. A list that

@@ -32,11 +32,6 @@ LineBlock& LineBlock::operator=(LineBlock&& other) noexcept {
   return *this;
 }
 
-std::string_view LineBlock::operator[](std::size_t index) const {
-  const Span& line = span(index);
-  return std::string_view(text() + line.offset, line.length);
-}
-
 std::size_t LineBlock::lineEnd(std::string_view text, std::uint32_t& label) {
   // A line feed is no word character, so the word ends before it (or before a carriage return).
   const auto [start, end] = leadingWord(text);

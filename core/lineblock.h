@@ -5,6 +5,7 @@
 // window at a time), so a block stays valid while the InFile that read it lives, and reading one
 // costs no allocation per line. Read-only; the field readers of core/fields.h take it.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -26,7 +27,10 @@ class LineBlock {
 
   std::size_t size() const { return iCount; }
   bool isEmpty() const { return iCount == 0; }
-  std::string_view operator[](std::size_t index) const;
+  std::string_view operator[](std::size_t index) const {
+    const Span& line = span(index);
+    return std::string_view(text() + line.offset, line.length);
+  }
 
   // A label looked for, with its labelHash worked out once: while compiling for a literal.
   class Key {
@@ -35,21 +39,24 @@ class LineBlock {
     consteval Key(const char (&text)[N]) : Key(std::string_view(text, N - 1), 0) {}
     // A pointer (not a literal array, which takes the constructor above as the closer match).
     template <class C>
-      requires std::is_same_v<C, const char*> || std::is_same_v<C, char*>
-    Key(C text) : Key(std::string_view(text), 0) {}
+    requires std::is_same_v<C, const char*> || std::is_same_v<C, char*> Key(C text)
+        : Key(std::string_view(text), 0) {}
     Key(std::string_view text) : Key(text, 0) {}
     Key(const std::string& text) : Key(std::string_view(text), 0) {}
     std::string_view text() const { return iText; }
     // 0 for a key that begins with no word (or with a blank): it is looked for line by line.
     std::uint32_t label() const { return iLabel; }
+    // Where the key's first blank is; its length when it has none.
+    std::size_t firstBlank() const { return iFirstBlank; }
 
    private:
     constexpr Key(std::string_view text, int)
         : iText(text),
-          iLabel(text.empty() || text.front() == ' ' || text.front() == '\t' ? 0
-                                                                          : labelHash(text)) {}
+          iLabel(text.empty() || text.front() == ' ' || text.front() == '\t' ? 0 : labelHash(text)),
+          iFirstBlank(static_cast<std::uint32_t>(std::min(text.find(' '), text.size()))) {}
     std::string_view iText;
     std::uint32_t iLabel;
+    std::uint32_t iFirstBlank;
   };
 
   // The index of the first line at or after `from` that holds the label (lineHasLabel), or npos.
@@ -110,7 +117,8 @@ class LineBlock {
   static constexpr std::array<bool, 256> kWordChars = [] {
     std::array<bool, 256> word{};
     for (int c = 0; c < 256; ++c)
-      word[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+      word[c] =
+          (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
     return word;
   }();
   static constexpr bool isWordChar(char c) { return kWordChars[static_cast<unsigned char>(c)]; }

@@ -45,6 +45,14 @@ TEST(Fields, ReadStringGivesTheTextAfterTheLabelWithItsBlanks) {
   EXPECT_EQ(readString(lines, "iAbsent:"), "");
   EXPECT_EQ(readString(lines, "iAbsent:", "fallback value"), "value");
   EXPECT_EQ(readString(lines, "object_type:"), "Host");
+  // The value starts after the first blank from the label's start on, a blank inside the label
+  // included.
+  auto spaced = block({"{", "iKey part: value", "}"});
+  EXPECT_EQ(readString(spaced, "iKey part:"), "part: value");
+  LineBlock viewed;
+  viewed.add("iKey part: value", false);
+  EXPECT_EQ(readString(viewed, "iKey part:"), "part: value");
+  EXPECT_EQ(readInt(viewed, "iKey part:", 7), 0);
 }
 
 TEST(Fields, ReadIntConvertsLikeStrtolAndFallsBackWhenAbsent) {
@@ -52,12 +60,46 @@ TEST(Fields, ReadIntConvertsLikeStrtolAndFallsBackWhenAbsent) {
     const char* line;
     std::int32_t expected;
   } cases[] = {
-      {"iCount: 12", 12},          {"iCount: -3", -3}, {"iCount: x", 0},
-      {"iCount: 5,EndOfList,", 5}, {"iCount:", 0},     {"iCount: 99999999999", 2147483647},
+      {"iCount: 12", 12},
+      {"iCount: -3", -3},
+      {"iCount: x", 0},
+      {"iCount: 5,EndOfList,", 5},
+      {"iCount:", 0},
+      {"iCount: 99999999999", 2147483647},
+      {"iCount: 999999999", 999999999},
+      {"iCount: 1234567890", 1234567890},
+      {"iCount: 2147483648", 2147483647},
+      {"iCount: 0012", 12},
+      {"iCount: 12abc", 12},
+      {"iCount:  7", 7},
+      {"iCount: \t7", 7},
+      {"iCount: +5", 5},
+      {"iCount: -2147483649", -2147483647 - 1},
   };
   for (const auto& c : cases) {
     auto lines = block({"{", c.line, "}"});
     EXPECT_EQ(readInt(lines, "iCount:", 7), c.expected) << c.line;
+    LineBlock viewed;
+    viewed.add(c.line, false);
+    EXPECT_EQ(readInt(viewed, "iCount:", 7), c.expected) << c.line;
+  }
+  struct UnsignedCase {
+    const char* line;
+    std::uint32_t expected;
+  } unsignedCases[] = {
+      {"iSlot: 4294967295", 4294967295u},
+      {"iSlot: 4294967296", 4294967295u},
+      {"iSlot: 999999999", 999999999u},
+      {"iSlot: -2", 4294967294u},
+      {"iSlot:  3", 3u},
+      {"iSlot: 7,", 7u},
+  };
+  for (const auto& c : unsignedCases) {
+    auto lines = block({"{", c.line, "}"});
+    EXPECT_EQ(readUnsigned(lines, "iSlot:", 8u), c.expected) << c.line;
+    LineBlock viewed;
+    viewed.add(c.line, false);
+    EXPECT_EQ(readUnsigned(viewed, "iSlot:", 8u), c.expected) << c.line;
   }
   auto none = block({"{", "}"});
   EXPECT_EQ(readInt(none, "iCount:", 7), 7);
@@ -200,27 +242,31 @@ TEST(Fields, ABlockOfViewsReadsWhatAListOfLinesReads) {
   };
   // A block too long for the table of first lines: the lines past it are searched too.
   std::vector<std::string> longBlock = {"{"};
-  for (int i = 0; i < 150; ++i) longBlock.push_back("iLine" + std::to_string(i) + ": " + std::to_string(i));
+  for (int i = 0; i < 150; ++i)
+    longBlock.push_back("iLine" + std::to_string(i) + ": " + std::to_string(i));
   longBlock.push_back("iSlot: 4");
   longBlock.push_back("object_type: A");
   longBlock.push_back("}");
   std::vector<const char*> longLines;
   for (const std::string& line : longBlock) longLines.push_back(line.c_str());
   blocks.push_back(longLines);
-  const char* keys[] = {"object_type:", "iName:", "iNote:", "iNote", "iRule:", "iRule",
-                        "iRealState", "iRealStateInitialized", "iCount:", "iSlot:", "iPorts:",
-                        "iNext:", "iAbsent:", "iRuleSet", "{", "}", "iSlot", "iAbcd:", "iAxcd:",
-                        "iLine5:", "iLine120:", "iLine149", " iSlot:", ""};
+  const char* keys[] = {"object_type:", "iName:",   "iNote:",     "iNote",
+                        "iRule:",       "iRule",    "iRealState", "iRealStateInitialized",
+                        "iCount:",      "iSlot:",   "iPorts:",    "iNext:",
+                        "iAbsent:",     "iRuleSet", "{",          "}",
+                        "iSlot",        "iAbcd:",   "iAxcd:",     "iLine5:",
+                        "iLine120:",    "iLine149", " iSlot:",    ""};
   for (const auto& lines : blocks) {
     LineBlock viewed;
     for (const char* line : lines) viewed.add(line, false);
     ASSERT_EQ(viewed.size(), lines.size());
     for (const char* key : keys) {
       auto listed = block(lines);
-      const std::string where = std::string(lines.empty() ? "(none)" : lines[1 % lines.size()]) +
-                                " key " + key;
+      const std::string where =
+          std::string(lines.empty() ? "(none)" : lines[1 % lines.size()]) + " key " + key;
       EXPECT_EQ(readString(viewed, key), readString(listed, key)) << where;
-      EXPECT_EQ(readString(viewed, key, "fallback value"), readString(listed, key, "fallback value"))
+      EXPECT_EQ(readString(viewed, key, "fallback value"),
+                readString(listed, key, "fallback value"))
           << where;
       EXPECT_EQ(readInt(viewed, key, 7), readInt(listed, key, 7)) << where;
       EXPECT_EQ(readUnsigned(viewed, key, 8u), readUnsigned(listed, key, 8u)) << where;
