@@ -110,9 +110,9 @@ void BM_LoadNetwork(benchmark::State& state) {
     std::vector<std::unique_ptr<Host>> hosts;
     List<RefMap<Host*>> hostRefs;
     for (int i = 0; i < 2; ++i) {
-      auto refs = std::make_shared<List<std::string>>();
-      hosts.push_back(std::make_unique<Host>(in, set, *refs));
-      hostRefs.append(RefMap<Host*>{hosts.back().get(), refs});
+      List<std::string> refs;
+      hosts.push_back(std::make_unique<Host>(in, set, refs));
+      hostRefs.append(RefMap<Host*>{hosts.back().get(), std::move(refs)});
     }
     List<RefMap<Drawer*>> drawers;
     List<RefMap<Resiliency*>> resiliencies;

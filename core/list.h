@@ -2,8 +2,8 @@
 // The loaders' own singly linked list with a cursor, and the RefMap entries that pair an object
 // read from a management-set file with the Ref_Id texts it still has to resolve. A list is made,
 // used and destroyed by the one thread that reads a file. A list owns its nodes and the elements
-// in them; a RefMap does not own its object, and shares its member-reference list with its copies
-// (the last copy frees it).
+// in them; a RefMap does not own its object, and holds its member references itself (it moves,
+// it is not copied: a load makes thousands of them, and no one shares them).
 
 #include <algorithm>
 #include <cstddef>
@@ -26,13 +26,6 @@ std::string refIdText(const T& object) {
   else
     return std::string(object.Ref_Id);
 }
-
-template <typename P>
-struct RefMap {
-  static_assert(std::is_pointer_v<P>, "a RefMap pairs a pointer with its references");
-  P iObject = nullptr;                             // not owned
-  std::shared_ptr<List<std::string>> iMemberRefs;  // none when nothing is to be resolved
-};
 
 template <typename T>
 class List {
@@ -113,19 +106,19 @@ class List {
     }
   }
 
-  // Lists of RefMap: the entry whose object's Ref_Id text equals the text, or an entry without
-  // object. The cursor ends on the head either way.
-  T findByName(const std::string& name) requires requires(T t) { t.iObject; }
+  // Lists of RefMap: the entry whose object's Ref_Id text equals the text; null when none does.
+  // The cursor ends on the head either way.
+  const T* findByName(const std::string& name) requires requires(T t) { t.iObject; }
   {
     setToFirst();
     while (T* entry = next()) {
       if (entry->iObject && refIdText(*entry->iObject) == name) {
         setToFirst();
-        return *entry;
+        return entry;
       }
     }
     setToFirst();
-    return T{};
+    return nullptr;
   }
 
   // Plain iteration from head to tail; it does not move the cursor.
@@ -178,8 +171,8 @@ class List {
       void* memory = ::operator new(sizeof(Block) + capacity * sizeof(Node));
       iBlock = ::new (memory) Block{iBlock, capacity, 0};
     }
-    Node* node = ::new (static_cast<void*>(iBlock->room() + iBlock->used))
-        Node{std::move(element), nullptr};
+    Node* node =
+        ::new (static_cast<void*>(iBlock->room() + iBlock->used)) Node{std::move(element), nullptr};
     ++iBlock->used;
     return node;
   }
@@ -213,4 +206,11 @@ class List {
   Node* iTail = nullptr;
   std::size_t iSize = 0;
   Block* iBlock = nullptr;  // the newest
+};
+
+template <typename P>
+struct RefMap {
+  static_assert(std::is_pointer_v<P>, "a RefMap pairs a pointer with its references");
+  P iObject = nullptr;            // not owned
+  List<std::string> iMemberRefs;  // empty when nothing is to be resolved
 };

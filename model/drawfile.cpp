@@ -112,20 +112,20 @@ int Drawer::loadStanza(InFile& file, List<RefMap<Resiliency*>>& resiliencyMap,
       reportRefused("Slot", refId);
   }
   while (!aliasRefs.isEmpty()) {
-    auto refs = std::make_shared<List<std::string>>();
-    auto part = std::make_unique<Alias>(file, *refs);
+    List<std::string> refs;
+    auto part = std::make_unique<Alias>(file, refs);
     takePending(aliasRefs, part->Ref_Id, file, "Alias", "Drawer", Ref_Id);
-    aliasMap.append(RefMap<Alias*>{part.get(), refs});
+    aliasMap.append(RefMap<Alias*>{part.get(), std::move(refs)});
     iAliases.push_back(part.release());
   }
   while (!elementRefs.isEmpty()) {
-    auto refs = std::make_shared<List<std::string>>();
-    auto part = std::make_unique<Resiliency>(file, *this, *iNetImages, *refs);
+    List<std::string> refs;
+    auto part = std::make_unique<Resiliency>(file, *this, *iNetImages, refs);
     const std::string refId = part->refId();
     takePending(elementRefs, refId, file, "Resiliency", "Drawer", Ref_Id);
     // Only an element the drawer holds goes into the map that the networks resolve.
     if (addResiliency(part.get()))
-      resiliencyMap.append(RefMap<Resiliency*>{part.release(), refs});
+      resiliencyMap.append(RefMap<Resiliency*>{part.release(), std::move(refs)});
     else
       reportRefused("Resiliency", refId);
   }

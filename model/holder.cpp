@@ -127,16 +127,15 @@ void Placeholder::loadStanza(InFile& file, Network& net, NetworkImages& netImage
   const int ridLength = readInt(block, "iRidLength:");
   readResourceId(iResourceId, readString(block, "iResourceId:"), ridLength);
   if (hasKey(block, "iSlot:"))
-    iSlot = placeDeviceInSlot(netImage, this, readString(block, "iSlot:"), file,
-                              stanzaKind());
+    iSlot = placeDeviceInSlot(netImage, this, readString(block, "iSlot:"), file, stanzaKind());
 
   // Exactly the listed ports follow, in any order.
   while (!portRefs.isEmpty()) {
-    auto refs = std::make_shared<List<std::string>>();
-    auto port = std::make_unique<Port>(file, *refs);
+    List<std::string> refs;
+    auto port = std::make_unique<Port>(file, refs);
     takePending(portRefs, port->Ref_Id, file, "Port", stanzaKind(), Ref_Id);
     port->iPhysicalDevice = this;
-    portMap.append(RefMap<Port*>{port.get(), refs});
+    portMap.append(RefMap<Port*>{port.get(), std::move(refs)});
     iPorts.push_back(port.release());
   }
 

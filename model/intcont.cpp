@@ -111,8 +111,8 @@ IntController::IntController(InFile& file, Network* network, NetworkImages& netI
 
   // Nothing goes to the loader's lists before the whole adapter is read: a failed load leaves
   // them nothing that went with it (the ports read so far go with the adapter).
-  auto aliasList = std::make_shared<List<std::string>>();
-  auto alias = std::make_unique<Alias>(file, *aliasList);
+  List<std::string> aliasList;
+  auto alias = std::make_unique<Alias>(file, aliasList);
   if (!aliasRef.empty() && alias->Ref_Id != aliasRef) {
     List<std::string> expected;
     expected.append(aliasRef);
@@ -120,11 +120,11 @@ IntController::IntController(InFile& file, Network* network, NetworkImages& netI
   }
   std::vector<RefMap<Port*>> ports;
   while (!pendingPorts.isEmpty()) {
-    auto portList = std::make_shared<List<std::string>>();
-    auto* port = new Port(file, *portList);
+    List<std::string> portList;
+    auto* port = new Port(file, portList);
     iPorts.push_back(port);
     takePending(pendingPorts, port->Ref_Id, file, "Port", "IntController", Ref_Id);
-    ports.push_back(RefMap<Port*>{port, portList});
+    ports.push_back(RefMap<Port*>{port, std::move(portList)});
   }
   const std::size_t missingCount =
       missing > 0 ? std::min<std::size_t>(static_cast<std::size_t>(missing), iPorts.size()) : 0;
@@ -137,8 +137,8 @@ IntController::IntController(InFile& file, Network* network, NetworkImages& netI
                                             Ref_Id, std::to_string(iPorts.size())}));
 
   iAlias = alias.release();
-  aliasRefs.append(RefMap<Alias*>{iAlias, aliasList});
-  for (RefMap<Port*>& entry : ports) portRefs.append(entry);
+  aliasRefs.append(RefMap<Alias*>{iAlias, std::move(aliasList)});
+  for (RefMap<Port*>& entry : ports) portRefs.append(std::move(entry));
   enableNotification();
 }
 

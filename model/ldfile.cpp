@@ -87,13 +87,13 @@ LogicalDisk::LogicalDisk(InFile& file, Network* network, List<RefMap<Alias*>>& a
   // The aliases go to the loader only once the whole disk is read (see PhysicalDisk).
   std::vector<RefMap<Alias*>> aliases;
   while (!pendingAliases.isEmpty()) {
-    auto hostRefs = std::make_shared<List<std::string>>();
+    List<std::string> hostRefs;
     std::unique_ptr<Alias> alias;
     if (newerThan395) {
-      alias = std::make_unique<Alias>(file, *hostRefs);
+      alias = std::make_unique<Alias>(file, hostRefs);
     } else {
       std::string controllerRef;
-      alias = std::make_unique<Alias>(file, *hostRefs, controllerRef);
+      alias = std::make_unique<Alias>(file, hostRefs, controllerRef);
       iControllerRefIds.push_back(controllerRef);
     }
     takePending(pendingAliases, alias->Ref_Id, file, "Alias", "LogicalDisk", Ref_Id);
@@ -101,10 +101,10 @@ LogicalDisk::LogicalDisk(InFile& file, Network* network, List<RefMap<Alias*>>& a
       std::cout << "\nadd Alias failed : iRefererenceId=" << alias->Ref_Id << std::endl;
       continue;
     }
-    aliases.push_back(RefMap<Alias*>{alias.release(), hostRefs});
+    aliases.push_back(RefMap<Alias*>{alias.release(), std::move(hostRefs)});
   }
   if (network && network->isPlanned()) iRuleName = readString(block, "iRule:");
-  for (const RefMap<Alias*>& entry : aliases) aliasRefs.append(entry);
+  for (RefMap<Alias*>& entry : aliases) aliasRefs.append(std::move(entry));
   enableNotification();
 }
 

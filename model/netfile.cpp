@@ -164,7 +164,7 @@ template <class T>
 struct Loaded {
   struct Entry {
     T* object;
-    std::shared_ptr<List<std::string>> refs;
+    List<std::string> refs;
   };
   std::vector<Entry> entries;
   RefIndex<T> byRef;
@@ -174,7 +174,7 @@ struct Loaded {
     byRef.reserve(expected);
   }
 
-  void add(T* object, std::shared_ptr<List<std::string>> refs) {
+  void add(T* object, List<std::string> refs) {
     entries.push_back(Entry{object, std::move(refs)});
     byRef.add(refIdText(*object), object);
   }
@@ -197,10 +197,16 @@ T* lookUp(const RefIndex<T>& index, const std::string& ref) {
   return index.find(ref);
 }
 
+// Hands every entry of the list over to `take`, to be moved from: the entries are not copied.
+template <class T, class F>
+void moveEach(List<T>& list, F take) {
+  list.setToFirst();
+  while (T* entry = list.next()) take(std::move(*entry));
+}
+
 template <class F>
-void forEachRef(const std::shared_ptr<List<std::string>>& refs, F f) {
-  if (refs)
-    for (const std::string& ref : *refs) f(ref);
+void forEachRef(const List<std::string>& refs, F f) {
+  for (const std::string& ref : refs) f(ref);
 }
 
 }  // namespace
@@ -241,48 +247,47 @@ void Network::load(InFile& file, List<RefMap<Host*>>* hosts, List<RefMap<Drawer*
   // The member blocks, exactly those listed, kind by kind.
   Loaded<Bus> buses(busIds.size());
   while (!busIds.isEmpty()) {
-    auto refs = std::make_shared<List<std::string>>();
-    auto bus = std::make_unique<Bus>(file, this, *refs);
+    List<std::string> refs;
+    auto bus = std::make_unique<Bus>(file, this, refs);
     take(busIds, bus->refId(), "Bus");
     if (!iBuses.add(bus.get())) throw refused("Bus", bus->refId());
-    buses.add(bus.release(), refs);
+    buses.add(bus.release(), std::move(refs));
   }
   Loaded<Connection> connections(connectionIds.size());
   while (!connectionIds.isEmpty()) {
-    auto refs = std::make_shared<List<std::string>>();
-    auto c = std::make_unique<Connection>(file, this, *refs);
+    List<std::string> refs;
+    auto c = std::make_unique<Connection>(file, this, refs);
     take(connectionIds, c->Ref_Id, "Connect");
     iConnections.push_back(c.get());
-    connections.add(c.release(), refs);
+    connections.add(c.release(), std::move(refs));
   }
   List<RefMap<Alias*>> ownAliases;
   List<RefMap<Port*>> ports;
   Loaded<IntController> adapters(controllerIds.size());
   while (!controllerIds.isEmpty()) {
-    auto refs = std::make_shared<List<std::string>>();
-    auto adapter =
-        std::make_unique<IntController>(file, this, *iNetImage, ownAliases, ports, *refs);
+    List<std::string> refs;
+    auto adapter = std::make_unique<IntController>(file, this, *iNetImage, ownAliases, ports, refs);
     take(controllerIds, adapter->refId(), "IntController");
     if (!iControllers.add(adapter.get())) throw refused("IntController", adapter->refId());
-    adapters.add(adapter.release(), refs);
+    adapters.add(adapter.release(), std::move(refs));
   }
   Loaded<LogicalDisk> logicalDisks(logicalIds.size());
   while (!logicalIds.isEmpty()) {
-    auto refs = std::make_shared<List<std::string>>();
-    auto disk = std::make_unique<LogicalDisk>(file, this, ownAliases, *refs);
+    List<std::string> refs;
+    auto disk = std::make_unique<LogicalDisk>(file, this, ownAliases, refs);
     take(logicalIds, disk->refId(), "LogicalDisk");
     if (!iLogicalDisks.add(disk.get())) throw refused("LogicalDisk", disk->refId());
-    logicalDisks.add(disk.release(), refs);
+    logicalDisks.add(disk.release(), std::move(refs));
   }
   Loaded<PhysicalDisk> physicalDisks(physicalIds.size());
   while (!physicalIds.isEmpty()) {
-    auto refs = std::make_shared<List<std::string>>();
-    auto disk = std::make_unique<PhysicalDisk>(file, this, *iNetImage, ownAliases, ports, *refs);
+    List<std::string> refs;
+    auto disk = std::make_unique<PhysicalDisk>(file, this, *iNetImage, ownAliases, ports, refs);
     take(physicalIds, disk->refId(), "PhysicalDisk");
     if (!iPhysicalDisks.add(disk.get())) throw refused("PhysicalDisk", disk->refId());
     PhysicalDisk* read = disk.release();
     read->setNetwork(this);
-    physicalDisks.add(read, refs);
+    physicalDisks.add(read, std::move(refs));
   }
   Loaded<UnknownDevice> unknowns(unknownIds.size());
   while (!unknownIds.isEmpty()) {
@@ -290,23 +295,23 @@ void Network::load(InFile& file, List<RefMap<Host*>>* hosts, List<RefMap<Drawer*
     take(unknownIds, device->refId(), "UnknownDevice");
     if (!iUnknowns.add(device.get())) throw refused("UnknownDevice", device->refId());
     device->setNetwork(this);
-    unknowns.add(device.release(), nullptr);
+    unknowns.add(device.release(), {});
   }
   Loaded<Blank> blanks(blankIds.size());
   while (!blankIds.isEmpty()) {
-    auto refs = std::make_shared<List<std::string>>();
-    auto blank = std::make_unique<Blank>(file, *this, *iNetImage, ports, *refs);
+    List<std::string> refs;
+    auto blank = std::make_unique<Blank>(file, *this, *iNetImage, ports, refs);
     take(blankIds, blank->refId(), "Blank");
     if (!iBlanks.add(blank.get())) throw refused("Blank", blank->refId());
-    blanks.add(blank.release(), refs);
+    blanks.add(blank.release(), std::move(refs));
   }
   Loaded<EmptyDevice> empties(emptyIds.size());
   while (!emptyIds.isEmpty()) {
-    auto refs = std::make_shared<List<std::string>>();
-    auto empty = std::make_unique<EmptyDevice>(file, *this, *iNetImage, ports, *refs);
+    List<std::string> refs;
+    auto empty = std::make_unique<EmptyDevice>(file, *this, *iNetImage, ports, refs);
     take(emptyIds, empty->refId(), "EmptyDevice");
     if (!iEmpties.add(empty.get())) throw refused("EmptyDevice", empty->refId());
-    empties.add(empty.release(), refs);
+    empties.add(empty.release(), std::move(refs));
   }
 
   // What the members refer to. References within the network must name a member of it; those
@@ -314,13 +319,15 @@ void Network::load(InFile& file, List<RefMap<Host*>>* hosts, List<RefMap<Drawer*
   // may name nothing here.
   const auto hostsByRef = indexOf(hosts);
   Loaded<Port> portsRead(ports.size());
-  for (const RefMap<Port*>& entry : ports) portsRead.add(entry.iObject, entry.iMemberRefs);
-  auto firstRef = [](const std::shared_ptr<List<std::string>>& refs) {
-    return refs && !refs->isEmpty() ? *refs->begin() : std::string();
+  moveEach(ports, [&](RefMap<Port*>&& entry) {
+    portsRead.add(entry.iObject, std::move(entry.iMemberRefs));
+  });
+  auto firstRef = [](const List<std::string>& refs) {
+    return !refs.isEmpty() ? *refs.begin() : std::string();
   };
-  auto secondRef = [](const std::shared_ptr<List<std::string>>& refs) {
-    if (!refs || refs->size() < 2) return std::string();
-    auto it = refs->begin();
+  auto secondRef = [](const List<std::string>& refs) {
+    if (refs.size() < 2) return std::string();
+    auto it = refs.begin();
     return *++it;
   };
 
@@ -498,7 +505,7 @@ void Network::load(InFile& file, List<RefMap<Host*>>* hosts, List<RefMap<Drawer*
 
   // The network's aliases join the set's list only now that the whole network is read.
   if (aliases)
-    for (const RefMap<Alias*>& entry : ownAliases) aliases->append(entry);
+    moveEach(ownAliases, [&](RefMap<Alias*>&& entry) { aliases->append(std::move(entry)); });
 }
 
 }  // namespace kovra

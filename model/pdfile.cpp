@@ -76,29 +76,30 @@ PhysicalDisk::PhysicalDisk(InFile& file, Network* network, NetworkImages& netIma
   iGatheredFullAttrs =
       hasKey(block, "iGatheredFullAttrs:") ? readInt(block, "iGatheredFullAttrs:") : 1;
   if (hasKey(block, "iSlot"))
-    setSlot(placeDeviceInSlot(netImage, this, readString(block, "iSlot"), file,
-                              "PhysicalDisk"));
+    setSlot(placeDeviceInSlot(netImage, this, readString(block, "iSlot"), file, "PhysicalDisk"));
 
   // What is read is handed to the loader only once the whole disk is read, so that a failed load
   // leaves the loader nothing that went with the disk.
   std::vector<RefMap<Alias*>> aliases;
   while (!pendingAliases.isEmpty()) {
-    auto refs = std::make_shared<List<std::string>>();
-    auto alias = std::make_unique<Alias>(file, *refs);
+    List<std::string> refs;
+    auto alias = std::make_unique<Alias>(file, refs);
     takePending(pendingAliases, alias->Ref_Id, file, "Alias", "PhysicalDisk", Ref_Id);
     if (!iAliases.add(alias.get())) {
       std::cout << "\nadd Alias failed : iRefererenceId=" << alias->Ref_Id << std::endl;
       continue;
     }
-    aliases.push_back(RefMap<Alias*>{alias.release(), refs});
+    aliases.push_back(RefMap<Alias*>{alias.release(), std::move(refs)});
   }
   std::vector<RefMap<Port*>> ports;
+  ports.reserve(pendingPorts.size());
+  iPorts.reserve(pendingPorts.size());
   while (!pendingPorts.isEmpty()) {
-    auto refs = std::make_shared<List<std::string>>();
-    auto port = std::make_unique<Port>(file, *refs);
+    List<std::string> refs;
+    auto port = std::make_unique<Port>(file, refs);
     takePending(pendingPorts, port->Ref_Id, file, "Port", "PhysicalDisk", Ref_Id);
     port->iPhysicalDevice = this;
-    ports.push_back(RefMap<Port*>{port.get(), refs});
+    ports.push_back(RefMap<Port*>{port.get(), std::move(refs)});
     iPorts.push_back(port.release());
   }
   if (network && network->isPlanned()) iRuleName = readString(block, "iRule:");
@@ -108,8 +109,8 @@ PhysicalDisk::PhysicalDisk(InFile& file, Network* network, NetworkImages& netIma
                            Ref_Id, std::to_string(missing), std::to_string(iPorts.size())}));
   }
   setAsideLastPorts(static_cast<std::size_t>(missing));
-  for (const RefMap<Alias*>& entry : aliases) aliasRefs.append(entry);
-  for (const RefMap<Port*>& entry : ports) portRefs.append(entry);
+  for (RefMap<Alias*>& entry : aliases) aliasRefs.append(std::move(entry));
+  for (RefMap<Port*>& entry : ports) portRefs.append(std::move(entry));
   enableNotification();
 }
 

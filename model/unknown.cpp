@@ -47,16 +47,15 @@ UnknownDevice::UnknownDevice(InFile& file, Network* network, NetworkImages& netI
   iUniqueId = unescapeFreeText(readString(block, "iUniqueId:"));
   readResourceId(iResourceId, readString(block, "iResourceId:"), readInt(block, "iRidLength:"));
   if (hasKey(block, "iSlot:"))
-    setSlot(placeDeviceInSlot(netImage, this, readString(block, "iSlot:"), file,
-                              "UnknownDevice"));
+    setSlot(placeDeviceInSlot(netImage, this, readString(block, "iSlot:"), file, "UnknownDevice"));
 
   std::vector<RefMap<Port*>> loaded;
   while (!pending.isEmpty()) {
-    auto refs = std::make_shared<List<std::string>>();
-    auto port = std::make_unique<Port>(file, *refs);
+    List<std::string> refs;
+    auto port = std::make_unique<Port>(file, refs);
     takePending(pending, port->Ref_Id, file, "Port", "UnknownDevice", Ref_Id);
     port->iPhysicalDevice = this;
-    loaded.push_back(RefMap<Port*>{port.get(), refs});
+    loaded.push_back(RefMap<Port*>{port.get(), std::move(refs)});
     iPorts.push_back(port.release());
   }
   if (missing < 0 || static_cast<std::size_t>(missing) > iPorts.size()) {
@@ -65,7 +64,7 @@ UnknownDevice::UnknownDevice(InFile& file, Network* network, NetworkImages& netI
                            Ref_Id, std::to_string(missing), std::to_string(iPorts.size())}));
   }
   setAsideLastPorts(static_cast<std::size_t>(missing));
-  for (const RefMap<Port*>& entry : loaded) portRefs.append(entry);
+  for (RefMap<Port*>& entry : loaded) portRefs.append(std::move(entry));
   enableNotification();
 }
 

@@ -375,14 +375,14 @@ void NetworkImages::loadDrawers(InFile& file, List<std::string>& refs, bool smar
                                 List<RefMap<Resiliency*>>& resiliencyMap,
                                 List<RefMap<Alias*>>& aliasMap) {
   while (!refs.isEmpty()) {
-    auto hostRefs = std::make_shared<List<std::string>>();
+    List<std::string> hostRefs;
     std::unique_ptr<Drawer> drawer = loadBlock("drawer", file, [&]() -> std::unique_ptr<Drawer> {
       if (smart)
-        return std::make_unique<SmartDrawer>(*this, file, resiliencyMap, aliasMap, *hostRefs);
-      return std::make_unique<DumbDrawer>(*this, file, resiliencyMap, aliasMap, *hostRefs);
+        return std::make_unique<SmartDrawer>(*this, file, resiliencyMap, aliasMap, hostRefs);
+      return std::make_unique<DumbDrawer>(*this, file, resiliencyMap, aliasMap, hostRefs);
     });
     takePending(refs, drawer->refId(), "drawer", file, iLoadStanzaCount);
-    drawerMap.append(RefMap<Drawer*>{drawer.get(), hostRefs});
+    drawerMap.append(RefMap<Drawer*>{drawer.get(), std::move(hostRefs)});
     KeyedColl<Drawer>& into = smart ? iSmartDrawers : iDumbDrawers;
     if (into.add(drawer.get())) {
       drawer.release();
@@ -395,11 +395,11 @@ void NetworkImages::loadDrawers(InFile& file, List<std::string>& refs, bool smar
 
 void NetworkImages::loadHosts(InFile& file, List<std::string>& refs, List<RefMap<Host*>>& hostMap) {
   while (!refs.isEmpty()) {
-    auto controllerRefs = std::make_shared<List<std::string>>();
+    List<std::string> controllerRefs;
     std::unique_ptr<Host> host;
     try {
       host = loadBlock("host", file,
-                       [&] { return std::make_unique<Host>(file, *this, *controllerRefs); });
+                       [&] { return std::make_unique<Host>(file, *this, controllerRefs); });
     } catch (const IAccessError& e) {
       ITrace::write("exception from Host constructor!");
       throw IAccessError(e);
@@ -407,7 +407,7 @@ void NetworkImages::loadHosts(InFile& file, List<std::string>& refs, List<RefMap
     takePending(refs, host->refId(), "host", file, iLoadStanzaCount);
     // The host's type as the file records it; a name no rule has leaves it untyped.
     host->setRule(false);
-    hostMap.append(RefMap<Host*>{host.get(), controllerRefs});
+    hostMap.append(RefMap<Host*>{host.get(), std::move(controllerRefs)});
     if (iHosts.add(host.get())) {
       host.release();
     } else {
@@ -468,8 +468,8 @@ void NetworkImages::linkAcrossNetworks(const InFile& file, List<RefMap<Host*>>& 
   };
   // Each network joined its own adapters to their hosts while it was read.
   for (const RefMap<Host*>& entry : hostMap)
-    if (entry.iObject && entry.iMemberRefs)
-      for (const std::string& ref : *entry.iMemberRefs)
+    if (entry.iObject)
+      for (const std::string& ref : entry.iMemberRefs)
         if (!ref.empty() && adapters.find(ref) == adapters.end())
           throw unresolvedIn("Host", entry.iObject->refId(), "iControllers", ref);
   for (LogicalDisk* disk : logicalDisks) {

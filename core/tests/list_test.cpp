@@ -125,30 +125,31 @@ TEST(List, MovingHandsOverTheNodesAndTheCursor) {
 TEST(RefMap, FindByNameComparesTheObjectsOwnRefIdAndRewindsTheCursor) {
   WithOperation one{"1"}, two{"2"};
   List<RefMap<WithOperation*>> list;
-  auto refs = std::make_shared<List<std::string>>();
-  refs->append("17");
-  list.append({&one, refs});
-  list.append({&two, nullptr});
+  List<std::string> refs;
+  refs.append("17");
+  list.append({&one, std::move(refs)});
+  list.append({&two, {}});
 
-  RefMap<WithOperation*> found = list.findByName("2");
-  EXPECT_EQ(found.iObject, &two);
+  const RefMap<WithOperation*>* found = list.findByName("2");
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->iObject, &two);
   EXPECT_EQ(list.current()->iObject, &one);
 
   list.next();
-  RefMap<WithOperation*> missing = list.findByName("3");
-  EXPECT_EQ(missing.iObject, nullptr);
-  EXPECT_EQ(missing.iMemberRefs, nullptr);
+  EXPECT_EQ(list.findByName("3"), nullptr);
   EXPECT_EQ(list.current()->iObject, &one);
 
-  RefMap<WithOperation*> first = list.findByName("1");
-  ASSERT_NE(first.iMemberRefs, nullptr);
-  EXPECT_EQ(*first.iMemberRefs->current(), "17");
+  const RefMap<WithOperation*>* first = list.findByName("1");
+  ASSERT_NE(first, nullptr);
+  ASSERT_EQ(first->iMemberRefs.size(), 1u);
+  EXPECT_EQ(*first->iMemberRefs.current(), "17");
 }
 
 TEST(RefMap, ObjectsWithARefIdMemberAreFoundToo) {
   WithMember port{"42"};
   List<RefMap<WithMember*>> list;
-  list.append({&port, std::make_shared<List<std::string>>()});
-  EXPECT_EQ(list.findByName("42").iObject, &port);
-  EXPECT_EQ(list.findByName("4").iObject, nullptr);
+  list.append({&port, {}});
+  ASSERT_NE(list.findByName("42"), nullptr);
+  EXPECT_EQ(list.findByName("42")->iObject, &port);
+  EXPECT_EQ(list.findByName("4"), nullptr);
 }

@@ -35,16 +35,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   List<RefMap<kovra::Alias*>> aliases;
   try {
     InFile in(fileName);
-    auto hostRefs = std::make_shared<List<std::string>>();
+    List<std::string> hostRefs;
     kovra::Drawer* drawer = flags & 1
                                 ? static_cast<kovra::Drawer*>(new kovra::SmartDrawer(
-                                      set, in, resiliencies, aliases, *hostRefs))
-                                : new kovra::DumbDrawer(set, in, resiliencies, aliases, *hostRefs);
+                                      set, in, resiliencies, aliases, hostRefs))
+                                : new kovra::DumbDrawer(set, in, resiliencies, aliases, hostRefs);
     if (flags & 1)
       set.addSmartDrawer(drawer);
     else
       set.addDumbDrawer(drawer);
-    drawers.append(RefMap<kovra::Drawer*>{drawer, hostRefs});
+    drawers.append(RefMap<kovra::Drawer*>{drawer, std::move(hostRefs)});
     (void)drawer->displayName();
     kovra::Network net(set, in, &hosts, &drawers, &resiliencies, &aliases);
     drawer->removeAllDevices();

@@ -37,9 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     InFile in(fileName);
     for (int i = 0; i < (flags & 3); ++i) {
-      auto refs = std::make_shared<List<std::string>>();
-      hosts.push_back(std::make_unique<kovra::Host>(in, set, *refs));
-      hostRefs.append(RefMap<kovra::Host*>{hosts.back().get(), refs});
+      List<std::string> refs;
+      hosts.push_back(std::make_unique<kovra::Host>(in, set, refs));
+      hostRefs.append(RefMap<kovra::Host*>{hosts.back().get(), std::move(refs)});
     }
     kovra::Network net(set, in, &hostRefs, &drawers, &resiliencies, &aliases);
     net.rollUpState();

@@ -82,10 +82,8 @@ class DiskFiles : public ::testing::Test {
   }
   // What the network's loader does with the aliases' host references.
   void resolveAliases() {
-    for (const RefMap<Alias*>& entry : aliasRefs) {
-      entry.iMemberRefs->setToFirst();
-      entry.iObject->iHost = hostOf(*entry.iMemberRefs->current());
-    }
+    for (const RefMap<Alias*>& entry : aliasRefs)
+      entry.iObject->iHost = hostOf(*entry.iMemberRefs.begin());
   }
   std::unique_ptr<PhysicalDisk> loadDisk(const std::string& name, Network* net) {
     InFile in(name);

@@ -32,10 +32,10 @@ void writeSet(const std::string& name, const std::vector<Drawer*>& drawers, Netw
 struct LoadedSet {
   LoadedSet(const std::string& name, NetworkImages& set) {
     InFile in(name);
-    auto hostRefs = std::make_shared<List<std::string>>();
-    drawer = new DumbDrawer(set, in, resiliencyRefs, aliasRefs, *hostRefs);
+    List<std::string> hostRefs;
+    drawer = new DumbDrawer(set, in, resiliencyRefs, aliasRefs, hostRefs);
     set.addDumbDrawer(drawer);
-    drawerRefs.append(RefMap<Drawer*>{drawer, hostRefs});
+    drawerRefs.append(RefMap<Drawer*>{drawer, std::move(hostRefs)});
     network =
         std::make_unique<Network>(set, in, &noHosts, &drawerRefs, &resiliencyRefs, &aliasRefs);
   }

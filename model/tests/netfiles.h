@@ -33,9 +33,9 @@ struct LoadedNetwork {
   LoadedNetwork(const std::string& name, std::size_t hostCount, NetworkImages& set) {
     InFile in(name);
     for (std::size_t i = 0; i < hostCount; ++i) {
-      auto refs = std::make_shared<List<std::string>>();
-      hosts.push_back(std::make_unique<Host>(in, set, *refs));
-      hostRefs.append(RefMap<Host*>{hosts.back().get(), refs});
+      List<std::string> refs;
+      hosts.push_back(std::make_unique<Host>(in, set, refs));
+      hostRefs.append(RefMap<Host*>{hosts.back().get(), std::move(refs)});
     }
     network =
         std::make_unique<Network>(set, in, &hostRefs, &drawerRefs, &resiliencyRefs, &aliasRefs);
