@@ -5,7 +5,6 @@
 #include <deque>
 #include <functional>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -14,6 +13,7 @@
 
 #include "canvas/canvas.h"
 #include "canvas/canvfile.h"
+#include "canvas/reftable.h"
 #include "canvas/viewfile.h"
 #include "canvas/viewprefs.h"
 #include "core/checksum.h"
@@ -100,47 +100,6 @@ std::size_t feedsIn(std::string_view text) {
   return feeds;
 }
 
-// The Ref_Ids of the model's blocks. They are numbers counted from 1 when the file was saved, so
-// those are kept as bits by number (a look-up touches no text); any other text, and a number too
-// large to be worth its bits, is kept as text.
-class RefSet {
- public:
-  void insert(std::string_view ref) {
-    const std::size_t number = numberOf(ref);
-    if (number == kNoNumber) {
-      iOthers.insert(ref);
-      return;
-    }
-    if (number >= iNumbers.size()) iNumbers.resize(std::max(number + 1, iNumbers.size() * 2));
-    iNumbers[number] = true;
-  }
-  bool contains(std::string_view ref) const {
-    const std::size_t number = numberOf(ref);
-    if (number == kNoNumber) return iOthers.count(ref) != 0;
-    return number < iNumbers.size() && iNumbers[number];
-  }
-
- private:
-  static constexpr std::size_t kNoNumber = static_cast<std::size_t>(-1);
-  // The number a text writes in the one way it is written (digits, no leading zero), or kNoNumber:
-  // two texts are then equal exactly when their numbers are. At most seven digits: a megabyte of
-  // bits, whatever number a file holds.
-  static std::size_t numberOf(std::string_view text) {
-    if (text.empty() || text.size() > 7 || (text.front() == '0' && text.size() > 1)) {
-      return kNoNumber;
-    }
-    std::size_t number = 0;
-    for (const char c : text) {
-      if (c < '0' || c > '9') return kNoNumber;
-      number = number * 10 + static_cast<std::size_t>(c - '0');
-    }
-    return number;
-  }
-
-  std::vector<bool> iNumbers;
-  std::unordered_set<std::string_view> iOthers;
-};
-
 // The view blocks, read once more without building anything: every store must be followed by
 // exactly the blocks its lists name, and every device and cable view must name a network and a
 // model object that the file holds. A file failing here is refused before the open set is closed.
@@ -163,7 +122,7 @@ class ViewBlockCheck {
   LineBlock readModelBlocks() {
     LineBlock block = iFile.readBlock();
     while (!isStore(block)) {
-      if (hasKey(block, "Ref_Id:")) iModelRefs.insert(kept(valueIn(block, "Ref_Id:")));
+      if (hasKey(block, "Ref_Id:")) iModelRefs.insert(kept(valueIn(block, "Ref_Id:")), true);
       block = iFile.readBlock();
     }
     return block;
@@ -188,7 +147,7 @@ class ViewBlockCheck {
       at.noFeed = feed == std::string_view::npos;
       ++at.lineNumber;
       if (line == "}") {
-        if (hasRef) iModelRefs.insert(ref);
+        if (hasRef) iModelRefs.insert(ref, true);
         blockStart = at;
         hasRef = typed = false;
       } else if (!hasRef && lineHasLabel(line, "Ref_Id:")) {
@@ -200,7 +159,7 @@ class ViewBlockCheck {
           iFile.rewind(blockStart);
           LineBlock block = iFile.readBlock();
           if (isStore(block)) return block;
-          if (hasKey(block, "Ref_Id:")) iModelRefs.insert(valueIn(block, "Ref_Id:"));
+          if (hasKey(block, "Ref_Id:")) iModelRefs.insert(valueIn(block, "Ref_Id:"), true);
           at = blockStart = iFile.mark();
           hasRef = typed = false;
         }
@@ -308,7 +267,8 @@ class ViewBlockCheck {
   int iStores;
   bool iLasting;
   std::deque<std::string> iCopies;
-  RefSet iModelRefs;
+  // The Ref_Ids of the model's blocks.
+  RefTable<bool, std::string_view> iModelRefs;
 };
 
 }  // namespace

@@ -4,11 +4,11 @@
 #include "model/drawer.h"
 // clang-format on
 #include <algorithm>
-#include <unordered_map>
 #include <vector>
 
 #include "canvas/annotation.h"
 #include "canvas/canvas.h"
+#include "canvas/reftable.h"
 #include "canvas/vconnview.h"
 #include "canvas/vdevice.h"
 #include "canvas/vdrawer.h"
@@ -19,20 +19,16 @@
 namespace kovra {
 namespace {
 
-using RefIndex = std::unordered_map<std::string, part*>;
+using RefIndex = RefTable<part*>;
 
 // Ref_Ids are unique within one file; the first view read under a text wins.
 RefIndex indexOf(const std::vector<ViewRefs>& entries) {
   RefIndex index;
-  index.reserve(entries.size());
-  for (const ViewRefs& entry : entries) index.emplace(entry.view->refId(), entry.view);
+  for (const ViewRefs& entry : entries) index.insert(entry.view->refId(), entry.view);
   return index;
 }
 
-part* lookUp(const RefIndex& index, const std::string& text) {
-  const auto it = index.find(text);
-  return it == index.end() ? nullptr : it->second;
-}
+part* lookUp(const RefIndex& index, const std::string& text) { return index.find(text); }
 
 }  // namespace
 

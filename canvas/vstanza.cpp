@@ -221,12 +221,19 @@ ReaderTable& readers() {
 
 std::int32_t asSigned(std::uint32_t value) { return static_cast<std::int32_t>(value); }
 
-// The number after the first `open` of the line, read as strtoul reads it (a written negative
-// number comes back through its two's complement).
+// The number at `from` of the line, read as strtoul reads it (a written negative number comes
+// back through its two's complement). A short text is read from a copy on the stack.
 std::int32_t numberAfter(std::string_view line, std::size_t from) {
   if (from >= line.size()) return 0;
-  const std::string text(line.substr(from));
-  return asSigned(static_cast<std::uint32_t>(std::strtoul(text.c_str(), nullptr, 10)));
+  const std::string_view text = line.substr(from);
+  char copy[64];
+  if (text.size() < sizeof copy) {
+    text.copy(copy, text.size());
+    copy[text.size()] = '\0';
+    return asSigned(static_cast<std::uint32_t>(std::strtoul(copy, nullptr, 10)));
+  }
+  const std::string whole(text);
+  return asSigned(static_cast<std::uint32_t>(std::strtoul(whole.c_str(), nullptr, 10)));
 }
 
 }  // namespace
