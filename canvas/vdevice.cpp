@@ -57,7 +57,7 @@ bool VDevice::setBitmap(int id) {
   iBitmapId = id;
   iGraphics.removeAll();
   const Point position = iBitmap ? iBitmap->position() : Point{};
-  iBitmap = std::make_unique<GBitmap>(id, iCanvas->pictures().size(id));
+  iBitmap.emplace(id, iCanvas->pictures().size(id));
   iBitmap->moveTo(position);
   iBitmap->setId(kBitmapGraphicId);
   iBitmap->setTransparentColor(kTransparentKey);

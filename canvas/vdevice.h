@@ -10,6 +10,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -129,7 +130,7 @@ class VDevice : public part, public LayoutDeviceHooks {
   bool isSelected() const { return iSelected; }
   bool isHidden() const { return iHidden; }
   VEnclosure* drawerView() const { return iDrawer; }
-  const GBitmap* bitmap() const { return iBitmap.get(); }
+  const GBitmap* bitmap() const { return iBitmap ? &*iBitmap : nullptr; }
   int currentBitmapId() const { return iBitmapId; }
   // Label line k, 1 to 7.
   GText& labelLine(int k) { return iLabels.at(static_cast<std::size_t>(k - 1)); }
@@ -194,7 +195,7 @@ class VDevice : public part, public LayoutDeviceHooks {
   bool iSelected = false;
   bool iHidden = true;
   bool iRolledUp = false;
-  std::unique_ptr<GBitmap> iBitmap;
+  std::optional<GBitmap> iBitmap;
   std::array<GText, kLabelLines> iLabels;
   GraphicList iGraphics;
   Rect iDragOutline;

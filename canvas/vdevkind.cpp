@@ -58,7 +58,7 @@ VModelDevice::VModelDevice(Canvas& canvas, PhysicalDevice* model)
     : VDevice(canvas), iModel(model) {}
 
 void VModelDevice::finishConstruction(Point center, bool snap) {
-  if (iModel) iMonitor = std::make_unique<DeviceMonitor>(*iModel, *this);
+  if (iModel) iMonitor.emplace(*iModel, *this);
   setBitmap(bitmapId());
   const Size size = bitmap()->size();
   translate(Point{center.x - size.width / 2, center.y - size.height / 2} - bitmap()->position(), 0,

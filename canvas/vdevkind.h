@@ -9,13 +9,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "canvas/devmon.h"
 #include "canvas/vdevice.h"
 
 namespace kovra {
 
-class DeviceMonitor;
 class PhysicalDevice;
 class EmptyDevice;
 class Blank;
@@ -85,7 +86,7 @@ class VModelDevice : public VDevice {
 
  private:
   PhysicalDevice* iModel;
-  std::unique_ptr<DeviceMonitor> iMonitor;
+  std::optional<DeviceMonitor> iMonitor;
 };
 
 // A new view of the device by its class (adapter, physical disk, unknown, blank, empty slot),

@@ -7,7 +7,7 @@
 namespace kovra {
 
 ViewMonitor::ViewMonitor(INotifier& notifier, Handler handler)
-    : iNotifier(notifier), iHandler(std::move(handler)), iLife(std::make_shared<Life>()) {
+    : iNotifier(notifier), iHandler(std::move(handler)) {
   iNotifier.addObserver(*this);
 }
 
@@ -15,7 +15,7 @@ ViewMonitor::~ViewMonitor() {
   iNotifier.removeObserver(*this);
   // A worker may be inside dispatchNotificationEvent still: wait until it has queued its call.
   std::lock_guard<std::mutex> wait(iDispatching);
-  iLife->alive = false;
+  if (iLife) iLife->alive = false;
 }
 
 void ViewMonitor::dispatchNotificationEvent(const INotificationEvent& event) {
@@ -26,6 +26,7 @@ void ViewMonitor::dispatchNotificationEvent(const INotificationEvent& event) {
   }
   std::lock_guard<std::mutex> dispatching(iDispatching);
   if (!app) return;
+  if (!iLife) iLife = std::make_shared<Life>();
   QMetaObject::invokeMethod(
       app,
       [life = iLife, handler = iHandler, id = event.notificationId()] {

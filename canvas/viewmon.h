@@ -30,6 +30,8 @@ class ViewMonitor : public IObserver {
   };
   INotifier& iNotifier;
   Handler iHandler;
+  // Made by the first call queued from another thread (most monitors never see one); set and
+  // looked at under iDispatching.
   std::shared_ptr<Life> iLife;
   std::mutex iDispatching;
 };

@@ -344,11 +344,12 @@ VDevice* restoreDeviceView(char typeLetter, InFile& file, Canvas& canvas, Networ
   view->setRefId(refId);
   view->setRolledUpFlag(readInt(lines, "iRolledUp:") != 0);
   if (view->bitmap()) view->translate(position - view->bitmap()->position(), 0, false);
-  refs.push_back(readString(lines, "iDrawer:"));
-  // The cables in the order the file records them: the links are made from the cables' ends,
-  // and the device then takes this order back.
+  // The drawer, then the cables in the order the file records them: the links are made from the
+  // cables' ends, and the device then takes this order back.
   List<std::string> cables;
   splitList(readIdList(lines, "iConnections:"), cables);
+  refs.reserve(refs.size() + 1 + cables.size());
+  refs.push_back(readString(lines, "iDrawer:"));
   for (const std::string& cable : cables) refs.push_back(cable);
   return view;
 }
