@@ -279,6 +279,12 @@ TEST_F(SetFiles, ADamagedFileIsRefusedAndTheOpenSetStays) {
       {"a view of no model object", resigned(replaced(text, disk[0].str(), "iDisk: 987654")),
        "987654"},
       {"truncated", text.substr(0, half), "corrupted"},
+      // The checksum is known before any later failure is told: none of these shows its own.
+      {"newer version, checksum broken",
+       std::regex_replace(text, std::regex("iLoadVersion: [^\r]*"), "iLoadVersion: 9999"),
+       resourceText(14168)},
+      {"a view of no model object, checksum broken", replaced(text, disk[0].str(), "iDisk: 987654"),
+       resourceText(14168)},
   };
   const std::size_t views = canvas->visibleStore().bitmaps().size();
   const std::size_t networks = set().networks().size();
