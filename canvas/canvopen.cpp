@@ -274,14 +274,16 @@ class ViewBlockCheck {
   RefTable<bool, std::string_view> iModelRefs;
 };
 
-// The checksum of a file, summed on a thread of its own through a reader of its own while the
-// open's other checks read on through theirs: the two share nothing but the standard output,
-// where only the sum writes meanwhile. verify gives what verifyChecksum gives, its two lines
-// written as it writes them; should the second reader fail to open, the sum is made there.
+// The checksum of a file held whole, summed on a thread of its own through a reader of its own
+// while the open's other checks read on through theirs. The two share only the held bytes, which
+// neither changes, and the standard output, where only the sum writes meanwhile. The sum counts
+// only when the second reader read the very bytes the first holds; else (the file changed
+// between, or cannot be read again) it is made over the first reader's bytes when asked for.
+// verify gives what verifyChecksum gives, its two lines written as it writes them.
 class ChecksumAlongside {
  public:
-  explicit ChecksumAlongside(const std::string& fileName)
-      : iThread([this, fileName] { sum(fileName); }) {}
+  explicit ChecksumAlongside(InFile& file)
+      : iHeld(file.heldBytes()), iThread([this, name = file.fileName()] { sum(name); }) {}
   ~ChecksumAlongside() {
     if (iThread.joinable()) iThread.join();
   }
@@ -290,7 +292,7 @@ class ChecksumAlongside {
 
   void verify(InFile& file) {
     iThread.join();
-    if (!iOpened) verifyChecksum(file);
+    if (!iSameBytes) verifyChecksum(file);
     if (iFailure) std::rethrow_exception(iFailure);
   }
 
@@ -302,7 +304,8 @@ class ChecksumAlongside {
     } catch (...) {
       return;
     }
-    iOpened = true;
+    if (!own->holdsWholeFile() || own->heldBytes() != iHeld) return;
+    iSameBytes = true;
     try {
       verifyChecksum(*own);
     } catch (...) {
@@ -310,10 +313,11 @@ class ChecksumAlongside {
     }
   }
 
+  const std::string_view iHeld;
   // Written by the thread, read after it is joined.
-  bool iOpened = false;
+  bool iSameBytes = false;
   std::exception_ptr iFailure;
-  std::thread iThread;  // last: it starts once the members it writes are made
+  std::thread iThread;  // last: it starts once the members it uses are made
 };
 
 // The checks that come after the checksum; a failure is refused only once the checksum is known
@@ -370,7 +374,7 @@ CheckedSetFile checkSetFile(Canvas& canvas, const std::string& fileName, bool pl
     // A file held whole is summed alongside the checks that follow (a file too large to hold
     // is read a window at a time by each reader: it is summed first, as it is read).
     if (file.holdsWholeFile()) {
-      ChecksumAlongside checksum(fileName);
+      ChecksumAlongside checksum(file);
       readOn();
       checksum.verify(file);
     } else {
