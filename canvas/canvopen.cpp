@@ -3,11 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <deque>
-#include <exception>
 #include <functional>
-#include <optional>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -274,70 +271,28 @@ class ViewBlockCheck {
   RefTable<bool, std::string_view> iModelRefs;
 };
 
-// The checksum of a file held whole, summed on a thread of its own through a reader of its own
-// while the open's other checks read on through theirs. The two share only the held bytes, which
-// neither changes, and the standard output, where only the sum writes meanwhile. The sum counts
-// only when the second reader read the very bytes the first holds; else (the file changed
-// between, or cannot be read again) it is made over the first reader's bytes when asked for.
-// verify gives what verifyChecksum gives, its two lines written as it writes them.
-class ChecksumAlongside {
- public:
-  explicit ChecksumAlongside(InFile& file)
-      : iHeld(file.heldBytes()), iThread([this, name = file.fileName()] { sum(name); }) {}
-  ~ChecksumAlongside() {
-    if (iThread.joinable()) iThread.join();
-  }
-  ChecksumAlongside(const ChecksumAlongside&) = delete;
-  ChecksumAlongside& operator=(const ChecksumAlongside&) = delete;
+}  // namespace
 
-  void verify(InFile& file) {
-    iThread.join();
-    if (!iSameBytes) verifyChecksum(file);
-    if (iFailure) std::rethrow_exception(iFailure);
-  }
-
- private:
-  void sum(const std::string& fileName) {
-    std::unique_ptr<InFile> own;
-    try {
-      own = std::make_unique<InFile>(fileName);
-    } catch (...) {
-      return;
-    }
-    if (!own->holdsWholeFile() || own->heldBytes() != iHeld) return;
-    iSameBytes = true;
-    try {
-      verifyChecksum(*own);
-    } catch (...) {
-      iFailure = std::current_exception();
-    }
-  }
-
-  const std::string_view iHeld;
-  // Written by the thread, read after it is joined.
-  bool iSameBytes = false;
-  std::exception_ptr iFailure;
-  std::thread iThread;  // last: it starts once the members it uses are made
-};
-
-// The checks that come after the checksum; a failure is refused only once the checksum is known
-// good, and a version that does not fit is shown only then.
-struct AfterChecksum {
-  std::exception_ptr failure;
-  std::optional<std::string> incompatible;  // why the version does not fit
-};
-
-void readHeaderAndViews(CheckedSetFile& checked, const std::string& fileName, bool planMode,
-                        AfterChecksum& after) {
+CheckedSetFile checkSetFile(Canvas& canvas, const std::string& fileName, bool planMode,
+                            const RefusalTexts& texts) {
+  CheckedSetFile checked;
+  checked.file = std::make_unique<InFile>(fileName);
   InFile& file = *checked.file;
+  checked.stanzaCount = readStanzaCount(file);
+  try {
+    verifyChecksum(file);
+  } catch (const IAccessError& e) {
+    if (e.text() != resourceText(kOpenTexts.checksumMismatch)) throw;
+    throw IAccessError(resourceText(texts.checksumMismatch), 1);
+  }
   checked.hasEventLog = fileHas(file, "object_type: EventLog");
   file.readObject();
   checked.header = VersionInfo(file);
   try {
     VersionInfo(planMode ? "Planned" : "Real").checkCompatibility(checked.header, planMode);
   } catch (const IInvalidRequest& e) {
-    after.incompatible = e.text();
-    return;
+    canvas.showMessage(texts.incompatibleTitle, e.text());
+    throw IAccessError(resourceText(texts.incompatible), 1);
   }
   checked.hasRolledUpStore = !versionBelow(checked.header.iLoadVersion, "1.5");
   // The checks read on through the file the open reads; it is then put back after its header.
@@ -352,44 +307,6 @@ void readHeaderAndViews(CheckedSetFile& checked, const std::string& fileName, bo
     again.readBlock();
     ViewBlockCheck(again, checked.hasRolledUpStore).run();
   }
-}
-
-}  // namespace
-
-CheckedSetFile checkSetFile(Canvas& canvas, const std::string& fileName, bool planMode,
-                            const RefusalTexts& texts) {
-  CheckedSetFile checked;
-  checked.file = std::make_unique<InFile>(fileName);
-  InFile& file = *checked.file;
-  checked.stanzaCount = readStanzaCount(file);
-  AfterChecksum after;
-  const auto readOn = [&] {
-    try {
-      readHeaderAndViews(checked, fileName, planMode, after);
-    } catch (...) {
-      after.failure = std::current_exception();
-    }
-  };
-  try {
-    // A file held whole is summed alongside the checks that follow (a file too large to hold
-    // is read a window at a time by each reader: it is summed first, as it is read).
-    if (file.holdsWholeFile()) {
-      ChecksumAlongside checksum(file);
-      readOn();
-      checksum.verify(file);
-    } else {
-      verifyChecksum(file);
-      readOn();
-    }
-  } catch (const IAccessError& e) {
-    if (e.text() != resourceText(kOpenTexts.checksumMismatch)) throw;
-    throw IAccessError(resourceText(texts.checksumMismatch), 1);
-  }
-  if (after.incompatible) {
-    canvas.showMessage(texts.incompatibleTitle, *after.incompatible);
-    throw IAccessError(resourceText(texts.incompatible), 1);
-  }
-  if (after.failure) std::rethrow_exception(after.failure);
   return checked;
 }
 
