@@ -355,6 +355,7 @@ void Answers::setWrites(std::map<std::pair<std::size_t, int>, std::vector<Value>
   std::lock_guard<std::mutex> lock(iWritesLock);
   iWrites = std::move(writes);
   iAnyWrites = !iWrites.empty();
+  forgetReplies();
 }
 
 std::vector<Value> Answers::defaults(std::size_t resource, const Host& host, int code) const {
@@ -474,8 +475,55 @@ struct Entries {
 
 }  // namespace
 
+namespace {
+
+// Procedures whose reply depends on the scenario and the writes alone.
+bool onlyReads(int proc) { return proc == 3 || (proc >= 11 && proc <= 17) || proc == 19; }
+
+// Past this many bytes of replies a lock's share keeps no more.
+constexpr std::size_t kKeptBytesPerShard = 32u << 20;
+
+}  // namespace
+
+void Answers::forgetReplies() {
+  for (Kept& k : iKept) {
+    std::lock_guard<std::mutex> lock(k.lock);
+    k.replies.clear();
+    k.bytes = 0;
+    ++k.generation;
+  }
+}
+
 bool Answers::answer(const Host& host, int proc, const char* args, std::size_t size,
                      std::vector<char>& out) {
+  if (!onlyReads(proc)) return compute(host, proc, args, size, out);
+  std::string key;
+  key.reserve(host.name.size() + 2 + size);
+  key.append(host.name);
+  key.push_back('\0');
+  key.push_back(char(proc));
+  key.append(args, size);
+  Kept& kept = iKept[std::hash<std::string>()(key) % kKeptShards];
+  std::uint64_t generation;
+  {
+    std::lock_guard<std::mutex> lock(kept.lock);
+    auto found = kept.replies.find(key);
+    if (found != kept.replies.end()) {
+      out.assign(found->second->begin(), found->second->end());
+      return true;
+    }
+    generation = kept.generation;
+  }
+  if (!compute(host, proc, args, size, out)) return false;
+  std::lock_guard<std::mutex> lock(kept.lock);
+  if (kept.generation == generation && kept.bytes + out.size() <= kKeptBytesPerShard &&
+      kept.replies.emplace(std::move(key), std::make_shared<const std::vector<char>>(out)).second)
+    kept.bytes += out.size();
+  return true;
+}
+
+bool Answers::compute(const Host& host, int proc, const char* args, std::size_t size,
+                      std::vector<char>& out) {
   const auto& res = iScenario.resources;
   const std::vector<bool>& seen = visible(host);
   Reply reply;
@@ -814,6 +862,7 @@ bool Answers::answer(const Host& host, int proc, const char* args, std::size_t s
         for (std::size_t r0 : found) iWrites[{r0, a->attribute}] = {*v};
         iAnyWrites = true;
       }
+      forgetReplies();
       ll_setattr_res r = zeroed<ll_setattr_res>();
       out = encode(xdr_ll_setattr_res, r);
       return true;

@@ -2,10 +2,15 @@
 // What a simulated host's agent answers: turns the argument bytes of one procedure call into the
 // XDR bytes of its reply, from a scenario. Network-free, so tests can call it directly.
 // Thread-safe: const queries over the scenario; attribute writes go to an overlay under a lock.
+// A reply to a procedure that only reads is kept and given again for the same host, procedure
+// and argument bytes until the next attribute write (a discovery asks thousands of questions and
+// asks them again on the next run).
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -65,6 +70,12 @@ class Answers {
     std::vector<std::size_t> members;  // resource indices, the lowest first
   };
 
+  // The reply as answer gives it, worked out afresh.
+  bool compute(const Host& host, int proc, const char* args, std::size_t size,
+               std::vector<char>& reply);
+  // Forgets every kept reply (after a write, which can change what reads answer).
+  void forgetReplies();
+
   bool matches(const Resource& r, const ll_resource_type& t) const;
   std::optional<std::size_t> loopByRid(const std::string& rid) const;
   std::vector<std::size_t> network(std::size_t start, const std::vector<bool>& seen) const;
@@ -91,6 +102,18 @@ class Answers {
   mutable std::mutex iWritesLock;
   std::map<std::pair<std::size_t, int>, std::vector<Value>> iWrites;
   std::atomic<bool> iAnyWrites{false};  // set under iWritesLock once iWrites holds anything
+
+  // The kept replies, spread over several locks so that the server's connection threads seldom
+  // wait for each other. A reply worked out while a write came is not kept (the generation
+  // moved on).
+  struct Kept {
+    std::mutex lock;
+    std::unordered_map<std::string, std::shared_ptr<const std::vector<char>>> replies;
+    std::size_t bytes = 0;
+    std::uint64_t generation = 0;
+  };
+  static constexpr std::size_t kKeptShards = 16;
+  std::array<Kept, kKeptShards> iKept;
 
   friend class Reply;
 };

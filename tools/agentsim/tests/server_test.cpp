@@ -393,6 +393,37 @@ TEST_F(AgentSimTest, WrittenAttributesAreReadBack) {
   EXPECT_EQ(adoptReply(ll_setattr_1(&readOnly, c.get()), xdr_ll_setattr_res)->status, kUnsupported);
 }
 
+// The agent gives a read the answer it gave before, until a write: the same questions asked
+// before and after a write, by name and as "every attribute", see the written value.
+TEST_F(AgentSimTest, ReadsAskedAgainAfterAWriteSeeIt) {
+  auto server = serveFile("one-loop.scn");
+  Scenario s = server->scenario();
+  Client c("127.0.0.2", server->port());
+  ll_resource_id id = wireId(s, "d3");
+  auto location = [&](std::vector<int> codes) -> std::string {
+    auto reply = getAttrs(c, id, codes);
+    if (!reply || reply->status != 0) return "no reply";
+    const ll_attr* a = findAttr(*reply, kRdeLocationString);
+    return a ? a->values.ll_attr_value_list_val[0].ll_attr_value_u.text : "none";
+  };
+  for (const char* text : {"rack 1", "rack 2"}) {
+    SCOPED_TRACE(text);
+    const std::string byName = location({kRdeLocationString});
+    const std::string inAll = location({});
+    EXPECT_EQ(location({kRdeLocationString}), byName);  // asked again: the same answer
+    ll_setattr_args set{{1, &id}, kRdeLocationString, {}};
+    set.value.type = 0;
+    set.value.ll_attr_value_u.text = const_cast<char*>(text);
+    auto ok = adoptReply(ll_setattr_1(&set, c.get()), xdr_ll_setattr_res);
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(ok->status, 0);
+    EXPECT_EQ(location({kRdeLocationString}), text);
+    EXPECT_EQ(location({}), text);
+    EXPECT_NE(byName, text);
+    EXPECT_NE(inAll, text);
+  }
+}
+
 TEST_F(AgentSimTest, UpdatedScenarioIsAnsweredAtOnce) {
   auto server = serveFile("one-loop.scn");
   Scenario s = server->scenario();
