@@ -155,10 +155,17 @@ class DiscoverController {
   static std::vector<TokenPath> rotateAtUnknowns(const Path& path, const TokenPath& tokens,
                                                  std::vector<int>& positions);
   static std::string sequenceKey(const TokenPath& tokens);
+  // The key of every path of every sequence, made once for all the comparisons of a loop.
+  using KeySequence = std::vector<std::string>;
+  static std::vector<KeySequence> sequenceKeys(const std::vector<TokenSequence>& tokens);
   static std::vector<ResourceId> matchSequences(const std::vector<ConnectionSequence>& seqs,
                                                 const std::vector<TokenPath>& rotations,
                                                 std::vector<int>& positions, std::size_t own,
                                                 const std::vector<TokenSequence>& tokens);
+  static std::vector<ResourceId> matchSequences(const std::vector<ConnectionSequence>& seqs,
+                                                const std::vector<TokenPath>& rotations,
+                                                std::vector<int>& positions, std::size_t own,
+                                                const std::vector<KeySequence>& keys);
 
   // --- Attributes
 

@@ -69,6 +69,7 @@ std::vector<DiscoverController::TokenSequence> DiscoverController::sequenceToken
     TokenSequence tokens;
     for (const Path& path : sequence) {
       TokenPath t;
+      t.reserve(path.size());
       for (const ResourceId& node : path)
         t.push_back(
             node.MajorType == kAdapter || node.MajorType == kUnidentified ? "U" : node.asString());
@@ -101,22 +102,45 @@ std::vector<DiscoverController::TokenPath> DiscoverController::rotateAtUnknowns(
 
 std::string DiscoverController::sequenceKey(const TokenPath& tokens) {
   if (tokens.empty()) return std::string();
-  std::string key = tokens.front();
+  std::size_t length = tokens.front().size();
+  for (const std::string& t : tokens) length += t.size();
+  std::string key;
+  key.reserve(length);
+  key = tokens.front();
   for (const std::string& t : tokens) key += t;
   return key;
+}
+
+std::vector<DiscoverController::KeySequence> DiscoverController::sequenceKeys(
+    const std::vector<TokenSequence>& tokens) {
+  std::vector<KeySequence> keys;
+  keys.reserve(tokens.size());
+  for (const TokenSequence& sequence : tokens) {
+    KeySequence k;
+    k.reserve(sequence.size());
+    for (const TokenPath& path : sequence) k.push_back(sequenceKey(path));
+    keys.push_back(std::move(k));
+  }
+  return keys;
 }
 
 std::vector<ResourceId> DiscoverController::matchSequences(
     const std::vector<ConnectionSequence>& sequences, const std::vector<TokenPath>& rotations,
     std::vector<int>& positions, std::size_t own, const std::vector<TokenSequence>& tokens) {
+  return matchSequences(sequences, rotations, positions, own, sequenceKeys(tokens));
+}
+
+std::vector<ResourceId> DiscoverController::matchSequences(
+    const std::vector<ConnectionSequence>& sequences, const std::vector<TokenPath>& rotations,
+    std::vector<int>& positions, std::size_t own, const std::vector<KeySequence>& keys) {
   std::vector<ResourceId> starts;
   for (std::size_t i = 0; i < rotations.size() && i < positions.size(); ++i) {
     const std::string key = sequenceKey(rotations[i]);
     bool matched = false;
-    for (std::size_t s = 0; s < tokens.size() && !matched; ++s) {
+    for (std::size_t s = 0; s < keys.size() && !matched; ++s) {
       if (s == own) continue;
-      for (std::size_t p = 0; p < tokens[s].size(); ++p) {
-        const std::string other = sequenceKey(tokens[s][p]);
+      for (std::size_t p = 0; p < keys[s].size(); ++p) {
+        const std::string& other = keys[s][p];
         if (other == key || startsWith(key, other) || startsWith(other, key)) {
           starts.push_back(sequences[s][p].front());
           matched = true;
@@ -179,6 +203,7 @@ void DiscoverController::resolveUnknowns() {
     const std::vector<ConnectionSequence> sequences =
         busSequences(*loop, hosts, sequenceLists, connLists);
     const std::vector<TokenSequence> tokens = sequenceTokens(sequences);
+    const std::vector<KeySequence> keys = sequenceKeys(tokens);
     bool loopDone = false;
     for (std::size_t q = 0; q < sequences.size() && !loopDone; ++q) {
       for (std::size_t p = 0; p < sequences[q].size() && !loopDone; ++p) {
@@ -187,7 +212,7 @@ void DiscoverController::resolveUnknowns() {
         const std::vector<TokenPath> rotations = rotateAtUnknowns(path, tokens[q][p], positions);
         const std::vector<int> kept = positions;
         const std::vector<ResourceId> starts =
-            matchSequences(sequences, rotations, positions, q, tokens);
+            matchSequences(sequences, rotations, positions, q, keys);
         std::size_t next = 0;
         for (std::size_t i = 0; i < positions.size(); ++i) {
           if (positions[i] != -1) continue;
