@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <map>
 #include <string>
-#include <tuple>
+#include <string_view>
 #include <vector>
 
 #include "core/resid.h"
@@ -22,7 +22,9 @@ struct OrderedKey {
   std::string rid;
 
   friend bool operator<(const OrderedKey& a, const OrderedKey& b) {
-    return std::tie(a.techCode, a.majorType, a.rid) < std::tie(b.techCode, b.majorType, b.rid);
+    if (a.techCode != b.techCode) return a.techCode < b.techCode;
+    if (a.majorType != b.majorType) return a.majorType < b.majorType;
+    return a.rid < b.rid;
   }
 };
 
@@ -30,10 +32,31 @@ inline OrderedKey orderedKey(const ResourceId& id) {
   return OrderedKey{id.TechCode, id.MajorType, id.Rid};
 }
 
+// The order of OrderedKey, also between a key and a resource's identifier as it stands, so that
+// looking one up copies nothing.
+struct OrderedKeyLess {
+  using is_transparent = void;
+  static int compare(std::uint32_t t1, std::uint32_t m1, std::string_view r1, std::uint32_t t2,
+                     std::uint32_t m2, std::string_view r2) {
+    if (t1 != t2) return t1 < t2 ? -1 : 1;
+    if (m1 != m2) return m1 < m2 ? -1 : 1;
+    return r1.compare(r2);
+  }
+  bool operator()(const OrderedKey& a, const OrderedKey& b) const {
+    return compare(a.techCode, a.majorType, a.rid, b.techCode, b.majorType, b.rid) < 0;
+  }
+  bool operator()(const OrderedKey& a, const ResourceId& b) const {
+    return compare(a.techCode, a.majorType, a.rid, b.TechCode, b.MajorType, b.Rid) < 0;
+  }
+  bool operator()(const ResourceId& a, const OrderedKey& b) const {
+    return compare(a.TechCode, a.MajorType, a.Rid, b.techCode, b.majorType, b.rid) < 0;
+  }
+};
+
 // T must answer resourceId() with a ResourceId.
 template <class T>
 class KeyedSet {
-  using Map = std::map<OrderedKey, T*>;
+  using Map = std::map<OrderedKey, T*, OrderedKeyLess>;
 
  public:
   class iterator {
@@ -64,10 +87,13 @@ class KeyedSet {
   // before the host takes that identifier).
   bool add(T* element, const ResourceId& key) {
     if (element == nullptr) return false;
-    return iElements.emplace(orderedKey(key), element).second;
+    const auto at = iElements.lower_bound(key);
+    if (at != iElements.end() && !iElements.key_comp()(key, at->first)) return false;
+    iElements.emplace_hint(at, orderedKey(key), element);
+    return true;
   }
   T* find(const ResourceId& key) const {
-    auto it = iElements.find(orderedKey(key));
+    auto it = iElements.find(key);
     return it == iElements.end() ? nullptr : it->second;
   }
   // INotContainsKeyException when no element has the key.
@@ -79,7 +105,12 @@ class KeyedSet {
   }
   bool containsKey(const ResourceId& key) const { return find(key) != nullptr; }
   bool contains(const T* element) const { return locate(element) != iElements.end(); }
-  bool removeKey(const ResourceId& key) { return iElements.erase(orderedKey(key)) > 0; }
+  bool removeKey(const ResourceId& key) {
+    const auto it = iElements.find(key);
+    if (it == iElements.end()) return false;
+    iElements.erase(it);
+    return true;
+  }
   // Removes this very object wherever it stands.
   bool removeElement(const T* element) {
     auto it = locate(element);
@@ -113,7 +144,7 @@ class KeyedSet {
   // object whose identifier changed since it was added is still found by the walk.
   typename Map::const_iterator locate(const T* element) const {
     if (element == nullptr) return iElements.end();
-    auto it = iElements.find(orderedKey(element->resourceId()));
+    auto it = iElements.find(element->resourceId());
     if (it != iElements.end() && it->second == element) return it;
     for (it = iElements.begin(); it != iElements.end(); ++it)
       if (it->second == element) return it;
