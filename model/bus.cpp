@@ -222,6 +222,8 @@ void Bus::detachConnections() {
 }
 
 void Bus::updateDevices() {
+  // A loop has as many devices as cables (a string one more): room for them at once.
+  iDevices.reserve(std::max(iDevices.size(), iConnections.size() + 1));
   for (Connection* c : iConnections) {
     if (PhysicalDevice* left = c->leftDevice()) iDevices.add(left);
     if (PhysicalDevice* right = c->rightDevice()) iDevices.add(right);

@@ -2,14 +2,14 @@
 // Keyed collections of model objects. The model keys devices, buses, hosts and logical disks by
 // their ResourceId, with the minor type left out of the comparison: a device whose minor type
 // changes keeps its place. One element per key; elements are not owned; iteration follows the
-// order of adding.
+// order of adding. The index is one table, not a node per element: a load adds thousands.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 #include "core/resid.h"
@@ -32,12 +32,16 @@ inline bool sameKey(const ResourceId& a, const ResourceId& b) {
   return a.TechCode == b.TechCode && a.MajorType == b.MajorType && a.Rid == b.Rid;
 }
 
+inline std::size_t keyHash(std::uint32_t techCode, std::uint32_t majorType, std::string_view rid) {
+  std::size_t h = std::hash<std::string_view>()(rid);
+  h ^= (std::size_t(techCode) * 0x9E3779B97F4A7C15ull) + (h << 6) + (h >> 2);
+  h ^= (std::size_t(majorType) * 0xC2B2AE3D27D4EB4Full) + (h << 6) + (h >> 2);
+  return h;
+}
+
 struct ResourceKeyHash {
   std::size_t operator()(const ResourceKey& k) const {
-    std::size_t h = std::hash<std::string>()(k.rid);
-    h ^= (std::size_t(k.techCode) * 0x9E3779B97F4A7C15ull) + (h << 6) + (h >> 2);
-    h ^= (std::size_t(k.majorType) * 0xC2B2AE3D27D4EB4Full) + (h << 6) + (h >> 2);
-    return h;
+    return keyHash(k.techCode, k.majorType, k.rid);
   }
 };
 
@@ -50,14 +54,17 @@ class KeyedColl {
   // False, and nothing changes, when an element with an equal key is held already.
   bool add(T* element) {
     if (element == nullptr) return false;
-    auto [it, inserted] = iIndex.emplace(resourceKey(element->resourceId()), element);
-    if (!inserted) return false;
+    const ResourceId& id = element->resourceId();
+    const std::size_t hash = hashOf(id);
+    if (!iTable.empty() && iTable[entryOf(id, hash)].element != nullptr) return false;
+    if ((iKeys + 1) * 2 > iTable.size()) rehash(std::max<std::size_t>(16, iTable.size() * 2));
+    iTable[entryOf(id, hash)] = Entry{hash, element, resourceKey(id)};
+    ++iKeys;
     iElements.push_back(element);
     return true;
   }
   T* find(const ResourceId& key) const {
-    auto it = iIndex.find(resourceKey(key));
-    return it == iIndex.end() ? nullptr : it->second;
+    return iTable.empty() ? nullptr : iTable[entryOf(key, hashOf(key))].element;
   }
   bool containsKey(const ResourceId& key) const { return find(key) != nullptr; }
   bool contains(const T* element) const {
@@ -65,10 +72,10 @@ class KeyedColl {
   }
   // Removes the element held under the key; false when there is none.
   bool removeKey(const ResourceId& key) {
-    auto it = iIndex.find(resourceKey(key));
-    if (it == iIndex.end()) return false;
-    T* element = it->second;
-    iIndex.erase(it);
+    const std::size_t at = iTable.empty() ? 0 : entryOf(key, hashOf(key));
+    if (iTable.empty() || iTable[at].element == nullptr) return false;
+    T* element = iTable[at].element;
+    erase(at);
     iElements.erase(std::find(iElements.begin(), iElements.end(), element));
     return true;
   }
@@ -80,11 +87,13 @@ class KeyedColl {
     std::size_t removed = 0;
     auto from = iElements.begin();
     for (const ResourceId& key : keys) {
-      auto it = iIndex.find(resourceKey(key));
-      if (it == iIndex.end()) continue;
-      auto at = std::find(from, iElements.end(), it->second);
+      if (iTable.empty()) break;
+      const std::size_t entry = entryOf(key, hashOf(key));
+      T* element = iTable[entry].element;
+      if (element == nullptr) continue;
+      auto at = std::find(from, iElements.end(), element);
       if (at == iElements.end()) {
-        at = std::find(iElements.begin(), from, it->second);
+        at = std::find(iElements.begin(), from, element);
         if (at == from) at = iElements.end();
       }
       // Elements are never null: a null marks the place of one that leaves.
@@ -92,7 +101,7 @@ class KeyedColl {
         *at = nullptr;
         from = at;
       }
-      iIndex.erase(it);
+      erase(entry);
       ++removed;
     }
     if (removed != 0) std::erase(iElements, nullptr);
@@ -103,9 +112,9 @@ class KeyedColl {
     auto pos = std::find(iElements.begin(), iElements.end(), element);
     if (pos == iElements.end()) return false;
     iElements.erase(pos);
-    for (auto it = iIndex.begin(); it != iIndex.end(); ++it) {
-      if (it->second == element) {
-        iIndex.erase(it);
+    for (std::size_t at = 0; at < iTable.size(); ++at) {
+      if (iTable[at].element == element) {
+        erase(at);
         break;
       }
     }
@@ -113,14 +122,20 @@ class KeyedColl {
   }
   void clear() {
     iElements.clear();
-    iIndex.clear();
+    for (Entry& entry : iTable) entry = Entry{};
+    iKeys = 0;
+  }
+  // Room for `count` elements without growing the index again.
+  void reserve(std::size_t count) {
+    iElements.reserve(count);
+    if (count * 2 > iTable.size()) rehash(count * 2);
   }
   // Keys every element again under its identifier now, in the order held (after identifiers
   // changed); an element whose key an earlier one holds leaves.
   void refreshKeys() {
     std::vector<T*> held;
     held.swap(iElements);
-    iIndex.clear();
+    clear();
     for (T* element : held) add(element);
   }
   std::size_t size() const { return iElements.size(); }
@@ -131,8 +146,64 @@ class KeyedColl {
   const std::vector<T*>& elements() const { return iElements; }
 
  private:
+  // An element under the key it was added with (its identifier may change while it is held); a
+  // free entry has no element.
+  struct Entry {
+    std::size_t hash = 0;
+    T* element = nullptr;
+    ResourceKey key;
+  };
+
+  static std::size_t hashOf(const ResourceId& id) {
+    return keyHash(id.TechCode, id.MajorType, id.Rid);
+  }
+
+  // The entry holding the key, or the free entry where it would go (the table is never full).
+  std::size_t entryOf(const ResourceId& id, std::size_t hash) const {
+    const std::size_t mask = iTable.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+      const Entry& entry = iTable[at];
+      if (entry.element == nullptr ||
+          (entry.hash == hash && entry.key.techCode == id.TechCode &&
+           entry.key.majorType == id.MajorType && entry.key.rid == id.Rid))
+        return at;
+    }
+  }
+
+  // Frees the entry, moving back the entries after it that could not have their own places, so
+  // that every key stays reachable from its place without marks of removed ones.
+  void erase(std::size_t at) {
+    const std::size_t mask = iTable.size() - 1;
+    std::size_t hole = at;
+    for (std::size_t next = (hole + 1) & mask; iTable[next].element != nullptr;
+         next = (next + 1) & mask) {
+      const std::size_t home = iTable[next].hash & mask;
+      if (((next - home) & mask) >= ((next - hole) & mask)) {
+        iTable[hole] = std::move(iTable[next]);
+        hole = next;
+      }
+    }
+    iTable[hole] = Entry{};
+    --iKeys;
+  }
+
+  void rehash(std::size_t wanted) {
+    std::size_t size = 16;
+    while (size < wanted) size *= 2;
+    std::vector<Entry> old(size);
+    old.swap(iTable);
+    const std::size_t mask = size - 1;
+    for (Entry& entry : old) {
+      if (entry.element == nullptr) continue;
+      std::size_t at = entry.hash & mask;
+      while (iTable[at].element != nullptr) at = (at + 1) & mask;
+      iTable[at] = std::move(entry);
+    }
+  }
+
   std::vector<T*> iElements;
-  std::unordered_map<ResourceKey, T*, ResourceKeyHash> iIndex;
+  std::vector<Entry> iTable;  // a power of two in size, at most half full
+  std::size_t iKeys = 0;
 };
 
 }  // namespace kovra

@@ -280,6 +280,7 @@ void Network::load(InFile& file, List<RefMap<Host*>>* hosts, List<RefMap<Drawer*
     logicalDisks.add(disk.release(), std::move(refs));
   }
   Loaded<PhysicalDisk> physicalDisks(physicalIds.size());
+  iPhysicalDisks.reserve(iPhysicalDisks.size() + physicalIds.size());
   while (!physicalIds.isEmpty()) {
     List<std::string> refs;
     auto disk = std::make_unique<PhysicalDisk>(file, this, *iNetImage, ownAliases, ports, refs);

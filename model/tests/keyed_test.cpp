@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kovra {
@@ -54,6 +56,64 @@ TEST(KeyedColl, KeysRemovedAtOnceLeaveWhatRemovingThemOneByOneLeaves) {
     }
     EXPECT_EQ(once.size(), members.size()) << label;
   }
+}
+
+// A plain list of (key, element) pairs: what a keyed collection answers, looked up one by one.
+struct Plain {
+  std::vector<std::pair<ResourceId, Member*>> entries;
+  Member* find(const ResourceId& k) const {
+    for (const auto& [held, member] : entries)
+      if (sameKey(held, k)) return member;
+    return nullptr;
+  }
+};
+
+TEST(KeyedColl, AnswersAsAListOfKeysThroughGrowthRemovalsAndChangedIdentifiers) {
+  // Enough members to grow the index several times; removals in an order that leaves gaps among
+  // keys that share their places, and identifiers that change while the member is held (the member
+  // stays under the key it was added with).
+  std::vector<Member> members(200);
+  for (std::size_t i = 0; i < members.size(); ++i) members[i].id = key("R" + std::to_string(i));
+  KeyedColl<Member> coll;
+  Plain plain;
+  auto check = [&](const std::string& step) {
+    ASSERT_EQ(coll.size(), plain.entries.size()) << step;
+    for (std::size_t i = 0; i < members.size() + 20; ++i) {
+      const ResourceId k = key("R" + std::to_string(i));
+      EXPECT_EQ(coll.find(k), plain.find(k)) << step << " R" << i;
+    }
+  };
+  for (Member& m : members) {
+    EXPECT_TRUE(coll.add(&m));
+    EXPECT_FALSE(coll.add(&m));
+    plain.entries.emplace_back(m.id, &m);
+  }
+  check("added");
+  for (std::size_t i = 0; i < members.size(); i += 3) {
+    EXPECT_TRUE(coll.removeKey(members[i].id));
+    EXPECT_FALSE(coll.removeKey(members[i].id));
+    std::erase_if(plain.entries, [&](const auto& e) { return e.second == &members[i]; });
+  }
+  check("every third removed");
+  for (std::size_t i = 1; i < members.size(); i += 3) {
+    members[i].id = key("R" + std::to_string(i + 1000));
+  }
+  check("identifiers changed");
+  for (std::size_t i = 1; i < members.size(); i += 6) {
+    EXPECT_TRUE(coll.removeElement(&members[i]));
+    std::erase_if(plain.entries, [&](const auto& e) { return e.second == &members[i]; });
+  }
+  check("changed members removed as objects");
+  coll.refreshKeys();
+  plain.entries.clear();
+  for (Member* m : coll.elements()) plain.entries.emplace_back(m->id, m);
+  check("keys refreshed");
+  for (std::size_t i = 1; i < members.size(); i += 3) {
+    EXPECT_EQ(coll.find(members[i].id) != nullptr, (i - 1) % 6 != 0) << "R" << i + 1000;
+  }
+  coll.clear();
+  plain.entries.clear();
+  check("cleared");
 }
 
 }  // namespace
