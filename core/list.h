@@ -151,8 +151,9 @@ class List {
   const_iterator end() const { return const_iterator(); }
 
  private:
-  // The nodes live in blocks the list owns: two first, then twice as many each time, so that a
-  // short list (most are) costs one allocation rather than one per element. A removed node's room
+  // The nodes live in blocks the list owns: four first, then twice as many each time, so that a
+  // short list (most are: a cable's bus and two ports, a port's device and cable) costs one
+  // allocation rather than one per element. A removed node's room
   // stays in its block until the list is cleared.
   struct alignas(alignof(std::max_align_t)) Block {
     Block* older;
@@ -161,7 +162,7 @@ class List {
     Node* room() { return reinterpret_cast<Node*>(this + 1); }
   };
   static_assert(alignof(Node) <= alignof(Block), "a node lies right after its block's header");
-  static constexpr std::size_t kFirstBlock = 2;
+  static constexpr std::size_t kFirstBlock = 4;
   static constexpr std::size_t kLargestBlock = 256;
 
   Node* newNode(T&& element) {
