@@ -83,9 +83,13 @@ std::size_t labelBlank(std::string_view line, LineBlock::Key key) {
 
 // The value of a found label line: the text after the first blank that follows the label's start
 // (leading blanks of the line do not count).
-std::string stringValue(std::string_view line, LineBlock::Key key) {
+std::string_view valueView(std::string_view line, LineBlock::Key key) {
   const std::size_t blank = labelBlank(line, key);
-  return blank == std::string_view::npos ? std::string() : std::string(line.substr(blank + 1));
+  return blank == std::string_view::npos ? std::string_view() : line.substr(blank + 1);
+}
+
+std::string stringValue(std::string_view line, LineBlock::Key key) {
+  return std::string(valueView(line, key));
 }
 
 // The number after that blank (the whole line from the label on when there is no blank).
@@ -188,6 +192,11 @@ bool isBlockOf(const LineBlock& block, std::string_view type) {
 std::string readString(const LineBlock& block, LineBlock::Key key, std::string_view fallback) {
   const std::size_t at = block.find(key);
   return at != LineBlock::npos ? stringValue(block[at], key) : afterFirstBlank(fallback);
+}
+
+std::string_view readValue(const LineBlock& block, LineBlock::Key key) {
+  const std::size_t at = block.find(key);
+  return at != LineBlock::npos ? valueView(block[at], key) : std::string_view();
 }
 
 std::int32_t readInt(const LineBlock& block, LineBlock::Key key, std::int32_t fallback) {

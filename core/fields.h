@@ -105,6 +105,9 @@ std::string readString(const LineBlock& block, LineBlock::Key key,
                        std::string_view fallback = std::string_view());
 std::int32_t readInt(const LineBlock& block, LineBlock::Key key, std::int32_t fallback = 0);
 std::uint32_t readUnsigned(const LineBlock& block, LineBlock::Key key, std::uint32_t fallback = 0);
+// readString's value (empty when the label is absent), viewed in its line: no copy for a value
+// that is taken apart at once.
+std::string_view readValue(const LineBlock& block, LineBlock::Key key);
 
 // The items of a list field, over its continuation lines, as one text: a blank, then every item
 // with its comma, up to (not including) "EndOfList". Empty when the label is absent. A list that

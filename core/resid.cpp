@@ -47,22 +47,22 @@ bool ResourceId::isTopologyType() const {
   return MajorType == 3 || MajorType == 6 || MajorType == 7 || MajorType == 15;
 }
 
-void readResourceId(ResourceId& target, std::string text, std::int32_t ridLength) {
+void readResourceId(ResourceId& target, std::string_view text, std::int32_t ridLength) {
   std::uint32_t* unsignedFields[] = {&target.TechCode, &target.MajorType};
   for (int field = 0; field < 3; ++field) {
     auto comma = text.find(',');
-    if (comma == std::string::npos || comma == 0) {
+    if (comma == std::string_view::npos || comma == 0) {
       for (int rest = field; rest < 2; ++rest) *unsignedFields[rest] = 0;
       target.MinorType = 0;
       return;
     }
     // The two unsigned fields read as unsigned so that every value written reads back equal.
-    std::string_view digits = std::string_view(text).substr(0, comma);
+    std::string_view digits = text.substr(0, comma);
     if (field < 2)
       *unsignedFields[field] = toUInt32(digits);
     else
       target.MinorType = toInt32(digits);
-    text.erase(0, comma + 1);
+    text.remove_prefix(comma + 1);
   }
   std::string bytes = fromHex(text);
   std::size_t length = ridLength < 0 ? 0 : static_cast<std::size_t>(ridLength);

@@ -55,7 +55,7 @@ class ResourceId {
 // back); a missing or empty field reads as 0 with the ones after it, and the bytes then stay as
 // they were. The bytes are the hex after the third comma, cut to `ridLength` and never longer
 // than what the text carried, so a damaged count cannot inflate the identifier.
-void readResourceId(ResourceId& target, std::string text, std::int32_t ridLength);
+void readResourceId(ResourceId& target, std::string_view text, std::int32_t ridLength);
 
 // The description text of a major type, shown in diagnostic rows.
 std::string typeDescription(std::uint32_t majorType);

@@ -9,6 +9,7 @@
 #include "core/fields.h"
 #include "core/list.h"
 #include "core/outfile.h"
+#include "core/resid.h"
 
 namespace kovra {
 
@@ -78,6 +79,12 @@ inline void readIdItems(List<std::string>& block, const std::string& label,
 }
 inline void readIdItems(const LineBlock& block, std::string_view label, List<std::string>& items) {
   splitList(readIdList(block, label), items);
+}
+
+// The object's resource identifier from its "iResourceId:" field, cut to ridLength bytes.
+inline void readResourceIdField(ResourceId& target, const LineBlock& block,
+                                std::int32_t ridLength) {
+  readResourceId(target, readValue(block, "iResourceId:"), ridLength);
 }
 
 }  // namespace kovra

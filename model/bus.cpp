@@ -52,7 +52,7 @@ Bus::Bus(InFile& file, Network* net, List<std::string>& connectionIds) {
   Ref_Id = readString(block, "Ref_Id:");
   iCompared = readInt(block, "iCompared:");
   const std::int32_t ridLength = readInt(block, "iRidLength:");
-  readResourceId(iResourceId, readString(block, "iResourceId:"), ridLength);
+  readResourceIdField(iResourceId, block, ridLength);
   iUniqueId = readString(block, "iUniqueId:");
   if (net && net->isPlanned()) iRuleName = readString(block, "iRule:");
   enableNotification();

@@ -223,7 +223,7 @@ Resiliency::Resiliency(InFile& file, Drawer& drawer, NetworkImages&, List<std::s
   Ref_Id = readString(block, "Ref_Id:");
   iUniqueId = readString(block, "iUniqueId:");
   const int ridLength = readInt(block, "iRidLength:");
-  readResourceId(iResourceId, readString(block, "iResourceId:"), ridLength);
+  readResourceIdField(iResourceId, block, ridLength);
   refs.append(readString(block, "iDiscoverHost:"));
   refs.append(readString(block, "iConnection:"));
   // Without the line the element is open: it holds no connection while it is read.

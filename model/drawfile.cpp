@@ -91,7 +91,7 @@ int Drawer::loadStanza(InFile& file, List<RefMap<Resiliency*>>& resiliencyMap,
       hasKey(block, "iGatheredFullAttrs:") ? readInt(block, "iGatheredFullAttrs:") : 1;
   iUniqueId = unescapeFreeText(readString(block, "iUniqueId:"));
   const int ridLength = readInt(block, "iRidLength:");
-  readResourceId(iResourceId, readString(block, "iResourceId:"), ridLength);
+  readResourceIdField(iResourceId, block, ridLength);
   iRuleName = readString(block, "iRule:");
   iLocationString = unescapeFreeText(readString(block, "iLocationString:"));
   // An empty name names no rule, even where a rule has no description.

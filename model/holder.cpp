@@ -125,7 +125,7 @@ void Placeholder::loadStanza(InFile& file, Network& net, NetworkImages& netImage
   Ref_Id = readString(block, "Ref_Id:");
   const int missing = readInt(block, "iMissingPorts:");
   const int ridLength = readInt(block, "iRidLength:");
-  readResourceId(iResourceId, readString(block, "iResourceId:"), ridLength);
+  readResourceIdField(iResourceId, block, ridLength);
   if (hasKey(block, "iSlot:"))
     iSlot = placeDeviceInSlot(netImage, this, readString(block, "iSlot:"), file, stanzaKind());
 

@@ -76,7 +76,7 @@ Host::Host(InFile& file, NetworkImages& netImage, List<std::string>& controllerI
   iCompared = readInt(block, "iCompared:");
   readIdItems(block, "iControllers:", controllerIds);
   const std::int32_t ridLength = readInt(block, "iRidLength:");
-  readResourceId(iResourceId, readString(block, "iResourceId:"), ridLength);
+  readResourceIdField(iResourceId, block, ridLength);
   iUniqueId = readString(block, "iUniqueId:");
   // The stored rule name in both modes: a live host whose agent is gone keeps its type too.
   iTypeName = readString(block, "iRule:");

@@ -104,7 +104,7 @@ IntController::IntController(InFile& file, Network* network, NetworkImages& netI
   iCompared = readInt(block, "iCompared:");
   iSlotNumber = static_cast<int>(readUnsigned(block, "iSlot:"));
   iUniqueId = readString(block, "iUniqueId:");
-  readResourceId(iResourceId, readString(block, "iResourceId:"), readInt(block, "iRidLength:"));
+  readResourceIdField(iResourceId, block, readInt(block, "iRidLength:"));
   iGatheredFullAttrs =
       hasKey(block, "iGatheredFullAttrs:") ? readInt(block, "iGatheredFullAttrs:") : 1;
   if (network && network->isPlanned()) iTypeName = readString(block, "iRule:");

@@ -80,7 +80,7 @@ LogicalDisk::LogicalDisk(InFile& file, Network* network, List<RefMap<Alias*>>& a
   iIdentify = readInt(block, "iIdentify:");
   iCompared = readInt(block, "iCompared:");
   iUniqueId = unescapeFreeText(readString(block, "iUniqueId:"));
-  readResourceId(iResourceId, readString(block, "iResourceId:"), readInt(block, "iRidLength:"));
+  readResourceIdField(iResourceId, block, readInt(block, "iRidLength:"));
   iGatheredFullAttrs =
       hasKey(block, "iGatheredFullAttrs:") ? readInt(block, "iGatheredFullAttrs:") : 1;
 

@@ -72,7 +72,7 @@ PhysicalDisk::PhysicalDisk(InFile& file, Network* network, NetworkImages& netIma
   const std::int32_t missing = readInt(block, "iMissingPorts:");
   iLocationString = unescapeFreeText(readString(block, "iLocationString:"));
   iUniqueId = unescapeFreeText(readString(block, "iUniqueId:"));
-  readResourceId(iResourceId, readString(block, "iResourceId:"), readInt(block, "iRidLength:"));
+  readResourceIdField(iResourceId, block, readInt(block, "iRidLength:"));
   iGatheredFullAttrs =
       hasKey(block, "iGatheredFullAttrs:") ? readInt(block, "iGatheredFullAttrs:") : 1;
   if (hasKey(block, "iSlot"))

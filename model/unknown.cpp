@@ -45,7 +45,7 @@ UnknownDevice::UnknownDevice(InFile& file, Network* network, NetworkImages& netI
   const std::int32_t missing = readInt(block, "iMissingPorts:");
   iMark = readInt(block, "iParsed:");
   iUniqueId = unescapeFreeText(readString(block, "iUniqueId:"));
-  readResourceId(iResourceId, readString(block, "iResourceId:"), readInt(block, "iRidLength:"));
+  readResourceIdField(iResourceId, block, readInt(block, "iRidLength:"));
   if (hasKey(block, "iSlot:"))
     setSlot(placeDeviceInSlot(netImage, this, readString(block, "iSlot:"), file, "UnknownDevice"));
 

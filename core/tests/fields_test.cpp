@@ -265,6 +265,7 @@ TEST(Fields, ABlockOfViewsReadsWhatAListOfLinesReads) {
       const std::string where =
           std::string(lines.empty() ? "(none)" : lines[1 % lines.size()]) + " key " + key;
       EXPECT_EQ(readString(viewed, key), readString(listed, key)) << where;
+      EXPECT_EQ(readValue(viewed, key), readString(listed, key)) << where;
       EXPECT_EQ(readString(viewed, key, "fallback value"),
                 readString(listed, key, "fallback value"))
           << where;
