@@ -153,8 +153,8 @@ class List {
  private:
   // The nodes live in blocks the list owns: four first, then twice as many each time, so that a
   // short list (most are: a cable's bus and two ports, a port's device and cable) costs one
-  // allocation rather than one per element. A removed node's room
-  // stays in its block until the list is cleared.
+  // allocation rather than one per element. A removed node's room stays in its block until the
+  // list is cleared.
   struct alignas(alignof(std::max_align_t)) Block {
     Block* older;
     std::size_t capacity;

@@ -16,15 +16,21 @@
 
 namespace kovra {
 
+// The order of resource keys: technology, major type, then the identifier's bytes as unsigned.
+inline int compareKeys(std::uint32_t t1, std::uint32_t m1, std::string_view r1, std::uint32_t t2,
+                       std::uint32_t m2, std::string_view r2) {
+  if (t1 != t2) return t1 < t2 ? -1 : 1;
+  if (m1 != m2) return m1 < m2 ? -1 : 1;
+  return r1.compare(r2);
+}
+
 struct OrderedKey {
   std::uint32_t techCode = 0;
   std::uint32_t majorType = 0;
   std::string rid;
 
   friend bool operator<(const OrderedKey& a, const OrderedKey& b) {
-    if (a.techCode != b.techCode) return a.techCode < b.techCode;
-    if (a.majorType != b.majorType) return a.majorType < b.majorType;
-    return a.rid < b.rid;
+    return compareKeys(a.techCode, a.majorType, a.rid, b.techCode, b.majorType, b.rid) < 0;
   }
 };
 
@@ -36,20 +42,12 @@ inline OrderedKey orderedKey(const ResourceId& id) {
 // looking one up copies nothing.
 struct OrderedKeyLess {
   using is_transparent = void;
-  static int compare(std::uint32_t t1, std::uint32_t m1, std::string_view r1, std::uint32_t t2,
-                     std::uint32_t m2, std::string_view r2) {
-    if (t1 != t2) return t1 < t2 ? -1 : 1;
-    if (m1 != m2) return m1 < m2 ? -1 : 1;
-    return r1.compare(r2);
-  }
-  bool operator()(const OrderedKey& a, const OrderedKey& b) const {
-    return compare(a.techCode, a.majorType, a.rid, b.techCode, b.majorType, b.rid) < 0;
-  }
+  bool operator()(const OrderedKey& a, const OrderedKey& b) const { return a < b; }
   bool operator()(const OrderedKey& a, const ResourceId& b) const {
-    return compare(a.techCode, a.majorType, a.rid, b.TechCode, b.MajorType, b.Rid) < 0;
+    return compareKeys(a.techCode, a.majorType, a.rid, b.TechCode, b.MajorType, b.Rid) < 0;
   }
   bool operator()(const ResourceId& a, const OrderedKey& b) const {
-    return compare(a.TechCode, a.MajorType, a.Rid, b.techCode, b.majorType, b.rid) < 0;
+    return compareKeys(a.TechCode, a.MajorType, a.Rid, b.techCode, b.majorType, b.rid) < 0;
   }
 };
 

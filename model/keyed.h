@@ -32,18 +32,13 @@ inline bool sameKey(const ResourceId& a, const ResourceId& b) {
   return a.TechCode == b.TechCode && a.MajorType == b.MajorType && a.Rid == b.Rid;
 }
 
+// The index's hash of a key.
 inline std::size_t keyHash(std::uint32_t techCode, std::uint32_t majorType, std::string_view rid) {
   std::size_t h = std::hash<std::string_view>()(rid);
   h ^= (std::size_t(techCode) * 0x9E3779B97F4A7C15ull) + (h << 6) + (h >> 2);
   h ^= (std::size_t(majorType) * 0xC2B2AE3D27D4EB4Full) + (h << 6) + (h >> 2);
   return h;
 }
-
-struct ResourceKeyHash {
-  std::size_t operator()(const ResourceKey& k) const {
-    return keyHash(k.techCode, k.majorType, k.rid);
-  }
-};
 
 // T must answer resourceId() with a ResourceId.
 template <class T>
