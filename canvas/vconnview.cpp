@@ -169,6 +169,7 @@ void VConnectionView::setEnd(part* view) {
 void VConnectionView::setRoute(const std::vector<Point>& bendPoints) {
   if (bendPoints.empty() && iLine.points().size() == 2) return;
   std::vector<Point> pts;
+  pts.reserve(isSelfConnection() ? 5 : bendPoints.size() + 2);
   const Point s = startCenter();
   pts.push_back(s);
   if (isSelfConnection()) {
