@@ -61,6 +61,17 @@ void indexDevices(ModelIndex& index, const std::string& net, char kind, const Co
 
 std::unique_ptr<ModelIndex> buildIndex(const NetworkImages& set) {
   auto index = std::make_unique<ModelIndex>();
+  // Sized once for every entry, so that the tables never grow while they are filled.
+  std::size_t devices = 0;
+  std::size_t connections = 0;
+  for (Network* network : set.networks()) {
+    devices += network->physicalDisks().size() + network->controllers().size() +
+               network->unknowns().size() + network->blanks().size() + network->empties().size() +
+               5 * network->missingDevices().size();
+    connections += network->connections().size() + network->missingConnections().size();
+  }
+  index->devices.reserve(devices);
+  index->connections.reserve(connections);
   std::unordered_map<std::string, bool> seen;
   for (Network* network : set.networks()) {
     const std::string& net = network->refId();
