@@ -94,11 +94,12 @@ void Canvas::resolveViewReferences(ViewRefMaps& maps) {
   }
   // Each device lists its cables in the order its block records; cables it does not record
   // follow in the order they were linked.
+  std::vector<const part*> recorded;
   for (const ViewRefs& entry : maps.devices) {
     std::vector<VConnection*>& linked = static_cast<VDevice*>(entry.view)->connections();
     if (linked.size() < 2) continue;
     // A device records a few cables: their order is kept in a short list, looked through.
-    std::vector<const part*> recorded;
+    recorded.clear();
     for (const std::string& text : entry.refs) {
       part* cable = lookUp(connections, text);
       if (cable && std::find(recorded.begin(), recorded.end(), cable) == recorded.end()) {
@@ -109,9 +110,14 @@ void Canvas::resolveViewReferences(ViewRefMaps& maps) {
       return static_cast<std::size_t>(std::find(recorded.begin(), recorded.end(), c) -
                                       recorded.begin());
     };
-    std::stable_sort(linked.begin(), linked.end(), [&](const VConnection* a, const VConnection* b) {
-      return rankOf(a) < rankOf(b);
-    });
+    // A stable insertion sort: the lists are short, and it needs no buffer.
+    for (std::size_t i = 1; i < linked.size(); ++i) {
+      VConnection* const moving = linked[i];
+      const std::size_t rank = rankOf(moving);
+      std::size_t j = i;
+      for (; j > 0 && rankOf(linked[j - 1]) > rank; --j) linked[j] = linked[j - 1];
+      linked[j] = moving;
+    }
   }
   for (const ViewRefs& entry : maps.quads) static_cast<VQuad*>(entry.view)->updateLabel(false);
   // One entry per slot, the slot views told their drawer view, the markers of the drawer and its
