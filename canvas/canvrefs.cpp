@@ -21,6 +21,9 @@ namespace {
 
 using RefIndex = RefTable<part*>;
 
+// Cable lists up to this long are put in order without the library's sort and its buffer.
+constexpr std::size_t kShortCableList = 8;
+
 // Ref_Ids are unique within one file; the first view read under a text wins.
 RefIndex indexOf(const std::vector<ViewRefs>& entries) {
   RefIndex index;
@@ -110,12 +113,18 @@ void Canvas::resolveViewReferences(ViewRefMaps& maps) {
       return static_cast<std::size_t>(std::find(recorded.begin(), recorded.end(), c) -
                                       recorded.begin());
     };
-    // A stable insertion sort: the lists are short, and it needs no buffer.
+    const auto before = [&](const VConnection* a, const VConnection* b) {
+      return rankOf(a) < rankOf(b);
+    };
+    if (linked.size() > kShortCableList) {
+      std::stable_sort(linked.begin(), linked.end(), before);
+      continue;
+    }
+    // A short list (nearly every device's) is sorted in place, stably, with no buffer.
     for (std::size_t i = 1; i < linked.size(); ++i) {
       VConnection* const moving = linked[i];
-      const std::size_t rank = rankOf(moving);
       std::size_t j = i;
-      for (; j > 0 && rankOf(linked[j - 1]) > rank; --j) linked[j] = linked[j - 1];
+      for (; j > 0 && before(moving, linked[j - 1]); --j) linked[j] = linked[j - 1];
       linked[j] = moving;
     }
   }
