@@ -340,11 +340,16 @@ std::string InFile::findLine(const std::string& key) {
   throw IAccessError(kovra::kSetCorrupted);
 }
 
+std::string InFile::lineFromStartOf(std::string_view bytes, std::string_view key) {
+  const Found found = findLabelledLine(bytes, key);
+  return found.start == std::string_view::npos ? std::string()
+                                               : std::string(lineAt(bytes, found)) + "\n";
+}
+
 std::string InFile::findLineFromStart(const std::string& key) {
   if (iWindow->holdsAll()) {
-    const std::string_view all = iWindow->all();
-    const Found found = findLabelledLine(all, key);
-    if (found.start != std::string_view::npos) return std::string(lineAt(all, found)) + "\n";
+    std::string line = lineFromStartOf(iWindow->all(), key);
+    if (!line.empty()) return line;
     throw IAccessError(kovra::kSetCorrupted);
   }
   std::string_view line;
@@ -354,14 +359,16 @@ std::string InFile::findLineFromStart(const std::string& key) {
   throw IAccessError(kovra::kSetCorrupted);
 }
 
-std::string InFile::computeChecksum() {
+std::string InFile::checksumOf(std::string_view bytes) {
   FileChecksum sum;
   // The sum starts after the first byte (the line end that opens every file).
-  if (iWindow->holdsAll()) {
-    std::string_view all = iWindow->all();
-    if (all.size() > 1) sum.addLines(all.substr(1));
-    return sum.value();
-  }
+  if (bytes.size() > 1) sum.addLines(bytes.substr(1));
+  return sum.value();
+}
+
+std::string InFile::computeChecksum() {
+  if (iWindow->holdsAll()) return checksumOf(iWindow->all());
+  FileChecksum sum;
   Window again(iFd, 1, iWindowSize, iFirstRead);
   for (std::string_view line; again.next(line);) sum.addLines(line);
   return sum.value();

@@ -46,6 +46,11 @@ class InFile {
   // The 4-character checksum of the whole file, whatever the current position (which it keeps).
   std::string computeChecksum();
 
+  // findLineFromStart and computeChecksum for a file held whole, from its bytes (heldBytes) alone:
+  // another thread may run them while the object reads on. No line found: the empty text.
+  static std::string lineFromStartOf(std::string_view bytes, std::string_view key);
+  static std::string checksumOf(std::string_view bytes);
+
   // Where reading stands, to come back to after reading on: only a file held whole in memory can
   // go back (holdsWholeFile); rewind takes a mark of this object.
   struct Mark {
