@@ -168,12 +168,36 @@ void verifyChecksum(const std::string& fileName) {
   verifyChecksum(file);
 }
 
-void verifyChecksum(InFile& file) {
+namespace {
+
+// The stored checksum is looked for, and written, before the file is summed: a file without one
+// is refused having written nothing.
+template <class Sum>
+void compareChecksums(InFile& file, Sum computedSum) {
   std::string stored = valueAfterKey(file.findLineFromStart("checksum:"), "checksum:");
   std::cout << "The write checksum is: " << stored << std::endl;
-  std::string computed = kovra::toHex(file.computeChecksum());
+  std::string computed = kovra::toHex(computedSum());
   std::cout << "The new checksum is: " << computed << std::endl;
   if (stored != computed) throw IAccessError(kovra::resourceText(kovra::kTextChecksumMismatch));
+}
+
+}  // namespace
+
+void verifyChecksum(InFile& file) {
+  compareChecksums(file, [&file] { return file.computeChecksum(); });
+}
+
+OpeningScans::OpeningScans(std::string_view bytes)
+    : stanzaCountLine(InFile::lineFromStartOf(bytes, "STANZA_COUNT:")),
+      checksum(InFile::checksumOf(bytes)) {}
+
+std::int32_t readStanzaCount(const OpeningScans& scans) {
+  if (scans.stanzaCountLine.empty()) throw IAccessError(kovra::kSetCorrupted);
+  return intAfterKey(scans.stanzaCountLine, "STANZA_COUNT:");
+}
+
+void verifyChecksum(InFile& file, const OpeningScans& scans) {
+  compareChecksums(file, [&scans] { return scans.checksum; });
 }
 
 namespace {

@@ -71,6 +71,18 @@ void verifyChecksum(const std::string& fileName);
 std::int32_t readStanzaCount(InFile& file);
 void verifyChecksum(InFile& file);
 
+// The same two checks for a file held whole (InFile::holdsWholeFile) in two halves: the scans of
+// its bytes (InFile::heldBytes), which touch nothing else and may run on another thread while the
+// file is read on; then what readStanzaCount and verifyChecksum give, raise and write, given on the
+// reading thread in their own order.
+struct OpeningScans {
+  explicit OpeningScans(std::string_view bytes);
+  std::string stanzaCountLine;  // empty when no line has the label
+  std::string checksum;         // InFile::computeChecksum's value
+};
+std::int32_t readStanzaCount(const OpeningScans& scans);
+void verifyChecksum(InFile& file, const OpeningScans& scans);
+
 // Saves a file so that a failure never damages the previous one. The caller writes the whole
 // content (beginning with VersionInfo::saveYourself) through out(), a buffered file that keeps
 // the checksum as it writes, or through an OutFile of its own on tempName() that it closes before
