@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstdio>
@@ -187,17 +188,110 @@ void verifyChecksum(InFile& file) {
   compareChecksums(file, [&file] { return file.computeChecksum(); });
 }
 
-OpeningScans::OpeningScans(std::string_view bytes)
-    : stanzaCountLine(InFile::lineFromStartOf(bytes, "STANZA_COUNT:")),
-      checksum(InFile::checksumOf(bytes)) {}
+namespace {
+
+// A part is worth a helper's taking from this size on; a file is cut into at most kMostParts, so
+// that a helper that gets no processor for a while holds up little.
+constexpr std::size_t kPartSize = std::size_t(256) << 10;
+constexpr std::size_t kMostParts = 16;
+
+}  // namespace
+
+OpeningScans::OpeningScans(std::string_view bytes, unsigned helpers) {
+  const std::size_t parts = std::clamp<std::size_t>(bytes.size() / kPartSize, 1, kMostParts);
+  // Each part but the last ends just after a line feed: every line lies in one part, a line's
+  // pieces depend on nothing before it, and exclusive or takes them in any order.
+  const char* const end = bytes.data() + bytes.size();
+  const char* from = bytes.data();
+  for (std::size_t cut = 1; cut <= parts; ++cut) {
+    const char* next = end;
+    if (cut < parts) {
+      const char* const feed =
+          kovra::nextLineFeed(std::max(from + 1, bytes.data() + bytes.size() * cut / parts), end);
+      next = feed == end ? end : feed + 1;
+    }
+    if (next == from) break;
+    Part& part = iParts.emplace_back();
+    part.bytes = std::string_view(from, static_cast<std::size_t>(next - from));
+    part.summedFrom = from == bytes.data() ? 1 : 0;
+    from = next;
+    if (from == end) break;
+  }
+  if (iParts.size() < 2) return;  // nothing to share
+  helpers = static_cast<unsigned>(std::min<std::size_t>(helpers, iParts.size() - 1));
+  try {
+    while (iHelpers.size() < helpers) iHelpers.emplace_back([this] { scanParts(); });
+  } catch (const std::system_error&) {
+    // No more threads to be had: those started and the reading thread share the parts.
+  }
+}
+
+OpeningScans::~OpeningScans() {
+  {
+    const std::lock_guard<std::mutex> lock(iMutex);
+    iNext = iParts.size();  // what no helper has begun is left
+  }
+  joinHelpers();
+}
+
+void OpeningScans::joinHelpers() {
+  for (std::thread& helper : iHelpers) helper.join();
+  iHelpers.clear();
+}
+
+void OpeningScans::scanParts() {
+  for (;;) {
+    std::size_t taken;
+    {
+      const std::lock_guard<std::mutex> lock(iMutex);
+      if (iNext >= iParts.size() || iFailure) return;
+      taken = iNext++;
+    }
+    Part& part = iParts[taken];
+    std::exception_ptr failure;
+    try {
+      part.stanzaCountLine = InFile::lineFromStartOf(part.bytes, "STANZA_COUNT:");
+      if (part.bytes.size() > part.summedFrom) {
+        FileChecksum sum;
+        sum.addLines(part.bytes.substr(part.summedFrom));
+        part.pieces = sum.pieces();
+      }
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    {
+      const std::lock_guard<std::mutex> lock(iMutex);
+      if (failure && !iFailure) iFailure = failure;
+      ++iFinished;
+    }
+    iScanned.notify_all();
+  }
+}
+
+void OpeningScans::finish() {
+  scanParts();
+  {
+    std::unique_lock<std::mutex> lock(iMutex);
+    // Each part taken is counted once scanned, also after a failure.
+    iScanned.wait(lock, [this] { return iFinished == iNext; });
+  }
+  joinHelpers();
+  if (iFailure) std::rethrow_exception(iFailure);
+  FileChecksum sum;
+  for (const Part& part : iParts) {
+    if (iStanzaCountLine.empty()) iStanzaCountLine = part.stanzaCountLine;
+    sum.addPieces(part.pieces);
+  }
+  iChecksum = sum.value();
+}
 
 std::int32_t readStanzaCount(const OpeningScans& scans) {
-  if (scans.stanzaCountLine.empty()) throw IAccessError(kovra::kSetCorrupted);
-  return intAfterKey(scans.stanzaCountLine, "STANZA_COUNT:");
+  if (scans.stanzaCountLine().empty()) throw IAccessError(kovra::kSetCorrupted);
+  return intAfterKey(scans.stanzaCountLine(), "STANZA_COUNT:");
 }
 
 void verifyChecksum(InFile& file, const OpeningScans& scans) {
-  compareChecksums(file, [&scans] { return scans.checksum; });
+  compareChecksums(file, [&scans] { return scans.checksum(); });
 }
 
 namespace {

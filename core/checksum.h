@@ -4,11 +4,17 @@
 // file's first block, and the atomic save that writes that checksum and puts the file in place.
 
 #include <atomic>
+#include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 class InFile;
 class OutFile;
@@ -49,6 +55,13 @@ class FileChecksum {
   // Every line of a file's bytes as a reader sees it: each ends at a line feed or at the end, a
   // carriage return before the line feed is dropped; blank lines and checksum lines are left out.
   void addLines(std::string_view bytes);
+  // The exclusive or of the pieces summed so far: the sum without its start constant.
+  std::uint32_t pieces() const {
+    std::uint32_t sum, start;
+    std::memcpy(&sum, iAccumulator.data(), 4);
+    std::memcpy(&start, kStart.data(), 4);
+    return sum ^ start;
+  }
   const std::string& value() const { return iAccumulator; }  // 4 characters
   std::string digits() const;                                // 8 upper-case hex digits
 
@@ -72,13 +85,43 @@ std::int32_t readStanzaCount(InFile& file);
 void verifyChecksum(InFile& file);
 
 // The same two checks for a file held whole (InFile::holdsWholeFile) in two halves: the scans of
-// its bytes (InFile::heldBytes), which touch nothing else and may run on another thread while the
-// file is read on; then what readStanzaCount and verifyChecksum give, raise and write, given on the
-// reading thread in their own order.
-struct OpeningScans {
-  explicit OpeningScans(std::string_view bytes);
-  std::string stanzaCountLine;  // empty when no line has the label
-  std::string checksum;         // InFile::computeChecksum's value
+// its bytes (InFile::heldBytes, which must outlive the object), cut at line feeds into parts that
+// helper threads take in turn while the reading thread does other work; then what readStanzaCount
+// and verifyChecksum give, raise and write, given on the reading thread in their own order. Used by
+// the thread that made it, which finish() lets take the parts no helper has begun; the helpers
+// are joined before the object is gone.
+class OpeningScans {
+ public:
+  OpeningScans(std::string_view bytes, unsigned helpers);
+  ~OpeningScans();
+  OpeningScans(const OpeningScans&) = delete;
+  OpeningScans& operator=(const OpeningScans&) = delete;
+
+  // Scans every part not yet begun, waits for those under way and joins the helpers; raises what
+  // a scan raised. The results are there once it returns.
+  void finish();
+  const std::string& stanzaCountLine() const { return iStanzaCountLine; }  // empty: no line has it
+  const std::string& checksum() const { return iChecksum; }  // InFile::computeChecksum's value
+
+ private:
+  struct Part {
+    std::string_view bytes;  // whole lines
+    std::size_t summedFrom = 0;  // the checksum leaves out the file's first byte
+    std::uint32_t pieces = 0;
+    std::string stanzaCountLine;
+  };
+  void scanParts();
+  void joinHelpers();
+
+  std::vector<Part> iParts;
+  std::mutex iMutex;
+  std::condition_variable iScanned;
+  std::size_t iNext = 0;      // the first part no thread has taken
+  std::size_t iFinished = 0;  // parts scanned
+  std::exception_ptr iFailure;
+  std::vector<std::thread> iHelpers;
+  std::string iStanzaCountLine;
+  std::string iChecksum;
 };
 std::int32_t readStanzaCount(const OpeningScans& scans);
 void verifyChecksum(InFile& file, const OpeningScans& scans);

@@ -500,3 +500,56 @@ TEST(FileChecksum, TheSumOfABuffersLinesIsTheirPlainSumWhereverTheyStartAndEnd) 
     }
   }
 }
+
+// The opening scans of a file held whole are cut at line feeds into parts that helper threads
+// share: made of short lines of the kinds the sum treats apart, every place where a part may end
+// lies beside one of them. With any number of helpers, the stanza count line and the checksum are
+// those the file's own searches give: no such line, the first of several in a late part (after
+// lines that only look like it), one after blanks, and a file that does not open with a line end.
+// Scans left unfinished are given up without waiting for any part not begun.
+TEST(OpeningScans, APartedScanOnHelpersGivesTheWholeFilesStanzaCountAndChecksum) {
+  const std::vector<std::string> kinds = {"",           "\r",         "   ",     "checksum: 0A1B",
+                                          "cx\r",       "Ab9_ z{~Q",  "}",       "{",
+                                          "object_type: Disk",        "iName: disk seven",
+                                          "xSTANZA_COUNT: 1",         "STANZA_COUNTS: 2"};
+  std::string body;
+  for (std::size_t i = 0; body.size() < 2'300'000; ++i) {
+    body += kinds[(i * 7 + i / 13) % kinds.size()] + "\n";
+  }
+  const std::size_t late = body.size() * 7 / 8;
+  const std::size_t lateLine = body.find('\n', late) + 1;
+  const auto withLine = [&](std::size_t at, const std::string& line) {
+    return body.substr(0, at) + line + "\n" + body.substr(at);
+  };
+  struct Case {
+    std::string what;
+    std::string bytes;
+  };
+  const std::vector<Case> cases = {
+      {"no stanza count", "\n" + body},
+      {"two in a late part", "\n" + withLine(lateLine, "STANZA_COUNT: 41\nSTANZA_COUNT: 42")},
+      {"after blanks, at the end", "\n" + body + "  STANZA_COUNT: 43"},
+      {"no line end first", "STANZA_COUNT: 44\r\n" + body},
+      {"small", "\n{\nchecksum: 1\n}\nSTANZA_COUNT: 45\n"},
+  };
+  TempFolder dir;
+  const std::string name = dir.file("scanned.kls");
+  for (const Case& c : cases) {
+    writeBytes(name, c.bytes);
+    InFile in(name);
+    ASSERT_TRUE(in.holdsWholeFile());
+    std::string line;
+    try {
+      line = in.findLineFromStart("STANZA_COUNT:");
+    } catch (const IAccessError&) {
+    }
+    const std::string sum = in.computeChecksum();
+    for (const unsigned helpers : {0u, 1u, 2u, 5u}) {
+      OpeningScans scans(in.heldBytes(), helpers);
+      scans.finish();
+      EXPECT_EQ(scans.stanzaCountLine(), line) << c.what << ", " << helpers << " helpers";
+      EXPECT_EQ(scans.checksum(), sum) << c.what << ", " << helpers << " helpers";
+      OpeningScans givenUp(in.heldBytes(), helpers);
+    }
+  }
+}
