@@ -504,8 +504,9 @@ TEST(FileChecksum, TheSumOfABuffersLinesIsTheirPlainSumWhereverTheyStartAndEnd) 
 // The opening scans of a file held whole are cut at line feeds into parts that helper threads
 // share: made of short lines of the kinds the sum treats apart, every place where a part may end
 // lies beside one of them. With any number of helpers, the stanza count line and the checksum are
-// those the file's own searches give: no such line, the first of several in a late part (after
-// lines that only look like it), one after blanks, and a file that does not open with a line end.
+// those the file's own searches give: no such line, the first of several in one late part or in
+// two parts (after lines that only look like it), one after blanks, and a file that does not open
+// with a line end.
 // Scans left unfinished are given up without waiting for any part not begun.
 TEST(OpeningScans, APartedScanOnHelpersGivesTheWholeFilesStanzaCountAndChecksum) {
   const std::vector<std::string> kinds = {"",           "\r",         "   ",     "checksum: 0A1B",
@@ -516,10 +517,10 @@ TEST(OpeningScans, APartedScanOnHelpersGivesTheWholeFilesStanzaCountAndChecksum)
   for (std::size_t i = 0; body.size() < 2'300'000; ++i) {
     body += kinds[(i * 7 + i / 13) % kinds.size()] + "\n";
   }
-  const std::size_t late = body.size() * 7 / 8;
-  const std::size_t lateLine = body.find('\n', late) + 1;
-  const auto withLine = [&](std::size_t at, const std::string& line) {
-    return body.substr(0, at) + line + "\n" + body.substr(at);
+  // Lines put in after the line feed nearest a share of the body.
+  const auto withLines = [&](double share, const std::string& line, const std::string& later) {
+    const std::size_t at = body.find('\n', std::size_t(double(body.size()) * share)) + 1;
+    return body.substr(0, at) + line + "\n" + body.substr(at) + later;
   };
   struct Case {
     std::string what;
@@ -527,7 +528,8 @@ TEST(OpeningScans, APartedScanOnHelpersGivesTheWholeFilesStanzaCountAndChecksum)
   };
   const std::vector<Case> cases = {
       {"no stanza count", "\n" + body},
-      {"two in a late part", "\n" + withLine(lateLine, "STANZA_COUNT: 41\nSTANZA_COUNT: 42")},
+      {"two in a late part", "\n" + withLines(0.9, "STANZA_COUNT: 41\nSTANZA_COUNT: 42", "")},
+      {"one in each of two parts", "\n" + withLines(0.4, "STANZA_COUNT: 46", "STANZA_COUNT: 47")},
       {"after blanks, at the end", "\n" + body + "  STANZA_COUNT: 43"},
       {"no line end first", "STANZA_COUNT: 44\r\n" + body},
       {"small", "\n{\nchecksum: 1\n}\nSTANZA_COUNT: 45\n"},
