@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <deque>
+#include <exception>
 #include <functional>
+#include <optional>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -18,6 +22,7 @@
 #include "canvas/viewprefs.h"
 #include "core/checksum.h"
 #include "core/fields.h"
+#include "core/linefeed.h"
 #include "events/eventlog.h"
 #include "model/network.h"
 #include "platform/exception.h"
@@ -67,9 +72,11 @@ bool fileHas(InFile& file, const std::string& key) {
 // The value of a labelled line, as a view of it: the text after the first blank that follows the
 // label's start, as readString.
 std::string_view valueOf(std::string_view line) {
-  const std::size_t start = line.find_first_not_of(" \t");
-  const std::size_t blank = start == std::string_view::npos ? start : line.find(' ', start);
-  return blank == std::string_view::npos ? std::string_view() : line.substr(blank + 1);
+  // Labels are short: a plain loop beats the library's searches here.
+  std::size_t at = 0;
+  while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+  while (at < line.size() && line[at] != ' ') ++at;
+  return at < line.size() ? line.substr(at + 1) : std::string_view();
 }
 
 // The value of the block's first line with the label (empty when no line has it).
@@ -138,8 +145,11 @@ class ViewBlockCheck {
     std::string_view ref;
     bool hasRef = false;
     bool typed = false;
+    const char* const end = bytes.data() + bytes.size();
     while (at.offset < bytes.size()) {
-      const std::size_t feed = bytes.find('\n', at.offset);
+      const char* const feedAt = kovra::nextLineFeed(bytes.data() + at.offset, end);
+      const std::size_t feed = feedAt == end ? std::string_view::npos
+                                             : static_cast<std::size_t>(feedAt - bytes.data());
       const std::size_t end = feed == std::string_view::npos ? bytes.size() : feed;
       std::string_view line = bytes.substr(at.offset, end - at.offset);
       if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -242,13 +252,14 @@ class ViewBlockCheck {
   // Ref_Id; a view of a model object must name one the file holds.
   void expect(std::string_view listed, const char* type, const char* modelKey,
               std::string_view prefix = {}, bool inNetwork = true) {
-    const LineBlock block = iFile.readBlock();
     const std::string item = std::string(prefix).append(listed);
     std::size_t letters = 0;
     while (letters < item.size() && std::isalpha(static_cast<unsigned char>(item[letters]))) {
       ++letters;
     }
     const std::string_view ref = std::string_view(item).substr(letters);
+    if (iLasting && passesInPlace(ref, type, modelKey, inNetwork)) return;
+    const LineBlock block = iFile.readBlock();
     if (valueIn(block, "Ref_Id:") != ref || (type && !isBlockOf(block, type))) {
       refuseFile(iFile, "the store announced " + item + " but the next block is another one");
     }
@@ -263,6 +274,73 @@ class ViewBlockCheck {
     }
   }
 
+  // The same check of the next block on the bytes of a file held whole, where they are: true, with
+  // the reader moved past the block, when it passes. Anything else (a block that fails, ends with
+  // the bytes, or holds a label after blanks) leaves the reader where it was, for the blocks read
+  // one by one to pass or refuse it.
+  bool passesInPlace(std::string_view ref, const char* type, const char* modelKey, bool inNetwork) {
+    const std::string_view bytes = iFile.heldBytes();
+    InFile::Mark at = iFile.mark();
+    if (at.failed || at.noFeed) return false;
+    std::string_view refValue, typeLine, modelValue, networkValue;
+    bool hasRef = false, hasModel = false, hasNetwork = false;
+    int types = 0;
+    const std::string_view modelLabel = modelKey ? modelKey : "";
+    for (std::string_view line;;) {
+      if (!nextLine(bytes, at, line)) return false;
+      if (line.empty()) continue;
+      if (line.front() == '}') {
+        if (line.size() == 1) break;
+        continue;
+      }
+      if (line.front() == ' ' || line.front() == '\t') {
+        if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
+        return false;
+      }
+      // Only a line that begins as a label does can hold it.
+      const char first = line.front();
+      if (first == 'o' && lineHasLabel(line, "object_type:") && ++types == 1) typeLine = line;
+      if (first == 'R' && !hasRef && lineHasLabel(line, "Ref_Id:")) {
+        refValue = valueOf(line);
+        hasRef = true;
+      }
+      if (!modelKey) continue;
+      if (first == modelLabel.front() && !hasModel && lineHasLabel(line, modelLabel)) {
+        modelValue = valueOf(line);
+        hasModel = true;
+      }
+      if (first == 'N' && inNetwork && !hasNetwork && lineHasLabel(line, "NetworkRefId:")) {
+        networkValue = valueOf(line);
+        hasNetwork = true;
+      }
+    }
+    if (refValue != ref) return false;
+    if (type && (types != 1 || !typeLine.starts_with("object_type: ") ||
+                 typeLine.substr(13) != type)) {
+      return false;
+    }
+    if (modelKey && (!iModelRefs.contains(modelValue) ||
+                     (inNetwork && !iModelRefs.contains(networkValue)))) {
+      return false;
+    }
+    iFile.rewind(at);
+    return true;
+  }
+
+  // The line at `at` without its line end, `at` moved past it and the line counted; false when no
+  // line feed ends it (the last line of the bytes, or none left).
+  static bool nextLine(std::string_view bytes, InFile::Mark& at, std::string_view& line) {
+    const char* const from = bytes.data() + at.offset;
+    const char* const end = bytes.data() + bytes.size();
+    const char* const feed = kovra::nextLineFeed(from, end);
+    if (feed == end) return false;
+    line = std::string_view(from, static_cast<std::size_t>(feed - from));
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    at.offset = static_cast<std::size_t>(feed + 1 - bytes.data());
+    ++at.lineNumber;
+    return true;
+  }
+
   InFile& iFile;
   int iStores;
   bool iLasting;
@@ -271,6 +349,76 @@ class ViewBlockCheck {
   RefTable<bool, std::string_view> iModelRefs;
 };
 
+// The first checks, in the order they refuse a file: the stanza count, then the checksum (a file
+// failing it is refused as damaged whatever else is wrong with it).
+void checkCountAndSum(CheckedSetFile& checked, const RefusalTexts& texts,
+                      const std::function<std::int32_t()>& stanzaCount,
+                      const std::function<void()>& verifySum) {
+  checked.stanzaCount = stanzaCount();
+  try {
+    verifySum();
+  } catch (const IAccessError& e) {
+    if (e.text() != resourceText(kOpenTexts.checksumMismatch)) throw;
+    throw IAccessError(resourceText(texts.checksumMismatch), 1);
+  }
+  checked.hasEventLog = fileHas(*checked.file, "object_type: EventLog");
+}
+
+void readHeader(CheckedSetFile& checked) {
+  checked.file->readObject();
+  checked.header = VersionInfo(*checked.file);
+}
+
+// The version against the running program and the mode: the box showing why they do not fit is
+// shown only once the earlier checks passed.
+void checkVersion(CheckedSetFile& checked, bool planMode) {
+  VersionInfo(planMode ? "Planned" : "Real").checkCompatibility(checked.header, planMode);
+  checked.hasRolledUpStore = !versionBelow(checked.header.iLoadVersion, "1.5");
+}
+
+void refuseIncompatible(Canvas& canvas, const RefusalTexts& texts, const IInvalidRequest& e) {
+  canvas.showMessage(texts.incompatibleTitle, e.text());
+  throw IAccessError(resourceText(texts.incompatible), 1);
+}
+
+// A file held whole: its bytes are scanned for the stanza count and summed on a helper thread while
+// this one reads the header and checks the view blocks. What any of them finds wrong is told
+// afterwards in the order of the checks, so that the first check to fail is the one reported.
+void checkHeldFile(CheckedSetFile& checked, Canvas& canvas, bool planMode,
+                   const RefusalTexts& texts) {
+  InFile& file = *checked.file;
+  // One helper: the checks here take longer than the scans.
+  OpeningScans scans(file.heldBytes(), 1);
+  std::exception_ptr headerFailure;
+  std::optional<IInvalidRequest> incompatible;
+  std::exception_ptr viewFailure;
+  try {
+    readHeader(checked);
+    try {
+      checkVersion(checked, planMode);
+    } catch (const IInvalidRequest& e) {
+      incompatible.emplace(e);
+    }
+    if (!incompatible) {
+      const InFile::Mark afterHeader = file.mark();
+      try {
+        ViewBlockCheck(file, checked.hasRolledUpStore).run();
+      } catch (...) {
+        viewFailure = std::current_exception();
+      }
+      file.rewind(afterHeader);
+    }
+  } catch (...) {
+    headerFailure = std::current_exception();
+  }
+  scans.finish();
+  checkCountAndSum(checked, texts, [&] { return readStanzaCount(scans); },
+                   [&] { verifyChecksum(file, scans); });
+  if (headerFailure) std::rethrow_exception(headerFailure);
+  if (incompatible) refuseIncompatible(canvas, texts, *incompatible);
+  if (viewFailure) std::rethrow_exception(viewFailure);
+}
+
 }  // namespace
 
 CheckedSetFile checkSetFile(Canvas& canvas, const std::string& fileName, bool planMode,
@@ -278,35 +426,24 @@ CheckedSetFile checkSetFile(Canvas& canvas, const std::string& fileName, bool pl
   CheckedSetFile checked;
   checked.file = std::make_unique<InFile>(fileName);
   InFile& file = *checked.file;
-  checked.stanzaCount = readStanzaCount(file);
-  try {
-    verifyChecksum(file);
-  } catch (const IAccessError& e) {
-    if (e.text() != resourceText(kOpenTexts.checksumMismatch)) throw;
-    throw IAccessError(resourceText(texts.checksumMismatch), 1);
-  }
-  checked.hasEventLog = fileHas(file, "object_type: EventLog");
-  file.readObject();
-  checked.header = VersionInfo(file);
-  try {
-    VersionInfo(planMode ? "Planned" : "Real").checkCompatibility(checked.header, planMode);
-  } catch (const IInvalidRequest& e) {
-    canvas.showMessage(texts.incompatibleTitle, e.text());
-    throw IAccessError(resourceText(texts.incompatible), 1);
-  }
-  checked.hasRolledUpStore = !versionBelow(checked.header.iLoadVersion, "1.5");
-  // The checks read on through the file the open reads; it is then put back after its header.
   if (file.holdsWholeFile()) {
-    const InFile::Mark afterHeader = file.mark();
-    ViewBlockCheck(file, checked.hasRolledUpStore).run();
-    file.rewind(afterHeader);
-  } else {
-    // Too large to hold whole: a second reader, brought to the same place.
-    InFile again(fileName);
-    again.readBlock();
-    again.readBlock();
-    ViewBlockCheck(again, checked.hasRolledUpStore).run();
+    checkHeldFile(checked, canvas, planMode, texts);
+    return checked;
   }
+  checkCountAndSum(checked, texts, [&] { return readStanzaCount(file); },
+                   [&] { verifyChecksum(file); });
+  readHeader(checked);
+  try {
+    checkVersion(checked, planMode);
+  } catch (const IInvalidRequest& e) {
+    refuseIncompatible(canvas, texts, e);
+  }
+  // Too large to hold whole: the view blocks are checked by a second reader, brought to the same
+  // place, and the open reads on after the header.
+  InFile again(fileName);
+  again.readBlock();
+  again.readBlock();
+  ViewBlockCheck(again, checked.hasRolledUpStore).run();
   return checked;
 }
 

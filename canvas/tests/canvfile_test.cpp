@@ -365,6 +365,102 @@ TEST_F(SetFiles, TheModelBlocksAreCheckedBeforeTheOpenSetGoes) {
   }
 }
 
+// The view blocks of a file held whole are looked through where they lie, and a block that fails
+// there is read again as a block to be refused: each refusal names the line and says what reading
+// the blocks one by one says. Damage in a device view and a cable view: cut off inside one or after
+// its closing line, another type, the type after two blanks, two blocks run together, another
+// Ref_Id, a model object or network the file does not hold; and the same over line feeds alone. A
+// label after blanks is read as a label.
+TEST_F(SetFiles, AViewBlockIsRefusedWithTheTextAndLineOfTheBlockReadAlone) {
+  drawPlan();
+  const std::string good = tempName("views.kps");
+  canvas->save(good);
+  // The stanza count stays findable however the file is cut.
+  const std::string whole = slurp(good);
+  const std::string text = replaced(whole, "object_type: Canvas\r\n",
+                                    "object_type: Canvas\r\nSTANZA_COUNT: 9\r\n");
+  const std::size_t disk = text.find("object_type: VDisk");
+  const std::size_t cable = text.find("object_type: VConnection");
+  ASSERT_NE(disk, std::string::npos);
+  ASSERT_NE(cable, std::string::npos);
+  const std::size_t diskEnd = text.find("\r\n}\r\n", disk) + 2;  // its closing line
+  const std::size_t cableEnd = text.find("\r\n}\r\n", cable) + 2;
+  const auto field = [&](std::size_t from, const std::string& label) {
+    const std::size_t at = text.find(label, from) + label.size();
+    return text.substr(at, text.find('\r', at) - at);
+  };
+  const std::string diskRef = field(disk, "Ref_Id: ");
+  const std::string cableRef = field(cable, "Ref_Id: ");
+  const std::string diskModel = "iDisk: " + field(disk, "iDisk: ");
+  const std::string cableNetwork = "NetworkRefId: " + field(cable, "NetworkRefId: ");
+  const std::string name = tempName("viewcut.kps");
+  const auto lineAt = [](const std::string& content, std::size_t at) {
+    return std::to_string(std::count(content.begin(), content.begin() + at, '\n') + 1);
+  };
+  // Where the block that holds `at` begins: the line after the closing line before it.
+  const auto blockStart = [&](const std::string& content, std::size_t at) {
+    return lineAt(content, content.rfind("}\r\n", at) + 3);
+  };
+  const auto damaged = [&](const std::string& content, std::size_t at, const std::string& what) {
+    return formatText(29005, {name, lineAt(content, at), what});
+  };
+  const std::string announcedDisk = "the store announced D" + diskRef +
+                                    " but the next block is another one";
+  const std::string announcedCable = "the store announced C" + cableRef +
+                                     " but the next block is another one";
+  const std::string runTogether = text.substr(0, diskEnd) + text.substr(diskEnd + 3);
+  const std::string lineFeeds = std::regex_replace(
+      replaced(text, diskModel, "iDisk: 987654", disk), std::regex("\r\n"), "\n");
+  struct Case {
+    std::string what;
+    std::string content;
+    std::string says;  // the refusal's last text; empty for a file that opens
+  };
+  const std::vector<Case> cases = {
+      {"cut inside a device view", text.substr(0, disk + 5),
+       formatText(29002, {name, blockStart(text, disk)})},
+      {"cut inside a cable view", text.substr(0, cable + 5),
+       formatText(29002, {name, blockStart(text, cable)})},
+      {"cut after a device view's closing line", text.substr(0, diskEnd + 1),
+       formatText(29002, {name, std::to_string(std::stoul(lineAt(text, diskEnd)) + 1)})},
+      {"a device view of another type", replaced(text, "VDisk", "VBlank", disk),
+       damaged(text, diskEnd, announcedDisk)},
+      {"a device view's type after two blanks", replaced(text, ": VDisk", ":  VDisk", disk - 12),
+       damaged(text, diskEnd, announcedDisk)},
+      {"a device view run into the next block", runTogether,
+       damaged(runTogether, runTogether.find("\r\n}\r\n", diskEnd) + 2, announcedDisk)},
+      {"a device view of another Ref_Id",
+       replaced(text, "Ref_Id: " + diskRef, "Ref_Id: 9" + diskRef, disk),
+       damaged(text, diskEnd, announcedDisk)},
+      {"a cable view of another Ref_Id",
+       replaced(text, "Ref_Id: " + cableRef, "Ref_Id: 9" + cableRef, cable),
+       damaged(text, cableEnd, announcedCable)},
+      {"a device view of no model object", replaced(text, diskModel, "iDisk: 987654", disk),
+       damaged(text, diskEnd, "VDisk " + diskRef + " names iDisk: 987654, which the file does not hold")},
+      {"a cable view in no network", replaced(text, cableNetwork, "NetworkRefId: 987655", cable),
+       damaged(text, cableEnd,
+               "VConnection " + cableRef + " names NetworkRefId: 987655, which the file does not hold")},
+      {"a device view of no model object, line feeds alone", lineFeeds,
+       damaged(lineFeeds, lineFeeds.find("\n}\n", lineFeeds.find("iDisk: 987654")) + 1,
+               "VDisk " + diskRef + " names iDisk: 987654, which the file does not hold")},
+      {"a model object named after blanks",
+       replaced(whole, diskModel, "  " + diskModel, whole.find("object_type: VDisk")), ""},
+  };
+  for (const Case& c : cases) {
+    spill(name, resigned(c.content));
+    canvas->setFileName(name);
+    canvas->setAppPlanMode(1);
+    const std::string refusal = everyText([&] { canvas->open(); });
+    if (c.says.empty()) {
+      EXPECT_EQ(refusal, "") << c.what;
+    } else {
+      EXPECT_TRUE(refusal.ends_with(c.says + "\n"))
+          << c.what << ": " << refusal << " (wanted: " << c.says << ")";
+    }
+    EXPECT_TRUE(set().isOpened()) << c.what;
+  }
+}
+
 // The event log is read only when a line of the file begins with its block's type; the same text
 // in a note is no block.
 TEST_F(SetFiles, TheEventLogIsReadWhereALineBeginsWithItsType) {
