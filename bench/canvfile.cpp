@@ -24,6 +24,7 @@
 #include "bench/benchfolder.h"
 #include "bench/growth.h"
 #include "canvas/canvas.h"
+#include "canvas/canvfile.h"
 #include "canvas/vconnview.h"
 #include "canvas/vdevkind.h"
 #include "core/checksum.h"
@@ -235,6 +236,14 @@ void BM_OpenCanvas(benchmark::State& state) {
   reportPeak(state);
 }
 
+// The checks an open makes before it gives up the open set, alone.
+void BM_CheckSetFile(benchmark::State& state) {
+  large();
+  std::unique_ptr<Canvas> reader = planReader();
+  const QuietOutput quiet;
+  for (auto _ : state) benchmark::DoNotOptimize(checkSetFile(*reader, fileName(), true, kOpenTexts));
+}
+
 void BM_ReadBytesThrice(benchmark::State& state) {
   large();
   for (auto _ : state) {
@@ -247,6 +256,7 @@ BENCHMARK(BM_WriteBytesOnce)->ArgName("durable")->Arg(0)->Arg(1)->Unit(benchmark
 BENCHMARK(BM_SaveCanvas)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadBytesThrice)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCanvas)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckSetFile)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
