@@ -219,6 +219,7 @@ OpeningScans::OpeningScans(std::string_view bytes, unsigned helpers) {
   }
   if (iParts.size() < 2) return;  // nothing to share
   helpers = static_cast<unsigned>(std::min<std::size_t>(helpers, iParts.size() - 1));
+  iHelpers.reserve(helpers);  // only starting a thread can fail below
   try {
     while (iHelpers.size() < helpers) iHelpers.emplace_back([this] { scanParts(); });
   } catch (const std::system_error&) {
