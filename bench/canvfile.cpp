@@ -4,6 +4,8 @@
 // an open against reading them three times. The memory each adds at its peak is reported, and the
 // process's peak.
 // bench-deps: canvas
+#include "canvas/canvfile.h"
+
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -24,7 +26,6 @@
 #include "bench/benchfolder.h"
 #include "bench/growth.h"
 #include "canvas/canvas.h"
-#include "canvas/canvfile.h"
 #include "canvas/vconnview.h"
 #include "canvas/vdevkind.h"
 #include "core/checksum.h"
@@ -241,7 +242,8 @@ void BM_CheckSetFile(benchmark::State& state) {
   large();
   std::unique_ptr<Canvas> reader = planReader();
   const QuietOutput quiet;
-  for (auto _ : state) benchmark::DoNotOptimize(checkSetFile(*reader, fileName(), true, kOpenTexts));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(checkSetFile(*reader, fileName(), true, kOpenTexts));
 }
 
 void BM_ReadBytesThrice(benchmark::State& state) {

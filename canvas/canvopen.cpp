@@ -148,8 +148,8 @@ class ViewBlockCheck {
     const char* const end = bytes.data() + bytes.size();
     while (at.offset < bytes.size()) {
       const char* const feedAt = kovra::nextLineFeed(bytes.data() + at.offset, end);
-      const std::size_t feed = feedAt == end ? std::string_view::npos
-                                             : static_cast<std::size_t>(feedAt - bytes.data());
+      const std::size_t feed =
+          feedAt == end ? std::string_view::npos : static_cast<std::size_t>(feedAt - bytes.data());
       const std::size_t end = feed == std::string_view::npos ? bytes.size() : feed;
       std::string_view line = bytes.substr(at.offset, end - at.offset);
       if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -315,12 +315,12 @@ class ViewBlockCheck {
       }
     }
     if (refValue != ref) return false;
-    if (type && (types != 1 || !typeLine.starts_with("object_type: ") ||
-                 typeLine.substr(13) != type)) {
+    if (type &&
+        (types != 1 || !typeLine.starts_with("object_type: ") || typeLine.substr(13) != type)) {
       return false;
     }
-    if (modelKey && (!iModelRefs.contains(modelValue) ||
-                     (inNetwork && !iModelRefs.contains(networkValue)))) {
+    if (modelKey &&
+        (!iModelRefs.contains(modelValue) || (inNetwork && !iModelRefs.contains(networkValue)))) {
       return false;
     }
     iFile.rewind(at);
@@ -412,8 +412,8 @@ void checkHeldFile(CheckedSetFile& checked, Canvas& canvas, bool planMode,
     headerFailure = std::current_exception();
   }
   scans.finish();
-  checkCountAndSum(checked, texts, [&] { return readStanzaCount(scans); },
-                   [&] { verifyChecksum(file, scans); });
+  checkCountAndSum(
+      checked, texts, [&] { return readStanzaCount(scans); }, [&] { verifyChecksum(file, scans); });
   if (headerFailure) std::rethrow_exception(headerFailure);
   if (incompatible) refuseIncompatible(canvas, texts, *incompatible);
   if (viewFailure) std::rethrow_exception(viewFailure);
@@ -430,8 +430,8 @@ CheckedSetFile checkSetFile(Canvas& canvas, const std::string& fileName, bool pl
     checkHeldFile(checked, canvas, planMode, texts);
     return checked;
   }
-  checkCountAndSum(checked, texts, [&] { return readStanzaCount(file); },
-                   [&] { verifyChecksum(file); });
+  checkCountAndSum(
+      checked, texts, [&] { return readStanzaCount(file); }, [&] { verifyChecksum(file); });
   readHeader(checked);
   try {
     checkVersion(checked, planMode);

@@ -105,7 +105,7 @@ class OpeningScans {
 
  private:
   struct Part {
-    std::string_view bytes;  // whole lines
+    std::string_view bytes;      // whole lines
     std::size_t summedFrom = 0;  // the checksum leaves out the file's first byte
     std::uint32_t pieces = 0;
     std::string stanzaCountLine;

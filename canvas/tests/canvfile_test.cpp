@@ -377,8 +377,8 @@ TEST_F(SetFiles, AViewBlockIsRefusedWithTheTextAndLineOfTheBlockReadAlone) {
   canvas->save(good);
   // The stanza count stays findable however the file is cut.
   const std::string whole = slurp(good);
-  const std::string text = replaced(whole, "object_type: Canvas\r\n",
-                                    "object_type: Canvas\r\nSTANZA_COUNT: 9\r\n");
+  const std::string text =
+      replaced(whole, "object_type: Canvas\r\n", "object_type: Canvas\r\nSTANZA_COUNT: 9\r\n");
   const std::size_t disk = text.find("object_type: VDisk");
   const std::size_t cable = text.find("object_type: VConnection");
   ASSERT_NE(disk, std::string::npos);
@@ -404,13 +404,13 @@ TEST_F(SetFiles, AViewBlockIsRefusedWithTheTextAndLineOfTheBlockReadAlone) {
   const auto damaged = [&](const std::string& content, std::size_t at, const std::string& what) {
     return formatText(29005, {name, lineAt(content, at), what});
   };
-  const std::string announcedDisk = "the store announced D" + diskRef +
-                                    " but the next block is another one";
-  const std::string announcedCable = "the store announced C" + cableRef +
-                                     " but the next block is another one";
+  const std::string announcedDisk =
+      "the store announced D" + diskRef + " but the next block is another one";
+  const std::string announcedCable =
+      "the store announced C" + cableRef + " but the next block is another one";
   const std::string runTogether = text.substr(0, diskEnd) + text.substr(diskEnd + 3);
-  const std::string lineFeeds = std::regex_replace(
-      replaced(text, diskModel, "iDisk: 987654", disk), std::regex("\r\n"), "\n");
+  const std::string lineFeeds = std::regex_replace(replaced(text, diskModel, "iDisk: 987654", disk),
+                                                   std::regex("\r\n"), "\n");
   struct Case {
     std::string what;
     std::string content;
@@ -436,10 +436,12 @@ TEST_F(SetFiles, AViewBlockIsRefusedWithTheTextAndLineOfTheBlockReadAlone) {
        replaced(text, "Ref_Id: " + cableRef, "Ref_Id: 9" + cableRef, cable),
        damaged(text, cableEnd, announcedCable)},
       {"a device view of no model object", replaced(text, diskModel, "iDisk: 987654", disk),
-       damaged(text, diskEnd, "VDisk " + diskRef + " names iDisk: 987654, which the file does not hold")},
+       damaged(text, diskEnd,
+               "VDisk " + diskRef + " names iDisk: 987654, which the file does not hold")},
       {"a cable view in no network", replaced(text, cableNetwork, "NetworkRefId: 987655", cable),
        damaged(text, cableEnd,
-               "VConnection " + cableRef + " names NetworkRefId: 987655, which the file does not hold")},
+               "VConnection " + cableRef +
+                   " names NetworkRefId: 987655, which the file does not hold")},
       {"a device view of no model object, line feeds alone", lineFeeds,
        damaged(lineFeeds, lineFeeds.find("\n}\n", lineFeeds.find("iDisk: 987654")) + 1,
                "VDisk " + diskRef + " names iDisk: 987654, which the file does not hold")},

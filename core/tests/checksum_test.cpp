@@ -506,13 +506,20 @@ TEST(FileChecksum, TheSumOfABuffersLinesIsTheirPlainSumWhereverTheyStartAndEnd) 
 // lies beside one of them. With any number of helpers, the stanza count line and the checksum are
 // those the file's own searches give: no such line, the first of several in one late part or in
 // two parts (after lines that only look like it), one after blanks, and a file that does not open
-// with a line end.
-// Scans left unfinished are given up without waiting for any part not begun.
+// with a line end. Scans left unfinished are given up without waiting for any part not begun.
 TEST(OpeningScans, APartedScanOnHelpersGivesTheWholeFilesStanzaCountAndChecksum) {
-  const std::vector<std::string> kinds = {"",           "\r",         "   ",     "checksum: 0A1B",
-                                          "cx\r",       "Ab9_ z{~Q",  "}",       "{",
-                                          "object_type: Disk",        "iName: disk seven",
-                                          "xSTANZA_COUNT: 1",         "STANZA_COUNTS: 2"};
+  const std::vector<std::string> kinds = {"",
+                                          "\r",
+                                          "   ",
+                                          "checksum: 0A1B",
+                                          "cx\r",
+                                          "Ab9_ z{~Q",
+                                          "}",
+                                          "{",
+                                          "object_type: Disk",
+                                          "iName: disk seven",
+                                          "xSTANZA_COUNT: 1",
+                                          "STANZA_COUNTS: 2"};
   std::string body;
   for (std::size_t i = 0; body.size() < 2'300'000; ++i) {
     body += kinds[(i * 7 + i / 13) % kinds.size()] + "\n";
