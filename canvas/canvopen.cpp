@@ -2,12 +2,12 @@
 // stanza, and the reading of the set, the view stores and the event log.
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <deque>
 #include <exception>
 #include <functional>
 #include <optional>
 #include <string_view>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -381,14 +381,21 @@ void refuseIncompatible(Canvas& canvas, const RefusalTexts& texts, const IInvali
   throw IAccessError(resourceText(texts.incompatible), 1);
 }
 
+// One helper, as the checks on this thread take longer than the scans; but only while a processor
+// is idle to run it: on a busy machine it waits for one longer than the scans take here.
+unsigned scanHelpers() {
+  double load = 0;
+  if (getloadavg(&load, 1) != 1) return 1;
+  return load + 1 < static_cast<double>(std::thread::hardware_concurrency()) ? 1 : 0;
+}
+
 // A file held whole: its bytes are scanned for the stanza count and summed on a helper thread while
 // this one reads the header and checks the view blocks. What any of them finds wrong is told
 // afterwards in the order of the checks, so that the first check to fail is the one reported.
 void checkHeldFile(CheckedSetFile& checked, Canvas& canvas, bool planMode,
                    const RefusalTexts& texts) {
   InFile& file = *checked.file;
-  // One helper: the checks here take longer than the scans.
-  OpeningScans scans(file.heldBytes(), 1);
+  OpeningScans scans(file.heldBytes(), scanHelpers());
   std::exception_ptr headerFailure;
   std::optional<IInvalidRequest> incompatible;
   std::exception_ptr viewFailure;
