@@ -15,13 +15,16 @@ struct INotifier::Observers {
   // is telling it) must not wait for itself.
   void waitForDeliveries(std::unique_lock<std::recursive_mutex>& held, const IObserver* observer) {
     const std::thread::id self = std::this_thread::get_id();
-    // Made by the first wait: most notifiers never see one, and the condition costs an allocation.
-    if (!delivered) delivered = std::make_unique<std::condition_variable_any>();
-    delivered->wait(held, [&] {
+    const auto ended = [&] {
       return std::none_of(deliveries.begin(), deliveries.end(), [&](const Delivery& d) {
         return d.thread != self && (observer == nullptr || d.observer == observer);
       });
-    });
+    };
+    if (ended()) return;
+    // Made by the first real wait: most detaches find no call going, and the condition costs an
+    // allocation.
+    if (!delivered) delivered = std::make_unique<std::condition_variable_any>();
+    delivered->wait(held, ended);
   }
 
   bool attached(const IObserver* observer) const {
