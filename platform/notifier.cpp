@@ -1,9 +1,76 @@
 #include "platform/notifier.h"
 
 #include <algorithm>
+#include <array>
 #include <condition_variable>
+#include <cstddef>
 #include <mutex>
 #include <thread>
+
+namespace {
+
+// A list that keeps its first two elements in place: nearly every notifier has one or two
+// observers and one or two calls going at most, and each of them costs no allocation then.
+template <typename T>
+class ShortList {
+ public:
+  ShortList() = default;
+  ShortList(const ShortList& other) { append(other); }
+  ShortList& operator=(const ShortList& other) {
+    if (this != &other) {
+      clear();
+      append(other);
+    }
+    return *this;
+  }
+
+  T* begin() { return iSpilled ? iSpill.data() : iPlace.data(); }
+  T* end() { return begin() + size(); }
+  const T* begin() const { return iSpilled ? iSpill.data() : iPlace.data(); }
+  const T* end() const { return begin() + size(); }
+  std::size_t size() const { return iSpilled ? iSpill.size() : iCount; }
+
+  void push_back(const T& value) {
+    if (!iSpilled && iCount < iPlace.size()) {
+      iPlace[iCount++] = value;
+      return;
+    }
+    if (!iSpilled) {
+      iSpill.assign(iPlace.begin(), iPlace.begin() + iCount);
+      iSpilled = true;
+    }
+    iSpill.push_back(value);
+  }
+
+  // The elements from first up to last go; those after them close up, in their order.
+  void erase(T* first, T* last) {
+    T* const tail = std::move(last, end(), first);
+    if (iSpilled) {
+      iSpill.resize(static_cast<std::size_t>(tail - iSpill.data()));
+    } else {
+      iCount = static_cast<std::size_t>(tail - iPlace.data());
+    }
+  }
+  void erase(T* at) { erase(at, at + 1); }
+
+  void clear() {
+    iSpill.clear();
+    iSpilled = false;
+    iCount = 0;
+  }
+
+ private:
+  void append(const ShortList& other) {
+    for (const T& value : other) push_back(value);
+  }
+
+  std::array<T, 2> iPlace{};
+  std::size_t iCount = 0;
+  bool iSpilled = false;  // every element is in iSpill, however few
+  std::vector<T> iSpill;
+};
+
+}  // namespace
 
 struct INotifier::Observers {
   struct Delivery {
@@ -33,8 +100,8 @@ struct INotifier::Observers {
 
   std::recursive_mutex lock;
   std::unique_ptr<std::condition_variable_any> delivered;  // made and read under the lock
-  std::vector<IObserver*> list;
-  std::vector<Delivery> deliveries;  // calls in progress, so a detach can wait for them
+  ShortList<IObserver*> list;
+  ShortList<Delivery> deliveries;  // calls in progress, so a detach can wait for them
 };
 
 INotifier::INotifier() = default;
@@ -101,7 +168,7 @@ INotifier& INotifier::notifyObservers(const INotificationEvent& event) {
   if (!iEnabled) return *this;
   const std::shared_ptr<Observers> shared = observers();
   if (!shared) return *this;
-  std::vector<IObserver*> targets;
+  ShortList<IObserver*> targets;
   {
     std::lock_guard<std::recursive_mutex> guard(shared->lock);
     targets = shared->list;
