@@ -3,6 +3,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -62,6 +64,40 @@ TEST(Notifier, DeliversInAttachOrderOnlyWhenEnabled) {
   n.notifyObservers("z", 5);
   EXPECT_EQ(seen.back(), "b:z");
   EXPECT_EQ(seen.size(), 3u);
+}
+
+// However many observers come and go, the ones attached are told in the order they came.
+TEST(Notifier, KeepsAttachOrderAsObserversComeAndGo) {
+  INotifier n;
+  n.enableNotification();
+  std::string seen;
+  std::vector<std::unique_ptr<IFunctionObserver>> o;
+  for (char name : std::string("abcde")) {
+    o.push_back(std::make_unique<IFunctionObserver>([&seen, name](const INotificationEvent&) {
+      seen += name;
+    }));
+  }
+  const auto told = [&] {
+    seen.clear();
+    n.notifyObservers("x");
+    return seen;
+  };
+  const struct {
+    std::function<void()> change;
+    std::string told;
+  } steps[] = {
+      {[&] { n.addObserver(*o[0]).addObserver(*o[1]); }, "ab"},
+      {[&] { n.addObserver(*o[2]).addObserver(*o[3]); }, "abcd"},
+      {[&] { n.removeObserver(*o[1]); }, "acd"},
+      {[&] { n.removeObserver(*o[0]).removeObserver(*o[3]); }, "c"},
+      {[&] { n.addObserver(*o[4]).addObserver(*o[0]).addObserver(*o[4]); }, "cea"},
+      {[&] { n.removeAllObservers().addObserver(*o[1]).addObserver(*o[2]); }, "bc"},
+      {[&] { n.addObserver(*o[3]).removeObserver(*o[2]); }, "bd"},
+  };
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    steps[i].change();
+    EXPECT_EQ(told(), steps[i].told) << "step " << i;
+  }
 }
 
 // The observers' record is made by the first attach: threads attaching the first observers of a
