@@ -24,7 +24,7 @@ namespace kovra {
 Network& Network::setName(const std::string& name) {
   for (Network* network : networksForNameCheck(*iNetImage)) {
     if (network == this) continue;
-    KOVRA_CHECK(lower(network->name()) != lower(name), "strcmpi(network->name(), name)");
+    KOVRA_CHECK(!equalIgnoringCase(network->name(), name), "strcmpi(network->name(), name)");
   }
   iName = name;
   try {
@@ -72,7 +72,7 @@ NetworkID::NetworkID(Network& net)
       iStateText(net.state().detailText()) {}
 
 bool NetworkID::sameAdapters(const Network& net) const {
-  return keySet(adapterKeys(net)) == keySet(iAdapterKeys);
+  return sameAdapters(kovra::adapterKeySet(net));
 }
 
 bool NetworkID::adaptersContain(const Network& net) const {
@@ -149,6 +149,34 @@ Network& Network::reidentifyRules(bool identify) {
   for (Bus* b : iBuses) b->whatRuleAmI(identify);
   whatRuleAmI();
   return *this;
+}
+
+namespace {
+
+AdapterKeySet orderedKeys(AdapterKeySet keys) {
+  auto less = [](const ResourceKey& a, const ResourceKey& b) {
+    return std::tie(a.techCode, a.majorType, a.rid) < std::tie(b.techCode, b.majorType, b.rid);
+  };
+  std::sort(keys.begin(), keys.end(), less);
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  return keys;
+}
+
+}  // namespace
+
+AdapterKeySet adapterKeySet(const Network& net) {
+  AdapterKeySet keys;
+  keys.reserve(net.controllers().size());
+  for (Controller* c : net.controllers()) keys.push_back(resourceKey(c->resourceId()));
+  for (Controller* c : net.missingControllers()) keys.push_back(resourceKey(c->resourceId()));
+  return orderedKeys(std::move(keys));
+}
+
+AdapterKeySet NetworkID::adapterKeySet() const {
+  AdapterKeySet keys;
+  keys.reserve(iAdapterKeys.size());
+  for (const ResourceId& id : iAdapterKeys) keys.push_back(resourceKey(id));
+  return orderedKeys(std::move(keys));
 }
 
 }  // namespace kovra

@@ -198,7 +198,7 @@ StringColl NetworkImages::networksAsString() const {
 }
 
 void NetworkImages::refreshNetworkCollection() {
-  const std::vector<Network*> networks = std::exchange(iNetworks, {});
+  const std::vector<Network*> networks = takeIfNamesRepeat(iNetworks);
   for (Network* network : networks) KOVRA_CHECK(addToNetworks(network), "iNetworks.add(network)");
 }
 

@@ -423,6 +423,10 @@ class NetworkImages : public INotifier {
 
  private:
   bool addToNetworks(Network* network);
+  // The networks taken out of the collection when adding them back one by one would refuse one
+  // (a null one, or a name met before); none, and the collection as it was, otherwise: only then
+  // does keying it again change it.
+  static std::vector<Network*> takeIfNamesRepeat(std::vector<Network*>& networks);
   bool removeFromNetworks(const std::string& name);
   Network* findNetwork(const std::string& name) const;
   Network* makeDefaultNetwork();

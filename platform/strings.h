@@ -32,6 +32,8 @@ std::string word(std::string_view s, std::size_t n);  // n from 1; empty beyond 
 
 std::string upper(std::string_view s);
 std::string lower(std::string_view s);
+// Whether lower(a) == lower(b), without making either.
+bool equalIgnoringCase(std::string_view a, std::string_view b);
 std::string replaceAll(std::string s, std::string_view from, std::string_view to);
 
 bool isDigits(std::string_view s);     // non-empty and only 0-9
