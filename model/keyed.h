@@ -133,6 +133,23 @@ class KeyedColl {
     clear();
     for (T* element : held) add(element);
   }
+  // Whether every element is held under its identifier as it stands (none changed since it was
+  // added): adding them all to an empty collection would then hold the same keys.
+  bool keysCurrent() const {
+    for (const Entry& entry : iTable) {
+      if (entry.element == nullptr) continue;
+      const ResourceId& id = entry.element->resourceId();
+      if (entry.key.techCode != id.TechCode || entry.key.majorType != id.MajorType ||
+          entry.key.rid != id.Rid)
+        return false;
+    }
+    return true;
+  }
+  void swap(KeyedColl& other) noexcept {
+    iElements.swap(other.iElements);
+    iTable.swap(other.iTable);
+    std::swap(iKeys, other.iKeys);
+  }
   std::size_t size() const { return iElements.size(); }
   bool empty() const { return iElements.empty(); }
   T* at(std::size_t position) const { return iElements.at(position - 1); }  // from 1

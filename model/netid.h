@@ -8,8 +8,13 @@
 
 #include "core/resid.h"
 #include "model/fwd.h"
+#include "model/keyed.h"
 
 namespace kovra {
+
+// Adapter keys in order and without repeats: two networks have the same adapters exactly when
+// these are equal.
+using AdapterKeySet = std::vector<ResourceKey>;
 
 class NetworkID {
  public:
@@ -18,6 +23,10 @@ class NetworkID {
   // Whether the network's adapters now are those recorded; whether the recorded ones include
   // all of them; whether they include all the recorded ones. An empty set includes nothing.
   bool sameAdapters(const Network& net) const;
+  // The same against the set of a network's keys, and the set of the recorded ones, for callers
+  // that compare many networks and records.
+  bool sameAdapters(const AdapterKeySet& keys) const { return keys == adapterKeySet(); }
+  AdapterKeySet adapterKeySet() const;
   bool adaptersContain(const Network& net) const;
   bool adaptersWithin(const Network& net) const;
 
@@ -32,5 +41,6 @@ using NetworkIDCollection = std::vector<NetworkID>;
 
 // The keys of the network's present and missing adapters.
 std::vector<ResourceId> adapterKeys(const Network& net);
+AdapterKeySet adapterKeySet(const Network& net);
 
 }  // namespace kovra

@@ -416,13 +416,25 @@ void checkFree(const KeyedColl<T>& ours, const KeyedColl<T>& theirs, const char*
   for (T* member : ours) KOVRA_CHECK(!theirs.containsKey(member->resourceId()), text);
 }
 
+// An empty target whose lists would come out as ours takes them whole; each member still learns
+// its network in the same order.
 template <class T>
-void moveAll(KeyedColl<T>& ours, KeyedColl<T>& theirs, Network* target) {
+void moveAll(KeyedColl<T>& ours, KeyedColl<T>& theirs, Network* target, bool whole) {
+  if (whole) {
+    theirs.swap(ours);
+    for (T* member : theirs) member->setNetwork(target);
+    return;
+  }
   for (T* member : ours) {
     theirs.add(member);
     member->setNetwork(target);
   }
   ours.clear();
+}
+
+template <class T>
+bool emptyOrCurrent(const KeyedColl<T>& ours, const KeyedColl<T>& theirs) {
+  return theirs.empty() && ours.keysCurrent();
 }
 
 }  // namespace
@@ -439,31 +451,44 @@ Network& Network::migrateNetwork(Network& target) {
   checkFree(iBlanks, target.iBlanks, "newNet.iBlanks.add(blank)");
   checkFree(iMissingDevices, target.iMissingDevices, "newNet.iMissingDevices.add(device)");
 
-  for (Connection* c : iConnections) {
-    target.iConnections.push_back(c);
-    c->iNet = &target;
-  }
+  // A rebuild moves every member of a network into an empty one: the lists change hands whole
+  // when adding the members one by one would give the same lists.
+  const bool whole = target.iConnections.empty() && target.iMissingConns.empty() &&
+                     emptyOrCurrent(iBuses, target.iBuses) &&
+                     emptyOrCurrent(iPhysicalDisks, target.iPhysicalDisks) &&
+                     emptyOrCurrent(iControllers, target.iControllers) &&
+                     emptyOrCurrent(iLogicalDisks, target.iLogicalDisks) &&
+                     emptyOrCurrent(iUnknowns, target.iUnknowns) &&
+                     emptyOrCurrent(iEmpties, target.iEmpties) &&
+                     emptyOrCurrent(iBlanks, target.iBlanks) &&
+                     emptyOrCurrent(iMissingDevices, target.iMissingDevices);
+
+  target.iConnections.insert(target.iConnections.end(), iConnections.begin(), iConnections.end());
+  for (Connection* c : iConnections) c->iNet = &target;
   iConnections.clear();
-  for (Bus* bus : iBuses) {
-    target.iBuses.add(bus);
+  if (whole) {
+    target.iBuses.swap(iBuses);
+  } else {
+    for (Bus* bus : iBuses) target.iBuses.add(bus);
+  }
+  for (Bus* bus : whole ? target.iBuses : iBuses) {
     try {
       bus->setNetwork(&target);
     } catch (const IException&) {
     }
   }
   iBuses.clear();
-  moveAll(iPhysicalDisks, target.iPhysicalDisks, &target);
-  moveAll(iControllers, target.iControllers, &target);
-  moveAll(iLogicalDisks, target.iLogicalDisks, &target);
-  moveAll(iUnknowns, target.iUnknowns, &target);
-  moveAll(iEmpties, target.iEmpties, &target);
-  moveAll(iBlanks, target.iBlanks, &target);
-  for (Connection* c : iMissingConns) {
-    target.iMissingConns.push_back(c);
-    c->iNet = &target;
-  }
+  moveAll(iPhysicalDisks, target.iPhysicalDisks, &target, whole);
+  moveAll(iControllers, target.iControllers, &target, whole);
+  moveAll(iLogicalDisks, target.iLogicalDisks, &target, whole);
+  moveAll(iUnknowns, target.iUnknowns, &target, whole);
+  moveAll(iEmpties, target.iEmpties, &target, whole);
+  moveAll(iBlanks, target.iBlanks, &target, whole);
+  target.iMissingConns.insert(target.iMissingConns.end(), iMissingConns.begin(),
+                              iMissingConns.end());
+  for (Connection* c : iMissingConns) c->iNet = &target;
   iMissingConns.clear();
-  moveAll(iMissingDevices, target.iMissingDevices, &target);
+  moveAll(iMissingDevices, target.iMissingDevices, &target, whole);
   return *this;
 }
 

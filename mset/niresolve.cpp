@@ -23,17 +23,21 @@
 
 namespace kovra {
 
-// The connections still to be placed in a bus, in their order; removal by identity in constant
-// time, so that forming the buses of a large set stays linear. It also keeps the buses the
+// The connections still to be placed in a bus, in their order; removal by identity through an
+// index sorted once, so that forming the buses of a large set stays fast. It keeps the buses the
 // connections had before, by the set of their connections: a loop formed again of exactly those
 // connections takes its former bus back (identifier, name, type), so that a rebuild that changes
 // no cabling changes nothing that is saved and takes no new numbers.
 class NetworkImages::WorkingList {
  public:
   explicit WorkingList(const ConnectionRefColl& connections) : iItems(connections) {
-    for (std::size_t i = 0; i < iItems.size(); ++i) iIndex.emplace(iItems[i], i);
+    for (std::size_t i = 0; i < iItems.size(); ++i) iIndex.emplace_back(keyOf(iItems[i]), i);
+    // A connection listed twice is held at its first place.
+    std::sort(iIndex.begin(), iIndex.end());
+    iIndex.erase(std::unique(iIndex.begin(), iIndex.end(), sameKey), iIndex.end());
     iLeft = iIndex.size();
   }
+  // A bus the connections had before the rebuild: it waits for a loop of exactly its connections.
   void keepFormer(std::unique_ptr<Bus> bus) {
     std::vector<Connection*> key = bus->connections();
     std::sort(key.begin(), key.end());
@@ -52,34 +56,30 @@ class NetworkImages::WorkingList {
     return bus;
   }
   bool empty() const { return iLeft == 0; }
-  std::size_t size() const { return iLeft; }
+  // The first connection still to be placed; null when none is left.
   Connection* first() {
     while (iHead < iItems.size() && iItems[iHead] == nullptr) ++iHead;
     return iHead < iItems.size() ? iItems[iHead] : nullptr;
   }
+  // False when the connection is not listed or is placed already.
   bool remove(Connection* connection) {
-    auto it = iIndex.find(connection);
-    if (it == iIndex.end()) return false;
+    auto it = std::lower_bound(iIndex.begin(), iIndex.end(), Entry(keyOf(connection), 0));
+    if (it == iIndex.end() || it->first != keyOf(connection) || !iItems[it->second]) return false;
     iItems[it->second] = nullptr;
-    iIndex.erase(it);
     --iLeft;
     return true;
   }
 
  private:
-  ConnectionRefColl iItems;
-  std::unordered_map<Connection*, std::size_t> iIndex;
+  using Entry = std::pair<std::uintptr_t, std::size_t>;  // a connection's address, its place
+  static std::uintptr_t keyOf(const Connection* c) { return reinterpret_cast<std::uintptr_t>(c); }
+  static bool sameKey(const Entry& a, const Entry& b) { return a.first == b.first; }
+  ConnectionRefColl iItems;   // a placed connection's entry is null
+  std::vector<Entry> iIndex;  // in the order of the addresses
   std::size_t iHead = 0;
   std::size_t iLeft = 0;
   std::map<std::vector<Connection*>, std::unique_ptr<Bus>> iFormer;
 };
-
-namespace {
-
-// The text of the network's state, as a recorded identity holds it.
-std::string summaryText(const Network& network) { return network.state().summaryText(); }
-
-}  // namespace
 
 NetworkImages& NetworkImages::resolveStorageNetworks() {
   NetworkIDCollection records = recordNetworkIds();
@@ -235,8 +235,9 @@ NetworkImages& NetworkImages::resolveIntoNetworks(bool provisionalNames) {
     Network* target = placed.count(bus) ? placed[bus] : nullptr;
     if (target == nullptr) {
       target = new Network(*this);
-      target->setName(provisionalNames ? std::string(1, kPlacedPrefix) + std::to_string(++provisionalCount)
-                                       : iCounters.nextNetworkName());
+      target->setName(provisionalNames
+                          ? std::string(1, kPlacedPrefix) + std::to_string(++provisionalCount)
+                          : iCounters.nextNetworkName());
       addToNetworks(target);
       try {
         d.migrateBus(bus, *target);
@@ -311,6 +312,28 @@ NetworkIDCollection NetworkImages::recordNetworkIds() const {
   return records;
 }
 
+namespace {
+
+// The text of the network's state, as a recorded identity holds it.
+std::string summaryText(const Network& network) { return network.state().summaryText(); }
+
+// The adapter keys of networks whose adapters do not change while it is used, each set made once;
+// a network that takes in or gives away members is forgotten first.
+class AdapterKeyCache {
+ public:
+  const AdapterKeySet& operator()(const Network& net) {
+    auto it = iKeys.find(&net);
+    if (it == iKeys.end()) it = iKeys.emplace(&net, adapterKeySet(net)).first;
+    return it->second;
+  }
+  void forget(const Network& net) { iKeys.erase(&net); }
+
+ private:
+  std::unordered_map<const Network*, AdapterKeySet> iKeys;
+};
+
+}  // namespace
+
 NetworkImages& NetworkImages::resolveNetworkNames(const NetworkIDCollection& records) {
   try {
     for (const NetworkID& record : records)
@@ -318,10 +341,13 @@ NetworkImages& NetworkImages::resolveNetworkNames(const NetworkIDCollection& rec
     std::unordered_set<std::string> used;
     std::vector<Network*> putBack;
     std::vector<Network*> mergedAway;
+    AdapterKeyCache keysOf;
     for (const NetworkID& record : records) {
+      const AdapterKeySet recorded = record.adapterKeySet();
       for (Network* net : iNetworks) {
-        if (net == iDefaultNetwork || used.count(net->name()) || !record.sameAdapters(*net))
-          continue;
+        if (net == iDefaultNetwork || used.count(net->name()) || keysOf(*net) != recorded) continue;
+        keysOf.forget(*net);
+        keysOf.forget(*record.iNetwork);
         net->migrateNetwork(*record.iNetwork);
         putBack.push_back(record.iNetwork);
         mergedAway.push_back(net);
@@ -395,12 +421,16 @@ void NetworkImages::fixupNetworkNames(const NetworkIDCollection& records) {
 }
 
 void NetworkImages::rollUpNetworkStates(const NetworkIDCollection& records) {
+  std::vector<AdapterKeySet> recorded;
+  recorded.reserve(records.size());
+  for (const NetworkID& record : records) recorded.push_back(record.adapterKeySet());
   bool changed = false;
   for (Network* net : iNetworks) {
     std::string before;
-    for (const NetworkID& record : records)
-      if (record.sameAdapters(*net)) {
-        before = record.iStateText;
+    const AdapterKeySet keys = adapterKeySet(*net);
+    for (std::size_t i = 0; i < records.size(); ++i)
+      if (recorded[i] == keys) {
+        before = records[i].iStateText;
         break;
       }
     net->rollUpState();
@@ -433,6 +463,25 @@ void NetworkImages::clearDiscoveredState() {
     for (Controller* adapter : net->controllers())
       for (Port* port : adapter->ports()) port->iValidPortNumber = 1;
   }
+}
+
+std::vector<Network*> NetworkImages::takeIfNamesRepeat(std::vector<Network*>& networks) {
+  // Distinct hashes prove distinct names; only equal hashes need the names compared.
+  std::vector<std::size_t> hashes;
+  hashes.reserve(networks.size());
+  for (const Network* net : networks) {
+    if (net == nullptr) return std::exchange(networks, {});
+    hashes.push_back(std::hash<std::string>()(net->name()));
+  }
+  std::sort(hashes.begin(), hashes.end());
+  if (std::adjacent_find(hashes.begin(), hashes.end()) == hashes.end()) return {};
+  std::vector<std::string_view> names;
+  names.reserve(networks.size());
+  for (const Network* net : networks) names.push_back(net->name());
+  std::sort(names.begin(), names.end());
+  if (std::adjacent_find(names.begin(), names.end()) != names.end())
+    return std::exchange(networks, {});
+  return {};
 }
 
 }  // namespace kovra
