@@ -326,6 +326,41 @@ TEST_F(TwoNetworks, AWholeNetworkMovesOrNothingDoes) {
   EXPECT_EQ(c->network(), other);
 }
 
+// Whether the target starts empty or not, and whether a member's identifier changed after it
+// joined: the members arrive in their order, learn their network and are found under the
+// identifier they have now, not the one they joined under.
+TEST_F(TwoNetworks, AWholeNetworkArrivesInOrderUnderTheKeysItsMembersHaveNow) {
+  struct Case {
+    bool targetHolds;
+    bool renamed;
+  };
+  for (const Case& k :
+       {Case{false, false}, Case{false, true}, Case{true, false}, Case{true, true}}) {
+    SCOPED_TRACE(std::to_string(k.targetHolds) + std::to_string(k.renamed));
+    auto source = std::make_unique<Network>(set);
+    auto target = std::make_unique<Network>(set);
+    PhysicalDisk* held = k.targetHolds ? disk(target.get(), "T1") : nullptr;
+    IntController* a = adapter(source.get(), "A1");
+    PhysicalDisk* d1 = disk(source.get(), "D1");
+    PhysicalDisk* d2 = disk(source.get(), "D2");
+    Connection* c = cable(a, 1, d1, 1, source.get());
+    if (k.renamed) d1->setResourceId(ResourceId(1, 7, 0, "D9"));
+    source->migrateNetwork(*target);
+    EXPECT_TRUE(source->isEmpty());
+    EXPECT_EQ(source->physicalDisks().find(d2->resourceId()), nullptr);
+    std::vector<PhysicalDisk*> expected{d1, d2};
+    if (held) expected.insert(expected.begin(), held);
+    EXPECT_EQ(target->physicalDisks().elements(), expected);
+    EXPECT_EQ(target->physicalDisks().find(d1->resourceId()), d1);
+    EXPECT_EQ(target->physicalDisks().find(ResourceId(1, 7, 0, "D1")), k.renamed ? nullptr : d1);
+    EXPECT_EQ(target->controllers().find(a->resourceId()), a);
+    EXPECT_EQ(target->connections(), ConnectionRefColl{c});
+    for (Device* member : std::vector<Device*>{a, d1, d2})
+      EXPECT_EQ(member->network(), target.get());
+    EXPECT_EQ(c->network(), target.get());
+  }
+}
+
 TEST_F(TwoNetworks, ARemovedHostIsForgottenEverywhere) {
   Host* host = set.addHost("h1");
   IntController* a = adapter(net, "A1");

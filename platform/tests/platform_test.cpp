@@ -233,6 +233,19 @@ TEST(Strings, OneBasedPositions) {
   EXPECT_EQ(subString("abc", 5), "");
 }
 
+TEST(Strings, EqualIgnoringCaseAgreesWithComparingLowerCaseCopies) {
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"Network 1", "NETWORK 1"}, {"Network 1", "Network 2"}, {"", ""}, {"a", ""},
+      {"ab", "a"},                {"\xC4x", "\xE4X"},        {"\x1fZ", "\x1fz"}};
+  for (const auto& [a, b] : cases) {
+    SCOPED_TRACE(a + "|" + b);
+    EXPECT_EQ(equalIgnoringCase(a, b), lower(a) == lower(b));
+    EXPECT_EQ(equalIgnoringCase(b, a), lower(b) == lower(a));
+  }
+  EXPECT_TRUE(equalIgnoringCase("Network 1", "nEtWoRk 1"));
+  EXPECT_FALSE(equalIgnoringCase("Network 1", "Network 12"));
+}
+
 TEST(Strings, StripAndWords) {
   EXPECT_EQ(strip(" \t a b \r\n"), "a b");
   EXPECT_EQ(stripLeading("  a "), "a ");
