@@ -42,6 +42,7 @@ class EmptyDevice;
 
 // The management set and discovery.
 class NetworkImages;
+struct NetworkMembersRead;
 class ResourceCounters;
 class DiscoverResults;
 

@@ -19,6 +19,7 @@
 #include "model/host.h"
 #include "model/intcont.h"
 #include "model/logdisk.h"
+#include "model/netread.h"
 #include "model/network.h"
 #include "model/physdisk.h"
 #include "model/port.h"
@@ -158,28 +159,10 @@ Network::Network(NetworkImages& netImage, InFile& file, List<RefMap<Host*>>* hos
 
 namespace {
 
-// One kind of member read from the file: each member with the Ref_Ids it recorded, and the
-// members by their own Ref_Id.
-template <class T>
-struct Loaded {
-  struct Entry {
-    T* object;
-    List<std::string> refs;
-  };
-  std::vector<Entry> entries;
-  RefIndex<T> byRef;
-
-  explicit Loaded(std::size_t expected = 0) {
-    entries.reserve(expected);
-    byRef.reserve(expected);
-  }
-
-  void add(T* object, List<std::string> refs) {
-    entries.push_back(Entry{object, std::move(refs)});
-    byRef.add(refIdText(*object), object);
-  }
-  T* find(const std::string& ref) const { return byRef.find(ref); }
-};
+IAccessError damagedNetwork(const InFile& file, const std::string& what) {
+  return damagedSetFile(
+      formatText(29302, {file.fileName(), std::to_string(file.lineNumber()), what}));
+}
 
 // Objects of the set's loader lists by their Ref_Id.
 template <class T>
@@ -213,6 +196,12 @@ void forEachRef(const List<std::string>& refs, F f) {
 
 void Network::load(InFile& file, List<RefMap<Host*>>* hosts, List<RefMap<Drawer*>>* drawers,
                    List<RefMap<Resiliency*>>* resiliencies, List<RefMap<Alias*>>* aliases) {
+  const std::unique_ptr<NetworkMembersRead> read = readMembers(file);
+  linkMembers(*read, file, hosts, drawers, resiliencies, aliases);
+}
+
+std::unique_ptr<NetworkMembersRead> Network::readMembers(InFile& file) {
+  auto read = std::make_unique<NetworkMembersRead>();
   const LineBlock block = file.readBlock();
   Ref_Id = readString(block, "Ref_Id:");
   iName = readString(block, "iName:");
@@ -229,23 +218,18 @@ void Network::load(InFile& file, List<RefMap<Host*>>* hosts, List<RefMap<Drawer*
   readIdItems(block, "iEmpties:", emptyIds);
   iState.restore(block);
 
-  auto damaged = [&file](const std::string& what) {
-    return damagedSetFile(
-        formatText(29302, {file.fileName(), std::to_string(file.lineNumber()), what}));
-  };
+  if (iPlanned) read->ruleName = readString(block, "iRule:");
+
   auto take = [&](List<std::string>& pending, const std::string& refId, const char* kind) {
     takePending(pending, refId, file, kind, "Network", Ref_Id);
   };
   auto refused = [&](const char* kind, const std::string& refId) {
-    return damaged(formatText(29303, {kind, refId}));
-  };
-  auto unresolved = [&](const char* kind, const std::string& refId, const char* field,
-                        const std::string& ref) {
-    return damaged(formatText(29305, {kind, refId, field, ref}));
+    return damagedNetwork(file, formatText(29303, {kind, refId}));
   };
 
   // The member blocks, exactly those listed, kind by kind.
-  Loaded<Bus> buses(busIds.size());
+  Loaded<Bus>& buses = read->buses;
+  buses.expect(busIds.size());
   while (!busIds.isEmpty()) {
     List<std::string> refs;
     auto bus = std::make_unique<Bus>(file, this, refs);
@@ -253,7 +237,8 @@ void Network::load(InFile& file, List<RefMap<Host*>>* hosts, List<RefMap<Drawer*
     if (!iBuses.add(bus.get())) throw refused("Bus", bus->refId());
     buses.add(bus.release(), std::move(refs));
   }
-  Loaded<Connection> connections(connectionIds.size());
+  Loaded<Connection>& connections = read->connections;
+  connections.expect(connectionIds.size());
   while (!connectionIds.isEmpty()) {
     List<std::string> refs;
     auto c = std::make_unique<Connection>(file, this, refs);
@@ -261,9 +246,10 @@ void Network::load(InFile& file, List<RefMap<Host*>>* hosts, List<RefMap<Drawer*
     iConnections.push_back(c.get());
     connections.add(c.release(), std::move(refs));
   }
-  List<RefMap<Alias*>> ownAliases;
-  List<RefMap<Port*>> ports;
-  Loaded<IntController> adapters(controllerIds.size());
+  List<RefMap<Alias*>>& ownAliases = read->ownAliases;
+  List<RefMap<Port*>>& ports = read->ports;
+  Loaded<IntController>& adapters = read->adapters;
+  adapters.expect(controllerIds.size());
   while (!controllerIds.isEmpty()) {
     List<std::string> refs;
     auto adapter = std::make_unique<IntController>(file, this, *iNetImage, ownAliases, ports, refs);
@@ -271,7 +257,8 @@ void Network::load(InFile& file, List<RefMap<Host*>>* hosts, List<RefMap<Drawer*
     if (!iControllers.add(adapter.get())) throw refused("IntController", adapter->refId());
     adapters.add(adapter.release(), std::move(refs));
   }
-  Loaded<LogicalDisk> logicalDisks(logicalIds.size());
+  Loaded<LogicalDisk>& logicalDisks = read->logicalDisks;
+  logicalDisks.expect(logicalIds.size());
   while (!logicalIds.isEmpty()) {
     List<std::string> refs;
     auto disk = std::make_unique<LogicalDisk>(file, this, ownAliases, refs);
@@ -279,18 +266,20 @@ void Network::load(InFile& file, List<RefMap<Host*>>* hosts, List<RefMap<Drawer*
     if (!iLogicalDisks.add(disk.get())) throw refused("LogicalDisk", disk->refId());
     logicalDisks.add(disk.release(), std::move(refs));
   }
-  Loaded<PhysicalDisk> physicalDisks(physicalIds.size());
+  Loaded<PhysicalDisk>& physicalDisks = read->physicalDisks;
+  physicalDisks.expect(physicalIds.size());
   iPhysicalDisks.reserve(iPhysicalDisks.size() + physicalIds.size());
   while (!physicalIds.isEmpty()) {
     List<std::string> refs;
     auto disk = std::make_unique<PhysicalDisk>(file, this, *iNetImage, ownAliases, ports, refs);
     take(physicalIds, disk->refId(), "PhysicalDisk");
     if (!iPhysicalDisks.add(disk.get())) throw refused("PhysicalDisk", disk->refId());
-    PhysicalDisk* read = disk.release();
-    read->setNetwork(this);
-    physicalDisks.add(read, std::move(refs));
+    PhysicalDisk* loaded = disk.release();
+    loaded->setNetwork(this);
+    physicalDisks.add(loaded, std::move(refs));
   }
-  Loaded<UnknownDevice> unknowns(unknownIds.size());
+  Loaded<UnknownDevice>& unknowns = read->unknowns;
+  unknowns.expect(unknownIds.size());
   while (!unknownIds.isEmpty()) {
     auto device = std::make_unique<UnknownDevice>(file, this, *iNetImage, ports);
     take(unknownIds, device->refId(), "UnknownDevice");
@@ -298,7 +287,8 @@ void Network::load(InFile& file, List<RefMap<Host*>>* hosts, List<RefMap<Drawer*
     device->setNetwork(this);
     unknowns.add(device.release(), {});
   }
-  Loaded<Blank> blanks(blankIds.size());
+  Loaded<Blank>& blanks = read->blanks;
+  blanks.expect(blankIds.size());
   while (!blankIds.isEmpty()) {
     List<std::string> refs;
     auto blank = std::make_unique<Blank>(file, *this, *iNetImage, ports, refs);
@@ -306,7 +296,8 @@ void Network::load(InFile& file, List<RefMap<Host*>>* hosts, List<RefMap<Drawer*
     if (!iBlanks.add(blank.get())) throw refused("Blank", blank->refId());
     blanks.add(blank.release(), std::move(refs));
   }
-  Loaded<EmptyDevice> empties(emptyIds.size());
+  Loaded<EmptyDevice>& empties = read->empties;
+  empties.expect(emptyIds.size());
   while (!emptyIds.isEmpty()) {
     List<std::string> refs;
     auto empty = std::make_unique<EmptyDevice>(file, *this, *iNetImage, ports, refs);
@@ -314,12 +305,35 @@ void Network::load(InFile& file, List<RefMap<Host*>>* hosts, List<RefMap<Drawer*
     if (!iEmpties.add(empty.get())) throw refused("EmptyDevice", empty->refId());
     empties.add(empty.release(), std::move(refs));
   }
+  return read;
+}
+
+void Network::linkMembers(NetworkMembersRead& read, const InFile& file,
+                          List<RefMap<Host*>>* hosts, List<RefMap<Drawer*>>* drawers,
+                          List<RefMap<Resiliency*>>* resiliencies,
+                          List<RefMap<Alias*>>* aliases) {
+  auto damaged = [&file](const std::string& what) { return damagedNetwork(file, what); };
+  auto unresolved = [&](const char* kind, const std::string& refId, const char* field,
+                        const std::string& ref) {
+    return damaged(formatText(29305, {kind, refId, field, ref}));
+  };
+  Loaded<Bus>& buses = read.buses;
+  Loaded<Connection>& connections = read.connections;
+  Loaded<IntController>& adapters = read.adapters;
+  Loaded<LogicalDisk>& logicalDisks = read.logicalDisks;
+  Loaded<PhysicalDisk>& physicalDisks = read.physicalDisks;
+  Loaded<UnknownDevice>& unknowns = read.unknowns;
+  Loaded<Blank>& blanks = read.blanks;
+  Loaded<EmptyDevice>& empties = read.empties;
+  List<RefMap<Alias*>>& ownAliases = read.ownAliases;
+  List<RefMap<Port*>>& ports = read.ports;
 
   // What the members refer to. References within the network must name a member of it; those
   // into the set (hosts, drawers) or into other networks (logical disks, resiliency elements)
   // may name nothing here.
   const auto hostsByRef = indexOf(hosts);
-  Loaded<Port> portsRead(ports.size());
+  Loaded<Port> portsRead;
+  portsRead.expect(ports.size());
   moveEach(ports, [&](RefMap<Port*>&& entry) {
     portsRead.add(entry.iObject, std::move(entry.iMemberRefs));
   });
@@ -480,8 +494,7 @@ void Network::load(InFile& file, List<RefMap<Host*>>* hosts, List<RefMap<Drawer*
   if (identify) {
     identifyRule();
   } else {
-    const std::string rule = readString(block, "iRule:");
-    if (!rule.empty()) setRuleByName(rule);
+    if (!read.ruleName.empty()) setRuleByName(read.ruleName);
   }
 
   // The missing members go back to the missing lists.

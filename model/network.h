@@ -39,6 +39,16 @@ class Network : public INotifier, public RuleNetworkSubject {
   Network& operator=(const Network&) = delete;
   ~Network() override;
 
+  // The two halves of the load constructor's work. Reading takes the network's block and the
+  // member blocks it lists into this network; outside it, only the slots its devices name change
+  // (they take the devices). Linking then joins what was read to the set's hosts, drawers,
+  // resiliency elements and aliases and to each other, once the networks before it in the file
+  // are linked; `file` names the place of a failure, as the load constructor's would.
+  std::unique_ptr<NetworkMembersRead> readMembers(InFile& file);
+  void linkMembers(NetworkMembersRead& read, const InFile& file, List<RefMap<Host*>>* hosts,
+                   List<RefMap<Drawer*>>* drawers, List<RefMap<Resiliency*>>* resiliencies,
+                   List<RefMap<Alias*>>* aliases);
+
   // The first Network rule whose identification holds; none (and no exception) otherwise.
   virtual void identifyRule();
   // The Network rule with that DESC or NAME; "Network Rule Not Found" keeps the old rule.
