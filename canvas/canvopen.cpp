@@ -145,16 +145,14 @@ class ViewBlockCheck {
     std::string_view ref;
     bool hasRef = false;
     bool typed = false;
-    const char* const end = bytes.data() + bytes.size();
+    const char* const bytesEnd = bytes.data() + bytes.size();
     while (at.offset < bytes.size()) {
-      const char* const feedAt = kovra::nextLineFeed(bytes.data() + at.offset, end);
-      const std::size_t feed =
-          feedAt == end ? std::string_view::npos : static_cast<std::size_t>(feedAt - bytes.data());
-      const std::size_t end = feed == std::string_view::npos ? bytes.size() : feed;
-      std::string_view line = bytes.substr(at.offset, end - at.offset);
+      const char* const feed = kovra::nextLineFeed(bytes.data() + at.offset, bytesEnd);
+      const std::size_t lineEnd = static_cast<std::size_t>(feed - bytes.data());
+      std::string_view line = bytes.substr(at.offset, lineEnd - at.offset);
       if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      at.offset = feed == std::string_view::npos ? bytes.size() : feed + 1;
-      at.noFeed = feed == std::string_view::npos;
+      at.noFeed = feed == bytesEnd;
+      at.offset = at.noFeed ? bytes.size() : lineEnd + 1;
       ++at.lineNumber;
       if (line == "}") {
         if (hasRef) iModelRefs.insert(ref, true);
