@@ -14,12 +14,29 @@
 
 namespace kovra {
 
+inline constexpr std::size_t kNoRefNumber = static_cast<std::size_t>(-1);
+
+// The number a Ref_Id text writes in the one way it is written (digits, no leading zero), or
+// kNoRefNumber. At most six digits: a table never grows past a million places, whatever number a
+// file holds. Two texts that give a number are equal exactly when their numbers are.
+inline std::size_t refNumber(std::string_view text) {
+  if (text.empty() || text.size() > 6 || (text.front() == '0' && text.size() > 1)) {
+    return kNoRefNumber;
+  }
+  std::size_t number = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return kNoRefNumber;
+    number = number * 10 + static_cast<std::size_t>(c - '0');
+  }
+  return number;
+}
+
 template <class V, class Text = std::string>
 class RefTable {
  public:
   void insert(std::string_view ref, V value) {
-    const std::size_t number = numberOf(ref);
-    if (number == kNoNumber) {
+    const std::size_t number = refNumber(ref);
+    if (number == kNoRefNumber) {
       iOthers.emplace(Text(ref), value);
       return;
     }
@@ -27,8 +44,8 @@ class RefTable {
     if (iNumbers[number] == V{}) iNumbers[number] = value;
   }
   V find(std::string_view ref) const {
-    const std::size_t number = numberOf(ref);
-    if (number == kNoNumber) {
+    const std::size_t number = refNumber(ref);
+    if (number == kNoRefNumber) {
       if (iOthers.empty()) return V{};
       const auto it = iOthers.find(Text(ref));
       return it == iOthers.end() ? V{} : it->second;
@@ -38,21 +55,6 @@ class RefTable {
   bool contains(std::string_view ref) const { return find(ref) != V{}; }
 
  private:
-  static constexpr std::size_t kNoNumber = static_cast<std::size_t>(-1);
-  // The number a text writes in the one way it is written (digits, no leading zero), or kNoNumber.
-  // At most six digits: a table never grows past a million places, whatever number a file holds.
-  static std::size_t numberOf(std::string_view text) {
-    if (text.empty() || text.size() > 6 || (text.front() == '0' && text.size() > 1)) {
-      return kNoNumber;
-    }
-    std::size_t number = 0;
-    for (const char c : text) {
-      if (c < '0' || c > '9') return kNoNumber;
-      number = number * 10 + static_cast<std::size_t>(c - '0');
-    }
-    return number;
-  }
-
   std::vector<V> iNumbers;
   std::unordered_map<Text, V> iOthers;
 };

@@ -1,10 +1,14 @@
 // The blocks of the device and cable views in the management-set file, and their restore.
+#include <cstdint>
 #include <map>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "canvas/box.h"
 #include "canvas/canvas.h"
+#include "canvas/reftable.h"
 #include "canvas/text.h"
 #include "canvas/vconnview.h"
 #include "canvas/vdevkind.h"
@@ -31,19 +35,9 @@
 
 namespace kovra {
 
-// Model objects by network Ref_Id, kind letter and own Ref_Id. Only the first network of the set
-// with a Ref_Id is searched, and within it the kind's own list before the missing devices.
-struct ModelIndex {
-  std::unordered_map<std::string, PhysicalDevice*> devices;
-  std::unordered_map<std::string, Connection*> connections;
-};
-
-ViewRefMaps::ViewRefMaps() = default;
-ViewRefMaps::~ViewRefMaps() = default;
-
 namespace {
 
-std::string indexKey(const std::string& network, char kind, const std::string& object) {
+std::string indexKey(std::string_view network, char kind, std::string_view object) {
   std::string key;
   key.reserve(network.size() + object.size() + 2);
   key.append(network).push_back('\x1f');
@@ -52,11 +46,99 @@ std::string indexKey(const std::string& network, char kind, const std::string& o
   return key;
 }
 
-template <typename Coll>
-void indexDevices(ModelIndex& index, const std::string& net, char kind, const Coll& devices) {
-  for (auto* device : devices) {
-    index.devices.emplace(indexKey(net, kind, device->refId()), device);
+// Model objects of one sort by network Ref_Id, kind letter and own Ref_Id; the first object put
+// under a key stays. Where both Ref_Ids are numbers, as in every file this program writes, the key
+// is made of the two numbers and the letter, and the entry is a slot of one open-addressed table:
+// no text and no node per object. Any other pair of texts is joined into one text key. A joined
+// key never equals a key of two numbers (its texts would have to be those numbers), so a look-up
+// finds what one table of joined texts would find.
+template <class V>
+class ModelTable {
+ public:
+  void reserve(std::size_t entries) {
+    std::size_t size = 16;
+    while (size < 2 * entries) size *= 2;
+    if (size > iSlots.size()) rehash(size);
   }
+  void insert(std::string_view network, std::size_t networkNumber, char kind,
+              std::string_view object, V* value) {
+    const std::size_t number = refNumber(object);
+    if (networkNumber == kNoRefNumber || number == kNoRefNumber) {
+      iTexts.emplace(indexKey(network, kind, object), value);
+      return;
+    }
+    if ((iUsed + 1) * 2 > iSlots.size()) rehash(std::max<std::size_t>(16, iSlots.size() * 2));
+    const std::uint64_t key = keyOf(networkNumber, kind, number);
+    Slot& slot = iSlots[slotOf(key)];
+    if (slot.key == key) return;
+    slot = Slot{key, value};
+    ++iUsed;
+  }
+  V* find(std::string_view network, char kind, std::string_view object) const {
+    const std::size_t networkNumber = refNumber(network);
+    const std::size_t number = refNumber(object);
+    if (networkNumber == kNoRefNumber || number == kNoRefNumber) {
+      if (iTexts.empty()) return nullptr;
+      const auto it = iTexts.find(indexKey(network, kind, object));
+      return it == iTexts.end() ? nullptr : it->second;
+    }
+    if (iSlots.empty()) return nullptr;
+    const std::uint64_t key = keyOf(networkNumber, kind, number);
+    const Slot& slot = iSlots[slotOf(key)];
+    return slot.key == key ? slot.value : nullptr;
+  }
+
+ private:
+  // Ref_Id numbers have at most six digits (under 2^20); a kind letter is never 0, nor is a key.
+  struct Slot {
+    std::uint64_t key = 0;
+    V* value = nullptr;
+  };
+  static std::uint64_t keyOf(std::size_t network, char kind, std::size_t object) {
+    return (std::uint64_t{network} << 32) |
+           (std::uint64_t{static_cast<unsigned char>(kind)} << 24) | std::uint64_t{object};
+  }
+  // The slot holding the key, or the free slot where it would go.
+  std::size_t slotOf(std::uint64_t key) const {
+    const std::size_t mask = iSlots.size() - 1;
+    std::size_t at = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> iShift) & mask;
+    while (iSlots[at].key != 0 && iSlots[at].key != key) at = (at + 1) & mask;
+    return at;
+  }
+  void rehash(std::size_t size) {
+    std::vector<Slot> old(size);
+    old.swap(iSlots);
+    iShift = 64;
+    for (std::size_t s = size; s > 1; s /= 2) --iShift;
+    for (const Slot& slot : old) {
+      if (slot.key != 0) iSlots[slotOf(slot.key)] = slot;
+    }
+  }
+
+  std::vector<Slot> iSlots;
+  std::size_t iUsed = 0;
+  int iShift = 64;
+  std::unordered_map<std::string, V*> iTexts;
+};
+
+}  // namespace
+
+// Model objects by network Ref_Id, kind letter and own Ref_Id. Only the first network of the set
+// with a Ref_Id is searched, and within it the kind's own list before the missing devices.
+struct ModelIndex {
+  ModelTable<PhysicalDevice> devices;
+  ModelTable<Connection> connections;
+};
+
+ViewRefMaps::ViewRefMaps() = default;
+ViewRefMaps::~ViewRefMaps() = default;
+
+namespace {
+
+template <typename Coll>
+void indexDevices(ModelIndex& index, const std::string& net, std::size_t netNumber, char kind,
+                  const Coll& devices) {
+  for (auto* device : devices) index.devices.insert(net, netNumber, kind, device->refId(), device);
 }
 
 std::unique_ptr<ModelIndex> buildIndex(const NetworkImages& set) {
@@ -72,27 +154,29 @@ std::unique_ptr<ModelIndex> buildIndex(const NetworkImages& set) {
   }
   index->devices.reserve(devices);
   index->connections.reserve(connections);
-  std::unordered_map<std::string, bool> seen;
+  std::unordered_set<std::string_view> seen;
+  seen.reserve(set.networks().size());
   for (Network* network : set.networks()) {
     const std::string& net = network->refId();
-    if (!seen.emplace(net, true).second) continue;
-    indexDevices(*index, net, 'D', network->physicalDisks());
-    indexDevices(*index, net, 'A', network->controllers());
-    indexDevices(*index, net, 'U', network->unknowns());
-    indexDevices(*index, net, 'B', network->blanks());
-    indexDevices(*index, net, 'E', network->empties());
+    if (!seen.insert(net).second) continue;
+    const std::size_t number = refNumber(net);
+    indexDevices(*index, net, number, 'D', network->physicalDisks());
+    indexDevices(*index, net, number, 'A', network->controllers());
+    indexDevices(*index, net, number, 'U', network->unknowns());
+    indexDevices(*index, net, number, 'B', network->blanks());
+    indexDevices(*index, net, number, 'E', network->empties());
     for (Device* device : network->missingDevices()) {
       auto* physical = dynamic_cast<PhysicalDevice*>(device);
       if (!physical) continue;
       for (char kind : {'D', 'A', 'U', 'B', 'E'}) {
-        index->devices.emplace(indexKey(net, kind, physical->refId()), physical);
+        index->devices.insert(net, number, kind, physical->refId(), physical);
       }
     }
     for (Connection* c : network->connections()) {
-      index->connections.emplace(indexKey(net, 'C', c->refId()), c);
+      index->connections.insert(net, number, 'C', c->refId(), c);
     }
     for (Connection* c : network->missingConnections()) {
-      index->connections.emplace(indexKey(net, 'C', c->refId()), c);
+      index->connections.insert(net, number, 'C', c->refId(), c);
     }
   }
   return index;
@@ -341,17 +425,16 @@ VDevice* restoreDeviceView(char typeLetter, InFile& file, Canvas& canvas, Networ
     refuseFile(file, std::string("a ") + classWord(type) + " block was expected");
   }
   const std::string refId = readString(lines, "Ref_Id:");
-  const std::string modelRef = readString(lines, modelKey(type));
-  const std::string networkRef = readString(lines, "NetworkRefId:");
-  ModelIndex& index = indexOf(maps, set);
-  const auto found = index.devices.find(indexKey(networkRef, kind, modelRef));
-  if (found == index.devices.end() || !kindMatches(kind, found->second->whatClassAmI())) {
+  const std::string_view modelRef = readValue(lines, modelKey(type));
+  const std::string_view networkRef = readValue(lines, "NetworkRefId:");
+  PhysicalDevice* const found = indexOf(maps, set).devices.find(networkRef, kind, modelRef);
+  if (!found || !kindMatches(kind, found->whatClassAmI())) {
     refuseFile(file, std::string(classWord(type)) + " " + refId + " shows no device of network " +
-                         networkRef + " with Ref_Id " + modelRef);
+                         std::string(networkRef) + " with Ref_Id " + std::string(modelRef));
   }
   const Point position{asSigned(readUnsigned(lines, "iBitmap->position().coord1():")),
                        asSigned(readUnsigned(lines, "iBitmap->position().coord2():"))};
-  VModelDevice* view = newDeviceView(*found->second, Point{}, canvas, false);
+  VModelDevice* view = newDeviceView(*found, Point{}, canvas, false);
   view->setRefId(refId);
   view->setRolledUpFlag(readInt(lines, "iRolledUp:") != 0);
   if (view->bitmap()) view->translate(position - view->bitmap()->position(), 0, false);
@@ -390,13 +473,12 @@ VConnection* restoreConnectionView(InFile& file, Canvas& canvas, NetworkImages& 
   const LineBlock lines = file.readBlock();
   if (!isBlockOf(lines, "VConnection")) refuseFile(file, "a VConnection block was expected");
   const std::string refId = readString(lines, "Ref_Id:");
-  const std::string connectionRef = readString(lines, "iConnection:");
-  const std::string networkRef = readString(lines, "NetworkRefId:");
-  ModelIndex& index = indexOf(maps, set);
-  const auto found = index.connections.find(indexKey(networkRef, 'C', connectionRef));
-  if (found == index.connections.end()) {
-    refuseFile(file, "VConnection " + refId + " shows no cable of network " + networkRef +
-                         " with Ref_Id " + connectionRef);
+  const std::string_view connectionRef = readValue(lines, "iConnection:");
+  const std::string_view networkRef = readValue(lines, "NetworkRefId:");
+  Connection* const found = indexOf(maps, set).connections.find(networkRef, 'C', connectionRef);
+  if (!found) {
+    refuseFile(file, "VConnection " + refId + " shows no cable of network " +
+                         std::string(networkRef) + " with Ref_Id " + std::string(connectionRef));
   }
   // The route: the point lines that follow the count, each "(x,y)".
   std::vector<Point> route;
@@ -414,7 +496,7 @@ VConnection* restoreConnectionView(InFile& file, Canvas& canvas, NetworkImages& 
   }
   refs.push_back(readString(lines, "iStart:"));
   refs.push_back(readString(lines, "iEnd:"));
-  auto* view = new VConnectionView(found->second, nullptr, nullptr, canvas);
+  auto* view = new VConnectionView(found, nullptr, nullptr, canvas);
   view->setRefId(refId);
   view->setRolledUpFlag(readInt(lines, "iRolledUp:") != 0);
   view->setName(unescapeViewText(readString(lines, "iName:")));
