@@ -517,6 +517,128 @@ TEST_F(SetFiles, AFailureWhileReadingLeavesAnEmptySet) {
   EXPECT_TRUE(set().networks().empty());
 }
 
+// The Ref_Id `from` written as `to` wherever a line refers to it (its own block's Ref_Id and every
+// reference field or list item), the checksum made right again.
+std::string withRefId(const std::string& text, const std::string& from, const std::string& to) {
+  static const std::set<std::string> kReferences = {
+      "Ref_Id",      "iNet",        "iNetworks", "iDefaultNetwork", "NetworkRefId", "iPhysicalDevice",
+      "iConnection", "iConnections", "iPorts",   "iBus",            "iBuses",       "iControllers",
+      "iPhysicalDisks", "iDisk",    "iAdapter",  "iStart",          "iEnd"};
+  std::string out;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = std::min(text.find('\n', at), text.size() - 1) + 1;
+    std::string line = text.substr(at, end - at);
+    at = end;
+    const std::size_t colon = line.find(':');
+    if (colon != std::string::npos && kReferences.count(line.substr(0, colon)) != 0) {
+      line = std::regex_replace(line, std::regex("([ ,])" + from + "(?=[,\r])"), "$01" + to);
+    }
+    out += line;
+  }
+  return resigned(out);
+}
+
+// A device or cable view finds its model object by the texts of its network's and its object's
+// Ref_Ids: numbers (up to six digits, as files are written) or any other text, each only in its
+// own network and of its own kind.
+TEST_F(SetFiles, AViewFindsItsModelObjectByItsNetworkAndObjectRefIds) {
+  drawPlan();
+  const std::string good = tempName("refs.kps");
+  canvas->save(good);
+  const std::string text = slurp(good);
+  const auto field = [&](const std::string& after, const std::string& label) {
+    const std::size_t from = text.find(after);
+    const std::size_t at = text.find(label, from) + label.size();
+    return text.substr(at, text.find('\r', at) - at);
+  };
+  // The adapter's network holds the first disk and the first cable; the other network the rest.
+  const std::string network = field("object_type: IntController", "iNet: ");
+  const std::string other = field("iDefaultNetwork: ", "iDefaultNetwork: ");
+  const std::string disk = field("object_type: PhysicalDisk", "Ref_Id: ");
+  const std::string cable = field("object_type: Connect", "Ref_Id: ");
+  ASSERT_NE(network, other);
+  const std::size_t views = text.find("object_type: VNetwork");
+  const std::size_t diskView = text.find("iDisk: " + disk + "\r\n", views);
+  const std::size_t cableView = text.find("iConnection: " + cable + "\r\n", views);
+  ASSERT_NE(diskView, std::string::npos);
+  ASSERT_NE(cableView, std::string::npos);
+  const auto inOther = [&](std::size_t view) {
+    return resigned(replaced(text, "NetworkRefId: " + network, "NetworkRefId: " + other, view));
+  };
+  const auto shows = [](const std::string& what, const std::string& ref, const std::string& net,
+                        const std::string& object) {
+    return what + " " + ref + " shows no " + (what == "VConnection" ? "cable" : "device") +
+           " of network " + net + " with Ref_Id " + object;
+  };
+  // The Ref_Id of the view block that holds `at`.
+  const auto viewRef = [&](std::size_t at) {
+    const std::size_t from = text.rfind("Ref_Id: ", at) + 8;
+    return text.substr(from, text.find('\r', from) - from);
+  };
+  const std::string diskViewRef = viewRef(diskView);
+  const std::string cableViewRef = viewRef(cableView);
+  struct Case {
+    std::string what;
+    std::string content;
+    std::string says;  // a piece of the refusal; empty for a file that opens
+  };
+  const std::vector<Case> cases = {
+      {"numbers", text, ""},
+      {"the network with a leading zero", withRefId(text, network, "0" + network), ""},
+      {"the disk and the cable texts",
+       withRefId(withRefId(text, disk, "disk" + disk), cable, "cable" + cable), ""},
+      {"all three texts",
+       withRefId(withRefId(withRefId(text, network, "0" + network), disk, "d"), cable, "c"), ""},
+      {"six digits", withRefId(withRefId(text, disk, "999999"), cable, "999998"), ""},
+      {"seven digits", withRefId(withRefId(text, disk, "1000000"), cable, "1000001"), ""},
+      {"the disk in the other network", inOther(diskView),
+       shows("VDisk", diskViewRef, other, disk)},
+      {"the cable in the other network", inOther(cableView),
+       shows("VConnection", cableViewRef, other, cable)},
+      {"the disk in the other network, texts",
+       withRefId(withRefId(inOther(diskView), other, "0" + other), disk, "d"),
+       shows("VDisk", diskViewRef, "0" + other, "d")},
+  };
+  // Each view on the canvas after an open: where it stands and the model object it shows.
+  const auto shown = [&] {
+    std::vector<std::string> views;
+    for (VNetwork* store :
+         {&canvas->visibleStore(), &canvas->hiddenStore(), &canvas->rolledUpStore()}) {
+      for (part* p : store->bitmaps()) {
+        auto* view = static_cast<VModelDevice*>(p);
+        views.push_back(view->center().asString() + " " + view->physicalDevice()->uniqueId());
+      }
+      for (part* p : store->connections()) {
+        auto* view = static_cast<VConnectionView*>(p);
+        views.push_back(view->center().asString() + " " +
+                        static_cast<VModelDevice*>(view->start())->physicalDevice()->uniqueId() +
+                        " " + static_cast<VModelDevice*>(view->end())->physicalDevice()->uniqueId());
+      }
+    }
+    return views;
+  };
+  canvas->setFileName(good);
+  canvas->setAppPlanMode(1);
+  canvas->open();
+  const std::vector<std::string> saved = shown();
+  ASSERT_EQ(saved.size(), 9u);
+  const std::string name = tempName("refs2.kps");
+  for (const Case& c : cases) {
+    spill(name, c.content);
+    canvas->setFileName(name);
+    canvas->setAppPlanMode(1);
+    const std::string refusal = everyText([&] { canvas->open(); });
+    if (c.says.empty()) {
+      EXPECT_EQ(refusal, "") << c.what;
+      EXPECT_EQ(shown(), saved) << c.what;
+    } else {
+      EXPECT_NE(refusal.find(c.says), std::string::npos)
+          << c.what << ": " << refusal << " (wanted: " << c.says << ")";
+    }
+  }
+}
+
 TEST_F(SetFiles, AMergedPlanIsPlacedBesideTheOpenOne) {
   // The file comes from a set whose planned identifiers have moved on.
   const std::string name = tempName("merge.kps");
