@@ -80,6 +80,8 @@ VConnectionView::VConnectionView(Connection* connection, part* start, part* end,
     setRoutePoints({startCenter(), endCenter()});
   }
   updateState();
+  // The marks, the line, the handles and the port labels.
+  iGraphics.reserve(4);
   iGraphics.addAsLast(iHighlightGroup);
   iGraphics.addAsLast(iLine);
   iGraphics.addAsLast(iHandles);

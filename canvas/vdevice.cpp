@@ -17,6 +17,8 @@ VDevice::VDevice(Canvas& canvas) : iCanvas(&canvas) {
   label.penColor = paletteColor(1);
   label.backColor = canvas.backgroundColor();
   label.opaqueBackground = true;
+  // The label lines and the bitmap.
+  iGraphics.reserve(kLabelLines + 1);
   for (int k = 1; k <= kLabelLines; ++k) {
     labelLine(k).setBundle(label);
     labelLine(k).setId(kFirstLabelGraphicId + k - 1);

@@ -1,4 +1,5 @@
 // The blocks of the device and cable views in the management-set file, and their restore.
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string_view>
@@ -442,6 +443,8 @@ VDevice* restoreDeviceView(char typeLetter, InFile& file, Canvas& canvas, Networ
   // cables' ends, and the device then takes this order back.
   List<std::string> cables;
   splitList(readIdList(lines, "iConnections:"), cables);
+  // The cables it records are linked to it once every view is read.
+  view->connections().reserve(cables.size());
   refs.reserve(refs.size() + 1 + cables.size());
   refs.push_back(readString(lines, "iDrawer:"));
   for (const std::string& cable : cables) refs.push_back(cable);
@@ -484,6 +487,8 @@ VConnection* restoreConnectionView(InFile& file, Canvas& canvas, NetworkImages& 
   std::vector<Point> route;
   const std::uint32_t count = readUnsigned(lines, "points:");
   const std::size_t first = count == 0 ? lines.size() : lines.find("points:") + 1;
+  // No more points than lines follow the count, whatever count a damaged file gives.
+  route.reserve(std::min<std::size_t>(count, lines.size() - std::min(first, lines.size())));
   for (std::size_t at = first; at < lines.size() && route.size() < count; ++at) {
     const std::string_view line = lines[at];
     const std::size_t open = line.find('(');

@@ -223,6 +223,8 @@ class GraphicList : public Graphic {
   ~GraphicList() override;
 
   void addAsLast(Graphic& g) { iItems.push_back(&g); }
+  // Room for this many elements without another allocation.
+  void reserve(std::size_t elements) { iItems.reserve(elements); }
   void addAsFirst(Graphic& g) { iItems.insert(iItems.begin(), &g); }
   // Appends a graphic the list owns from now on.
   Graphic& adopt(std::unique_ptr<Graphic> g);
