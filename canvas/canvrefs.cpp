@@ -27,7 +27,7 @@ constexpr std::size_t kShortCableList = 8;
 // Ref_Ids are unique within one file; the first view read under a text wins.
 RefIndex indexOf(const std::vector<ViewRefs>& entries) {
   RefIndex index;
-  for (const ViewRefs& entry : entries) index.insert(entry.view->refId(), entry.view);
+  for (const ViewRefs& entry : entries) index.insert(entry.id, entry.view);
   return index;
 }
 
@@ -44,7 +44,7 @@ void Canvas::resolveViewReferences(ViewRefMaps& maps) {
   const RefIndex quads = indexOf(maps.quads);
 
   for (const ViewRefs& entry : maps.devices) {
-    for (const std::string& text : entry.refs) {
+    for (const std::string& text : maps.refsOf(entry)) {
       if (part* drawer = lookUp(drawers, text)) {
         static_cast<VDevice*>(entry.view)->setDrawer(static_cast<VEnclosure*>(drawer));
       }
@@ -53,7 +53,7 @@ void Canvas::resolveViewReferences(ViewRefMaps& maps) {
   // Masters: devices, cables, enclosures, then other annotations, in separate passes.
   for (const RefIndex* masters : {&devices, &connections, &enclosures, &annotations}) {
     for (const ViewRefs& entry : maps.annotations) {
-      for (const std::string& text : entry.refs) {
+      for (const std::string& text : maps.refsOf(entry)) {
         if (part* master = lookUp(*masters, text)) {
           static_cast<Annotation*>(entry.view)->setMaster(master);
         }
@@ -63,20 +63,20 @@ void Canvas::resolveViewReferences(ViewRefMaps& maps) {
   // Slots keep their places: an entry that names no device view is an empty slot.
   for (const ViewRefs& entry : maps.drawers) {
     auto* drawer = static_cast<VDrawer*>(entry.view);
-    for (const std::string& text : entry.refs) {
+    for (const std::string& text : maps.refsOf(entry)) {
       if (lookUp(quads, text) || lookUp(annotations, text)) continue;
       drawer->takeReference(lookUp(devices, text));
     }
   }
   for (const ViewRefs& entry : maps.quads) {
-    for (const std::string& text : entry.refs) {
+    for (const std::string& text : maps.refsOf(entry)) {
       if (part* drawer = lookUp(drawers, text)) {
         static_cast<VQuad*>(entry.view)->setDrawer(static_cast<VDrawer*>(drawer));
       }
     }
   }
   for (const ViewRefs& entry : maps.drawers) {
-    for (const std::string& text : entry.refs) {
+    for (const std::string& text : maps.refsOf(entry)) {
       if (part* quad = lookUp(quads, text)) {
         static_cast<VDrawer*>(entry.view)->appendQuad(*static_cast<VQuad*>(quad));
       }
@@ -84,8 +84,9 @@ void Canvas::resolveViewReferences(ViewRefMaps& maps) {
   }
   for (const ViewRefs& entry : maps.connections) {
     auto* cable = static_cast<VConnectionView*>(entry.view);
-    for (std::size_t i = 0; i < entry.refs.size(); ++i) {
-      part* end = lookUp(devices, entry.refs[i]);
+    const std::span<const std::string> ends = maps.refsOf(entry);
+    for (std::size_t i = 0; i < ends.size(); ++i) {
+      part* end = lookUp(devices, ends[i]);
       if (!end) continue;
       if (i == 0) {
         cable->setStart(end);
@@ -103,7 +104,7 @@ void Canvas::resolveViewReferences(ViewRefMaps& maps) {
     if (linked.size() < 2) continue;
     // A device records a few cables: their order is kept in a short list, looked through.
     recorded.clear();
-    for (const std::string& text : entry.refs) {
+    for (const std::string& text : maps.refsOf(entry)) {
       part* cable = lookUp(connections, text);
       if (cable && std::find(recorded.begin(), recorded.end(), cable) == recorded.end()) {
         recorded.push_back(cable);

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,10 +19,13 @@ namespace kovra {
 class Canvas;
 class VEnclosure;
 
-// One restored view and the Ref_Id texts it refers to, in the order its reader collected them.
+// One restored view, its own Ref_Id as read, and where the Ref_Id texts it refers to stand in
+// ViewRefMaps::texts (in the order its reader collected them).
 struct ViewRefs {
   part* view = nullptr;
-  std::vector<std::string> refs;
+  std::string id;
+  std::size_t first = 0;
+  std::size_t count = 0;
 };
 
 struct ModelIndex;
@@ -40,11 +44,22 @@ struct ViewRefMaps {
   std::vector<ViewRefs> enclosures;   // drawer and quadrant views (annotation masters)
   std::vector<ViewRefs> drawers;      // drawer views: quadrants, annotations, slots ("NULL")
   std::vector<ViewRefs> quads;        // quadrant views: drawer, annotations
+  // The texts every view refers to, one view's after another's: one list for the whole load
+  // rather than one for each view.
+  std::vector<std::string> texts;
   std::unique_ptr<ModelIndex> index;
+
+  std::span<const std::string> refsOf(const ViewRefs& entry) const {
+    return {texts.data() + entry.first, entry.count};
+  }
+  // The entry of a view read just now, whose texts were appended from `first` on.
+  ViewRefs entryOf(part& view, std::size_t first) const {
+    return {&view, view.refId(), first, texts.size() - first};
+  }
 };
 
-// Reads one part of a kind kept in another file from the next block, filling refs in the order
-// the resolution expects; throws IAccessError (file and line) on a block it cannot read.
+// Reads one part of a kind kept in another file from the next block, appending to refs in the
+// order the resolution expects; throws IAccessError (file and line) on a block it cannot read.
 using PartReader = std::function<part*(InFile& file, Canvas& canvas, NetworkImages& set,
                                        std::vector<std::string>& refs)>;
 
@@ -56,7 +71,7 @@ const PartReader* findPartReader(const std::string& list, const std::string& let
 
 // The device view of the kind that typeLetter names ("D", "A", "U" or "M", "B", "E") from the
 // next block of the file: its model device is looked up by the stored network and device Ref_Ids
-// (the load's tables). refs receives the drawer view's Ref_Id.
+// (the load's tables). refs receives the drawer view's Ref_Id, then the cables'.
 // IAccessError naming the file and the line when the device cannot be found.
 VDevice* restoreDeviceView(char typeLetter, InFile& file, Canvas& canvas, NetworkImages& set,
                            ViewRefMaps& maps, std::vector<std::string>& refs);

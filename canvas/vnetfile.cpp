@@ -99,21 +99,29 @@ void VNetwork::restore(InFile& file, Canvas& canvas, NetworkImages& set, bool sh
       {readInt(*lines, "canvas->size().width():"), readInt(*lines, "canvas->size().height():")});
   lines.reset();
 
+  // A cable refers to its two ends, a device view to its drawer and a few cables.
+  std::vector<std::string>& texts = maps.texts;
+  texts.reserve(texts.size() + 2 * connections.size() + 4 * bitmaps.size());
+  maps.connections.reserve(maps.connections.size() + connections.size());
+  maps.devices.reserve(maps.devices.size() + bitmaps.size());
   for (const std::string& item : annotations) {
-    std::vector<std::string> refs;
-    part* p = readOtherKind(file, canvas, set, "iAnnotations", item, refs);
-    if (!p) continue;  // an empty text is not restored
+    const std::size_t first = texts.size();
+    part* p = readOtherKind(file, canvas, set, "iAnnotations", item, texts);
+    if (!p) {  // an empty text is not restored
+      texts.resize(first);
+      continue;
+    }
     checkAnnounced(file, *p, item, true);
     addAnnotation(static_cast<Annotation&>(*p));
     if (show) p->show({});
-    maps.annotations.push_back({p, std::move(refs)});
+    maps.annotations.push_back(maps.entryOf(*p, first));
   }
   for (const std::string& item : connections) {
-    std::vector<std::string> refs;
-    VConnection* view = restoreConnectionView(file, canvas, set, maps, refs);
+    const std::size_t first = texts.size();
+    VConnection* view = restoreConnectionView(file, canvas, set, maps, texts);
     addConnection(*view);
     if (show) view->show({});
-    maps.connections.push_back({view, std::move(refs)});
+    maps.connections.push_back(maps.entryOf(*view, first));
     checkAnnounced(file, *view, item, false);
   }
   for (const std::string& item : bitmaps) {
@@ -121,16 +129,16 @@ void VNetwork::restore(InFile& file, Canvas& canvas, NetworkImages& set, bool sh
     if (std::string_view("DAUMBE").find(letter) == std::string_view::npos) {
       refuseFile(file, "the store names " + item + ", a part this program cannot read");
     }
-    std::vector<std::string> refs;
-    VDevice* view = restoreDeviceView(letter, file, canvas, set, maps, refs);
+    const std::size_t first = texts.size();
+    VDevice* view = restoreDeviceView(letter, file, canvas, set, maps, texts);
     addBitmap(*view);
     if (show) view->show({});
-    maps.devices.push_back({view, std::move(refs)});
+    maps.devices.push_back(maps.entryOf(*view, first));
     checkAnnounced(file, *view, item, true);
   }
   for (const std::string& item : enclosures) {
-    std::vector<std::string> refs;
-    part* p = readOtherKind(file, canvas, set, "iEnclosures", item, refs);
+    const std::size_t first = texts.size();
+    part* p = readOtherKind(file, canvas, set, "iEnclosures", item, texts);
     if (!p || !isEnclosureViewType(p->partType())) {
       delete p;
       refuseFile(file, "the store names " + item + ", which is no enclosure view");
@@ -138,8 +146,8 @@ void VNetwork::restore(InFile& file, Canvas& canvas, NetworkImages& set, bool sh
     auto& view = static_cast<VEnclosure&>(*p);
     addEnclosure(view);
     if (show) view.show({});
-    maps.enclosures.push_back({p, refs});
-    (p->partType() == PT_VDrawer ? maps.drawers : maps.quads).push_back({p, std::move(refs)});
+    maps.enclosures.push_back(maps.entryOf(*p, first));
+    (p->partType() == PT_VDrawer ? maps.drawers : maps.quads).push_back(maps.enclosures.back());
     checkAnnounced(file, *p, item, true);
   }
 }

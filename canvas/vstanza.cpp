@@ -445,7 +445,6 @@ VDevice* restoreDeviceView(char typeLetter, InFile& file, Canvas& canvas, Networ
   splitList(readIdList(lines, "iConnections:"), cables);
   // The cables it records are linked to it once every view is read.
   view->connections().reserve(cables.size());
-  refs.reserve(refs.size() + 1 + cables.size());
   refs.push_back(readString(lines, "iDrawer:"));
   for (const std::string& cable : cables) refs.push_back(cable);
   return view;
