@@ -45,7 +45,7 @@ void leaveStores(Canvas& canvas, part& p) {
 VConnectionView::VConnectionView(Connection* connection, part* start, part* end, Canvas& canvas)
     : iCanvas(&canvas), iConnection(connection), iStart(start), iEnd(end) {
   if (iConnection) {
-    iMonitor = std::make_unique<ViewMonitor>(*iConnection, [this](const INotificationId& id) {
+    iMonitor.emplace(*iConnection, [this](const INotificationId& id) {
       static const std::string name =
           "ConnectionMonitor::dispatchNotificationEvent(const INotificationEvent&)";
       ITrace::write("+" + name);
@@ -186,11 +186,10 @@ void VConnectionView::setRoute(const std::vector<Point>& bendPoints) {
 }
 
 void VConnectionView::updateEnds() {
-  std::vector<Point> pts = iLine.points();
-  if (pts.size() < 2) return;
-  pts.front() = startCenter();
-  pts.back() = endCenter();
-  setRoutePoints(std::move(pts));
+  if (iLine.points().size() < 2) return;
+  // In place: a restore moves the ends of every cable once.
+  iLine.setEnds(startCenter(), endCenter());
+  if (iHighlight) rebuildSelectionMarks();
   placePortLabels();
 }
 

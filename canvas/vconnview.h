@@ -7,6 +7,7 @@
 // GUI thread only.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -210,7 +211,7 @@ class VConnectionView : public VConnectionProps {
   bool iBendDrag = false;
   AnnotationColl iAssociations;
   std::vector<Point> iRoutePoints;
-  std::unique_ptr<ViewMonitor> iMonitor;
+  std::optional<ViewMonitor> iMonitor;
 };
 
 }  // namespace kovra

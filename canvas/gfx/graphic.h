@@ -126,6 +126,12 @@ class GPolyline : public Graphic {
   explicit GPolyline(std::vector<Point> points = {}) : iPoints(std::move(points)) {}
   const std::vector<Point>& points() const { return iPoints; }
   void setPoints(std::vector<Point> points) { iPoints = std::move(points); }
+  // Moves the first and the last point in place; nothing for a polyline without points.
+  void setEnds(Point first, Point last) {
+    if (iPoints.empty()) return;
+    iPoints.front() = first;
+    iPoints.back() = last;
+  }
   Rect boundingRect(const GraphicContext& gc) const override;
   bool hits(Point p, const GraphicContext& gc) const override;
   void drawOn(Painter& painter, const GraphicContext& gc) const override;
