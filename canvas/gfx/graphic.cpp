@@ -225,8 +225,11 @@ Rect GraphicList::boundingRect(const GraphicContext& gc) const {
   RectUnion u;
   // An element with no extent (an empty list: a view's unused selection marks or port labels)
   // must not pull the union toward the origin.
-  for (const Graphic* g : iItems) {
-    const Rect r = g->boundingRect(gc);
+  const std::size_t n = iItems.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    // A layer's elements lie apart in memory: the ones a few places on are fetched meanwhile.
+    if (i + 4 < n) __builtin_prefetch(iItems[i + 4]);
+    const Rect r = iItems[i]->boundingRect(gc);
     if (!r.isNull()) u.add(r);
   }
   return u.rect();
