@@ -521,9 +521,10 @@ TEST_F(SetFiles, AFailureWhileReadingLeavesAnEmptySet) {
 // reference field or list item), the checksum made right again.
 std::string withRefId(const std::string& text, const std::string& from, const std::string& to) {
   static const std::set<std::string> kReferences = {
-      "Ref_Id",      "iNet",        "iNetworks", "iDefaultNetwork", "NetworkRefId", "iPhysicalDevice",
-      "iConnection", "iConnections", "iPorts",   "iBus",            "iBuses",       "iControllers",
-      "iPhysicalDisks", "iDisk",    "iAdapter",  "iStart",          "iEnd"};
+      "Ref_Id",          "iNet",         "iNetworks",      "iDefaultNetwork", "NetworkRefId",
+      "iPhysicalDevice", "iConnection",  "iConnections",   "iPorts",          "iBus",
+      "iBuses",          "iControllers", "iPhysicalDisks", "iDisk",           "iAdapter",
+      "iStart",          "iEnd"};
   std::string out;
   std::size_t at = 0;
   while (at < text.size()) {
@@ -613,7 +614,8 @@ TEST_F(SetFiles, AViewFindsItsModelObjectByItsNetworkAndObjectRefIds) {
         auto* view = static_cast<VConnectionView*>(p);
         views.push_back(view->center().asString() + " " +
                         static_cast<VModelDevice*>(view->start())->physicalDevice()->uniqueId() +
-                        " " + static_cast<VModelDevice*>(view->end())->physicalDevice()->uniqueId());
+                        " " +
+                        static_cast<VModelDevice*>(view->end())->physicalDevice()->uniqueId());
       }
     }
     return views;
