@@ -237,6 +237,19 @@ void BM_OpenCanvas(benchmark::State& state) {
   reportPeak(state);
 }
 
+// The close of an open set alone (views torn down, model deleted); the open before it is not timed.
+void BM_CloseCanvas(benchmark::State& state) {
+  large();
+  std::unique_ptr<Canvas> reader = planReader();
+  const QuietOutput quiet;
+  for (auto _ : state) {
+    state.PauseTiming();
+    reader->open();
+    state.ResumeTiming();
+    reader->close(false);
+  }
+}
+
 // The checks an open makes before it gives up the open set, alone.
 void BM_CheckSetFile(benchmark::State& state) {
   large();
@@ -258,6 +271,7 @@ BENCHMARK(BM_WriteBytesOnce)->ArgName("durable")->Arg(0)->Arg(1)->Unit(benchmark
 BENCHMARK(BM_SaveCanvas)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadBytesThrice)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCanvas)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CloseCanvas)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CheckSetFile)->Unit(benchmark::kMillisecond);
 
 }  // namespace
