@@ -78,20 +78,47 @@ struct INotifier::Observers {
     std::thread::id thread;
   };
 
-  // The caller's own calls are left out: an observer detaching itself (or another observer that
-  // is telling it) must not wait for itself.
-  void waitForDeliveries(std::unique_lock<std::recursive_mutex>& held, const IObserver* observer) {
+  // Keeps the record for a walk or a wait that its notifier may not outlive.
+  class Held {
+   public:
+    explicit Held(Observers& record) : iRecord(record) {
+      iRecord.holders.fetch_add(1, std::memory_order_relaxed);
+    }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    ~Held() { release(iRecord); }
+
+   private:
+    Observers& iRecord;
+  };
+
+  static void release(Observers& record) {
+    if (record.holders.fetch_sub(1, std::memory_order_acq_rel) == 1) delete &record;
+  }
+
+  // Waits until no call to the observer (to any, when null) is in progress, then lets the lock
+  // go; the record may be gone when it returns. The caller's own calls are left out: an observer
+  // detaching itself (or another observer that is telling it) must not wait for itself.
+  static void endDetach(Observers& record, std::unique_lock<std::recursive_mutex>& held,
+                        const IObserver* observer) {
     const std::thread::id self = std::this_thread::get_id();
     const auto ended = [&] {
-      return std::none_of(deliveries.begin(), deliveries.end(), [&](const Delivery& d) {
-        return d.thread != self && (observer == nullptr || d.observer == observer);
-      });
+      return std::none_of(
+          record.deliveries.begin(), record.deliveries.end(), [&](const Delivery& d) {
+            return d.thread != self && (observer == nullptr || d.observer == observer);
+          });
     };
-    if (ended()) return;
+    if (ended()) {
+      held.unlock();
+      return;
+    }
+    // A call in progress may destroy the notifier, and with it the notifier's hold.
+    Held waiting(record);
     // Made by the first real wait: most detaches find no call going, and the condition costs an
     // allocation.
-    if (!delivered) delivered = std::make_unique<std::condition_variable_any>();
-    delivered->wait(held, ended);
+    if (!record.delivered) record.delivered = std::make_unique<std::condition_variable_any>();
+    record.delivered->wait(held, ended);
+    held.unlock();
   }
 
   bool attached(const IObserver* observer) const {
@@ -101,27 +128,40 @@ struct INotifier::Observers {
   std::recursive_mutex lock;
   std::unique_ptr<std::condition_variable_any> delivered;  // made and read under the lock
   ShortList<IObserver*> list;
-  ShortList<Delivery> deliveries;  // calls in progress, so a detach can wait for them
+  ShortList<Delivery> deliveries;       // calls in progress, so a detach can wait for them
+  std::atomic<std::size_t> holders{1};  // the notifier, and each walk or wait in progress
 };
 
 INotifier::INotifier() = default;
 
 INotifier::~INotifier() {
-  // A walk still going (the notifier destroyed by one of its observers) tells nobody else.
-  if (const std::shared_ptr<Observers> shared = observers()) {
-    std::lock_guard<std::recursive_mutex> guard(shared->lock);
-    shared->list.clear();
+  Observers* const record = iObservers.load(std::memory_order_acquire);
+  if (record == nullptr) return;
+  // Held by others, a walk is still going (the notifier destroyed by one of its observers), or a
+  // detach waits for it: the walk tells nobody else. Held by the notifier alone, nobody can see
+  // the list any more.
+  if (record->holders.load(std::memory_order_acquire) != 1) {
+    std::lock_guard<std::recursive_mutex> guard(record->lock);
+    record->list.clear();
   }
+  Observers::release(*record);
 }
 
-std::shared_ptr<INotifier::Observers> INotifier::observers() const { return iObservers.load(); }
+INotifier::Observers* INotifier::observers() const {
+  return iObservers.load(std::memory_order_acquire);
+}
 
-std::shared_ptr<INotifier::Observers> INotifier::madeObservers() {
-  std::shared_ptr<Observers> shared = iObservers.load();
+INotifier::Observers* INotifier::madeObservers() {
+  Observers* shared = iObservers.load(std::memory_order_acquire);
   if (shared) return shared;
-  auto made = std::make_shared<Observers>();
+  auto* made = new Observers;
   // Two threads attaching the first observers at once: the record one of them made serves both.
-  return iObservers.compare_exchange_strong(shared, made) ? made : shared;
+  if (iObservers.compare_exchange_strong(shared, made, std::memory_order_acq_rel,
+                                         std::memory_order_acquire)) {
+    return made;
+  }
+  delete made;
+  return shared;
 }
 
 INotifier& INotifier::enableNotification(bool enable) {
@@ -132,33 +172,33 @@ INotifier& INotifier::enableNotification(bool enable) {
 bool INotifier::isEnabledForNotification() const { return iEnabled; }
 
 INotifier& INotifier::addObserver(IObserver& observer) {
-  const std::shared_ptr<Observers> shared = madeObservers();
+  Observers* const shared = madeObservers();
   std::lock_guard<std::recursive_mutex> guard(shared->lock);
   if (!shared->attached(&observer)) shared->list.push_back(&observer);
   return *this;
 }
 
 INotifier& INotifier::removeObserver(IObserver& observer) {
-  const std::shared_ptr<Observers> shared = observers();
+  Observers* const shared = observers();
   if (!shared) return *this;  // never had an observer, so none is being told
   std::unique_lock<std::recursive_mutex> held(shared->lock);
   auto& list = shared->list;
   list.erase(std::remove(list.begin(), list.end(), &observer), list.end());
-  shared->waitForDeliveries(held, &observer);
+  Observers::endDetach(*shared, held, &observer);
   return *this;
 }
 
 INotifier& INotifier::removeAllObservers() {
-  const std::shared_ptr<Observers> shared = observers();
+  Observers* const shared = observers();
   if (!shared) return *this;
   std::unique_lock<std::recursive_mutex> held(shared->lock);
   shared->list.clear();
-  shared->waitForDeliveries(held, nullptr);
+  Observers::endDetach(*shared, held, nullptr);
   return *this;
 }
 
 std::size_t INotifier::observerCount() const {
-  const std::shared_ptr<Observers> shared = observers();
+  Observers* const shared = observers();
   if (!shared) return 0;
   std::lock_guard<std::recursive_mutex> guard(shared->lock);
   return shared->list.size();
@@ -166,8 +206,9 @@ std::size_t INotifier::observerCount() const {
 
 INotifier& INotifier::notifyObservers(const INotificationEvent& event) {
   if (!iEnabled) return *this;
-  const std::shared_ptr<Observers> shared = observers();
+  Observers* const shared = observers();
   if (!shared) return *this;
+  const Observers::Held walking(*shared);
   ShortList<IObserver*> targets;
   {
     std::lock_guard<std::recursive_mutex> guard(shared->lock);
@@ -191,8 +232,9 @@ INotifier& INotifier::notifyObservers(const INotificationEvent& event) {
         std::condition_variable_any* waiting = nullptr;
         {
           std::lock_guard<std::recursive_mutex> guard(s.lock);
-          auto it = std::find_if(s.deliveries.begin(), s.deliveries.end(),
-                                 [&](const auto& d) { return d.observer == o && d.thread == self; });
+          auto it = std::find_if(s.deliveries.begin(), s.deliveries.end(), [&](const auto& d) {
+            return d.observer == o && d.thread == self;
+          });
           if (it != s.deliveries.end()) s.deliveries.erase(it);
           waiting = s.delivered.get();
         }

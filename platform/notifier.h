@@ -80,10 +80,11 @@ class INotifier {
  private:
   struct Observers;
   // The record of the observers, made when the first one is attached (most notifiers never have
-  // one). Shared with the walks in progress, so an observer may destroy the notifier while told.
-  std::shared_ptr<Observers> observers() const;
-  std::shared_ptr<Observers> madeObservers();
+  // one). Held by the notifier and by each walk or wait in progress, so an observer may destroy
+  // the notifier while told.
+  Observers* observers() const;
+  Observers* madeObservers();
 
-  std::atomic<std::shared_ptr<Observers>> iObservers;
+  std::atomic<Observers*> iObservers{nullptr};
   std::atomic<bool> iEnabled{false};
 };
