@@ -78,7 +78,8 @@ struct INotifier::Observers {
     std::thread::id thread;
   };
 
-  // Keeps the record for a walk or a wait that its notifier may not outlive.
+  // Keeps the record for a call on the notifier, which the notifier may not outlive: an observer
+  // told in a walk may destroy it, and a detach may be waiting for that observer's call.
   class Held {
    public:
     explicit Held(Observers& record) : iRecord(record) {
@@ -96,29 +97,20 @@ struct INotifier::Observers {
     if (record.holders.fetch_sub(1, std::memory_order_acq_rel) == 1) delete &record;
   }
 
-  // Waits until no call to the observer (to any, when null) is in progress, then lets the lock
-  // go; the record may be gone when it returns. The caller's own calls are left out: an observer
-  // detaching itself (or another observer that is telling it) must not wait for itself.
-  static void endDetach(Observers& record, std::unique_lock<std::recursive_mutex>& held,
-                        const IObserver* observer) {
+  // The caller's own calls are left out: an observer detaching itself (or another observer that
+  // is telling it) must not wait for itself.
+  void waitForDeliveries(std::unique_lock<std::recursive_mutex>& held, const IObserver* observer) {
     const std::thread::id self = std::this_thread::get_id();
     const auto ended = [&] {
-      return std::none_of(
-          record.deliveries.begin(), record.deliveries.end(), [&](const Delivery& d) {
-            return d.thread != self && (observer == nullptr || d.observer == observer);
-          });
+      return std::none_of(deliveries.begin(), deliveries.end(), [&](const Delivery& d) {
+        return d.thread != self && (observer == nullptr || d.observer == observer);
+      });
     };
-    if (ended()) {
-      held.unlock();
-      return;
-    }
-    // A call in progress may destroy the notifier, and with it the notifier's hold.
-    Held waiting(record);
+    if (ended()) return;
     // Made by the first real wait: most detaches find no call going, and the condition costs an
     // allocation.
-    if (!record.delivered) record.delivered = std::make_unique<std::condition_variable_any>();
-    record.delivered->wait(held, ended);
-    held.unlock();
+    if (!delivered) delivered = std::make_unique<std::condition_variable_any>();
+    delivered->wait(held, ended);
   }
 
   bool attached(const IObserver* observer) const {
@@ -173,6 +165,7 @@ bool INotifier::isEnabledForNotification() const { return iEnabled; }
 
 INotifier& INotifier::addObserver(IObserver& observer) {
   Observers* const shared = madeObservers();
+  const Observers::Held holding(*shared);
   std::lock_guard<std::recursive_mutex> guard(shared->lock);
   if (!shared->attached(&observer)) shared->list.push_back(&observer);
   return *this;
@@ -181,25 +174,29 @@ INotifier& INotifier::addObserver(IObserver& observer) {
 INotifier& INotifier::removeObserver(IObserver& observer) {
   Observers* const shared = observers();
   if (!shared) return *this;  // never had an observer, so none is being told
+  // Held while waiting too: the call waited for may destroy the notifier.
+  const Observers::Held holding(*shared);
   std::unique_lock<std::recursive_mutex> held(shared->lock);
   auto& list = shared->list;
   list.erase(std::remove(list.begin(), list.end(), &observer), list.end());
-  Observers::endDetach(*shared, held, &observer);
+  shared->waitForDeliveries(held, &observer);
   return *this;
 }
 
 INotifier& INotifier::removeAllObservers() {
   Observers* const shared = observers();
   if (!shared) return *this;
+  const Observers::Held holding(*shared);
   std::unique_lock<std::recursive_mutex> held(shared->lock);
   shared->list.clear();
-  Observers::endDetach(*shared, held, nullptr);
+  shared->waitForDeliveries(held, nullptr);
   return *this;
 }
 
 std::size_t INotifier::observerCount() const {
   Observers* const shared = observers();
   if (!shared) return 0;
+  const Observers::Held holding(*shared);
   std::lock_guard<std::recursive_mutex> guard(shared->lock);
   return shared->list.size();
 }

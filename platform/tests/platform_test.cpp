@@ -27,8 +27,7 @@ TEST(Assertion, RaisesTheFixedTextWithItsLocation) {
     FAIL() << "no exception";
   } catch (const IException& e) {
     EXPECT_STREQ(e.name(), "IAssertionFailure");
-    EXPECT_EQ(e.text(),
-              "The following expression must be true, but evaluated to false: rc == 1");
+    EXPECT_EQ(e.text(), "The following expression must be true, but evaluated to false: rc == 1");
     EXPECT_NE(e.function().find("TestBody"), std::string::npos);
     EXPECT_NE(e.file().find("platform_test.cpp"), std::string::npos);
     EXPECT_GT(e.line(), 0);
@@ -52,8 +51,10 @@ TEST(Exception, KeepsAStackOfTextsAndAnId) {
 TEST(Notifier, DeliversInAttachOrderOnlyWhenEnabled) {
   INotifier n;
   std::vector<std::string> seen;
-  IFunctionObserver a([&](const INotificationEvent& e) { seen.push_back("a:" + e.notificationId()); });
-  IFunctionObserver b([&](const INotificationEvent& e) { seen.push_back("b:" + e.notificationId()); });
+  IFunctionObserver a(
+      [&](const INotificationEvent& e) { seen.push_back("a:" + e.notificationId()); });
+  IFunctionObserver b(
+      [&](const INotificationEvent& e) { seen.push_back("b:" + e.notificationId()); });
   n.addObserver(a).addObserver(b).addObserver(a);
   n.notifyObservers("x");
   EXPECT_TRUE(seen.empty()) << "a notifier starts switched off";
@@ -73,9 +74,8 @@ TEST(Notifier, KeepsAttachOrderAsObserversComeAndGo) {
   std::string seen;
   std::vector<std::unique_ptr<IFunctionObserver>> o;
   for (char name : std::string("abcde")) {
-    o.push_back(std::make_unique<IFunctionObserver>([&seen, name](const INotificationEvent&) {
-      seen += name;
-    }));
+    o.push_back(std::make_unique<IFunctionObserver>(
+        [&seen, name](const INotificationEvent&) { seen += name; }));
   }
   const auto told = [&] {
     seen.clear();
@@ -217,6 +217,36 @@ TEST(Notifier, AnObserverMayDestroyTheNotifierThatTellsIt) {
   EXPECT_EQ(laterCalls, 0);
 }
 
+// A detach on one thread waits for the call in progress on another, and that call destroys the
+// notifier: the detach still returns normally (AddressSanitizer watches what it touches).
+TEST(Notifier, ADetachWaitingForACallOutlivesTheNotifierThatCallDestroys) {
+  auto n = std::make_unique<INotifier>();
+  INotifier* const notifier = n.get();
+  notifier->enableNotification();
+  std::mutex m;
+  std::condition_variable cv;
+  bool entered = false;
+  IFunctionObserver o([&](const INotificationEvent&) {
+    {
+      std::lock_guard<std::mutex> lock(m);
+      entered = true;
+      cv.notify_all();
+    }
+    // Gone from the list: the detach has begun and now waits for this call.
+    while (notifier->observerCount() != 0) std::this_thread::yield();
+    n.reset();
+  });
+  notifier->addObserver(o);
+  std::thread teller([&] { notifier->notifyObservers("x"); });
+  {
+    std::unique_lock<std::mutex> lock(m);
+    cv.wait(lock, [&] { return entered; });
+  }
+  notifier->removeObserver(o);
+  teller.join();
+  EXPECT_EQ(n, nullptr);
+}
+
 TEST(ResourceText, KnownAndUnknownNumbers) {
   EXPECT_EQ(resourceText(1), "Unknown");
   EXPECT_EQ(resourceText(999999), "<text 999999>");
@@ -235,8 +265,8 @@ TEST(Strings, OneBasedPositions) {
 
 TEST(Strings, EqualIgnoringCaseAgreesWithComparingLowerCaseCopies) {
   const std::vector<std::pair<std::string, std::string>> cases{
-      {"Network 1", "NETWORK 1"}, {"Network 1", "Network 2"}, {"", ""}, {"a", ""},
-      {"ab", "a"},                {"\xC4x", "\xE4X"},        {"\x1fZ", "\x1fz"}};
+      {"Network 1", "NETWORK 1"}, {"Network 1", "Network 2"}, {"", ""}, {"a", ""}, {"ab", "a"},
+      {"\xC4x", "\xE4X"},         {"\x1fZ", "\x1fz"}};
   for (const auto& [a, b] : cases) {
     SCOPED_TRACE(a + "|" + b);
     EXPECT_EQ(equalIgnoringCase(a, b), lower(a) == lower(b));
