@@ -1,7 +1,7 @@
 #include "canvas/vnetwork.h"
 
 #include <algorithm>
-#include <functional>
+#include <cstdint>
 #include <vector>
 
 #include "canvas/annotation.h"
@@ -180,16 +180,32 @@ void VNetwork::deleteAll(bool listedOnce) {
 }
 
 bool VNetwork::listsEachPartOnce(std::initializer_list<const VNetwork*> stores) {
-  // Sorted, a part listed twice stands beside itself (one block, not a node per part).
-  std::vector<const part*> listed;
+  std::size_t count = 0;
+  for (const VNetwork* store : stores) {
+    count += store->iConnections.size() + store->iBitmaps.size() + store->iEnclosures.size() +
+             store->iAnnotations.size();
+  }
+  // A table of open addresses at most half full: one block, and a probe or two per part.
+  int bits = 4;
+  while ((std::size_t{1} << bits) < 2 * count) ++bits;
+  const std::size_t mask = (std::size_t{1} << bits) - 1;
+  std::vector<const part*> table(mask + 1, nullptr);
   for (const VNetwork* store : stores) {
     for (const PartCollection* parts :
          {&store->iConnections, &store->iBitmaps, &store->iEnclosures, &store->iAnnotations}) {
-      listed.insert(listed.end(), parts->begin(), parts->end());
+      for (const part* p : *parts) {
+        if (p == nullptr) continue;  // no part, deleted as nothing however often it is listed
+        std::size_t at = static_cast<std::size_t>(
+            (reinterpret_cast<std::uintptr_t>(p) * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+        while (table[at] != nullptr) {
+          if (table[at] == p) return false;
+          at = (at + 1) & mask;
+        }
+        table[at] = p;
+      }
     }
   }
-  std::sort(listed.begin(), listed.end(), std::less<const part*>());
-  return std::adjacent_find(listed.begin(), listed.end()) == listed.end();
+  return true;
 }
 
 void VNetwork::deleteDrawerViews() {

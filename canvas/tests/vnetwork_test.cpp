@@ -66,6 +66,15 @@ TEST_F(VNetworkTest, APartListedInTwoStoresIsNoticed) {
   EXPECT_FALSE(VNetwork::listsEachPartOnce({&other, &canvas->visibleStore()}));
   EXPECT_TRUE(VNetwork::listsEachPartOnce({&other}));
   other.removePart(*a);
+  // Enough parts that the check's table grows past its first size; one listed twice in one list.
+  for (int i = 0; i < 40; ++i) shownView({150 + 10 * i, 0});
+  EXPECT_TRUE(VNetwork::listsEachPartOnce({&canvas->visibleStore(), &other}));
+  for (TestView* twice : {a, static_cast<TestView*>(canvas->visibleStore().bitmaps().back())}) {
+    canvas->visibleStore().addBitmap(*twice);
+    EXPECT_FALSE(VNetwork::listsEachPartOnce({&canvas->visibleStore()}));
+    canvas->visibleStore().removePart(*twice);
+    EXPECT_TRUE(VNetwork::listsEachPartOnce({&canvas->visibleStore()}));
+  }
 }
 
 TEST_F(VNetworkTest, BoundsAreTheUnionOfTheNetworksParts) {
