@@ -99,7 +99,8 @@ struct INotifier::Observers {
 
   // The caller's own calls are left out: an observer detaching itself (or another observer that
   // is telling it) must not wait for itself.
-  void waitForDeliveries(std::unique_lock<std::recursive_mutex>& held, const IObserver* observer) {
+  void waitForDeliveries(std::unique_lock<std::mutex>& held, const IObserver* observer) {
+    if (deliveries.size() == 0) return;
     const std::thread::id self = std::this_thread::get_id();
     const auto ended = [&] {
       return std::none_of(deliveries.begin(), deliveries.end(), [&](const Delivery& d) {
@@ -109,7 +110,7 @@ struct INotifier::Observers {
     if (ended()) return;
     // Made by the first real wait: most detaches find no call going, and the condition costs an
     // allocation.
-    if (!delivered) delivered = std::make_unique<std::condition_variable_any>();
+    if (!delivered) delivered = std::make_unique<std::condition_variable>();
     delivered->wait(held, ended);
   }
 
@@ -117,8 +118,8 @@ struct INotifier::Observers {
     return std::find(list.begin(), list.end(), observer) != list.end();
   }
 
-  std::recursive_mutex lock;
-  std::unique_ptr<std::condition_variable_any> delivered;  // made and read under the lock
+  std::mutex lock;  // never held while an observer is called, so no thread takes it twice
+  std::unique_ptr<std::condition_variable> delivered;  // made and read under the lock
   ShortList<IObserver*> list;
   ShortList<Delivery> deliveries;       // calls in progress, so a detach can wait for them
   std::atomic<std::size_t> holders{1};  // the notifier, and each walk or wait in progress
@@ -133,7 +134,7 @@ INotifier::~INotifier() {
   // detach waits for it: the walk tells nobody else. Held by the notifier alone, nobody can see
   // the list any more.
   if (record->holders.load(std::memory_order_acquire) != 1) {
-    std::lock_guard<std::recursive_mutex> guard(record->lock);
+    std::lock_guard<std::mutex> guard(record->lock);
     record->list.clear();
   }
   Observers::release(*record);
@@ -166,7 +167,7 @@ bool INotifier::isEnabledForNotification() const { return iEnabled; }
 INotifier& INotifier::addObserver(IObserver& observer) {
   Observers* const shared = madeObservers();
   const Observers::Held holding(*shared);
-  std::lock_guard<std::recursive_mutex> guard(shared->lock);
+  std::lock_guard<std::mutex> guard(shared->lock);
   if (!shared->attached(&observer)) shared->list.push_back(&observer);
   return *this;
 }
@@ -176,7 +177,7 @@ INotifier& INotifier::removeObserver(IObserver& observer) {
   if (!shared) return *this;  // never had an observer, so none is being told
   // Held while waiting too: the call waited for may destroy the notifier.
   const Observers::Held holding(*shared);
-  std::unique_lock<std::recursive_mutex> held(shared->lock);
+  std::unique_lock<std::mutex> held(shared->lock);
   auto& list = shared->list;
   list.erase(std::remove(list.begin(), list.end(), &observer), list.end());
   shared->waitForDeliveries(held, &observer);
@@ -187,7 +188,7 @@ INotifier& INotifier::removeAllObservers() {
   Observers* const shared = observers();
   if (!shared) return *this;
   const Observers::Held holding(*shared);
-  std::unique_lock<std::recursive_mutex> held(shared->lock);
+  std::unique_lock<std::mutex> held(shared->lock);
   shared->list.clear();
   shared->waitForDeliveries(held, nullptr);
   return *this;
@@ -197,7 +198,7 @@ std::size_t INotifier::observerCount() const {
   Observers* const shared = observers();
   if (!shared) return 0;
   const Observers::Held holding(*shared);
-  std::lock_guard<std::recursive_mutex> guard(shared->lock);
+  std::lock_guard<std::mutex> guard(shared->lock);
   return shared->list.size();
 }
 
@@ -208,7 +209,7 @@ INotifier& INotifier::notifyObservers(const INotificationEvent& event) {
   const Observers::Held walking(*shared);
   ShortList<IObserver*> targets;
   {
-    std::lock_guard<std::recursive_mutex> guard(shared->lock);
+    std::lock_guard<std::mutex> guard(shared->lock);
     targets = shared->list;
   }
   // Observers may detach themselves (or others) while being told; an observer removed during
@@ -217,7 +218,7 @@ INotifier& INotifier::notifyObservers(const INotificationEvent& event) {
   const std::thread::id self = std::this_thread::get_id();
   for (IObserver* o : targets) {
     {
-      std::lock_guard<std::recursive_mutex> guard(shared->lock);
+      std::lock_guard<std::mutex> guard(shared->lock);
       if (!shared->attached(o)) continue;
       shared->deliveries.push_back({o, self});
     }
@@ -226,9 +227,9 @@ INotifier& INotifier::notifyObservers(const INotificationEvent& event) {
       IObserver* o;
       std::thread::id self;
       ~Ended() {
-        std::condition_variable_any* waiting = nullptr;
+        std::condition_variable* waiting = nullptr;
         {
-          std::lock_guard<std::recursive_mutex> guard(s.lock);
+          std::lock_guard<std::mutex> guard(s.lock);
           auto it = std::find_if(s.deliveries.begin(), s.deliveries.end(), [&](const auto& d) {
             return d.observer == o && d.thread == self;
           });
