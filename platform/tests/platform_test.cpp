@@ -27,7 +27,8 @@ TEST(Assertion, RaisesTheFixedTextWithItsLocation) {
     FAIL() << "no exception";
   } catch (const IException& e) {
     EXPECT_STREQ(e.name(), "IAssertionFailure");
-    EXPECT_EQ(e.text(), "The following expression must be true, but evaluated to false: rc == 1");
+    EXPECT_EQ(e.text(),
+              "The following expression must be true, but evaluated to false: rc == 1");
     EXPECT_NE(e.function().find("TestBody"), std::string::npos);
     EXPECT_NE(e.file().find("platform_test.cpp"), std::string::npos);
     EXPECT_GT(e.line(), 0);
@@ -51,10 +52,8 @@ TEST(Exception, KeepsAStackOfTextsAndAnId) {
 TEST(Notifier, DeliversInAttachOrderOnlyWhenEnabled) {
   INotifier n;
   std::vector<std::string> seen;
-  IFunctionObserver a(
-      [&](const INotificationEvent& e) { seen.push_back("a:" + e.notificationId()); });
-  IFunctionObserver b(
-      [&](const INotificationEvent& e) { seen.push_back("b:" + e.notificationId()); });
+  IFunctionObserver a([&](const INotificationEvent& e) { seen.push_back("a:" + e.notificationId()); });
+  IFunctionObserver b([&](const INotificationEvent& e) { seen.push_back("b:" + e.notificationId()); });
   n.addObserver(a).addObserver(b).addObserver(a);
   n.notifyObservers("x");
   EXPECT_TRUE(seen.empty()) << "a notifier starts switched off";
@@ -74,8 +73,9 @@ TEST(Notifier, KeepsAttachOrderAsObserversComeAndGo) {
   std::string seen;
   std::vector<std::unique_ptr<IFunctionObserver>> o;
   for (char name : std::string("abcde")) {
-    o.push_back(std::make_unique<IFunctionObserver>(
-        [&seen, name](const INotificationEvent&) { seen += name; }));
+    o.push_back(std::make_unique<IFunctionObserver>([&seen, name](const INotificationEvent&) {
+      seen += name;
+    }));
   }
   const auto told = [&] {
     seen.clear();
@@ -265,8 +265,8 @@ TEST(Strings, OneBasedPositions) {
 
 TEST(Strings, EqualIgnoringCaseAgreesWithComparingLowerCaseCopies) {
   const std::vector<std::pair<std::string, std::string>> cases{
-      {"Network 1", "NETWORK 1"}, {"Network 1", "Network 2"}, {"", ""}, {"a", ""}, {"ab", "a"},
-      {"\xC4x", "\xE4X"},         {"\x1fZ", "\x1fz"}};
+      {"Network 1", "NETWORK 1"}, {"Network 1", "Network 2"}, {"", ""}, {"a", ""},
+      {"ab", "a"},                {"\xC4x", "\xE4X"},        {"\x1fZ", "\x1fz"}};
   for (const auto& [a, b] : cases) {
     SCOPED_TRACE(a + "|" + b);
     EXPECT_EQ(equalIgnoringCase(a, b), lower(a) == lower(b));
