@@ -107,6 +107,19 @@ void LineBlock::spill() {
     iMoreLabels.push_back(labelHash((*this)[index]));
 }
 
+inline void LineBlock::appendLine(std::size_t& count, std::uint32_t offset, std::uint32_t length,
+                                  std::uint32_t label) {
+  if (count < kInline) {
+    iSpans[count] = Span{offset, length};
+    iTags[count] = tagOf(label);
+    ++count;
+  } else {
+    iCount = count;
+    addLine(offset, length, label);
+    count = iCount;
+  }
+}
+
 inline void LineBlock::addLine(std::uint32_t offset, std::uint32_t length, std::uint32_t label) {
   if (iCount < kInline) {
     iSpans[iCount] = Span{offset, length};
@@ -143,8 +156,8 @@ inline Marks marksOf16(const char* at) {
       static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))))};
 }
 
-// The marks of 64 bytes, one bit per byte in memory order: a block's lines are cut from these,
-// each byte looked at once (a line is some fifteen bytes on average).
+// The marks of 64 bytes, one bit per byte in memory order: a block's lines are cut from these
+// (a line is some fifteen bytes on average).
 struct Marks64 {
   std::uint64_t word = 0;
   std::uint64_t feed = 0;
@@ -160,82 +173,68 @@ inline Marks64 marksOf64(const char* at) {
   return marks;
 }
 
-// Cuts lines from the marks of the 64 bytes at `chunk` (refetched at the line when it starts past
-// them, or when its word runs to their end): where the leading word of the line at `at` ends and
-// where its line feed is. False (nothing found) when fewer than 64 bytes are left, when the line
-// begins with a blank or when its word is 64 bytes or longer: the byte-by-byte cut takes those.
-class WideCutter {
- public:
-  bool cut(const char* at, const char* end, std::size_t& wordEnd, const char*& feed) {
-    if (end - at < 64 || *at == ' ' || *at == '\t') return false;
-    std::size_t from = 0;
-    if (iChunk == nullptr || (from = static_cast<std::size_t>(at - iChunk)) >= 64) fetch(at, from);
-    std::uint64_t word = iMarks.word >> from;
-    wordEnd = static_cast<std::size_t>(std::countr_one(word));
-    if (wordEnd >= 64 - from) {
-      // The word may go on past the marks: look again from the line's start.
-      if (from == 0) return false;
-      fetch(at, from);
-      word = iMarks.word;
-      wordEnd = static_cast<std::size_t>(std::countr_one(word));
-      if (wordEnd >= 64) return false;
-    }
-    // A line feed is no word character, so the first one lies at or after the word's end.
-    const std::uint64_t feeds = iMarks.feed >> from;
-    feed = feeds != 0 ? at + std::countr_zero(feeds) : kovra::nextLineFeed(iChunk + 64, end);
-    return true;
-  }
-
- private:
-  void fetch(const char* at, std::size_t& from) {
-    iChunk = at;
-    iMarks = marksOf64(at);
-    from = 0;
-  }
-
-  const char* iChunk = nullptr;
-  Marks64 iMarks;
-};
-#else
-class WideCutter {
- public:
-  bool cut(const char*, const char*, std::size_t&, const char*&) { return false; }
-};
 #endif
 
 }  // namespace
 
 LineBlock::Cut LineBlock::addLasting(std::string_view text) {
-  Cut cut;
   const char* const begin = text.data();
   const char* const end = begin + text.size();
   if (iBase == nullptr) iBase = begin;
-  WideCutter wide;
-  for (const char* at = begin; at < end;) {
-    std::uint32_t label;
-    const char* feed;
-    std::size_t wordEnd;
-    if (wide.cut(at, end, wordEnd, feed)) {
-      label = wordHash(at, wordEnd);
-    } else {
-      const auto [start, stop] =
-          leadingWord(std::string_view(at, static_cast<std::size_t>(end - at)));
-      label = wordHash(at + start, stop - start);
-      // A line feed is no word character, so the word ends before it (or before a carriage return).
-      feed = kovra::nextLineFeed(at + stop, end);
-    }
-    std::size_t length = static_cast<std::size_t>(feed - at);
-    if (length > 0 && at[length - 1] == '\r') --length;
-    addLine(static_cast<std::uint32_t>(at - iBase), static_cast<std::uint32_t>(length), label);
-    ++cut.lines;
-    const bool closing = length == 1 && *at == '}';
-    cut.noFeed = feed == end;
-    at = cut.noFeed ? end : feed + 1;
-    cut.bytes = static_cast<std::size_t>(at - begin);
-    if (closing) {
-      cut.closed = true;
-      break;
+  const char* at = begin;
+  const char* feed = end;
+  std::uint32_t label = 0;
+  // Held in locals while lines are added: a tag stored through its byte could be iCount itself,
+  // as far as the compiler knows, and would have it read back after every line.
+  std::size_t count = iCount;
+  std::size_t lines = 0;
+  bool closed = false;
+#if defined(__SSE2__)
+  // 64 bytes at a time: each line feed among them ends a line, and the word marks give where the
+  // line's leading word ends. The next 64 bytes start at the line left unfinished; a line longer
+  // than 64 bytes is looked at byte by byte.
+  for (const char* chunk = at; !closed && end - chunk >= 64; chunk = at) {
+    const Marks64 marks = marksOf64(chunk);
+    std::uint64_t feeds = marks.feed;
+    const bool longLine = feeds == 0;
+    for (; feeds != 0 || longLine; feeds &= feeds - 1) {
+      if (longLine) {
+        feed = at + lineEnd(std::string_view(at, static_cast<std::size_t>(end - at)), label);
+      } else {
+        feed = chunk + std::countr_zero(feeds);
+        if (*at == ' ' || *at == '\t') {
+          label = labelHash(std::string_view(at, static_cast<std::size_t>(feed - at)));
+        } else {
+          const auto from = static_cast<unsigned>(at - chunk);
+          label = wordHash(at, static_cast<std::size_t>(std::countr_one(marks.word >> from)));
+        }
+      }
+      std::size_t length = static_cast<std::size_t>(feed - at);
+      if (length > 0 && at[length - 1] == '\r') --length;
+      appendLine(count, static_cast<std::uint32_t>(at - iBase), static_cast<std::uint32_t>(length),
+                 label);
+      ++lines;
+      closed = length == 1 && *at == '}';
+      at = feed == end ? end : feed + 1;
+      if (closed || longLine) break;
     }
   }
+#endif
+  while (!closed && at < end) {
+    feed = at + lineEnd(std::string_view(at, static_cast<std::size_t>(end - at)), label);
+    std::size_t length = static_cast<std::size_t>(feed - at);
+    if (length > 0 && at[length - 1] == '\r') --length;
+    appendLine(count, static_cast<std::uint32_t>(at - iBase), static_cast<std::uint32_t>(length),
+               label);
+    ++lines;
+    closed = length == 1 && *at == '}';
+    at = feed == end ? end : feed + 1;
+  }
+  iCount = count;
+  Cut cut;
+  cut.bytes = static_cast<std::size_t>(at - begin);
+  cut.lines = lines;
+  cut.closed = closed;
+  cut.noFeed = lines > 0 && feed == end;
   return cut;
 }

@@ -153,6 +153,9 @@ class LineBlock {
   }
 
   void addLine(std::uint32_t offset, std::uint32_t length, std::uint32_t label);
+  // addLine for a count of lines held outside the block until the caller stores it in iCount.
+  void appendLine(std::size_t& count, std::uint32_t offset, std::uint32_t length,
+                  std::uint32_t label);
   void spill();
   bool spilled() const { return !iMoreSpans.empty(); }
 
