@@ -66,7 +66,8 @@ inline bool sameBytes(const char* a, const char* b, std::size_t n) {
 // True when the line, after leading blanks, begins with the key and the key is not merely the
 // start of a longer word (a key ending in a letter, digit or "_" must be followed by something
 // else). Inline: every field read tests a line or more with it.
-inline bool lineHasLabel(std::string_view line, std::string_view key) {
+// `keyEndsInWord` tells whether the key's last character is a word character.
+inline bool lineHasLabel(std::string_view line, std::string_view key, bool keyEndsInWord) {
   using namespace labelled;
   const std::size_t start = skipBlanks(line);
   // Most lines differ from the key in their first or last character: no full comparison then.
@@ -75,7 +76,10 @@ inline bool lineHasLabel(std::string_view line, std::string_view key) {
       !sameBytes(line.data() + start, key.data(), key.size()))
     return false;
   const std::size_t after = start + key.size();
-  return !isWordChar(key.back()) || after >= line.size() || !isWordChar(line[after]);
+  return !keyEndsInWord || after >= line.size() || !isWordChar(line[after]);
+}
+inline bool lineHasLabel(std::string_view line, std::string_view key) {
+  return lineHasLabel(line, key, !key.empty() && labelled::isWordChar(key.back()));
 }
 
 // The first line holding the label, a copy; the fallback when none does. The cursor is left on the

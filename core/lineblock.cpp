@@ -47,7 +47,7 @@ std::size_t LineBlock::find(Key key, std::size_t from) const {
   // keeping a table of them for every block read.
   const std::uint32_t label = key.label();
   const auto holds = [&](std::size_t index) {
-    return lineHasLabel((*this)[index], key.text());
+    return lineHasLabel((*this)[index], key.text(), key.endsInWord());
   };
   if (label == 0) {
     for (std::size_t index = from; index < iCount; ++index)
@@ -78,9 +78,12 @@ std::size_t LineBlock::find(Key key, std::size_t from) const {
 #endif
   // Only the block's own lines (a block moved into keeps the tags it held before).
   same &= ~(~std::uint64_t(0) << iCount) & ~std::uint64_t(0) << from;
+  const char* const lines = text();
   for (; same != 0; same &= same - 1) {
     const std::size_t at = static_cast<std::size_t>(std::countr_zero(same));
-    if (holds(at)) return at;
+    if (lineHasLabel(std::string_view(lines + iSpans[at].offset, iSpans[at].length), key.text(),
+                     key.endsInWord()))
+      return at;
   }
   return npos;
 }

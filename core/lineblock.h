@@ -48,15 +48,19 @@ class LineBlock {
     std::uint32_t label() const { return iLabel; }
     // Where the key's first blank is; its length when it has none.
     std::size_t firstBlank() const { return iFirstBlank; }
+    // Whether the key ends in a word character: a line holding it must not go on with one.
+    bool endsInWord() const { return iEndsInWord; }
 
    private:
     constexpr Key(std::string_view text, int)
         : iText(text),
           iLabel(text.empty() || text.front() == ' ' || text.front() == '\t' ? 0 : labelHash(text)),
-          iFirstBlank(static_cast<std::uint32_t>(std::min(text.find(' '), text.size()))) {}
+          iFirstBlank(static_cast<std::uint32_t>(std::min(text.find(' '), text.size()))),
+          iEndsInWord(!text.empty() && isWordChar(text.back())) {}
     std::string_view iText;
     std::uint32_t iLabel;
     std::uint32_t iFirstBlank;
+    bool iEndsInWord;
   };
 
   // The index of the first line at or after `from` that holds the label (lineHasLabel), or npos.
