@@ -448,6 +448,66 @@ TEST(InFile, LabelsOfLinesAtEveryPlaceOfTheBytesCutTogetherAreFoundWhereALineByL
   }
 }
 
+// A file held whole is cut 64 bytes at a time, a file read a window at a time line by line: lines
+// shorter and longer than 64 bytes ending at every place of those bytes, lines beginning with
+// blanks or tabs, carriage returns, empty lines, closing braces with and without a carriage
+// return, and files ending in a block not closed, a line without a line feed or a closing brace
+// without one, all read as the same blocks, line numbers, errors and labels found.
+TEST(InFile, BlocksCutFromAWholeFileAreTheBlocksCutLineByLine) {
+  TempFolder dir;
+  const std::string starts[] = {"", " ", "\t", "  \t"};
+  const std::string enders[] = {":", " ", "", "-", ":"};
+  std::string body;
+  for (std::size_t n = 0; n < 500; ++n) {
+    const std::string feed = n % 5 == 0 ? "\r\n" : "\n";
+    if (n % 9 == 8) {
+      body += (n % 2 ? "}" : "}\r") + feed + (n % 4 == 1 ? feed : "");
+      continue;
+    }
+    std::string line = starts[n % 4 == 3 ? n % 3 : 0] + "i" + std::string(n % 11, "aZ_9"[n % 4]) +
+                       enders[n % 5];
+    line += std::string((n * 37) % 150 / (n % 3 + 1), 'v');
+    body += line + feed;
+  }
+  const std::string files[] = {
+      body + "}\n",
+      body + "}",
+      body + "}\r",
+      body + "}\n{\niNotClosed: 1\n",
+      body + "}\n{\n" + std::string(100, 'x'),
+      body.substr(0, body.size() / 3),
+  };
+  auto read = [](const std::string& name, std::size_t window) {
+    std::vector<std::string> seen;
+    InFile in(name, window);
+    for (;;) {
+      try {
+        const LineBlock block = in.readBlock();
+        seen.push_back("block ending on line " + std::to_string(in.lineNumber()));
+        for (std::size_t i = 0; i < block.size(); ++i) {
+          const std::string_view line = block[i];
+          const std::size_t start = line.find_first_not_of(" \t");
+          const std::string key(line.substr(std::min(start, line.size()),
+                                            line.find_first_of(": -", start) - start));
+          seen.push_back(std::string(line) + " | " + key + " found on " +
+                         std::to_string(block.find(key)) + ", " +
+                         std::to_string(block.find(key + ":")));
+        }
+      } catch (const IAccessError& e) {
+        seen.push_back(e.text(e.textCount() - 1));
+        break;
+      }
+    }
+    return seen;
+  };
+  for (const std::string& bytes : files) {
+    writeBytes(dir.file("c"), bytes);
+    const std::vector<std::string> whole = read(dir.file("c"), InFile::kDefaultWindow);
+    ASSERT_GT(whole.size(), 100u);
+    EXPECT_EQ(read(dir.file("c"), 16), whole) << bytes.substr(bytes.size() - 20);
+  }
+}
+
 // A block moved into another takes the place of all the other held: none of its lines is found.
 TEST(InFile, ABlockMovedIntoALongerOneHoldsOnlyItsOwnLines) {
   TempFolder dir;
