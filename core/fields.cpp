@@ -78,7 +78,7 @@ std::string afterFirstBlank(std::string_view s, std::size_t from = 0) {
 // Where the first blank after the start of the line's label is, for a line found holding the key:
 // a key without a blank has none before its end, so the search starts there.
 std::size_t labelBlank(std::string_view line, LineBlock::Key key) {
-  return firstBlank(line, skipBlanks(line) + key.firstBlank());
+  return firstBlank(line, skipBlanks(line) + (key.hasBlank() ? 0 : key.text().size()));
 }
 
 // The value of a found label line: the text after the first blank that follows the label's start

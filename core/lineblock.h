@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -32,7 +33,9 @@ class LineBlock {
     return std::string_view(text() + line.offset, line.length);
   }
 
-  // A label looked for, with its labelHash worked out once: while compiling for a literal.
+  // A label looked for, with its labelHash worked out once: while compiling for a literal. Sixteen
+  // bytes, so that it is handed over in registers: built in memory, it would be read back in
+  // pieces other than those written, and every field read would wait for the stores.
   class Key {
    public:
     template <std::size_t N>
@@ -41,27 +44,35 @@ class LineBlock {
     template <class C>
     requires std::is_same_v<C, const char*> || std::is_same_v<C, char*> Key(C text)
         : Key(std::string_view(text), 0) {}
+    // std::length_error for a text of 1 GiB or more: no label is that long.
     Key(std::string_view text) : Key(text, 0) {}
     Key(const std::string& text) : Key(std::string_view(text), 0) {}
-    std::string_view text() const { return iText; }
+    std::string_view text() const { return std::string_view(iData, iSize & kSizeBits); }
     // 0 for a key that begins with no word (or with a blank): it is looked for line by line.
     std::uint32_t label() const { return iLabel; }
-    // Where the key's first blank is; its length when it has none.
-    std::size_t firstBlank() const { return iFirstBlank; }
+    // Whether the key holds a blank.
+    bool hasBlank() const { return (iSize & kHasBlank) != 0; }
     // Whether the key ends in a word character: a line holding it must not go on with one.
-    bool endsInWord() const { return iEndsInWord; }
+    bool endsInWord() const { return (iSize & kEndsInWord) != 0; }
 
    private:
+    static constexpr std::uint32_t kHasBlank = std::uint32_t(1) << 31;
+    static constexpr std::uint32_t kEndsInWord = std::uint32_t(1) << 30;
+    static constexpr std::uint32_t kSizeBits = kEndsInWord - 1;
+    static constexpr std::uint32_t sizeOf(std::string_view text) {
+      if (text.size() > kSizeBits) throw std::length_error("LineBlock::Key");
+      return static_cast<std::uint32_t>(text.size());
+    }
     constexpr Key(std::string_view text, int)
-        : iText(text),
-          iLabel(text.empty() || text.front() == ' ' || text.front() == '\t' ? 0 : labelHash(text)),
-          iFirstBlank(static_cast<std::uint32_t>(std::min(text.find(' '), text.size()))),
-          iEndsInWord(!text.empty() && isWordChar(text.back())) {}
-    std::string_view iText;
+        : iData(text.data()),
+          iSize(sizeOf(text) | (text.find(' ') != std::string_view::npos ? kHasBlank : 0) |
+                (!text.empty() && isWordChar(text.back()) ? kEndsInWord : 0)),
+          iLabel(text.empty() || text.front() == ' ' || text.front() == '\t' ? 0 : labelHash(text)) {}
+    const char* iData;
+    std::uint32_t iSize;  // the text's length, with hasBlank and endsInWord in its top bits
     std::uint32_t iLabel;
-    std::uint32_t iFirstBlank;
-    bool iEndsInWord;
   };
+  static_assert(sizeof(Key) == 16);
 
   // The index of the first line at or after `from` that holds the label (lineHasLabel), or npos.
   std::size_t find(Key key, std::size_t from = 0) const;
