@@ -227,7 +227,7 @@ Resiliency::Resiliency(InFile& file, Drawer& drawer, NetworkImages&, List<std::s
   refs.append(readString(block, "iDiscoverHost:"));
   refs.append(readString(block, "iConnection:"));
   // Without the line the element is open: it holds no connection while it is read.
-  iOpenFlag = hasKey(block, "iOpenFlag:") ? readInt(block, "iOpenFlag:") : 1;
+  iOpenFlag = readInt(block, "iOpenFlag:", 1);
   (void)readString(block, "iDrawer:");
 
   List<std::string> items;

@@ -87,8 +87,7 @@ int Drawer::loadStanza(InFile& file, List<RefMap<Resiliency*>>& resiliencyMap,
   splitList(readIdList(block, "iAliases:"), aliasRefs);
   splitList(readIdList(block, "iResiliency:"), elementRefs);
   hostRefs.append(readString(block, "iDiscoverHost:"));
-  const int gathered =
-      hasKey(block, "iGatheredFullAttrs:") ? readInt(block, "iGatheredFullAttrs:") : 1;
+  const int gathered = readInt(block, "iGatheredFullAttrs:", 1);
   iUniqueId = unescapeFreeText(readString(block, "iUniqueId:"));
   const int ridLength = readInt(block, "iRidLength:");
   readResourceIdField(iResourceId, block, ridLength);

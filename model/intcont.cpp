@@ -105,8 +105,7 @@ IntController::IntController(InFile& file, Network* network, NetworkImages& netI
   iSlotNumber = static_cast<int>(readUnsigned(block, "iSlot:"));
   iUniqueId = readString(block, "iUniqueId:");
   readResourceIdField(iResourceId, block, readInt(block, "iRidLength:"));
-  iGatheredFullAttrs =
-      hasKey(block, "iGatheredFullAttrs:") ? readInt(block, "iGatheredFullAttrs:") : 1;
+  iGatheredFullAttrs = readInt(block, "iGatheredFullAttrs:", 1);
   if (network && network->isPlanned()) iTypeName = readString(block, "iRule:");
 
   // Nothing goes to the loader's lists before the whole adapter is read: a failed load leaves

@@ -81,8 +81,7 @@ LogicalDisk::LogicalDisk(InFile& file, Network* network, List<RefMap<Alias*>>& a
   iCompared = readInt(block, "iCompared:");
   iUniqueId = unescapeFreeText(readString(block, "iUniqueId:"));
   readResourceIdField(iResourceId, block, readInt(block, "iRidLength:"));
-  iGatheredFullAttrs =
-      hasKey(block, "iGatheredFullAttrs:") ? readInt(block, "iGatheredFullAttrs:") : 1;
+  iGatheredFullAttrs = readInt(block, "iGatheredFullAttrs:", 1);
 
   // The aliases go to the loader only once the whole disk is read (see PhysicalDisk).
   std::vector<RefMap<Alias*>> aliases;

@@ -73,8 +73,7 @@ PhysicalDisk::PhysicalDisk(InFile& file, Network* network, NetworkImages& netIma
   iLocationString = unescapeFreeText(readString(block, "iLocationString:"));
   iUniqueId = unescapeFreeText(readString(block, "iUniqueId:"));
   readResourceIdField(iResourceId, block, readInt(block, "iRidLength:"));
-  iGatheredFullAttrs =
-      hasKey(block, "iGatheredFullAttrs:") ? readInt(block, "iGatheredFullAttrs:") : 1;
+  iGatheredFullAttrs = readInt(block, "iGatheredFullAttrs:", 1);
   if (hasKey(block, "iSlot"))
     setSlot(placeDeviceInSlot(netImage, this, readString(block, "iSlot"), file, "PhysicalDisk"));
 
