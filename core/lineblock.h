@@ -59,14 +59,15 @@ class LineBlock {
     static constexpr std::uint32_t kHasBlank = std::uint32_t(1) << 31;
     static constexpr std::uint32_t kEndsInWord = std::uint32_t(1) << 30;
     static constexpr std::uint32_t kSizeBits = kEndsInWord - 1;
-    static constexpr std::uint32_t sizeOf(std::string_view text) {
+    static constexpr std::uint32_t sizeAndFlags(std::string_view text) {
       if (text.size() > kSizeBits) throw std::length_error("LineBlock::Key");
-      return static_cast<std::uint32_t>(text.size());
+      return static_cast<std::uint32_t>(text.size()) |
+             (text.find(' ') != std::string_view::npos ? kHasBlank : 0) |
+             (!text.empty() && isWordChar(text.back()) ? kEndsInWord : 0);
     }
     constexpr Key(std::string_view text, int)
         : iData(text.data()),
-          iSize(sizeOf(text) | (text.find(' ') != std::string_view::npos ? kHasBlank : 0) |
-                (!text.empty() && isWordChar(text.back()) ? kEndsInWord : 0)),
+          iSize(sizeAndFlags(text)),
           iLabel(text.empty() || text.front() == ' ' || text.front() == '\t' ? 0 : labelHash(text)) {}
     const char* iData;
     std::uint32_t iSize;  // the text's length, with hasBlank and endsInWord in its top bits
