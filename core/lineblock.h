@@ -68,7 +68,8 @@ class LineBlock {
     constexpr Key(std::string_view text, int)
         : iData(text.data()),
           iSize(sizeAndFlags(text)),
-          iLabel(text.empty() || text.front() == ' ' || text.front() == '\t' ? 0 : labelHash(text)) {}
+          iLabel(text.empty() || text.front() == ' ' || text.front() == '\t' ? 0
+                                                                             : labelHash(text)) {}
     const char* iData;
     std::uint32_t iSize;  // the text's length, with hasBlank and endsInWord in its top bits
     std::uint32_t iLabel;

@@ -464,8 +464,8 @@ TEST(InFile, BlocksCutFromAWholeFileAreTheBlocksCutLineByLine) {
       body += (n % 2 ? "}" : "}\r") + feed + (n % 4 == 1 ? feed : "");
       continue;
     }
-    std::string line = starts[n % 4 == 3 ? n % 3 : 0] + "i" + std::string(n % 11, "aZ_9"[n % 4]) +
-                       enders[n % 5];
+    std::string line =
+        starts[n % 4 == 3 ? n % 3 : 0] + "i" + std::string(n % 11, "aZ_9"[n % 4]) + enders[n % 5];
     line += std::string((n * 37) % 150 / (n % 3 + 1), 'v');
     body += line + feed;
   }
@@ -487,8 +487,8 @@ TEST(InFile, BlocksCutFromAWholeFileAreTheBlocksCutLineByLine) {
         for (std::size_t i = 0; i < block.size(); ++i) {
           const std::string_view line = block[i];
           const std::size_t start = line.find_first_not_of(" \t");
-          const std::string key(line.substr(std::min(start, line.size()),
-                                            line.find_first_of(": -", start) - start));
+          const std::string key(
+              line.substr(std::min(start, line.size()), line.find_first_of(": -", start) - start));
           seen.push_back(std::string(line) + " | " + key + " found on " +
                          std::to_string(block.find(key)) + ", " +
                          std::to_string(block.find(key + ":")));
