@@ -110,17 +110,23 @@ void LineBlock::spill() {
     iMoreLabels.push_back(labelHash((*this)[index]));
 }
 
-inline void LineBlock::appendLine(std::size_t& count, std::uint32_t offset, std::uint32_t length,
-                                  std::uint32_t label) {
+inline bool LineBlock::takeLine(std::size_t& count, const char*& at, const char* feed,
+                                const char* end, std::uint32_t label) {
+  std::size_t length = static_cast<std::size_t>(feed - at);
+  if (length > 0 && at[length - 1] == '\r') --length;
   if (count < kInline) {
-    iSpans[count] = Span{offset, length};
+    iSpans[count] =
+        Span{static_cast<std::uint32_t>(at - iBase), static_cast<std::uint32_t>(length)};
     iTags[count] = tagOf(label);
     ++count;
   } else {
     iCount = count;
-    addLine(offset, length, label);
+    addLine(static_cast<std::uint32_t>(at - iBase), static_cast<std::uint32_t>(length), label);
     count = iCount;
   }
+  const bool closing = length == 1 && *at == '}';
+  at = feed == end ? end : feed + 1;
+  return closing;
 }
 
 inline void LineBlock::addLine(std::uint32_t offset, std::uint32_t length, std::uint32_t label) {
@@ -212,26 +218,16 @@ LineBlock::Cut LineBlock::addLasting(std::string_view text) {
           label = wordHash(at, static_cast<std::size_t>(std::countr_one(marks.word >> from)));
         }
       }
-      std::size_t length = static_cast<std::size_t>(feed - at);
-      if (length > 0 && at[length - 1] == '\r') --length;
-      appendLine(count, static_cast<std::uint32_t>(at - iBase), static_cast<std::uint32_t>(length),
-                 label);
       ++lines;
-      closed = length == 1 && *at == '}';
-      at = feed == end ? end : feed + 1;
+      closed = takeLine(count, at, feed, end, label);
       if (closed || longLine) break;
     }
   }
 #endif
   while (!closed && at < end) {
     feed = at + lineEnd(std::string_view(at, static_cast<std::size_t>(end - at)), label);
-    std::size_t length = static_cast<std::size_t>(feed - at);
-    if (length > 0 && at[length - 1] == '\r') --length;
-    appendLine(count, static_cast<std::uint32_t>(at - iBase), static_cast<std::uint32_t>(length),
-               label);
     ++lines;
-    closed = length == 1 && *at == '}';
-    at = feed == end ? end : feed + 1;
+    closed = takeLine(count, at, feed, end, label);
   }
   iCount = count;
   Cut cut;

@@ -170,9 +170,10 @@ class LineBlock {
   }
 
   void addLine(std::uint32_t offset, std::uint32_t length, std::uint32_t label);
-  // addLine for a count of lines held outside the block until the caller stores it in iCount.
-  void appendLine(std::size_t& count, std::uint32_t offset, std::uint32_t length,
-                  std::uint32_t label);
+  // Adds the lasting line from `at` to `feed` (a carriage return before it dropped) and moves `at`
+  // past it; true when it is the closing "}". `count` stands for iCount until the caller stores it.
+  bool takeLine(std::size_t& count, const char*& at, const char* feed, const char* end,
+                std::uint32_t label);
   void spill();
   bool spilled() const { return !iMoreSpans.empty(); }
 
