@@ -198,37 +198,36 @@ LineBlock::Cut LineBlock::addLasting(std::string_view text) {
   std::size_t count = iCount;
   std::size_t lines = 0;
   bool closed = false;
-#if defined(__SSE2__)
-  // 64 bytes at a time: each line feed among them ends a line, and the word marks give where the
-  // line's leading word ends. The next 64 bytes start at the line left unfinished; a line longer
-  // than 64 bytes is looked at byte by byte.
-  for (const char* chunk = at; !closed && end - chunk >= 64; chunk = at) {
-    const Marks64 marks = marksOf64(chunk);
-    std::uint64_t feeds = marks.feed;
-    const bool longLine = feeds == 0;
-    for (; feeds != 0 || longLine; feeds &= feeds - 1) {
-      if (longLine) {
-        feed = at + lineEnd(std::string_view(at, static_cast<std::size_t>(end - at)), label);
-      } else {
-        feed = chunk + std::countr_zero(feeds);
-        if (*at == ' ' || *at == '\t') {
-          label = labelHash(std::string_view(at, static_cast<std::size_t>(feed - at)));
-        } else {
-          const auto from = static_cast<unsigned>(at - chunk);
-          label = wordHash(at, static_cast<std::size_t>(std::countr_one(marks.word >> from)));
-        }
-      }
-      ++lines;
-      closed = takeLine(count, at, feed, end, label);
-      if (closed || longLine) break;
-    }
-  }
-#endif
-  while (!closed && at < end) {
+  // One line looked at byte by byte: one longer than 64 bytes, or one of the last few bytes.
+  const auto cutOneLine = [&] {
     feed = at + lineEnd(std::string_view(at, static_cast<std::size_t>(end - at)), label);
     ++lines;
     closed = takeLine(count, at, feed, end, label);
+  };
+#if defined(__SSE2__)
+  // 64 bytes at a time: each line feed among them ends a line, and the word marks give where the
+  // line's leading word ends. The next 64 bytes start at the line left unfinished.
+  for (const char* chunk = at; !closed && end - chunk >= 64; chunk = at) {
+    const Marks64 marks = marksOf64(chunk);
+    if (marks.feed == 0) {
+      cutOneLine();
+      continue;
+    }
+    for (std::uint64_t feeds = marks.feed; feeds != 0; feeds &= feeds - 1) {
+      feed = chunk + std::countr_zero(feeds);
+      if (*at == ' ' || *at == '\t') {
+        label = labelHash(std::string_view(at, static_cast<std::size_t>(feed - at)));
+      } else {
+        const auto from = static_cast<unsigned>(at - chunk);
+        label = wordHash(at, static_cast<std::size_t>(std::countr_one(marks.word >> from)));
+      }
+      ++lines;
+      closed = takeLine(count, at, feed, end, label);
+      if (closed) break;
+    }
   }
+#endif
+  while (!closed && at < end) cutOneLine();
   iCount = count;
   Cut cut;
   cut.bytes = static_cast<std::size_t>(at - begin);
