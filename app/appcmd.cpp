@@ -121,11 +121,21 @@ void AppWindow::addType(int id) {
   if (position > list.size()) return;
   const std::string& name = list[position - 1];
   switch (base) {
-    case 1200: ViewPreferences::iMSDefaultAdapterType = name; break;
-    case 1300: ViewPreferences::iMSDefaultBoxColor = name; break;
-    case 1400: ViewPreferences::iMSDefaultDrawerType = name; break;
-    case 1500: ViewPreferences::iMSDefaultDiskType = name; break;
-    case 1600: ViewPreferences::iMSDefaultCableType = name; break;
+    case 1200:
+      ViewPreferences::iMSDefaultAdapterType = name;
+      break;
+    case 1300:
+      ViewPreferences::iMSDefaultBoxColor = name;
+      break;
+    case 1400:
+      ViewPreferences::iMSDefaultDrawerType = name;
+      break;
+    case 1500:
+      ViewPreferences::iMSDefaultDiskType = name;
+      break;
+    case 1600:
+      ViewPreferences::iMSDefaultCableType = name;
+      break;
   }
 }
 
@@ -185,22 +195,6 @@ void AppWindow::showEventMonitor() {
   monitor->show();
   monitor->raise();
   if (iEventIconId != 8201) changeEventIcon(8201, nullptr);
-}
-
-void AppWindow::toggleForwarding() {
-  const bool was = iForwardEvents;
-  iForwardEvents = !was;
-  iSettings->iDefaultForwardEvents = iForwardEvents ? 1 : 0;
-  iSettings->save();
-  if (iForwardEvents && managementSet().isOpened() &&
-      managementSet().pollingTime() == resourceText(12535)) {
-    managementSet().setPollingTime(resourceText(12530));
-    eventLog::instance().add(LoggedEvent(42, "Event Polling Time Interval set to 15 seconds", ""));
-    enable(404, false);
-  }
-  check(510, iForwardEvents);
-  check(8212, iForwardEvents);
-  if (was && !iForwardEvents) showMessage(this, text(14193), text(14194));
 }
 
 }  // namespace kovra

@@ -31,13 +31,35 @@ const MenuItem kSeparator{0};
 const std::vector<MenuItem>& menuBarItems() {
   static const std::vector<MenuItem> items = {
       {1,
-       {{105}, {125}, {130}, {135}, {140}, {145}, kSeparator, {141, {{142}, {143}}},
-        {165, {{170}, {175}}}, kSeparator, {185, {{187}, {188}, {189}}}, kSeparator, {160},
-        {162}, kSeparator, {190}}},
+       {{105},
+        {125},
+        {130},
+        {135},
+        {140},
+        {145},
+        kSeparator,
+        {141, {{142}, {143}}},
+        {165, {{170}, {175}}},
+        kSeparator,
+        {185, {{187}, {188}, {189}}},
+        kSeparator,
+        {160},
+        {162},
+        kSeparator,
+        {190}}},
       {2, {{205}, {215}, {220}, kSeparator, {225}}},
       {3,
-       {{315}, kSeparator, {325, {}, true}, {326, {}, true}, {335, {}, true}, {340, {}, true},
-        kSeparator, {345, {}, true}, {350, {}, true}, kSeparator, {430}}},
+       {{315},
+        kSeparator,
+        {325, {}, true},
+        {326, {}, true},
+        {335, {}, true},
+        {340, {}, true},
+        kSeparator,
+        {345, {}, true},
+        {350, {}, true},
+        kSeparator,
+        {430}}},
       {4, {{415}, {420}, kSeparator, {402, {{404, {}, true}, {410, {}, true}}}}},
       {5, {{505}, {510, {}, true}}},
       {6, {{630}, {620}, {640}, {650}, kSeparator, {610}}},
@@ -52,8 +74,10 @@ const std::pair<int, int> kToolButtons[] = {{8194, 205}, {8210, 105}, {8196, 125
 
 const std::map<int, QKeySequence>& shortcuts() {
   static const std::map<int, QKeySequence> keys = {
-      {105, QKeySequence::New},   {125, QKeySequence::Open},   {135, QKeySequence::Save},
-      {190, QKeySequence::Quit}, 
+      {105, QKeySequence::New},
+      {125, QKeySequence::Open},
+      {135, QKeySequence::Save},
+      {190, QKeySequence::Quit},
       {315, QKeySequence(Qt::CTRL | Qt::Key_W)},
   };
   return keys;
@@ -71,7 +95,7 @@ int sharedCommand(int id) {
 
 void AppWindow::buildMenus() {
   std::function<void(QMenu*, const std::vector<MenuItem>&)> fill = [&](QMenu* menu,
-                                                                      const auto& items) {
+                                                                       const auto& items) {
     for (const MenuItem& item : items) {
       if (item.id == 0) {
         menu->addSeparator();
@@ -95,7 +119,8 @@ void AppWindow::buildMenus() {
       iActions[item.id] = action;
     }
   };
-  for (const MenuItem& top : menuBarItems()) fill(menuBar()->addMenu(text(23000 + top.id)), top.items);
+  for (const MenuItem& top : menuBarItems())
+    fill(menuBar()->addMenu(text(23000 + top.id)), top.items);
 }
 
 void AppWindow::buildToolBars() {
@@ -214,11 +239,12 @@ void AppWindow::closedModeMenus() {
     enable({105, 8210}, true);
   }
   enable({8197, 8194, 8199, 8211}, false);
-  enable({130, 135, 140, 141, 185, 187, 188, 189, 325, 145, 165, 160, 205, 420, 415, 335, 340,
-          220, 215, 402, 225, 315, 430, 326},
+  enable({130, 135, 140, 141, 185, 187, 188, 189, 325, 145, 165, 160,
+          205, 420, 415, 335, 340, 220, 215, 402, 225, 315, 430, 326},
          false);
   check(53, false);
   setToolMode(0);
+  nameForwardedSet("");
   setTitleSetText(text(iPlanMode ? 16609 : 16610));
 }
 

@@ -28,6 +28,7 @@
 #include "canvas/canvas.h"
 #include "dialogs/modal.h"
 #include "events/eventlog.h"
+#include "events/forward/snmpprox.h"
 #include "events/ui/autorfr.h"
 #include "events/ui/eventmon.h"
 #include "events/ui/evmsg.h"
@@ -92,7 +93,10 @@ AppWindow::AppWindow(const std::vector<std::string>& arguments, const std::strin
   managementSet().addObserver(*iBridge);
   eventLog::instance().addObserver(*iBridge);
 
-  if (!iPlanMode) iForwardEvents = iSettings->iDefaultForwardEvents != 0;
+  // The forwarder exists in both modes; only live mode switches it on.
+  setSNMPGroup(readSNMPGroup(iProfile).c_str());
+  SNMPproxy::instance();
+  if (!iPlanMode) setForwardEvents(iSettings->iDefaultForwardEvents);
 
   registerCommands();
   setCommandAction(610, [this] { showAbout(); });
@@ -110,7 +114,8 @@ AppWindow::AppWindow(const std::vector<std::string>& arguments, const std::strin
   // What has no action yet is not offered, whatever the mode.
   for (const auto& [id, action] : iActions) enable(id, action->isEnabled());
   enable(8211, false);
-  if (iPlanMode) enable({8201, 8212}, false);
+  // Plan mode forwards nothing: its switch is greyed, in the menu as on the tool bar.
+  if (iPlanMode) enable({8201, 8212, 510}, false);
   check(8212, iForwardEvents);
   closedModeMenus();
 
@@ -136,6 +141,7 @@ AppWindow::~AppWindow() {
   // A discovery still running reports into a set that is about to go.
   if (managementSet().isOpened()) managementSet().killDiscover();
   managementSet().waitForDiscovery();
+  SNMPproxy::deleteInstance();
   // The notification windows go before the window they report to.
   delete iAutoRefreshMessage.data();
   delete iEventMessage.data();
@@ -197,6 +203,7 @@ void AppWindow::openCommandLineFile() {
     setTitleSetText(text(16618) + QString::fromStdString(iCommandLineFile));
   } else {
     liveModeMenus();
+    nameForwardedSet(iCommandLineFile);
     setTitleSetText(text(16627) + QString::fromStdString(iCommandLineFile));
     discoverOpenedSet();
   }

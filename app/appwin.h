@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "app/settings.h"
-#include "model/fwd.h"
 #include "events/ui/evhost.h"
+#include "model/fwd.h"
 #include "platform/notifier.h"
 
 class QAction;
@@ -192,6 +192,10 @@ class AppWindow : public QMainWindow, public EventWindowHost {
   // After a live set was opened: discovers it when events are forwarded and none runs yet.
   void discoverOpenedSet();
   void toggleForwarding();
+  // The forwarding switch (snmpfwd.cpp): 0 off, nonzero on.
+  void setForwardEvents(int on);
+  // The management set's file name that forwarded events carry; empty with no set open.
+  void nameForwardedSet(const std::string& fileName);
   void toggleToolBar(int id);
   void closeAutoRefresh();
 
@@ -209,9 +213,8 @@ class AppWindow : public QMainWindow, public EventWindowHost {
   void saveAsCommand();
   void reportCommand(std::uint32_t dialogTitle, const std::string& kind);
   bool writeSet(bool& ended);
-  bool checkNewFile(const QString& title, const std::string& ext,
-                    const std::string& wrongExtension, std::uint32_t dotted,
-                    std::uint32_t replace, bool& created);
+  bool checkNewFile(const QString& title, const std::string& ext, const std::string& wrongExtension,
+                    std::uint32_t dotted, std::uint32_t replace, bool& created);
   std::string chooseFile(const QString& title, const QString& okText, const std::string& ext,
                          int helpPanel);
 

@@ -92,6 +92,7 @@ void AppWindow::newCommand() {
     check(410, false);
     check(404, false);
     liveModeMenus();
+    nameForwardedSet("");
     setTitleSetText(text(16613));
   }
   iCurrentFileName = folderOf(iCurrentFileName);

@@ -78,6 +78,7 @@ void AppWindow::openCommand() {
     } else {
       if (iSettings->iDefaultForwardEvents == 0) updateDiscoverMenu();
       liveModeMenus();
+      nameForwardedSet(iCurrentFileName);
       setTitleSetText(text(16627) + text(iCurrentFileName));
       discoverOpenedSet();
     }
@@ -179,6 +180,7 @@ void AppWindow::saveAsCommand() {
     bool ended = false;
     if (writeSet(ended)) {
       iCanvas->setMSFileName(iCurrentFileName);
+      if (!iPlanMode) nameForwardedSet(iCurrentFileName);
       setTitleSetText(text(iPlanMode ? 16618 : 16631) + text(iCurrentFileName));
       return;
     }

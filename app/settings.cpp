@@ -78,8 +78,7 @@ const Key kKeys[] = {
     {"diskiconlabeltypelivemode", nullptr, nullptr, &DefaultSettings::iDiskLabelTypesLiveMode},
     {"adaptericonlabeltypelivemode", nullptr, nullptr,
      &DefaultSettings::iAdapterLabelTypesLiveMode},
-    {"drawericonlabeltypelivemode", nullptr, nullptr,
-     &DefaultSettings::iDrawerLabelTypesLiveMode},
+    {"drawericonlabeltypelivemode", nullptr, nullptr, &DefaultSettings::iDrawerLabelTypesLiveMode},
     {"kovradefaultdisk", nullptr, &DefaultSettings::iDefaultDisk, nullptr},
     {"kovradefaultadapter", nullptr, &DefaultSettings::iDefaultAdapter, nullptr},
     {"kovradefaultdrawer", nullptr, &DefaultSettings::iDefaultDrawer, nullptr},
@@ -113,6 +112,15 @@ std::string readRulesDirectory(const std::string& profile) {
   std::string directory;
   readText(settings, kDirectoryKey, directory);
   return directory;
+}
+
+std::string readSNMPGroup(const std::string& profile) {
+  if (!std::filesystem::exists(profile)) return std::string();
+  QSettings settings(q(profile), QSettings::IniFormat);
+  settings.beginGroup(kSection);
+  std::string group;
+  readText(settings, "kovrasnmpgroup", group);
+  return group;
 }
 
 bool writeRulesDirectory(const std::string& profile, const std::string& directory) {

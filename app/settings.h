@@ -23,6 +23,10 @@ std::string readRulesDirectory(const std::string& profile);
 // profile cannot be written.
 bool writeRulesDirectory(const std::string& profile, const std::string& directory);
 
+// The profile's "kovrasnmpgroup": the group let into the event ring this program creates for the
+// SNMP service (an snmpd running as its own user); empty when none is named.
+std::string readSNMPGroup(const std::string& profile);
+
 class DefaultSettings {
  public:
   // Defaults, then the profile over them. Needs the rules loaded.

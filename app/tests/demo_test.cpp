@@ -2,10 +2,10 @@
 // profile it runs with. Both files are written by the program itself; run this test program with
 // KOVRA_WRITE_DEMO=1 to write them again into resources/demo after the file formats change.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include <QPushButton>
 #include <QTimer>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +24,7 @@
 #include "events/ui/tests/uitest.h"
 #include "model/network.h"
 #include "mset/netimage.h"
+#include "snmpagent/sharedmem.h"
 #include "tools/agentsim/server.h"
 
 namespace kovra {
@@ -57,8 +58,18 @@ bool writeWanted() {
 
 class DemoSet : public test::ScriptedWindow {
  protected:
+  // The demo's profile forwards events: an SNMP agent has the ring enabled, as on a machine set up
+  // for forwarding, so that the start has nothing to warn of.
+  void SetUp() override {
+    snmp::closeProcessRing();
+    shm_unlink(snmp::ringName().c_str());
+    snmp::enableSNMP();
+  }
   void TearDown() override {
     window.reset();
+    snmp::disableSNMP();
+    snmp::closeProcessRing();
+    shm_unlink(snmp::ringName().c_str());
     server.reset();
     setRpcTimeoutBase(30);
     eventLog::instance().clear();
@@ -158,8 +169,8 @@ TEST_F(DemoSet, ALiveSetOpenedAtStartIsDiscoveredWhenEventsAreForwarded) {
         poll->start(5);
       });
     }
-    window = std::make_unique<AppWindow>(
-        std::vector<std::string>{"-L", "-F", kDemoSet.string()}, profile);
+    window = std::make_unique<AppWindow>(std::vector<std::string>{"-L", "-F", kDemoSet.string()},
+                                         profile);
     EXPECT_EQ(window->iDiscoveryRunning.load(), c.discovered);
     if (c.discovered) {
       ASSERT_TRUE(test::eventuallyGui([&] { return progressDone && driver.depth() == 0; }));

@@ -1,6 +1,8 @@
 // Linked into every test program: the program's files go into a folder of its own under the
 // system's temporary folder (testing::TempDir() names it), and the folder goes when the program
-// ends, so that test runs leave nothing behind.
+// ends, so that test runs leave nothing behind. The same goes for the shared event ring of SNMP
+// forwarding: each test program uses one of its own name, removed when the program ends.
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -18,6 +20,8 @@ class ScratchFolder {
     std::filesystem::path base = given && *given ? std::filesystem::path(given)
                                                  : std::filesystem::temp_directory_path(error);
     if (error) base = "/tmp";
+    iRing = "/kovra-test-" + std::to_string(::getpid());
+    ::setenv("KOVRASNMP_RING", iRing.c_str(), 1);
     std::string pattern = (base / "kovra-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) return;  // the tests then use the folder as given
     iPath = pattern;
@@ -25,7 +29,9 @@ class ScratchFolder {
   }
   ~ScratchFolder() {
     // A forked child (a death test, a stand-in server) must not take its parent's files along.
-    if (iPath.empty() || ::getpid() != iOwner) return;
+    if (::getpid() != iOwner) return;
+    ::shm_unlink(iRing.c_str());
+    if (iPath.empty()) return;
     std::error_code ignored;
     std::filesystem::remove_all(iPath, ignored);
   }
@@ -35,6 +41,7 @@ class ScratchFolder {
  private:
   pid_t iOwner;
   std::string iPath;
+  std::string iRing;
 };
 
 const ScratchFolder scratch;

@@ -1,0 +1,97 @@
+// Event forwarding end to end: 1,000 events logged in the program leave through the queue thread
+// and the shared ring to a real snmpd running the module, which sends them as traps to a real
+// snmptrapd on loopback. Reports the time until the last trap arrived, the traps received (none
+// may be lost), and the CPU the program spent while the ring was full (the agent sends at most
+// one trap per 300 ms, so the producer waits for room most of the run: it must pause, not spin).
+// bench-deps: eventfwd snmpagent events core platform
+#include <benchmark/benchmark.h>
+#include <sys/mman.h>
+#include <time.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "bench/benchfolder.h"
+#include "events/eventlog.h"
+#include "events/forward/queuethr.h"
+#include "events/forward/snmpprox.h"
+#include "snmpagent/sharedmem.h"
+#include "snmpagent/tests/snmpsvc.h"
+
+namespace {
+
+using namespace kovra;
+
+double processCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// The ring holds its most: 199 records waiting.
+bool ringFull(snmp::SharedBlock& block) {
+  snmp::RingLock lock(block, std::chrono::milliseconds(1000));
+  const int front = block.ring.frontPosition % snmp::kRingSlots;
+  return (block.ring.tailPosition - front + snmp::kRingSlots) % snmp::kRingSlots ==
+         snmp::kRingSlots - 1;
+}
+
+void BM_ForwardThroughSnmpd(benchmark::State& state) {
+  const int events = static_cast<int>(state.range(0));
+  const std::string ring = "/kovra-bench-" + std::to_string(getpid());
+  setenv("KOVRASNMP_RING", ring.c_str(), 1);
+  for (auto _ : state) {
+    snmp::closeProcessRing();
+    shm_unlink(ring.c_str());
+    snmp::test::SnmpServices services(std::filesystem::path(benchfiles::folder()) / "snmp");
+    if (!services.startTrapReceiver() || !services.startAgent()) {
+      state.SkipWithError("snmpd or snmptrapd did not start");
+      break;
+    }
+    SNMPproxy& proxy = SNMPproxy::instance();
+    proxy.setEnabled(1);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < events; ++i)
+      eventLog::instance().add(LoggedEvent(110, "event " + std::to_string(i), "dev"));
+    snmp::SharedBlock* block = snmp::processRing();
+    // Wall and CPU time while the ring is full, sampled every 50 ms.
+    double fullWall = 0, fullCpu = 0;
+    double lastCpu = processCpuSeconds();
+    auto lastT = std::chrono::steady_clock::now();
+    bool wasFull = false;
+    snmp::test::waitUntil(
+        [&] {
+          const bool full = block && ringFull(*block);
+          const double cpu = processCpuSeconds();
+          const auto t = std::chrono::steady_clock::now();
+          if (wasFull) {
+            fullWall += std::chrono::duration<double>(t - lastT).count();
+            fullCpu += cpu - lastCpu;
+          }
+          wasFull = full;
+          lastCpu = cpu;
+          lastT = t;
+          return services.traps().size() >= static_cast<std::size_t>(events);
+        },
+        std::chrono::seconds(events));
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.SetIterationTime(seconds);
+    state.counters["traps"] = double(services.traps().size());
+    state.counters["full_s"] = fullWall;
+    state.counters["cpu_while_full"] = fullWall > 0 ? fullCpu / fullWall : 0;
+    SNMPproxy::deleteInstance();
+  }
+  snmp::closeProcessRing();
+  shm_unlink(ring.c_str());
+}
+BENCHMARK(BM_ForwardThroughSnmpd)
+    ->Arg(1000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,115 @@
+#include "events/forward/snmpprox.h"
+
+#include <netdb.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "core/buildinfo.h"
+#include "events/eventlog.h"
+#include "events/forward/queuethr.h"
+#include "platform/restext.h"
+#include "platform/trace.h"
+
+namespace kovra {
+
+namespace {
+
+std::mutex instanceLock;
+std::unique_ptr<SNMPproxy> theInstance;
+
+// Cut to the field, which always keeps its terminator; the rest of the field stays zero.
+template <std::size_t N>
+void fill(char (&field)[N], const std::string& text) {
+  std::memcpy(field, text.data(), std::min(text.size(), N - 1));
+}
+
+}  // namespace
+
+SNMPproxy& SNMPproxy::instance() {
+  std::lock_guard guard(instanceLock);
+  if (!theInstance) theInstance.reset(new SNMPproxy);
+  return *theInstance;
+}
+
+void SNMPproxy::deleteInstance() {
+  std::unique_ptr<SNMPproxy> gone;
+  {
+    std::lock_guard guard(instanceLock);
+    gone = std::move(theInstance);
+  }
+}
+
+SNMPproxy::SNMPproxy()
+    : iVersion(BuildInfo::instance().iBuildLevel),
+      iProcessId(std::to_string(::getpid())),
+      iHostName(resolveHostName()) {
+  eventLog::instance().addObserver(*this);
+}
+
+SNMPproxy::~SNMPproxy() {
+  eventLog::instance().removeObserver(*this);
+  QueueThread::deleteInstance();
+}
+
+std::string SNMPproxy::resolveHostName() {
+  char name[200] = {};
+  if (gethostname(name, sizeof name - 1) != 0 || name[0] == '\0') return std::string();
+  addrinfo hints{};
+  hints.ai_flags = AI_CANONNAME;
+  addrinfo* found = nullptr;
+  if (getaddrinfo(name, nullptr, &hints, &found) != 0 || found == nullptr) return std::string();
+  std::string official = found->ai_canonname ? found->ai_canonname : "";
+  freeaddrinfo(found);
+  return official;
+}
+
+void SNMPproxy::setEnabled(int on) {
+  const int state = on ? 1 : 0;
+  if (iForwarding.load() != state) iForwarding.store(state);
+}
+
+void SNMPproxy::checkForwarding() const {
+  if (isSNMPEnabled() == 0) throw SNMPException(0);
+  if (iForwarding.load() == 0) throw SNMPException(1);
+}
+
+void SNMPproxy::setManagementSetName(const std::string& name) {
+  std::lock_guard guard(iNameLock);
+  iManagementSetName = name;
+}
+
+std::string SNMPproxy::managementSetName() const {
+  std::lock_guard guard(iNameLock);
+  return iManagementSetName;
+}
+
+SNMPEvent SNMPproxy::record(const LoggedEvent& event) const {
+  SNMPEvent record;
+  std::memset(&record, 0, sizeof record);
+  fill(record.kovraHostName, iHostName);
+  fill(record.kovraProcessID, iProcessId);
+  fill(record.kovraVersion, iVersion);
+  fill(record.kovraManagementSetName, managementSetName());
+  fill(record.eventTimeStamp, event.timeStamp());
+  fill(record.eventCategory, resourceText(13150u + event.category()));
+  fill(record.eventType, resourceText(13100u + event.type()));
+  fill(record.eventText, event.text());
+  fill(record.eventDevice, event.deviceLabel());
+  record.eventCategoryIndex = event.category();
+  return record;
+}
+
+void SNMPproxy::dispatchNotificationEvent(const INotificationEvent& notification) {
+  if (iForwarding.load() == 0) return;
+  if (notification.notificationId() != eventLog::eventLogged) return;
+  ITrace::write(" SNMPproxy - dispatchNotificationEvent - eventLog::eventLogged event ...");
+  const LoggedEvent event = eventLog::instance().currentEvent();
+  // The forwarder's own failure report and the program's status notes never leave.
+  if (event.type() == 13 || event.type() == 42 || event.type() == 43) return;
+  QueueThread::instance().add(record(event));
+}
+
+}  // namespace kovra

@@ -1,0 +1,36 @@
+#pragma once
+// The extension agent inside the SNMP service: its initialisation starts the agent thread, which
+// takes one record at a time out of the shared ring, builds the trap and signals the trap event;
+// the service then takes the trap through SnmpExtensionTrap on its own thread. The handshake is
+// the flag eventProcessed (1: no trap pending, the agent thread may build the next; 0: a trap is
+// ready and only SnmpExtensionTrap moves it back). SnmpExtensionClose stops and joins the thread
+// before the library may go away.
+//
+// The log "kovrasnmp.log" is written only into a folder the service owns (given before the
+// initialisation), created or opened without following a link.
+
+#include <chrono>
+#include <string>
+
+#include "snmpagent/snmpext.h"
+
+namespace kovra::snmp {
+
+// The folder of the log; it must be a real folder owned by the running user. Empty: no log.
+void setLogFolder(const std::string& folder);
+// The log's full name, empty when there is none.
+std::string logFileName();
+
+void logInit(const char* logFileName);
+void logError(const char* pstring);
+void logInfo(const char* pstring);
+
+// The agent thread's pauses: an idle look into the ring once a second, at least this long
+// between two traps.
+constexpr std::chrono::milliseconds kIdlePause{1000};
+constexpr std::chrono::milliseconds kTrapPause{300};
+
+// Milliseconds of the monotonic clock (the tick count the time zero is given in).
+std::uint32_t tickCount();
+
+}  // namespace kovra::snmp

@@ -1,0 +1,196 @@
+// The extension agent in this process, driven as the SNMP service drives it: initialise, wait for
+// the trap event, take the traps, close.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "snmpagent/kovrasnmp.h"
+#include "snmpagent/sharedmem.h"
+#include "snmpagent/snmpext.h"
+#include "snmpagent/tests/records.h"
+
+namespace kovra::snmp {
+namespace {
+
+std::string readFile(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+struct Trap {
+  std::vector<std::uint32_t> enterprise;
+  int generic = 0;
+  int specific = 0;
+  std::uint32_t timeStamp = 0;
+  std::vector<std::vector<std::uint32_t>> names;
+  std::vector<std::string> values;
+  std::vector<bool> hasStream;
+};
+
+class Agent : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    closeProcessRing();
+    shm_unlink(ringName().c_str());
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    folder = std::filesystem::path(::testing::TempDir()) / info->name();
+    std::filesystem::create_directories(folder);
+    setLogFolder(folder.string());
+  }
+  void TearDown() override {
+    SnmpExtensionClose();
+    setLogFolder("");
+    closeProcessRing();
+    shm_unlink(ringName().c_str());
+  }
+
+  void start(std::uint32_t zero = tickCount()) {
+    AsnObjectIdentifier view{};
+    ASSERT_EQ(SnmpExtensionInit(zero, &event, &view), 1);
+    ASSERT_GE(event, 0);
+  }
+
+  // Waits (bounded) for the trap event and takes the one trap.
+  bool nextTrap(Trap& trap) {
+    pollfd watch{event, POLLIN, 0};
+    if (poll(&watch, 1, 10000) != 1) return false;
+    std::uint64_t signals = 0;
+    EXPECT_EQ(read(event, &signals, sizeof signals), 8);
+    AsnObjectIdentifier enterprise{};
+    RFC1157VarBindList bindings{};
+    if (!SnmpExtensionTrap(&enterprise, &trap.generic, &trap.specific, &trap.timeStamp, &bindings))
+      return false;
+    trap.enterprise.assign(enterprise.ids, enterprise.ids + enterprise.idLength);
+    for (std::uint32_t i = 0; i < bindings.len; ++i) {
+      const RFC1157VarBind& b = bindings.list[i];
+      trap.names.emplace_back(b.name.ids, b.name.ids + b.name.idLength);
+      EXPECT_EQ(b.value.asnType, ASN_OCTETSTRING);
+      trap.values.emplace_back(reinterpret_cast<const char*>(b.value.string.stream),
+                               b.value.string.length);
+      trap.hasStream.push_back(b.value.string.stream != nullptr);
+    }
+    SnmpUtilVarBindListFree(&bindings);
+    return true;
+  }
+
+  std::filesystem::path folder;
+  int event = -1;
+};
+
+TEST_F(Agent, ARecordBecomesTheTrapWithItsNineTextsInOrder) {
+  start();
+  EXPECT_EQ(isSNMPEnabled(), 1);
+  SNMPEvent record = test::record("Disk 7 is missing", 12);
+  test::put(record.kovraManagementSetName, "");
+  ASSERT_EQ(sendSNMPEvent(record), 1);
+  Trap trap;
+  ASSERT_TRUE(nextTrap(trap));
+  EXPECT_EQ(trap.enterprise, (std::vector<std::uint32_t>{1, 3, 6, 1, 4, 1, 39533}));
+  EXPECT_EQ(trap.generic, 6);
+  EXPECT_EQ(trap.specific, 12);
+  const std::vector<std::string> expected = {
+      "host.example", "4242",           "Version 5.190",     "",      "2026 Tue Dec 15 01:02:03",
+      "Model change", "Device missing", "Disk 7 is missing", "disk 7"};
+  EXPECT_EQ(trap.values, expected);
+  const std::pair<std::uint32_t, std::uint32_t> arcs[] = {{1, 1}, {1, 2}, {1, 3}, {1, 4}, {2, 1},
+                                                          {2, 2}, {2, 3}, {2, 4}, {2, 5}};
+  ASSERT_EQ(trap.names.size(), 9u);
+  for (int i = 0; i < 9; ++i)
+    EXPECT_EQ(trap.names[i], (std::vector<std::uint32_t>{1, 3, 6, 1, 4, 1, 39533, 6, 161, 2,
+                                                         arcs[i].first, arcs[i].second}));
+  EXPECT_FALSE(trap.hasStream[3]);  // the empty set name: length 0, no stream
+
+  // The trap was taken: no second one.
+  AsnObjectIdentifier enterprise{};
+  RFC1157VarBindList bindings{};
+  int generic = -1, specific = -1;
+  std::uint32_t stamp = 0;
+  EXPECT_EQ(SnmpExtensionTrap(&enterprise, &generic, &specific, &stamp, &bindings), 0);
+  EXPECT_EQ(generic, -1);
+  EXPECT_EQ(bindings.list, nullptr);
+}
+
+TEST_F(Agent, BytesThatCannotBePrintedArriveAsBlanks) {
+  start();
+  ASSERT_EQ(sendSNMPEvent(test::record("a\tb\nc\xff"
+                                       "d\x7f")),
+            1);
+  Trap trap;
+  ASSERT_TRUE(nextTrap(trap));
+  EXPECT_EQ(trap.values[7], "a b c d ");
+}
+
+TEST_F(Agent, RecordsLeaveInTheirOrder) {
+  start();
+  for (int i = 0; i < 3; ++i)
+    ASSERT_EQ(sendSNMPEvent(test::record("event " + std::to_string(i))), 1);
+  for (int i = 0; i < 3; ++i) {
+    Trap trap;
+    ASSERT_TRUE(nextTrap(trap));
+    EXPECT_EQ(trap.values[7], "event " + std::to_string(i));
+  }
+}
+
+// The time stamp counts hundredths of a second from the time zero the service gave.
+TEST_F(Agent, TheTimeStampIsInHundredthsSinceTimeZero) {
+  const std::uint32_t before = tickCount();
+  start(before - 5000);
+  ASSERT_EQ(sendSNMPEvent(test::record("x")), 1);
+  Trap trap;
+  ASSERT_TRUE(nextTrap(trap));
+  const std::uint32_t after = tickCount();
+  EXPECT_GE(trap.timeStamp, 500u);
+  EXPECT_LE(trap.timeStamp, (after - before + 5000) / 10);
+}
+
+TEST_F(Agent, AQueryChangesNothing) {
+  RFC1157VarBindList bindings{};
+  int status = 7, index = 9;
+  EXPECT_EQ(SnmpExtensionQuery(0xa0, &bindings, &status, &index), 1);
+  EXPECT_EQ(status, 7);
+  EXPECT_EQ(index, 9);
+  EXPECT_EQ(bindings.list, nullptr);
+  AsnObjectIdentifier view{};
+  EXPECT_EQ(SnmpExtensionInitEx(&view), 0);
+}
+
+TEST_F(Agent, TheLogTellsTheStartAndTheDetach) {
+  start();
+  EXPECT_EQ(readFile(folder / "kovrasnmp.log"),
+            ">> =================================================\n"
+            ">> INFO  -  SnmpExtensionInit() function is called by SNMP service.\n");
+  SnmpExtensionClose();
+  EXPECT_EQ(isSNMPEnabled(), 0);
+  EXPECT_NE(readFile(folder / "kovrasnmp.log")
+                .find(">> INFO  -  Kovra extension agent is detached by SNMP Service.\n"),
+            std::string::npos);
+  SnmpExtensionClose();  // a second detach does nothing
+}
+
+// The log is never written through a link someone put in its place.
+TEST_F(Agent, TheLogDoesNotFollowALink) {
+  const std::filesystem::path target = folder / "elsewhere";
+  { std::ofstream(target) << "untouched\n"; }
+  std::filesystem::create_symlink(target, folder / "kovrasnmp.log");
+  start();
+  EXPECT_EQ(readFile(target), "untouched\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(folder / "kovrasnmp.log"));
+}
+
+TEST_F(Agent, AClosedAgentNoLongerTakesRecords) {
+  start();
+  SnmpExtensionClose();
+  EXPECT_EQ(sendSNMPEvent(test::record("x")), 0);
+}
+
+}  // namespace
+}  // namespace kovra::snmp

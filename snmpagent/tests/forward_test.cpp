@@ -1,0 +1,149 @@
+// The program's forwarding (the proxy observing the event log, the queue thread) over a real ring
+// of this process, with this test taking the records as the agent would.
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+
+#include <string>
+#include <vector>
+
+#include "events/eventlog.h"
+#include "events/forward/queuethr.h"
+#include "events/forward/snmpprox.h"
+#include "snmpagent/sharedmem.h"
+
+namespace kovra {
+namespace {
+
+using snmp::closeProcessRing;
+using snmp::ringName;
+
+const char* const kNotResponding =
+    "SNMP service is not responding - SNMP traps are not being forwarded.";
+const char* const kResponding = "SNMP service is now responding - SNMP traps are being forwarded.";
+
+class Forwarding : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    closeProcessRing();
+    shm_unlink(ringName().c_str());
+    eventLog::instance().clear();
+    proxy = &SNMPproxy::instance();
+  }
+  void TearDown() override {
+    SNMPproxy::deleteInstance();
+    snmp::disableSNMP();
+    closeProcessRing();
+    shm_unlink(ringName().c_str());
+    eventLog::instance().clear();
+  }
+
+  // Every record the ring holds, oldest first.
+  std::vector<SNMPEvent> drain() {
+    if (QueueThread::exists()) QueueThread::instance().waitUntilIdle();
+    std::vector<SNMPEvent> records;
+    SNMPEvent out{};
+    while (snmp::getSNMPEvent(&out) == 1) records.push_back(out);
+    return records;
+  }
+
+  std::size_t countInLog(const std::string& text) {
+    std::size_t n = 0;
+    for (const LoggedEvent& e : eventLog::instance().entries()) n += e.text() == text;
+    return n;
+  }
+
+  SNMPproxy* proxy = nullptr;
+};
+
+TEST_F(Forwarding, WhileSwitchedOffNothingIsQueuedAndNoThreadMade) {
+  snmp::enableSNMP();
+  eventLog::instance().add(LoggedEvent(110, "missing", "id"));
+  EXPECT_FALSE(QueueThread::exists());
+  EXPECT_TRUE(drain().empty());
+}
+
+TEST_F(Forwarding, EachEventBecomesOneRecordWithTheProgramsFacts) {
+  snmp::enableSNMP();
+  proxy->setEnabled(1);
+  proxy->setManagementSetName("/sets/loop.kls");
+  const std::string longText(250, 't');
+  eventLog::instance().add(LoggedEvent(121, longText, "dev"));
+  eventLog::instance().add(LoggedEvent(110, "Disk 7 is missing", "id7"));
+  const std::vector<SNMPEvent> records = drain();
+  ASSERT_EQ(records.size(), 2u);
+  const SNMPEvent& first = records[0];
+  EXPECT_EQ(std::string(first.eventText), longText.substr(0, 199));
+  EXPECT_EQ(first.eventCategoryIndex, 21);
+  EXPECT_STREQ(first.eventCategory, "Attribute change");
+  EXPECT_STREQ(first.eventType, "Agent change report");
+  EXPECT_EQ(std::string(first.kovraHostName), proxy->hostName().substr(0, 49));
+  EXPECT_FALSE(proxy->hostName().empty());
+  EXPECT_EQ(std::string(first.kovraProcessID), std::to_string(getpid()));
+  EXPECT_EQ(std::string(first.kovraVersion), proxy->version().substr(0, 19));
+  EXPECT_STREQ(first.kovraManagementSetName, "/sets/loop.kls");
+  EXPECT_EQ(std::string(records[1].eventText), "Disk 7 is missing");
+  EXPECT_EQ(records[1].eventCategoryIndex, 20);
+  EXPECT_EQ(std::string(records[1].eventTimeStamp).size(), 24u);  // "2026 Tue Dec 15 01:02:03"
+}
+
+TEST_F(Forwarding, StatusNotesAndTheFailureReportNeverLeave) {
+  snmp::enableSNMP();
+  proxy->setEnabled(1);
+  for (int type : {13, 42, 43, 30, 40}) eventLog::instance().add(LoggedEvent(type, "t", ""));
+  std::vector<int> categories;
+  for (const SNMPEvent& r : drain()) categories.push_back(r.eventCategoryIndex);
+  EXPECT_EQ(categories, (std::vector<int>{12, 13}));  // types 30 and 40
+}
+
+TEST_F(Forwarding, AnEmptySetNameAfterTheSetIsClosed) {
+  snmp::enableSNMP();
+  proxy->setEnabled(1);
+  proxy->setManagementSetName("/sets/loop.kls");
+  proxy->setManagementSetName("");
+  eventLog::instance().add(LoggedEvent(110, "t", ""));
+  const std::vector<SNMPEvent> records = drain();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_STREQ(records[0].kovraManagementSetName, "");
+}
+
+// Without a service the first event reports it once; when the service takes records again that
+// is reported once too, and the report itself is forwarded.
+TEST_F(Forwarding, ServiceLostAndBackAreEachReportedOnce) {
+  proxy->setEnabled(1);
+  eventLog::instance().add(LoggedEvent(110, "first", ""));
+  eventLog::instance().add(LoggedEvent(110, "second", ""));
+  QueueThread::instance().waitUntilIdle();
+  EXPECT_EQ(countInLog(kNotResponding), 1u);
+  EXPECT_EQ(QueueThread::instance().lastResult(), 0);
+
+  snmp::enableSNMP();
+  eventLog::instance().add(LoggedEvent(110, "third", ""));
+  const std::vector<SNMPEvent> records = drain();
+  EXPECT_EQ(countInLog(kResponding), 1u);
+  EXPECT_EQ(countInLog(kNotResponding), 1u);
+  std::vector<std::string> texts;
+  for (const SNMPEvent& r : records) texts.emplace_back(r.eventText);
+  EXPECT_EQ(texts, (std::vector<std::string>{"third", kResponding}));
+}
+
+TEST_F(Forwarding, CheckingNamesWhyForwardingCannotWork) {
+  const auto reason = [&] {
+    try {
+      proxy->checkForwarding();
+    } catch (const SNMPException& e) {
+      EXPECT_EQ(std::string(e.text()), "SNMP Exception");
+      return int(e.iReason);
+    }
+    return -1;
+  };
+  EXPECT_EQ(reason(), 0);  // no agent, forwarding off: the agent comes first
+  proxy->setEnabled(1);
+  EXPECT_EQ(reason(), 0);
+  snmp::enableSNMP();
+  EXPECT_EQ(reason(), -1);
+  proxy->setEnabled(0);
+  EXPECT_EQ(reason(), 1);
+}
+
+}  // namespace
+}  // namespace kovra

@@ -1,0 +1,302 @@
+// The shared ring: its positions, its texts, its lock and its shared-memory object.
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "snmpagent/sharedmem.h"
+#include "snmpagent/tests/records.h"
+
+namespace kovra::snmp {
+namespace {
+
+// A ring in memory of this process alone, initialised as a new shared block is.
+struct LocalRing {
+  LocalRing() : block(static_cast<SharedBlock*>(std::calloc(1, sizeof(SharedBlock)))) {
+    initBlock(*block);
+  }
+  ~LocalRing() {
+    pthread_mutex_destroy(&block->lock);
+    std::free(block);
+  }
+  StoreResult store(const SNMPEvent& e) {
+    RingLock lock(*block, std::chrono::milliseconds(1000));
+    return queueStore(*block, e);
+  }
+  int take(SNMPEvent& e) {
+    RingLock lock(*block, std::chrono::milliseconds(1000));
+    return queueRetrieve(*block, e);
+  }
+  SharedBlock* block;
+};
+
+TEST(Ring, HoldsOneHundredNinetyNineRecordsAndOneMoreAfterEachTake) {
+  LocalRing ring;
+  SNMPEvent out{};
+  EXPECT_EQ(ring.take(out), 0);
+  EXPECT_EQ(ring.block->ring.frontPosition, kRingSlots);  // an empty take keeps 200
+  for (int i = 0; i < kRingSlots - 1; ++i)
+    ASSERT_EQ(ring.store(test::record(std::to_string(i))), StoreResult::stored) << i;
+  EXPECT_EQ(ring.store(test::record("full")), StoreResult::full);
+  ASSERT_EQ(ring.take(out), 1);
+  EXPECT_STREQ(out.eventText, "0");
+  EXPECT_EQ(ring.store(test::record("199")), StoreResult::stored);
+  EXPECT_EQ(ring.store(test::record("full")), StoreResult::full);
+}
+
+TEST(Ring, RecordsComeOutInTheirOrderAcrossTheWrap) {
+  LocalRing ring;
+  SNMPEvent out{};
+  int next = 0;
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 150; ++i)
+      ASSERT_EQ(ring.store(test::record(std::to_string(round * 150 + i))), StoreResult::stored);
+    for (int i = 0; i < 150; ++i) {
+      ASSERT_EQ(ring.take(out), 1);
+      EXPECT_EQ(std::string(out.eventText), std::to_string(next++));
+    }
+  }
+  EXPECT_EQ(ring.take(out), 0);
+}
+
+TEST(Ring, TheLastSlotWrapsToTheFirst) {
+  LocalRing ring;
+  ring.block->ring.frontPosition = kRingSlots - 1;
+  ring.block->ring.tailPosition = kRingSlots - 1;
+  ASSERT_EQ(ring.store(test::record("in 199")), StoreResult::stored);
+  EXPECT_EQ(ring.block->ring.tailPosition, 0);
+  ASSERT_EQ(ring.store(test::record("in 0")), StoreResult::stored);
+  SNMPEvent out{};
+  ASSERT_EQ(ring.take(out), 1);
+  EXPECT_STREQ(out.eventText, "in 199");
+  EXPECT_EQ(ring.block->ring.frontPosition, kRingSlots);
+  ASSERT_EQ(ring.take(out), 1);
+  EXPECT_STREQ(out.eventText, "in 0");
+}
+
+TEST(Ring, ARecordWithoutHostNameIsNeverStored) {
+  LocalRing ring;
+  SNMPEvent nameless = test::record("text");
+  nameless.kovraHostName[0] = '\0';
+  EXPECT_EQ(ring.store(nameless), StoreResult::refused);
+  SNMPEvent out{};
+  EXPECT_EQ(ring.take(out), 0);
+}
+
+// Positions another process may have left: each is noticed, the ring reset, and it works on.
+TEST(Ring, PositionsOutOfRangeResetTheRing) {
+  const std::pair<int, int> cases[] = {
+      {0, 0}, {-1, 5}, {201, 3}, {5, 200}, {5, -7}, {INT32_MIN, INT32_MAX}, {200, 100}};
+  for (const auto& [front, tail] : cases) {
+    SCOPED_TRACE(std::to_string(front) + "," + std::to_string(tail));
+    LocalRing ring;
+    ring.block->ring.frontPosition = front;
+    ring.block->ring.tailPosition = tail;
+    SNMPEvent out{};
+    const bool valid = ringConsistent(ring.block->ring);
+    if (!valid) {
+      EXPECT_EQ(ring.take(out), 0);
+      EXPECT_TRUE(ringConsistent(ring.block->ring));
+    }
+    ASSERT_EQ(ring.store(test::record("after")), StoreResult::stored);
+    while (ring.take(out) == 1) {
+    }
+    EXPECT_STREQ(out.eventText, "after");
+  }
+}
+
+TEST(Ring, TextsCrossWholeAndAlwaysEndInsideTheirFields) {
+  LocalRing ring;
+  SNMPEvent full = test::record("");
+  std::memset(full.eventText, 'x', sizeof full.eventText - 1);  // one byte short: whole
+  std::memset(full.eventDevice, 'd', sizeof full.eventDevice);  // no terminator at all
+  ASSERT_EQ(ring.store(full), StoreResult::stored);
+  SNMPEvent out;
+  std::memset(&out, 'z', sizeof out);
+  ASSERT_EQ(ring.take(out), 1);
+  EXPECT_EQ(std::string(out.eventText), std::string(sizeof full.eventText - 1, 'x'));
+  EXPECT_EQ(std::string(out.eventDevice), std::string(sizeof full.eventDevice - 1, 'd'));
+  EXPECT_EQ(out.eventCategoryIndex, full.eventCategoryIndex);
+}
+
+// A process that dies holding the lock: the next one gets it, and the ring it may have left half
+// changed is emptied.
+TEST(Ring, ALockHeldByADeadProcessIsTakenAndTheRingReset) {
+  const std::string name = "/kovra-test-dead-" + std::to_string(getpid());
+  std::string error;
+  auto shared = SharedRing::open(name, "", error);
+  ASSERT_TRUE(shared) << error;
+  SharedBlock& block = shared->block();
+  {
+    RingLock lock(block, std::chrono::milliseconds(1000));
+    ASSERT_EQ(queueStore(block, test::record("before")), StoreResult::stored);
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    pthread_mutex_lock(&block.lock);
+    block.ring.tailPosition = 77;  // half way through a change
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  {
+    RingLock lock(block, std::chrono::milliseconds(1000));
+    ASSERT_TRUE(lock.locked());
+    EXPECT_TRUE(lock.ownerDied());
+    EXPECT_EQ(block.ring.frontPosition, kRingSlots);
+    EXPECT_EQ(block.ring.tailPosition, 0);
+  }
+  RingLock again(block, std::chrono::milliseconds(1000));
+  EXPECT_TRUE(again.locked());
+  EXPECT_FALSE(again.ownerDied());
+  shm_unlink(name.c_str());
+}
+
+mode_t modeOf(const std::string& name) {
+  struct stat status {};
+  EXPECT_EQ(stat(("/dev/shm" + name).c_str(), &status), 0);
+  return status.st_mode & 0777;
+}
+
+TEST(Ring, TheSharedObjectIsTheUsersAloneOrItsGroups) {
+  const std::string name = "/kovra-test-mode-" + std::to_string(getpid());
+  std::string error;
+  const mode_t old = umask(0);  // the mode is set, not left to the creator's mask
+  {
+    auto ring = SharedRing::open(name, "", error);
+    ASSERT_TRUE(ring) << error;
+    EXPECT_EQ(modeOf(name), 0600u);
+  }
+  shm_unlink(name.c_str());
+  group* mine = getgrgid(getegid());
+  ASSERT_NE(mine, nullptr);
+  {
+    auto ring = SharedRing::open(name, mine->gr_name, error);
+    ASSERT_TRUE(ring) << error;
+    EXPECT_EQ(modeOf(name), 0660u);
+  }
+  shm_unlink(name.c_str());
+  umask(old);
+  auto unknown = SharedRing::open(name, "no-such-group-of-kovra", error);
+  EXPECT_FALSE(unknown);
+  EXPECT_NE(error.find("no-such-group-of-kovra"), std::string::npos);
+  shm_unlink(name.c_str());
+}
+
+TEST(Ring, AnObjectOthersMayReachIsNotUsed) {
+  const std::string name = "/kovra-test-open-" + std::to_string(getpid());
+  const int fd = shm_open(name.c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(fchmod(fd, 0666), 0);
+  close(fd);
+  std::string error;
+  EXPECT_FALSE(SharedRing::open(name, "", error));
+  EXPECT_NE(error.find("others"), std::string::npos);
+  shm_unlink(name.c_str());
+}
+
+TEST(Ring, AnObjectOfAnotherSizeIsNotTaken) {
+  const std::string name = "/kovra-test-size-" + std::to_string(getpid());
+  const int fd = shm_open(name.c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(ftruncate(fd, 4096), 0);
+  close(fd);
+  std::string error;
+  EXPECT_FALSE(SharedRing::open(name, "", error));
+  struct stat status {};
+  ASSERT_EQ(stat(("/dev/shm" + name).c_str(), &status), 0);
+  EXPECT_EQ(status.st_size, 4096);  // left as it was
+  shm_unlink(name.c_str());
+}
+
+// A block whose creator died before it was marked initialised is initialised by the next opener.
+TEST(Ring, ABlockLeftHalfMadeIsMadeAgain) {
+  const std::string name = "/kovra-test-half-" + std::to_string(getpid());
+  const int fd = shm_open(name.c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(ftruncate(fd, sizeof(SharedBlock)), 0);
+  close(fd);
+  std::string error;
+  auto ring = SharedRing::open(name, "", error);
+  ASSERT_TRUE(ring) << error;
+  EXPECT_EQ(ring->block().magic, kBlockMagic);
+  EXPECT_EQ(ring->block().ring.frontPosition, kRingSlots);
+  RingLock lock(ring->block(), std::chrono::milliseconds(1000));
+  EXPECT_TRUE(lock.locked());
+  shm_unlink(name.c_str());
+}
+
+// The exports over the process's ring (each test program has one of its own name).
+class ProcessRingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    closeProcessRing();
+    shm_unlink(ringName().c_str());
+  }
+  void TearDown() override {
+    disableSNMP();
+    closeProcessRing();
+    shm_unlink(ringName().c_str());
+  }
+};
+
+TEST_F(ProcessRingTest, NothingIsSentWhileNoAgentIsEnabled) {
+  EXPECT_EQ(isSNMPEnabled(), 0);
+  EXPECT_EQ(sendSNMPEvent(test::record("x")), 0);
+  enableSNMP();
+  EXPECT_EQ(isSNMPEnabled(), 1);
+  EXPECT_EQ(sendSNMPEvent(test::record("x")), 1);
+  disableSNMP();
+  EXPECT_EQ(isSNMPEnabled(), 0);
+  EXPECT_EQ(sendSNMPEvent(test::record("y")), 0);
+}
+
+TEST_F(ProcessRingTest, EnablingAgainKeepsTheRecordsAndEnablingAfterADisableDropsThem) {
+  enableSNMP();
+  ASSERT_EQ(sendSNMPEvent(test::record("kept")), 1);
+  enableSNMP();
+  SNMPEvent out{};
+  ASSERT_EQ(getSNMPEvent(&out), 1);
+  EXPECT_STREQ(out.eventText, "kept");
+  ASSERT_EQ(sendSNMPEvent(test::record("dropped")), 1);
+  disableSNMP();
+  enableSNMP();
+  EXPECT_EQ(getSNMPEvent(&out), 0);
+}
+
+TEST_F(ProcessRingTest, AnEmptyHostNameFailsAtOnce) {
+  enableSNMP();
+  SNMPEvent nameless = test::record("x");
+  nameless.kovraHostName[0] = '\0';
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(sendSNMPEvent(nameless), 0);
+  // Not a timing assertion: a refusal that retried would wait the full bound at least.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, kFullRingWait);
+}
+
+// A full ring whose consumer is gone: the send gives up and says so; the next gives up at once
+// while the consumer has still taken nothing; once it takes a record, sends work again.
+TEST_F(ProcessRingTest, AFullRingWithoutConsumerFailsWithinTheBound) {
+  enableSNMP();
+  for (int i = 0; i < kRingSlots - 1; ++i) ASSERT_EQ(sendSNMPEvent(test::record("r")), 1);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(sendSNMPEvent(test::record("lost")), 0);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, kFullRingWait);
+  const auto second = std::chrono::steady_clock::now();
+  EXPECT_EQ(sendSNMPEvent(test::record("lost too")), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - second, kFullRingWait);
+  SNMPEvent out{};
+  ASSERT_EQ(getSNMPEvent(&out), 1);
+  EXPECT_EQ(sendSNMPEvent(test::record("fits")), 1);
+}
+
+}  // namespace
+}  // namespace kovra::snmp

@@ -1,0 +1,186 @@
+#pragma once
+// snmptrapd and snmpd for a test, on loopback ports of their own, with private configurations and
+// files in a folder of the test: snmptrapd writes the traps it receives into a file; snmpd loads
+// the built module with a dlmod line and sends its traps to that snmptrapd. Both inherit this
+// process's ring name, and both are stopped when the object goes.
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace kovra::snmp::test {
+
+// A trap as snmptrapd wrote it: enterprise, generic and specific trap, and the bindings as
+// (numeric name, value text) pairs.
+struct ReceivedTrap {
+  std::string enterprise;
+  int generic = -1;
+  int specific = -1;
+  std::vector<std::pair<std::string, std::string>> bindings;
+};
+
+// Waits until the condition holds, looking every 50 ms, at most `bound`.
+inline bool waitUntil(const std::function<bool()>& condition,
+                      std::chrono::milliseconds bound = std::chrono::seconds(30)) {
+  const auto end = std::chrono::steady_clock::now() + bound;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
+inline std::string fileText(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A loopback UDP port free at the moment of asking.
+inline int freeUdpPort() {
+  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  close(fd);
+  return ntohs(address.sin_port);
+}
+
+class SnmpServices {
+ public:
+  explicit SnmpServices(std::filesystem::path folder) : iFolder(std::move(folder)) {
+    std::filesystem::create_directories(iFolder / "trapd");
+    std::filesystem::create_directories(iFolder / "agent");
+    iTrapPort = freeUdpPort();
+    std::ofstream(iFolder / "snmptrapd.conf") << "disableAuthorization yes\n";
+  }
+  ~SnmpServices() {
+    stopAgent();
+    stop(iTrapd);
+  }
+  SnmpServices(const SnmpServices&) = delete;
+  SnmpServices& operator=(const SnmpServices&) = delete;
+
+  bool startTrapReceiver() {
+    const std::string log = (iFolder / "traps.log").string();
+    iTrapd = spawn({"snmptrapd", "-f", "-C", "-c", (iFolder / "snmptrapd.conf").string(), "-m", "",
+                    "-M", (iFolder / "nomibs").string(), "-On", "-Lf", log, "-F",
+                    "TRAP %N|%w|%q|%v\n", "udp:127.0.0.1:" + std::to_string(iTrapPort)},
+                   iFolder / "trapd");
+    return waitUntil([&] { return fileText(log).find("NET-SNMP version") != std::string::npos; });
+  }
+
+  // Starts snmpd and waits until the module has initialised.
+  bool startAgent() {
+    const std::filesystem::path conf = iFolder / "snmpd.conf";
+    std::ofstream(conf) << "dlmod kovrasnmp " KOVRA_SNMP_MODULE "\n"
+                        << "trapsink 127.0.0.1:" << iTrapPort << " public\n";
+    std::filesystem::remove(agentLog());
+    iSnmpd = spawn(
+        {"snmpd", "-f", "-C", "-c", conf.string(), "-m", "", "-M", (iFolder / "nomibs").string(),
+         "-Lf", (iFolder / "snmpd.log").string(), "udp:127.0.0.1:" + std::to_string(freeUdpPort())},
+        iFolder / "agent");
+    return waitUntil([&] {
+      return fileText(agentLog()).find("SnmpExtensionInit() function is called") !=
+             std::string::npos;
+    });
+  }
+
+  // Ends snmpd with the signal and reaps it.
+  void killAgent(int signal) {
+    if (iSnmpd <= 0) return;
+    kill(iSnmpd, signal);
+    waitpid(iSnmpd, nullptr, 0);
+    iSnmpd = -1;
+  }
+  void stopAgent() { stop(iSnmpd); }
+
+  std::filesystem::path agentLog() const { return iFolder / "agent" / "kovrasnmp.log"; }
+
+  // The traps received so far of the enterprise (snmpd sends some of its own).
+  std::vector<ReceivedTrap> traps(const std::string& enterprise = ".1.3.6.1.4.1.39533") const {
+    std::vector<ReceivedTrap> found;
+    std::istringstream lines(fileText(iFolder / "traps.log"));
+    std::string line;
+    while (std::getline(lines, line)) {
+      if (line.rfind("TRAP ", 0) != 0) continue;
+      std::vector<std::string> parts;
+      std::size_t start = 5;
+      for (int i = 0; i < 3; ++i) {
+        const std::size_t bar = line.find('|', start);
+        if (bar == std::string::npos) break;
+        parts.push_back(line.substr(start, bar - start));
+        start = bar + 1;
+      }
+      if (parts.size() != 3 || parts[0] != enterprise) continue;
+      ReceivedTrap trap;
+      trap.enterprise = parts[0];
+      trap.generic = std::stoi(parts[1]);
+      trap.specific = std::stoi(parts[2][0] == '.' ? parts[2].substr(1) : parts[2]);
+      std::istringstream bindings(line.substr(start));
+      std::string binding;
+      while (std::getline(bindings, binding, '\t')) {
+        const std::size_t equals = binding.find(" = ");
+        if (equals == std::string::npos) continue;
+        std::string value = binding.substr(equals + 3);
+        if (value.rfind("STRING: ", 0) == 0) value = value.substr(8);
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+          value = value.substr(1, value.size() - 2);
+        trap.bindings.emplace_back(binding.substr(0, equals), value);
+      }
+      found.push_back(std::move(trap));
+    }
+    return found;
+  }
+
+ private:
+  pid_t spawn(const std::vector<std::string>& arguments, const std::filesystem::path& persistent) {
+    const pid_t child = fork();
+    if (child != 0) return child;
+    setenv("SNMP_PERSISTENT_DIR", persistent.c_str(), 1);
+    setenv("SNMPCONFPATH", persistent.c_str(), 1);
+    std::vector<char*> argv;
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    freopen("/dev/null", "w", stdout);
+    freopen("/dev/null", "w", stderr);
+    execvp(argv[0], argv.data());
+    execv(("/usr/sbin/" + arguments[0]).c_str(), argv.data());
+    _exit(127);
+  }
+
+  // SIGTERM, and SIGKILL when it has not ended within ten seconds.
+  static void stop(pid_t& pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    if (!waitUntil([&] { return waitpid(pid, nullptr, WNOHANG) == pid; },
+                   std::chrono::seconds(10))) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    pid = -1;
+  }
+
+  std::filesystem::path iFolder;
+  int iTrapPort = 0;
+  pid_t iTrapd = -1;
+  pid_t iSnmpd = -1;
+};
+
+}  // namespace kovra::snmp::test
