@@ -38,6 +38,16 @@ struct LocalRing {
   SharedBlock* block;
 };
 
+// A shared-memory name of the test's own, removed however the test ends.
+struct ShmName {
+  explicit ShmName(const std::string& what)
+      : name("/kovra-test-" + what + "-" + std::to_string(getpid())) {
+    shm_unlink(name.c_str());
+  }
+  ~ShmName() { shm_unlink(name.c_str()); }
+  const std::string name;
+};
+
 TEST(Ring, HoldsOneHundredNinetyNineRecordsAndOneMoreAfterEachTake) {
   LocalRing ring;
   SNMPEvent out{};
@@ -130,7 +140,8 @@ TEST(Ring, TextsCrossWholeAndAlwaysEndInsideTheirFields) {
 // A process that dies holding the lock: the next one gets it, and the ring it may have left half
 // changed is emptied.
 TEST(Ring, ALockHeldByADeadProcessIsTakenAndTheRingReset) {
-  const std::string name = "/kovra-test-dead-" + std::to_string(getpid());
+  const ShmName shm("dead");
+  const std::string& name = shm.name;
   std::string error;
   auto shared = SharedRing::open(name, "", error);
   ASSERT_TRUE(shared) << error;
@@ -167,7 +178,8 @@ mode_t modeOf(const std::string& name) {
 }
 
 TEST(Ring, TheSharedObjectIsTheUsersAloneOrItsGroups) {
-  const std::string name = "/kovra-test-mode-" + std::to_string(getpid());
+  const ShmName shm("mode");
+  const std::string& name = shm.name;
   std::string error;
   const mode_t old = umask(0);  // the mode is set, not left to the creator's mask
   {
@@ -192,7 +204,8 @@ TEST(Ring, TheSharedObjectIsTheUsersAloneOrItsGroups) {
 }
 
 TEST(Ring, AnObjectOthersMayReachIsNotUsed) {
-  const std::string name = "/kovra-test-open-" + std::to_string(getpid());
+  const ShmName shm("open");
+  const std::string& name = shm.name;
   const int fd = shm_open(name.c_str(), O_RDWR | O_CREAT, 0600);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(fchmod(fd, 0666), 0);
@@ -204,7 +217,8 @@ TEST(Ring, AnObjectOthersMayReachIsNotUsed) {
 }
 
 TEST(Ring, AnObjectOfAnotherSizeIsNotTaken) {
-  const std::string name = "/kovra-test-size-" + std::to_string(getpid());
+  const ShmName shm("size");
+  const std::string& name = shm.name;
   const int fd = shm_open(name.c_str(), O_RDWR | O_CREAT, 0600);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(ftruncate(fd, 4096), 0);
@@ -219,7 +233,8 @@ TEST(Ring, AnObjectOfAnotherSizeIsNotTaken) {
 
 // A block whose creator died before it was marked initialised is initialised by the next opener.
 TEST(Ring, ABlockLeftHalfMadeIsMadeAgain) {
-  const std::string name = "/kovra-test-half-" + std::to_string(getpid());
+  const ShmName shm("half");
+  const std::string& name = shm.name;
   const int fd = shm_open(name.c_str(), O_RDWR | O_CREAT, 0600);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(ftruncate(fd, sizeof(SharedBlock)), 0);
