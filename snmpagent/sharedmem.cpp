@@ -32,7 +32,7 @@ void copyText(char* out, const char* in, std::size_t size) {
 
 timespec deadlineAfter(std::chrono::milliseconds wait) {
   timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
+  clock_gettime(CLOCK_REALTIME, &now);
   const long long ns = now.tv_nsec + (wait.count() % 1000) * 1000000LL;
   now.tv_sec += wait.count() / 1000 + ns / 1000000000LL;
   now.tv_nsec = ns % 1000000000LL;
@@ -105,7 +105,9 @@ int queueRetrieve(SharedBlock& block, SNMPEvent& eventOut) {
 
 RingLock::RingLock(SharedBlock& block, std::chrono::milliseconds wait) : iBlock(block) {
   const timespec deadline = deadlineAfter(wait);
-  const int rc = pthread_mutex_clocklock(&block.lock, CLOCK_MONOTONIC, &deadline);
+  // The real-time clock, as pthread_mutex_timedlock wants it: a clock step only moves the end of
+  // a wait that is bounded either way.
+  const int rc = pthread_mutex_timedlock(&block.lock, &deadline);
   if (rc == 0) {
     iLocked = true;
   } else if (rc == EOWNERDEAD) {
