@@ -153,8 +153,14 @@ extern "C" int SnmpExtensionInit(std::uint32_t dwTimeZeroReference, int* hPollFo
     logError("\nCreateThread fails.");
     return 0;
   }
-  enableSNMP();
   initFlag = 1;
+  // Without the ring the agent has nothing to do: it stops again and says why.
+  if (!enableSNMP()) {
+    const std::string error = processRingError();
+    SnmpExtensionClose();
+    logError(error.c_str());
+    return 0;
+  }
   return 1;
 }
 

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -265,6 +266,7 @@ struct ProcessRing {
   // moved, the consumer is gone and a send need not wait again.
   bool stalled = false;
   std::uint32_t stalledAt = 0;
+  std::string lastError;  // the last open's failure, told once on standard error
 };
 
 ProcessRing& processState() {
@@ -280,9 +282,20 @@ SharedBlock* processRing() {
   if (!state.ring) {
     std::string error;
     state.ring = SharedRing::open(ringName(), state.group, error);
-    if (!state.ring) return nullptr;
+    if (!state.ring) {
+      if (error != state.lastError) std::fprintf(stderr, "kovrasnmp: %s\n", error.c_str());
+      state.lastError = error;
+      return nullptr;
+    }
+    state.lastError.clear();
   }
   return &state.ring->block();
+}
+
+std::string processRingError() {
+  ProcessRing& state = processState();
+  std::lock_guard guard(state.lock);
+  return state.lastError;
 }
 
 void closeProcessRing() {
@@ -292,14 +305,16 @@ void closeProcessRing() {
   state.stalled = false;
 }
 
-void enableSNMP() {
+bool enableSNMP() {
   SharedBlock* block = processRing();
-  if (block == nullptr || enabledFlag(*block).load() != 0) return;
+  if (block == nullptr) return false;
+  if (enabledFlag(*block).load() != 0) return true;
   {
     RingLock lock(*block, std::chrono::milliseconds(1000));
     resetRing(block->ring);
   }
   enabledFlag(*block).store(1);
+  return true;
 }
 
 void disableSNMP() {

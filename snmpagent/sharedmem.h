@@ -106,9 +106,11 @@ std::string ringName();
 SharedBlock* processRing();
 // Drops the process's mapping (tests reopen a ring of another name).
 void closeProcessRing();
+// Why the process's ring could not be opened the last time; empty after a success.
+std::string processRingError();
 
-// The agent's side.
-void enableSNMP();
+// The agent's side. enableSNMP is false when the ring cannot be opened.
+bool enableSNMP();
 void disableSNMP();
 int getSNMPEvent(SNMPEvent* eventOut);
 

@@ -1,8 +1,10 @@
 // The extension agent in this process, driven as the SNMP service drives it: initialise, wait for
 // the trap event, take the traps, close.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -184,6 +186,22 @@ TEST_F(Agent, TheLogDoesNotFollowALink) {
   start();
   EXPECT_EQ(readFile(target), "untouched\n");
   EXPECT_TRUE(std::filesystem::is_symlink(folder / "kovrasnmp.log"));
+}
+
+// A ring it may not use (others may reach it): the agent does not start, and its log says why.
+TEST_F(Agent, WithoutAUsableRingTheAgentDoesNotStart) {
+  const int fd = shm_open(ringName().c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(fchmod(fd, 0666), 0);
+  close(fd);
+  AsnObjectIdentifier view{};
+  EXPECT_EQ(SnmpExtensionInit(tickCount(), &event, &view), 0);
+  EXPECT_EQ(isSNMPEnabled(), 0);
+  EXPECT_NE(
+      readFile(folder / "kovrasnmp.log")
+          .find(">> ERROR - the ring " + ringName() + " may be reached by others: not used\n"),
+      std::string::npos)
+      << readFile(folder / "kovrasnmp.log");
 }
 
 TEST_F(Agent, AClosedAgentNoLongerTakesRecords) {
