@@ -202,8 +202,8 @@ void AppWindow::openCommandLineFile() {
     planModeMenus();
     setTitleSetText(text(16618) + QString::fromStdString(iCommandLineFile));
   } else {
-    liveModeMenus();
     nameForwardedSet(iCommandLineFile);
+    liveModeMenus();
     setTitleSetText(text(16627) + QString::fromStdString(iCommandLineFile));
     discoverOpenedSet();
   }

@@ -77,8 +77,8 @@ void AppWindow::openCommand() {
       }
     } else {
       if (iSettings->iDefaultForwardEvents == 0) updateDiscoverMenu();
-      liveModeMenus();
       nameForwardedSet(iCurrentFileName);
+      liveModeMenus();
       setTitleSetText(text(16627) + text(iCurrentFileName));
       discoverOpenedSet();
     }

@@ -107,6 +107,16 @@ TEST_F(ForwardSwitch, AStartWithoutAnAgentWarnsAndGoesOn) {
   EXPECT_EQ(profileForwarding(profile), 1);
 }
 
+// Forwarded events name the open set's file, and no file once the set is closed.
+TEST_F(ForwardSwitch, EventsCarryTheNameOfTheOpenSet) {
+  const std::string set = KOVRA_SOURCE_DIR "/app/tests/data/shared-loop.KLS";
+  AppWindow w({"-L", "-F", set}, withForwarding(0));
+  ASSERT_TRUE(w.managementSet().isOpened());
+  EXPECT_EQ(SNMPproxy::instance().managementSetName(), set);
+  w.closedModeMenus();  // the state without an open set
+  EXPECT_EQ(SNMPproxy::instance().managementSetName(), "");
+}
+
 TEST_F(ForwardSwitch, PlanModeNeitherForwardsNorOffersTheSwitch) {
   AppWindow w({}, withForwarding(1));
   EXPECT_FALSE(w.iForwardEvents);
