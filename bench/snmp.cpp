@@ -1,7 +1,7 @@
 // Event forwarding end to end: 1,000 events logged in the program leave through the queue thread
 // and the shared ring to a real snmpd running the module, which sends them as traps to a real
 // snmptrapd on loopback. Reports the time until the last trap arrived, the traps received (none
-// may be lost), and the CPU the program spent while the ring was full (the agent sends at most
+// may be lost), and the CPU the producer spent while the ring was full (the agent sends at most
 // one trap per 300 ms, so the producer waits for room most of the run: it must pause, not spin).
 // bench-deps: eventfwd snmpagent events core platform
 #include <benchmark/benchmark.h>
@@ -23,10 +23,16 @@ namespace {
 
 using namespace kovra;
 
-double processCpuSeconds() {
+double cpuSeconds(clockid_t clock) {
   timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  clock_gettime(clock, &now);
   return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// The CPU of the program's other threads (the queue thread above all), without this one's, which
+// only watches.
+double producerCpuSeconds() {
+  return cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
 }
 
 // The ring holds its most: 199 records waiting.
@@ -57,13 +63,15 @@ void BM_ForwardThroughSnmpd(benchmark::State& state) {
     snmp::SharedBlock* block = snmp::processRing();
     // Wall and CPU time while the ring is full, sampled every 50 ms.
     double fullWall = 0, fullCpu = 0;
-    double lastCpu = processCpuSeconds();
+    double lastCpu = producerCpuSeconds();
+    std::size_t received = 0;
+    int looks = 0;
     auto lastT = std::chrono::steady_clock::now();
     bool wasFull = false;
     snmp::test::waitUntil(
         [&] {
           const bool full = block && ringFull(*block);
-          const double cpu = processCpuSeconds();
+          const double cpu = producerCpuSeconds();
           const auto t = std::chrono::steady_clock::now();
           if (wasFull) {
             fullWall += std::chrono::duration<double>(t - lastT).count();
@@ -72,7 +80,9 @@ void BM_ForwardThroughSnmpd(benchmark::State& state) {
           wasFull = full;
           lastCpu = cpu;
           lastT = t;
-          return services.traps().size() >= static_cast<std::size_t>(events);
+          // Reading the received traps costs this thread more than the producer uses: once a second.
+          if (++looks % 20 == 0) received = services.traps().size();
+          return received >= static_cast<std::size_t>(events);
         },
         std::chrono::seconds(events));
     const double seconds =

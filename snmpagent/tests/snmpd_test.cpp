@@ -80,7 +80,7 @@ TEST_F(ThroughSnmpd, LoggedEventsArriveAsTrapsWithTheirTextsInOrder) {
     EXPECT_EQ(traps[i].specific, event.category());
     ASSERT_EQ(traps[i].bindings.size(), 9u);
     for (std::size_t b = 0; b < 9; ++b) EXPECT_EQ(traps[i].bindings[b].first, base + names[b]);
-    const std::vector<std::string> values = {proxy->hostName(),
+    const std::vector<std::string> values = {proxy->hostName().substr(0, 49),
                                              proxy->processId(),
                                              proxy->version().substr(0, 19),
                                              "/sets/loop.kls",
