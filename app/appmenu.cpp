@@ -8,7 +8,7 @@
 #include "app/appwin.h"
 #include "app/catmenu.h"
 #include "app/pictures.h"
-#include "events/eventlog.h"
+#include "core/eventlog.h"
 #include "mset/netimage.h"
 #include "platform/restext.h"
 

@@ -11,12 +11,12 @@
 #include <QApplication>
 #include <QThread>
 
-#include "app/appwin.h"
 #include "app/appbridge.h"
+#include "app/appwin.h"
 #include "app/pictures.h"
 #include "canvas/canvas.h"
+#include "core/eventlog.h"
 #include "dialogs/modal.h"
-#include "events/eventlog.h"
 #include "events/ui/autorfr.h"
 #include "events/ui/autotimer.h"
 #include "events/ui/discprog.h"

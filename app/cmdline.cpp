@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "agent/agentcall.h"
+#include "core/eventlog.h"
 #include "core/infile.h"
-#include "events/eventlog.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 #include "platform/strings.h"

@@ -5,7 +5,7 @@
 #include "app/appwin.h"
 #include "app/message.h"
 #include "canvas/canvas.h"
-#include "events/eventlog.h"
+#include "core/eventlog.h"
 #include "events/forward/snmpprox.h"
 #include "mset/netimage.h"
 #include "platform/restext.h"

@@ -2,7 +2,7 @@
 // observers copy each entry (as the monitor, the forwarder and the main window do), with the
 // median and 99th percentile; and one poll pass over 50 adapters of simulated agents (16 hosts)
 // on loopback, with the agent calls it makes.
-// bench-deps: eventsvc discover mset model agent events agentsim
+// bench-deps: eventsvc discover mset model agent agentsim
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "agent/agentcall.h"
-#include "events/eventlog.h"
+#include "core/eventlog.h"
 #include "events/services/evntsvcs.h"
 #include "mset/netimage.h"
 #include "rules/ruleset.h"

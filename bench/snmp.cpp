@@ -3,7 +3,7 @@
 // snmptrapd on loopback. Reports the time until the last trap arrived, the traps received (none
 // may be lost), and the CPU the producer spent while the ring was full (the agent sends at most
 // one trap per 300 ms, so the producer waits for room most of the run: it must pause, not spin).
-// bench-deps: eventfwd snmpagent events core platform
+// bench-deps: eventfwd snmpagent core platform
 #include <benchmark/benchmark.h>
 #include <sys/mman.h>
 #include <time.h>
@@ -13,7 +13,7 @@
 #include <string>
 
 #include "bench/benchfolder.h"
-#include "events/eventlog.h"
+#include "core/eventlog.h"
 #include "events/forward/queuethr.h"
 #include "events/forward/snmpprox.h"
 #include "snmpagent/sharedmem.h"

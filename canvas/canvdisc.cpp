@@ -8,7 +8,7 @@
 #include "canvas/vdevkind.h"
 #include "canvas/vdrawer.h"
 #include "canvas/venclos.h"
-#include "events/eventlog.h"
+#include "core/eventlog.h"
 #include "model/connect.h"
 #include "model/drawer.h"
 #include "model/network.h"

@@ -3,10 +3,10 @@
 #include "canvas/canvfile.h"
 #include "canvas/viewprefs.h"
 #include "core/checksum.h"
+#include "core/eventlog.h"
 #include "core/fields.h"
 #include "core/outfile.h"
 #include "core/verinfo.h"
-#include "events/eventlog.h"
 #include "platform/trace.h"
 
 namespace kovra {

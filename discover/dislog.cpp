@@ -1,7 +1,7 @@
 #include "discover/dislog.h"
 
 #include "core/attrvocab.h"
-#include "events/eventlog.h"
+#include "core/eventlog.h"
 #include "model/netres.h"
 #include "platform/exception.h"
 #include "platform/trace.h"

@@ -6,7 +6,7 @@
 
 #include "agent/attrnames.h"
 #include "core/attrtypes.h"
-#include "events/eventlog.h"
+#include "core/eventlog.h"
 #include "model/host.h"
 #include "model/netres.h"
 #include "platform/restext.h"

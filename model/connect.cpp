@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "core/eventlog.h"
 #include "core/fields.h"
 #include "core/infile.h"
 #include "core/outfile.h"
 #include "discover/discres.h"
-#include "events/eventlog.h"
 #include "model/blocks.h"
 #include "model/bus.h"
 #include "model/check.h"

@@ -4,8 +4,8 @@
 
 #include "agent/llaccess.h"
 #include "core/attrtypes.h"
+#include "core/eventlog.h"
 #include "core/resattrs.h"
-#include "events/eventlog.h"
 #include "model/host.h"
 #include "model/locstring.h"
 #include "model/logdisk.h"

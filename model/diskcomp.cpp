@@ -4,8 +4,8 @@
 
 #include "agent/llaccess.h"
 #include "core/attrtypes.h"
+#include "core/eventlog.h"
 #include "core/resattrs.h"
-#include "events/eventlog.h"
 #include "model/alias.h"
 #include "model/attrlog.h"
 #include "model/connect.h"

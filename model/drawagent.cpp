@@ -2,8 +2,8 @@
 // drawer's attributes with its copy from a new discovery, and the location text of a smart drawer.
 #include "agent/llaccess.h"
 #include "core/attrtypes.h"
+#include "core/eventlog.h"
 #include "core/resattrs.h"
-#include "events/eventlog.h"
 #include "model/attrlog.h"
 #include "model/drawer.h"
 #include "model/host.h"

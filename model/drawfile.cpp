@@ -6,11 +6,11 @@
 #include <iterator>
 
 #include "core/checksum.h"
+#include "core/eventlog.h"
 #include "core/fields.h"
 #include "core/infile.h"
 #include "core/llattrs.h"
 #include "core/outfile.h"
-#include "events/eventlog.h"
 #include "model/alias.h"
 #include "model/blocks.h"
 #include "model/diskfile.h"

@@ -2,7 +2,7 @@
 // and the setting aside of a SmartDrawer that discovery no longer finds.
 #include <algorithm>
 
-#include "events/eventlog.h"
+#include "core/eventlog.h"
 #include "model/blank.h"
 #include "model/bus.h"
 #include "model/check.h"

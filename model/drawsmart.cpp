@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "core/attrtypes.h"
+#include "core/eventlog.h"
 #include "core/resattrs.h"
-#include "events/eventlog.h"
 #include "model/alias.h"
 #include "model/blank.h"
 #include "model/bus.h"

@@ -1,11 +1,11 @@
 #include "model/holder.h"
 
 #include "core/checksum.h"
+#include "core/eventlog.h"
 #include "core/fields.h"
 #include "core/infile.h"
 #include "core/llattrs.h"
 #include "core/outfile.h"
-#include "events/eventlog.h"
 #include "model/blocks.h"
 #include "model/check.h"
 #include "model/connect.h"

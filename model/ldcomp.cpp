@@ -1,7 +1,7 @@
 // A logical disk's refresh from the agents and its comparison with discovery results.
 #include <algorithm>
 
-#include "events/eventlog.h"
+#include "core/eventlog.h"
 #include "model/diskcomp.h"
 #include "model/host.h"
 #include "model/logdisk.h"

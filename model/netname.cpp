@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <set>
 
-#include "events/eventlog.h"
+#include "core/eventlog.h"
 #include "model/blank.h"
 #include "model/bus.h"
 #include "model/check.h"

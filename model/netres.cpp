@@ -1,6 +1,6 @@
 #include "model/netres.h"
 
-#include "events/eventlog.h"
+#include "core/eventlog.h"
 #include "platform/exception.h"
 
 namespace kovra {

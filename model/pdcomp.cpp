@@ -2,8 +2,8 @@
 // disk's refresh from the agents.
 #include <algorithm>
 
+#include "core/eventlog.h"
 #include "discover/discres.h"
-#include "events/eventlog.h"
 #include "model/alias.h"
 #include "model/attrlog.h"
 #include "model/connect.h"

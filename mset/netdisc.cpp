@@ -3,9 +3,9 @@
 #include <chrono>
 #include <system_error>
 
+#include "core/eventlog.h"
 #include "discover/discover.h"
 #include "discover/discres.h"
-#include "events/eventlog.h"
 #include "model/check.h"
 #include "model/host.h"
 #include "model/intcont.h"

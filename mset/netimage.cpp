@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "core/eventlog.h"
 #include "discover/discover.h"
 #include "discover/discres.h"
-#include "events/eventlog.h"
 #include "model/blank.h"
 #include "model/bus.h"
 #include "model/check.h"

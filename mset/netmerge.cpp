@@ -2,8 +2,8 @@
 // merge into an existing model, and the closing steps that end every discovery.
 #include <algorithm>
 
+#include "core/eventlog.h"
 #include "discover/discres.h"
-#include "events/eventlog.h"
 #include "model/blank.h"
 #include "model/bus.h"
 #include "model/check.h"

@@ -7,7 +7,7 @@
 
 #include "agent/agentcall.h"
 #include "app/tests/apptest.h"
-#include "events/eventlog.h"
+#include "core/eventlog.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 #include "platform/testing/testtools.h"

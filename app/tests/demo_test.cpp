@@ -19,7 +19,7 @@
 #include "app/tests/scripted.h"
 #include "canvas/canvas.h"
 #include "canvas/vnetwork.h"
-#include "events/eventlog.h"
+#include "core/eventlog.h"
 #include "events/ui/discprog.h"
 #include "events/ui/tests/uitest.h"
 #include "model/network.h"

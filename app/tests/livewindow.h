@@ -14,7 +14,7 @@
 #include "agent/agentcall.h"
 #include "app/appwin.h"
 #include "app/tests/scripted.h"
-#include "events/eventlog.h"
+#include "core/eventlog.h"
 #include "events/ui/discprog.h"
 #include "events/ui/tests/uitest.h"
 #include "model/network.h"

@@ -14,16 +14,16 @@
 #include <tuple>
 
 #include "canvas/canvfile.h"
+#include "canvas/gfx/graphic.h"
 #include "canvas/tests/enclosure.h"
 #include "canvas/tests/setedit.h"
 #include "canvas/tests/toolfix.h"
 #include "canvas/text.h"
 #include "canvas/vconnview.h"
-#include "canvas/gfx/graphic.h"
 #include "core/attrtypes.h"
+#include "core/eventlog.h"
 #include "core/resid.h"
 #include "core/verinfo.h"
-#include "events/eventlog.h"
 #include "model/connect.h"
 #include "model/host.h"
 #include "model/intcont.h"

@@ -20,7 +20,7 @@
 #include "canvas/venclos.h"
 #include "canvas/vencview.h"
 #include "canvas/viewprefs.h"
-#include "events/eventlog.h"
+#include "core/eventlog.h"
 #include "model/drawer.h"
 #include "model/physdev.h"
 #include "platform/restext.h"

@@ -14,7 +14,7 @@
 #include "canvas/tests/canvastest.h"
 #include "canvas/tests/toolfix.h"
 #include "canvas/viewprefs.h"
-#include "events/eventlog.h"
+#include "core/eventlog.h"
 #include "platform/testing/testtools.h"
 #include "platform/testing/textlines.h"
 

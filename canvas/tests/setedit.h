@@ -9,9 +9,9 @@
 #include <string>
 
 #include "core/checksum.h"
+#include "core/eventlog.h"
 #include "core/infile.h"
 #include "core/outfile.h"
-#include "events/eventlog.h"
 #include "platform/testing/testtools.h"
 
 namespace kovra::test {

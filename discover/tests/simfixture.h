@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "agent/agentcall.h"
+#include "core/eventlog.h"
 #include "discover/discover.h"
 #include "discover/discres.h"
-#include "events/eventlog.h"
 #include "model/host.h"
 #include "mset/netimage.h"
 #include "mset/progress.h"

@@ -15,7 +15,7 @@
 #include <mutex>
 #include <thread>
 
-#include "events/eventlog.h"
+#include "core/eventlog.h"
 #include "events/snmpevent.h"
 
 namespace kovra {

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "core/buildinfo.h"
-#include "events/eventlog.h"
+#include "core/eventlog.h"
 #include "events/forward/queuethr.h"
 #include "platform/restext.h"
 #include "platform/trace.h"

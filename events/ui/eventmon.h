@@ -16,8 +16,8 @@
 #include <memory>
 #include <mutex>
 
+#include "core/eventlog.h"
 #include "dialogs/builder.h"
-#include "events/eventlog.h"
 #include "events/ui/evhost.h"
 
 namespace kovra {

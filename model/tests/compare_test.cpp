@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/attrtypes.h"
+#include "core/eventlog.h"
 #include "discover/discres.h"
-#include "events/eventlog.h"
 #include "model/alias.h"
 #include "model/connect.h"
 #include "model/host.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/eventlog.h"
 #include "discover/discres.h"
-#include "events/eventlog.h"
 #include "model/blank.h"
 #include "model/bus.h"
 #include "model/connect.h"

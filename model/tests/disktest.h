@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/attrtypes.h"
-#include "events/eventlog.h"
+#include "core/eventlog.h"
 #include "model/tests/helpers.h"
 #include "platform/notifier.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "events/eventlog.h"
+#include "core/eventlog.h"
 #include "model/blank.h"
 #include "model/connect.h"
 #include "model/drawer.h"

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "core/attrtypes.h"
+#include "core/eventlog.h"
 #include "core/infile.h"
 #include "core/outfile.h"
-#include "events/eventlog.h"
 #include "model/bus.h"
 #include "model/connect.h"
 #include "model/intcont.h"

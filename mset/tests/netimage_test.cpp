@@ -8,7 +8,7 @@
 #include <set>
 #include <thread>
 
-#include "events/eventlog.h"
+#include "core/eventlog.h"
 #include "model/drawer.h"
 #include "model/host.h"
 #include "model/intcont.h"

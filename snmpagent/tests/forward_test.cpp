@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "events/eventlog.h"
+#include "core/eventlog.h"
 #include "events/forward/queuethr.h"
 #include "events/forward/snmpprox.h"
 #include "snmpagent/sharedmem.h"

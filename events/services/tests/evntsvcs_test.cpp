@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 
+#include "core/eventlog.h"
 #include "discover/tests/hostpainter.h"
 #include "discover/tests/simfixture.h"
-#include "events/eventlog.h"
 #include "model/bus.h"
 #include "model/intcont.h"
 #include "model/network.h"

@@ -1,5 +1,5 @@
 // The program-wide event log.
-#include "events/eventlog.h"
+#include "core/eventlog.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

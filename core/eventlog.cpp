@@ -1,4 +1,4 @@
-#include "events/eventlog.h"
+#include "core/eventlog.h"
 
 #include <atomic>
 #include <filesystem>
