@@ -1,9 +1,12 @@
 // The event forwarding switch of the main window: the menu entry and its tool button, the state
 // kept in the profile, and a start with forwarding on whether or not an SNMP agent runs.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 
 #include <QAction>
+#include <QSettings>
 
 #include "app/appwin.h"
 #include "app/settings.h"
@@ -46,6 +49,7 @@ class ForwardSwitch : public ::testing::Test {
     shm_unlink(snmp::ringName().c_str());
   }
   void TearDown() override {
+    setSNMPGroup(nullptr);
     snmp::disableSNMP();
     snmp::closeProcessRing();
     shm_unlink(snmp::ringName().c_str());
@@ -115,6 +119,22 @@ TEST_F(ForwardSwitch, EventsCarryTheNameOfTheOpenSet) {
   EXPECT_EQ(SNMPproxy::instance().managementSetName(), set);
   w.closedModeMenus();  // the state without an open set
   EXPECT_EQ(SNMPproxy::instance().managementSetName(), "");
+}
+
+// A group named in the profile is let into the ring the program creates; nobody else is.
+TEST_F(ForwardSwitch, TheProfilesGroupIsLetIntoTheRing) {
+  const std::string profile = withForwarding(1);
+  const group* mine = getgrgid(getegid());
+  ASSERT_NE(mine, nullptr);
+  {
+    QSettings settings(QString::fromStdString(profile), QSettings::IniFormat);
+    settings.setValue("kovra/kovrasnmpgroup", QString::fromUtf8(mine->gr_name));
+  }
+  AppWindow w({"-L"}, profile);
+  struct stat status {};
+  ASSERT_EQ(stat(("/dev/shm" + snmp::ringName()).c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0660u);
+  EXPECT_EQ(status.st_gid, mine->gr_gid);
 }
 
 TEST_F(ForwardSwitch, PlanModeNeitherForwardsNorOffersTheSwitch) {
