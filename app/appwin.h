@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/settings.h"
-#include "events/ui/evhost.h"
+#include "dialogs/evhost.h"
 #include "model/fwd.h"
 #include "platform/notifier.h"
 

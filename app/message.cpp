@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "dialogs/modal.h"
-#include "events/ui/winlock.h"
+#include "dialogs/winlock.h"
 
 namespace kovra {
 

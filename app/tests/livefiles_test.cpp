@@ -12,9 +12,9 @@
 #include "app/tests/livewindow.h"
 #include "canvas/canvas.h"
 #include "canvas/vdevice.h"
+#include "dialogs/autorfr.h"
+#include "dialogs/autotimer.h"
 #include "model/device.h"
-#include "events/ui/autorfr.h"
-#include "events/ui/autotimer.h"
 #include "platform/restext.h"
 #include "platform/testing/testtools.h"
 

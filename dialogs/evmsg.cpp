@@ -1,4 +1,4 @@
-#include "events/ui/evmsg.h"
+#include "dialogs/evmsg.h"
 
 #include <QLabel>
 #include <QStyle>

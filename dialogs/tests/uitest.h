@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "events/ui/evhost.h"
-#include "events/ui/winlock.h"
+#include "dialogs/evhost.h"
+#include "dialogs/winlock.h"
 
 namespace kovra::test {
 

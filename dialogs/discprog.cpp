@@ -1,9 +1,9 @@
-#include "events/ui/discprog.h"
+#include "dialogs/discprog.h"
 
 #include <QApplication>
 #include <QGridLayout>
 
-#include "events/ui/winlock.h"
+#include "dialogs/winlock.h"
 #include "platform/trace.h"
 
 namespace kovra {

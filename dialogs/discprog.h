@@ -9,7 +9,7 @@
 #include <QPointer>
 #include <QPushButton>
 
-#include "events/ui/evhost.h"
+#include "dialogs/evhost.h"
 #include "dialogs/notice.h"
 
 namespace kovra {

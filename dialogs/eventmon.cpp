@@ -1,4 +1,4 @@
-#include "events/ui/eventmon.h"
+#include "dialogs/eventmon.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -10,7 +10,7 @@
 #include <QThread>
 #include <QVBoxLayout>
 
-#include "events/ui/winlock.h"
+#include "dialogs/winlock.h"
 #include "platform/exception.h"
 #include "platform/trace.h"
 

@@ -18,7 +18,7 @@
 
 #include "core/eventlog.h"
 #include "dialogs/builder.h"
-#include "events/ui/evhost.h"
+#include "dialogs/evhost.h"
 
 namespace kovra {
 

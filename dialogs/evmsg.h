@@ -5,7 +5,7 @@
 
 #include <QPushButton>
 
-#include "events/ui/evhost.h"
+#include "dialogs/evhost.h"
 #include "dialogs/notice.h"
 
 namespace kovra {

@@ -1,4 +1,4 @@
-#include "events/ui/winlock.h"
+#include "dialogs/winlock.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,11 +1,11 @@
 // The window lock manager: the stack of open windows with their flags, message boxes removed by
 // their own token, locking the real window behind a placeholder, and the countdown's suspension.
-#include "events/ui/winlock.h"
+#include "dialogs/winlock.h"
 
 #include <QMessageBox>
 
 #include "dialogs/builder.h"
-#include "events/ui/tests/uitest.h"
+#include "dialogs/tests/uitest.h"
 #include "platform/testing/testtools.h"
 
 namespace kovra {

@@ -9,8 +9,8 @@
 #include <QLabel>
 #include <memory>
 
-#include "events/ui/autotimer.h"
-#include "events/ui/evhost.h"
+#include "dialogs/autotimer.h"
+#include "dialogs/evhost.h"
 #include "dialogs/notice.h"
 
 namespace kovra {

@@ -19,8 +19,8 @@
 #include <mutex>
 #include <vector>
 
+#include "dialogs/autotimer.h"
 #include "dialogs/modal.h"
-#include "events/ui/autotimer.h"
 
 namespace kovra {
 

@@ -8,13 +8,13 @@
 #include <atomic>
 #include <thread>
 
+#include "dialogs/autorfr.h"
+#include "dialogs/discprog.h"
+#include "dialogs/evmsg.h"
+#include "dialogs/gathmsg.h"
 #include "dialogs/modal.h"
 #include "dialogs/testing/modaldriver.h"
-#include "events/ui/autorfr.h"
-#include "events/ui/discprog.h"
-#include "events/ui/evmsg.h"
-#include "dialogs/gathmsg.h"
-#include "events/ui/tests/uitest.h"
+#include "dialogs/tests/uitest.h"
 #include "platform/exception.h"
 
 namespace kovra {

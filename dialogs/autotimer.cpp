@@ -1,4 +1,4 @@
-#include "events/ui/autotimer.h"
+#include "dialogs/autotimer.h"
 
 namespace kovra {
 

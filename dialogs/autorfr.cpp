@@ -1,11 +1,11 @@
-#include "events/ui/autorfr.h"
+#include "dialogs/autorfr.h"
 
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QPushButton>
 
-#include "events/ui/evmsg.h"
-#include "events/ui/winlock.h"
+#include "dialogs/evmsg.h"
+#include "dialogs/winlock.h"
 #include "platform/trace.h"
 
 namespace kovra {
