@@ -14,19 +14,13 @@ void Canvas::tearDownViews() {
   iTearingDown = true;
   // Drawer views go first, while the flag tells them to leave their slot views to the teardown.
   canvasClosing = 1;
-  for (VNetwork* store : {&iRolledUpStore, &iVisibleStore, &iHiddenStore}) {
-    store->deleteDrawerViews();
-  }
+  VNetwork::deleteDrawerViews({&iRolledUpStore, &iVisibleStore, &iHiddenStore});
   canvasClosing = 0;
   // These layers hold only the device and cable views' graphics, and every one of those views
   // goes now: the layers are emptied at once, not a graphic at a time from their front.
   iBitmapGraphic.removeAll();
   iConnectionGraphic.removeAll();
-  const bool listedOnce =
-      VNetwork::listsEachPartOnce({&iVisibleStore, &iHiddenStore, &iRolledUpStore});
-  for (VNetwork* store : {&iVisibleStore, &iHiddenStore, &iRolledUpStore}) {
-    store->deleteAll(listedOnce);
-  }
+  VNetwork::deleteParts({&iVisibleStore, &iHiddenStore, &iRolledUpStore});
   iTearingDown = false;
 }
 

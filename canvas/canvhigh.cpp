@@ -2,6 +2,7 @@
 // deleting whole networks with their views.
 #include "canvas/canvas.h"
 #include "canvas/vdevkind.h"
+#include "canvas/vdrawer.h"
 #include "canvas/venclos.h"
 #include "model/intcont.h"
 #include "model/network.h"
@@ -127,6 +128,43 @@ void Canvas::deleteParts(const PartCollection& parts) {
 Canvas& Canvas::deleteNetwork(Network& network) {
   if (!askQuestion(14716, 14717)) return *this;
   iSelection.selectOnly(nullptr);
+  // Every drawer gives up the network's devices, which leaves their slots empty; a drawer that
+  // held devices of this network alone goes with it. A drawer that refuses to let one go gets
+  // back what it gave up, and nothing else has changed.
+  PartCollection drawers;
+  for (VNetwork* store : {&iRolledUpStore, &iVisibleStore, &iHiddenStore}) {
+    for (part* p : PartCollection(store->enclosures())) {
+      if (p->partType() == PT_VDrawer) drawers.push_back(p);
+    }
+  }
+  PartCollection doomedDrawers;
+  struct Emptied {
+    VDrawer* drawer;
+    VDevice* device;
+    int slot;
+  };
+  std::vector<Emptied> emptied;
+  try {
+    for (part* p : drawers) {
+      auto* drawer = static_cast<VDrawer*>(p);
+      std::vector<Network*> networks = drawer->networksOfDevices();
+      std::erase(networks, nullptr);
+      if (networks.size() == 1 && networks.front()->name() == network.name()) {
+        doomedDrawers.push_back(p);
+      }
+      for (int slot : drawer->slotNumbers()) {
+        VDevice* device = drawer->deviceInSlot(slot);
+        if (!device || device->network() != &network) continue;
+        drawer->removeDevice(*device);
+        emptied.push_back({drawer, device, slot});
+      }
+    }
+  } catch (const IException&) {
+    for (auto it = emptied.rbegin(); it != emptied.rend(); ++it) {
+      it->drawer->addDevice(*it->device, it->slot);
+    }
+    throw;
+  }
   PartCollection parts;
   for (VNetwork* store : {&iRolledUpStore, &iVisibleStore, &iHiddenStore}) {
     const PartCollection views = store->viewsOfNetwork(&network);
@@ -142,6 +180,10 @@ Canvas& Canvas::deleteNetwork(Network& network) {
     if (!placeholder || !static_cast<VDevice*>(p)->drawerView()) doomed.push_back(p);
   }
   deleteParts(doomed);
+  for (part* p : doomedDrawers) {
+    iSelection.forget(p);
+    delete p;
+  }
   refresh();
   return *this;
 }

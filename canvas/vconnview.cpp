@@ -37,6 +37,8 @@ void traceDispatch(const std::string& line) { ITrace::write(line); }
 }  // namespace
 
 void leaveStores(Canvas& canvas, part& p) {
+  // The teardown takes every part out of its store before it deletes it.
+  if (canvas.tearingDown()) return;
   for (VNetwork* store : {&canvas.visibleStore(), &canvas.hiddenStore(), &canvas.rolledUpStore()}) {
     if (store->removePart(p)) return;
   }

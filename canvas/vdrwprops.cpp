@@ -266,6 +266,9 @@ part* VDrawer::connectionDevice(int port) {
   if (VDevice* device = deviceInSlot(dp.ID())) return device;
   auto* placeholder =
       new VEmpty(new EmptyDevice(canvas().managementSet()), {0, 0}, canvas(), false);
+  // A placeholder is never drawn on its own: it is rolled up from the start, listed once in the
+  // rolled-up store, and its placement in the slot leaves it there.
+  placeholder->setRolledUpFlag(true);
   canvas().rolledUpStore().addBitmap(*placeholder);
   try {
     addDevice(*placeholder, dp.ID());

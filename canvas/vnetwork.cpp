@@ -1,7 +1,6 @@
 #include "canvas/vnetwork.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <vector>
 
 #include "canvas/annotation.h"
@@ -9,6 +8,7 @@
 #include "canvas/vconnect.h"
 #include "canvas/vdevice.h"
 #include "canvas/venclos.h"
+#include "canvas/vencview.h"
 #include "canvas/vgroup.h"
 #include "model/drawer.h"
 #include "model/network.h"
@@ -23,31 +23,11 @@ bool eraseFirst(PartCollection& parts, const part& p) {
   return true;
 }
 
-// A part is listed once in a store; searched from the back, where a teardown takes it from.
-bool eraseListed(PartCollection& parts, const part& p) {
-  const auto it = std::find(parts.rbegin(), parts.rend(), &p);
-  if (it == parts.rend()) return false;
-  parts.erase(std::next(it).base());
-  return true;
-}
-
-// Deletes the parts of a collection in their order. A part listed once is left listed: its
-// destructor takes it out of its store, which finds it at the back at no cost (a part that does not
-// is taken out here). Otherwise each is taken out first, so that its destructor finds and takes
-// out the other listing.
-void deleteInOrder(PartCollection& parts, bool listedOnce) {
-  std::reverse(parts.begin(), parts.end());
-  while (!parts.empty()) {
-    if (!listedOnce) {
-      part* p = parts.back();
-      parts.pop_back();
-      delete p;
-      continue;
-    }
-    const std::size_t listed = parts.size();
-    delete parts.back();
-    if (parts.size() == listed) parts.pop_back();
-  }
+// Deletes the parts, each taken out of the list before it goes, in the list's order.
+void deleteListed(PartCollection& parts) {
+  PartCollection doomed;
+  doomed.swap(parts);
+  for (part* p : doomed) delete p;
 }
 
 template <typename View>
@@ -134,14 +114,6 @@ void VNetwork::addAllShown(const PartCollection& parts, Point offset) {
 }
 
 bool VNetwork::removePart(part& p) {
-  // The collection of the part's kind first (a device view's base destructor answers PT_VDevice).
-  const int type = p.partType();
-  PartCollection* own = isEnclosureViewType(type)                      ? &iEnclosures
-                        : isDeviceViewType(type) || type == PT_VDevice ? &iBitmaps
-                        : type == PT_VConnection                       ? &iConnections
-                        : isAnnotationType(type)                       ? &iAnnotations
-                                                                       : nullptr;
-  if (own && eraseListed(*own, p)) return true;
   return eraseFirst(iEnclosures, p) || eraseFirst(iBitmaps, p) || eraseFirst(iConnections, p) ||
          eraseFirst(iAnnotations, p);
 }
@@ -172,49 +144,34 @@ PartCollection VNetwork::extractNetwork(const Network* network) {
   return removeNetworkParts(network, true);
 }
 
-void VNetwork::deleteAll(bool listedOnce) {
-  // Cables first: a device view's destructor deletes the cables still attached to it.
-  deleteInOrder(iConnections, listedOnce);
-  deleteInOrder(iBitmaps, listedOnce);
-  deleteInOrder(iAnnotations, listedOnce);
+void VNetwork::deleteAll() { deleteParts({this}); }
+
+void VNetwork::deleteParts(std::initializer_list<VNetwork*> stores) {
+  // The cables of every store first: a device view's destructor deletes the cables still
+  // attached to it, wherever they are listed.
+  for (VNetwork* store : stores) deleteListed(store->iConnections);
+  for (VNetwork* store : stores) deleteListed(store->iBitmaps);
+  for (VNetwork* store : stores) deleteListed(store->iAnnotations);
 }
 
-bool VNetwork::listsEachPartOnce(std::initializer_list<const VNetwork*> stores) {
-  std::size_t count = 0;
-  for (const VNetwork* store : stores) {
-    count += store->iConnections.size() + store->iBitmaps.size() + store->iEnclosures.size() +
-             store->iAnnotations.size();
-  }
-  // A table of open addresses at most half full: one block, and a probe or two per part.
-  int bits = 4;
-  while ((std::size_t{1} << bits) < 2 * count) ++bits;
-  const std::size_t mask = (std::size_t{1} << bits) - 1;
-  std::vector<const part*> table(mask + 1, nullptr);
-  for (const VNetwork* store : stores) {
-    for (const PartCollection* parts :
-         {&store->iConnections, &store->iBitmaps, &store->iEnclosures, &store->iAnnotations}) {
-      for (const part* p : *parts) {
-        if (p == nullptr) continue;  // no part, deleted as nothing however often it is listed
-        std::size_t at = static_cast<std::size_t>(
-            (reinterpret_cast<std::uintptr_t>(p) * 0x9E3779B97F4A7C15ull) >> (64 - bits));
-        while (table[at] != nullptr) {
-          if (table[at] == p) return false;
-          at = (at + 1) & mask;
-        }
-        table[at] = p;
+void VNetwork::deleteDrawerViews(std::initializer_list<VNetwork*> stores) {
+  // Every store gives up its enclosure views first: a drawer view deletes its quadrant views,
+  // which another store may list. A quadrant view that no drawer view took (one read from a file
+  // whose drawer views were never linked) goes on its own.
+  PartCollection drawers;
+  PartCollection loose;
+  for (VNetwork* store : stores) {
+    for (part* p : store->iEnclosures) {
+      if (p->partType() != PT_VQuad) {
+        drawers.push_back(p);
+      } else if (!static_cast<VEnclosureView*>(p)->drawerView()) {
+        loose.push_back(p);
       }
     }
+    store->iEnclosures.clear();
   }
-  return true;
-}
-
-void VNetwork::deleteDrawerViews() {
-  PartCollection drawers;
-  for (part* p : iEnclosures) {
-    if (p->partType() != PT_VQuad) drawers.push_back(p);
-  }
-  iEnclosures.clear();
   for (part* p : drawers) delete p;
+  for (part* p : loose) delete p;
 }
 
 VDevice* VNetwork::findDeviceView(const Device* device) const {

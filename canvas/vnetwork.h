@@ -60,20 +60,22 @@ class VNetwork : public INotifier {
   void addAllShown(const PartCollection& parts, Point offset);
 
   // --- Removing and deleting
-  // Removes the part (listed once): the collection of its kind is searched first, then
-  // enclosures, device views, cables, annotations.
+  // Removes the part from the first collection that lists it: enclosures, device views, cables,
+  // annotations.
   bool removePart(part& p);
   // Removes the network's device views, cables and annotations (in that order) and returns them.
   PartCollection takeNetwork(const Network* network);
   // As takeNetwork, and each removed part is hidden.
   PartCollection extractNetwork(const Network* network);
-  // Deletes every cable view, then every device view, then every annotation. listedOnce: no part
-  // of this store is listed twice in it or in another store (listsEachPartOnce), which makes
-  // each deletion cheap; a part listed twice is deleted once either way.
-  void deleteAll(bool listedOnce = false);
-  static bool listsEachPartOnce(std::initializer_list<const VNetwork*> stores);
-  // Empties the enclosures and deletes the drawer views (which delete their quadrant views).
-  void deleteDrawerViews();
+  // Deletes every cable view, then every device view, then every annotation.
+  void deleteAll();
+  // The same over several stores at once: the cables of all of them, then their device views,
+  // then their annotations. Each part is taken out of its store before it is deleted, so a view
+  // whose destructor deletes another (a device view its cables) never meets a listed part gone.
+  static void deleteParts(std::initializer_list<VNetwork*> stores);
+  // Empties the enclosures of the stores and deletes the drawer views (which delete their quadrant
+  // views).
+  static void deleteDrawerViews(std::initializer_list<VNetwork*> stores);
 
   // --- Finding one part
   VDevice* findDeviceView(const Device* device) const;
@@ -125,8 +127,11 @@ class VNetwork : public INotifier {
   // Deletes the views of unknown devices (not missing) with no connected port.
   void removeUnconnectedUnknowns();
   // Drops the views of every network whose disks or adapters the open set holds already (each
-  // such network is added to duplicates, found by name), with their cables and annotations.
-  void dropDuplicateNetworks(const NetworkImages& openSet, std::vector<Network*>& duplicates);
+  // such network is added to duplicates, found by name), with their cables and annotations, from
+  // all the stores of one file at once.
+  static void dropDuplicateNetworks(const NetworkImages& openSet,
+                                    std::initializer_list<VNetwork*> stores,
+                                    std::vector<Network*>& duplicates);
   // Moves every part into the destination; annotations attached to nothing that is a view are
   // deleted instead. Whether any annotation was deleted.
   bool moveInto(VNetwork& destination);

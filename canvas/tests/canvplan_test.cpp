@@ -8,6 +8,7 @@
 #include <set>
 
 #include "canvas/box.h"
+#include "canvas/tests/setedit.h"
 #include "canvas/tests/toolfix.h"
 #include "canvas/text.h"
 #include "canvas/textedit.h"
@@ -822,6 +823,115 @@ TEST_F(PlanCanvas, DeletingADrawerWithADiskOfItsSlotsTakesBothAndQuadrantsAreRef
   EXPECT_TRUE(canvas->managementSet().allDrawers().empty());
   EXPECT_EQ(modelCounts().disks, 0u);
   EXPECT_EQ(canvas->selection().count(), 0);
+}
+
+// A cable to an empty slot of a shown drawer puts a placeholder into the slot, listed once: the
+// saved file holds one block for it, and once opened the drawer goes and the set saves again with
+// every view it read still there to be written.
+TEST_F(PlanCanvas, ACableToAnEmptySlotIsSavedOnceAndTheDrawerDeletesAfterAnOpen) {
+  KeptEventLog keptLog;
+  VModelDevice* a = place(TM_AddAdapter, {100, 80});
+  VDrawer* drawer = placeDrawer({400, 300});
+  ASSERT_TRUE(drawer->showDrawer());
+  cable(*a, 1, *drawer, 1);
+  ASSERT_NE(drawer->deviceInSlot(1), nullptr);
+  ASSERT_EQ(drawer->deviceInSlot(1)->partType(), PT_VEmpty);
+  const PartCollection& rolledUp = canvas->rolledUpStore().bitmaps();
+  EXPECT_EQ(std::count(rolledUp.begin(), rolledUp.end(), drawer->deviceInSlot(1)), 1);
+
+  const std::string first = tempName("empty-slot.kps");
+  canvas->save(first);
+  const auto blocks = [](const std::string& text, const std::string& type) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(type); at != std::string::npos; at = text.find(type, at + 1))
+      ++n;
+    return n;
+  };
+  EXPECT_EQ(blocks(readWhole(first), "object_type: VEmpty\r\n"), 1u);
+
+  canvas->setFileName(first);
+  canvas->setAppPlanMode(1);
+  canvas->open(false);
+  VDrawer* opened = nullptr;
+  for (part* p : canvas->visibleStore().enclosures()) {
+    if (p->partType() == PT_VDrawer) opened = static_cast<VDrawer*>(p);
+  }
+  ASSERT_NE(opened, nullptr);
+  ASSERT_EQ(opened->deviceInSlot(1)->partType(), PT_VEmpty);
+  canvas->setToolMode(TM_Select);
+  canvas->select(opened);
+  answer = true;
+  canvas->deleteSelection();
+  EXPECT_TRUE(canvas->managementSet().allDrawers().empty());
+  const std::string second = tempName("empty-slot-again.kps");
+  canvas->save(second);
+  const std::string again = readWhole(second);
+  EXPECT_EQ(blocks(again, "object_type: VDrawer\r\n"), 0u);
+  EXPECT_EQ(blocks(again, "object_type: VAdapter\r\n"), 1u);
+}
+
+// Deleting a network whose disks sit in drawer slots empties those slots: a drawer holding only
+// that network's disks goes with it, a drawer shared with another network stays with the other
+// network's disks.
+TEST_F(PlanCanvas, DeletingANetworkEmptiesItsSlotsAndTakesADrawerItAloneFilled) {
+  VModelDevice* a = place(TM_AddAdapter, {100, 80});
+  VDrawer* shared = placeDrawer({400, 300});
+  VModelDevice* s1 = diskIntoSlot(shared, 1);
+  VModelDevice* s4 = diskIntoSlot(shared, 4);
+  VModelDevice* s5 = diskIntoSlot(shared, 5);
+  ASSERT_NE(s1, nullptr);
+  ASSERT_NE(s4, nullptr);
+  ASSERT_NE(s5, nullptr);
+  VModelDevice* b = place(TM_AddAdapter, {100, 600});
+  VDrawer* own = placeDrawer({700, 600});
+  VModelDevice* o1 = diskIntoSlot(own, 1);
+  ASSERT_NE(o1, nullptr);
+  cable(*a, 1, *shared, 1);
+  cable(*b, 1, *own, 1);
+  ASSERT_EQ(a->network(), s1->network());
+  ASSERT_NE(a->network(), s4->network());
+  ASSERT_EQ(b->network(), o1->network());
+  ASSERT_NE(b->network(), a->network());
+  const Network* kept = s4->network();
+  const std::string name = a->network()->name();
+  const std::string ownName = b->network()->name();
+
+  // The adapter's network: its disk leaves the shared drawer's slot 1, the other network's
+  // disks stay.
+  messages.clear();
+  answer = true;
+  canvas->deleteNetworks({name});
+  EXPECT_TRUE(messages.empty());
+  ASSERT_EQ(canvas->managementSet().allDrawers().size(), 2u);
+  EXPECT_EQ(shared->deviceInSlot(4), s4);
+  EXPECT_EQ(shared->deviceInSlot(5), s5);
+  EXPECT_EQ(shared->deviceInSlot(1), nullptr);
+  EXPECT_EQ(modelCounts(), (Counts{3, 1, 0}));
+
+  // The network that alone fills the other drawer takes the drawer with it.
+  canvas->deleteNetworks({ownName});
+  EXPECT_TRUE(messages.empty());
+  ASSERT_EQ(canvas->managementSet().allDrawers().size(), 1u);
+  for (VNetwork* store :
+       {&canvas->visibleStore(), &canvas->hiddenStore(), &canvas->rolledUpStore()}) {
+    for (part* p : store->bitmaps()) EXPECT_EQ(p->network(), kept) << p->typeCode();
+    for (part* p : store->enclosures()) {
+      if (p->partType() == PT_VDrawer) {
+        EXPECT_EQ(p, shared);
+      }
+    }
+  }
+  EXPECT_EQ(modelCounts(), (Counts{2, 0, 0}));
+
+  // Saved and opened again, the drawing holds exactly that.
+  KeptEventLog keptLog;
+  const std::string file = tempName("network-deleted.kps");
+  canvas->save(file);
+  canvas->setFileName(file);
+  canvas->setAppPlanMode(1);
+  canvas->open(false);
+  EXPECT_EQ(modelCounts(), (Counts{2, 0, 0}));
+  EXPECT_EQ(canvas->managementSet().allDrawers().size(), 1u);
 }
 
 TEST_F(PlanCanvas, StraighteningTakesTheBendsOutOfTheSelectedCables) {

@@ -52,31 +52,6 @@ TEST_F(VNetworkTest, TakingANetworkLeavesThePartsAliveAndExtractingHidesThem) {
   EXPECT_EQ(canvas->hiddenStore().networkNames(), StringColl{"<Default>"});
 }
 
-TEST_F(VNetworkTest, APartListedInTwoStoresIsNoticed) {
-  openSet();
-  TestView* a = shownView({0, 0});
-  shownView({50, 0});
-  shownView({100, 0});
-  VNetwork other;
-  EXPECT_TRUE(VNetwork::listsEachPartOnce({&canvas->visibleStore(), &other}));
-  EXPECT_TRUE(VNetwork::listsEachPartOnce({}));
-  // Listed again after other parts: the two listings are not neighbours in any one list.
-  other.addBitmap(*a);
-  EXPECT_FALSE(VNetwork::listsEachPartOnce({&canvas->visibleStore(), &other}));
-  EXPECT_FALSE(VNetwork::listsEachPartOnce({&other, &canvas->visibleStore()}));
-  EXPECT_TRUE(VNetwork::listsEachPartOnce({&other}));
-  other.removePart(*a);
-  // Enough parts that the check's table grows past its first size; one listed twice in one list.
-  for (int i = 0; i < 40; ++i) shownView({150 + 10 * i, 0});
-  EXPECT_TRUE(VNetwork::listsEachPartOnce({&canvas->visibleStore(), &other}));
-  for (TestView* twice : {a, static_cast<TestView*>(canvas->visibleStore().bitmaps().back())}) {
-    canvas->visibleStore().addBitmap(*twice);
-    EXPECT_FALSE(VNetwork::listsEachPartOnce({&canvas->visibleStore()}));
-    canvas->visibleStore().removePart(*twice);
-    EXPECT_TRUE(VNetwork::listsEachPartOnce({&canvas->visibleStore()}));
-  }
-}
-
 TEST_F(VNetworkTest, BoundsAreTheUnionOfTheNetworksParts) {
   openSet();
   EXPECT_EQ(canvas->visibleStore().boundingRect(), Rect());
