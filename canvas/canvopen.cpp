@@ -23,6 +23,7 @@
 #include "core/checksum.h"
 #include "core/eventlog.h"
 #include "core/fields.h"
+#include "core/filetexts.h"
 #include "core/linefeed.h"
 #include "model/network.h"
 #include "platform/exception.h"
@@ -122,6 +123,7 @@ class ViewBlockCheck {
       if (store > 0) block = iFile.readBlock();
       checkStore(block);
     }
+    checkQuadrantDrawers();
   }
 
  private:
@@ -238,11 +240,33 @@ class ViewBlockCheck {
     for (const std::string& item : enclosures) {
       if (item.starts_with("Drawer")) {
         expect(item, "VDrawer", "iDrawer:", "", false);
+        iDrawerViews.insert(std::string_view(item).substr(6), true);
       } else if (item.starts_with("Quad")) {
-        expect(item, "VQuad", nullptr);
+        expectQuadrant(item);
       } else {
         refuseFile(iFile, "the store names " + item + ", a part this program cannot read");
       }
+    }
+  }
+
+  // A quadrant view's block, its drawer view's Ref_Id kept with the line the block ends on: it
+  // must name a drawer view of the file, which may follow it.
+  void expectQuadrant(const std::string& item) {
+    const LineBlock block = iFile.readBlock();
+    const std::string_view ref = std::string_view(item).substr(4);
+    if (valueIn(block, "Ref_Id:") != ref || !isBlockOf(block, "VQuad")) {
+      refuseFile(iFile, "the store announced " + item + " but the next block is another one");
+    }
+    iQuadrants.push_back(
+        {std::string(ref), std::string(valueIn(block, "iDrawer:")), iFile.lineNumber()});
+  }
+
+  void checkQuadrantDrawers() const {
+    for (const QuadrantEntry& quad : iQuadrants) {
+      if (iDrawerViews.contains(quad.drawer)) continue;
+      throw damagedSetFile(iFile.fileName(), quad.line,
+                           "VQuad " + quad.ref + " names iDrawer: " + quad.drawer +
+                               ", which is no drawer view of the file");
     }
   }
 
@@ -345,6 +369,14 @@ class ViewBlockCheck {
   std::deque<std::string> iCopies;
   // The Ref_Ids of the model's blocks.
   RefTable<bool, std::string_view> iModelRefs;
+  // The Ref_Ids of the drawer views, and every quadrant view's drawer reference.
+  RefTable<bool> iDrawerViews;
+  struct QuadrantEntry {
+    std::string ref;
+    std::string drawer;
+    std::size_t line;
+  };
+  std::vector<QuadrantEntry> iQuadrants;
 };
 
 // The first checks, in the order they refuse a file: the stanza count, then the checksum (a file
