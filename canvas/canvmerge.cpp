@@ -70,6 +70,19 @@ void Canvas::mergeManagementSet() {
   source.setFileLoadVersion(checked.header.iLoadVersion);
   VNetwork rolledUp;
   VNetwork waiting;
+  // What is not handed over (all of it when the merge is refused) goes from both stores at once:
+  // a device view of one deletes the cables still ending at it, which the other may list. Drawer
+  // views first, leaving their slot views to the rest.
+  struct Leftovers {
+    VNetwork& rolledUp;
+    VNetwork& waiting;
+    ~Leftovers() {
+      canvasClosing = 1;
+      VNetwork::deleteDrawerViews({&rolledUp, &waiting});
+      canvasClosing = 0;
+      VNetwork::deleteParts({&rolledUp, &waiting});
+    }
+  } leftovers{rolledUp, waiting};
   readSetAndViews(checked, source, openCase == 1, {&rolledUp, &waiting, &waiting}, false);
   // The file's quadrant views go with the first of its networks placed, even without devices.
   for (part* p : waiting.enclosures()) {
@@ -81,8 +94,7 @@ void Canvas::mergeManagementSet() {
     waiting.removeUnconnectedUnknowns();
   } else if (openCase == 2) {
     std::vector<Network*> duplicates;
-    rolledUp.dropDuplicateNetworks(iManagementSet, duplicates);
-    waiting.dropDuplicateNetworks(iManagementSet, duplicates);
+    VNetwork::dropDuplicateNetworks(iManagementSet, {&rolledUp, &waiting}, duplicates);
     StringColl names;
     for (Network* network : duplicates) names.push_back(network->name());
     for (const std::string& name : names) source.removeNetwork(name);

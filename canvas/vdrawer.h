@@ -74,6 +74,7 @@ class VDrawer : public VEnclosureView {
   void deviceSelected(VDevice& device, bool redraw) override;
   void deviceDeselected(VDevice& device, bool redraw) override;
   void deviceStateChanged(VDevice& device) override;
+  void forgetDevice(VDevice& device) override;
   void layoutTo(const Point& p, VDevice& device) override;
   Point layoutPosition(VDevice& device) override;
   Rect iconRectFor(const VDevice& device) const override;
@@ -174,8 +175,8 @@ class VDrawer : public VEnclosureView {
   // Brings the cable views in line with the removed, changed and made connections of a drawer
   // change; end views come from the stores, the moved device's view standing for its model.
   // A removed connection without a view fails only when strict.
-  static void followCableChanges(Canvas& canvas, const class DrawerChanges& changes,
-                                 VDevice* moved, bool strict);
+  static void followCableChanges(Canvas& canvas, const class DrawerChanges& changes, VDevice* moved,
+                                 bool strict);
 
  protected:
   void afterSelect(bool redraw) override;

@@ -124,6 +124,13 @@ void VDrawer::updateContents() {
   canvas().refresh();
 }
 
+void VDrawer::forgetDevice(VDevice& device) {
+  for (int slot : slotNumbers()) {
+    if (deviceInSlot(slot) == &device) setDevice(slot, nullptr);
+  }
+  if (device.drawerView() == this) device.setDrawer(nullptr);
+}
+
 bool VDrawer::placeDevice(VDevice& device, int slot) {
   device.setDrawer(this);
   setDevice(slot, &device);

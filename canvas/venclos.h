@@ -35,6 +35,9 @@ class VEnclosure : public part, public LayoutEnclosureView {
   virtual void deviceSelected(VDevice& device, bool redraw) { markSelected(redraw); }
   virtual void deviceDeselected(VDevice& device, bool redraw) { markDeselected(redraw); }
   virtual void deviceStateChanged(VDevice& device) = 0;
+  // A device view that goes while its model stays where it is (a merge drops a view of what the
+  // open set holds already): its slot is left empty in the view alone, and it has no drawer.
+  virtual void forgetDevice(VDevice& device) = 0;
   // Whether the drawer is drawn as quadrant views (a resilient cable inside it then stays shown).
   virtual bool isSplitIntoQuads() const { return false; }
   // Layout of a device held in a slot.

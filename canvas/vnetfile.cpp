@@ -24,8 +24,9 @@ namespace kovra {
 namespace {
 
 void writeList(OutFile& file, std::string_view label, const PartCollection& parts, bool letters) {
-  appendIdList(file, label, parts,
-               [letters](const part* p) { return letters ? p->typeCode() + p->refId() : p->refId(); });
+  appendIdList(file, label, parts, [letters](const part* p) {
+    return letters ? p->typeCode() + p->refId() : p->refId();
+  });
 }
 
 std::vector<std::string> readList(List<std::string>& lines, const std::string& key) {
@@ -173,51 +174,53 @@ void VNetwork::removeUnconnectedUnknowns() {
 }
 
 void VNetwork::dropDuplicateNetworks(const NetworkImages& openSet,
+                                     std::initializer_list<VNetwork*> stores,
                                      std::vector<Network*>& duplicates) {
   std::unordered_set<std::string> names;
   for (Network* n : duplicates) names.insert(n->name());
   const auto dropped = [&](const Network* n) { return n && names.count(n->name()) != 0; };
   // Disk and adapter views: a device the open set holds marks its whole network.
-  for (part* p : iBitmaps) {
-    if (p->partType() != PT_VDisk && p->partType() != PT_VAdapter) continue;
-    Network* n = p->network();
-    if (!n || dropped(n)) continue;
-    auto* device = static_cast<VModelDevice*>(p)->physicalDevice();
-    if (device && openSet.doesDeviceExist(device)) {
-      duplicates.push_back(n);
-      names.insert(n->name());
-    }
-  }
-  if (names.empty()) return;
-  // Every view of a dropped network goes: cables first (a device view deletes its own cables),
-  // then device views of every kind, then the annotations that follow them.
-  PartCollection doomed;
-  const auto take = [&](PartCollection& parts) {
-    std::erase_if(parts, [&](part* p) {
-      if (!dropped(p->network())) return false;
-      doomed.push_back(p);
-      return true;
-    });
-  };
-  take(iConnections);
-  take(iBitmaps);
-  take(iAnnotations);
-  // A device view deletes the cables still ending at it: none may stay listed here.
-  PartCollection cables;
-  for (part* p : doomed) {
-    if (!isDeviceViewType(p->partType())) continue;
-    for (VConnection* c : static_cast<VDevice*>(p)->connections()) {
-      const auto it = std::find(iConnections.begin(), iConnections.end(), c);
-      if (it != iConnections.end()) iConnections.erase(it);
-      if (std::find(doomed.begin(), doomed.end(), c) == doomed.end() &&
-          std::find(cables.begin(), cables.end(), c) == cables.end()) {
-        cables.push_back(c);
+  for (VNetwork* store : stores) {
+    for (part* p : store->iBitmaps) {
+      if (p->partType() != PT_VDisk && p->partType() != PT_VAdapter) continue;
+      Network* n = p->network();
+      if (!n || dropped(n)) continue;
+      auto* device = static_cast<VModelDevice*>(p)->physicalDevice();
+      if (device && openSet.doesDeviceExist(device)) {
+        duplicates.push_back(n);
+        names.insert(n->name());
       }
     }
   }
-  // Sorted before anything goes: a deleted cable view can no longer say what it was.
+  if (names.empty()) return;
+  // Every view of a dropped network leaves every store before any goes, and the cables still
+  // ending at a dropped device view (which that view would delete) with them: so no store lists
+  // a view another one's deletion took. Cables go first, then device views and annotations.
+  PartCollection cables;
   PartCollection others;
-  for (part* p : doomed) (p->partType() == PT_VConnection ? cables : others).push_back(p);
+  const auto takeOnce = [](PartCollection& into, part* p) {
+    if (std::find(into.begin(), into.end(), p) == into.end()) into.push_back(p);
+  };
+  for (VNetwork* store : stores) {
+    for (PartCollection* parts : {&store->iConnections, &store->iBitmaps, &store->iAnnotations}) {
+      std::erase_if(*parts, [&](part* p) {
+        if (!dropped(p->network())) return false;
+        takeOnce(p->partType() == PT_VConnection ? cables : others, p);
+        return true;
+      });
+    }
+  }
+  for (part* p : others) {
+    if (!isDeviceViewType(p->partType())) continue;
+    auto* device = static_cast<VDevice*>(p);
+    for (VConnection* c : device->connections()) takeOnce(cables, c);
+    if (VEnclosure* drawer = device->drawerView()) drawer->forgetDevice(*device);
+  }
+  for (VNetwork* store : stores) {
+    std::erase_if(store->iConnections, [&](part* p) {
+      return std::find(cables.begin(), cables.end(), p) != cables.end();
+    });
+  }
   for (part* p : cables) delete p;
   for (part* p : others) delete p;
 }

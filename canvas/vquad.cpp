@@ -223,4 +223,8 @@ bool VQuad::isEmpty() {
   return true;
 }
 
+void VQuad::forgetDevice(VDevice& device) {
+  if (iDrawer) iDrawer->forgetDevice(device);
+}
+
 }  // namespace kovra

@@ -91,6 +91,7 @@ class VQuad : public VEnclosureView {
   // --- the slots shown
   std::vector<int> slotNumbers() const override { return iSlots; }
   VDevice* deviceInSlot(int slot) const override;
+  void forgetDevice(VDevice& device) override;
   Point slotCentre(int slot) const override;
   VDrawer* drawerView() const override { return iDrawer; }
 

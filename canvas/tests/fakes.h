@@ -123,6 +123,7 @@ class FakeEnclosure : public PartStub<VEnclosure> {
   void markSelected(bool) override {}
   void markDeselected(bool) override {}
   void deviceStateChanged(VDevice&) override { ++stateChanges; }
+  void forgetDevice(VDevice&) override {}
   bool isSplitIntoQuads() const override { return split; }
   void layoutTo(const Point&, VDevice&) override {}
   Point layoutPosition(VDevice&) override { return {}; }

@@ -15,6 +15,8 @@
 #include "canvas/tests/toolfix.h"
 #include "canvas/viewprefs.h"
 #include "core/eventlog.h"
+#include "model/host.h"
+#include "platform/exception.h"
 #include "platform/testing/testtools.h"
 #include "platform/testing/textlines.h"
 
@@ -117,6 +119,57 @@ TEST_P(LiveRoundTrip, ADiscoveredSetSavesOpensLiveAndSavesToTheSameBytes) {
   openLive(second);
   reader->save(third);
   EXPECT_EQ(firstDifference(comparable(second), comparable(third)), "");
+}
+
+// A saved live set merged in live mode: into the set it was saved from, which holds its drawers
+// already (refused, every view the file brought released once, the open set as it was), and into
+// a new live set, which then draws all of it. The same file opened in plan mode keeps a host named
+// by its address whole.
+TEST_P(LiveRoundTrip, ASavedSetMergesIntoANewSetAndNotIntoItself) {
+  NetworkImages& set = canvas->managementSet();
+  set.discover(true, false);
+  set.waitForDiscovery();
+  ASSERT_NE(set.firstPendingResults(), nullptr);
+  canvas->processDiscover();
+  if (set.allDrawers().empty()) GTEST_SKIP() << "the scenario has no enclosure to merge";
+  const auto devicesOf = [](Canvas& c) {
+    return c.visibleStore().bitmaps().size() + c.rolledUpStore().bitmaps().size() +
+           c.hiddenStore().bitmaps().size();
+  };
+  const std::size_t devices = devicesOf(*canvas);
+  const std::string saved = tempName("merged.kls");
+  canvas->save(saved);
+
+  canvas->setMessageHandler([](int, const std::string&) {});
+  canvas->setFileName(saved);
+  canvas->setAppPlanMode(0);
+  EXPECT_THROW(canvas->mergeManagementSet(), IAccessError);
+  EXPECT_EQ(devicesOf(*canvas), devices);
+  const std::string again = tempName("merged-again.kls");
+  canvas->save(again);
+  EXPECT_EQ(firstDifference(comparable(saved), comparable(again)), "");
+
+  static RuleSet shipped(std::string(KOVRA_SOURCE_DIR) + "/resources/kovra.rul");
+  reader = std::make_unique<Canvas>(14, nullptr, nullptr, nullptr, &shipped);
+  reader->setQuestionHandler([](int, int) { return true; });
+  reader->setMessageHandler([](int, const std::string&) {});
+  reader->viewPort().resize(800, 600);
+  reader->setMode(CM_Live);
+  reader->newManagementSet();
+  reader->setFileName(saved);
+  reader->setAppPlanMode(0);
+  reader->mergeManagementSet();
+  EXPECT_EQ(devicesOf(*reader), devices);
+
+  reader->setAppPlanMode(1);
+  reader->open();
+  EXPECT_EQ(reader->openCase(), 1);
+  std::vector<std::string> names;
+  for (Host* host : reader->managementSet().hostList()) {
+    names.push_back(host->shortName());
+    EXPECT_EQ(host->domainName(), "") << host->shortName();
+  }
+  EXPECT_EQ(names, GetParam().hosts);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachScenario, LiveRoundTrip,
