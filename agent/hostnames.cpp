@@ -77,10 +77,11 @@ std::uint32_t LLClient::hasDomain() const {
 
 bool LLClient::isIPAddress() const { return isLive() && isDottedAddress(hostName()); }
 
+// An address is a name of its own, in either mode: its dots part no host from a domain.
 std::string LLClient::shortHostName() const {
   std::string name = hostName();
   auto dot = name.find('.');
-  if (dot == std::string::npos || isIPAddress()) return name;
+  if (dot == std::string::npos || isDottedAddress(name)) return name;
   return name.substr(0, dot);
 }
 
@@ -88,7 +89,7 @@ std::string LLClient::domainName() const {
   std::string name = hostName();
   auto dot = name.find('.');
   if (dot == std::string::npos) return "";
-  if (!isIPAddress()) return name.substr(dot + 1);
+  if (!isDottedAddress(name)) return name.substr(dot + 1);
   try {
     if (ownerMissing(*this)) return "";
     std::vector<std::string> aliases = hostAliases();

@@ -67,11 +67,13 @@ TEST(HostNames, AnEmptyNameHasNothing) {
   EXPECT_FALSE(client.checkConnection());
 }
 
+// A host named by its address keeps its whole name in plan mode too: the dots part no short name
+// from a domain.
 TEST(HostNames, AClientThatIsNotLiveTouchesNoResolver) {
   LLClient client("127.0.0.1", false, nullptr, nullptr);
   EXPECT_FALSE(client.isIPAddress());
-  EXPECT_EQ(client.shortHostName(), "127");
-  EXPECT_EQ(client.domainName(), "0.0.1");
+  EXPECT_EQ(client.shortHostName(), "127.0.0.1");
+  EXPECT_EQ(client.domainName(), "");
   EXPECT_EQ(client.ipAddress(), "");
   EXPECT_TRUE(client.ipAddresses().empty());
   EXPECT_TRUE(client.hostAliases().empty());
