@@ -2,6 +2,7 @@
 
 #include "app/appwin.h"
 #include "app/message.h"
+#include "app/setwins.h"
 #include "dialogs/facades/hostsmed.h"
 #include "dialogs/hostswin.h"
 #include "dialogs/modal.h"
@@ -73,6 +74,10 @@ void installLaunchers(AppWindow& window) {
   };
   window.setCommandAction(415, [launch] { launch(false); });
   window.setCommandAction(420, [launch] { launch(true); });
+  window.setCommandAction(160, [&window] { showMSProperties(window, false); });
+  window.setCommandAction(162, [&window] { showMSProperties(window, true); });
+  // Until the navigator is built, its entry opens the network list.
+  window.setCommandAction(430, [&window] { showNetworkList(window); });
 }
 
 }  // namespace kovra
