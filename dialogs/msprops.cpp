@@ -199,6 +199,8 @@ QWidget* MSPropertiesWin::buildPollingPage() {
   iDomains = d.place(kComboBox6, new QComboBox, 0, 0, 4);
   iDomains->setEditable(true);
   iDomains->setInsertPolicy(QComboBox::NoInsert);
+  // A typed name stays as typed: no completion from the names listed.
+  iDomains->setCompleter(nullptr);
   iDomains->lineEdit()->setMaxLength(1000);
   iDomains->setMinimumWidth(304);
   iDomainDelete = d.place(kPushButton4, makeButton(7655), 3, 1);
@@ -222,7 +224,7 @@ std::vector<ConnectionRow> MSPropertiesWin::makeConnections() {
   const auto selection = [](QListWidget* l) {
     return signalOf(l, &QListWidget::itemSelectionChanged);
   };
-  auto* focus = new FocusWatcher(iDomains->lineEdit());
+  auto* focus = new FocusWatcher(iDomains);
   const auto gotFocus = signalOf(focus, &FocusWatcher::gotFocus);
   const auto lostFocus = signalOf(focus, &FocusWatcher::lostFocus);
   const auto text = [](QComboBox* c) { return c->currentText().toStdString(); };
