@@ -55,7 +55,6 @@ QWidget* page(int id) {
 MSPropertiesWin::MSPropertiesWin(QWidget* owner, const QString& title)
     : BuilderWindow("MSPropertiesWin", kWindowId, owner, title) {
   GridPlacer client(this);
-  setControlId(client.grid()->parentWidget(), kClientCanvas);
   iNotebook = client.place(kNotebook, new QTabWidget, 0, 0, 2);
   iNotebook->setUsesScrollButtons(false);
   iNotebook->addTab(buildSetPage(), qtext(7601));

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <algorithm>
 
+#include "app/help.h"
 #include "app/tests/livewindow.h"
 #include "canvas/canvas.h"
 #include "canvas/viewprefs.h"
@@ -313,6 +314,11 @@ TEST_F(SetWindows, CancelLeavesTheSetTheViewDefaultsAndTheProfileAsTheyWere) {
       Domains dom(d);
       dom.type("new.example");
       QTest::mouseClick(dom.add, Qt::LeftButton);
+      // Help shows the window's page and leaves the window open.
+      ASSERT_NE(window->helpWindow(), nullptr);
+      click(d, M::kPushButton1);
+      EXPECT_EQ(window->helpWindow()->shownPanel(), M::kWindowId);
+      EXPECT_TRUE(d.isVisible());
       click(d, M::kPushButton2);
     });
     window->command(defaults ? 162 : 160);
@@ -464,13 +470,15 @@ TEST_F(LiveSetWindows, ANetworkIsRenamedDescribedAndHiddenAndARefusedNameAsksAga
     click(d, N::kCancelButton);
   });
   ITrace::Capture trace;
+  const std::size_t before = driver.opened().size();
   window->command(430);
   const auto& opened = driver.opened();
-  ASSERT_EQ(opened.size(), 5u);  // the discovery's progress window came first
-  EXPECT_EQ(opened[1].className, "kovra::netListWindow");
-  EXPECT_EQ(opened[2].className, "kovra::StorageNetworkProperties");
-  EXPECT_EQ(opened[3].text, str(18203) + taken + str(18204));
-  EXPECT_EQ(opened[4].className, "kovra::StorageNetworkProperties");
+  ASSERT_EQ(opened.size(), before + 4);
+  EXPECT_EQ(opened[before].className, "kovra::netListWindow");
+  EXPECT_EQ(opened[before + 1].className, "kovra::StorageNetworkProperties");
+  EXPECT_EQ(opened[before + 1].value, 1);
+  EXPECT_EQ(opened[before + 2].text, str(18203) + taken + str(18204));
+  EXPECT_EQ(opened[before + 3].className, "kovra::StorageNetworkProperties");
   EXPECT_EQ(first.name(), firstName);
   EXPECT_EQ(first.description(), "the west loop");
   const StringColl fired = firings(trace);
@@ -503,7 +511,7 @@ TEST_F(LiveSetWindows, ANetworkIsRenamedDescribedAndHiddenAndARefusedNameAsksAga
   EXPECT_EQ(set.network("West"), &first);
   const StringColl visible = window->canvas().visibleNetworkNames();
   EXPECT_EQ(std::count(visible.begin(), visible.end(), "West"), 0);
-  EXPECT_EQ(driver.opened().size(), 7u);
+  EXPECT_EQ(driver.opened().size(), before + 6);
 }
 
 }  // namespace
