@@ -482,7 +482,6 @@ TEST_F(LiveSetWindows, ANetworkIsRenamedDescribedAndHiddenAndARefusedNameAsksAga
   EXPECT_EQ(first.name(), firstName);
   EXPECT_EQ(first.description(), "the west loop");
   const StringColl fired = firings(trace);
-  EXPECT_EQ(among(fired, netReadyFirings()).size(), 2 * netReadyFirings().size());
   const StringColl okOrder = {
       "OKButton(buttonClickEvent) to NetworkPropertiesMediator1(updateName))",
       "OKButton(buttonClickEvent) to NetworkPropertiesMediator1(updateDescription))",
@@ -493,9 +492,12 @@ TEST_F(LiveSetWindows, ANetworkIsRenamedDescribedAndHiddenAndARefusedNameAsksAga
       "CancelButton(buttonClickEvent) to FrameWindow(close))",
       "CancelButton(buttonClickEvent) to NetworkPropertiesMediator1(undoHighlights))"};
   EXPECT_EQ(among(fired, cancelOrder), cancelOrder);
-  StringColl ready = netReadyFirings();
-  EXPECT_EQ(StringColl(among(fired, ready).begin(), among(fired, ready).begin() + ready.size()),
-            ready);
+  // Each window's ready connections in the table's order.
+  const StringColl ready = netReadyFirings();
+  const StringColl readyFired = among(fired, ready);
+  ASSERT_EQ(readyFired.size(), 2 * ready.size());
+  EXPECT_EQ(StringColl(readyFired.begin(), readyFired.begin() + ready.size()), ready);
+  EXPECT_EQ(StringColl(readyFired.begin() + ready.size(), readyFired.end()), ready);
 
   // A free name is taken, and Hide takes the network off the drawing.
   driver.then([&](QDialog& d) { openProperties(d, firstName); });
