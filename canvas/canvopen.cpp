@@ -1,14 +1,16 @@
 // Opening a management-set file: the checks made before the open set is given up, the Canvas
 // stanza, and the reading of the set, the view stores and the event log.
 #include <algorithm>
+#include <array>
 #include <cctype>
-#include <cstdlib>
+#include <cstdint>
 #include <deque>
 #include <exception>
 #include <functional>
 #include <optional>
 #include <string_view>
-#include <thread>
+#include <tuple>
+#include <unordered_set>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -108,25 +110,100 @@ std::size_t feedsIn(std::string_view text) {
   return feeds;
 }
 
-// The view blocks, read once more without building anything: every store must be followed by
-// exactly the blocks its lists name, and every device and cable view must name a network and a
-// model object that the file holds. A file failing here is refused before the open set is closed.
-// The blocks are read from where the file stands (after its version block) on.
+// The most a coordinate or a size in a view block may be: far past any drawing, and far enough
+// from the 32-bit limits that no sum of them made while drawing overflows.
+constexpr std::int64_t kCoordinateLimit = std::int64_t{1} << 24;
+// The most points a cable's route, or slots a quadrant, may have.
+constexpr std::int64_t kCountLimit = std::int64_t{1} << 16;
+
+// A number as the program writes one, the whole field: an optional minus, then digits without a
+// leading zero; false for anything else, or for a value outside [low, high].
+bool strictNumber(std::string_view text, std::int64_t low, std::int64_t high, std::int64_t& value) {
+  const bool negative = !text.empty() && text.front() == '-';
+  if (negative) text.remove_prefix(1);
+  if (text.empty() || text.size() > 12 || (text.front() == '0' && (text.size() > 1 || negative))) {
+    return false;
+  }
+  std::int64_t v = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  value = negative ? -v : v;
+  return low <= value && value <= high;
+}
+
+// "(x,y)" as the program writes it, each a number in [low, high].
+bool strictPoint(std::string_view text, std::int64_t low, std::int64_t high) {
+  if (text.size() < 5 || text.front() != '(' || text.back() != ')') return false;
+  text = text.substr(1, text.size() - 2);
+  const std::size_t comma = text.find(',');
+  std::int64_t x = 0, y = 0;
+  return comma != std::string_view::npos && strictNumber(text.substr(0, comma), low, high, x) &&
+         strictNumber(text.substr(comma + 1), low, high, y);
+}
+
+// The items of a list field as the program writes it (each ended by a comma, up to "EndOfList").
+std::vector<std::string> itemsOf(const LineBlock& block, LineBlock::Key key) {
+  const std::string text = readIdList(block, key);
+  std::vector<std::string> items;
+  std::size_t at = text.find_first_not_of(' ');
+  while (at != std::string::npos && at < text.size()) {
+    const std::size_t comma = text.find(',', at);
+    items.emplace_back(text.substr(at, comma == std::string::npos ? comma : comma - at));
+    at = comma == std::string::npos ? comma : comma + 1;
+  }
+  return items;
+}
+
+// The view blocks, read once more without building anything, as the open will read them: every
+// store is followed by exactly the blocks its lists name; every field a view's reader takes is
+// there once and every number is one the program writes, in range; every view names a model object
+// the file holds, one view to an object; every reference between views names a view of the kind it
+// needs, which names it back where it keeps the reference too. A file failing here is refused,
+// naming the line of the block, before the open set is closed. The blocks are read from where the
+// file stands (after its version block) on.
 class ViewBlockCheck {
  public:
   ViewBlockCheck(InFile& file, bool rolledUpStore)
       : iFile(file), iStores(rolledUpStore ? 3 : 2), iLasting(file.holdsWholeFile()) {}
 
   void run() {
+    // The management set's blocks, for their Ref_Ids.
     LineBlock block = iLasting ? scanModelBlocks() : readModelBlocks();
+    // The view stores: the rolled-up one (when the file has it), the visible, the hidden.
     for (int store = 0; store < iStores; ++store) {
       if (store > 0) block = iFile.readBlock();
       checkStore(block);
     }
-    checkQuadrantDrawers();
+    // The references between the views, as the resolution after the load takes them.
+    resolveReferences();
   }
 
  private:
+  enum class Kind : std::uint8_t { device, cable, annotation, drawer, quad };
+  // What the resolution needs of one view block.
+  struct View {
+    Kind kind = Kind::device;
+    const char* type = "";
+    std::string ref;
+    std::size_t line = 0;  // the block's closing line
+    // A device's drawer, a cable's start, an annotation's master, a quadrant's drawer.
+    std::string first;
+    // A cable's end.
+    std::string second;
+    // A quadrant's id.
+    std::int64_t id = 0;
+    // A device's cables, a drawer's slots.
+    std::vector<std::string> list;
+    // A drawer's or a quadrant's annotations.
+    std::vector<std::string> annotations;
+    // A drawer's quadrants.
+    std::vector<std::string> quads;
+  };
+
+  // --- The model's blocks
+
   // The model's blocks, each kept for its Ref_Id, up to the first store (returned).
   LineBlock readModelBlocks() {
     LineBlock block = iFile.readBlock();
@@ -211,156 +288,378 @@ class ViewBlockCheck {
     return iLasting ? text : std::string_view(iCopies.emplace_back(text));
   }
 
+  // --- The stores
+
   void checkStore(const LineBlock& store) {
     if (!isBlockOf(store, "VNetwork")) refuseFile(iFile, "a VNetwork block was expected");
-    List<std::string> annotations, connections, bitmaps, enclosures;
-    splitList(readIdList(store, "iAnnotations:"), annotations);
-    splitList(readIdList(store, "iConnections:"), connections);
-    splitList(readIdList(store, "iBitmaps:"), bitmaps);
-    splitList(readIdList(store, "iEnclosures:"), enclosures);
-    for (const std::string& item : annotations) expect(item, nullptr, nullptr);
-    for (const std::string& item : connections) expect(item, "VConnection", "iConnection:", "C");
-    for (const std::string& item : bitmaps) {
-      static const std::pair<char, const char*> kKinds[] = {{'D', "VDisk"},    {'A', "VAdapter"},
-                                                            {'U', "VUnknown"}, {'M', "VUnknown"},
-                                                            {'B', "VBlank"},   {'E', "VEmpty"}};
-      const char* type = nullptr;
-      const char* key = nullptr;
-      static const char* kKeys[] = {
-          "iDisk:", "iAdapter:", "iUnknown:", "iUnknown:", "iBlank:", "iEmpty:"};
-      for (std::size_t i = 0; i < std::size(kKinds); ++i) {
-        if (!item.empty() && item.front() == kKinds[i].first) {
-          type = kKinds[i].second;
-          key = kKeys[i];
-        }
+    const std::size_t line = iFile.lineNumber();
+    number(store, "VNetwork", line, "canvas->size().width():", 0, kCoordinateLimit);
+    number(store, "VNetwork", line, "canvas->size().height():", 0, kCoordinateLimit);
+    const std::vector<std::string> connections = itemsOf(store, "iConnections:");
+    const std::vector<std::string> bitmaps = itemsOf(store, "iBitmaps:");
+    const std::vector<std::string> annotations = itemsOf(store, "iAnnotations:");
+    const std::vector<std::string> enclosures = itemsOf(store, "iEnclosures:");
+    // The blocks follow in this order: annotations, cables, devices, enclosures.
+    for (const std::string& item : annotations) {
+      if (item.starts_with('T')) {
+        checkText(item);
+      } else if (item.starts_with('B')) {
+        checkBox(item);
+      } else {
+        cannotRead(item);
       }
-      if (!type) refuseFile(iFile, "the store names " + item + ", a part this program cannot read");
-      expect(item, type, key);
+    }
+    for (const std::string& item : connections) checkCable("C" + item);
+    for (const std::string& item : bitmaps) {
+      static const std::array<std::tuple<char, const char*, const char*>, 6> kKinds = {{
+          {'D', "VDisk", "iDisk:"},
+          {'A', "VAdapter", "iAdapter:"},
+          {'U', "VUnknown", "iUnknown:"},
+          {'M', "VUnknown", "iUnknown:"},
+          {'B', "VBlank", "iBlank:"},
+          {'E', "VEmpty", "iEmpty:"},
+      }};
+      const auto kind = std::find_if(kKinds.begin(), kKinds.end(), [&](const auto& k) {
+        return !item.empty() && item.front() == std::get<0>(k);
+      });
+      if (kind == kKinds.end()) cannotRead(item);
+      checkDevice(item, std::get<1>(*kind), std::get<2>(*kind));
     }
     for (const std::string& item : enclosures) {
       if (item.starts_with("Drawer")) {
-        expect(item, "VDrawer", "iDrawer:", "", false);
-        iDrawerViews.insert(std::string_view(item).substr(6), true);
+        checkDrawer(item);
       } else if (item.starts_with("Quad")) {
-        expectQuadrant(item);
+        checkQuadrant(item);
       } else {
-        refuseFile(iFile, "the store names " + item + ", a part this program cannot read");
+        cannotRead(item);
       }
     }
   }
 
-  // A quadrant view's block, its drawer view's Ref_Id kept with the line the block ends on: it
-  // must name a drawer view of the file, which may follow it.
-  void expectQuadrant(const std::string& item) {
-    const LineBlock block = iFile.readBlock();
-    const std::string_view ref = std::string_view(item).substr(4);
-    if (valueIn(block, "Ref_Id:") != ref || !isBlockOf(block, "VQuad")) {
-      refuseFile(iFile, "the store announced " + item + " but the next block is another one");
-    }
-    iQuadrants.push_back(
-        {std::string(ref), std::string(valueIn(block, "iDrawer:")), iFile.lineNumber()});
+  [[noreturn]] void cannotRead(const std::string& item) {
+    refuseFile(iFile, "the store names " + item + ", a part this program cannot read");
   }
 
-  void checkQuadrantDrawers() const {
-    for (const QuadrantEntry& quad : iQuadrants) {
-      if (iDrawerViews.contains(quad.drawer)) continue;
-      throw damagedSetFile(iFile.fileName(), quad.line,
-                           "VQuad " + quad.ref + " names iDrawer: " + quad.drawer +
-                               ", which is no drawer view of the file");
-    }
-  }
-
-  // The next block must be the one the item (after the prefix) announces: its letters, then its
-  // Ref_Id; a view of a model object must name one the file holds.
-  void expect(std::string_view listed, const char* type, const char* modelKey,
-              std::string_view prefix = {}, bool inNetwork = true) {
-    const std::string item = std::string(prefix).append(listed);
+  // The next block, which must be the one the item announces: its type, then the Ref_Id after
+  // the item's letters. Its view is added to those the resolution looks at.
+  LineBlock announced(const std::string& item, Kind kind, const char* type) {
     std::size_t letters = 0;
     while (letters < item.size() && std::isalpha(static_cast<unsigned char>(item[letters]))) {
       ++letters;
     }
     const std::string_view ref = std::string_view(item).substr(letters);
-    if (iLasting && passesInPlace(ref, type, modelKey, inNetwork)) return;
-    const LineBlock block = iFile.readBlock();
-    if (valueIn(block, "Ref_Id:") != ref || (type && !isBlockOf(block, type))) {
+    LineBlock block = iFile.readBlock();
+    if (valueIn(block, "Ref_Id:") != ref || !isBlockOf(block, type)) {
       refuseFile(iFile, "the store announced " + item + " but the next block is another one");
     }
-    if (!modelKey) return;
-    for (const char* key : {modelKey, "NetworkRefId:"}) {
-      if (!inNetwork && key != modelKey) continue;
-      const std::string_view named = valueIn(block, key);
-      if (!iModelRefs.contains(named)) {
-        refuseFile(iFile, std::string(type) + " " + std::string(ref) + " names " + key + " " +
-                              std::string(named) + ", which the file does not hold");
+    View& view = iViews.emplace_back();
+    view.kind = kind;
+    view.type = type;
+    view.ref = ref;
+    view.line = iFile.lineNumber();
+    return block;
+  }
+
+  // --- The fields of one block, each there once
+
+  [[noreturn]] void refuseAt(std::size_t line, const std::string& what) const {
+    throw damagedSetFile(iFile.fileName(), line, what);
+  }
+
+  std::string_view field(const LineBlock& block, std::string_view type, std::size_t line,
+                         std::string_view label) const {
+    const LineBlock::Key key(label);
+    const std::size_t at = block.find(key);
+    if (at == LineBlock::npos) {
+      refuseAt(line, std::string(type) + " has no " + std::string(label) + " line");
+    }
+    if (block.find(key, at + 1) != LineBlock::npos) {
+      refuseAt(line, std::string(type) + " has two " + std::string(label) + " lines");
+    }
+    return valueOf(block[at]);
+  }
+
+  std::int64_t number(const LineBlock& block, std::string_view type, std::size_t line,
+                      std::string_view label, std::int64_t low, std::int64_t high) const {
+    const std::string_view text = field(block, type, line, label);
+    std::int64_t value = 0;
+    if (!strictNumber(text, low, high, value)) {
+      refuseAt(line, std::string(type) + " holds " + std::string(label) + " " + std::string(text) +
+                         ", which is no number from " + std::to_string(low) + " to " +
+                         std::to_string(high));
+    }
+    return value;
+  }
+
+  void point(const LineBlock& block, std::string_view type, std::size_t line,
+             std::string_view label, std::int64_t low, std::int64_t high) const {
+    const std::string_view text = field(block, type, line, label);
+    if (!strictPoint(text, low, high)) {
+      refuseAt(line, std::string(type) + " holds " + std::string(label) + " " + std::string(text) +
+                         ", which is no point within " + std::to_string(low) + " to " +
+                         std::to_string(high));
+    }
+  }
+
+  std::vector<std::string> list(const LineBlock& block, std::string_view type, std::size_t line,
+                                std::string_view label) const {
+    field(block, type, line, label);
+    return itemsOf(block, LineBlock::Key(label));
+  }
+
+  // A model object the file holds; one view to an object.
+  void shows(const LineBlock& block, const View& view, std::string_view label, bool once) {
+    const std::string_view named = field(block, view.type, view.line, label);
+    if (!iModelRefs.contains(named)) {
+      refuseAt(view.line, std::string(view.type) + " " + view.ref + " names " + std::string(label) +
+                              " " + std::string(named) + ", which the file does not hold");
+    }
+    if (once && !iShown.insert(std::string(named)).second) {
+      refuseAt(view.line, std::string(view.type) + " " + view.ref + " shows " + std::string(label) +
+                              " " + std::string(named) + ", which another view shows already");
+    }
+  }
+
+  void placement(const LineBlock& block, const View& view) const {
+    number(block, view.type, view.line, "iBitmap->position().coord1():", -kCoordinateLimit,
+           kCoordinateLimit);
+    number(block, view.type, view.line, "iBitmap->position().coord2():", -kCoordinateLimit,
+           kCoordinateLimit);
+    point(block, view.type, view.line, "iBitmap->size():", 0, kCoordinateLimit);
+  }
+
+  // --- Each kind of view block
+
+  void checkDevice(const std::string& item, const char* type, const char* modelKey) {
+    const LineBlock block = announced(item, Kind::device, type);
+    View& view = iViews.back();
+    shows(block, view, modelKey, true);
+    shows(block, view, "NetworkRefId:", false);
+    view.first = field(block, type, view.line, "iDrawer:");
+    view.list = list(block, type, view.line, "iConnections:");
+    placement(block, view);
+    number(block, type, view.line, "iRolledUp:", 0, 1);
+  }
+
+  void checkCable(const std::string& item) {
+    const LineBlock block = announced(item, Kind::cable, "VConnection");
+    View& view = iViews.back();
+    shows(block, view, "iConnection:", true);
+    shows(block, view, "NetworkRefId:", false);
+    view.first = field(block, view.type, view.line, "iStart:");
+    view.second = field(block, view.type, view.line, "iEnd:");
+    field(block, view.type, view.line, "iName:");
+    field(block, view.type, view.line, "iNotes:");
+    const std::int64_t points = number(block, view.type, view.line, "points:", 2, kCountLimit);
+    // Every point line of the route, as many as the count says.
+    std::int64_t found = 0;
+    for (std::size_t at = block.find("iLine.point:"); at != LineBlock::npos;
+         at = block.find("iLine.point:", at + 1)) {
+      const std::string_view text = valueOf(block[at]);
+      if (!strictPoint(text, -kCoordinateLimit, kCoordinateLimit)) {
+        refuseAt(view.line, "VConnection " + view.ref + " holds iLine.point: " + std::string(text) +
+                                ", which is no point within " + std::to_string(-kCoordinateLimit) +
+                                " to " + std::to_string(kCoordinateLimit));
+      }
+      ++found;
+    }
+    if (found != points) {
+      refuseAt(view.line, "VConnection " + view.ref + " counts " + std::to_string(points) +
+                              " points but holds " + std::to_string(found));
+    }
+    number(block, view.type, view.line, "iRolledUp:", 0, 1);
+  }
+
+  void checkText(const std::string& item) {
+    const LineBlock block = announced(item, Kind::annotation, "Text");
+    View& view = iViews.back();
+    view.first = field(block, view.type, view.line, "iMaster:");
+    field(block, view.type, view.line, "iText:");
+    for (const char* label : {"iText.position().coord1():", "iText.position().coord2():"}) {
+      number(block, view.type, view.line, label, -kCoordinateLimit, kCoordinateLimit);
+    }
+  }
+
+  void checkBox(const std::string& item) {
+    const LineBlock block = announced(item, Kind::annotation, "Box");
+    View& view = iViews.back();
+    view.first = field(block, view.type, view.line, "iMaster:");
+    for (const char* label :
+         {"iGraphic.minX():", "iGraphic.minY():", "iGraphic.maxX():", "iGraphic.maxY():"}) {
+      number(block, view.type, view.line, label, -kCoordinateLimit, kCoordinateLimit);
+    }
+    for (const char* label :
+         {"iGraphic->blueMix():", "iGraphic->greenMix():", "iGraphic->redMix():"}) {
+      number(block, view.type, view.line, label, 0, 255);
+    }
+  }
+
+  void checkDrawer(const std::string& item) {
+    const LineBlock block = announced(item, Kind::drawer, "VDrawer");
+    View& view = iViews.back();
+    shows(block, view, "iDrawer:", true);
+    view.list = list(block, view.type, view.line, "iDevices:");
+    view.annotations = list(block, view.type, view.line, "iAssociatedAnnotations:");
+    view.quads = list(block, view.type, view.line, "iQuads:");
+    number(block, view.type, view.line, "iSplitIntoQuads:", 0, 1);
+    number(block, view.type, view.line, "iShowDrawer:", 0, 1);
+    placement(block, view);
+  }
+
+  void checkQuadrant(const std::string& item) {
+    const LineBlock block = announced(item, Kind::quad, "VQuad");
+    View& view = iViews.back();
+    view.first = field(block, view.type, view.line, "iDrawer:");
+    view.annotations = list(block, view.type, view.line, "iAssociatedAnnotations:");
+    for (const std::string& slot : list(block, view.type, view.line, "iSlots:")) {
+      std::int64_t number = 0;
+      if (!strictNumber(slot, 1, kCountLimit, number)) {
+        refuseAt(view.line, "VQuad " + view.ref + " holds the slot " + slot +
+                                ", which is no number from 1 to " + std::to_string(kCountLimit));
+      }
+    }
+    placement(block, view);
+    view.id = number(block, view.type, view.line, "iID:", 1, kCountLimit);
+  }
+
+  // --- The references between the views
+
+  const View* viewNamed(std::string_view ref) const {
+    const std::uint32_t at = iIndex.find(ref);
+    return at == 0 ? nullptr : &iViews[at - 1];
+  }
+
+  // The view the reference names, which must be of the kind; refused naming the referring view.
+  const View& named(const View& from, std::string_view label, std::string_view ref, Kind kind,
+                    const char* what) const {
+    const View* to = viewNamed(ref);
+    if (!to || to->kind != kind) {
+      refuseAt(from.line, std::string(from.type) + " " + from.ref + " names " + std::string(label) +
+                              " " + std::string(ref) + ", which is no " + what + " of the file");
+    }
+    return *to;
+  }
+
+  [[noreturn]] void notNamedBack(const View& from, std::string_view label, const View& to) const {
+    refuseAt(from.line, std::string(from.type) + " " + from.ref + " names " + std::string(label) +
+                            " " + to.ref + ", which does not name it back");
+  }
+
+  static bool holds(const std::vector<std::string>& items, const std::string& ref) {
+    return std::find(items.begin(), items.end(), ref) != items.end();
+  }
+
+  void resolveReferences() {
+    for (std::size_t i = 0; i < iViews.size(); ++i) {
+      if (iIndex.contains(iViews[i].ref)) {
+        refuseAt(iViews[i].line, std::string(iViews[i].type) + " " + iViews[i].ref +
+                                     " has the Ref_Id of another view block");
+      }
+      iIndex.insert(iViews[i].ref, static_cast<std::uint32_t>(i + 1));
+    }
+    // Drawer views last: a reference that names a drawer view is refused where it stands.
+    for (const bool drawers : {false, true}) {
+      for (const View& view : iViews) {
+        if ((view.kind == Kind::drawer) == drawers) resolve(view);
       }
     }
   }
 
-  // The same check of the next block on the bytes of a file held whole, where they are: true, with
-  // the reader moved past the block, when it passes. Anything else (a block that fails, ends with
-  // the bytes, or holds a label after blanks) leaves the reader where it was, for the blocks read
-  // one by one to pass or refuse it.
-  bool passesInPlace(std::string_view ref, const char* type, const char* modelKey, bool inNetwork) {
-    const std::string_view bytes = iFile.heldBytes();
-    InFile::Mark at = iFile.mark();
-    if (at.failed || at.noFeed) return false;
-    std::string_view refValue, typeLine, modelValue, networkValue;
-    bool hasRef = false, hasModel = false, hasNetwork = false;
-    int types = 0;
-    const std::string_view modelLabel = modelKey ? modelKey : "";
-    for (std::string_view line;;) {
-      if (!nextLine(bytes, at, line)) return false;
-      if (line.empty()) continue;
-      if (line.front() == '}') {
-        if (line.size() == 1) break;
-        continue;
-      }
-      if (line.front() == ' ' || line.front() == '\t') {
-        if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
-        return false;
-      }
-      // Only a line that begins as a label does can hold it.
-      const char first = line.front();
-      if (first == 'o' && lineHasLabel(line, "object_type:") && ++types == 1) typeLine = line;
-      if (first == 'R' && !hasRef && lineHasLabel(line, "Ref_Id:")) {
-        refValue = valueOf(line);
-        hasRef = true;
-      }
-      if (!modelKey) continue;
-      if (first == modelLabel.front() && !hasModel && lineHasLabel(line, modelLabel)) {
-        modelValue = valueOf(line);
-        hasModel = true;
-      }
-      if (first == 'N' && inNetwork && !hasNetwork && lineHasLabel(line, "NetworkRefId:")) {
-        networkValue = valueOf(line);
-        hasNetwork = true;
+  void resolve(const View& view) const {
+    {
+      switch (view.kind) {
+        case Kind::device:
+          resolveDevice(view);
+          break;
+        case Kind::cable:
+          for (const auto& [label, end] :
+               {std::pair{"iStart:", &view.first}, std::pair{"iEnd:", &view.second}}) {
+            const View& device = named(view, label, *end, Kind::device, "device view");
+            if (!holds(device.list, view.ref)) notNamedBack(view, label, device);
+          }
+          break;
+        case Kind::annotation:
+          resolveAnnotation(view);
+          break;
+        case Kind::drawer:
+          resolveDrawer(view);
+          break;
+        case Kind::quad: {
+          const View& drawer = named(view, "iDrawer:", view.first, Kind::drawer, "drawer view");
+          if (!holds(drawer.quads, view.ref)) notNamedBack(view, "iDrawer:", drawer);
+          if (view.id > static_cast<std::int64_t>(drawer.quads.size())) {
+            refuseAt(view.line, "VQuad " + view.ref + " is quadrant " + std::to_string(view.id) +
+                                    " of a drawer view with " +
+                                    std::to_string(drawer.quads.size()));
+          }
+          for (const std::string& ref : view.annotations) {
+            const View& note =
+                named(view, "iAssociatedAnnotations:", ref, Kind::annotation, "annotation");
+            if (note.first != view.ref) notNamedBack(view, "iAssociatedAnnotations:", note);
+          }
+          break;
+        }
       }
     }
-    if (refValue != ref) return false;
-    if (type &&
-        (types != 1 || !typeLine.starts_with("object_type: ") || typeLine.substr(13) != type)) {
-      return false;
-    }
-    if (modelKey &&
-        (!iModelRefs.contains(modelValue) || (inNetwork && !iModelRefs.contains(networkValue)))) {
-      return false;
-    }
-    iFile.rewind(at);
-    return true;
   }
 
-  // The line at `at` without its line end, `at` moved past it and the line counted; false when no
-  // line feed ends it (the last line of the bytes, or none left).
-  static bool nextLine(std::string_view bytes, InFile::Mark& at, std::string_view& line) {
-    const char* const from = bytes.data() + at.offset;
-    const char* const end = bytes.data() + bytes.size();
-    const char* const feed = kovra::nextLineFeed(from, end);
-    if (feed == end) return false;
-    line = std::string_view(from, static_cast<std::size_t>(feed - from));
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    at.offset = static_cast<std::size_t>(feed + 1 - bytes.data());
-    ++at.lineNumber;
-    return true;
+  void resolveDevice(const View& view) const {
+    if (!view.first.empty()) {
+      const View& drawer = named(view, "iDrawer:", view.first, Kind::drawer, "drawer view");
+      if (!holds(drawer.list, view.ref)) notNamedBack(view, "iDrawer:", drawer);
+    }
+    for (const std::string& ref : view.list) {
+      const View& cable = named(view, "iConnections:", ref, Kind::cable, "cable view");
+      if (cable.first != view.ref && cable.second != view.ref) {
+        notNamedBack(view, "iConnections:", cable);
+      }
+    }
+  }
+
+  // A master is any view, or none; a chain of masters ends.
+  void resolveAnnotation(const View& view) const {
+    const View* at = &view;
+    for (std::size_t steps = 0; !at->first.empty(); ++steps) {
+      const View* master = viewNamed(at->first);
+      if (!master) {
+        refuseAt(at->line, std::string(at->type) + " " + at->ref + " names iMaster: " + at->first +
+                               ", which is no view of the file");
+      }
+      if (master->kind != Kind::annotation) return;
+      if (steps == iViews.size()) {
+        refuseAt(view.line, std::string(view.type) + " " + view.ref +
+                                " is its own master through other annotations");
+      }
+      at = master;
+    }
+  }
+
+  void resolveDrawer(const View& view) const {
+    std::vector<const View*> devices;
+    for (const std::string& ref : view.list) {
+      if (ref == "NULL") continue;
+      const View& device = named(view, "iDevices:", ref, Kind::device, "device view");
+      if (device.first != view.ref) notNamedBack(view, "iDevices:", device);
+      if (std::find(devices.begin(), devices.end(), &device) != devices.end()) {
+        refuseAt(view.line, "VDrawer " + view.ref + " holds " + ref + " in two slots");
+      }
+      devices.push_back(&device);
+    }
+    std::vector<std::int64_t> ids;
+    for (const std::string& ref : view.quads) {
+      const View& quad = named(view, "iQuads:", ref, Kind::quad, "quadrant view");
+      if (quad.first != view.ref) notNamedBack(view, "iQuads:", quad);
+      if (std::find(ids.begin(), ids.end(), quad.id) != ids.end()) {
+        refuseAt(view.line,
+                 "VDrawer " + view.ref + " holds quadrant " + std::to_string(quad.id) + " twice");
+      }
+      ids.push_back(quad.id);
+    }
+    for (const std::string& ref : view.annotations) {
+      const View& note =
+          named(view, "iAssociatedAnnotations:", ref, Kind::annotation, "annotation");
+      if (note.first != view.ref) notNamedBack(view, "iAssociatedAnnotations:", note);
+    }
   }
 
   InFile& iFile;
@@ -369,14 +668,11 @@ class ViewBlockCheck {
   std::deque<std::string> iCopies;
   // The Ref_Ids of the model's blocks.
   RefTable<bool, std::string_view> iModelRefs;
-  // The Ref_Ids of the drawer views, and every quadrant view's drawer reference.
-  RefTable<bool> iDrawerViews;
-  struct QuadrantEntry {
-    std::string ref;
-    std::string drawer;
-    std::size_t line;
-  };
-  std::vector<QuadrantEntry> iQuadrants;
+  // The model objects a view shows.
+  std::unordered_set<std::string> iShown;
+  // Every view block read, and where each stands in it by Ref_Id (counted from 1).
+  std::deque<View> iViews;
+  RefTable<std::uint32_t> iIndex;
 };
 
 // The first checks, in the order they refuse a file: the stanza count, then the checksum (a file
@@ -411,13 +707,9 @@ void refuseIncompatible(Canvas& canvas, const RefusalTexts& texts, const IInvali
   throw IAccessError(resourceText(texts.incompatible), 1);
 }
 
-// One helper, as the checks on this thread take longer than the scans; but only while a processor
-// is idle to run it: on a busy machine it waits for one longer than the scans take here.
-unsigned scanHelpers() {
-  double load = 0;
-  if (getloadavg(&load, 1) != 1) return 1;
-  return load + 1 < static_cast<double>(std::thread::hardware_concurrency()) ? 1 : 0;
-}
+// The stanza count and the checksum are scanned by one helper thread while this one checks the
+// view blocks, which take longer.
+constexpr unsigned kScanHelpers = 1;
 
 // A file held whole: its bytes are scanned for the stanza count and summed on a helper thread while
 // this one reads the header and checks the view blocks. What any of them finds wrong is told
@@ -425,7 +717,7 @@ unsigned scanHelpers() {
 void checkHeldFile(CheckedSetFile& checked, Canvas& canvas, bool planMode,
                    const RefusalTexts& texts) {
   InFile& file = *checked.file;
-  OpeningScans scans(file.heldBytes(), scanHelpers());
+  OpeningScans scans(file.heldBytes(), kScanHelpers);
   std::exception_ptr headerFailure;
   std::optional<IInvalidRequest> incompatible;
   std::exception_ptr viewFailure;

@@ -497,8 +497,12 @@ TEST_F(SetFiles, TheEventLogIsReadWhereALineBeginsWithItsType) {
   }
 }
 
-TEST_F(SetFiles, AFailureWhileReadingLeavesAnEmptySet) {
+// A view that names a model object another view shows (here a disk view naming the adapter) is
+// refused before the open set is given up: the drawing stays as it was.
+TEST_F(SetFiles, AViewOfAnotherViewsObjectIsRefusedBeforeTheOpenSetGoes) {
   drawPlan();
+  const std::size_t views = canvas->visibleStore().bitmaps().size();
+  const std::size_t networks = set().networks().size();
   const std::string good = tempName("kind.kps");
   canvas->save(good);
   // The disk view names the adapter: a model object the file holds, of another kind.
@@ -510,11 +514,11 @@ TEST_F(SetFiles, AFailureWhileReadingLeavesAnEmptySet) {
   const std::string name = tempName("wrongkind.kps");
   spill(name, text);
   canvas->setFileName(name);
-  EXPECT_THROW(canvas->open(), IAccessError);
+  EXPECT_NE(everyText([&] { canvas->open(); }).find("which another view shows already"),
+            std::string::npos);
   EXPECT_TRUE(set().isOpened());
-  EXPECT_TRUE(canvas->visibleStore().isEmpty());
-  EXPECT_TRUE(canvas->hiddenStore().isEmpty());
-  EXPECT_TRUE(set().networks().empty());
+  EXPECT_EQ(canvas->visibleStore().bitmaps().size(), views);
+  EXPECT_EQ(set().networks().size(), networks);
 }
 
 // The Ref_Id `from` written as `to` wherever a line refers to it (its own block's Ref_Id and every
