@@ -492,9 +492,24 @@ void VEnclosureView::translate(Point offset, int passOn, bool redraw) {
     annotation->followMasterMove(offset, passOn, true);
   }
   rebuildSlotMarkers();
+  // A rolled-up cable between two of the devices moved (it is listed with both ends) moves with
+  // them, once: only its ends would follow the devices.
+  std::vector<VConnection*> carried;
+  std::vector<VConnection*> bothEnds;
   for (int slot : slotNumbers()) {
-    if (VDevice* device = deviceInSlot(slot)) device->translate(offset, passOn, redraw);
+    VDevice* device = deviceInSlot(slot);
+    if (!device) continue;
+    device->translate(offset, passOn, redraw);
+    for (VConnection* connection : device->connections()) {
+      if (!connection->isRolledUp()) continue;
+      if (std::find(carried.begin(), carried.end(), connection) == carried.end()) {
+        carried.push_back(connection);
+      } else if (std::find(bothEnds.begin(), bothEnds.end(), connection) == bothEnds.end()) {
+        bothEnds.push_back(connection);
+      }
+    }
   }
+  for (VConnection* connection : bothEnds) connection->translate(offset, passOn, false);
 }
 
 void VEnclosureView::snapToGrid() {

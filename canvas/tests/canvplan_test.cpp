@@ -21,6 +21,7 @@
 #include "model/slot.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
+#include "platform/testing/textlines.h"
 
 namespace kovra::test {
 namespace {
@@ -932,6 +933,49 @@ TEST_F(PlanCanvas, DeletingANetworkEmptiesItsSlotsAndTakesADrawerItAloneFilled) 
   canvas->open(false);
   EXPECT_EQ(modelCounts(), (Counts{2, 0, 0}));
   EXPECT_EQ(canvas->managementSet().allDrawers().size(), 1u);
+}
+
+// A note dragged past the left edge grows the drawing: everything moves by the same step, the
+// cable rolled up inside the drawer with the drawer and its devices; saved, opened and saved
+// again, the bytes are the same.
+TEST_F(PlanCanvas, ADrawingGrownToFitMovesRolledUpCablesWithTheirDrawer) {
+  KeptEventLog keptLog;
+  VDrawer* drawer = placeDrawer({400, 300});
+  ASSERT_NE(diskIntoSlot(drawer, 4), nullptr);
+  ASSERT_NE(diskIntoSlot(drawer, 5), nullptr);
+  ASSERT_EQ(canvas->rolledUpStore().connections().size(), 1u);
+  Text* note = textTool({300, 500}, "a note", true);
+  ASSERT_NE(note, nullptr);
+  canvas->setToolMode(TM_Select);
+  const auto cableFromDrawer = [this](const VDrawer& view) {
+    auto* cable = static_cast<VConnectionView*>(canvas->rolledUpStore().connections().front());
+    return cable->route().front() - view.center();
+  };
+  const Point before = cableFromDrawer(*drawer);
+  const Point centre = drawer->center();
+  const Point from = note->center();
+  drag(from, {from.x - 340, from.y});
+  ASSERT_NE(drawer->center(), centre);  // the drawing grew
+  EXPECT_EQ(cableFromDrawer(*drawer), before);
+
+  const auto comparable = [](const std::string& fileName) {
+    std::vector<std::string> kept;
+    for (std::string line : linesOf(readWhole(fileName))) {
+      if (line.find("object_type: EventLog") != std::string::npos) break;
+      if (line.find("checksum: ") != std::string::npos) line = "checksum: <digits>";
+      if (line.starts_with("iLastSaveTime: ")) line = "iLastSaveTime: <time>";
+      kept.push_back(line);
+    }
+    return kept;
+  };
+  const std::string first = tempName("grown.kps");
+  canvas->save(first);
+  canvas->setFileName(first);
+  canvas->setAppPlanMode(1);
+  canvas->open(false);
+  const std::string second = tempName("grown-again.kps");
+  canvas->save(second);
+  EXPECT_EQ(firstDifference(comparable(first), comparable(second)), "");
 }
 
 TEST_F(PlanCanvas, StraighteningTakesTheBendsOutOfTheSelectedCables) {
