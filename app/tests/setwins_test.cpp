@@ -25,7 +25,10 @@
 #include "dialogs/netlist.h"
 #include "dialogs/netprops.h"
 #include "events/services/evntsvcs.h"
+#include "model/host.h"
+#include "model/intcont.h"
 #include "model/network.h"
+#include "model/physdisk.h"
 #include "platform/restext.h"
 #include "platform/testing/testtools.h"
 #include "platform/trace.h"
@@ -368,6 +371,57 @@ TEST_F(SetWindows, TheProgramDefaultsOfLiveModeReachTheProfileWithoutTheSetsPage
   EXPECT_EQ(reread.iDefaultDomains, s.iDefaultDomains);
 }
 
+// The network list's step: the network's row chosen and its properties asked for, then closed.
+void openProperties(QDialog& d, const std::string& network);
+
+TEST_F(SetWindows, APlannedNetworkListsItsAdaptersByIdAndIsRenamed) {
+  start({"-P"});
+  window->command(105);
+  NetworkImages& set = window->managementSet();
+  Host* alpha = set.addHost("alpha.example");
+  Host* beta = set.addHost("beta.example");
+  auto* a1 = new IntController(set);
+  auto* a2 = new IntController(set);
+  a1->setType("Skerry RA4 RAID Adapter");
+  a2->setType("Skerry RA4 RAID Adapter");
+  a1->setHostAttribute("ssa0", *alpha);
+  a2->setHostAttribute("ssa0", *beta);
+  auto* disk = new PhysicalDisk(set);
+  disk->setType("Fjell 9.1 GB Disk");
+  a1->makeConnection(1, disk, 1);
+  disk->makeConnection(2, a2, 1);
+  a2->makeConnection(2, a1, 2);
+  set.resolveStorageNetworks();
+  std::vector<Network*> networks = set.networks();
+  ASSERT_EQ(networks.size(), 1u);
+  Network& loop = *networks[0];
+  const std::string name = loop.name();
+  driver.then([&](QDialog& d) { openProperties(d, name); });
+  driver.then([&](QDialog& d) {
+    // A plan has no logical disks: their page goes.
+    EXPECT_EQ(control<QTabWidget>(d, N::kNotebook)->count(), 2);
+    StringColl ids = items(control<QListWidget>(d, N::kAdapterListBox));
+    std::sort(ids.begin(), ids.end());
+    StringColl expected = {a1->uniqueId(), a2->uniqueId()};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(ids, expected);
+    StringColl hosts = items(control<QListWidget>(d, N::kHostsListBox));
+    std::sort(hosts.begin(), hosts.end());
+    EXPECT_EQ(hosts, (StringColl{"alpha.example", "beta.example"}));
+    toggle(control<QListWidget>(d, N::kHostsListBox), "beta.example");
+    auto* adapters = control<QListWidget>(d, N::kAdapterListBox);
+    EXPECT_EQ(adapters->selectedItems().size(), 1);
+    EXPECT_EQ(adapters->selectedItems().front()->text().toStdString(), a2->uniqueId());
+    auto* field = control<QLineEdit>(d, N::kNameEntryField);
+    field->clear();
+    QTest::keyClicks(field, "Plant Loop");
+    click(d, N::kOKButton);
+  });
+  window->command(430);
+  EXPECT_EQ(loop.name(), "Plant Loop");
+  EXPECT_EQ(set.network("Plant Loop"), &loop);
+}
+
 class LiveSetWindows : public test::LiveWindow {
  protected:
   KeptViewDefaults kept;
@@ -382,12 +436,16 @@ TEST_F(LiveSetWindows, ThePollingTimeChosenForALiveSetRetimesItsPolling) {
   auto owned = std::make_unique<EventServices>();
   EventServices& services = *owned;
   set.setEventServices(std::move(owned));
+  ViewPreferences::iMSDrawerPopulateWithDisks = 1;
+  // A set that polls no more while events are forwarded shows no choice; OK keeps its own.
+  set.setPollingTime(str(12535));
   struct Case {
     bool forward;
-    std::uint32_t choice;
+    std::uint32_t choice;  // 0: none made
     int interval;
     bool polling;
-  } cases[] = {{true, 12531, 60000, true},
+  } cases[] = {{true, 0, 0, false},
+               {true, 12531, 60000, true},
                {false, 12535, EventServices::kPollingOff, false},
                {false, 12534, 600000, true}};
   for (const Case& c : cases) {
@@ -401,14 +459,21 @@ TEST_F(LiveSetWindows, ThePollingTimeChosenForALiveSetRetimesItsPolling) {
       EXPECT_EQ(std::count(offered.begin(), offered.end(), str(12535)), c.forward ? 0 : 1);
       EXPECT_FALSE(control<QCheckBox>(d, M::kCheckBox1)->isEnabled());
       EXPECT_EQ(control<QLabel>(d, M::kStaticText7)->text(), "1");
-      choose(polling, QString::fromStdString(str(c.choice)));
+      if (c.choice == 0)
+        EXPECT_EQ(polling->currentIndex(), -1);
+      else
+        choose(polling, QString::fromStdString(str(c.choice)));
       click(d, M::kPushButton3);
     });
+    const int before = services.interval();
+    const bool polled = services.isPolling();
     window->command(160);
-    EXPECT_EQ(set.pollingTime(), str(c.choice));
-    EXPECT_EQ(services.interval(),
-              c.interval == EventServices::kPollingOff ? EventServices::kPollingOff : c.interval);
-    EXPECT_EQ(services.isPolling(), c.polling);
+    EXPECT_EQ(set.pollingTime(), str(c.choice == 0 ? 12535 : c.choice));
+    // The drawer switch of plans is shown, not changed, in a live set.
+    EXPECT_EQ(ViewPreferences::iMSDrawerPopulateWithDisks, 1);
+    // No choice made leaves the polling as it was; a choice retimes or stops it.
+    EXPECT_EQ(services.interval(), c.choice == 0 ? before : c.interval);
+    EXPECT_EQ(services.isPolling(), c.choice == 0 ? polled : c.polling);
   }
   services.setPollingInterval(EventServices::kPollingOff);
   window->settings().iDefaultForwardEvents = 0;
