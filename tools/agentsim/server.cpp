@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <stdexcept>
 
 namespace kovra::agentsim {
@@ -168,6 +169,12 @@ bool registerTcp(std::uint16_t port) {
 
 bool knownProcedure(std::uint32_t proc) { return proc <= 3 || (proc >= 11 && proc <= 19); }
 
+bool refuses(const Host& h) {
+  for (const Fault& f : h.faults)
+    if (f.kind == FaultKind::refuse) return true;
+  return false;
+}
+
 }  // namespace
 
 Server::Server(Scenario scenario, ServerOptions options)
@@ -213,39 +220,35 @@ void Server::start() {
   for (int attempt = 0;; ++attempt) {
     std::uint16_t port = iOptions.port;
     bool retry = false;
+    std::string failure;
+    std::map<std::string, int> listeners;
     for (const Host& h : s.hosts) {
-      bool refused = false;
-      for (const Fault& f : h.faults) refused = refused || f.kind == FaultKind::refuse;
-      if (refused) continue;
-      int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-      if (fd < 0) fail(errnoText("socket"));
-      int one = 1;
-      ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-      sockaddr_in a{};
-      a.sin_family = AF_INET;
-      a.sin_port = htons(port);
-      ::inet_pton(AF_INET, h.address.c_str(), &a.sin_addr);
-      iListeners.push_back(fd);
-      if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        if (errno == EADDRINUSE && iOptions.port == 0 && attempt < 20) {
+      if (refuses(h)) continue;
+      int fd = listenOn(h.address, port);
+      if (fd < 0) {
+        if (errno == EADDRINUSE && iOptions.port == 0 && attempt < 20)
           retry = true;
-          break;
-        }
-        fail(errnoText("cannot listen on " + h.address + ":" + std::to_string(port)));
+        else
+          failure = errnoText("cannot listen on " + h.address + ":" + std::to_string(port));
+        break;
       }
-      if (::listen(fd, 64) != 0) fail(errnoText("listen on " + h.address));
+      listeners[h.address] = fd;
       if (port == 0) {
+        sockaddr_in a{};
         socklen_t len = sizeof a;
         ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
         port = ntohs(a.sin_port);
       }
     }
-    if (!retry) {
-      iPort = port;
-      break;
+    if (retry || !failure.empty()) {
+      for (auto& [address, fd] : listeners) ::close(fd);
+      if (!failure.empty()) fail(failure);
+      continue;
     }
-    for (int fd : iListeners) ::close(fd);
-    iListeners.clear();
+    iPort = port;
+    std::lock_guard<std::mutex> listening(iListenLock);
+    iListeners = std::move(listeners);
+    break;
   }
 
   if (iOptions.registerWithRpcbind) {
@@ -269,8 +272,13 @@ void Server::stop() {
     [[maybe_unused]] ssize_t n = ::write(iWake[1], &c, 1);
   }
   if (iAcceptor.joinable()) iAcceptor.join();
-  for (int fd : iListeners) ::close(fd);
-  iListeners.clear();
+  {
+    std::lock_guard<std::mutex> listening(iListenLock);
+    for (auto& [address, fd] : iListeners) ::close(fd);
+    iListeners.clear();
+    for (int fd : iRetired) ::close(fd);
+    iRetired.clear();
+  }
   std::vector<std::thread> threads;
   {
     std::lock_guard<std::mutex> lock(iConnLock);
@@ -293,12 +301,21 @@ void Server::stop() {
 
 void Server::acceptLoop() {
   std::vector<pollfd> fds;
-  fds.push_back({iWake[0], POLLIN, 0});
-  for (int fd : iListeners) fds.push_back({fd, POLLIN, 0});
+  iListenersChanged = true;
   while (!iStopping) {
+    if (iListenersChanged.exchange(false)) {
+      char drained[64];
+      while (::read(iWake[0], drained, sizeof drained) > 0) {
+      }
+      fds.assign(1, pollfd{iWake[0], POLLIN, 0});
+      std::lock_guard<std::mutex> listening(iListenLock);
+      for (int fd : iRetired) ::close(fd);
+      iRetired.clear();
+      for (auto& [address, fd] : iListeners) fds.push_back({fd, POLLIN, 0});
+    }
     for (auto& p : fds) p.revents = 0;
     int n = ::poll(fds.data(), fds.size(), 1000);
-    if (n <= 0 || iStopping) continue;
+    if (n <= 0 || iStopping || iListenersChanged) continue;
     for (std::size_t i = 1; i < fds.size(); ++i) {
       if (!(fds[i].revents & POLLIN)) continue;
       int fd = ::accept4(fds[i].fd, nullptr, nullptr, SOCK_CLOEXEC);
@@ -311,6 +328,89 @@ void Server::acceptLoop() {
       handOver(fd);
     }
   }
+}
+
+void Server::wakeAcceptor() {
+  iListenersChanged = true;
+  if (iWake[1] >= 0) {
+    char c = 1;
+    [[maybe_unused]] ssize_t n = ::write(iWake[1], &c, 1);
+  }
+}
+
+int Server::listenOn(const std::string& address, std::uint16_t port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  int one = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(port);
+  ::inet_pton(AF_INET, address.c_str(), &a.sin_addr);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 64) != 0) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
+}
+
+void Server::reload(Scenario next) {
+  {
+    std::lock_guard<std::mutex> lock(iAnswersLock);
+    const Scenario& before = iAnswers->scenario();
+    for (Resource& r : next.resources) {
+      if (r.major != kAdapter || r.base.count(kRdeTopVersion) != 0) continue;
+      std::uint64_t was = 0;
+      if (auto old = before.resourceByName(r.name)) {
+        auto counter = before.resources[*old].base.find(kRdeTopVersion);
+        if (counter != before.resources[*old].base.end() && !counter->second.empty())
+          was = static_cast<std::uint64_t>(counter->second.front().number);
+      }
+      r.base[kRdeTopVersion] = {parseValue("uint", std::to_string(was + 1))};
+    }
+    auto answers = std::make_shared<Answers>(next);
+    answers->setWrites(iAnswers->writes());
+    iAnswers = std::move(answers);
+  }
+  if (!iStarted) return;
+  std::set<std::string> wanted;
+  for (const Host& h : next.hosts)
+    if (!refuses(h)) wanted.insert(h.address);
+  std::vector<std::string> gone;
+  std::string failed;
+  {
+    std::lock_guard<std::mutex> listening(iListenLock);
+    for (auto it = iListeners.begin(); it != iListeners.end();) {
+      if (wanted.count(it->first) != 0) {
+        ++it;
+        continue;
+      }
+      // Refuses new connections at once; the acceptor closes it when it next looks.
+      ::shutdown(it->second, SHUT_RDWR);
+      iRetired.push_back(it->second);
+      gone.push_back(it->first);
+      it = iListeners.erase(it);
+    }
+    for (const std::string& address : wanted) {
+      if (iListeners.count(address) != 0) continue;
+      int fd = listenOn(address, iPort);
+      if (fd < 0) {
+        failed = errnoText("cannot listen on " + address + ":" + std::to_string(iPort));
+        continue;
+      }
+      iListeners[address] = fd;
+    }
+  }
+  wakeAcceptor();
+  if (!gone.empty()) {
+    std::lock_guard<std::mutex> lock(iConnLock);
+    for (int fd : iServing)
+      if (std::find(gone.begin(), gone.end(), localAddress(fd)) != gone.end())
+        ::shutdown(fd, SHUT_RDWR);
+  }
+  if (!failed.empty()) throw std::runtime_error("agentsim: " + failed);
 }
 
 void Server::handOver(int fd) {

@@ -16,8 +16,8 @@
 #include <compare>
 #include <condition_variable>
 #include <cstdint>
-#include <functional>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -82,6 +82,14 @@ class Server {
   // Changes the scenario while serving (for example an event counter); calls in progress
   // finish on the old one. Attribute writes made through procedure 18 are kept.
   void update(const std::function<void(Scenario&)>& change);
+  // Serves another scenario from now on (the agents' side changed): the registration, the port
+  // and the connections of the hosts that still answer are kept; a host that is gone or now
+  // refuses stops listening and its open connections are closed, a host that is new or no
+  // longer refuses starts listening on the same port. Each adapter whose new description gives
+  // no topology version of its own reports one higher than it did, so a client that polls the
+  // change counters sees the change. Attribute writes are kept. Throws std::runtime_error when a
+  // new host's address cannot be bound (what listened before keeps listening).
+  void reload(Scenario next);
   Scenario scenario() const;
 
   // Holds every call read from now on, unanswered, until release(): a test can keep a client
@@ -101,6 +109,9 @@ class Server {
 
  private:
   void acceptLoop();
+  // A socket listening on the address and port (0: any); -1 with errno set when it cannot.
+  static int listenOn(const std::string& address, std::uint16_t port);
+  void wakeAcceptor();
   // Hands an accepted connection to an idle connection thread, or to a new one.
   void handOver(int fd);
   void connectionThread();
@@ -114,7 +125,12 @@ class Server {
   std::shared_ptr<Answers> iAnswers;
 
   std::uint16_t iPort = 0;
-  std::vector<int> iListeners;
+  // Listening sockets by address; changed by start, stop and reload, and read by the acceptor
+  // when iListenersChanged is set.
+  std::mutex iListenLock;
+  std::map<std::string, int> iListeners;
+  std::vector<int> iRetired;  // no longer listened on, not yet closed
+  std::atomic<bool> iListenersChanged{false};
   int iWake[2] = {-1, -1};
   std::unique_ptr<RegistrationLock> iLock;
   bool iRegistered = false;
@@ -127,8 +143,8 @@ class Server {
   std::thread iAcceptor;
   std::mutex iConnLock;  // guards the five below
   std::condition_variable iConnWake;
-  std::deque<int> iPending;      // accepted, no thread has taken it yet
-  std::vector<int> iServing;     // taken by a thread (stop shuts them down)
+  std::deque<int> iPending;   // accepted, no thread has taken it yet
+  std::vector<int> iServing;  // taken by a thread (stop shuts them down)
   std::vector<std::thread> iConnThreads;
   std::size_t iIdleThreads = 0;  // waiting for a connection
   std::atomic<std::uint64_t> iCalls{0};

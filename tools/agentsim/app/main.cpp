@@ -1,4 +1,5 @@
-// agentsim: serves a scenario file as the storage agents of its hosts until SIGINT or SIGTERM.
+// agentsim: serves a scenario file as the storage agents of its hosts until SIGINT or SIGTERM;
+// SIGHUP reads the file again and serves what it now says.
 #include <signal.h>
 
 #include <cstdio>
@@ -74,6 +75,7 @@ int main(int argc, char** argv) {
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     Server server(std::move(scenario), options);
     server.start();
@@ -81,7 +83,17 @@ int main(int argc, char** argv) {
                 server.registered() ? " (registered with rpcbind)" : "");
     std::fflush(stdout);
     int sig = 0;
-    sigwait(&stopSignals, &sig);
+    while (sigwait(&stopSignals, &sig) == 0 && sig == SIGHUP) {
+      // A file that cannot be read leaves the agents as they were.
+      try {
+        server.reload(Scenario::load(path));
+        std::printf("agentsim: reloaded %s\n", path.c_str());
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "agentsim: not reloaded: %s\n", e.what());
+      }
+      std::fflush(stdout);
+      std::fflush(stderr);
+    }
     server.stop();
     return 0;
   } catch (const std::exception& e) {

@@ -537,4 +537,43 @@ TEST_F(AgentSimTest, StoppingUnregistersAndClosesEverything) {
   EXPECT_FALSE(listResources(open, type(kAdapter)));
 }
 
+// A reload serves the new description on the same port with the same registration: a host that
+// now refuses closes its connections and takes no new ones, the other keeps its connection, and
+// when the host answers again its adapter's topology version has moved on with each reload.
+TEST_F(AgentSimTest, AReloadKeepsTheRegistrationAndTheConnectionsOfTheHostsThatStillAnswer) {
+  const std::string text =
+      "host 127.0.0.2\nhost 127.0.0.3\nadapter a host=127.0.0.3\n"
+      "disk d\ncable a.1 d.1\ncable d.2 a.2\n";
+  auto server = serve(text, true);
+  const std::uint16_t port = server->port();
+  const Scenario first = server->scenario();
+  Client stays("127.0.0.2", port);
+  Client goes("127.0.0.3", port);
+  ASSERT_TRUE(stays && goes);
+  auto counter = [&](Client& c) -> long {
+    auto r = getAttrs(c, wireId(first, "a"), {kRdeTopVersion});
+    if (!r || r->status != 0) return -1;
+    return long(
+        findAttr(*r, kRdeTopVersion)->values.ll_attr_value_list_val[0].ll_attr_value_u.uintValue);
+  };
+  ASSERT_EQ(counter(goes), 0);
+
+  server->reload(Scenario::parse(text + "fault 127.0.0.3 refuse\n"));
+  EXPECT_TRUE(server->registered());
+  EXPECT_EQ(server->port(), port);
+  EXPECT_TRUE(listResources(stays, type(kAdapter)));  // the same connection, still answered
+  EXPECT_FALSE(listResources(goes, type(kAdapter)));  // closed by the reload
+  EXPECT_FALSE(Client("127.0.0.3", port));            // and nothing listens any more
+
+  server->reload(Scenario::parse(text));
+  Client back("127.0.0.3", 0);  // found through rpcbind again
+  ASSERT_TRUE(back);
+  EXPECT_EQ(counter(back), 2);
+  EXPECT_TRUE(listResources(stays, type(kAdapter)));
+
+  // A file that names the counter itself is answered as it says.
+  server->reload(Scenario::parse(text + "attr a RDE_TopVersion uint 40\n"));
+  EXPECT_EQ(counter(back), 40);
+}
+
 }  // namespace
