@@ -206,14 +206,9 @@ void DiscoverController::createAndAddDevice(const ResourceId& resource, Host& ho
 
 namespace {
 
-// The host a listed adapter is attributed to; the caller holds the listing's lock.
-Host* listedOwner(const IntController& adapter) {
-  try {
-    return adapter.discoverHost();
-  } catch (const IException&) {
-    return nullptr;
-  }
-}
+// The host a listed adapter is attributed to, none while no host has claimed it; the caller
+// holds the listing's lock. The adapter's own discoverHost() insists that there is one.
+Host* listedOwner(const IntController& adapter) { return adapter.NetworkResource::discoverHost(); }
 
 }  // namespace
 

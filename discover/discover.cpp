@@ -5,6 +5,7 @@
 #include <chrono>
 #include <iterator>
 
+#include "agent/agentowner.h"
 #include "agent/llaccess.h"
 #include "core/attrvocab.h"
 #include "discover/ahead.h"
@@ -124,10 +125,24 @@ void DiscoverController::discover(const HostRefColl& hosts) {
     if (!resource->isMarked()) {
       Host* host = resource->discoverHost();
       const ResourceId& key = iResults->keyOf(*resource);
-      try {
-        list = listingOf(*host, key);
-      } catch (const IException& e) {
-        if (!isHostAdapterLink(*resource, e)) {
+      // Another host's adapter, which this host's agent cannot describe, answers "no such
+      // device": the walk expects that, so the agent call's failure events are not told.
+      std::vector<AgentEventHold::Entry> agentEvents;
+      bool failed = false;
+      bool expected = false;
+      {
+        AgentEventHold hold;
+        try {
+          list = listingOf(*host, key);
+        } catch (const IException& e) {
+          failed = true;
+          expected = isHostAdapterLink(*resource, e);
+        }
+        agentEvents = hold.take();
+      }
+      if (!expected) AgentEventHold::replay(agentEvents);
+      if (failed) {
+        if (!expected) {
           logEvent(discoveryErrorEvent, resourceText(12065) + nameOf(*host));
           ITrace::write(resourceText(12065) + key.asString());
         }

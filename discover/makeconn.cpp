@@ -44,6 +44,11 @@ PhysicalDevice& physical(NetworkResource* resource) {
   return *device;
 }
 
+// Whether the device's port already holds a cable to the other device.
+bool cabled(const PhysicalDevice& device, int port, const PhysicalDevice& other) {
+  return device.portIsConnected(port) && device.deviceConnectedToPort(port) == &other;
+}
+
 // Each port of the cable gets the validity of the end it belongs to.
 void markPorts(Connection& c, const PhysicalDevice* dev1, bool valid1, bool valid2) {
   for (Port* port : c.iPorts)
@@ -60,10 +65,12 @@ bool DiscoverController::unknownEnd(NetworkResource* end, int ownPort, NetworkRe
     if (reporter == nullptr)
       assertionFailed("reporter != NULL", __PRETTY_FUNCTION__, __FILE__, __LINE__);
     iResults->setReportingDevice(unknown, reporter);
+    // A loop lists each cable from both its ends: the second report finds it recorded.
+    PhysicalDevice& other = physical(far);
+    if (unknown->connectionExists(ownPort, &other, farPort)) return true;
     try {
-      unknown->makeTempConnection(ownPort, &physical(far), farPort);
+      unknown->makeTempConnection(ownPort, &other, farPort);
     } catch (const IException&) {
-      // the same temporary connection reported again
     }
   } catch (const IException&) {
     logFailure();
@@ -251,6 +258,10 @@ void DiscoverController::makeDegenerateConnections(const PrimaryConnList& list,
       if (unknown2) unknownEnd(end2, number2, end1, number1, reporter);
       if (unknown1 || unknown2) continue;
       try {
+        // Each cable is listed from both its ends: the second report finds it made.
+        if (cabled(physical(end1), number1, physical(end2)) ||
+            cabled(physical(end2), number2, physical(end1)))
+          continue;
         Connection* c = makeDegenerateConnection(physical(end1), number1, valid1, physical(end2),
                                                  number2, valid2, adapter);
         r.iConnections.push_back(c);
