@@ -185,6 +185,12 @@ void AppWindow::check(int id, bool on) {
   if (QAction* action = commandAction(id)) action->setChecked(on);
 }
 
+void AppWindow::setPollingTime(const std::string& choice) {
+  managementSet().setPollingTime(choice);
+  if (EventServicesHook* services = managementSet().eventServices())
+    services->setPollingInterval(managementSet().pollingInterval());
+}
+
 void AppWindow::planModeMenus() {
   setCanvasMode(1);
   enable({53, 54, 55, 49, 18, 17, 19}, true);
@@ -212,7 +218,7 @@ void AppWindow::liveModeMenus() {
   enable({420, 415, 402}, true);
   if (iSettings->iDefaultForwardEvents) enable(404, false);
   if (iForwardEvents && iSettings->iDefaultPollingTime == resourceText(12535)) {
-    managementSet().setPollingTime(resourceText(12530));
+    setPollingTime(resourceText(12530));
     eventLog::instance().add(LoggedEvent(42, "Event Polling Time Interval set to 15 seconds", ""));
   }
   enable({315, 335, 340, 225}, true);
@@ -235,7 +241,7 @@ void AppWindow::closedModeMenus() {
     enable(8212, true);
     check(8212, iSettings->iDefaultForwardEvents != 0);
     enable(8201, true);
-    managementSet().setPollingTime(iSettings->iDefaultPollingTime);
+    setPollingTime(iSettings->iDefaultPollingTime);
     enable({105, 8210}, true);
   }
   enable({8197, 8194, 8199, 8211}, false);

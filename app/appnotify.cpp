@@ -198,11 +198,9 @@ void AppWindow::endOfCountdown() {
   } catch (const IException&) {
     // No window to hold: the refresh goes on all the same.
   }
-  if (AutoRfrMsg* message = iAutoRefreshMessage.data()) {
-    message->hide();
-    message->stopCountdown();
-    message->closeByProgram();
-  }
+  // This runs inside the timer's own notification: the window, which owns the timer, goes once
+  // the notification has returned.
+  if (AutoRfrMsg* message = iAutoRefreshMessage.data()) message->closeAfterZero();
 }
 
 bool AppWindow::dispatchDiscoverEvent(int event) {

@@ -33,6 +33,7 @@
 #include "dialogs/modal.h"
 #include "dialogs/winlock.h"
 #include "events/forward/snmpprox.h"
+#include "events/services/evntsvcs.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
@@ -72,6 +73,8 @@ AppWindow::AppWindow(const std::vector<std::string>& arguments, const std::strin
       14,
       [this](const std::string& help) { statusBar()->showMessage(QString::fromStdString(help)); },
       this, this, iRules.get());
+  // The set polls its agents for changes while it is open in live mode.
+  managementSet().setEventServices(std::make_unique<EventServices>());
   iCanvas->setPreferenceSource([this] { return canvasPreferences(*iSettings); });
   iCanvas->loadPreferences();
   iCanvas->setAppPlanMode(iPlanMode);

@@ -198,6 +198,8 @@ class AppWindow : public QMainWindow, public EventWindowHost {
   void nameForwardedSet(const std::string& fileName);
   void toggleToolBar(int id);
   void closeAutoRefresh();
+  // A polling time for the open set: stored, and the set's running services take its interval.
+  void setPollingTime(const std::string& choice);
 
   // File commands (filecmd.cpp).
   void newCommand();

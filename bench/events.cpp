@@ -1,9 +1,11 @@
 // The event log and the event polling: the latency of one add while 4 threads log at once and 3
 // observers copy each entry (as the monitor, the forwarder and the main window do), with the
-// median and 99th percentile; and one poll pass over 50 adapters of simulated agents (16 hosts)
-// on loopback, with the agent calls it makes.
+// median and 99th percentile; one poll pass over 50 adapters of simulated agents (16 hosts) on
+// loopback, with the agent calls it makes; and the processor time the watched large scenario
+// (16 hosts) costs while it waits for its next poll at the profile's default interval.
 // bench-deps: eventsvc discover mset model agent agentsim
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -122,6 +124,66 @@ void BM_PollPassFiftyAdapters(benchmark::State& state) {
   eventLog::instance().clear();
 }
 BENCHMARK(BM_PollPassFiftyAdapters)->Unit(benchmark::kMillisecond);
+
+double processSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// The shipped large scenario discovered and watched at the profile's default polling time (the
+// first choice, 15 seconds): the processor time of the whole process over ten seconds in which no
+// poll falls (the first comes one interval after the watching began), per second of wall time.
+void BM_IdleWatchingOfTheLargeScenario(benchmark::State& state) {
+  if (!agentsim::ensureRpcbind()) {
+    state.SkipWithError("rpcbind is needed");
+    return;
+  }
+  const std::filesystem::path resources =
+      std::filesystem::path(__FILE__).parent_path().parent_path() / "resources";
+  static RuleSet shipped((resources / "kovra.rul").string());
+  NetworkImages::setRules(&shipped);
+  setRpcTimeoutBase(30);
+  agentsim::ServerOptions options;
+  options.registerWithRpcbind = true;
+  agentsim::Server server(
+      agentsim::Scenario::load((resources / "scenarios" / "large.scn").string()), options);
+  server.start();
+  NetworkImages set(NetworkImages::liveMode);
+  set.setPollingTime(NetworkImages::pollingTimeChoices().front());
+  set.open();
+  auto owned = std::make_unique<EventServices>();
+  EventServices& services = *owned;
+  set.setEventServices(std::move(owned));
+  for (const agentsim::Host& host : server.scenario().hosts) set.addHost(host.address);
+  set.discover(true, false);
+  set.waitForDiscovery();
+  set.processDiscoverResults();
+  if (services.watchedCount() == 0 || !services.isPolling()) {
+    state.SkipWithError("the scenario's adapters are not watched");
+    return;
+  }
+  double busy = 0;
+  std::uint64_t passes = 0;
+  for (auto _ : state) {
+    const std::uint64_t passesBefore = services.passCount();
+    const auto start = Clock::now();
+    const double before = processSeconds();
+    std::this_thread::sleep_for(std::chrono::seconds(10));
+    busy = processSeconds() - before;
+    passes = services.passCount() - passesBefore;
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+  }
+  state.counters["adapters"] = static_cast<double>(services.watchedCount());
+  state.counters["cpu_ms_per_s"] = busy * 1000 / 10;
+  state.counters["passes_meanwhile"] = static_cast<double>(passes);
+  set.close();
+  eventLog::instance().clear();
+}
+BENCHMARK(BM_IdleWatchingOfTheLargeScenario)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

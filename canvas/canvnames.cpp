@@ -81,10 +81,13 @@ Canvas& Canvas::loadPreferences() {
   iManagementSet.setName({});
   iManagementSet.setDescription({});
   iManagementSet.setAutoMonitor(prefs.autoMonitor);
-  // The services start with the polling time the set had; the new time applies from the next
-  // start (the set answers its interval from it).
-  if (EventServicesHook* services = iManagementSet.eventServices()) services->start(iManagementSet);
-  if (!prefs.pollingTime.empty()) iManagementSet.setPollingTime(prefs.pollingTime);
+  // The services start with the polling time the set had, then take the interval of the new
+  // one; a profile without a polling time gives the first choice, as the settings' default is.
+  EventServicesHook* services = iManagementSet.eventServices();
+  if (services) services->start(iManagementSet);
+  iManagementSet.setPollingTime(
+      prefs.pollingTime.empty() ? NetworkImages::pollingTimeChoices().front() : prefs.pollingTime);
+  if (services) services->setPollingInterval(iManagementSet.pollingInterval());
   iManagementSet.setDomains(prefs.domains);
   return *this;
 }

@@ -1,5 +1,6 @@
 #include "dialogs/autorfr.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QPushButton>
@@ -55,6 +56,15 @@ void AutoRfrMsg::stopCountdown() {
   iTimer->reset();
   iTimer->removeAllObservers();  // this window's and the main window's observation
   iTimer.reset();
+}
+
+void AutoRfrMsg::closeAfterZero() {
+  hide();
+  if (iHost.iAutoRefreshMessage == this) iHost.iAutoRefreshMessage = nullptr;
+  WindowLockManager& locks = WindowLockManager::instance();
+  if (iTimer && locks.autoRefreshTimer() == iTimer.get()) locks.setAutoRefreshTimer(nullptr);
+  QMetaObject::invokeMethod(
+      qApp, [window = QPointer<AutoRfrMsg>(this)] { delete window.data(); }, Qt::QueuedConnection);
 }
 
 void AutoRfrMsg::dispatchNotificationEvent(const INotificationEvent& event) {

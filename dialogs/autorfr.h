@@ -27,6 +27,10 @@ class AutoRfrMsg : public NoticeWindow, private IObserver {
   void stopCountdown();
   // The Cancel button (6054).
   void command();
+  // The countdown reached zero and the refresh is under way: the window hides and gives up its
+  // place in the main window and with the window lock at once, and is deleted (its timer with
+  // it) through the event loop, once the timer's notification that called this has returned.
+  void closeAfterZero();
 
   AutoRefreshTimer* timer() const { return iTimer.get(); }
   QString countText() const { return iCount->text(); }

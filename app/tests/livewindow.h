@@ -19,6 +19,7 @@
 #include "dialogs/tests/uitest.h"
 #include "model/network.h"
 #include "mset/netimage.h"
+#include "platform/restext.h"
 #include "tools/agentsim/server.h"
 
 namespace kovra::test {
@@ -43,6 +44,13 @@ class LiveWindow : public ScriptedWindow {
     noAgent.reset();
     setRpcTimeoutBase(30);
     eventLog::instance().clear();
+  }
+
+  // The live window of ScriptedWindow, which polls its sets' agents only at the longest choice
+  // of polling time: the tests of other things never meet a poll they did not ask for.
+  void start(const std::vector<std::string>& args) {
+    ScriptedWindow::start(args);
+    window->settings().iDefaultPollingTime = resourceText(12534);
   }
 
   void serve(agentsim::Scenario scenario) {
