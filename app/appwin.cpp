@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <filesystem>
 
+#include "agent/agentowner.h"
 #include "app/about.h"
 #include "app/appbridge.h"
 #include "app/catmenu.h"
@@ -73,8 +74,12 @@ AppWindow::AppWindow(const std::vector<std::string>& arguments, const std::strin
       14,
       [this](const std::string& help) { statusBar()->showMessage(QString::fromStdString(help)); },
       this, this, iRules.get());
-  // The set polls its agents for changes while it is open in live mode.
+  // The set polls its agents for changes while it is open in live mode; what the agent calls
+  // report (connection and communications failures) goes into the program's event log.
   managementSet().setEventServices(std::make_unique<EventServices>());
+  setAgentEventSink([](std::uint32_t type, const std::string& text) {
+    eventLog::instance().add(LoggedEvent(static_cast<std::uint8_t>(type), text, ""));
+  });
   iCanvas->setPreferenceSource([this] { return canvasPreferences(*iSettings); });
   iCanvas->loadPreferences();
   iCanvas->setAppPlanMode(iPlanMode);
@@ -155,6 +160,7 @@ AppWindow::~AppWindow() {
   iCategoryMenuHandlers.clear();
   DefaultSettings::install(nullptr);
   iCanvas.reset();
+  setAgentEventSink(nullptr);
   iSettings.reset();
   if (NetworkImages::rules() == iRules.get()) NetworkImages::setRules(nullptr);
 }

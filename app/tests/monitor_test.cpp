@@ -189,11 +189,12 @@ TEST_F(Monitoring, AStoppedAgentAndItsChangedReturnReachTheLogAndTheDrawingWitho
   const std::size_t back = eventLog::instance().eventEntries().size();
   closeProgressWhenDone();
   std::set<QString> counted;
+  const std::size_t opened = driver.opened().size();
   server->reload(changedLoop(demoScenario()));
   ASSERT_TRUE(within([&] {
     if (AutoRfrMsg* countdown = window->iAutoRefreshMessage.data())
       counted.insert(countdown->countText());
-    return driver.opened().size() > 0 &&
+    return driver.opened().size() > opened &&
            driver.opened().back().className == "kovra::discoverProgressWindow" &&
            driver.depth() == 0 && !window->iDiscoveryRunning && !window->iAutoRefreshPending;
   })) << allEntries();
@@ -225,11 +226,12 @@ TEST_F(Monitoring, AStoppedAgentAndItsChangedReturnReachTheLogAndTheDrawingWitho
 // the discovery of the shared loop trips no internal check, and no agent is said to have failed
 // while both answer.
 TEST_F(Monitoring, TheDemosDiscoveryTripsNoCheckAndLogsNoFailure) {
-  ITrace::Capture trace;
   serve(agentsim::Scenario::load(kDemoScenario));
+  const std::string profile = demoProfile(1);
   closeProgressWhenDone();
-  window = std::make_unique<AppWindow>(std::vector<std::string>{"-L", "-F", kDemoSet.string()},
-                                       demoProfile(1));
+  ITrace::Capture trace;
+  window =
+      std::make_unique<AppWindow>(std::vector<std::string>{"-L", "-F", kDemoSet.string()}, profile);
   ASSERT_TRUE(within([&] {
     return !driver.opened().empty() && driver.depth() == 0 && !window->iDiscoveryRunning;
   }));
@@ -254,6 +256,7 @@ TEST_F(Monitoring, TheCountdownsZeroLeavesTheTimerWholeUntilItsNotificationHasRe
   ASSERT_FALSE(timer.isNull());
   timer->stop();  // the test ticks it itself
   closeProgressWhenDone();
+  const std::size_t opened = driver.opened().size();
   timer->tick();
   ASSERT_FALSE(timer.isNull());
   EXPECT_EQ(timer->remaining(), timer->startValue());
@@ -263,7 +266,7 @@ TEST_F(Monitoring, TheCountdownsZeroLeavesTheTimerWholeUntilItsNotificationHasRe
   EXPECT_EQ(WindowLockManager::instance().autoRefreshTimer(), nullptr);
   ASSERT_TRUE(within([&] { return countdown.isNull() && timer.isNull(); }));
   ASSERT_TRUE(within([&] {
-    return !driver.opened().empty() &&
+    return driver.opened().size() > opened &&
            driver.opened().back().className == "kovra::discoverProgressWindow" &&
            driver.depth() == 0 && !window->iDiscoveryRunning;
   }));
@@ -296,7 +299,7 @@ TEST_F(Monitoring, ClosingTheSetOrTheProgramEndsAPollThatWaitsOnADeadAgent) {
 }
 
 // The polling time of the profile reaches the running services when the set is closed and when
-// a new one starts; with forwarding on, a profile that polls never gets the 15 seconds.
+// a new one starts.
 TEST_F(Monitoring, TheProfilesPollingTimeReachesTheRunningServices) {
   window = std::make_unique<AppWindow>(std::vector<std::string>{"-L"}, demoProfile(0));
   EventServices& polling = services();
@@ -305,7 +308,8 @@ TEST_F(Monitoring, TheProfilesPollingTimeReachesTheRunningServices) {
   EXPECT_EQ(polling.interval(), 60000);
   EXPECT_TRUE(polling.isPolling());
   window->settings().iDefaultPollingTime = resourceText(12535);  // off
-  window->command(130);                                          // nothing to lose: no question
+  driver.then(answer(QMessageBox::Yes));                         // closed without saving
+  window->command(130);
   ASSERT_FALSE(window->managementSet().isOpened());
   EXPECT_FALSE(polling.isPolling());
   window->settings().iDefaultPollingTime = resourceText(12532);  // 180 seconds
