@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -148,7 +149,12 @@ void BM_IdleWatchingOfTheLargeScenario(benchmark::State& state) {
   options.registerWithRpcbind = true;
   agentsim::Server server(
       agentsim::Scenario::load((resources / "scenarios" / "large.scn").string()), options);
-  server.start();
+  try {
+    server.start();
+  } catch (const std::runtime_error& e) {
+    state.SkipWithError(e.what());
+    return;
+  }
   NetworkImages set(NetworkImages::liveMode);
   set.setPollingTime(NetworkImages::pollingTimeChoices().front());
   set.open();

@@ -4,6 +4,7 @@
 // closing the set or the program ends a poll that waits on a dead agent; the profile's polling
 // time reaches the running services.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -32,6 +33,7 @@
 #include "model/physdisk.h"
 #include "platform/restext.h"
 #include "platform/trace.h"
+#include "snmpagent/sharedmem.h"
 
 namespace kovra {
 namespace {
@@ -226,6 +228,20 @@ TEST_F(Monitoring, AStoppedAgentAndItsChangedReturnReachTheLogAndTheDrawingWitho
 // the discovery of the shared loop trips no internal check, and no agent is said to have failed
 // while both answer.
 TEST_F(Monitoring, TheDemosDiscoveryTripsNoCheckAndLogsNoFailure) {
+  // An SNMP agent has the ring enabled, as on a machine set up for forwarding, so that the start
+  // has nothing to warn of.
+  struct EnabledRing {
+    EnabledRing() {
+      snmp::closeProcessRing();
+      shm_unlink(snmp::ringName().c_str());
+      snmp::enableSNMP();
+    }
+    ~EnabledRing() {
+      snmp::disableSNMP();
+      snmp::closeProcessRing();
+      shm_unlink(snmp::ringName().c_str());
+    }
+  } ring;
   serve(agentsim::Scenario::load(kDemoScenario));
   const std::string profile = demoProfile(1);
   closeProgressWhenDone();
@@ -241,6 +257,7 @@ TEST_F(Monitoring, TheDemosDiscoveryTripsNoCheckAndLogsNoFailure) {
     if (line.find("must be true") != std::string::npos) checks += line + "\n";
   EXPECT_EQ(checks, "");
   EXPECT_EQ(entriesWith("failure for host"), 0u) << allEntries();
+  window.reset();  // before the ring goes
 }
 
 // The countdown's zero is told inside the timer's own notification: the window and the timer go
