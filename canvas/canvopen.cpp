@@ -10,7 +10,6 @@
 #include <optional>
 #include <string_view>
 #include <tuple>
-#include <unordered_set>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -414,10 +413,11 @@ class ViewBlockCheck {
       refuseAt(view.line, std::string(view.type) + " " + view.ref + " names " + std::string(label) +
                               " " + std::string(named) + ", which the file does not hold");
     }
-    if (once && !iShown.insert(std::string(named)).second) {
+    if (once && iShown.contains(named)) {
       refuseAt(view.line, std::string(view.type) + " " + view.ref + " shows " + std::string(label) +
                               " " + std::string(named) + ", which another view shows already");
     }
+    if (once) iShown.insert(named, true);
   }
 
   void placement(const LineBlock& block, const View& view) const {
@@ -669,7 +669,7 @@ class ViewBlockCheck {
   // The Ref_Ids of the model's blocks.
   RefTable<bool, std::string_view> iModelRefs;
   // The model objects a view shows.
-  std::unordered_set<std::string> iShown;
+  RefTable<bool> iShown;
   // Every view block read, and where each stands in it by Ref_Id (counted from 1).
   std::deque<View> iViews;
   RefTable<std::uint32_t> iIndex;
