@@ -20,6 +20,8 @@ namespace {
 constexpr int kSlotMenuId = 32776;
 constexpr int kDropTitle = 14184;
 constexpr int kInvalidDeviceText = 14185;
+constexpr int kDrawerFullText = 17901;
+constexpr int kNoSlotText = 17902;
 
 bool holds(const std::vector<int>& numbers, int n) {
   return std::find(numbers.begin(), numbers.end(), n) != numbers.end();
@@ -72,6 +74,15 @@ bool Canvas::chooseSlot(VDevice& device, part& enclosure, bool afterDrop) {
     putIntoSlot(*view, device, offered.front());
     return afterDrop;
   }
+  // With no slot offered the menu shows every slot greyed; the status line says why, also once
+  // the menu has gone (its entries' own status tips wipe the line while it is open).
+  std::string why;
+  if (offered.empty()) {
+    const bool full = std::none_of(slots.begin(), slots.end(),
+                                   [drawer](int n) { return drawer->isSlotEmpty(n); });
+    why = resourceText(full ? kDrawerFullText : kNoSlotText);
+    setStatusText(why);
+  }
   // None or several: the user picks one (the device is the selection, which the command takes).
   iMenuTarget = view;
   PopupMenu menu;
@@ -80,6 +91,7 @@ bool Canvas::chooseSlot(VDevice& device, part& enclosure, bool afterDrop) {
   for (int n : slots)
     menu.items.push_back({kPlaceInSlotCommand + n, drawer->slotLabel(n), holds(offered, n)});
   runMenu(menu);
+  if (!why.empty()) setStatusText(why);
   return afterDrop;
 }
 

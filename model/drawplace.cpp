@@ -259,6 +259,14 @@ DrawerChanges Drawer::remove(PhysicalDevice& device) {
       if (cable == nullptr) continue;
       Port* entered = cable->otherPort(device.port(p));
       PhysicalDevice* first = entered->iPhysicalDevice;
+      if (!live && (isBackplane(cable) || isResilient(cable)) && first->slot() &&
+          &first->slot()->drawer() == &home && !isBlank(first)) {
+        // A planned backplane (or resilient) cable to a neighbour in the drawer is the drawer's,
+        // not the device's: it goes when the device leaves its slot, so the slot takes another
+        // device.
+        setMissingConnection(cable, changes);
+        continue;
+      }
       if (!isBlank(first)) continue;
       Drawer* d0 = first->drawer();
 

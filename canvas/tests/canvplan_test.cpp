@@ -158,6 +158,49 @@ TEST_F(PlanCanvas, ADrawerPopulatedWithDisksHasAPlannedDiskInEverySlot) {
   EXPECT_TRUE(canvas->visibleStore().bitmaps().empty());
 }
 
+// A drawer filled with disks as it is placed: a new disk over it finds every slot taken and the
+// status line says so; once Remove the device empties a slot, a new disk dropped on the drawer
+// goes into that slot, and the disk taken out goes into the next one emptied.
+TEST_F(PlanCanvas, AFullDrawerSaysSoAndASlotEmptiedByRemoveTakesAnyDisk) {
+  populate = 1;
+  canvas->loadPreferences();
+  VDrawer* drawer = placeDrawer({300, 260});
+  canvas->setToolMode(TM_AddDisk);
+  menus.clear();
+  click(drawer->slotCentre(5));
+  ASSERT_EQ(menus.size(), 1u);
+  for (const PopupMenuItem& item : menus[0].items) EXPECT_FALSE(item.enabled) << item.id;
+  EXPECT_EQ(canvas->statusText(), resourceText(17901));
+  ASSERT_EQ(canvas->visibleStore().bitmaps().size(), 1u);
+  auto* newDisk = static_cast<VModelDevice*>(canvas->visibleStore().bitmaps()[0]);
+  canvas->setToolMode(TM_Select);
+  drag(newDisk->center(), {650, 450});
+  ASSERT_EQ(newDisk->center(), (Point{650, 450}));
+
+  auto takeOut = [&](int slot) {
+    VDevice* out = drawer->deviceInSlot(slot);
+    canvas->select(drawer);
+    EXPECT_TRUE(selectionCommand(VDrawer::kRemoveCommand + slot));
+    EXPECT_EQ(out->drawerView(), nullptr);
+    EXPECT_TRUE(
+        static_cast<VModelDevice*>(out)->physicalDevice()->getAllOtherConnections(nullptr).empty());
+    canvas->select(nullptr);
+    return static_cast<VModelDevice*>(out);
+  };
+  VModelDevice* out5 = takeOut(5);
+  drag(out5->center(), {650, 100});
+  menus.clear();
+  drag(newDisk->center(), drawer->slotCentre(9));
+  EXPECT_TRUE(menus.empty());  // the one slot offered is taken at once
+  EXPECT_EQ(drawer->deviceInSlot(5), newDisk);
+  EXPECT_EQ(newDisk->physicalDevice()->getAllOtherConnections(nullptr).size(), 2u);
+
+  takeOut(11);
+  drag(out5->center(), drawer->slotCentre(2));
+  EXPECT_EQ(drawer->deviceInSlot(11), out5);
+  EXPECT_EQ(modelCounts().disks, 17u);
+}
+
 TEST_F(PlanCanvas, ANewDiskOverADrawerGoesIntoTheSlotChosenFromTheSlotMenu) {
   VDrawer* drawer = placeDrawer({300, 260});
   VModelDevice* disk = diskIntoSlot(drawer, 5);

@@ -169,6 +169,35 @@ TEST_F(Placing, TakingOutADeviceJoinsItToTheDeviceBeyondTheBlanks) {
   EXPECT_EQ(disk->slot(), nullptr);
 }
 
+// A planned disk taken out between two neighbours leaves its backplane cables behind: the slot
+// it left takes any disk again, and the disk itself can go back.
+TEST_F(Placing, TakingOutAPlannedDiskLeavesTheBackplaneAndItsSlotTakesAnotherDisk) {
+  PhysicalDisk* d1 = diskIn(1);
+  PhysicalDisk* d2 = diskIn(2);
+  PhysicalDisk* d3 = diskIn(3);
+  Connection* left = d1->getConnection(2) ? d1->getConnection(2) : d1->getConnection(1);
+  Connection* right = d3->getConnection(1) ? d3->getConnection(1) : d3->getConnection(2);
+  ASSERT_NE(left, nullptr);
+  ASSERT_NE(right, nullptr);
+  ASSERT_EQ(left->otherDevice(d1), d2);
+  ASSERT_EQ(right->otherDevice(d3), d2);
+  ASSERT_EQ(left->typeText(), resourceText(12240));
+  const DrawerChanges changes = drawer->remove(*d2);
+  EXPECT_EQ(changes.iRemovedConnections, (ConnectionRefColl{left, right}));
+  EXPECT_TRUE(changes.iMadeConnections.empty());
+  EXPECT_TRUE(changes.iRemovedDevices.empty());
+  EXPECT_TRUE(left->isMissing());
+  EXPECT_TRUE(right->isMissing());
+  for (Connection* c : {left, right}) c->network()->removeConnection(c);
+  auto* other = new PhysicalDisk(set);
+  const std::vector<int> offered = drawer->availableSlots(*other);
+  EXPECT_EQ(std::count(offered.begin(), offered.end(), 2), 1);
+  drawer->add(*other, 2, true);
+  EXPECT_EQ(drawer->slot(2)->physicalDevice(), other);
+  EXPECT_EQ(other->deviceConnectedToPort(1) == d1 || other->deviceConnectedToPort(2) == d1, true);
+  EXPECT_EQ(other->deviceConnectedToPort(1) == d3 || other->deviceConnectedToPort(2) == d3, true);
+}
+
 TEST_F(Placing, TheSlotsForABlankAreFoundWithAProbeThatDoesNotStay) {
   diskIn(2);
   const std::size_t blanksBefore = set.defaultNetwork()->blanks().size();
