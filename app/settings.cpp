@@ -168,14 +168,15 @@ void DefaultSettings::load() {
   if (!std::filesystem::exists(iProfile, ignored)) return;
   QSettings profile(q(iProfile), QSettings::IniFormat);
   profile.beginGroup(kSection);
-  // The first key that is missing or unreadable ends the load; it and the keys after it keep
-  // their defaults.
+  // Every key present is read; a key that is missing or unreadable keeps its default, so a
+  // profile written by an older or newer program, or edited by hand, loses none of the others.
   for (const Key& key : kKeys) {
     if (key.number) {
-      if (!readInt(profile, key.name, this->*key.number)) break;
+      if (!readInt(profile, key.name, this->*key.number))
+        ITrace::write(std::string(" DefaultSettings - default kept for ") + key.name);
     } else {
       std::string text;
-      if (!readText(profile, key.name, text)) break;
+      if (!readText(profile, key.name, text)) continue;
       if (key.text)
         this->*key.text = text;
       else

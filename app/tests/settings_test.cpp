@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "app/tests/apptest.h"
 #include "mset/netimage.h"
@@ -116,24 +117,26 @@ TEST(DefaultSettings, ASetterWritesEveryKey) {
             resourceText(12530));
 }
 
-// A key that cannot be read ends the load: the keys before it keep the profile's values, it and
-// those after it their defaults.
-TEST(DefaultSettings, TheLoadStopsAtTheFirstKeyItCannotRead) {
+// A key that is missing or cannot be read keeps its default; every other key keeps the
+// profile's value, before and after it.
+TEST(DefaultSettings, AMissingOrUnreadableKeyKeepsItsDefaultAndTheOthersAreRead) {
   LoadedRules rules;
   struct Case {
-    const char* key;
-    const char* value;  // nullptr: the key is removed
-    std::size_t membersRead;
+    std::vector<const char*> keys;
+    const char* value;  // nullptr: the keys are removed
+    std::vector<std::size_t> membersDefaulted;
   };
   const Case cases[] = {
-      {"kovradefaultcable", nullptr, 11},
-      {"showportinfo", nullptr, 0},
-      {"kovradefaultautomonitor", "yes", 13},
-      {"kovradefaultForwardEvents", nullptr, 17},
+      {{"kovradefaultcable"}, nullptr, {11}},
+      {{"showportinfo"}, nullptr, {0}},
+      {{"kovradefaultautomonitor"}, "yes", {13}},
+      {{"kovradefaultForwardEvents"}, nullptr, {17}},
+      {{"diskiconlabeltype", "kovradefaultdrawer", "kovradefaultdrawerpopulate"}, nullptr,
+       {1, 10, 16}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.key);
-    auto profile = testFolder() / (std::string(c.key) + ".ini");
+    SCOPED_TRACE(c.keys.front());
+    auto profile = testFolder() / (std::string(c.keys.front()) + ".ini");
     std::vector<std::string> changed, defaults;
     {
       DefaultSettings settings(profile.string());
@@ -145,14 +148,16 @@ TEST(DefaultSettings, TheLoadStopsAtTheFirstKeyItCannotRead) {
     {
       QSettings edit(QString::fromStdString(profile.string()), QSettings::IniFormat);
       edit.beginGroup("kovra");
-      if (c.value)
-        edit.setValue(c.key, c.value);
-      else
-        edit.remove(c.key);
+      for (const char* key : c.keys) {
+        if (c.value)
+          edit.setValue(key, c.value);
+        else
+          edit.remove(key);
+      }
     }
     DefaultSettings read(profile.string());
-    std::vector<std::string> expected(changed.begin(), changed.begin() + c.membersRead);
-    expected.insert(expected.end(), defaults.begin() + c.membersRead, defaults.end());
+    std::vector<std::string> expected = changed;
+    for (std::size_t member : c.membersDefaulted) expected[member] = defaults[member];
     EXPECT_EQ(membersOf(read), expected);
     std::filesystem::remove(profile);  // no save of the re-read object over the next case
   }
