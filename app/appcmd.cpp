@@ -142,18 +142,9 @@ void AppWindow::addType(int id) {
 // A tool bar is hidden or shown again where it stood; the first comes back in front of the
 // second.
 void AppWindow::toggleToolBar(int id) {
-  if (id == 345) {
-    iPaletteBar->setVisible(!iPaletteBar->isVisible());
-    check(345, iPaletteBar->isVisible());
-    return;
-  }
-  if (iToolBar->isVisible()) {
-    iToolBar->hide();
-    check(350, false);
-    return;
-  }
-  iToolBar->show();
-  check(350, true);
+  QToolBar* bar = id == 345 ? iPaletteBar : iToolBar;
+  bar->setVisible(bar->isHidden());
+  checkBars();
 }
 
 void AppWindow::closeAutoRefresh() {

@@ -128,7 +128,8 @@ void AppWindow::buildToolBars() {
   iToolBar->setObjectName("toolBar");
   iToolBar->setProperty("windowId", toolBarId);
   iToolBar->setIconSize(QSize(32, 32));
-  iPaletteBar = new QToolBar(text(16600), this);
+  // The palette is named as its View menu entry names it.
+  iPaletteBar = new QToolBar(text(23345).remove('&'), this);
   iPaletteBar->setObjectName("paletteBar");
   iPaletteBar->setProperty("windowId", paletteBarId);
   iPaletteBar->setIconSize(QSize(32, 32));
@@ -191,6 +192,12 @@ void AppWindow::setPollingTime(const std::string& choice) {
     services->setPollingInterval(managementSet().pollingInterval());
 }
 
+// The View menu's marks say whether each bar is shown.
+void AppWindow::checkBars() {
+  check(345, !iPaletteBar->isHidden());
+  check(350, !iToolBar->isHidden());
+}
+
 void AppWindow::planModeMenus() {
   setCanvasMode(1);
   enable({53, 54, 55, 49, 18, 17, 19}, true);
@@ -205,6 +212,7 @@ void AppWindow::planModeMenus() {
   setShowDrawers(true);
   enable(326, true);
   check(326, showDrawers());
+  checkBars();
   setTitleModeText(text(16608));
 }
 
@@ -227,6 +235,7 @@ void AppWindow::liveModeMenus() {
   check(326, showDrawers());
   check(53, true);
   setToolMode(0);
+  checkBars();
   setTitleModeText(text(16611));
 }
 

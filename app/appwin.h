@@ -165,6 +165,8 @@ class AppWindow : public QMainWindow, public EventWindowHost {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  // The bars are shown and hidden from the View menu only, which keeps their marks.
+  QMenu* createPopupMenu() override { return nullptr; }
 
  private:
   class NotificationBridge;
@@ -197,6 +199,7 @@ class AppWindow : public QMainWindow, public EventWindowHost {
   // The management set's file name that forwarded events carry; empty with no set open.
   void nameForwardedSet(const std::string& fileName);
   void toggleToolBar(int id);
+  void checkBars();
   void closeAutoRefresh();
   // A polling time for the open set: stored, and the set's running services take its interval.
   void setPollingTime(const std::string& choice);

@@ -151,13 +151,31 @@ CategoryMenuHandler::CategoryMenuHandler(AppWindow& window, QToolButton* button)
 CategoryMenuHandler::~CategoryMenuHandler() { iButton->removeEventFilter(this); }
 
 bool CategoryMenuHandler::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == iButton && event->type() == QEvent::MouseButtonRelease) {
-    auto* mouse = static_cast<QMouseEvent*>(event);
-    QPoint at = mouse->position().toPoint();
-    bool wanted = mouse->button() == Qt::RightButton || (at.x() > 27 && at.y() > 27);
-    if (wanted && iButton->rect().contains(at)) addCategorySubmenus(iWindow, iButton);
+  if (watched != iButton) return false;
+  switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+      // The right button opens the menu as it goes down; the button itself ignores it.
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      if (mouse->button() != Qt::RightButton) return false;
+      addCategorySubmenus(iWindow, iButton);
+      return true;
+    }
+    case QEvent::MouseButtonRelease: {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      if (mouse->button() == Qt::RightButton) return true;
+      // Another button released in the lower right corner: the menu opens, and the click goes
+      // on to select the tool.
+      QPoint at = mouse->position().toPoint();
+      if (at.x() > 27 && at.y() > 27 && iButton->rect().contains(at))
+        addCategorySubmenus(iWindow, iButton);
+      return false;
+    }
+    case QEvent::ContextMenu:
+      // The type menu is the button's own menu; no other one opens over it.
+      return true;
+    default:
+      return false;
   }
-  return false;
 }
 
 }  // namespace kovra

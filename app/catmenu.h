@@ -43,8 +43,9 @@ void fillCategoryMenu(AppWindow& window, QMenu& menu, int tool);
 // Builds the menu of the button and opens it beside the button.
 void addCategorySubmenus(AppWindow& window, QToolButton* button);
 
-// Opens a placing tool's menu on a click of the right mouse button, or of another one in the
-// button's lower right corner (both coordinates beyond 27); the click goes on to the button.
+// Opens a placing tool's menu when the right mouse button goes down on it (no other context menu
+// opens there), or on a click of another button in its lower right corner (both coordinates
+// beyond 27), which goes on to the button.
 class CategoryMenuHandler : public QObject {
   Q_OBJECT
  public:
