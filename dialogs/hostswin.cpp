@@ -47,14 +47,15 @@ std::vector<ConnectionRow> MSHostsWin::makeConnections() {
       {2, "(ready) to MSHostsMediator1(initMediator)", ready(), [this] { initMediator(); }},
       {3, "(ready) to EntryField1(setFocus)", ready(), [this] { iName->setFocus(); }},
       {4, "EntryField1(textLength) to PushButton1(enable)",
-       signalOf(iName, &QLineEdit::textChanged),
-       [this] { iAdd->setEnabled(!iName->text().trimmed().isEmpty()); }},
+       signalOf(iName, &QLineEdit::textChanged), [this] { nameTyped(); }},
       {5, "PushButton1(buttonClickEvent) to MSHostsMediator1(addHost)",
        signalOf(iAdd, &QPushButton::clicked), [this] { addHost(); }},
       {6, "PushButton2(buttonClickEvent) to MSHostsMediator1(deleteHost)",
        signalOf(iDelete, &QPushButton::clicked), [this] { deleteHost(); }},
       {7, "ListBox1(selection) to MSHostsMediator1(hostSelected)",
        signalOf(iHosts, &QListWidget::itemSelectionChanged), [this] { hostSelected(); }},
+      {11, "PushButton3(buttonClickEvent) to MSHostsMediator1(addHost)",
+       signalOf(iOk, &QPushButton::clicked), [this] { addTypedHost(); }},
       {8, "PushButton3(buttonClickEvent) to oKPressed(setTrue)",
        signalOf(iOk, &QPushButton::clicked), [this] { oKPressed.setTrue(); }},
       {9, "PushButton3(buttonClickEvent) to FrameWindow1(close)",
@@ -101,6 +102,23 @@ void MSHostsWin::addHost() {
     iHosts->setCurrentItem(found.front());
   }
   hostSelected();
+}
+
+// While a name is typed, Enter adds it (Add is the default button); with the field empty,
+// Enter is OK.
+void MSHostsWin::nameTyped() {
+  const bool typed = !iName->text().trimmed().isEmpty();
+  iAdd->setEnabled(typed);
+  if (typed)
+    iAdd->setDefault(true);
+  else
+    iOk->setDefault(true);
+}
+
+// A name still typed when OK is pressed is added first; a name that cannot be added keeps the
+// window open with its error.
+void MSHostsWin::addTypedHost() {
+  if (!iName->text().trimmed().isEmpty()) addHost();
 }
 
 void MSHostsWin::deleteHost() {

@@ -1,6 +1,7 @@
 #pragma once
 // The hosts window of a management set (window 4500): the set's host names, Add (the typed name,
-// qualified with the chosen domain and validated), Delete, and the kind of discovery that OK
+// qualified with the chosen domain and validated; Enter in the name field too, and OK adds a name
+// still typed), Delete, and the kind of discovery that OK
 // asks for. Hosts are added and removed at once through the HostsOwner; the opener reads
 // oKPressed, the full-discovery choice and the mediator's added and deleted hosts after the run,
 // and puts the set back on Cancel (rollBackHosts). GUI thread.
@@ -52,6 +53,8 @@ class MSHostsWin : public BuilderWindow {
   void initMediator();
   void fillHosts();
   void addHost();
+  void nameTyped();
+  void addTypedHost();
   void deleteHost();
   void hostSelected();
 

@@ -130,6 +130,49 @@ TEST_F(HostWindows, TheHostsWindowAddsValidatedHostsAndCancelPutsTheSetBack) {
   EXPECT_EQ(sorted(set->hostNames()), sorted(before));
 }
 
+// Enter in the name field adds the typed name and leaves the window open; Enter with the field
+// empty is OK, which adds a name still typed before it closes.
+TEST_F(HostWindows, EnterInTheNameFieldAddsTheNameAndOkAddsANameStillTyped) {
+  serveFile("shared-loop.scn");
+  openSet({});
+  {
+    HostsWindowOnSet opened(*set);
+    MSHostsWin& win = opened.win;
+    ModalDriver driver;
+    driver.then([&](QDialog&) {
+      QWidget* field = win.findControl(W::kNameField);
+      QTest::keyClicks(field, "127.0.0.2");
+      QTest::keyClick(field, Qt::Key_Return);
+      EXPECT_TRUE(win.isVisible());
+      EXPECT_EQ(items(win, W::kHostsList), QStringList{"127.0.0.2"});
+      EXPECT_TRUE(static_cast<QLineEdit*>(field)->text().isEmpty());
+      QTest::keyClicks(field, "127.0.0.3");
+      click(win, W::kOkButton);
+    });
+    EXPECT_EQ(runModal(win, nullptr, 0), QDialog::Accepted);
+    EXPECT_TRUE(win.oKPressed.state());
+    EXPECT_EQ(sorted(set->hostNames()), (StringColl{"127.0.0.2", "127.0.0.3"}));
+    EXPECT_EQ(sorted(win.mediator().addedHosts()), (StringColl{"127.0.0.2", "127.0.0.3"}));
+  }
+
+  // A name that cannot be added keeps the window open with its error; Enter on the empty field
+  // then closes it as OK.
+  HostsWindowOnSet again(*set);
+  ModalDriver second;
+  second.then([&](QDialog&) {
+    QWidget* field = again.win.findControl(W::kNameField);
+    QTest::keyClicks(field, "127.0.0.2");
+    click(again.win, W::kOkButton);
+    EXPECT_TRUE(again.win.isVisible());
+    static_cast<QLineEdit*>(field)->clear();
+    QTest::keyClick(field, Qt::Key_Return);
+  });
+  EXPECT_EQ(runModal(again.win, nullptr, 0), QDialog::Accepted);
+  ASSERT_EQ(second.opened().size(), 2u);
+  EXPECT_EQ(second.opened()[1].className, "QMessageBox");
+  EXPECT_EQ(sorted(set->hostNames()), (StringColl{"127.0.0.2", "127.0.0.3"}));
+}
+
 TEST_F(HostWindows, OkTellsTheOpenerWhatToDiscoverAndADiscoveredHostCannotGo) {
   discoverSharedLoop();
   HostsWindowOnSet opened(*set);
