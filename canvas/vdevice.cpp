@@ -81,9 +81,13 @@ void centreTextOn(GText& text, Point target, const GraphicContext& gc) {
   text.translateBy(target - text.boundingRect(gc).center());
 }
 
+// Lines stack under the icon with no gap for an empty line before them.
 void VDevice::placeLabel(int k, const GraphicContext& gc) {
   const Rect b = bitmapRect();
-  centreTextOn(labelLine(k), {(b.minX() + b.maxX()) / 2, b.maxY() + kLabelSpacing * k}, gc);
+  int row = 1;
+  for (int j = 1; j < k; ++j)
+    if (!labelLine(j).text().empty()) ++row;
+  centreTextOn(labelLine(k), {(b.minX() + b.maxX()) / 2, b.maxY() + kLabelSpacing * row}, gc);
 }
 
 void VDevice::placeLabels() {
@@ -95,12 +99,18 @@ bool VDevice::updateLabelLine(int k, const std::string& text, bool redraw) {
   GText& line = labelLine(k);
   if (line.text() == text) return false;
   const GraphicContext& gc = iCanvas->graphicContext();
+  // A line that appears or goes moves the lines under it.
+  const int last = line.text().empty() != text.empty() ? kLabelLines : k;
   RectUnion changed;
-  if (!line.text().empty()) changed.add(line.boundingRect(gc).grownBy(1));
+  auto addShown = [&] {
+    for (int j = k; j <= last; ++j)
+      if (!labelLine(j).text().empty()) changed.add(labelLine(j).boundingRect(gc).grownBy(1));
+  };
+  addShown();
   setLabelText(k, text);
-  placeLabel(k, gc);
+  for (int j = k; j <= last; ++j) placeLabel(j, gc);
   if (redraw && !iRolledUp) {
-    if (!text.empty()) changed.add(line.boundingRect(gc).grownBy(1));
+    addShown();
     if (changed.seen()) iCanvas->invalidate(changed.rect());
   }
   return true;

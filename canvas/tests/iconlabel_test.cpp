@@ -88,12 +88,14 @@ TEST_F(IconLabels, EveryDiskLabelTypeShowsItsValueOrFallback) {
     ViewPreferences::iDiskViewPreferencesLiveMode = {t(15584)};
     view->updateLabel(false);
     EXPECT_EQ(linesOf(*view), c.lines) << c.what;
-    // Lines stand 15 apart under the bitmap, an empty one keeping its place in the stack.
+    // The shown lines stand 15 apart under the bitmap; an empty line leaves no gap.
     const Rect b = view->bitmapRect();
+    int row = 0;
     for (int k = 1; k <= static_cast<int>(c.lines.size()); ++k) {
       if (c.lines[static_cast<std::size_t>(k - 1)].empty()) continue;
+      ++row;
       EXPECT_EQ(view->labelLine(k).boundingRect(canvas->graphicContext()).center().y,
-                b.maxY() + 15 * k)
+                b.maxY() + 15 * row)
           << c.what << " line " << k;
     }
   }
