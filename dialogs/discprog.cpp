@@ -93,6 +93,8 @@ bool discoverProgressWindow::dispatchDiscoverEvent(int event) {
       return true;
     case kProcessingComplete:
       iEvents = false;
+      // Nothing goes on any more: the tick instead of the busy ring.
+      iAnimation->showStill();
       showNotice();
       iKilled = false;
       return true;

@@ -55,7 +55,10 @@ TEST_F(NotificationWindows, DiscoverProgressFollowsTheDiscoveryFromItsThreadAndC
     // Processing: sent on the GUI thread.
     host.iProgress = "Processing complete";
     EXPECT_TRUE(window.dispatchDiscoverEvent(discoverProgressWindow::kProcessingStarted));
+    EXPECT_FALSE(window.findControl<Animation>(6006)->isStill());
     EXPECT_TRUE(window.dispatchDiscoverEvent(discoverProgressWindow::kProcessingComplete));
+    // Nothing goes on any more: the tick, not the busy ring.
+    EXPECT_TRUE(window.findControl<Animation>(6006)->isStill());
     EXPECT_FALSE(window.noticeShown());  // the main window alone is open
     EXPECT_EQ(status->text(), "Processing complete");
     QTest::keyClick(&window, Qt::Key_Escape);  // not a way out
