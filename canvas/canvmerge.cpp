@@ -100,7 +100,21 @@ void Canvas::mergeManagementSet() {
     for (const std::string& name : names) source.removeNetwork(name);
   }
 
-  refuseClashes(source);
+  // A planned file's drawers and devices are named and numbered on as new ones of the open set
+  // would be, so none repeats a name or an identifier the open set holds (the devices once their
+  // networks are handed over, below).
+  const bool renumber = openCase == 0;
+  if (renumber) {
+    ResourceCounters& counters = iManagementSet.counters();
+    for (Drawer* drawer : source.dumbDrawers()) {
+      drawer->setUniqueId(counters.nextDrawerName());
+      ResourceId id;
+      counters.nextDrawerId(id);
+      drawer->setResourceId(id);
+    }
+  } else {
+    refuseClashes(source);
+  }
 
   // The hand-over: drawers, networks, hosts, then the views.
   iOpenCase = openCase;
@@ -110,7 +124,10 @@ void Canvas::mergeManagementSet() {
   for (Drawer* drawer : smart) iManagementSet.addSmartDrawer(drawer);
   for (Drawer* drawer : plain) iManagementSet.addDumbDrawer(drawer);
   const std::vector<Network*> merged = source.networks();
-  for (Network* network : merged) iManagementSet.mergeNetwork(network);
+  for (Network* network : merged) {
+    iManagementSet.mergeNetwork(network);
+    if (renumber) network->setUniqueId();
+  }
   for (Host* host : source.hostList()) iManagementSet.mergeHost(host);
   rolledUp.updateLabels();
   waiting.updateLabels();

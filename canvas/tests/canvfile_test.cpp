@@ -683,22 +683,34 @@ TEST_F(SetFiles, AMergedPlanIsPlacedBesideTheOpenOne) {
   for (Network* n : set().networks()) disks += n->physicalDisks().size();
   EXPECT_EQ(disks, 8u);
 
-  // A file whose devices the open set holds already is refused, and nothing changes.
+  // The open set's own file merged again: its devices come in under new names and
+  // identifiers, as new devices of the set would, none repeating one the set holds.
   canvas->setFileName(own);
-  EXPECT_THROW(canvas->mergeManagementSet(), IAccessError);
-  EXPECT_EQ(canvas->visibleStore().bitmaps().size(), 9u);
-  EXPECT_EQ(canvas->hiddenStore().bitmaps().size(), 1u);
-  disks = 0;
-  for (Network* n : set().networks()) disks += n->physicalDisks().size();
-  EXPECT_EQ(disks, 8u);
+  canvas->mergeManagementSet();
+  std::set<std::string> names, ids;
+  std::size_t devices = 0;
+  auto count = [&](const NetworkResource* d) {
+    ++devices;
+    names.insert(d->uniqueId());
+    ids.insert(d->resourceId().asString());
+  };
+  for (Network* n : set().networks()) {
+    for (const auto* d : n->physicalDisks()) count(d);
+    for (const auto* d : n->controllers()) count(d);
+  }
+  EXPECT_EQ(devices, 15u);
+  EXPECT_EQ(names.size(), devices);
+  EXPECT_EQ(ids.size(), devices);
+  const std::size_t shown = canvas->visibleStore().bitmaps().size();
+  const std::size_t waiting = canvas->hiddenStore().bitmaps().size();
 
-  // So is a damaged one.
+  // A damaged file is refused, and nothing changes.
   const std::string broken = tempName("broken.kps");
   spill(broken, replaced(slurp(name), "object_type: Canvas", "object_type: Canvaz"));
   canvas->setFileName(broken);
   EXPECT_EQ(raisedText([&] { canvas->mergeManagementSet(); }), resourceText(14173));
-  EXPECT_EQ(canvas->visibleStore().bitmaps().size(), 9u);
-  EXPECT_EQ(canvas->hiddenStore().bitmaps().size(), 1u);
+  EXPECT_EQ(canvas->visibleStore().bitmaps().size(), shown);
+  EXPECT_EQ(canvas->hiddenStore().bitmaps().size(), waiting);
 }
 
 TEST_F(SetFiles, LocatingADeviceSelectsItsView) {
