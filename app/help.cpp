@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include "dialogs/builder.h"
 #include "platform/restext.h"
 
 namespace kovra {
@@ -23,9 +24,35 @@ HelpWindow::HelpWindow(std::string folder, QWidget* mainWindow)
   layout->addWidget(iBrowser);
   resize(640, 520);
   (void)mainWindow;
+  qApp->installEventFilter(this);
 }
 
-HelpWindow::~HelpWindow() { iHandlers.clear(); }
+HelpWindow::~HelpWindow() {
+  qApp->removeEventFilter(this);
+  iHandlers.clear();
+}
+
+int HelpWindow::panelFor(const QWidget* widget) const {
+  for (const QWidget* w = widget ? widget->window() : nullptr; w;
+       w = w->parentWidget() ? w->parentWidget()->window() : nullptr) {
+    if (w == this) return 0;
+    for (auto it = iActive.rbegin(); it != iActive.rend(); ++it)
+      if ((*it)->window() == w) return (*it)->panel();
+    const QVariant named = w->property("helpPanel");
+    const int own = named.isValid() ? named.toInt() : controlId(w);
+    if (own != 0 && !pageFile(own).empty()) return own;
+  }
+  return 0;
+}
+
+bool HelpWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return false;
+  if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_F1) return false;
+  const int panel = panelFor(qobject_cast<QWidget*>(watched));
+  if (panel == 0) return false;
+  showPanel(panel);
+  return true;
+}
 
 std::string HelpWindow::pageFile(int panel) const {
   std::filesystem::path page = std::filesystem::path(iFolder) / (std::to_string(panel) + ".html");
@@ -63,30 +90,18 @@ void HelpWindow::detachPanel(QWidget* window) {
 
 HelpPanelHandler::HelpPanelHandler(HelpWindow& help, int panel) : iHelp(help), iPanel(panel) {}
 
-HelpPanelHandler::~HelpPanelHandler() {
-  if (iWindow) stopHandlingEventsFor(iWindow);
-}
+HelpPanelHandler::~HelpPanelHandler() { std::erase(iHelp.iActive, this); }
 
-// The key goes to the focused control first, so the handler listens program-wide and answers
-// only for its window's own controls.
 void HelpPanelHandler::handleEventsFor(QWidget* window) {
+  if (iWindow) stopHandlingEventsFor(iWindow);
   iWindow = window;
-  qApp->installEventFilter(this);
+  iHelp.iActive.push_back(this);
 }
 
 void HelpPanelHandler::stopHandlingEventsFor(QWidget* window) {
   if (window != iWindow) return;
-  qApp->removeEventFilter(this);
+  std::erase(iHelp.iActive, this);
   iWindow = nullptr;
-}
-
-bool HelpPanelHandler::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() != QEvent::KeyPress || !iWindow) return false;
-  if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_F1) return false;
-  auto* widget = qobject_cast<QWidget*>(watched);
-  if (!widget || widget->window() != iWindow->window() || widget->window() == &iHelp) return false;
-  iHelp.showPanel(iPanel);
-  return true;
 }
 
 }  // namespace kovra

@@ -1,7 +1,9 @@
 #pragma once
 // The help window: our own HTML pages, one per panel number (<folder>/<panel>.html), shown in a
-// browser window of their own. A HelpPanelHandler makes F1 in one window (and its children)
-// show that window's panel. GUI thread only.
+// browser window of their own. F1 in any window shows the panel of that window: the panel of the
+// last HelpPanelHandler attached to it, else its own (the window id it carries, or its
+// "helpPanel" property) when that panel has a page, else the panel of the window that owns it;
+// nothing when no window of the chain has one. GUI thread only.
 
 #include <QObject>
 #include <QPointer>
@@ -38,16 +40,24 @@ class HelpWindow : public QWidget {
 
   // The page file of a panel; empty when there is none.
   std::string pageFile(int panel) const;
+  // The panel F1 in the widget shows; 0 when none.
+  int panelFor(const QWidget* widget) const;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  friend class HelpPanelHandler;
   std::string iFolder;
   QTextBrowser* iBrowser;
   int iShownPanel = 0;
   std::vector<std::unique_ptr<HelpPanelHandler>> iHandlers;
+  // Handlers answering for a window now, in the order they were attached.
+  std::vector<HelpPanelHandler*> iActive;
 };
 
-// Answers the help request (F1) of one window and its children with one panel of a help window;
-// every other event passes on.
+// Makes the help request (F1) of one window, its children and the windows it owns (a file
+// dialog it opened) show one panel of a help window while it handles events for that window.
 class HelpPanelHandler : public QObject {
   Q_OBJECT
  public:
@@ -58,9 +68,6 @@ class HelpPanelHandler : public QObject {
   void stopHandlingEventsFor(QWidget* window);
   QWidget* window() const { return iWindow; }
   int panel() const { return iPanel; }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   HelpWindow& iHelp;

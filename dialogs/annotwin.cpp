@@ -1,7 +1,9 @@
 #include "dialogs/annotwin.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -102,6 +104,12 @@ ButtonRow buildButtonRow(const NotebookFrame& frame, int rowId, int firstButtonI
     *made[k] = button;
   }
   frame.client->layout()->addWidget(row);
+  QPushButton* help = buttons.help;
+  // Help asks for the window's page as F1 in it does.
+  QObject::connect(help, &QPushButton::clicked, help, [help] {
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QApplication::sendEvent(help, &f1);
+  });
   return buttons;
 }
 

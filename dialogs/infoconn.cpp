@@ -1,7 +1,9 @@
 #include "dialogs/infoconn.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -103,6 +105,11 @@ InfoConn::InfoConn(QWidget* owner, const QString& title)
   iOk = makeButton(7213);
   iCancel = makeButton(7214);
   iHelp = makeButton(7215);
+  // Help asks for the window's page as F1 in it does.
+  connect(iHelp, &QPushButton::clicked, this, [this] {
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QApplication::sendEvent(iHelp, &f1);
+  });
   setControlId(iOk, kOkButton);
   setControlId(iCancel, kCancelButton);
   setControlId(iHelp, kHelpButton);

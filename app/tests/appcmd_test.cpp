@@ -4,19 +4,29 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QMenu>
+#include <QPushButton>
 #include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 
 #include "app/appwin.h"
 #include "app/catmenu.h"
+#include "app/help.h"
 #include "app/tests/apptest.h"
 #include "app/tests/scripted.h"
 #include "canvas/canvas.h"
 #include "canvas/qtpaint.h"
 #include "canvas/viewprefs.h"
+#include "dialogs/builder.h"
+#include "dialogs/infobox.h"
 #include "dialogs/testing/modaldriver.h"
 #include "platform/restext.h"
 #include "platform/testing/testtools.h"
@@ -59,11 +69,11 @@ TEST_F(Commands, NewCloseAndExitAskBeforeAnOpenSetGoesAndKeepItWhenRefused) {
     bool windowAfter;
   };
   const Step steps[] = {
-      {105, QMessageBox::No, true, true},   // New refused
-      {105, QMessageBox::Yes, true, true},  // New confirmed: a fresh set
-      {130, QMessageBox::No, true, true},   // Close refused
-      {190, QMessageBox::No, true, true},   // Exit refused: the program goes on
-      {130, QMessageBox::Yes, false, true}, // Close confirmed
+      {105, QMessageBox::No, true, true},    // New refused
+      {105, QMessageBox::Yes, true, true},   // New confirmed: a fresh set
+      {130, QMessageBox::No, true, true},    // Close refused
+      {190, QMessageBox::No, true, true},    // Exit refused: the program goes on
+      {130, QMessageBox::Yes, false, true},  // Close confirmed
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.command);
@@ -129,6 +139,120 @@ TEST_F(Commands, ViewSwitchesTurnTheDrawingsSettingsOverAndMarkThem) {
     EXPECT_EQ(s.on(), before);
     EXPECT_EQ(w.commandAction(s.command)->isChecked(), before);
   }
+}
+
+// Both bars show from the start and their View menu entries say so; each entry hides its bar
+// and shows it again, its mark following.
+TEST_F(Commands, TheViewMenuMarksTheBarsThatShow) {
+  for (const char* mode : {"-P", "-L"}) {
+    SCOPED_TRACE(mode);
+    start({mode});
+    AppWindow& w = *window;
+    w.command(105);
+    for (auto [id, bar] : {std::pair{345, w.paletteBar()}, std::pair{350, w.toolBar()}}) {
+      SCOPED_TRACE(id);
+      ASSERT_TRUE(bar->isVisible());
+      EXPECT_TRUE(w.commandAction(id)->isChecked());
+      w.commandAction(id)->trigger();
+      EXPECT_FALSE(bar->isVisible());
+      EXPECT_FALSE(w.commandAction(id)->isChecked());
+      w.commandAction(id)->trigger();
+      EXPECT_TRUE(bar->isVisible());
+      EXPECT_TRUE(w.commandAction(id)->isChecked());
+    }
+    // The two bars have names of their own.
+    EXPECT_EQ(w.toolBar()->windowTitle(), text(23350).remove('&'));
+    EXPECT_EQ(w.paletteBar()->windowTitle(), text(23345).remove('&'));
+    window.reset();
+  }
+}
+
+// The right button going down on a placing tool opens the tool's type menu at once; its release
+// and the context-menu request that follows open nothing more.
+TEST_F(Commands, ARightPressOnAPlacingToolOpensItsTypeMenuAndNothingElse) {
+  start({"-P"});
+  window->command(105);
+  QToolButton* disk = window->paletteButton(17);
+  ASSERT_NE(disk, nullptr);
+  ASSERT_TRUE(disk->isEnabled());
+  struct Opened {
+    int windowId;
+    std::vector<QString> entries;
+  };
+  std::vector<Opened> opened;
+  // Every pop-up that opens is recorded and closed.
+  QTimer watch;
+  watch.setInterval(0);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) return;
+    Opened o{menu->property("windowId").toInt(), {}};
+    for (QAction* a : menu->actions()) o.entries.push_back(a->text());
+    opened.push_back(o);
+    menu->close();
+  });
+  watch.start();
+  const QPoint at(5, 5);
+  QTest::mousePress(disk, Qt::RightButton, Qt::NoModifier, at);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].windowId, 32776);
+  std::vector<QString> types;
+  for (const std::string& t : categoryList(1500)) types.push_back(QString::fromStdString(t));
+  EXPECT_EQ(opened[0].entries, types);
+  QTest::mouseRelease(disk, Qt::RightButton, Qt::NoModifier, at);
+  QContextMenuEvent request(QContextMenuEvent::Mouse, at, disk->mapToGlobal(at));
+  QApplication::sendEvent(disk, &request);
+  QApplication::processEvents();
+  EXPECT_EQ(opened.size(), 1u);
+  // The bar's own empty place offers no menu either.
+  const QPoint barPlace(2, window->paletteBar()->height() - 2);
+  QContextMenuEvent onBar(QContextMenuEvent::Mouse, barPlace,
+                          window->paletteBar()->mapToGlobal(barPlace));
+  QApplication::sendEvent(window->paletteBar(), &onBar);
+  QApplication::processEvents();
+  EXPECT_EQ(opened.size(), 1u);
+  // The right button chose nothing: the tool is not taken.
+  EXPECT_FALSE(window->commandAction(17)->isChecked());
+}
+
+// The Help button of a box note's window and F1 in it show that window's page; F1 in the main
+// window shows the main window's. Every window of the program has a page of its own.
+TEST_F(Commands, HelpButtonsAndF1ShowThePageOfTheirWindow) {
+  start({"-P"});
+  AppWindow& w = *window;
+  w.command(105);
+  HelpWindow* help = w.helpWindow();
+  ASSERT_NE(help, nullptr);
+  for (int panel :
+       {11, 700, 701, 702, 3800, 3900, 4000, 4150, 4200, 4500, 4501, 5000, 5500, 6000, 6050, 6051})
+    EXPECT_FALSE(help->pageFile(panel).empty()) << panel;
+
+  w.command(55);
+  QWidget* area = &w.canvas().drawingArea();
+  QTest::mousePress(area, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+  QTest::mouseMove(area, QPoint(150, 130));
+  QTest::mouseMove(area, QPoint(200, 160));
+  QTest::mouseRelease(area, Qt::LeftButton, Qt::NoModifier, QPoint(200, 160));
+  ASSERT_EQ(w.canvas().visibleStore().annotations().size(), 1u);
+  part* box = w.canvas().visibleStore().annotations()[0];
+  std::vector<int> shown;
+  driver.then([&](QDialog& d) {
+    help->showPanel(601);
+    auto* button = findControl<QPushButton>(&d, InfoBox::kWindowId + InfoBox::kHelp);
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    shown.push_back(help->shownPanel());
+    help->showPanel(601);
+    QTest::keyClick(&d, Qt::Key_F1);
+    shown.push_back(help->shownPanel());
+    EXPECT_TRUE(d.isVisible());
+    d.reject();
+  });
+  box->showProperties({0, 0}, true);
+  EXPECT_EQ(shown, (std::vector<int>{4200, 4200}));
+  help->showPanel(601);
+  QTest::keyClick(&w, Qt::Key_F1);
+  EXPECT_EQ(help->shownPanel(), 11);
 }
 
 TEST_F(Commands, LiveNewClearsTheDiscoverMarksAndGivesTheLiveTitle) {
@@ -206,7 +330,8 @@ GifPicture readGif(const std::string& file) {
     picture.width = gif->SWidth;
     picture.height = gif->SHeight;
     const SavedImage& image = gif->SavedImages[0];
-    const ColorMapObject* map = image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif->SColorMap;
+    const ColorMapObject* map =
+        image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif->SColorMap;
     picture.colors.assign(map->Colors, map->Colors + map->ColorCount);
     picture.pixels.assign(image.RasterBits, image.RasterBits + picture.width * picture.height);
   }
