@@ -130,7 +130,9 @@ std::string VAdapterProps::slot(const std::string& host) {
 
 std::string VAdapterProps::realState() {
   return blankOnFailure([&] {
-    return adapterModel().isMissing() ? std::string() : adapterModel().getAttribute(RDE_RealState);
+    return adapterModel().isMissing()
+               ? std::string()
+               : adapterModel().attributes().withNumber(RDE_RealState, "Adapter ").displayValue();
   });
 }
 

@@ -10,12 +10,26 @@
 #include "canvas/vpdtext.h"
 #include "core/attrvocab.h"
 #include "dialogs/propopen.h"
+#include "model/host.h"
 #include "model/physdisk.h"
 #include "mset/netimage.h"
 #include "platform/restext.h"
 #include "platform/strings.h"
 
 namespace kovra {
+
+namespace {
+
+// A value the named host reports for the disk, as it is shown (a state by its name).
+std::string shownForHost(PhysicalDisk& disk, int attributeId, const std::string& host) {
+  for (Host* h : disk.aliasHosts()) {
+    if (h && h->getAttribute(RDE_Name) == host)
+      return disk.attrs(*h).withNumber(attributeId, "Disk ").displayValue();
+  }
+  return std::string();
+}
+
+}  // namespace
 
 VDiskProps::VDiskProps(Canvas& canvas, PhysicalDisk* model) : VModelDevice(canvas, model) {
   // Windows observe the interface.
@@ -122,7 +136,9 @@ VDiskInterfaceProxy& VDiskProps::setType(const std::string& type) {
 
 std::string VDiskProps::realState() {
   return blankOnFailure([&] {
-    return diskModel().isMissing() ? std::string() : diskModel().getAttribute(RDE_RealState);
+    return diskModel().isMissing()
+               ? std::string()
+               : diskModel().attributes().withNumber(RDE_RealState, "Disk ").displayValue();
   });
 }
 
@@ -131,8 +147,9 @@ std::string VDiskProps::state() {
 }
 
 std::string VDiskProps::status(const std::string& host) {
-  return blankOnFailure(
-      [&] { return diskModel().isMissing() ? std::string() : diskModel().dbState(host); });
+  return blankOnFailure([&] {
+    return diskModel().isMissing() ? std::string() : shownForHost(diskModel(), RDE_DbState, host);
+  });
 }
 
 std::string VDiskProps::type() {
@@ -143,8 +160,15 @@ StringColl VDiskProps::supportedDiskTypes() {
   return blankOnFailure([] { return NetworkImages::supportedDiskTypes(); });
 }
 
+// An agent may report the use for each host that sees the disk: then the first host's tells.
 std::string VDiskProps::diskUse() {
-  return blankOnFailure([&] { return diskModel().diskUse(); });
+  return blankOnFailure([&] {
+    PhysicalDisk& disk = diskModel();
+    if (const Attribute* use = disk.attributes().find("RDE_DiskUse")) return use->displayValue();
+    for (Host* h : disk.aliasHosts())
+      if (h) return disk.attrs(*h).withNumber(RDE_DiskUse, "Disk ").displayValue();
+    return std::string();
+  });
 }
 
 std::string VDiskProps::vpd() {

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <algorithm>
 
 #include "dialogs/facades/propif.h"
 #include "dialogs/gathmsg.h"
@@ -14,6 +15,25 @@
 #include "platform/restext.h"
 
 namespace kovra {
+
+namespace {
+
+// The RAID levels the rules give by number, by their names ("RAID level 5"); a word that is no
+// level number stays as it is.
+StringColl raidNames(const StringColl& levels) {
+  StringColl names;
+  for (const std::string& level : levels) {
+    const bool number =
+        !level.empty() && level.size() <= 2 &&
+        std::all_of(level.begin(), level.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const int n = number ? std::stoi(level) : -1;
+    names.push_back(n >= 0 && n <= 13 ? resourceText(12190 + static_cast<std::uint32_t>(n))
+                                      : level);
+  }
+  return names;
+}
+
+}  // namespace
 
 AdapterPropWin::AdapterPropWin(QWidget* owner, const QString& title)
     : BuilderWindow("AdapterPropWin", kWindowId, owner, title) {
@@ -106,7 +126,7 @@ void AdapterPropWin::typeChosen() {
   const std::string type = iType->currentText().toStdString();
   setPlainText(iDescription, a.typeDescription(type));
   setText(iPortSpeed, a.portSpeed(type));
-  fillList(iRaid, a.supportedRaidTypes(type));
+  fillList(iRaid, raidNames(a.supportedRaidTypes(type)));
   if (iPlan) fillCombo(iCache, a.supportedCacheSizes(type), iCache->currentText().toStdString());
 }
 

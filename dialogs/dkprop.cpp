@@ -16,6 +16,20 @@
 
 namespace kovra {
 
+namespace {
+
+constexpr std::uint32_t kLampOnText = 17903;
+constexpr std::uint32_t kNoDiagnosticsText = 17904;
+
+// A capacity in megabytes as the disk's own capacity shows it: a bare number gets its unit.
+std::string withUnit(const std::string& capacity) {
+  const bool number =
+      !capacity.empty() && capacity.find_first_not_of("0123456789") == std::string::npos;
+  return number ? capacity + resourceText(15570) : capacity;
+}
+
+}  // namespace
+
 DiskPropWin::DiskPropWin(QWidget* owner, const QString& title)
     : BuilderWindow("DiskPropWin", kWindowId, owner, title) {
   GridPlacer g(this);
@@ -117,7 +131,7 @@ void DiskPropWin::fill(bool plan) {
 
 void DiskPropWin::typeChosen() {
   const std::string type = iType->currentText().toStdString();
-  setText(iCapacity, iDisk->typeCapacity(type));
+  setText(iCapacity, withUnit(iDisk->typeCapacity(type)));
   setText(iPortSpeed, iDisk->portSpeed(type));
   setPlainText(iDescription, iDisk->typeDescription(type));
 }
@@ -130,18 +144,42 @@ void DiskPropWin::hostChosen() {
   setText(iPrimary, iPlan ? std::string() : iDisk->primaryAdapter(host));
 }
 
-void DiskPropWin::identify() { iLamp.switchOn(); }
+// The button says the lamp is lit until the window closes and puts it out.
+void DiskPropWin::identify() {
+  iLamp.switchOn();
+  iIdentify->setText(qtext(kLampOnText));
+  iIdentify->setEnabled(false);
+}
 
 void DiskPropWin::switchLamp(bool on) { iDisk->setIdentify(on); }
 
+// What the agents report is shown anew; the location typed and the host chosen stay.
 void DiskPropWin::refresh() {
   VDiskInterfaceProxy* k = iDisk;
   refreshWithMessage(this, 15596, 15594, 15595, [k] { k->refresh(); });
+  const QString typed = iLocation->text();
+  const QString host = iHost->currentText();
+  const QString lamp = iIdentify->text();
+  const bool lampOff = iIdentify->isEnabled();
   fill(iPlan);
+  iLocation->setText(typed);
+  if (const int at = iHost->findText(host); at >= 0) {
+    iHost->setCurrentIndex(at);
+    hostChosen();
+  }
+  iIdentify->setText(lamp);
+  iIdentify->setEnabled(lampOff && !iPlan);
 }
 
 void DiskPropWin::diagnostics() {
-  const bool passed = iDisk->runDiagnostics();
+  bool passed = false;
+  try {
+    passed = iDisk->runDiagnostics();
+  } catch (const INotContainsKeyException&) {
+    // The agent answered without a diagnostic result: it has none for this disk.
+    showMessage(this, 7827, resourceText(kNoDiagnosticsText));
+    return;
+  }
   showMessage(this, 7827, resourceText(passed ? 7825 : 7826));
 }
 

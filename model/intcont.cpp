@@ -155,7 +155,8 @@ void IntController::exportYourself(OutFile& report, const std::string& kind) {
         return getAttribute(kName);
       },
       "Name");
-  line += "|" + column([this] { return getAttribute(10); }, "RealState");
+  // The state by its name, as the disks' rows give theirs.
+  line += "|" + column([this] { return stateText(); }, "RealState");
   line += "|" + column([this] { return getAttribute(29); }, "Version");
   line += "|" + column([this] { return getAttribute(kCacheSize); }, "CacheSize");
   line += "|" + reportField(iRule ? iRule->maxPortSpeed : std::string());

@@ -4,11 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include "app/tests/livewindow.h"
 #include "canvas/canvas.h"
+#include "canvas/vdisk.h"
+#include "dialogs/builder.h"
+#include "dialogs/dkprop.h"
+#include "platform/restext.h"
 
 namespace kovra {
 namespace {
@@ -35,7 +43,8 @@ TEST_F(DiscoveryFromTheWindow, RunsWhileTheWindowTurnsAndItsResultsReachTheSet) 
   window->command(410);
   EXPECT_TRUE(window->iDiscoveryRunning);
   window->command(404);  // a second discovery is not started meanwhile
-  ASSERT_TRUE(eventuallyGui([&] { return driver.opened().size() > before && driver.depth() == 0; }));
+  ASSERT_TRUE(
+      eventuallyGui([&] { return driver.opened().size() > before && driver.depth() == 0; }));
   EXPECT_EQ(driver.opened()[before].className, "kovra::discoverProgressWindow");
   EXPECT_EQ(driver.opened().size(), before + 1);
   EXPECT_EQ(turnsWhileOpen, 3);
@@ -50,13 +59,67 @@ TEST_F(DiscoveryFromTheWindow, RunsWhileTheWindowTurnsAndItsResultsReachTheSet) 
   EXPECT_TRUE(eventuallyGui([&] { return !window->iEventMonitor.isNull(); }));
 }
 
+// The disk window as the user opens it on a discovered disk: what the agent reports shows by
+// name and with its unit; Diagnostics answers; Refresh keeps the location typed and the host
+// chosen; Identify says the lamp is lit.
+TEST_F(DiscoveryFromTheWindow, TheDiskWindowShowsWhatTheAgentReportsAndKeepsWhatWasTyped) {
+  using D = DiskPropWin;
+  serveFile("shared-loop.scn");
+  openLive({"127.0.0.2", "127.0.0.3"});
+  discover(410);
+  VDisk* disk = nullptr;
+  for (part* p : window->canvas().visibleStore().bitmaps()) {
+    auto* view = dynamic_cast<VDisk*>(p);
+    if (view && view->name("127.0.0.2") == "hdisk2") disk = view;
+  }
+  ASSERT_NE(disk, nullptr);
+  auto text = [](std::uint32_t id) { return QString::fromStdString(resourceText(id)); };
+  const std::size_t opened = driver.opened().size();
+  driver.then([&](QDialog& d) {
+    auto label = [&](int id) { return findControl<QLabel>(&d, id)->text(); };
+    auto* host = findControl<QComboBox>(&d, D::kHost);
+    auto chooseHost = [&](const QString& name) {
+      const int at = host->findText(name);
+      ASSERT_GE(at, 0);
+      host->setCurrentIndex(at);
+      host->activated(at);
+    };
+    chooseHost("127.0.0.2");
+    EXPECT_EQ(label(D::kCapacity), "9100" + text(15570));
+    EXPECT_EQ(label(D::kStatus), text(12047));
+    EXPECT_EQ(label(D::kPrimary), "ssa0");
+    EXPECT_EQ(label(D::kRealState), text(12023));
+    EXPECT_EQ(label(D::kUse), text(12211));
+    EXPECT_EQ(label(D::kSerial), "SN200001");
+    QTest::mouseClick(findControl<QPushButton>(&d, D::kDiagnosticsButton), Qt::LeftButton);
+    auto* location = findControl<QLineEdit>(&d, D::kLocation);
+    location->setText("rack 4, shelf 1");
+    chooseHost("127.0.0.3");
+    driver.then([](QDialog&) {});  // the gathering message of Refresh
+    QTest::mouseClick(findControl<QPushButton>(&d, D::kRefreshButton), Qt::LeftButton);
+    EXPECT_EQ(location->text(), "rack 4, shelf 1");
+    EXPECT_EQ(host->currentText(), "127.0.0.3");
+    EXPECT_EQ(label(D::kName), "hdisk10");
+    auto* identify = findControl<QPushButton>(&d, D::kIdentifyButton);
+    QTest::mouseClick(identify, Qt::LeftButton);
+    EXPECT_EQ(identify->text(), text(17903));
+    EXPECT_FALSE(identify->isEnabled());
+    d.reject();
+  });
+  disk->showProperties({0, 0}, false);
+  ASSERT_GE(driver.opened().size(), opened + 3);
+  EXPECT_EQ(driver.opened()[opened].className, "kovra::DiskPropWin");
+  EXPECT_EQ(driver.opened()[opened + 1].text, resourceText(7825));
+}
+
 TEST_F(DiscoveryFromTheWindow, ADiscoveryReachingNoAgentEndsAndFreesTheWindow) {
   // A name that resolves nowhere: no agent can answer it, whatever other tests serve meanwhile
   // through the same port mapper.
   openLive({"no-such-host.invalid"});
   closeProgressWhenDone();
   window->command(404);
-  ASSERT_TRUE(eventuallyGui([&] { return driver.opened().size() > before && driver.depth() == 0; }));
+  ASSERT_TRUE(
+      eventuallyGui([&] { return driver.opened().size() > before && driver.depth() == 0; }));
   EXPECT_FALSE(window->iDiscoveryRunning);
   EXPECT_FALSE(window->managementSet().discoverRunning());
   EXPECT_TRUE(window->isEnabled());

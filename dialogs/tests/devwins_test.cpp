@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -210,7 +211,9 @@ TEST_F(PlannedDevices, ThePlannedDiskTakesTheChosenTypeOnOk) {
     EXPECT_EQ(control<QComboBox>(d, D::kType)->count(), static_cast<int>(types.size()));
     EXPECT_FALSE(control<QPushButton>(d, D::kIdentifyButton)->isEnabled());
     choose(d, D::kType, QString::fromStdString(*other));
-    EXPECT_EQ(label(d, D::kCapacity).toStdString(), NetworkImages::diskCapacity(*other));
+    // The chosen type's capacity with its unit, as the disk's own capacity shows it.
+    EXPECT_EQ(label(d, D::kCapacity).toStdString(),
+              NetworkImages::diskCapacity(*other) + resourceText(15570));
     click(d, D::kOkButton);
   });
   showDiskProperties(proxy, nullptr, true, QPoint(0, 0));
@@ -275,6 +278,13 @@ TEST(AdapterWindow, PlanModeOffersTheRulesChoicesAndOkHandsThemOver) {
     choose(d, A::kType, "RA8");
     EXPECT_EQ(label(d, A::kPortSpeed), "40");
     EXPECT_EQ(control<QPlainTextEdit>(d, A::kDescription)->toPlainText(), "about RA8");
+    // The RAID levels by their names.
+    QStringList raid;
+    for (int i = 0; i < control<QListWidget>(d, A::kRaid)->count(); ++i)
+      raid << control<QListWidget>(d, A::kRaid)->item(i)->text();
+    EXPECT_EQ(raid, (QStringList{QString::fromStdString(resourceText(12190)),
+                                 QString::fromStdString(resourceText(12191)),
+                                 QString::fromStdString(resourceText(12195))}));
     choose(d, A::kCache, "128 MB");
     choose(d, A::kHost, "beta");
     EXPECT_EQ(label(d, A::kSlot), "");

@@ -134,8 +134,9 @@ TEST_F(PlannedNetwork, AnAdapterLineHasTenOrElevenColumns) {
   a->setAttribute(std::make_unique<StringAttribute>(13, "64"));
   ITrace::Capture trace;
   const std::string line = reportLine([&](OutFile& out) { a->exportYourself(out, "Network"); });
-  EXPECT_EQ(line, a->uniqueId() + "|h1:ssa0|||64||0|||");
-  EXPECT_TRUE(trace.contains("Bad IntController, RealState"));
+  // The operating state by its name, as a disk's row gives it.
+  ASSERT_FALSE(a->stateText().empty());
+  EXPECT_EQ(line, a->uniqueId() + "|h1:ssa0|" + a->stateText() + "||64||0|||");
   EXPECT_TRUE(trace.contains("Bad IntController, Version"));
   const std::string hostLine = reportLine([&](OutFile& out) { a->exportYourself(out, "Host"); });
   EXPECT_EQ(hostLine, line + "|");
@@ -151,7 +152,8 @@ TEST_F(PlannedNetwork, AnAdapterWithARuleShowsItsVpdOnOneLine) {
   a->setAttribute(std::make_unique<StringAttribute>(8, "line one\nline two"));
   a->setAttribute(std::make_unique<StringAttribute>(29, "2.1"));
   const std::string line = reportLine([&](OutFile& out) { a->exportYourself(out, "Network"); });
-  EXPECT_EQ(line, a->uniqueId() + "|h1:ssa0||2.1|4|20 MB/s|0|Four ports|line one line two|RA4");
+  EXPECT_EQ(line, a->uniqueId() + "|h1:ssa0|" + a->stateText() +
+                      "|2.1|4|20 MB/s|0|Four ports|line one line two|RA4");
 }
 
 TEST_F(PlannedNetwork, ACableLineNamesBothEndsAndTracesWhatItCannotGive) {

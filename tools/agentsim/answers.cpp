@@ -47,6 +47,12 @@ class Reply {
 
 namespace {
 
+// Attribute codes the agent fills in beside those of the scenario's own.
+constexpr int kRdeDbState = 7;
+constexpr int kRdeDiskUse = 26;
+constexpr int kRdePrimaryAdapter = 28;
+constexpr int kRdeStdDiagnostic = 32;
+
 template <class T>
 T zeroed() {
   T t;
@@ -391,6 +397,28 @@ std::vector<Value> Answers::defaults(std::size_t resource, const Host& host, int
     case kRdeSesFullInfo:
       if (r.major != kEnclosure) return {};
       return {number(39, 0)};
+    case kRdeDbState:
+      // Every host that sees a disk or an adapter has it in its device database.
+      if (r.major != kPhysicalDisk && r.major != kAdapter) return {};
+      return {number(5, 1)};
+    case kRdeDiskUse: {
+      if (r.major != kPhysicalDisk) return {};
+      const bool member = std::any_of(iScenario.members.begin(), iScenario.members.end(),
+                                      [resource](const Member& m) { return m.disk == resource; });
+      return {number(14, member ? 1 : 0)};
+    }
+    case kRdePrimaryAdapter:
+      // The host's own adapter on the disk's loop.
+      if (r.major != kPhysicalDisk || !iLoopOf[resource]) return {};
+      for (std::size_t m : iLoops[*iLoopOf[resource]].members) {
+        const Resource& a = iScenario.resources[m];
+        if (a.major == kAdapter && a.host == host.name) return {textValue(0, a.name)};
+      }
+      return {};
+    case kRdeStdDiagnostic:
+      // Run when asked: a device in its real state 3 (good) passes.
+      if (r.major != kPhysicalDisk && r.major != kAdapter) return {};
+      return {textValue(0, "0x0")};
     default:
       return {};
   }
@@ -421,9 +449,11 @@ std::vector<int> Answers::codes(std::size_t resource, const Host& host) const {
   auto h = r.perHost.find(host.name);
   if (h != r.perHost.end())
     for (auto& [code, v] : h->second) all.insert(code);
-  for (int code : {kRdeName, kRdeRealState, kRdeLocal, kRdeHostLabel, kRdeTopVersion,
-                   kRdeLogVersion, kRdeErrVersion, kRdeAgentMajorVer, kRdeAgentMinorVer,
-                   kRdeAgentVerCheck, kRdeAgentVersion, kRdeSesFullInfo})
+  // The diagnostic result is no stored value: it is given only when asked for.
+  for (int code : std::initializer_list<int>{
+           kRdeName, kRdeRealState, kRdeLocal, kRdeHostLabel, kRdeTopVersion, kRdeLogVersion,
+           kRdeErrVersion, kRdeAgentMajorVer, kRdeAgentMinorVer, kRdeAgentVerCheck,
+           kRdeAgentVersion, kRdeSesFullInfo, kRdeDbState, kRdeDiskUse, kRdePrimaryAdapter})
     if (!defaults(resource, host, code).empty()) all.insert(code);
   {
     std::lock_guard<std::mutex> lock(iWritesLock);
