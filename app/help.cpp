@@ -67,7 +67,23 @@ void HelpWindow::showPanel(int panel) {
     page = pageFile(panel);
   }
   iShownPanel = panel;
-  iBrowser->setSource(QUrl::fromLocalFile(QString::fromStdString(page)));
+  const QUrl source = QUrl::fromLocalFile(QString::fromStdString(page));
+  // While a modal window runs, every other window is closed to the user: the page opens in a
+  // reader of that window's own, which goes with it.
+  if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != this) {
+    auto* reader = new QTextBrowser(modal);
+    reader->setWindowFlags(Qt::Window);
+    reader->setAttribute(Qt::WA_DeleteOnClose);
+    reader->setObjectName("HelpReader");
+    reader->setWindowTitle(windowTitle());
+    reader->setOpenLinks(true);
+    reader->setSearchPaths({QString::fromStdString(iFolder)});
+    reader->setSource(source);
+    reader->resize(560, 480);
+    reader->show();
+    return;
+  }
+  iBrowser->setSource(source);
   show();
   raise();
   activateWindow();
