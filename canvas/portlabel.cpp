@@ -18,11 +18,14 @@ namespace {
 
 constexpr int kStartLabelId = 1;
 constexpr int kEndLabelId = 2;
-constexpr int kLabelColor = 7;
+// Black on the drawing's background: a port number must stay readable beside a coloured icon,
+// over a cable and in a picture.
+constexpr int kLabelColor = 1;
 
-// One font for every port label of the program.
+// One font for every port label of the program: small, yet large enough to read on screen and
+// in a picture.
 const Font& portLabelFont() {
-  static const Font font{"Small Fonts", 8, false};
+  static const Font font{"Sans", 10, false};
   return font;
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QCoreApplication>
 #include <thread>
 
@@ -350,6 +352,21 @@ TEST_F(CableViews, PortLabelsShowValidPortsShortNamesOnlyWhileAskedTo) {
   disk->moveCenterTo({300, 200}, false, false);
   EXPECT_EQ(labelsOf(*view, gc), (std::vector<ShownLabel>{{"B1", 1, view->startingLabelPosition()},
                                                           {"2", 2, view->endingLabelPosition()}}));
+}
+
+// A port number is read beside coloured icons, over cables and in pictures: dark on the
+// drawing's background, and no smaller than the text a user reads elsewhere on the drawing.
+TEST_F(CableViews, PortLabelsAreDarkOnTheBackgroundAndLargeEnoughToRead) {
+  VModelDevice* adapter = adapterView({100, 100});
+  VModelDevice* disk = diskView({300, 100});
+  VConnectionView* view = cable(adapter, 3, disk, 2);
+  ASSERT_FALSE(view->portLabels().elements().empty());
+  const auto* label = static_cast<const GText*>(view->portLabels().elements().front());
+  auto luminance = [](Color c) { return 0.2126 * c.red + 0.7152 * c.green + 0.0722 * c.blue; };
+  const Color pen = label->bundle().penColor;
+  const Color back = canvas->backgroundColor();
+  EXPECT_GT(std::abs(luminance(back) - luminance(pen)), 160.0);
+  EXPECT_GE(label->font().pixelSize, 10);
 }
 
 TEST_F(CableViews, ANewCableShowsPortLabelsByTheModesPreference) {
