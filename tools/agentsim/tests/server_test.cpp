@@ -200,7 +200,11 @@ TEST_F(AgentSimTest, ListingAndAttributeProceduresAnswerWhatTheScenarioSays) {
   const auto& ids = supported->ll_supportedattr_res_u.attributes;
   std::vector<int> codes(ids.ll_attr_id_list_val,
                          ids.ll_attr_id_list_val + ids.ll_attr_id_list_len);
-  EXPECT_EQ(codes, (std::vector<int>{kRdeName, kRdeVpd, kRdeRealState}));
+  // The scenario's own (size, serial number) and what every agent reports of a disk: its
+  // database state, use and primary adapter for each host.
+  EXPECT_EQ(codes, (std::vector<int>{kRdeName, 7 /* RDE_DbState */, kRdeVpd, 9 /* RDE_SizeInMB */,
+                                     kRdeRealState, 26 /* RDE_DiskUse */,
+                                     28 /* RDE_PrimaryAdapter */, 38 /* RDE_SerialNumber */}));
 
   // Procedure 3 names the agent version.
   auto text = adoptReply(ll_reservedtext_1(nullptr, alpha.get()), xdr_ll_error_text);
