@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "app/settings.h"
 #include "app/tests/apptest.h"
@@ -123,6 +125,27 @@ TEST(AppWindow, TheModeStatesEnableWhatTheModeAllows) {
       EXPECT_EQ(w.windowTitle(), text(16610));
       EXPECT_FALSE(w.commandAction(53)->isChecked());
     }
+  }
+}
+
+// What the status line says of each menu entry, tool and palette button is a text of its own,
+// never the number of a missing one.
+TEST(AppWindow, EveryEntryAndButtonHasAStatusText) {
+  test::ModalDriver driver;
+  for (const char* mode : {"-P", "-L"}) {
+    AppWindow w({mode}, profileWithRules(test::testFolder()));
+    std::function<void(const QList<QAction*>&)> walk = [&](const QList<QAction*>& actions) {
+      for (QAction* action : actions) {
+        if (action->isSeparator()) continue;
+        const QString tip = action->statusTip();
+        EXPECT_FALSE(tip.isEmpty()) << action->text().toStdString();
+        EXPECT_FALSE(tip.startsWith("<text")) << tip.toStdString();
+        if (action->menu()) walk(action->menu()->actions());
+      }
+    };
+    for (QAction* top : w.menuBar()->actions()) walk(top->menu()->actions());
+    walk(w.toolBar()->actions());
+    walk(w.paletteBar()->actions());
   }
 }
 
