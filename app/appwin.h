@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "app/settings.h"
+#include "canvas/viewwins.h"
 #include "dialogs/evhost.h"
+#include "dialogs/viewwins.h"
 #include "model/fwd.h"
 #include "platform/notifier.h"
 
@@ -244,6 +246,8 @@ class AppWindow : public QMainWindow, public EventWindowHost {
   std::string iCommandLineFile;
   std::unique_ptr<RuleSet> iRules;
   std::unique_ptr<DefaultSettings> iSettings;
+  // The views open the program's windows while the main window (and so its canvas) lives.
+  ScopedViewWindows iViewWindows{dialogViewWindows()};
   std::unique_ptr<Canvas> iCanvas;
   std::unique_ptr<HelpWindow> iHelpWindow;
   std::vector<std::unique_ptr<CategoryMenuHandler>> iCategoryMenuHandlers;

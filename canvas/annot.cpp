@@ -11,7 +11,7 @@
 #include "canvas/drawarea.h"
 #include "canvas/gfx/stdcolor.h"
 #include "canvas/vconnview.h"
-#include "dialogs/modal.h"
+#include "canvas/viewwins.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 #include "platform/trace.h"
@@ -269,7 +269,7 @@ void AnnotationBase::setMaster(part* newMaster) {
 
 void AnnotationBase::refuseLoop() {
   QWidget* owner = iCanvas->viewPort().window();
-  showMessage(owner, 14100, resourceText(14101) + resourceText(14102));
+  viewWindows().showMessage(owner, 14100, resourceText(14101) + resourceText(14102));
 }
 
 void AnnotationBase::addAssociation(Annotation& annotation) {

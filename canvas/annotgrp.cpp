@@ -4,7 +4,7 @@
 #include "canvas/canvas.h"
 #include "canvas/text.h"
 #include "canvas/vgroup.h"
-#include "dialogs/annotwin.h"
+#include "canvas/viewwins.h"
 
 namespace kovra {
 
@@ -27,12 +27,12 @@ void VGroup::showAnnotationProperties(part& clicked) {
     std::vector<TextPropertiesInterface*> members;
     for (part* p : parts) members.push_back(static_cast<Text*>(p));
     TextGroup group(members);
-    showTextProperties(group, owner, near, selectionTitle(defaultTextTitle(), count));
+    viewWindows().showTextProperties(group, owner, near, count);
   } else if (kind == PT_Box) {
     std::vector<BoxPropertiesInterface*> members;
     for (part* p : parts) members.push_back(static_cast<Box*>(p));
     BoxGroup group(members);
-    showBoxProperties(group, owner, near, selectionTitle(defaultBoxTitle(), count));
+    viewWindows().showBoxProperties(group, owner, near, count);
   }
 }
 

@@ -6,11 +6,11 @@
 
 #include "canvas/canvas.h"
 #include "canvas/gfx/stdcolor.h"
+#include "canvas/viewwins.h"
 #include "core/fields.h"
 #include "core/filetexts.h"
 #include "core/infile.h"
 #include "core/outfile.h"
-#include "dialogs/annotwin.h"
 #include "model/blocks.h"
 #include "platform/restext.h"
 
@@ -228,7 +228,7 @@ void Box::unmarkSelected() {
 
 void Box::showProperties(Point, bool) {
   const QPoint near = besidePart(canvas(), boundingRect());
-  showBoxProperties(*this, canvas().viewPort().window(), near, defaultBoxTitle());
+  viewWindows().showBoxProperties(*this, canvas().viewPort().window(), near, 0);
 }
 
 }  // namespace kovra

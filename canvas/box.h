@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "canvas/annot.h"
+#include "canvas/annotif.h"
 #include "core/list.h"
-#include "dialogs/facades/annotif.h"
 
 class InFile;
 

@@ -6,10 +6,7 @@
 #include "canvas/drawarea.h"
 #include "canvas/vgroup.h"
 #include "canvas/vgroups.h"
-#include "dialogs/adprop.h"
-#include "dialogs/dkprop.h"
-#include "dialogs/infoconn.h"
-#include "dialogs/propopen.h"
+#include "canvas/viewwins.h"
 
 namespace kovra {
 
@@ -25,19 +22,16 @@ void VGroup::showDeviceProperties(part& clicked, bool planMode) {
   QWidget* owner = iCanvas->viewPort().window();
   const Point c = clicked.center();
   const QPoint near = iCanvas->drawingArea().mapToGlobal(QPoint(c.x, c.y));
-  const QString count = qtext(15550) + QString::number(static_cast<int>(sameKind.size()));
+  const int count = static_cast<int>(sameKind.size());
   if (kind == PT_VAdapter) {
     AdapterGroup group(sameKind);
-    showAdapterProperties(group, owner, planMode, near,
-                          AdapterPropWin::defaultTitle() + count + qtext(15551));
+    viewWindows().showAdapterProperties(group, owner, planMode, near, count);
   } else if (kind == PT_VDisk) {
     DiskGroup group(sameKind);
-    showDiskProperties(group, owner, planMode, near,
-                       DiskPropWin::defaultTitle() + count + qtext(15552));
+    viewWindows().showDiskProperties(group, owner, planMode, near, count);
   } else {
     ConnectionGroup group(sameKind);
-    showConnectionProperties(group, owner, planMode, near,
-                             InfoConn::defaultTitle() + count + qtext(15553));
+    viewWindows().showConnectionProperties(group, owner, planMode, near, count);
   }
   for (part* p : others) p->select(false);
   if (!others.empty()) iCanvas->refresh();

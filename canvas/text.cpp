@@ -3,11 +3,11 @@
 #include "canvas/canvas.h"
 #include "canvas/gfx/stdcolor.h"
 #include "canvas/textedit.h"
+#include "canvas/viewwins.h"
 #include "core/fields.h"
 #include "core/filetexts.h"
 #include "core/infile.h"
 #include "core/outfile.h"
-#include "dialogs/annotwin.h"
 #include "model/blocks.h"
 #include "model/diskfile.h"
 #include "platform/restext.h"
@@ -105,7 +105,7 @@ void Text::startEditing() { TextAnnotationWindow::run(*this, canvas()); }
 
 void Text::showProperties(Point, bool) {
   const QPoint near = besidePart(canvas(), boundingRect());
-  showTextProperties(*this, canvas().viewPort().window(), near, defaultTextTitle());
+  viewWindows().showTextProperties(*this, canvas().viewPort().window(), near, 0);
 }
 
 }  // namespace kovra

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "canvas/annot.h"
+#include "canvas/annotif.h"
 #include "core/list.h"
-#include "dialogs/facades/annotif.h"
 
 class InFile;
 

@@ -7,9 +7,9 @@
 #include <QVBoxLayout>
 
 #include "canvas/canvas.h"
+#include "canvas/ctlid.h"
 #include "canvas/qtpaint.h"
 #include "canvas/text.h"
-#include "dialogs/builder.h"
 
 namespace kovra {
 

@@ -7,10 +7,10 @@
 #include "canvas/canvas.h"
 #include "canvas/drawarea.h"
 #include "canvas/viewprefs.h"
+#include "canvas/viewwins.h"
 #include "canvas/vpdtext.h"
 #include "core/attrtypes.h"
 #include "core/attrvocab.h"
-#include "dialogs/propopen.h"
 #include "model/host.h"
 #include "model/intcont.h"
 #include "mset/netimage.h"
@@ -29,8 +29,8 @@ IntController& VAdapterProps::adapterModel() const {
 
 void VAdapterProps::showProperties(Point, bool planMode) {
   const Point c = center();
-  showAdapterProperties(*this, canvas().viewPort().window(), planMode,
-                        canvas().drawingArea().mapToGlobal(QPoint(c.x, c.y)));
+  viewWindows().showAdapterProperties(*this, canvas().viewPort().window(), planMode,
+                                      canvas().drawingArea().mapToGlobal(QPoint(c.x, c.y)), 0);
 }
 
 bool VAdapterProps::labelShows(std::uint32_t labelType) const {

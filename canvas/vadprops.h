@@ -6,8 +6,8 @@
 // model steps of setHost pass the model's failure on. GUI thread, except refresh (the refresh
 // worker).
 
+#include "canvas/propif.h"
 #include "canvas/vdevkind.h"
-#include "dialogs/facades/propif.h"
 
 namespace kovra {
 

@@ -7,8 +7,8 @@
 #include "canvas/canvas.h"
 #include "canvas/drawarea.h"
 #include "canvas/vdevice.h"
+#include "canvas/viewwins.h"
 #include "canvas/vpdtext.h"
-#include "dialogs/propopen.h"
 #include "model/connect.h"
 #include "model/physdev.h"
 #include "mset/netimage.h"
@@ -18,8 +18,8 @@ namespace kovra {
 void VConnectionProps::showProperties(Point, bool planMode) {
   const Rect box = boundingRect();
   const QPoint leftMiddle(box.minX(), (box.minY() + box.maxY()) / 2);
-  showConnectionProperties(*this, canvas().viewPort().window(), planMode,
-                           canvas().drawingArea().mapToGlobal(leftMiddle));
+  viewWindows().showConnectionProperties(*this, canvas().viewPort().window(), planMode,
+                                         canvas().drawingArea().mapToGlobal(leftMiddle), 0);
 }
 
 StringColl VConnectionProps::validTypes() {

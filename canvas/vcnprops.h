@@ -7,8 +7,8 @@
 
 #include <string>
 
+#include "canvas/propif.h"
 #include "canvas/vconnect.h"
-#include "dialogs/facades/propif.h"
 
 namespace kovra {
 

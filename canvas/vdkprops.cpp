@@ -7,9 +7,9 @@
 #include "canvas/canvas.h"
 #include "canvas/drawarea.h"
 #include "canvas/viewprefs.h"
+#include "canvas/viewwins.h"
 #include "canvas/vpdtext.h"
 #include "core/attrvocab.h"
-#include "dialogs/propopen.h"
 #include "model/host.h"
 #include "model/physdisk.h"
 #include "mset/netimage.h"
@@ -42,8 +42,8 @@ PhysicalDisk& VDiskProps::diskModel() const {
 
 void VDiskProps::showProperties(Point, bool planMode) {
   const Point c = center();
-  showDiskProperties(*this, canvas().viewPort().window(), planMode,
-                     canvas().drawingArea().mapToGlobal(QPoint(c.x, c.y)));
+  viewWindows().showDiskProperties(*this, canvas().viewPort().window(), planMode,
+                                   canvas().drawingArea().mapToGlobal(QPoint(c.x, c.y)), 0);
 }
 
 bool VDiskProps::labelShows(std::uint32_t labelType) const {

@@ -5,8 +5,8 @@
 // value; setLocation swallows the model's failure; vpdText, refresh, runDiagnostics, setIdentify
 // and setType pass it on. GUI thread, except refresh (the refresh worker).
 
+#include "canvas/propif.h"
 #include "canvas/vdevkind.h"
-#include "dialogs/facades/propif.h"
 
 namespace kovra {
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "canvas/canvas.h"
+#include "canvas/propif.h"
 #include "canvas/vconnect.h"
 #include "canvas/vconnview.h"
 #include "canvas/vdevkind.h"
 #include "canvas/vdrawer.h"
 #include "core/attribute.h"
-#include "dialogs/facades/propif.h"
 #include "model/check.h"
 #include "model/connect.h"
 #include "model/drawer.h"

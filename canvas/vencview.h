@@ -13,9 +13,9 @@
 
 #include "canvas/gfx/graphic.h"
 #include "canvas/gfx/overlay.h"
+#include "canvas/propif.h"
 #include "canvas/venclos.h"
 #include "core/fields.h"
-#include "dialogs/facades/propif.h"
 
 namespace kovra {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "canvas/part.h"
-#include "dialogs/facades/propif.h"
+#include "canvas/propif.h"
 
 namespace kovra {
 

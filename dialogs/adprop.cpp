@@ -8,7 +8,7 @@
 #include <QTabWidget>
 #include <algorithm>
 
-#include "dialogs/facades/propif.h"
+#include "canvas/propif.h"
 #include "dialogs/gathmsg.h"
 #include "dialogs/modal.h"
 #include "platform/exception.h"

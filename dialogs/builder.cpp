@@ -19,18 +19,7 @@
 
 namespace kovra {
 
-namespace {
-const char* const kIdProperty = "kovraControlId";
-}
-
 QString qtext(std::uint32_t id) { return QString::fromStdString(resourceText(id)); }
-
-void setControlId(QObject* control, int id) { control->setProperty(kIdProperty, id); }
-
-int controlId(const QObject* control) {
-  QVariant v = control->property(kIdProperty);
-  return v.isValid() ? v.toInt() : 0;
-}
 
 GridPlacer::GridPlacer(QWidget* area, int margin, int spacing) : iGrid(new QGridLayout(area)) {
   iGrid->setContentsMargins(margin, margin, margin, margin);

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "canvas/ctlid.h"
 #include "core/ibool.h"
 
 class QLabel;
@@ -32,19 +33,6 @@ namespace kovra {
 
 // A text by number as a QString.
 QString qtext(std::uint32_t id);
-
-// The numeric id a control carries (0 when it has none).
-void setControlId(QObject* control, int id);
-int controlId(const QObject* control);
-
-// The descendant of root with that id, of type T; nullptr when none is.
-template <class T = QWidget>
-T* findControl(const QObject* root, int id) {
-  for (QObject* child : root->findChildren<QObject*>()) {
-    if (controlId(child) == id) return qobject_cast<T*>(child);
-  }
-  return nullptr;
-}
 
 // Lays controls out on a grid of cells (column, row) of one widget (a window or a notebook page).
 // Columns and rows keep their natural size unless made fixed or expandable.

@@ -7,9 +7,9 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
+#include "canvas/annotif.h"
 #include "canvas/gfx/stdcolor.h"
 #include "dialogs/annotwin.h"
-#include "dialogs/facades/annotif.h"
 
 namespace kovra {
 

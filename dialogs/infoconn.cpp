@@ -11,7 +11,7 @@
 #include <QSignalBlocker>
 #include <QTabWidget>
 
-#include "dialogs/facades/propif.h"
+#include "canvas/propif.h"
 #include "platform/exception.h"
 
 namespace kovra {

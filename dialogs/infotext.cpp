@@ -5,8 +5,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include "canvas/annotif.h"
 #include "dialogs/annotwin.h"
-#include "dialogs/facades/annotif.h"
 
 namespace kovra {
 

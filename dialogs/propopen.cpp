@@ -2,9 +2,9 @@
 
 #include <QApplication>
 
+#include "canvas/propif.h"
 #include "dialogs/adprop.h"
 #include "dialogs/dkprop.h"
-#include "dialogs/facades/propif.h"
 #include "dialogs/gathmsg.h"
 #include "dialogs/infoconn.h"
 #include "dialogs/modal.h"

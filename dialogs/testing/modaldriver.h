@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "canvas/viewwins.h"
 #include "dialogs/modal.h"
+#include "dialogs/viewwins.h"
 
 namespace kovra::test {
 
@@ -25,7 +27,7 @@ class ModalDriver : public ModalLockHook {
     int value;
   };
 
-  ModalDriver() : iScope(this) {}
+  ModalDriver() : iScope(this), iViews(dialogViewWindows()) {}
 
   // The next modal window gets this step (it must close the window, or leave it to a later one).
   void then(std::function<void(QDialog&)> step) { iSteps.push_back(std::move(step)); }
@@ -58,6 +60,7 @@ class ModalDriver : public ModalLockHook {
 
  private:
   ScopedModalLockHook iScope;
+  ScopedViewWindows iViews;  // the views open the program's own windows, as under the main window
   std::deque<std::function<void(QDialog&)>> iSteps;
   std::vector<Opened> iOpened;
   std::vector<Token> iPopped;

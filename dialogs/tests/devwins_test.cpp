@@ -12,11 +12,11 @@
 #include <QTest>
 
 #include "agent/llaccess.h"
+#include "canvas/propif.h"
 #include "core/attrvocab.h"
 #include "core/resattrs.h"
 #include "dialogs/adprop.h"
 #include "dialogs/dkprop.h"
-#include "dialogs/facades/propif.h"
 #include "dialogs/infoconn.h"
 #include "dialogs/propopen.h"
 #include "dialogs/testing/modaldriver.h"

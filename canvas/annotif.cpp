@@ -1,4 +1,4 @@
-#include "dialogs/facades/annotif.h"
+#include "canvas/annotif.h"
 
 #include "platform/trace.h"
 

@@ -1,0 +1,65 @@
+#include "dialogs/viewwins.h"
+
+#include "canvas/viewwins.h"
+#include "dialogs/adprop.h"
+#include "dialogs/annotwin.h"
+#include "dialogs/builder.h"
+#include "dialogs/dkprop.h"
+#include "dialogs/infoconn.h"
+#include "dialogs/modal.h"
+#include "dialogs/propopen.h"
+
+namespace kovra {
+namespace {
+
+// A device selection's title: the window's own, the count, then the kind's closing text.
+QString deviceSelectionTitle(const QString& defaultTitle, int selected, std::uint32_t closingId) {
+  return defaultTitle + qtext(15550) + QString::number(selected) + qtext(closingId);
+}
+
+class DialogViewWindows : public ViewWindows {
+ public:
+  void showAdapterProperties(VAdapterPropertiesInterface& adapter, QWidget* mainWindow,
+                             bool planMode, QPoint near, int selected) override {
+    kovra::showAdapterProperties(
+        adapter, mainWindow, planMode, near,
+        selected ? deviceSelectionTitle(AdapterPropWin::defaultTitle(), selected, 15551)
+                 : QString());
+  }
+  void showDiskProperties(VDiskInterfaceProxy& disk, QWidget* mainWindow, bool planMode,
+                          QPoint near, int selected) override {
+    kovra::showDiskProperties(
+        disk, mainWindow, planMode, near,
+        selected ? deviceSelectionTitle(DiskPropWin::defaultTitle(), selected, 15552) : QString());
+  }
+  void showConnectionProperties(VConnectionPropertiesInterface& cable, QWidget* mainWindow,
+                                bool planMode, QPoint near, int selected) override {
+    kovra::showConnectionProperties(
+        cable, mainWindow, planMode, near,
+        selected ? deviceSelectionTitle(InfoConn::defaultTitle(), selected, 15553) : QString());
+  }
+  void showTextProperties(TextPropertiesInterface& text, QWidget* owner, QPoint near,
+                          int selected) override {
+    kovra::showTextProperties(
+        text, owner, near,
+        selected ? selectionTitle(defaultTextTitle(), selected) : defaultTextTitle());
+  }
+  void showBoxProperties(BoxPropertiesInterface& box, QWidget* owner, QPoint near,
+                         int selected) override {
+    kovra::showBoxProperties(
+        box, owner, near,
+        selected ? selectionTitle(defaultBoxTitle(), selected) : defaultBoxTitle());
+  }
+  void showMessage(QWidget* owner, std::uint32_t titleId, const std::string& text) override {
+    kovra::showMessage(owner, titleId, text);
+  }
+};
+
+}  // namespace
+
+ViewWindows& dialogViewWindows() {
+  static DialogViewWindows windows;
+  return windows;
+}
+
+}  // namespace kovra
