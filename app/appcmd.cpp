@@ -11,6 +11,7 @@
 
 #include "app/appwin.h"
 #include "app/catmenu.h"
+#include "app/help.h"
 #include "app/message.h"
 #include "app/overview.h"
 #include "canvas/canvas.h"
@@ -23,6 +24,7 @@
 #include "platform/exception.h"
 #include "platform/restext.h"
 #include "platform/trace.h"
+#include "print/printer.h"
 
 namespace kovra {
 
@@ -58,6 +60,17 @@ void AppWindow::registerCommands() {
   setCommandAction(143, [this] { reportCommand(16659, "Topology"); });
   setCommandAction(190, [this] { exitCommand(); });
   setCommandAction(170, [this] { pictureCommand(170); });
+  for (int print : {187, 188, 189})
+    setCommandAction(print, [this, print] {
+      // F1 in the print windows opens the page on printing.
+      std::unique_ptr<HelpPanelHandler> help;
+      if (iHelpWindow) help = std::make_unique<HelpPanelHandler>(*iHelpWindow, 185);
+      PrinterSettings::instance().setWindowHook([&help](QWidget* window) {
+        if (help) help->handleEventsFor(window);
+      });
+      iCanvas->printCanvas(iCurrentFileName, static_cast<std::uint32_t>(print));
+      PrinterSettings::instance().setWindowHook(nullptr);
+    });
   setCommandAction(175, [this] { pictureCommand(175); });
   for (int id : {225, 830})
     setCommandAction(id, [this] {
@@ -75,10 +88,10 @@ void AppWindow::registerCommands() {
     }
     CanvasOverviewWindow overview(this, picture, [this](int x, int y) { centerCanvasOn(x, y); });
     runModal(overview, this, 1);
-    iCanvas->drawPageBoundaries(iCanvas->showPageBoundaries(), true);
+    iCanvas->drawPageBoundaries(iCanvas->showPageBoundaries(), false);
   });
   setCommandAction(325, [this] {
-    iCanvas->drawPageBoundaries(!iCanvas->showPageBoundaries(), true);
+    iCanvas->drawPageBoundaries(!iCanvas->showPageBoundaries(), false);
     check(325, iCanvas->showPageBoundaries());
   });
   setCommandAction(326, [this] {

@@ -23,6 +23,7 @@
 #include "app/launch.h"
 #include "app/message.h"
 #include "app/pictures.h"
+#include "app/printlock.h"
 #include "app/rulesload.h"
 #include "app/shipped.h"
 #include "app/shutdown.h"
@@ -39,6 +40,7 @@
 #include "platform/exception.h"
 #include "platform/restext.h"
 #include "platform/trace.h"
+#include "print/printcmd.h"
 #include "rules/ruleset.h"
 
 namespace kovra {
@@ -89,6 +91,9 @@ AppWindow::AppWindow(const std::vector<std::string>& arguments, const std::strin
   iCanvas->setMessageHandler([this](int title, const std::string& message) {
     showMessage(this, text(title), QString::fromStdString(message));
   });
+
+  iPrintLock = makePrintLock();
+  iPrinter = std::make_unique<CanvasPrinter>(*iCanvas, this, iPrintLock.get());
 
   // Every modal window registers with the window lock, unless a test watches them itself.
   WindowLockManager& locks = WindowLockManager::instance();

@@ -32,6 +32,8 @@ class RuleSet;
 namespace kovra {
 
 class Canvas;
+class CanvasPrinter;
+class PrintLock;
 class NetworkImages;
 class HelpWindow;
 class CategoryMenuHandler;
@@ -249,6 +251,9 @@ class AppWindow : public QMainWindow, public EventWindowHost {
   // The views open the program's windows while the main window (and so its canvas) lives.
   ScopedViewWindows iViewWindows{dialogViewWindows()};
   std::unique_ptr<Canvas> iCanvas;
+  // Printing: the canvas's print commands; gone before the canvas.
+  std::unique_ptr<PrintLock> iPrintLock;
+  std::unique_ptr<CanvasPrinter> iPrinter;
   std::unique_ptr<HelpWindow> iHelpWindow;
   std::vector<std::unique_ptr<CategoryMenuHandler>> iCategoryMenuHandlers;
   std::unique_ptr<ShutDownHandler> iShutDownHandler;

@@ -148,13 +148,6 @@ void Canvas::setShowGrid(int flag) {
   refresh();
 }
 
-void Canvas::drawPageBoundaries(bool show, bool redraw) {
-  // The print engine draws the boundaries into iPrintGraphic; without one there are none.
-  iShowPageBoundaries = show;
-  if (!show) iPrintGraphic.removeAll();
-  if (redraw) refresh();
-}
-
 Size Canvas::size() const { return iDrawingArea->drawingSize(); }
 
 Rect Canvas::visibleRect() const {

@@ -14,7 +14,9 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "canvas/drawarea.h"
 #include "canvas/gfx/graphic.h"
@@ -114,8 +116,6 @@ class Canvas : public MouseHandler {
   int showDrawers() const { return iShowDrawers; }
   void setShowDrawers(int flag);
   bool showPageBoundaries() const { return iShowPageBoundaries; }
-  // Redraws the printer page boundaries (the print engine fills them; none without one).
-  void drawPageBoundaries(bool show, bool redraw);
 
   // --- Extent and scrolling
   Size size() const;
@@ -300,6 +300,42 @@ class Canvas : public MouseHandler {
   }
   void showMessage(int title, const std::string& text);
 
+  // --- Printing (canvprint.cpp)
+  // Stores the switch; on, draws a line at every printed page's edge and a page label in every
+  // page's corner over the drawing area (styled: each line also under a broad pale band), from
+  // the page size of the printer; off, takes them away. False, with a message and the switch
+  // off, when no printer can be prepared (the boundaries drawn before stay). Refreshes.
+  bool drawPageBoundaries(bool show, bool styled);
+  // Where the page size of the boundaries comes from: the printer's page in canvas units, none
+  // when no printer can be prepared. Without a source there is no printer.
+  void setPageSizeSource(std::function<std::optional<Size>()> source) {
+    iPageSizeSource = std::move(source);
+  }
+  // The print command (187 drawing, 188 enclosures, 189 cable labels, 751 the selection's cable
+  // labels) through the handler printing installs; without one, the no-printer message and 0.
+  int printCanvas(const std::string& fileName, std::uint32_t command);
+  void setPrintHandler(std::function<int(const std::string&, std::uint32_t)> handler) {
+    iPrintHandler = std::move(handler);
+  }
+  // A print message by title and text ids, through the canvas's message or question handler;
+  // answers whether a question was answered yes (true for a message).
+  bool showPrintMessage(int title, int text, bool question);
+  // A boundary graphic could not be made: the message, the switch off, the boundaries gone.
+  void reportPageBoundaryFailure();
+  // What a print job prints, painted on the GUI thread: the drawing's layers without the grid
+  // and the page boundaries; the cables whose labels command 189 (every store) or 751 (the
+  // selection) prints; the enclosures of every store.
+  void drawDrawingForPrint(Painter& painter) const;
+  std::vector<VConnection*> cablesToLabel(std::uint32_t command, bool& skipped) const;
+  std::vector<VEnclosure*> enclosuresToPrint() const;
+  // Ten cables to a page of the page size, pages side by side.
+  void drawCableLabelsForPrint(Painter& painter, Size page, std::uint32_t command);
+  void drawCableLabelForPrint(VConnection& cable, Painter& painter, Point at, Size cell,
+                              int number);
+  // One enclosure centred on each page, pages side by side.
+  void drawEnclosuresForPrint(Painter& painter, Size page);
+  void drawEnclosureForPrint(VEnclosure& enclosure, Painter& painter, Point origin, Size page);
+
   // --- What the views use
   NetworkImages& managementSet() { return iManagementSet; }
   const NetworkImages& managementSet() const { return iManagementSet; }
@@ -466,6 +502,8 @@ class Canvas : public MouseHandler {
   std::function<bool(int, int)> iQuestionHandler;
   std::function<void(int, const std::string&)> iMessageHandler;
   std::function<int(const PopupMenu&)> iMenuHandler;
+  std::function<std::optional<Size>()> iPageSizeSource;
+  std::function<int(const std::string&, std::uint32_t)> iPrintHandler;
   Rect iBand;
   bool iBandActive = false;
   bool iOutlineDragRight = false;

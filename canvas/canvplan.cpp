@@ -32,7 +32,7 @@ std::vector<MenuEntry> entriesOf(int menuId) {
     case 705:
       return {{720, 14711}, {740, 14712}};
     case 702:
-      return {{720, 14711}, {752, 14719}, {740, 14712}};
+      return {{720, 14711}, {752, 14719}, {751, 14721}, {740, 14712}};
     case 703:
       return {{720, 14711}, {735, 14718}, {740, 14712}};
     case 706:
@@ -191,6 +191,10 @@ bool Canvas::handleMenuCommand(int commandId) {
     case 740:
       iMenuTarget = nullptr;
       deleteSelection();
+      return true;
+    case 751:
+      // The selection's cable labels; the target stays.
+      printCanvas(std::string(), 751);
       return true;
     case 752:
       iMenuTarget = nullptr;

@@ -14,6 +14,7 @@
 //   9100-9103  unknown device (grey box with "?", 32 x 32); 9120-9123 missing
 //   9150-9153  blank (hatched plate, 32 x 40); 9154-9157 missing
 //   9170-9173  empty slot (dashed frame, 32 x 40); 9174-9177 missing
+//   98         empty slot that can take a device, on printed enclosure pages (as 9171)
 //   9400       enclosure-services indicator (16 x 16, blue chip with a green lamp)
 //   9401-9407  enclosure states (16 x 16): 9401 broken, 9402 new or changed, 9403 degraded,
 //              9404 not used, 9405 set aside (grey circle, slash), 9406 offline, 9407 suspect
@@ -91,6 +92,7 @@ Description describe(int id) {
     return variant(Kind::blank, id >= 9154 ? State::missing : State::good, (id - 9150) % 4);
   if (id >= 9170 && id <= 9177)
     return variant(Kind::empty, id >= 9174 ? State::missing : State::good, (id - 9170) % 4);
+  if (id == 98) return variant(Kind::empty, State::good, 1);
   if (id == 9400) return {Kind::indicator};
   if (id >= 9401 && id <= 9407) {
     static constexpr State kStates[] = {State::broken, State::fresh,    State::degraded,

@@ -110,8 +110,22 @@ void QtPainter::drawText(const Rect& box, const std::string& text, const Font& f
   iPainter.drawText(box.minX(), box.minY() + iAscent, QString::fromStdString(text));
 }
 
+void QtPainter::clipTo(std::optional<Rect> limit) {
+  if (iLimited) {
+    iPainter.restore();
+    iFont.reset();  // the restore brought the earlier font back
+    iLimited = false;
+  }
+  if (!limit) return;
+  iPainter.save();
+  iPainter.setClipRect(QRect(limit->minX(), limit->minY(), limit->width(), limit->height()),
+                       iPainter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+  iLimited = true;
+}
+
 void QtPainter::drawBitmap(const Rect& box, int pictureId, std::optional<Color> transparent) {
-  iPainter.drawImage(QPoint(box.minX(), box.minY()),
+  // Into the box: a picture drawn smaller (a printed enclosure page) shrinks with it.
+  iPainter.drawImage(QRect(box.minX(), box.minY(), box.width(), box.height()),
                      transparent ? iPictures.keyed(pictureId) : iPictures.image(pictureId));
 }
 

@@ -32,6 +32,7 @@ class QtPainter : public Painter {
                 const GraphicBundle& bundle) override;
   void drawBitmap(const Rect& box, int pictureId, std::optional<Color> transparent) override;
   Rect clip() const override { return iClip; }
+  void clipTo(std::optional<Rect> limit) override;
 
  private:
   void setPenAndBrush(const GraphicBundle& bundle);
@@ -41,6 +42,7 @@ class QtPainter : public Painter {
   int iAscent = 0;
   const PictureSet& iPictures;
   Rect iClip;
+  bool iLimited = false;  // a clipTo limit is set (the painter's state saved before it)
 };
 
 }  // namespace kovra

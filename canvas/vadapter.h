@@ -19,6 +19,8 @@ class VAdapter : public VAdapterProps {
   // The adapter's host, for the other views' labels while this view alone is selected.
   std::string localHostName() const override;
   IntController* adapter() const;
+  // The short host name, the identifier (plan) or the name on the host, the slot, the port.
+  std::string deviceCableLabelForPrint(VConnection* connection, int port, bool planMode) override;
   // Lines 1 to 7 from the adapter list of the set's mode; every cable's port labels follow.
   void updateLabel(bool redraw) override;
   // The label types offered in each mode and proposed before the profile is read.

@@ -87,8 +87,10 @@ class VConnectionView : public VConnectionProps {
   // Rebuilds the port labels; leaves them alone when their texts and places are unchanged.
   void updatePortLabels() override;
   void showPortInfo(bool show) override;
-  bool hasLabelCableType() const override { return false; }
-  bool isLabelable() const override { return false; }
+  // Every cable but a backplane or resilient connection carries a printed label; it can when
+  // neither end is a disk or unknown device standing in no enclosure (cablelabel.cpp).
+  bool hasLabelCableType() const override;
+  bool isLabelable() const override;
   bool isRolledUp() const override { return iRolledUp; }
   void setRolledUp(bool rolledUp) override;
 

@@ -181,10 +181,6 @@ void VDevice::setRolledUp(bool rolledUp) {
   }
 }
 
-std::string VDevice::cableLabelForPrint(VConnection* connection, int port, bool flag) {
-  return deviceCableLabelForPrint(connection, port, flag);
-}
-
 // --- Associations, connections, layout
 
 void VDevice::addAssociation(Annotation& annotation) {

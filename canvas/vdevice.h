@@ -103,8 +103,11 @@ class VDevice : public part, public LayoutDeviceHooks {
   virtual bool isRolledUp() const { return iRolledUp; }
   // Moves the view into the rolled-up store, or back to the hidden or visible store.
   virtual void setRolledUp(bool rolledUp);
-  virtual std::string cableLabelForPrint(VConnection* connection, int port, bool flag);
-  virtual std::string deviceCableLabelForPrint(VConnection* connection, int port, bool flag) {
+  // The text a printed cable label gives this end (the device's port): the device's own, or
+  // for a device in an enclosure the enclosure's name, location and outside port. An unknown
+  // port raises the assertion (cablelabel.cpp).
+  virtual std::string cableLabelForPrint(VConnection* connection, int port, bool planMode);
+  virtual std::string deviceCableLabelForPrint(VConnection* connection, int port, bool planMode) {
     return {};
   }
   // Places the device at a point of a network layout (an enclosure decides for its devices).
@@ -206,5 +209,10 @@ class VDevice : public part, public LayoutDeviceHooks {
   int iBitmapId = 0;
   VEnclosure* iDrawer = nullptr;
 };
+
+// The texts joined with " / " between them; an empty one leaves no separator.
+std::string joinTexts(const std::string& first, const std::string& second);
+// A host name up to its first dot; a numeric address whole.
+std::string shortHostName(const std::string& host);
 
 }  // namespace kovra

@@ -34,6 +34,8 @@ class VDisk : public VDiskProps {
   static StringColl defaultPlanLabelTypes();
   const std::string& labelAdapter() const { return iLabelAdapter; }
   PhysicalDisk* disk() const;
+  // Plan mode: the unique identifier, else the serial number; then the port's short text.
+  std::string deviceCableLabelForPrint(VConnection* connection, int port, bool planMode) override;
 
  private:
   std::string iLabelAdapter;

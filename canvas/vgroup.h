@@ -4,9 +4,12 @@
 // the part interface apply to every member. The selection owns none of its members.
 // GUI thread only.
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "canvas/part.h"
+#include "canvas/vconnect.h"
 
 namespace kovra {
 
@@ -50,6 +53,9 @@ class VGroup : public part {
   void joinQuads();
   // Every selected cable loses its bends.
   void straightenConnections();
+  // The selected cables that carry a printed label, in selection order; a labelled cable whose
+  // ends cannot carry one is left out and sets skipped (never cleared here).
+  std::unique_ptr<std::vector<VConnection*>> printableConnections(bool& skipped) const;
   // Deletes the selected parts that may go, each as its kind needs, and the annotations that
   // followed them when the user agrees; the parts that may not go stay selected and are reported
   // (canvdel.cpp).

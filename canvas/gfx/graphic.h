@@ -77,6 +77,9 @@ class Painter {
   virtual void drawBitmap(const Rect& box, int pictureId, std::optional<Color> transparent) = 0;
   // The area being painted; graphics wholly outside it are skipped. Unlimited by default.
   virtual Rect clip() const { return Rect(-(1 << 30), -(1 << 30), 1 << 30, 1 << 30); }
+  // The calls that follow paint only inside the rectangle as well; none lifts that limit.
+  // Surfaces that cannot clip ignore it.
+  virtual void clipTo(std::optional<Rect> limit) {}
 };
 
 class Graphic {
