@@ -164,6 +164,7 @@ AppWindow::~AppWindow() {
   if (iInstalledLock) installModalLockHook(nullptr);
   iCategoryMenuHandlers.clear();
   DefaultSettings::install(nullptr);
+  iPrinter.reset();
   iCanvas.reset();
   setAgentEventSink(nullptr);
   iSettings.reset();
