@@ -44,6 +44,8 @@ CanvasPrinter::~CanvasPrinter() {
 }
 
 std::optional<Size> CanvasPrinter::boundaryPageSize() {
+  // While pages print, the job owns the page size and the printer: the boundaries keep its page.
+  if (iJobRunning) return PrintEngine::state().textPageSize;
   const Size area = iCanvas.size();
   PrintEngine engine(iCanvas, Rect(0, 0, area.width, area.height));
   if (!engine.setupPrinter() || !PrinterSettings::instance().printer()) return std::nullopt;
@@ -232,8 +234,10 @@ int CanvasPrinter::startPrintJob(PrintEngine& engine) {
       progress->jobEnded();
     }
   });
+  iJobRunning = true;
   window->exec();
   if (job.joinable()) job.join();
+  iJobRunning = false;
   if (iLock) iLock->pop(token);
   if (iLock) iLock->resumeAutoRefresh();
   document.reset();

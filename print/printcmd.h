@@ -73,6 +73,7 @@ class CanvasPrinter {
   Size iPrintExtent;
   Size iLastPrintExtent;
   std::string iPrintCaption;
+  bool iJobRunning = false;  // GUI thread: a print job's window is up
   std::function<void(PrintProgressWindow&)> iWatcher;
 };
 
