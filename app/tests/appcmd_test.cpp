@@ -30,6 +30,7 @@
 #include "dialogs/testing/modaldriver.h"
 #include "platform/restext.h"
 #include "platform/testing/testtools.h"
+#include "print/printer.h"
 
 namespace kovra {
 namespace {
@@ -112,8 +113,13 @@ TEST_F(Commands, TheTitleBarsCloseAsksAsExitDoes) {
 }
 
 // Each view switch turns its setting of the drawing over and its check mark follows; a second
-// use turns it back.
+// use turns it back. The page boundaries need a printer: the pseudo-printer "PDF" (its file is
+// never written, the boundaries only measure its page).
 TEST_F(Commands, ViewSwitchesTurnTheDrawingsSettingsOverAndMarkThem) {
+  qputenv("KOVRA_PRINT_TO_PDF", QByteArray::fromStdString(test::tempName("boundaries.pdf")));
+  struct Unset {
+    ~Unset() { qunsetenv("KOVRA_PRINT_TO_PDF"); }
+  } unset;
   start({"-P"});
   AppWindow& w = *window;
   w.command(8210);
@@ -399,6 +405,25 @@ TEST_F(Commands, PictureNamesAreCheckedAndAnExistingFileIsReplacedOnlyAfterOk) {
   w.command(170);
   EXPECT_EQ(readGif(base + "old.GIF").width, w.canvas().size().width);
   EXPECT_EQ(w.currentFileName(), base + "old.GIF");
+}
+
+}  // namespace
+}  // namespace kovra
+
+namespace kovra {
+namespace {
+
+// Without any printer the page boundaries cannot be drawn: the switch stays off, unmarked.
+TEST_F(Commands, PageBoundariesStayOffWithoutAPrinter) {
+  start({"-P"});
+  AppWindow& w = *window;
+  w.command(8210);
+  PrinterSettings::instance().setPrinterSource([] { return QStringList(); });
+  w.command(325);
+  PrinterSettings::instance().reset();
+  EXPECT_FALSE(w.canvas().showPageBoundaries());
+  EXPECT_FALSE(w.commandAction(325)->isChecked());
+  EXPECT_TRUE(w.canvas().printGraphic().isEmpty());
 }
 
 }  // namespace
