@@ -47,7 +47,8 @@ class VEnclosureView : public VEnclosure, public EnclosurePropertiesInterface {
   void show(Point offset) override;
   void bringToFront(Point p) override;
   void sendToBack(Point p) override;
-  void showProperties(Point, bool) override {}
+  // Opens the enclosure window for the whole drawer (nothing while the main window is busy).
+  void showProperties(Point p, bool planMode) override;
   void snapToGrid() override;
   // The drag begins: snapped first when asked; the devices and annotations follow.
   bool beginDrag(bool snap) override;

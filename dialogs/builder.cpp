@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -118,6 +119,28 @@ ConnectionSource eventOf(INotifier& notifier, INotificationId id) {
                 });
             window.keepObserver(notifier, std::move(observer));
           }};
+}
+
+namespace {
+std::function<void(int)>& helpHook() {
+  static std::function<void(int)> hook;
+  return hook;
+}
+}  // namespace
+
+void installHelpHook(std::function<void(int panel)> hook) { helpHook() = std::move(hook); }
+
+void requestHelp(int panel) {
+  if (helpHook()) helpHook()(panel);
+}
+
+void BuilderWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+    requestHelp(iWindowId);
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 BuilderWindow::BuilderWindow(std::string className, int windowId, QWidget* owner,

@@ -28,6 +28,7 @@ class QPushButton;
 class QCheckBox;
 class QRadioButton;
 class QGroupBox;
+class QKeyEvent;
 
 namespace kovra {
 
@@ -86,6 +87,11 @@ QRadioButton* makeRadioButton(std::uint32_t textId);
 QGroupBox* makeGroupBox(std::uint32_t textId);
 
 class BuilderWindow;
+
+// Help on a window: F1 in a builder window (and a window's Help button) asks for the help panel
+// of the window's id. The program installs the help window's answer; with none, nothing shows.
+void installHelpHook(std::function<void(int panel)> hook);
+void requestHelp(int panel);
 
 // What fires a connection: a Qt signal of a control, an event of a notifier part (an IBool of
 // the window), or the window's ready (an empty source).
@@ -147,6 +153,9 @@ class BuilderWindow : public QDialog {
   IBool& addBoolPart();
 
  protected:
+  // F1 asks for the window's help panel.
+  void keyPressEvent(QKeyEvent* event) override;
+
   // The window's connection table, in the order the connections are made and fire.
   virtual std::vector<ConnectionRow> makeConnections() = 0;
 

@@ -76,4 +76,24 @@ void showConnectionProperties(VConnectionPropertiesInterface& cable, QWidget* ma
   runModalNear(window, mainWindow, near + kBesideThePart, 1);
 }
 
+void showEnclosureProperties(const EnclosureWindowSource& source, QWidget* mainWindow,
+                             bool planMode, QPoint near) {
+  if (mainWindowBusy()) return;
+  WaitPointer wait;
+  EnclosurePropertiesInterface& enclosure = *source.enclosure;
+  if (!planMode && source.gatherFirst) {
+    refreshWithMessage(mainWindow, 15599, 15597, 15598, [&enclosure] { enclosure.refresh(); });
+  }
+  EncPrpWn window(mainWindow);
+  window.setManagementSet(source.managementSet);
+  window.setEnclosurePropertiesInterface(&enclosure);
+  window.setSlotReader(source.slots);
+  window.setPictures(source.pictures);
+  window.planModeThis.setState(planMode ? 1 : 0);
+  window.liveEnclosureThis.setState(source.liveEnclosure ? 1 : 0);
+  window.initializePart();
+  wait.restore();
+  runModalNear(window, mainWindow, near + kBesideThePart, source.liveEnclosure ? 1 : 0);
+}
+
 }  // namespace kovra

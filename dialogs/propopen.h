@@ -8,6 +8,8 @@
 #include <QPoint>
 #include <QString>
 
+#include "dialogs/encprp.h"
+
 class QWidget;
 
 namespace kovra {
@@ -15,6 +17,8 @@ namespace kovra {
 class VAdapterPropertiesInterface;
 class VDiskInterfaceProxy;
 class VConnectionPropertiesInterface;
+class EnclosurePropertiesInterface;
+class NetworkImages;
 
 // An empty title is the window's own (a selection passes its own).
 void showAdapterProperties(VAdapterPropertiesInterface& adapter, QWidget* mainWindow, bool planMode,
@@ -23,5 +27,19 @@ void showDiskProperties(VDiskInterfaceProxy& disk, QWidget* mainWindow, bool pla
                         const QString& title = {});
 void showConnectionProperties(VConnectionPropertiesInterface& cable, QWidget* mainWindow,
                               bool planMode, QPoint near, const QString& title = {});
+
+// The enclosure window of a drawer (a quadrant passes its drawer's interface). A drawer with
+// enclosure services of a live set whose full attributes have not been gathered is refreshed
+// from its agent first, while the gather window shows (gatherFirst). The table follows the set.
+struct EnclosureWindowSource {
+  EnclosurePropertiesInterface* enclosure = nullptr;
+  NetworkImages* managementSet = nullptr;
+  EnclosureSlotReader slots;
+  PictureReader pictures;
+  bool liveEnclosure = false;  // a drawer with enclosure services, found by discovery
+  bool gatherFirst = false;
+};
+void showEnclosureProperties(const EnclosureWindowSource& source, QWidget* mainWindow,
+                             bool planMode, QPoint near);
 
 }  // namespace kovra

@@ -52,6 +52,7 @@ class DiscoveryCanvasBase : public CanvasFixture {
     eventLog::instance().clear();
     agentsim::ServerOptions options;
     options.registerWithRpcbind = true;
+    options.record = recordCalls;
     server = std::make_unique<agentsim::Server>(std::move(scenario), options);
     server->start();
     canvas->setMode(CM_Live);
@@ -63,6 +64,9 @@ class DiscoveryCanvasBase : public CanvasFixture {
   void serveFile(const std::string& file, const std::vector<std::string>& hosts) {
     serve(agentsim::Scenario::load(discovertest::scenarioPath(file)), hosts);
   }
+
+  // The agent keeps the calls it reads (agentsim::Server::takeRecordedCalls); set before serve.
+  bool recordCalls = false;
 
   void TearDown() override {
     if (canvas) canvas->managementSet().waitForDiscovery();
