@@ -30,6 +30,7 @@
 #include "canvas/canvas.h"
 #include "core/eventlog.h"
 #include "dialogs/autorfr.h"
+#include "dialogs/builder.h"
 #include "dialogs/eventmon.h"
 #include "dialogs/evmsg.h"
 #include "dialogs/modal.h"
@@ -162,6 +163,7 @@ AppWindow::~AppWindow() {
   WindowLockManager& locks = WindowLockManager::instance();
   locks.setMainWindow(nullptr, {});
   if (iInstalledLock) installModalLockHook(nullptr);
+  installHelpHook(nullptr);
   iCategoryMenuHandlers.clear();
   DefaultSettings::install(nullptr);
   iPrinter.reset();
@@ -239,6 +241,9 @@ void AppWindow::setUpHelp() {
   setCommandAction(650, [this] { iHelpWindow->showPanel(740); });
   for (int id : {620, 630, 640, 650, 8200}) enable(id, true);
   iHelpWindow->attachPanel(this, HelpWindow::mainWindowPanel);
+  installHelpHook([help = QPointer<HelpWindow>(iHelpWindow.get())](int panel) {
+    if (help) help->showPanel(panel);
+  });
 }
 
 void AppWindow::showAbout() {
