@@ -19,6 +19,7 @@ class VDiskInterfaceProxy;
 class VConnectionPropertiesInterface;
 class TextPropertiesInterface;
 class BoxPropertiesInterface;
+class VDrawer;
 
 class ViewWindows {
  public:
@@ -35,6 +36,9 @@ class ViewWindows {
                                   int selected) = 0;
   virtual void showBoxProperties(BoxPropertiesInterface& box, QWidget* owner, QPoint near,
                                  int selected) = 0;
+  // The enclosure window of a drawer view (a quadrant asks for its drawer's).
+  virtual void showEnclosureProperties(VDrawer& drawer, QWidget* mainWindow, bool planMode,
+                                       QPoint near) = 0;
   // A message box with its title by number, registered with the window lock as every box is.
   virtual void showMessage(QWidget* owner, std::uint32_t titleId, const std::string& text) = 0;
 };

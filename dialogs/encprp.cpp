@@ -16,7 +16,7 @@
 #include <algorithm>
 
 #include "dialogs/dkprop.h"
-#include "dialogs/facades/propif.h"
+#include "canvas/propif.h"
 #include "dialogs/gathmsg.h"
 #include "dialogs/modal.h"
 #include "mset/netimage.h"

@@ -1,5 +1,9 @@
 #include "dialogs/viewwins.h"
 
+#include "canvas/canvas.h"
+#include "canvas/pictures.h"
+#include "canvas/vdkprops.h"
+#include "canvas/vdrawer.h"
 #include "canvas/viewwins.h"
 #include "dialogs/adprop.h"
 #include "dialogs/annotwin.h"
@@ -8,6 +12,7 @@
 #include "dialogs/infoconn.h"
 #include "dialogs/modal.h"
 #include "dialogs/propopen.h"
+#include "model/drawer.h"
 
 namespace kovra {
 namespace {
@@ -25,6 +30,41 @@ class DialogViewWindows : public ViewWindows {
         adapter, mainWindow, planMode, near,
         selected ? deviceSelectionTitle(AdapterPropWin::defaultTitle(), selected, 15551)
                  : QString());
+  }
+  void showEnclosureProperties(VDrawer& drawer, QWidget* mainWindow, bool planMode,
+                               QPoint near) override {
+    EnclosureWindowSource source;
+    source.enclosure = &drawer;
+    source.managementSet = &drawer.canvas().managementSet();
+    source.slots = [](VDevice* view) {
+      EnclosureSlotView seen;
+      if (view == nullptr) return seen;
+      switch (view->partType()) {
+        case PT_VEmpty:
+          seen.kind = EnclosureSlotView::Empty;
+          break;
+        case PT_VBlank:
+          seen.kind = EnclosureSlotView::Blank;
+          break;
+        case PT_VDisk:
+          seen.kind = EnclosureSlotView::Disk;
+          seen.disk = static_cast<VDiskProps*>(view);
+          seen.icon = view->bitmapId();
+          break;
+        default:
+          seen.kind = EnclosureSlotView::Other;
+          break;
+      }
+      return seen;
+    };
+    const PictureSet& pictures = drawer.canvas().pictures();
+    source.pictures = [&pictures](int id) {
+      return PictureSet::isKnown(id) ? pictures.keyed(id) : QImage();
+    };
+    source.liveEnclosure = drawer.isSmartDrawer();
+    source.gatherFirst =
+        source.liveEnclosure && drawer.drawer() != nullptr && !drawer.drawer()->gatheredFullAttrs();
+    kovra::showEnclosureProperties(source, mainWindow, planMode, near);
   }
   void showDiskProperties(VDiskInterfaceProxy& disk, QWidget* mainWindow, bool planMode,
                           QPoint near, int selected) override {

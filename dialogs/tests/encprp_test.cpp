@@ -10,7 +10,7 @@
 #include <QTreeWidget>
 #include <thread>
 
-#include "dialogs/facades/propif.h"
+#include "canvas/propif.h"
 #include "mset/netimage.h"
 
 namespace kovra {
