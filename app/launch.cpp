@@ -46,14 +46,14 @@ void showHostInfo(HostInfoOwner& owner, bool ask) {
   runModal(window, owner.mainWindow, 0);
   ITrace::write(" Return from MSHostWn");
   const StringColl added = window.mediator().addedHosts();
-  const StringColl deleted = window.mediator().deletedHosts();
   if (window.oKPressed.state()) {
     ITrace::write(" MSHostWn OK was pressed");
+    window.mediator().applyDeletions();
     if (!added.empty() && !owner.planMode)
       discoverAddedHosts(owner, added, window.fullDiscoverSelected(), ask);
   } else {
     ITrace::write(" MSHostWn CANCEL was pressed");
-    rollBackHosts(owner.set, added, deleted);
+    rollBackHosts(owner.set, added);
   }
   ITrace::write(" Deleting MSHostWn");
 }

@@ -213,6 +213,8 @@ void AppWindow::reportCommand(std::uint32_t dialogTitle, const std::string& kind
     } catch (const IAccessError& e) {
       unsetCursor();
       ITrace::write(" AppWindow - the report failed: " + e.text());
+      // Only the empty file this command made goes; a report that was there is still whole.
+      if (created) std::remove(iCurrentFileName.c_str());
       iCurrentFileName = previous;
       if (askOkCancel(this, title, text(16658)) || !created) return;
     }

@@ -1,7 +1,5 @@
 #include "canvas/annot.h"
 
-#include <QMenu>
-#include <QMetaObject>
 #include <algorithm>
 #include <optional>
 #include <utility>
@@ -20,8 +18,7 @@ namespace kovra {
 namespace {
 
 constexpr int kConnectorColor = 5;
-constexpr int kMenuProperties = 720;
-constexpr int kMenuDelete = 740;
+constexpr int kMenuId = 703;
 
 [[noreturn]] void notImplemented() { throw IException("not implemented", 0); }
 
@@ -146,21 +143,8 @@ void AnnotationBase::sendToBack(Point) {
   visible.addAnnotationFirst(*this);
 }
 
-void AnnotationBase::showPopupMenu(Point p) {
-  DrawingArea* drawing = &iCanvas->drawingArea();
-  auto* menu = new QMenu(drawing);
-  menu->setAttribute(Qt::WA_DeleteOnClose);
-  Canvas* canvas = iCanvas;
-  for (int id : {kMenuProperties, kMenuDelete}) {
-    QAction* action = menu->addAction(QString::fromStdString(resourceText(id)));
-    // The command reaches the canvas once the menu has closed.
-    QObject::connect(action, &QAction::triggered, drawing, [canvas, drawing, id] {
-      QMetaObject::invokeMethod(
-          drawing, [canvas, id] { canvas->handleMenuCommand(id); }, Qt::QueuedConnection);
-    });
-  }
-  menu->popup(drawing->mapToGlobal(QPoint(p.x, p.y)));
-}
+// Properties, Attach (the next click names the master) and Delete, answered by the canvas.
+void AnnotationBase::showPopupMenu(Point p) { iCanvas->runMenu(menuFromResource(kMenuId, p)); }
 
 // --- Selection and connectors
 

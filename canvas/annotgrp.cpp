@@ -8,9 +8,12 @@
 
 namespace kovra {
 
+// The master itself may be among the selected annotations: it stays as it is.
 void VGroup::setMaster(part* master) {
   for (part* p : PartCollection(iSelected)) {
-    if (isAnnotationType(p->partType())) static_cast<Annotation*>(p)->setMaster(master);
+    if (p != master && isAnnotationType(p->partType())) {
+      static_cast<Annotation*>(p)->setMaster(master);
+    }
   }
 }
 

@@ -142,7 +142,10 @@ void Box::deselectQuietly(bool& wasSelected) {
   if (wasSelected) deselect(false);
 }
 
+// The start of a drag under the pointer: first what every drag of the box begins with (its
+// followers come along, the outline starts at the box), then the handle grabbed at the point.
 bool Box::beginDragAt(Point q, bool snap) {
+  beginDrag(snap);
   setFollowing(false);
   bool wasSelected = false;
   if (snap) deselectQuietly(wasSelected);
@@ -160,6 +163,7 @@ bool Box::beginDragAt(Point q, bool snap) {
     iFixedCorner = corner(opposite(iHandle));
   }
   if (wasSelected) select(false);
+  resetOutline(rect());
   return true;
 }
 

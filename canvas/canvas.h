@@ -248,6 +248,9 @@ class Canvas : public MouseHandler {
   const GLine& rubberLine() const { return iRubberLine; }
 
   // --- Highlighting and deleting networks (canvhigh.cpp)
+  // The views of the named network become the selection and the view scrolls to them; a name
+  // the set does not hold raises INotContainsKeyException and selects nothing.
+  Canvas& highlightNetwork(const std::string& name);
   Canvas& highlightNetworks(const std::vector<Network*>& networks);
   Canvas& highlightDisks(const StringColl& keys);
   Canvas& highlightAdapters(const StringColl& keys);
@@ -415,6 +418,7 @@ class Canvas : public MouseHandler {
   void showPortMenu(part& p, const PortNumberList& enabled);
   void setRubberLine(Point from, Point to);
   void eraseRubberLine();
+  void dropPendingPlaceholder();
   void capture(bool on);
   void endOutlineDrag(Point p, bool left);
   PartCollection moveNetworkOn(Network& network, Point offset);
@@ -424,7 +428,7 @@ class Canvas : public MouseHandler {
   void beginBox(Point p);
   void endBox(Point p);
   void discardNewBox();
-  bool endDrag(const MouseClickEvent& e, part* under);
+  bool endDrag(const MouseClickEvent& e, part* under, bool& consumed);
   bool startDrag(const MouseClickEvent& e, part* under, part* target);
   // Replaces the placement outline in the overlay ((0, 0, 0, 0): none).
   void setPlacementOutline(const Rect& r);
@@ -506,7 +510,6 @@ class Canvas : public MouseHandler {
   std::function<int(const std::string&, std::uint32_t)> iPrintHandler;
   Rect iBand;
   bool iBandActive = false;
-  bool iOutlineDragRight = false;
   std::string iMSFileName;
   int iOpenCase = 0;
 };

@@ -5,6 +5,8 @@
 
 #include "canvas/canvas.h"
 #include "canvas/vconnect.h"
+#include "canvas/vdevice.h"
+#include "canvas/vdrawer.h"
 #include "canvas/viewprefs.h"
 #include "model/connect.h"
 #include "platform/exception.h"
@@ -146,8 +148,26 @@ void Canvas::completeConnectionAt(part& p, int port) {
   }
 }
 
+// A cable begun at an empty slot put a placeholder into the slot once the other end was tried;
+// abandoned, the slot is empty again. A placeholder that carries a cable of its own stays.
+void Canvas::dropPendingPlaceholder() {
+  part* start = iConnectionStart;
+  if (!start || !isEnclosureViewType(start->partType())) return;
+  VDrawer* drawer = static_cast<VEnclosureView*>(start)->drawerView();
+  if (!drawer) return;
+  try {
+    VDevice* device = drawer->deviceAtPort(iConnectionStartPort);
+    if (device && device->partType() == PT_VEmpty && device->connections().empty()) {
+      drawer->removeDevice(*device);
+    }
+  } catch (const IException& e) {
+    ITrace::write("The placeholder of an abandoned cable stays: " + e.text());
+  }
+}
+
 bool Canvas::cancelConnection() {
   if (iToolMode != TM_Connecting) return false;
+  dropPendingPlaceholder();
   iConnectionStart = nullptr;
   if (iRubberLineState == 3) {
     eraseRubberLine();

@@ -83,7 +83,7 @@ bool deleteOne(Canvas& canvas, part& p, PartCollection& annotations) {
         if (kind == PT_VEmpty || kind == PT_VBlank) return kind == PT_VBlank;
         device = viewOf(canvas, model);
         if (!device) return true;
-        device->setDrawer(nullptr);
+        device->leaveDrawer();
       } else if (kind == PT_VEmpty) {
         return false;
       }

@@ -27,6 +27,11 @@ std::string safely(const std::function<std::string()>& read) {
 
 }  // namespace
 
+Canvas& Canvas::highlightNetwork(const std::string& name) {
+  // A name the set does not hold raises the set's not-found failure before anything changes.
+  return highlightNetworks({iManagementSet.network(name)});
+}
+
 Canvas& Canvas::highlightNetworks(const std::vector<Network*>& networks) {
   iSelection.selectOnly(nullptr);
   for (Network* network : networks) {

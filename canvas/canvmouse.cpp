@@ -165,8 +165,9 @@ bool Canvas::cancelGroupSelect() {
   return acted;
 }
 
-// The end of a drag of parts (tool mode 11); whether the handling is over.
-bool Canvas::endDrag(const MouseClickEvent& e, part* under) {
+// The end of a drag of parts (tool mode 11); whether the handling is over. `consumed` tells
+// whether a drop onto an enclosure showed a message or a slot menu or filled a slot.
+bool Canvas::endDrag(const MouseClickEvent& e, part* under, bool& consumed) {
   const Size area = iDrawingArea->drawingSize();
   const Point p{std::clamp(e.position.x, 0, area.width), std::clamp(e.position.y, 0, area.height)};
   if (under && isEnclosureViewType(under->partType())) {
@@ -174,6 +175,7 @@ bool Canvas::endDrag(const MouseClickEvent& e, part* under) {
       if (!iSelection.includes(under) && !e.control) {
         cancelMove();
         showMessage(14184, resourceText(16650));
+        consumed = true;
         return true;
       }
     } else if (part* first = iSelection.first()) {
@@ -182,7 +184,7 @@ bool Canvas::endDrag(const MouseClickEvent& e, part* under) {
       const PartType kind = first->partType();
       if (kind == PT_VDisk || kind == PT_VAdapter || kind == PT_VUnknown) {
         cancelMove();
-        chooseSlot(static_cast<VDevice&>(*first), *under, true);
+        consumed = chooseSlot(static_cast<VDevice&>(*first), *under, true);
         return true;
       }
     }
@@ -266,7 +268,8 @@ bool Canvas::handleMouseClick(const MouseClickEvent& e) {
 
   if (iToolMode == TM_DragSelection) {
     if (e.action != MouseClickEvent::up || !iDragPart) return false;
-    if (endDrag(e, under)) return false;
+    bool consumed = false;
+    if (endDrag(e, under, consumed)) return consumed;
     // A drag released where it began counts as a press and release in the restored mode.
   }
 
@@ -286,7 +289,6 @@ bool Canvas::handleMouseClick(const MouseClickEvent& e) {
       if (iToolMode == TM_PlaceNetwork) {
         if (iPlacementRect.contains(p)) {
           setStatusText(resourceText(left ? 14161 : 14164));
-          iOutlineDragRight = !left;
           iToolMode = TM_DragNetwork;
           capture(true);
         }
@@ -319,7 +321,9 @@ bool Canvas::handleMouseClick(const MouseClickEvent& e) {
       return false;
 
     case MouseClickEvent::up:
-      if (iToolMode == TM_DragNetwork && (left != iOutlineDragRight)) {
+      // Either button lets the outline go, whichever grabbed it; the one released decides
+      // whether the next waiting network follows.
+      if (iToolMode == TM_DragNetwork && (left || right)) {
         endOutlineDrag(p, left);
         return false;
       }

@@ -2,6 +2,7 @@
 #include <ctime>
 
 #include "canvas/canvas.h"
+#include "core/checksum.h"
 #include "core/outfile.h"
 #include "core/verinfo.h"
 #include "platform/restext.h"
@@ -23,8 +24,9 @@ std::string todayText() {
 }  // namespace
 
 void Canvas::writeReportHeader(const std::string& reportFile, const std::string& reportType) {
-  // Replace mode: a report written over a longer one keeps nothing of it.
-  OutFile out(reportFile, OutFile::Mode::replace);
+  // Written beside the old report and put in its place when whole: a failed write keeps it.
+  AtomicSave save(reportFile, AtomicSave::Content::plain);
+  OutFile& out = save.out();
   const bool full = iManagementSet.lastGatheredFullAttrs() != 0;
   std::string text = "[Begin ReportHeader: " + reportFile + "]\n";
   text += "KovraFileName: " + iMSFileName + "\n";
@@ -39,7 +41,7 @@ void Canvas::writeReportHeader(const std::string& reportFile, const std::string&
   VersionInfo(mode() == CM_Live ? "Real" : "Planned").writeVersions(out);
   out.endLine("[End ReportHeader: " + reportFile + "]\n\n");
   iManagementSet.writeReport(out, reportType);
-  out.flush();
+  save.commit();
 }
 
 }  // namespace kovra

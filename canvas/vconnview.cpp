@@ -162,12 +162,20 @@ void VConnectionView::rebuildSelectionMarks() {
 
 void VConnectionView::setStart(part* view) {
   iStart = view;
-  if (iStart && iEnd) updateEnds();
+  if (iStart && iEnd) endsChanged();
 }
 
 void VConnectionView::setEnd(part* view) {
   iEnd = view;
-  if (iStart && iEnd) updateEnds();
+  if (iStart && iEnd) endsChanged();
+}
+
+// New ends name other ports: the labels are made for them and shown as the mode's preference
+// says (a view read from a file gets its ends only now).
+void VConnectionView::endsChanged() {
+  updateEnds();
+  updatePortLabels();
+  showPortInfo(portInfoPreference());
 }
 
 void VConnectionView::setRoute(const std::vector<Point>& bendPoints) {

@@ -176,6 +176,7 @@ class VConnectionView : public VConnectionProps {
   void placePortLabels();
   // The mode's preference for showing port labels.
   bool portInfoPreference() const;
+  void endsChanged();
 
   // What the port labels show; a rebuild is needed only when it changes.
   struct PortLabelLook {

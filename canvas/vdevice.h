@@ -113,7 +113,12 @@ class VDevice : public part, public LayoutDeviceHooks {
   // Places the device at a point of a network layout (an enclosure decides for its devices).
   virtual void moveTo(Point p);
   virtual Point layoutPosition();
-  virtual void setDrawer(VEnclosure* enclosure) { iDrawer = enclosure; }
+  // The enclosure view that holds the device from now on; none leaves the holder as it is.
+  virtual void setDrawer(VEnclosure* enclosure) {
+    if (enclosure) iDrawer = enclosure;
+  }
+  // The device leaves its enclosure view (before it is deleted, or when its slot lets it go).
+  void leaveDrawer() { iDrawer = nullptr; }
   // A view read from a file takes its flag before any store holds it: no store changes.
   void setRolledUpFlag(bool rolledUp) { iRolledUp = rolledUp; }
   // The name of the host on which the device is local, for the labels of the other views while

@@ -9,9 +9,11 @@
 #include "canvas/venclos.h"
 #include "core/devstate.h"
 #include "model/blank.h"
+#include "model/drawer.h"
 #include "model/empty.h"
 #include "model/intcont.h"
 #include "model/physdisk.h"
+#include "model/slot.h"
 #include "model/unknown.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"
@@ -162,7 +164,16 @@ std::string VModelDevice::portLabel(int port) const {
   return resourceText(static_cast<std::uint32_t>(firstLongPortText() + port));
 }
 
+// Rolled up in a drawer, a device's port is known by the drawer's port its slot port leads to
+// (none when it leads to another slot); otherwise by the device's own short name.
 std::string VModelDevice::shortPortLabel(int port) const {
+  const Slot* slot = iModel ? iModel->slot() : nullptr;
+  const Drawer* drawer = drawerView() ? drawerView()->drawer() : nullptr;
+  if (isRolledUp() && slot && drawer) {
+    const DrawerPort joined = drawer->connectionTo(DrawerPort::slotPort(slot->number(), port));
+    if (joined.portType() != DrawerPort::drawerExternal) return {};
+    return drawer->externalPortName(joined.ID());
+  }
   return resourceText(static_cast<std::uint32_t>(firstShortPortText() + port));
 }
 

@@ -179,7 +179,7 @@ VDrawer::~VDrawer() {
   iShowDrawer = false;
   if (canvasClosing) {
     for (VDevice* device : iDevices) {
-      if (device) device->setDrawer(nullptr);
+      if (device) device->leaveDrawer();
     }
   } else if (iDrawer) {
     canvasClosing = 1;
@@ -194,7 +194,7 @@ VDrawer::~VDrawer() {
         // The model may have dropped the device, and its view with it.
         if (findView(model) != device) continue;
         if (real && device->isDeletable()) {
-          device->setDrawer(nullptr);
+          device->leaveDrawer();
           canvas().selection().forget(device);
           deleteDeviceView(static_cast<VModelDevice*>(device));
           deleted = true;
@@ -206,7 +206,7 @@ VDrawer::~VDrawer() {
     canvasClosing = 0;
     // Whatever the model kept in a slot no longer has this view as its drawer view.
     for (VDevice* device : iDevices) {
-      if (device && device->drawerView() == this) device->setDrawer(nullptr);
+      if (device && device->drawerView() == this) device->leaveDrawer();
     }
     if (deleted) canvas().managementSet().resolveStorageNetworks();
   }

@@ -63,6 +63,9 @@ class VDrawer : public VEnclosureView {
   VConnection* connectTo(int port, part& other, int otherPort) override;
   part* connectionDevice(int port) override;
   int connectionPort(int port) const override;
+  // The device view in the slot behind a drawer port, none for an empty slot (connectionDevice
+  // makes the empty slot's placeholder).
+  VDevice* deviceAtPort(int port) const;
 
   // --- VEnclosure
   Drawer* drawer() const override { return iDrawer; }

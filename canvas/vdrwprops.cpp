@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "canvas/canvas.h"
+#include "canvas/enclattr.h"
 #include "canvas/propif.h"
 #include "canvas/vconnect.h"
 #include "canvas/vconnview.h"
@@ -34,45 +35,6 @@ std::string emptyOnFailure(Read read) {
   } catch (const IException&) {
     return {};
   }
-}
-
-const std::vector<int>& drawerAttributeNumbers() {
-  static const std::vector<int> numbers = {8,     38,    10000, 10100, 10,    10300, 10200,
-                                           10400, 10500, 10600, 10700, 10900, 11000, 11100,
-                                           11200, 11300, 11400, 11500, 11600};
-  return numbers;
-}
-
-const std::vector<int>& subObjectAttributeNumbers() {
-  static const std::vector<int> numbers = [] {
-    std::vector<int> n;
-    for (int a = 170000; a <= 170020; ++a) n.push_back(a);
-    for (int b = 180; b <= 186; ++b) {
-      for (int k = 1; k <= 20; ++k) n.push_back(b * 1000 + k);
-    }
-    for (int k = 0; k <= 9; ++k) {
-      n.push_back(120000 + k);
-      n.push_back(120100 + k);
-      n.push_back(120300 + k);
-    }
-    for (int k = 0; k <= 9; ++k) n.push_back(130000 + k);
-    for (int k = 0; k <= 9; ++k) {
-      n.push_back(140000 + k);
-      n.push_back(140100 + k);
-    }
-    for (int k = 0; k <= 9; ++k) {
-      n.push_back(150100 + k);
-      n.push_back(150000 + k);
-    }
-    for (int k = 0; k <= 9; ++k) n.push_back(160000 + k);
-    return n;
-  }();
-  return numbers;
-}
-
-const std::vector<int>& hostAttributeNumbers() {
-  static const std::vector<int> numbers = {5, 7, 14};
-  return numbers;
 }
 
 // The attribute's name filled with blanks to the width; the number when the maps do not know it.
@@ -180,11 +142,12 @@ std::string VDrawer::attributesText() {
   const auto line = [&](int number, const std::string& value) {
     text += "\r\n" + paddedName(number, width) + ": " + value;
   };
+  initEnclosureAttributeLists();
   if (!iDrawer->attributes().isEmpty()) {
     text += resourceText(kDrawerAttributesHeading);
-    for (int number : drawerAttributeNumbers()) line(number, attributeValueText(number, "NULL"));
+    for (int number : enclosureAttributeList()) line(number, attributeValueText(number, "NULL"));
     text += "\r\n\r\nSub-Object attributes:";
-    for (int number : subObjectAttributeNumbers()) {
+    for (int number : subObjectAttributeList()) {
       const std::string value = attributeValueText(number, "NULL");
       if (value != "Not available") line(number, value);
     }
@@ -200,7 +163,7 @@ std::string VDrawer::attributesText() {
     }
     if (hasAttributes) {
       text += resourceText(kHostAttributesHeading) + hostName + ":";
-      for (int number : hostAttributeNumbers()) line(number, attributeValueText(number, hostName));
+      for (int number : hostAttributeList()) line(number, attributeValueText(number, hostName));
     } else {
       text += resourceText(kNoHostAttributes) + hostName + ".";
     }
@@ -261,6 +224,10 @@ DrawerPort slotPortOf(const Drawer& model, const PortNumberList& ports, int port
 
 }  // namespace
 
+VDevice* VDrawer::deviceAtPort(int port) const {
+  return deviceInSlot(slotPortOf(*iDrawer, ports(), port).ID());
+}
+
 part* VDrawer::connectionDevice(int port) {
   const DrawerPort dp = slotPortOf(*iDrawer, ports(), port);
   if (VDevice* device = deviceInSlot(dp.ID())) return device;
@@ -273,7 +240,7 @@ part* VDrawer::connectionDevice(int port) {
   try {
     addDevice(*placeholder, dp.ID());
   } catch (...) {
-    if (placeholder->drawerView()) placeholder->setDrawer(nullptr);
+    if (placeholder->drawerView()) placeholder->leaveDrawer();
     delete placeholder;
     throw;
   }

@@ -87,7 +87,7 @@ void VDrawer::updateContents() {
     if (slot && &slot->drawer() == iDrawer && slot->iNumber == i) continue;
     dropped.push_back(view);
     setDevice(i, nullptr);
-    view->setDrawer(nullptr);
+    view->leaveDrawer();
     view->setRolledUp(false);
     followDevicesConnections(*view);
   }
@@ -305,7 +305,7 @@ void VDrawer::applyChanges(const DrawerChanges& changes, VDevice& device, bool a
       continue;
     }
     c.deselect(view);
-    if (view->drawerView()) view->setDrawer(nullptr);
+    if (view->drawerView()) view->leaveDrawer();
     delete view;
   }
 }

@@ -137,10 +137,11 @@ bool VGroup::beginDrag(bool snap) {
   return any;
 }
 
+// A lone member is grabbed where the pointer is (a box near a corner is resized); several move
+// together as a whole.
 bool VGroup::beginDragAt(Point at, bool snap) {
-  bool any = false;
-  for (part* p : iSelected) any = p->beginDragAt(at, snap) || any;
-  return any;
+  if (iSelected.size() == 1) return iSelected.front()->beginDragAt(at, snap);
+  return beginDrag(snap);
 }
 
 void VGroup::dragBy(Point offset) {

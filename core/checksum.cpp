@@ -340,7 +340,8 @@ void syncPath(const std::string& path, bool mustSucceed) {
 
 }  // namespace
 
-AtomicSave::AtomicSave(const std::string& target) : iTarget(resolveTarget(target)) {
+AtomicSave::AtomicSave(const std::string& target, Content content)
+    : iTarget(resolveTarget(target)), iContent(content) {
   fs::path targetPath(iTarget);
   fs::path folder = targetPath.parent_path();
   std::string base = targetPath.filename().string();
@@ -376,12 +377,18 @@ OutFile& AtomicSave::out() {
 void AtomicSave::commit() {
   IASSERT(!iCommitted);
   if (iOut) iOut->flush();
-  if (!beginsWithChecksumBlock(iTempName)) {
+  if (iContent == Content::plain) {
+    if (iOut) {
+      iOut->sync();
+      iOut.reset();
+    } else {
+      syncPath(iTempName, true);
+    }
+  } else if (!beginsWithChecksumBlock(iTempName)) {
     IAccessError failure(kovra::kFailureInWriting);
     failure.appendText(kovra::formatText(kovra::kTextNoChecksumBlock, {iTarget}));
     throw failure;
-  }
-  if (iOut) {
+  } else if (iOut) {
     // The lines were summed as they were written: the file is not read again.
     iOut->writeChecksum(iOut->checksum().digits());
     iOut->sync();

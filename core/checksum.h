@@ -131,13 +131,15 @@ void verifyChecksum(InFile& file, const OpeningScans& scans);
 // the checksum as it writes, or through an OutFile of its own on tempName() that it closes before
 // committing (the checksum is then read back from the file). commit() writes the checksum in place
 // into the temporary file, makes the file durable and renames it over the target. Destroying a
-// save that was not committed removes the temporary file; the target is then as it was. One
+// save that was not committed removes the temporary file; the target is then as it was. A plain
+// save (reports) has no checksum: commit() only makes the file durable and renames it. One
 // thread uses an object.
 class AtomicSave {
  public:
+  enum class Content { checksummed, plain };
   // Reserves a temporary file beside the target; IAccessError "Cannot open file." when the
   // target's folder cannot take one.
-  explicit AtomicSave(const std::string& target);
+  explicit AtomicSave(const std::string& target, Content content = Content::checksummed);
   ~AtomicSave();
   AtomicSave(const AtomicSave&) = delete;
   AtomicSave& operator=(const AtomicSave&) = delete;
@@ -155,5 +157,6 @@ class AtomicSave {
   std::string iTarget;  // the file the save replaces (a symbolic link's destination)
   std::string iTempName;
   std::unique_ptr<OutFile> iOut;
+  Content iContent;
   bool iCommitted = false;
 };

@@ -1,10 +1,10 @@
 #pragma once
 // The hosts window of a management set (window 4500): the set's host names, Add (the typed name,
 // qualified with the chosen domain and validated; Enter in the name field too, and OK adds a name
-// still typed), Delete, and the kind of discovery that OK
-// asks for. Hosts are added and removed at once through the HostsOwner; the opener reads
-// oKPressed, the full-discovery choice and the mediator's added and deleted hosts after the run,
-// and puts the set back on Cancel (rollBackHosts). GUI thread.
+// still typed), Delete, and the kind of discovery that OK asks for. Hosts are added at once
+// through the HostsOwner and deleted only when the opener applies the mediator's deletions after
+// OK; the opener reads oKPressed, the full-discovery choice and the mediator's added hosts after
+// the run, and takes them out again on Cancel (rollBackHosts). GUI thread.
 
 #include <QLabel>
 

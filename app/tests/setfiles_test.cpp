@@ -173,6 +173,70 @@ TEST_F(SetFiles, ReportsOfEitherKindAreWrittenUnderTheirName) {
   }
 }
 
+TEST_F(SetFiles, SaveAsOverAnExistingSetThatCannotBeWrittenKeepsTheOldBytes) {
+  start({"-P"});
+  AppWindow& w = *window;
+  w.command(105);
+  picks = {base + "old.KPS"};
+  w.command(140);
+  const std::string before = test::readWhole(base + "old.KPS");
+  ASSERT_FALSE(before.empty());
+  w.command(105);
+  w.managementSet().setName("A set that replaces the old one");
+  w.setCurrentFileName(base + "other.KPS");
+  picks = {base + "old.KPS"};
+  driver.then(answer(QMessageBox::Ok));  // replace it
+  driver.then(answer(QMessageBox::Ok));  // the write failed: end the command
+  {
+    test::SmallFiles full(64);
+    w.command(140);
+  }
+  ASSERT_GE(driver.opened().size(), 2u);
+  EXPECT_EQ(driver.opened()[driver.opened().size() - 2].text, str(16636));
+  EXPECT_EQ(lastBox(), str(16632));
+  EXPECT_EQ(test::readWhole(base + "old.KPS"), before);
+  EXPECT_EQ(w.currentFileName(), base + "other.KPS");
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name == "kovra.ini" || name == "old.KPS") << name;
+  }
+}
+
+TEST_F(SetFiles, AReportThatCannotBeWrittenKeepsTheOldReport) {
+  start({"-P"});
+  AppWindow& w = *window;
+  w.command(105);
+  for (int command : {142, 143}) {
+    SCOPED_TRACE(command);
+    const std::string report = base + "report" + std::to_string(command) + ".RPT";
+    picks = {report};
+    w.command(command);
+    const std::string before = test::readWhole(report);
+    ASSERT_GT(before.size(), 64u);
+    picks = {report};
+    driver.then(answer(QMessageBox::Ok));  // replace it
+    driver.then(answer(QMessageBox::Ok));  // the write failed: end the command
+    {
+      test::SmallFiles full(64);
+      w.command(command);
+    }
+    EXPECT_EQ(lastBox(), str(16658));
+    EXPECT_EQ(test::readWhole(report), before);
+    // A new report that fails leaves no file behind.
+    picks = {base + "new" + std::to_string(command) + ".RPT"};
+    driver.then(answer(QMessageBox::Ok));
+    {
+      test::SmallFiles full(64);
+      w.command(command);
+    }
+    EXPECT_FALSE(fs::exists(base + "new" + std::to_string(command) + ".RPT"));
+  }
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name == "kovra.ini" || name.rfind("report", 0) == 0) << name;
+  }
+}
+
 TEST_F(SetFiles, MergeReadsASecondSetIntoTheOpenOneAndKeepsItsName) {
   start({"-P"});
   AppWindow& w = *window;

@@ -287,24 +287,22 @@ TEST_F(BoxAnnotation, APressNearACornerResizesElsewhereMoves) {
       {{100, 100, 200, 150}, {110, 110}, 1, {20, 20}, {120, 120, 200, 150}},
       {{100, 100, 200, 150}, {111, 110}, 0, {20, 20}, {120, 120, 220, 170}},
       {{100, 100, 200, 150}, {195, 145}, 3, {-5, 10}, {100, 100, 195, 160}},
-      {{100, 100, 200, 150}, {100, 150}, 2, {0, -10}, {100, 100, 200, 140}},
-      {{100, 100, 200, 150}, {199, 101}, 4, {1, 1}, {100, 101, 201, 150}},
+      {{100, 100, 200, 150}, {101, 149}, 2, {0, -10}, {100, 100, 200, 140}},
+      {{100, 100, 200, 150}, {199, 101}, 4, {6, 1}, {100, 101, 206, 150}},
       // Past the fixed corner the rectangle comes out the right way round.
       {{100, 100, 200, 150}, {100, 100}, 1, {150, 100}, {200, 150, 250, 200}},
       // Two corners near enough: the lower-numbered one is grabbed.
-      {{0, 0, 10, 10}, {9, 9}, 1, {-10, 0}, {-10, 0, 10, 10}},
+      {{50, 50, 60, 60}, {59, 59}, 1, {-10, 0}, {40, 50, 60, 60}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.press.asString());
     Box* box = shownBox(c.start);
     ASSERT_EQ(box->rect(), c.start);
-    box->beginDrag(false);
-    box->beginDragAt(c.press, false);
+    press(c.press);
     EXPECT_EQ(box->handle(), c.handle);
-    box->dragBy(c.drag);
+    moveTo(c.press + c.drag);
     EXPECT_EQ(box->outline(), c.result);
-    box->translate(c.drag, 0, true);
-    box->release();
+    releaseAt(c.press + c.drag);
     EXPECT_EQ(box->rect(), c.result);
     EXPECT_EQ(box->handle(), Box::kIdle);
     EXPECT_TRUE(canvas->overlay().isEmpty());
@@ -316,11 +314,7 @@ TEST_F(BoxAnnotation, AResizedBoxDoesNotCarryItsFollowers) {
   Box* box = shownBox(Rect(100, 100, 200, 150));
   Text* text = shownText("t", {300, 300});
   text->setMaster(box);
-  box->beginDrag(false);
-  box->beginDragAt({200, 150}, false);
-  box->dragBy({30, 30});
-  box->translate({30, 30}, 0, true);
-  box->release();
+  mouseDrag({199, 149}, {229, 179});
   EXPECT_EQ(box->rect(), Rect(100, 100, 230, 180));
   EXPECT_EQ(text->position(), Point(300, 300));
   EXPECT_TRUE(canvas->overlay().isEmpty());

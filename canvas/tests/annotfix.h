@@ -1,6 +1,8 @@
 #pragma once
 // What the annotation tests share: texts and boxes placed on the canvas of the fixture.
 
+#include <QTest>
+
 #include "canvas/box.h"
 #include "canvas/tests/canvastest.h"
 #include "canvas/text.h"
@@ -25,6 +27,27 @@ class AnnotationFixture : public CanvasFixture {
     b->translate(r.minPoint() - start, 0, false);
     canvas->visibleStore().addAnnotationShown(*b);
     return b;
+  }
+
+  // A drag with the left button through the drawing area, as a user makes it: press, two steps,
+  // release. The toggle key is Control, the extend key Shift.
+  QWidget* area() { return &canvas->drawingArea(); }
+  void press(Point p, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QTest::mousePress(area(), Qt::LeftButton, mods, QPoint(p.x, p.y));
+  }
+  void moveTo(Point p) { QTest::mouseMove(area(), QPoint(p.x, p.y)); }
+  void releaseAt(Point p, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QTest::mouseRelease(area(), Qt::LeftButton, mods, QPoint(p.x, p.y));
+  }
+  void mouseDrag(Point from, Point to, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    press(from, mods);
+    moveTo({(from.x + to.x) / 2, (from.y + to.y) / 2});
+    moveTo(to);
+    releaseAt(to, mods);
+  }
+  void clickAt(Point p, Qt::MouseButton button = Qt::LeftButton,
+               Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QTest::mouseClick(area(), button, mods, QPoint(p.x, p.y));
   }
 };
 

@@ -1046,3 +1046,219 @@ TEST_F(PlanCanvas, DeletingWhatIsMissingAsksNothingWhenNothingIsMissing) {
 
 }  // namespace
 }  // namespace kovra::test
+
+namespace kovra::test {
+namespace {
+
+// The texts of a cable view's port labels, start first.
+std::vector<std::string> labelTexts(const VConnectionView& view) {
+  std::vector<std::string> texts;
+  const GraphicList& labels = view.portLabels();
+  for (std::size_t i = 0; i < labels.numberOfElements(); ++i) {
+    texts.push_back(static_cast<const GText*>(labels.elementAt(i))->text());
+  }
+  return texts;
+}
+
+std::size_t modelEmpties(Canvas& canvas) {
+  std::size_t n = 0;
+  for (const Network* net : canvas.managementSet().allNetworks()) n += net->empties().size();
+  return n;
+}
+
+// How a cable begun at an empty drawer slot is abandoned after its other end was tried.
+enum class LeaveSlotCable { escape, clickElsewhere };
+
+class AbandonedSlotCable : public PlanCanvas, public testing::WithParamInterface<LeaveSlotCable> {};
+
+TEST_P(AbandonedSlotCable, LeavesNoPlaceholderInTheSlot) {
+  VDrawer* drawer = placeDrawer({400, 300});
+  VModelDevice* adapter = place(TM_AddAdapter, {100, 100});
+  ASSERT_EQ(modelEmpties(*canvas), 0u);
+  // The drawer's port menu: its first free port; the adapter's: closed without a choice.
+  int menusShown = 0;
+  canvas->setMenuHandler([&](const PopupMenu& menu) {
+    menus.push_back(menu);
+    if (++menusShown > 1) return 0;
+    for (const PopupMenuItem& item : menu.items)
+      if (item.enabled) return item.id;
+    return 0;
+  });
+  canvas->setToolMode(TM_Connect);
+  click(drawer->center());
+  ASSERT_EQ(canvas->toolMode(), TM_Connecting);
+  click(adapter->center());
+  ASSERT_EQ(menusShown, 2) << "the adapter offers several ports";
+  ASSERT_EQ(canvas->toolMode(), TM_Connecting);
+  ASSERT_EQ(modelEmpties(*canvas), 1u) << "trying the adapter put a placeholder into the slot";
+  switch (GetParam()) {
+    case LeaveSlotCable::escape:
+      QTest::keyClick(area(), Qt::Key_Escape);
+      break;
+    case LeaveSlotCable::clickElsewhere:
+      click({700, 550});
+      break;
+  }
+  EXPECT_EQ(canvas->toolMode(), TM_Connect);
+  EXPECT_EQ(modelEmpties(*canvas), 0u);
+  for (int slot : drawer->slotNumbers()) EXPECT_EQ(drawer->deviceInSlot(slot), nullptr) << slot;
+  for (const Slot* slot : drawer->drawer()->slots()) EXPECT_EQ(slot->physicalDevice(), nullptr);
+  for (part* p : canvas->rolledUpStore().bitmaps()) EXPECT_NE(p->partType(), PT_VEmpty);
+  EXPECT_TRUE(modelCableList().empty());
+  // The same start completed this time makes the cable to the slot's placeholder.
+  canvas->setMenuHandler([&](const PopupMenu& menu) {
+    menus.push_back(menu);
+    for (const PopupMenuItem& item : menu.items)
+      if (item.enabled) return item.id;
+    return 0;
+  });
+  click(drawer->center());
+  click(adapter->center());
+  EXPECT_EQ(modelCableList().size(), 1u);
+  EXPECT_EQ(modelEmpties(*canvas), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachWay, AbandonedSlotCable,
+                         testing::Values(LeaveSlotCable::escape, LeaveSlotCable::clickElsewhere));
+
+TEST_F(PlanCanvas, PortLabelsShownBeforeASaveAreShownAfterTheOpen) {
+  ViewPreferences::iShowPortInfoPlanMode = 1;
+  VModelDevice* a = place(TM_AddAdapter, {100, 80});
+  VModelDevice* d = place(TM_AddDisk, {400, 300});
+  cable(*a, 1, *d, 0);
+  ASSERT_EQ(canvas->visibleStore().connections().size(), 1u);
+  auto* drawn = static_cast<VConnectionView*>(canvas->visibleStore().connections().front());
+  const std::vector<std::string> before = labelTexts(*drawn);
+  ASSERT_FALSE(before.empty());
+  ASSERT_TRUE(drawn->showsPortInfo());
+  const std::string file = testing::TempDir() + "labels-" +
+                           testing::UnitTest::GetInstance()->current_test_info()->name() + ".kps";
+  canvas->save(file);
+  canvas->setFileName(file);
+  canvas->setAppPlanMode(1);
+  canvas->open(false);
+  ASSERT_EQ(canvas->visibleStore().connections().size(), 1u);
+  auto* opened = static_cast<VConnectionView*>(canvas->visibleStore().connections().front());
+  EXPECT_EQ(labelTexts(*opened), before);
+  EXPECT_TRUE(opened->showsPortInfo());
+  std::remove(file.c_str());
+}
+
+TEST_F(PlanCanvas, ACableToADrawerPortIsLabelledAtTheRolledUpDiskWithTheDrawersPortName) {
+  ViewPreferences::iShowPortInfoPlanMode = 1;
+  populate = 1;
+  VDrawer* drawer = placeDrawer({400, 300});
+  VModelDevice* a = place(TM_AddAdapter, {100, 80});
+  menus.clear();
+  cable(*a, 1, *drawer, 0);
+  ASSERT_EQ(menus.size(), 2u);  // the adapter's port menu, then the drawer's
+  int drawerPort = 0;
+  for (const PopupMenuItem& item : menus[1].items) {
+    if (item.enabled) {
+      drawerPort = item.id - 1;
+      break;
+    }
+  }
+  ASSERT_GT(drawerPort, 0);
+  const std::string name = drawer->drawer()->externalPortName(drawerPort);
+  ASSERT_FALSE(name.empty());
+  ASSERT_EQ(a->connections().size(), 1u);
+  auto* cableView = static_cast<VConnectionView*>(a->connections().front());
+  auto* disk = static_cast<VModelDevice*>(cableView->otherEnd(a));
+  ASSERT_NE(disk, nullptr);
+  ASSERT_TRUE(disk->isRolledUp());
+  const int diskPort = cableView->portNumber(disk);
+  EXPECT_EQ(disk->shortPortLabel(diskPort), name);
+  const std::vector<std::string> labels = labelTexts(*cableView);
+  EXPECT_NE(std::find(labels.begin(), labels.end(), name), labels.end())
+      << testing::PrintToString(labels);
+  // A device's holder stays when none is offered.
+  disk->setDrawer(nullptr);
+  EXPECT_EQ(disk->drawerView(), drawer);
+}
+
+TEST_F(PlanCanvas, HighlightingANetworkByNameSelectsItsViewsAndAnUnknownNameNothing) {
+  VModelDevice* a = place(TM_AddAdapter, {100, 80});
+  VModelDevice* d = place(TM_AddDisk, {300, 300});
+  VModelDevice* alone = place(TM_AddDisk, {600, 400});
+  cable(*a, 1, *d, 0);
+  const std::string name = a->network()->name();
+  ASSERT_NE(alone->network()->name(), name);
+  canvas->select(alone);
+  canvas->highlightNetwork(name);
+  PartCollection selected = canvas->selection().selectedParts();
+  EXPECT_EQ(std::count(selected.begin(), selected.end(), a), 1);
+  EXPECT_EQ(std::count(selected.begin(), selected.end(), d), 1);
+  EXPECT_EQ(std::count(selected.begin(), selected.end(), alone), 0);
+  EXPECT_THROW(canvas->highlightNetwork("no such network"), IException);
+  EXPECT_EQ(canvas->selection().selectedParts(), selected);
+}
+
+// What the click handler answers for the button-up that ends a drag: true only when a drop onto
+// an enclosure showed a message or the slot menu, or filled a slot.
+TEST_F(PlanCanvas, TheDropOfADragAnswersWhetherItWasUsedByTheEnclosure) {
+  VDrawer* drawer = placeDrawer({300, 260});
+  VModelDevice* disk = place(TM_AddDisk, {600, 100});
+  VModelDevice* adapter = place(TM_AddAdapter, {600, 300});
+  canvas->setToolMode(TM_Select);
+  const auto dragAnswer = [&](Point from, Point to) {
+    MouseClickEvent e;
+    e.position = from;
+    e.action = MouseClickEvent::down;
+    EXPECT_FALSE(canvas->handleMouseClick(e));
+    canvas->handleMouseMove({to, true});
+    e.position = to;
+    e.action = MouseClickEvent::up;
+    const bool used = canvas->handleMouseClick(e);
+    e.action = MouseClickEvent::click;
+    canvas->handleMouseClick(e);
+    return used;
+  };
+  messages.clear();
+  EXPECT_TRUE(dragAnswer(adapter->center(), drawer->slotCentre(2))) << "refused with a message";
+  EXPECT_EQ(messages.size(), 1u);
+  choices = {Canvas::kPlaceInSlotCommand + 7};
+  EXPECT_TRUE(dragAnswer(disk->center(), drawer->slotCentre(2))) << "the slot menu";
+  EXPECT_EQ(drawer->deviceInSlot(7), disk);
+  VModelDevice* other = place(TM_AddDisk, {600, 450});
+  canvas->setToolMode(TM_Select);
+  EXPECT_FALSE(dragAnswer(other->center(), other->center() + Point{40, 40})) << "a plain move";
+}
+
+TEST_F(PlanCanvas, AnOutlineGrabbedWithOneButtonIsDroppedWithTheOther) {
+  VModelDevice* a = place(TM_AddAdapter, {100, 80});
+  VModelDevice* d = place(TM_AddDisk, {100, 480});
+  cable(*a, 1, *d, 0);
+  canvas->setToolMode(TM_Select);
+  Network* network = a->network();
+  const auto shown = [this](part* p) {
+    const PartCollection& all = canvas->visibleStore().bitmaps();
+    return std::find(all.begin(), all.end(), p) != all.end();
+  };
+  struct Case {
+    Qt::MouseButton grab, drop;
+  };
+  for (const Case c : {Case{Qt::RightButton, Qt::LeftButton}, Case{Qt::LeftButton, Qt::RightButton}}) {
+    SCOPED_TRACE(c.grab == Qt::LeftButton ? "left, then right" : "right, then left");
+    canvas->hideNetwork(*network);
+    canvas->show(*network);
+    ASSERT_EQ(canvas->toolMode(), TM_PlaceNetwork);
+    const Point grab = canvas->placementOutline().minPoint() + Point{10, 10};
+    const Point drop = grab + Point{200, 100};
+    QTest::mousePress(area(), c.grab, Qt::NoModifier, QPoint(grab.x, grab.y));
+    moveTo(drop);
+    ASSERT_EQ(canvas->toolMode(), TM_DragNetwork);
+    QTest::mousePress(area(), c.drop, Qt::NoModifier, QPoint(drop.x, drop.y));
+    QTest::mouseRelease(area(), c.drop, Qt::NoModifier, QPoint(drop.x, drop.y));
+    EXPECT_NE(canvas->toolMode(), TM_DragNetwork);
+    EXPECT_NE(canvas->toolMode(), TM_PlaceNetwork);
+    EXPECT_TRUE(canvas->placementOutline().isNull());
+    EXPECT_TRUE(shown(a));
+    QTest::mouseRelease(area(), c.grab, Qt::NoModifier, QPoint(drop.x, drop.y));
+    EXPECT_TRUE(shown(a));
+    canvas->setToolMode(TM_Select);
+  }
+}
+
+}  // namespace
+}  // namespace kovra::test

@@ -434,8 +434,8 @@ TEST_F(CableViews, AResilientCableInsideADrawerIconRollsUpUnlessTheDrawerIsSplit
     EXPECT_EQ(view->isRolledUp(), c.rolledUp) << c.what;
     EXPECT_EQ(canvas->rolledUpStore().removePart(*view), c.rolledUp) << c.what;
     EXPECT_EQ(view->route(), c.route) << c.what;
-    left->setDrawer(nullptr);
-    right->setDrawer(nullptr);
+    left->leaveDrawer();
+    right->leaveDrawer();
     delete view;
     cables.pop_back();
   }

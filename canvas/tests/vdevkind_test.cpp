@@ -352,6 +352,8 @@ TEST_F(DeviceViews, AViewInAnEnclosureIsNotDeletedAndTellsItOfStateChanges) {
   EXPECT_EQ(enclosure.stateChanges, 1);
   disk->updateState(CE_Found, kGood);
   view->setDrawer(nullptr);
+  EXPECT_EQ(view->drawerView(), &enclosure) << "none leaves the holder as it is";
+  view->leaveDrawer();
 }
 
 }  // namespace

@@ -52,22 +52,44 @@ StringColl SetHostsOwner::domains() const { return iSet.domains(); }
 
 void MSHostsMediator::initMediator() { iAtOpening = hosts(); }
 
-const StringColl& MSHostsMediator::hosts() const { return iHosts ? *iHosts : kNone; }
+StringColl MSHostsMediator::hosts() const {
+  StringColl shown = iHosts ? *iHosts : kNone;
+  for (const std::string& name : iDeletedHosts) drop(shown, name);
+  return shown;
+}
 
 std::string MSHostsMediator::addHost(std::string typed, const std::string& domain) {
   std::string name = qualify(trim(typed), domain);
   if (name.empty()) throw IInvalidParameter("A host name is needed.");
   name = iOwner.validateHost(name);
+  // A host marked for deletion is still in the set, with everything its devices know of it.
+  if (holds(iDeletedHosts, name)) {
+    drop(iDeletedHosts, name);
+    return name;
+  }
   if (!iOwner.addHost(name)) throw IInvalidRequest("The set holds the host " + name + " already.");
   if (!holds(iAtOpening, name)) addOnce(iAddedHosts, name);
-  drop(iDeletedHosts, name);
   return name;
 }
 
 void MSHostsMediator::deleteHost(const std::string& name) {
+  if (holds(iAtOpening, name)) {
+    addOnce(iDeletedHosts, name);
+    return;
+  }
   iOwner.removeHost(name);
-  if (holds(iAtOpening, name)) addOnce(iDeletedHosts, name);
   drop(iAddedHosts, name);
+}
+
+void MSHostsMediator::applyDeletions() {
+  for (const std::string& name : iDeletedHosts) {
+    try {
+      iOwner.removeHost(name);
+    } catch (const IException&) {
+      ITrace::write(" removeHosts operation failed.");
+    }
+  }
+  iDeletedHosts.clear();
 }
 
 bool MSHostsMediator::canDelete(const std::string& name) const {
@@ -90,7 +112,7 @@ std::string MSHostsMediator::qualify(const std::string& name, const std::string&
   return name + "." + domain;
 }
 
-void rollBackHosts(NetworkImages& set, const StringColl& added, const StringColl& deleted) {
+void rollBackHosts(NetworkImages& set, const StringColl& added) {
   if (!added.empty()) {
     ITrace::write(" Removing added hosts");
     for (const std::string& name : added) {
@@ -99,17 +121,6 @@ void rollBackHosts(NetworkImages& set, const StringColl& added, const StringColl
       } catch (const IException&) {
         ITrace::write(" removeHosts operation failed.");
       }
-    }
-  }
-  if (!deleted.empty()) {
-    ITrace::write(" re-adding deleted hosts");
-    for (const std::string& name : deleted) {
-      bool added = false;
-      try {
-        added = set.addHost(name) != nullptr;
-      } catch (const IException&) {
-      }
-      if (!added) ITrace::write(" re-addHost failed for: " + name);
     }
   }
   ITrace::write(" MSHostWn CANCEL processing complete.");

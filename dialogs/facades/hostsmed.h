@@ -1,7 +1,9 @@
 #pragma once
 // The bookkeeping of the hosts window, without controls: which hosts the user added and deleted
 // in one run of the window, so that the opener can discover the added ones (OK) or put the set
-// back (Cancel). Hosts are added and removed at once through a HostsOwner. GUI thread only.
+// back (Cancel). Hosts are added at once through a HostsOwner; a host the set held at opening is
+// only marked for deletion, and leaves the set (with its devices' records of it) when the opener
+// applies the deletions after OK. GUI thread only.
 
 #include <string>
 
@@ -51,16 +53,21 @@ class MSHostsMediator {
   void setOrphans(const StringColl& orphans) { iOrphans = &orphans; }
   void initMediator();
 
-  const StringColl& hosts() const;
+  // The set's host names without those marked for deletion.
+  StringColl hosts() const;
   const StringColl& addedHosts() const { return iAddedHosts; }
+  // The hosts marked for deletion, still in the set.
   const StringColl& deletedHosts() const { return iDeletedHosts; }
 
   // The typed name, qualified with the chosen domain when it has none (empty: no domain),
-  // validated and added. Answers the name added; raises the validation's failure, or
-  // IInvalidRequest when the set holds the name already.
+  // validated and added (a host marked for deletion is kept instead). Answers the name added;
+  // raises the validation's failure, or IInvalidRequest when the set holds the name already.
   std::string addHost(std::string typed, const std::string& domain);
-  // Removes the host through the owner; its failure is raised on.
+  // Marks a host held at opening for deletion; one added in this run leaves at once through the
+  // owner, whose failure is raised on.
   void deleteHost(const std::string& name);
+  // After OK: the marked hosts leave the set through the owner, each failure traced and skipped.
+  void applyDeletions();
   // Whether the host may be deleted: any host in plan mode, an orphan in live mode.
   bool canDelete(const std::string& name) const;
 
@@ -79,8 +86,8 @@ class MSHostsMediator {
   StringColl iDeletedHosts;
 };
 
-// Cancel of the hosts window: removes the added hosts, then adds the deleted ones again, tracing
-// and skipping a failure of one host.
-void rollBackHosts(NetworkImages& set, const StringColl& added, const StringColl& deleted);
+// Cancel of the hosts window: removes the added hosts, tracing and skipping a failure of one
+// host. The hosts marked for deletion never left the set.
+void rollBackHosts(NetworkImages& set, const StringColl& added);
 
 }  // namespace kovra

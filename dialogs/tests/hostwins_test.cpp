@@ -126,7 +126,7 @@ TEST_F(HostWindows, TheHostsWindowAddsValidatedHostsAndCancelPutsTheSetBack) {
   EXPECT_FALSE(win.oKPressed.state());
   EXPECT_EQ(win.mediator().addedHosts(), StringColl{"127.0.0.3"});
   EXPECT_EQ(win.mediator().deletedHosts(), StringColl{"127.0.0.2"});
-  rollBackHosts(*set, win.mediator().addedHosts(), win.mediator().deletedHosts());
+  rollBackHosts(*set, win.mediator().addedHosts());
   EXPECT_EQ(sorted(set->hostNames()), sorted(before));
 }
 
@@ -343,8 +343,8 @@ TEST_F(PlanWindows, ThePlannedHostsWindowAddsAndCancelRestoresExactly) {
     win.reject();
   });
   runModal(win, nullptr, 0);
-  EXPECT_EQ(sorted(set.hostNames()), sorted({"alpha.example", "gamma"}));
-  rollBackHosts(set, win.mediator().addedHosts(), win.mediator().deletedHosts());
+  EXPECT_EQ(sorted(win.mediator().hosts()), sorted({"alpha.example", "gamma"}));
+  rollBackHosts(set, win.mediator().addedHosts());
   EXPECT_EQ(sorted(set.hostNames()), sorted(before));
 }
 

@@ -154,8 +154,56 @@ TEST_F(PlanHosts, AddingAHeldNameFailsAndChangesNothing) {
   const StringColl before = set.hostNames();
   EXPECT_THROW(mediator.addHost("alpha.example", ""), IInvalidRequest);
   EXPECT_THROW(mediator.addHost("   ", ""), IInvalidParameter);
+  EXPECT_THROW(mediator.addHost(" \t ", ""), IInvalidParameter);
+  // Blanks and tabs around a held name do not make it another one.
+  EXPECT_THROW(mediator.addHost("alpha.example \t", ""), IInvalidRequest);
+  EXPECT_THROW(mediator.addHost("\talpha.example  ", ""), IInvalidRequest);
   EXPECT_EQ(set.hostNames(), before);
   EXPECT_TRUE(mediator.addedHosts().empty());
+}
+
+TEST_F(PlanHosts, BlanksAndTabsAroundATypedNameAreNotPartOfIt) {
+  struct Case {
+    const char* typed;
+    const char* domain;
+    const char* added;
+  } cases[] = {{"gamma ", "", "gamma"},
+               {"gamma\t", "", "gamma"},
+               {" \tdelta \t ", "", "delta"},
+               {"epsilon\t", "lab", "epsilon.lab"},
+               {"  zeta.example\t", "lab", "zeta.example"}};
+  MSHostsMediator mediator(owner);
+  mediator.setHosts(set.hostNames());
+  mediator.initMediator();
+  for (const Case& c : cases) {
+    EXPECT_EQ(mediator.addHost(c.typed, c.domain), c.added) << c.typed;
+    EXPECT_EQ(set.hostNames().back(), c.added) << c.typed;
+  }
+  EXPECT_EQ(mediator.addedHosts(),
+            (StringColl{"gamma", "delta", "epsilon.lab", "zeta.example"}));
+}
+
+TEST_F(PlanHosts, ADeletedHostKeepsItsDevicesRecordsUntilTheDeletionIsApplied) {
+  const std::string adapterName = adapters[0]->name(*alpha);
+  const std::string diskName = disks[0]->name(*alpha);
+  ASSERT_FALSE(adapterName.empty());
+  ASSERT_FALSE(diskName.empty());
+  MSHostsMediator mediator(owner);
+  mediator.setHosts(set.hostNames());
+  mediator.initMediator();
+  mediator.deleteHost("alpha.example");
+  EXPECT_EQ(mediator.hosts(), StringColl{"beta.example"});
+  EXPECT_EQ(set.hostNames(), (StringColl{"alpha.example", "beta.example"}));
+  EXPECT_EQ(adapters[0]->name(*alpha), adapterName);
+  EXPECT_EQ(disks[0]->name(*alpha), diskName);
+  // Typed again, the marked host stays with everything its devices know of it.
+  EXPECT_EQ(mediator.addHost("alpha.example", ""), "alpha.example");
+  EXPECT_TRUE(mediator.deletedHosts().empty());
+  EXPECT_TRUE(mediator.addedHosts().empty());
+  mediator.deleteHost("alpha.example");
+  mediator.applyDeletions();
+  EXPECT_EQ(set.hostNames(), StringColl{"beta.example"});
+  EXPECT_TRUE(mediator.deletedHosts().empty());
 }
 
 TEST_F(PlanHosts, CancelPutsTheHostNamesBack) {
@@ -165,9 +213,9 @@ TEST_F(PlanHosts, CancelPutsTheHostNamesBack) {
   mediator.initMediator();
   mediator.addHost("gamma", "example");
   mediator.deleteHost("beta.example");
-  EXPECT_EQ(set.hostNames(), (StringColl{"alpha.example", "gamma.example"}));
+  EXPECT_EQ(mediator.hosts(), (StringColl{"alpha.example", "gamma.example"}));
   ITrace::Capture trace;
-  rollBackHosts(set, mediator.addedHosts(), mediator.deletedHosts());
+  rollBackHosts(set, mediator.addedHosts());
   StringColl now = set.hostNames();
   StringColl expected = before;
   std::sort(now.begin(), now.end());
