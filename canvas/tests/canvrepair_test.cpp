@@ -344,9 +344,10 @@ class OlderDrawers : public Repairs {
       for (const Graphic* g : line->portLabels().elements()) {
         labels.push_back(static_cast<const GText*>(g)->text());
       }
-      EXPECT_NE(std::find(labels.begin(), labels.end(), planned->shortPortLabel(port)),
-                labels.end())
-          << "port " << port;
+      // A slot port that leads on to another slot has no name of its own, and shows none.
+      const std::string name = planned->shortPortLabel(port);
+      if (name.empty()) continue;
+      EXPECT_NE(std::find(labels.begin(), labels.end(), name), labels.end()) << "port " << port;
     }
   }
 };

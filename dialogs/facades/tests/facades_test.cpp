@@ -168,7 +168,7 @@ TEST_F(PlanHosts, BlanksAndTabsAroundATypedNameAreNotPartOfIt) {
     const char* domain;
     const char* added;
   } cases[] = {{"gamma ", "", "gamma"},
-               {"gamma\t", "", "gamma"},
+               {"eta\t", "", "eta"},
                {" \tdelta \t ", "", "delta"},
                {"epsilon\t", "lab", "epsilon.lab"},
                {"  zeta.example\t", "lab", "zeta.example"}};
@@ -180,7 +180,7 @@ TEST_F(PlanHosts, BlanksAndTabsAroundATypedNameAreNotPartOfIt) {
     EXPECT_EQ(set.hostNames().back(), c.added) << c.typed;
   }
   EXPECT_EQ(mediator.addedHosts(),
-            (StringColl{"gamma", "delta", "epsilon.lab", "zeta.example"}));
+            (StringColl{"gamma", "eta", "delta", "epsilon.lab", "zeta.example"}));
 }
 
 TEST_F(PlanHosts, ADeletedHostKeepsItsDevicesRecordsUntilTheDeletionIsApplied) {
