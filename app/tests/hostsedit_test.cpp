@@ -17,6 +17,7 @@
 #include "model/intcont.h"
 #include "model/physdisk.h"
 #include "mset/netimage.h"
+#include "mset/tests/planset.h"
 #include "platform/testing/testtools.h"
 
 namespace kovra {
@@ -74,10 +75,11 @@ class HostsEdit : public test::ScriptedWindow {
     return all;
   }
 
+  // The file the program saves, its save time aside (the two saves may fall in different seconds).
   std::string saved(const std::string& name) {
     picks = {(folder / name).string()};
     window->command(140);
-    return test::readWhole(folder / name);
+    return test::withoutSaveTime(test::readWhole(folder / name));
   }
 
   std::vector<IntController*> adapters;
