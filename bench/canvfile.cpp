@@ -20,18 +20,13 @@
 #include <iostream>
 #include <memory>
 #include <string>
-#include <unordered_map>
 
-#include "bench/benchcanvas.h"
+#include "bench/benchdraw.h"
 #include "bench/benchfolder.h"
+#include "bench/benchmem.h"
 #include "bench/growth.h"
 #include "canvas/canvas.h"
-#include "canvas/vconnview.h"
-#include "canvas/vdevkind.h"
 #include "core/checksum.h"
-#include "model/connect.h"
-#include "model/intcont.h"
-#include "model/physdisk.h"
 
 namespace {
 
@@ -39,48 +34,18 @@ using namespace kovra;
 
 constexpr int kNetworks = 50;
 
-struct LargeCanvas {
-  LargeCanvas() {
-    canvas = makeBenchCanvas();
-    NetworkImages& set = canvas->managementSet();
+// 50 networks of two adapters, 58 disks in two strings and 40 loose disks, 100 views to a row.
+struct LargeCanvas : BenchDrawing {
+  LargeCanvas() : BenchDrawing(100, 80) {
     for (int n = 0; n < kNetworks; ++n) {
-      auto* a = new IntController(set);
-      auto* b = new IntController(set);
-      place(a);
-      place(b);
+      IntController* a = adapter();
+      IntController* b = adapter();
       chain(a, 1, 30, b, 1);
       chain(b, 2, 28, a, 2);
-      for (int i = 0; i < 40; ++i) place(new PhysicalDisk(set));
+      for (int i = 0; i < 40; ++i) place(new PhysicalDisk(set()));
     }
-    set.resolveStorageNetworks();
-    for (Connection* c : cables) {
-      auto* view =
-          new VConnectionView(c, viewOf[c->leftDevice()], viewOf[c->rightDevice()], *canvas);
-      canvas->visibleStore().addConnectionShown(*view);
-    }
-    canvas->growToFit();
+    finish();
   }
-  void place(PhysicalDevice* device) {
-    const int k = static_cast<int>(viewOf.size());
-    VModelDevice* view =
-        newDeviceView(*device, {40 + 60 * (k % 100), 40 + 80 * (k / 100)}, *canvas, false);
-    canvas->visibleStore().addBitmapShown(*view);
-    viewOf[device] = view;
-  }
-  void chain(PhysicalDevice* from, int port, int n, PhysicalDevice* to, int toPort) {
-    PhysicalDevice* last = from;
-    for (int i = 0; i < n; ++i) {
-      auto* disk = new PhysicalDisk(canvas->managementSet());
-      place(disk);
-      cables.push_back(last->makeConnection(last == from ? port : 2, disk, 1));
-      last = disk;
-    }
-    cables.push_back(last->makeConnection(2, to, toPort));
-  }
-
-  std::unique_ptr<Canvas> canvas;
-  std::unordered_map<PhysicalDevice*, VModelDevice*> viewOf;
-  std::vector<Connection*> cables;
 };
 
 const std::string& fileName() {
@@ -129,32 +94,6 @@ struct QuietOutput {
   ~QuietOutput() { std::cout.clear(); }
 };
 
-double statusMiB(const char* field) {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind(field, 0) == 0)
-      return std::strtod(line.c_str() + std::strlen(field), nullptr) / 1024.0;
-  }
-  return 0;
-}
-
-// The process's peak resident memory while `work` runs (the kernel's peak is reset first), and how
-// much of it `work` added to what was resident before.
-struct PeakMiB {
-  double during = 0;
-  double added = 0;
-};
-PeakMiB peakOf(const std::function<void()>& work) {
-  {
-    std::ofstream reset("/proc/self/clear_refs");
-    reset << "5";
-  }
-  const double before = statusMiB("VmRSS:");
-  work();
-  const double during = statusMiB("VmHWM:");
-  return {during, during - before};
-}
-
 // The process's peak resident memory so far.
 void reportPeak(benchmark::State& state) {
   rusage usage{};
@@ -181,8 +120,8 @@ void BM_SaveAndOpenAgainstFloors(benchmark::State& state) {
   std::unique_ptr<Canvas> reader = planReader();
   const QuietOutput quiet;
   // Measured first: later runs reuse what earlier ones freed.
-  const PeakMiB openPeak = peakOf([&] { reader->open(); });
-  const PeakMiB savePeak = peakOf([&] { c.canvas->save(target); });
+  const benchfiles::PeakMiB openPeak = benchfiles::peakOf([&] { reader->open(); });
+  const benchfiles::PeakMiB savePeak = benchfiles::peakOf([&] { c.canvas->save(target); });
   for (auto _ : state) {
     const double save = benchfiles::medianSeconds(kRuns, [&] { c.canvas->save(target); });
     const double write = benchfiles::medianSeconds(kRuns, [&] { writeFloor(bytes, floor, false); });
