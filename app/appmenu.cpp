@@ -59,7 +59,9 @@ const std::vector<MenuItem>& menuBarItems() {
         {345, {}, true},
         {350, {}, true},
         kSeparator,
-        {430}}},
+        {430},
+        {431},
+        {432}}},
       {4, {{415}, {420}, kSeparator, {402, {{404, {}, true}, {410, {}, true}}}}},
       {5, {{505}, {510, {}, true}}},
       {6, {{630}, {620}, {640}, {650}, kSeparator, {610}}},
@@ -207,6 +209,7 @@ void AppWindow::planModeMenus() {
   enable({185, 187, 188, 189, 145, 325, 165, 160, 205, 420, 315, 335, 340}, true);
   enable({220, 215}, false);
   enable({225, 430}, true);
+  enable({431, 432}, true);
   check(53, true);
   setToolMode(0);
   setShowDrawers(true);
@@ -222,6 +225,7 @@ void AppWindow::liveModeMenus() {
   enable({8197, 8194, 8211, 8199}, true);
   enable({130, 135, 140, 141, 185, 187, 188, 189, 325, 165, 160, 205, 220, 215, 430}, true);
   enable({505, 510, 8212}, true);
+  enable({431, 432}, true);
   check(8212, iForwardEvents);
   enable({420, 415, 402}, true);
   if (iSettings->iDefaultForwardEvents) enable(404, false);
@@ -257,6 +261,7 @@ void AppWindow::closedModeMenus() {
   enable({130, 135, 140, 141, 185, 187, 188, 189, 325, 145, 165, 160,
           205, 420, 415, 335, 340, 220, 215, 402, 225, 315, 430, 326},
          false);
+  enable({431, 432}, false);
   check(53, false);
   setToolMode(0);
   nameForwardedSet("");

@@ -2,6 +2,7 @@
 
 #include "app/appwin.h"
 #include "app/message.h"
+#include "app/prefwins.h"
 #include "app/setwins.h"
 #include "dialogs/facades/hostsmed.h"
 #include "dialogs/hostswin.h"
@@ -78,6 +79,8 @@ void installLaunchers(AppWindow& window) {
   window.setCommandAction(162, [&window] { showMSProperties(window, true); });
   // Until the navigator is built, its entry opens the network list.
   window.setCommandAction(430, [&window] { showNetworkList(window); });
+  window.setCommandAction(431, [&window] { showViewPreferences(window); });
+  window.setCommandAction(432, [&window] { showViewNetworks(window); });
 }
 
 }  // namespace kovra
