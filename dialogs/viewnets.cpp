@@ -58,7 +58,8 @@ QToolButton* makeMoveButton(Qt::ArrowType arrow, std::uint32_t tip) {
   button->setArrowType(arrow);
   button->setToolTip(qtext(tip));
   button->setAccessibleName(qtext(tip));
-  button->setMinimumSize(32, 28);
+  button->setIconSize(QSize(20, 20));
+  button->setMinimumSize(36, 32);
   return button;
 }
 

@@ -135,9 +135,10 @@ ViewPreferencesWin::ViewPreferencesWin(QWidget* owner, const QString& title)
   iHelp = buttons.place(kExtraPushButton, makeButton(10010), 3, 0);
   buttons.expandColumn(0);
   for (QPushButton* b : {iOk, iCancel, iHelp}) b->setMinimumWidth(72);
-  iOk->setDefault(true);
   makeHelpRequest(iHelp);
   g.place(kButtonCanvas, buttonCanvas, 0, 1);
+  // Enter anywhere in the window is OK (set once the button is in the window).
+  iOk->setDefault(true);
   g.expandColumn(0);
   iDiskCombo = disks.combo;
   iAdapterCombo = adapters.combo;

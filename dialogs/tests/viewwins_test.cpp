@@ -165,8 +165,11 @@ TEST_F(ViewPreferences, AChoiceShowsUnderItsPictureAndDefaultsPutsBackTheDefault
     // Defaults changed no current value.
     EXPECT_EQ(window->viewPreferencesMediator().diskLabel, "Disk type");
     EXPECT_TRUE(window->viewPreferencesMediator().showPorts);
-    click(d, W::kOKButton);
+    // Enter in a list is OK, as the default button says.
+    EXPECT_TRUE(control<QPushButton>(d, W::kOKButton)->isDefault());
+    QTest::keyClick(adapterCombo, Qt::Key_Return);
   });
+  EXPECT_TRUE(window->okPressed.state());
   const ViewPreferencesMediator& m = window->viewPreferencesMediator();
   EXPECT_EQ(m.diskLabel, "Disk identifier");
   EXPECT_EQ(m.adapterLabel, "Adapter type");
