@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <QToolButton>
 #include <algorithm>
 
@@ -53,13 +54,14 @@ QListWidget* makeList() {
   return list;
 }
 
-QToolButton* makeMoveButton(Qt::ArrowType arrow, std::uint32_t tip) {
+// A button without text: its arrow points to the list it moves names to.
+QToolButton* makeMoveButton(QStyle::StandardPixmap arrow, std::uint32_t tip) {
   auto* button = new QToolButton;
-  button->setArrowType(arrow);
+  button->setIcon(button->style()->standardIcon(arrow));
+  button->setIconSize(QSize(24, 24));
   button->setToolTip(qtext(tip));
   button->setAccessibleName(qtext(tip));
-  button->setIconSize(QSize(20, 20));
-  button->setMinimumSize(36, 32);
+  button->setMinimumSize(40, 34);
   return button;
 }
 
@@ -124,8 +126,8 @@ ViewNetworksWin::ViewNetworksWin(QWidget* owner, const QString& title)
   iViewList = inside.place(kViewListBox, makeList(), 2, 1);
   auto* moves = new QWidget;
   GridPlacer between(moves, 0);
-  iViewButton = between.place(kViewButton, makeMoveButton(Qt::RightArrow, 18455), 0, 1);
-  iHideButton = between.place(kHideButton, makeMoveButton(Qt::LeftArrow, 18456), 0, 3);
+  iViewButton = between.place(kViewButton, makeMoveButton(QStyle::SP_ArrowRight, 18455), 0, 1);
+  iHideButton = between.place(kHideButton, makeMoveButton(QStyle::SP_ArrowLeft, 18456), 0, 3);
   between.expandRow(0).expandRow(4).fixedRow(2, 8);
   inside.place(kMultiCellCanvas2, moves, 1, 1);
   inside.expandColumn(0).expandColumn(2).expandRow(1);
