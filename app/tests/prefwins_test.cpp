@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "app/help.h"
 #include "app/tests/livewindow.h"
 #include "canvas/canvas.h"
 #include "canvas/vdevice.h"
@@ -181,6 +182,26 @@ TEST_F(PreferenceWindows, CancelAfterChangesAndDefaultsChangesNoLabel) {
   EXPECT_EQ(P::iAdapterViewPreferencesPlanMode, (StringColl{str(15576)}));
   EXPECT_EQ(P::iShowPortInfoPlanMode, 1);
   EXPECT_EQ(lines(1), before);
+}
+
+TEST_F(PreferenceWindows, HelpInEitherWindowShowsItsOwnPage) {
+  start({"-P"});
+  window->command(105);
+  HelpWindow* help = window->helpWindow();
+  ASSERT_NE(help, nullptr);
+  std::vector<int> shown;
+  for (const auto& [command, button] :
+       {std::pair{431, int(W::kExtraPushButton)}, std::pair{432, int(V::kPushButton3)}}) {
+    driver.then([&, button = button](QDialog& d) {
+      help->showPanel(601);
+      click(d, button);
+      shown.push_back(help->shownPanel());
+      EXPECT_TRUE(d.isVisible());
+      d.reject();
+    });
+    window->command(command);
+  }
+  EXPECT_EQ(shown, (std::vector<int>{W::kWindowId, V::kWindowId}));
 }
 
 TEST(PutFirst, TheChosenLabelLeadsAndTheOthersKeepTheirOrder) {
