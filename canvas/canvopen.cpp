@@ -1,31 +1,21 @@
 // Opening a management-set file: the checks made before the open set is given up, the Canvas
 // stanza, and the reading of the set, the view stores and the event log.
 #include <algorithm>
-#include <array>
-#include <cctype>
 #include <cstdint>
-#include <deque>
 #include <exception>
 #include <functional>
 #include <optional>
 #include <string_view>
-#include <tuple>
-#include <vector>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "canvas/canvas.h"
 #include "canvas/canvfile.h"
-#include "canvas/reftable.h"
+#include "canvas/check/viewcheck.h"
 #include "canvas/viewfile.h"
 #include "canvas/viewprefs.h"
 #include "core/checksum.h"
 #include "core/eventlog.h"
 #include "core/fields.h"
 #include "core/filetexts.h"
-#include "core/linefeed.h"
 #include "model/network.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
@@ -71,610 +61,6 @@ bool fileHas(InFile& file, const std::string& key) {
   }
 }
 
-// The value of a labelled line, as a view of it: the text after the first blank that follows the
-// label's start, as readString.
-std::string_view valueOf(std::string_view line) {
-  // Labels are short: a plain loop beats the library's searches here.
-  std::size_t at = 0;
-  while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
-  while (at < line.size() && line[at] != ' ') ++at;
-  return at < line.size() ? line.substr(at + 1) : std::string_view();
-}
-
-// The value of the block's first line with the label (empty when no line has it).
-std::string_view valueIn(const LineBlock& block, LineBlock::Key key) {
-  const std::size_t at = block.find(key);
-  return at == LineBlock::npos ? std::string_view() : valueOf(block[at]);
-}
-
-// The line feeds in the text, sixteen bytes compared at once; the counts of each byte position are
-// summed after at most 255 rounds, before they could overflow.
-std::size_t feedsIn(std::string_view text) {
-  std::size_t feeds = 0;
-  std::size_t at = 0;
-#if defined(__SSE2__)
-  const __m128i feed = _mm_set1_epi8('\n');
-  const __m128i zero = _mm_setzero_si128();
-  while (at + 16 <= text.size()) {
-    __m128i counts = zero;
-    for (int round = 0; round < 255 && at + 16 <= text.size(); ++round, at += 16) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
-      counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(bytes, feed));
-    }
-    const __m128i sums = _mm_sad_epu8(counts, zero);
-    feeds += static_cast<std::size_t>(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
-  }
-#endif
-  for (; at < text.size(); ++at) feeds += text[at] == '\n' ? 1 : 0;
-  return feeds;
-}
-
-// The most a coordinate or a size in a view block may be: far past any drawing, and far enough
-// from the 32-bit limits that no sum of them made while drawing overflows.
-constexpr std::int64_t kCoordinateLimit = std::int64_t{1} << 24;
-// The most points a cable's route, or slots a quadrant, may have.
-constexpr std::int64_t kCountLimit = std::int64_t{1} << 16;
-
-// A number as the program writes one, the whole field: an optional minus, then digits without a
-// leading zero; false for anything else, or for a value outside [low, high].
-bool strictNumber(std::string_view text, std::int64_t low, std::int64_t high, std::int64_t& value) {
-  const bool negative = !text.empty() && text.front() == '-';
-  if (negative) text.remove_prefix(1);
-  if (text.empty() || text.size() > 12 || (text.front() == '0' && (text.size() > 1 || negative))) {
-    return false;
-  }
-  std::int64_t v = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + (c - '0');
-  }
-  value = negative ? -v : v;
-  return low <= value && value <= high;
-}
-
-// "(x,y)" as the program writes it, each a number in [low, high].
-bool strictPoint(std::string_view text, std::int64_t low, std::int64_t high) {
-  if (text.size() < 5 || text.front() != '(' || text.back() != ')') return false;
-  text = text.substr(1, text.size() - 2);
-  const std::size_t comma = text.find(',');
-  std::int64_t x = 0, y = 0;
-  return comma != std::string_view::npos && strictNumber(text.substr(0, comma), low, high, x) &&
-         strictNumber(text.substr(comma + 1), low, high, y);
-}
-
-// The items of a list field as the program writes it (each ended by a comma, up to "EndOfList").
-std::vector<std::string> itemsOf(const LineBlock& block, LineBlock::Key key) {
-  const std::string text = readIdList(block, key);
-  std::vector<std::string> items;
-  std::size_t at = text.find_first_not_of(' ');
-  while (at != std::string::npos && at < text.size()) {
-    const std::size_t comma = text.find(',', at);
-    items.emplace_back(text.substr(at, comma == std::string::npos ? comma : comma - at));
-    at = comma == std::string::npos ? comma : comma + 1;
-  }
-  return items;
-}
-
-// The view blocks, read once more without building anything, as the open will read them: every
-// store is followed by exactly the blocks its lists name; every field a view's reader takes is
-// there once and every number is one the program writes, in range; every view names a model object
-// the file holds, one view to an object; every reference between views names a view of the kind it
-// needs, which names it back where it keeps the reference too. A file failing here is refused,
-// naming the line of the block, before the open set is closed. The blocks are read from where the
-// file stands (after its version block) on.
-class ViewBlockCheck {
- public:
-  ViewBlockCheck(InFile& file, bool rolledUpStore)
-      : iFile(file), iStores(rolledUpStore ? 3 : 2), iLasting(file.holdsWholeFile()) {}
-
-  void run() {
-    // The management set's blocks, for their Ref_Ids.
-    LineBlock block = iLasting ? scanModelBlocks() : readModelBlocks();
-    // The view stores: the rolled-up one (when the file has it), the visible, the hidden.
-    for (int store = 0; store < iStores; ++store) {
-      if (store > 0) block = iFile.readBlock();
-      checkStore(block);
-    }
-    // The references between the views, as the resolution after the load takes them.
-    resolveReferences();
-  }
-
- private:
-  enum class Kind : std::uint8_t { device, cable, annotation, drawer, quad };
-  // What the resolution needs of one view block.
-  struct View {
-    Kind kind = Kind::device;
-    const char* type = "";
-    std::string ref;
-    std::size_t line = 0;  // the block's closing line
-    // A device's drawer, a cable's start, an annotation's master, a quadrant's drawer.
-    std::string first;
-    // A cable's end.
-    std::string second;
-    // A quadrant's id.
-    std::int64_t id = 0;
-    // A device's cables, a drawer's slots.
-    std::vector<std::string> list;
-    // A drawer's or a quadrant's annotations.
-    std::vector<std::string> annotations;
-    // A drawer's quadrants.
-    std::vector<std::string> quads;
-  };
-
-  // --- The model's blocks
-
-  // The model's blocks, each kept for its Ref_Id, up to the first store (returned).
-  LineBlock readModelBlocks() {
-    LineBlock block = iFile.readBlock();
-    while (!isStore(block)) {
-      if (hasKey(block, "Ref_Id:")) iModelRefs.insert(kept(valueIn(block, "Ref_Id:")), true);
-      block = iFile.readBlock();
-    }
-    return block;
-  }
-
-  // The same over the bytes of a file held whole, line by line without cutting blocks: only a
-  // block whose first type line names the store is cut and looked at in full. Where the bytes end
-  // inside a block the reader is put at its start to refuse it as readBlock does.
-  LineBlock scanModelBlocks() {
-    const std::string_view bytes = iFile.heldBytes();
-    InFile::Mark at = iFile.mark();
-    InFile::Mark blockStart = at;
-    std::string_view ref;
-    bool hasRef = false;
-    bool typed = false;
-    const char* const bytesEnd = bytes.data() + bytes.size();
-    while (at.offset < bytes.size()) {
-      const char* const feed = kovra::nextLineFeed(bytes.data() + at.offset, bytesEnd);
-      const std::size_t lineEnd = static_cast<std::size_t>(feed - bytes.data());
-      std::string_view line = bytes.substr(at.offset, lineEnd - at.offset);
-      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      at.noFeed = feed == bytesEnd;
-      at.offset = at.noFeed ? bytes.size() : lineEnd + 1;
-      ++at.lineNumber;
-      if (line == "}") {
-        if (hasRef) iModelRefs.insert(ref, true);
-        blockStart = at;
-        hasRef = typed = false;
-      } else if (!hasRef && lineHasLabel(line, "Ref_Id:")) {
-        ref = valueOf(line);
-        hasRef = true;
-      } else if (!typed && lineHasLabel(line, "object_type:")) {
-        typed = true;
-        if (valueOf(line) == "VNetwork") {
-          iFile.rewind(blockStart);
-          LineBlock block = iFile.readBlock();
-          if (isStore(block)) return block;
-          if (hasKey(block, "Ref_Id:")) iModelRefs.insert(valueIn(block, "Ref_Id:"), true);
-          at = blockStart = iFile.mark();
-          hasRef = typed = false;
-        }
-      }
-      if (hasRef && typed) toBlockEnd(bytes, at);
-    }
-    // The bytes end inside a block: the reader refuses it from its start.
-    iFile.rewind(blockStart);
-    return readModelBlocks();
-  }
-
-  // Moves to the start of the next line that is exactly "}" (a carriage return before its line
-  // feed allowed), counting the lines passed; to the end of the bytes when there is none. The rest
-  // of a block whose Ref_Id and type are known is skipped without cutting it into lines: a closing
-  // brace stands nowhere else at the start of a line, so only few places are looked at.
-  static void toBlockEnd(std::string_view bytes, InFile::Mark& at) {
-    std::size_t brace = at.offset;
-    for (;; ++brace) {
-      brace = bytes.find('}', brace);
-      if (brace == std::string_view::npos) {
-        brace = bytes.size();
-        break;
-      }
-      if (brace != at.offset && bytes[brace - 1] != '\n') continue;
-      const std::string_view rest = bytes.substr(brace + 1);
-      if (rest.empty() || rest.front() == '\n' || rest.starts_with("\r\n") || rest == "\r") break;
-    }
-    at.lineNumber += feedsIn(bytes.substr(at.offset, brace - at.offset));
-    at.offset = brace;
-  }
-
-  // Only a block whose first type line names the store can be one: most are ruled out at once.
-  static bool isStore(const LineBlock& block) {
-    return valueIn(block, "object_type:") == "VNetwork" && isBlockOf(block, "VNetwork");
-  }
-
-  // The lines of a file held whole stay where they are while the file lives; others are copied.
-  std::string_view kept(std::string_view text) {
-    return iLasting ? text : std::string_view(iCopies.emplace_back(text));
-  }
-
-  // --- The stores
-
-  void checkStore(const LineBlock& store) {
-    if (!isBlockOf(store, "VNetwork")) refuseFile(iFile, "a VNetwork block was expected");
-    const std::size_t line = iFile.lineNumber();
-    number(store, "VNetwork", line, "canvas->size().width():", 0, kCoordinateLimit);
-    number(store, "VNetwork", line, "canvas->size().height():", 0, kCoordinateLimit);
-    const std::vector<std::string> connections = itemsOf(store, "iConnections:");
-    const std::vector<std::string> bitmaps = itemsOf(store, "iBitmaps:");
-    const std::vector<std::string> annotations = itemsOf(store, "iAnnotations:");
-    const std::vector<std::string> enclosures = itemsOf(store, "iEnclosures:");
-    // The blocks follow in this order: annotations, cables, devices, enclosures.
-    for (const std::string& item : annotations) {
-      if (item.starts_with('T')) {
-        checkText(item);
-      } else if (item.starts_with('B')) {
-        checkBox(item);
-      } else {
-        cannotRead(item);
-      }
-    }
-    for (const std::string& item : connections) checkCable("C" + item);
-    for (const std::string& item : bitmaps) {
-      static const std::array<std::tuple<char, const char*, const char*>, 6> kKinds = {{
-          {'D', "VDisk", "iDisk:"},
-          {'A', "VAdapter", "iAdapter:"},
-          {'U', "VUnknown", "iUnknown:"},
-          {'M', "VUnknown", "iUnknown:"},
-          {'B', "VBlank", "iBlank:"},
-          {'E', "VEmpty", "iEmpty:"},
-      }};
-      const auto kind = std::find_if(kKinds.begin(), kKinds.end(), [&](const auto& k) {
-        return !item.empty() && item.front() == std::get<0>(k);
-      });
-      if (kind == kKinds.end()) cannotRead(item);
-      checkDevice(item, std::get<1>(*kind), std::get<2>(*kind));
-    }
-    for (const std::string& item : enclosures) {
-      if (item.starts_with("Drawer")) {
-        checkDrawer(item);
-      } else if (item.starts_with("Quad")) {
-        checkQuadrant(item);
-      } else {
-        cannotRead(item);
-      }
-    }
-  }
-
-  [[noreturn]] void cannotRead(const std::string& item) {
-    refuseFile(iFile, "the store names " + item + ", a part this program cannot read");
-  }
-
-  // The next block, which must be the one the item announces: its type, then the Ref_Id after
-  // the item's letters. Its view is added to those the resolution looks at.
-  LineBlock announced(const std::string& item, Kind kind, const char* type) {
-    std::size_t letters = 0;
-    while (letters < item.size() && std::isalpha(static_cast<unsigned char>(item[letters]))) {
-      ++letters;
-    }
-    const std::string_view ref = std::string_view(item).substr(letters);
-    LineBlock block = iFile.readBlock();
-    if (valueIn(block, "Ref_Id:") != ref || !isBlockOf(block, type)) {
-      refuseFile(iFile, "the store announced " + item + " but the next block is another one");
-    }
-    View& view = iViews.emplace_back();
-    view.kind = kind;
-    view.type = type;
-    view.ref = ref;
-    view.line = iFile.lineNumber();
-    return block;
-  }
-
-  // --- The fields of one block, each there once
-
-  [[noreturn]] void refuseAt(std::size_t line, const std::string& what) const {
-    throw damagedSetFile(iFile.fileName(), line, what);
-  }
-
-  std::string_view field(const LineBlock& block, std::string_view type, std::size_t line,
-                         std::string_view label) const {
-    const LineBlock::Key key(label);
-    const std::size_t at = block.find(key);
-    if (at == LineBlock::npos) {
-      refuseAt(line, std::string(type) + " has no " + std::string(label) + " line");
-    }
-    if (block.find(key, at + 1) != LineBlock::npos) {
-      refuseAt(line, std::string(type) + " has two " + std::string(label) + " lines");
-    }
-    return valueOf(block[at]);
-  }
-
-  std::int64_t number(const LineBlock& block, std::string_view type, std::size_t line,
-                      std::string_view label, std::int64_t low, std::int64_t high) const {
-    const std::string_view text = field(block, type, line, label);
-    std::int64_t value = 0;
-    if (!strictNumber(text, low, high, value)) {
-      refuseAt(line, std::string(type) + " holds " + std::string(label) + " " + std::string(text) +
-                         ", which is no number from " + std::to_string(low) + " to " +
-                         std::to_string(high));
-    }
-    return value;
-  }
-
-  void point(const LineBlock& block, std::string_view type, std::size_t line,
-             std::string_view label, std::int64_t low, std::int64_t high) const {
-    const std::string_view text = field(block, type, line, label);
-    if (!strictPoint(text, low, high)) {
-      refuseAt(line, std::string(type) + " holds " + std::string(label) + " " + std::string(text) +
-                         ", which is no point within " + std::to_string(low) + " to " +
-                         std::to_string(high));
-    }
-  }
-
-  std::vector<std::string> list(const LineBlock& block, std::string_view type, std::size_t line,
-                                std::string_view label) const {
-    field(block, type, line, label);
-    return itemsOf(block, LineBlock::Key(label));
-  }
-
-  // A model object the file holds; one view to an object.
-  void shows(const LineBlock& block, const View& view, std::string_view label, bool once) {
-    const std::string_view named = field(block, view.type, view.line, label);
-    if (!iModelRefs.contains(named)) {
-      refuseAt(view.line, std::string(view.type) + " " + view.ref + " names " + std::string(label) +
-                              " " + std::string(named) + ", which the file does not hold");
-    }
-    if (once && iShown.contains(named)) {
-      refuseAt(view.line, std::string(view.type) + " " + view.ref + " shows " + std::string(label) +
-                              " " + std::string(named) + ", which another view shows already");
-    }
-    if (once) iShown.insert(named, true);
-  }
-
-  void placement(const LineBlock& block, const View& view) const {
-    number(block, view.type, view.line, "iBitmap->position().coord1():", -kCoordinateLimit,
-           kCoordinateLimit);
-    number(block, view.type, view.line, "iBitmap->position().coord2():", -kCoordinateLimit,
-           kCoordinateLimit);
-    point(block, view.type, view.line, "iBitmap->size():", 0, kCoordinateLimit);
-  }
-
-  // --- Each kind of view block
-
-  void checkDevice(const std::string& item, const char* type, const char* modelKey) {
-    const LineBlock block = announced(item, Kind::device, type);
-    View& view = iViews.back();
-    shows(block, view, modelKey, true);
-    shows(block, view, "NetworkRefId:", false);
-    view.first = field(block, type, view.line, "iDrawer:");
-    view.list = list(block, type, view.line, "iConnections:");
-    placement(block, view);
-    number(block, type, view.line, "iRolledUp:", 0, 1);
-  }
-
-  void checkCable(const std::string& item) {
-    const LineBlock block = announced(item, Kind::cable, "VConnection");
-    View& view = iViews.back();
-    shows(block, view, "iConnection:", true);
-    shows(block, view, "NetworkRefId:", false);
-    view.first = field(block, view.type, view.line, "iStart:");
-    view.second = field(block, view.type, view.line, "iEnd:");
-    field(block, view.type, view.line, "iName:");
-    field(block, view.type, view.line, "iNotes:");
-    const std::int64_t points = number(block, view.type, view.line, "points:", 2, kCountLimit);
-    // Every point line of the route, as many as the count says.
-    std::int64_t found = 0;
-    for (std::size_t at = block.find("iLine.point:"); at != LineBlock::npos;
-         at = block.find("iLine.point:", at + 1)) {
-      const std::string_view text = valueOf(block[at]);
-      if (!strictPoint(text, -kCoordinateLimit, kCoordinateLimit)) {
-        refuseAt(view.line, "VConnection " + view.ref + " holds iLine.point: " + std::string(text) +
-                                ", which is no point within " + std::to_string(-kCoordinateLimit) +
-                                " to " + std::to_string(kCoordinateLimit));
-      }
-      ++found;
-    }
-    if (found != points) {
-      refuseAt(view.line, "VConnection " + view.ref + " counts " + std::to_string(points) +
-                              " points but holds " + std::to_string(found));
-    }
-    number(block, view.type, view.line, "iRolledUp:", 0, 1);
-  }
-
-  void checkText(const std::string& item) {
-    const LineBlock block = announced(item, Kind::annotation, "Text");
-    View& view = iViews.back();
-    view.first = field(block, view.type, view.line, "iMaster:");
-    field(block, view.type, view.line, "iText:");
-    for (const char* label : {"iText.position().coord1():", "iText.position().coord2():"}) {
-      number(block, view.type, view.line, label, -kCoordinateLimit, kCoordinateLimit);
-    }
-  }
-
-  void checkBox(const std::string& item) {
-    const LineBlock block = announced(item, Kind::annotation, "Box");
-    View& view = iViews.back();
-    view.first = field(block, view.type, view.line, "iMaster:");
-    for (const char* label :
-         {"iGraphic.minX():", "iGraphic.minY():", "iGraphic.maxX():", "iGraphic.maxY():"}) {
-      number(block, view.type, view.line, label, -kCoordinateLimit, kCoordinateLimit);
-    }
-    for (const char* label :
-         {"iGraphic->blueMix():", "iGraphic->greenMix():", "iGraphic->redMix():"}) {
-      number(block, view.type, view.line, label, 0, 255);
-    }
-  }
-
-  void checkDrawer(const std::string& item) {
-    const LineBlock block = announced(item, Kind::drawer, "VDrawer");
-    View& view = iViews.back();
-    shows(block, view, "iDrawer:", true);
-    view.list = list(block, view.type, view.line, "iDevices:");
-    view.annotations = list(block, view.type, view.line, "iAssociatedAnnotations:");
-    view.quads = list(block, view.type, view.line, "iQuads:");
-    number(block, view.type, view.line, "iSplitIntoQuads:", 0, 1);
-    number(block, view.type, view.line, "iShowDrawer:", 0, 1);
-    placement(block, view);
-  }
-
-  void checkQuadrant(const std::string& item) {
-    const LineBlock block = announced(item, Kind::quad, "VQuad");
-    View& view = iViews.back();
-    view.first = field(block, view.type, view.line, "iDrawer:");
-    view.annotations = list(block, view.type, view.line, "iAssociatedAnnotations:");
-    for (const std::string& slot : list(block, view.type, view.line, "iSlots:")) {
-      std::int64_t number = 0;
-      if (!strictNumber(slot, 1, kCountLimit, number)) {
-        refuseAt(view.line, "VQuad " + view.ref + " holds the slot " + slot +
-                                ", which is no number from 1 to " + std::to_string(kCountLimit));
-      }
-    }
-    placement(block, view);
-    view.id = number(block, view.type, view.line, "iID:", 1, kCountLimit);
-  }
-
-  // --- The references between the views
-
-  const View* viewNamed(std::string_view ref) const {
-    const std::uint32_t at = iIndex.find(ref);
-    return at == 0 ? nullptr : &iViews[at - 1];
-  }
-
-  // The view the reference names, which must be of the kind; refused naming the referring view.
-  const View& named(const View& from, std::string_view label, std::string_view ref, Kind kind,
-                    const char* what) const {
-    const View* to = viewNamed(ref);
-    if (!to || to->kind != kind) {
-      refuseAt(from.line, std::string(from.type) + " " + from.ref + " names " + std::string(label) +
-                              " " + std::string(ref) + ", which is no " + what + " of the file");
-    }
-    return *to;
-  }
-
-  [[noreturn]] void notNamedBack(const View& from, std::string_view label, const View& to) const {
-    refuseAt(from.line, std::string(from.type) + " " + from.ref + " names " + std::string(label) +
-                            " " + to.ref + ", which does not name it back");
-  }
-
-  static bool holds(const std::vector<std::string>& items, const std::string& ref) {
-    return std::find(items.begin(), items.end(), ref) != items.end();
-  }
-
-  void resolveReferences() {
-    for (std::size_t i = 0; i < iViews.size(); ++i) {
-      if (iIndex.contains(iViews[i].ref)) {
-        refuseAt(iViews[i].line, std::string(iViews[i].type) + " " + iViews[i].ref +
-                                     " has the Ref_Id of another view block");
-      }
-      iIndex.insert(iViews[i].ref, static_cast<std::uint32_t>(i + 1));
-    }
-    // Drawer views last: a reference that names a drawer view is refused where it stands.
-    for (const bool drawers : {false, true}) {
-      for (const View& view : iViews) {
-        if ((view.kind == Kind::drawer) == drawers) resolve(view);
-      }
-    }
-  }
-
-  void resolve(const View& view) const {
-    {
-      switch (view.kind) {
-        case Kind::device:
-          resolveDevice(view);
-          break;
-        case Kind::cable:
-          for (const auto& [label, end] :
-               {std::pair{"iStart:", &view.first}, std::pair{"iEnd:", &view.second}}) {
-            const View& device = named(view, label, *end, Kind::device, "device view");
-            if (!holds(device.list, view.ref)) notNamedBack(view, label, device);
-          }
-          break;
-        case Kind::annotation:
-          resolveAnnotation(view);
-          break;
-        case Kind::drawer:
-          resolveDrawer(view);
-          break;
-        case Kind::quad: {
-          const View& drawer = named(view, "iDrawer:", view.first, Kind::drawer, "drawer view");
-          if (!holds(drawer.quads, view.ref)) notNamedBack(view, "iDrawer:", drawer);
-          if (view.id > static_cast<std::int64_t>(drawer.quads.size())) {
-            refuseAt(view.line, "VQuad " + view.ref + " is quadrant " + std::to_string(view.id) +
-                                    " of a drawer view with " +
-                                    std::to_string(drawer.quads.size()));
-          }
-          for (const std::string& ref : view.annotations) {
-            const View& note =
-                named(view, "iAssociatedAnnotations:", ref, Kind::annotation, "annotation");
-            if (note.first != view.ref) notNamedBack(view, "iAssociatedAnnotations:", note);
-          }
-          break;
-        }
-      }
-    }
-  }
-
-  void resolveDevice(const View& view) const {
-    if (!view.first.empty()) {
-      const View& drawer = named(view, "iDrawer:", view.first, Kind::drawer, "drawer view");
-      if (!holds(drawer.list, view.ref)) notNamedBack(view, "iDrawer:", drawer);
-    }
-    for (const std::string& ref : view.list) {
-      const View& cable = named(view, "iConnections:", ref, Kind::cable, "cable view");
-      if (cable.first != view.ref && cable.second != view.ref) {
-        notNamedBack(view, "iConnections:", cable);
-      }
-    }
-  }
-
-  // A master is any view, or none; a chain of masters ends.
-  void resolveAnnotation(const View& view) const {
-    const View* at = &view;
-    for (std::size_t steps = 0; !at->first.empty(); ++steps) {
-      const View* master = viewNamed(at->first);
-      if (!master) {
-        refuseAt(at->line, std::string(at->type) + " " + at->ref + " names iMaster: " + at->first +
-                               ", which is no view of the file");
-      }
-      if (master->kind != Kind::annotation) return;
-      if (steps == iViews.size()) {
-        refuseAt(view.line, std::string(view.type) + " " + view.ref +
-                                " is its own master through other annotations");
-      }
-      at = master;
-    }
-  }
-
-  void resolveDrawer(const View& view) const {
-    std::vector<const View*> devices;
-    for (const std::string& ref : view.list) {
-      if (ref == "NULL") continue;
-      const View& device = named(view, "iDevices:", ref, Kind::device, "device view");
-      if (device.first != view.ref) notNamedBack(view, "iDevices:", device);
-      if (std::find(devices.begin(), devices.end(), &device) != devices.end()) {
-        refuseAt(view.line, "VDrawer " + view.ref + " holds " + ref + " in two slots");
-      }
-      devices.push_back(&device);
-    }
-    std::vector<std::int64_t> ids;
-    for (const std::string& ref : view.quads) {
-      const View& quad = named(view, "iQuads:", ref, Kind::quad, "quadrant view");
-      if (quad.first != view.ref) notNamedBack(view, "iQuads:", quad);
-      if (std::find(ids.begin(), ids.end(), quad.id) != ids.end()) {
-        refuseAt(view.line,
-                 "VDrawer " + view.ref + " holds quadrant " + std::to_string(quad.id) + " twice");
-      }
-      ids.push_back(quad.id);
-    }
-    for (const std::string& ref : view.annotations) {
-      const View& note =
-          named(view, "iAssociatedAnnotations:", ref, Kind::annotation, "annotation");
-      if (note.first != view.ref) notNamedBack(view, "iAssociatedAnnotations:", note);
-    }
-  }
-
-  InFile& iFile;
-  int iStores;
-  bool iLasting;
-  std::deque<std::string> iCopies;
-  // The Ref_Ids of the model's blocks.
-  RefTable<bool, std::string_view> iModelRefs;
-  // The model objects a view shows.
-  RefTable<bool> iShown;
-  // Every view block read, and where each stands in it by Ref_Id (counted from 1).
-  std::deque<View> iViews;
-  RefTable<std::uint32_t> iIndex;
-};
-
 // The first checks, in the order they refuse a file: the stanza count, then the checksum (a file
 // failing it is refused as damaged whatever else is wrong with it).
 void checkCountAndSum(CheckedSetFile& checked, const RefusalTexts& texts,
@@ -687,7 +73,6 @@ void checkCountAndSum(CheckedSetFile& checked, const RefusalTexts& texts,
     if (e.text() != resourceText(kOpenTexts.checksumMismatch)) throw;
     throw IAccessError(resourceText(texts.checksumMismatch), 1);
   }
-  checked.hasEventLog = fileHas(*checked.file, "object_type: EventLog");
 }
 
 void readHeader(CheckedSetFile& checked) {
@@ -722,6 +107,7 @@ void checkHeldFile(CheckedSetFile& checked, Canvas& canvas, bool planMode,
   std::optional<IInvalidRequest> incompatible;
   std::exception_ptr viewFailure;
   try {
+    checked.hasEventLog = fileHas(file, "object_type: EventLog");
     readHeader(checked);
     try {
       checkVersion(checked, planMode);
@@ -731,7 +117,7 @@ void checkHeldFile(CheckedSetFile& checked, Canvas& canvas, bool planMode,
     if (!incompatible) {
       const InFile::Mark afterHeader = file.mark();
       try {
-        ViewBlockCheck(file, checked.hasRolledUpStore).run();
+        checkViewBlocks(file, checked.hasRolledUpStore, checked.hasEventLog);
       } catch (...) {
         viewFailure = std::current_exception();
       }
@@ -750,6 +136,14 @@ void checkHeldFile(CheckedSetFile& checked, Canvas& canvas, bool planMode,
 
 }  // namespace
 
+// The checks made before the open set is given up, in the order they refuse a file:
+//  1. the stanza count, then the checksum (checkCountAndSum);
+//  2. the version header, against this program and the mode (readHeader, checkVersion);
+//  3. the blocks after the header (checkViewBlocks): the set's blocks for what the views name, the
+//     view stores with every field of every view, the event log, and the references between the
+//     views.
+// A file held whole has step 1 scanned on a helper thread while this one takes steps 2 and 3
+// (checkHeldFile); a larger one takes the steps in turn, step 3 with a second reader.
 CheckedSetFile checkSetFile(Canvas& canvas, const std::string& fileName, bool planMode,
                             const RefusalTexts& texts) {
   CheckedSetFile checked;
@@ -761,6 +155,7 @@ CheckedSetFile checkSetFile(Canvas& canvas, const std::string& fileName, bool pl
   }
   checkCountAndSum(
       checked, texts, [&] { return readStanzaCount(file); }, [&] { verifyChecksum(file); });
+  checked.hasEventLog = fileHas(file, "object_type: EventLog");
   readHeader(checked);
   try {
     checkVersion(checked, planMode);
@@ -772,7 +167,7 @@ CheckedSetFile checkSetFile(Canvas& canvas, const std::string& fileName, bool pl
   InFile again(fileName);
   again.readBlock();
   again.readBlock();
-  ViewBlockCheck(again, checked.hasRolledUpStore).run();
+  checkViewBlocks(again, checked.hasRolledUpStore, checked.hasEventLog);
   return checked;
 }
 

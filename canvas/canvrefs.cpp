@@ -8,7 +8,7 @@
 
 #include "canvas/annotation.h"
 #include "canvas/canvas.h"
-#include "canvas/reftable.h"
+#include "canvas/check/reftable.h"
 #include "canvas/vconnview.h"
 #include "canvas/vdevice.h"
 #include "canvas/vdrawer.h"

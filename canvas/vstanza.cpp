@@ -9,7 +9,7 @@
 
 #include "canvas/box.h"
 #include "canvas/canvas.h"
-#include "canvas/reftable.h"
+#include "canvas/check/reftable.h"
 #include "canvas/text.h"
 #include "canvas/vconnview.h"
 #include "canvas/vdevkind.h"

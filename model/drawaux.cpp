@@ -1,5 +1,10 @@
 // Slots and resiliency elements of drawers.
 #include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 #include "core/fields.h"
 #include "core/filetexts.h"
@@ -46,6 +51,18 @@ void retypeConnections(PhysicalDevice* device) {
     if (port->iConnection) port->iConnection->updateType();
   for (Port* port : PortSequence(device->missingPorts()))
     if (port->iConnection) port->iConnection->updateType();
+}
+
+// A number as a file writes one: digits without a leading zero, within 32 bits.
+std::optional<int> wholeNumber(std::string_view text) {
+  if (text.empty() || text.size() > 10 || (text.front() == '0' && text.size() > 1)) return {};
+  std::int64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return {};
+    value = value * 10 + (c - '0');
+  }
+  if (value > std::numeric_limits<std::int32_t>::max()) return {};
+  return static_cast<int>(value);
 }
 
 }  // namespace
@@ -230,9 +247,19 @@ Resiliency::Resiliency(InFile& file, Drawer& drawer, NetworkImages&, List<std::s
   iOpenFlag = readInt(block, "iOpenFlag:", 1);
   (void)readString(block, "iDrawer:");
 
+  // The slots and ports are the drawer's: slots it has, and external ports it has.
+  const auto refuse = [&](const char* list, const std::string& item, const char* what) {
+    throw damagedSetFile(file.fileName(), file.lineNumber(),
+                         "Resiliency " + Ref_Id + " holds " + list + " " + item + ", which is no " +
+                             what + " of Drawer " + drawer.refId());
+  };
   List<std::string> items;
   splitList(readIdList(block, "iSlots:"), items);
-  for (const std::string& item : items) iSlots.push_back(toInt32(item));
+  for (const std::string& item : items) {
+    const std::optional<int> slot = wholeNumber(item);
+    if (!slot || drawer.slot(*slot) == nullptr) refuse("iSlots:", item, "slot");
+    iSlots.push_back(*slot);
+  }
   // The key is the lowest slot read, as the constructor computes it; 17 without slots.
   if (!iSlots.empty()) {
     iLowestSlot = iSlots.front();
@@ -241,7 +268,11 @@ Resiliency::Resiliency(InFile& file, Drawer& drawer, NetworkImages&, List<std::s
   }
   List<std::string> ports;
   splitList(readIdList(block, "iPorts:"), ports);
-  for (const std::string& item : ports) iPorts.push_back(toInt32(item));
+  for (const std::string& item : ports) {
+    const std::optional<int> port = wholeNumber(item);
+    if (!port || *port < 1 || *port > drawer.numberOfPorts()) refuse("iPorts:", item, "port");
+    iPorts.push_back(*port);
+  }
   enableNotification();
 }
 

@@ -37,19 +37,6 @@ namespace {
 
 std::string slurp(const std::string& name) { return readWhole(name); }
 
-// Every text of the IAccessError the action raises, one a line; empty when it raises none.
-template <class F>
-std::string everyText(F action) {
-  try {
-    action();
-  } catch (const IAccessError& e) {
-    std::string texts;
-    for (std::size_t i = 0; i < e.textCount(); ++i) texts += e.text(i) + "\n";
-    return texts;
-  }
-  return std::string();
-}
-
 // The view stores' blocks of a file.
 std::string viewBlocks(const std::string& text) {
   const std::size_t from = text.find("object_type: VNetwork");
@@ -497,8 +484,8 @@ TEST_F(SetFiles, TheEventLogIsReadWhereALineBeginsWithItsType) {
   }
 }
 
-// A view that names a model object another view shows (here a disk view naming the adapter) is
-// refused before the open set is given up: the drawing stays as it was.
+// A view that names a model object of another kind, which another view shows (here a disk view
+// naming the adapter), is refused before the open set is given up: the drawing stays as it was.
 TEST_F(SetFiles, AViewOfAnotherViewsObjectIsRefusedBeforeTheOpenSetGoes) {
   drawPlan();
   const std::size_t views = canvas->visibleStore().bitmaps().size();
@@ -514,7 +501,7 @@ TEST_F(SetFiles, AViewOfAnotherViewsObjectIsRefusedBeforeTheOpenSetGoes) {
   const std::string name = tempName("wrongkind.kps");
   spill(name, text);
   canvas->setFileName(name);
-  EXPECT_NE(everyText([&] { canvas->open(); }).find("which another view shows already"),
+  EXPECT_NE(everyText([&] { canvas->open(); }).find("which is a model object of another kind"),
             std::string::npos);
   EXPECT_TRUE(set().isOpened());
   EXPECT_EQ(canvas->visibleStore().bitmaps().size(), views);

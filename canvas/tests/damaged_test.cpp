@@ -21,19 +21,6 @@
 namespace kovra::test {
 namespace {
 
-// Every text of the IAccessError the action raises, one a line; empty when it raises none.
-template <class F>
-std::string everyText(F action) {
-  try {
-    action();
-  } catch (const IAccessError& e) {
-    std::string texts;
-    for (std::size_t i = 0; i < e.textCount(); ++i) texts += e.text(i) + "\n";
-    return texts;
-  }
-  return std::string();
-}
-
 // The line (counted from 1) that holds the byte at `at`.
 std::size_t lineAt(const std::string& text, std::size_t at) {
   return static_cast<std::size_t>(std::count(text.begin(), text.begin() + at, '\n')) + 1;
@@ -132,6 +119,20 @@ TEST_F(DamagedDrawing, EachDamageIsRefusedNamingItsLineAndTheOpenSetStays) {
   const std::size_t earlier = std::min(slotDisk, ownDisk);
   const std::string x = line(ownDisk, "iBitmap->position().coord1(): ");
   const std::string rolled = line(cable, "iRolledUp: ");
+  const std::string portRef = value(blockAt("Port", 0), "Ref_Id: ");
+  // The slot list with the disk moved to the next slot, which was empty.
+  const std::string movedSlots =
+      replaced(slots, slotDiskRef + ",NULL,", "NULL," + slotDiskRef + ",");
+  // The visible store's section (its block and views) exchanged with the hidden store's.
+  const std::size_t stores[] = {blockAt("VNetwork", 1), blockAt("VNetwork", 2),
+                                text.find("object_type: EventLog")};
+  const auto sectionStart = [&](std::size_t block) { return text.rfind("{\r\n", block); };
+  const std::string visibleSection =
+      text.substr(sectionStart(stores[0]), sectionStart(stores[1]) - sectionStart(stores[0]));
+  const std::string hiddenSection =
+      text.substr(sectionStart(stores[1]), sectionStart(stores[2]) - sectionStart(stores[1]));
+  const std::string exchanged = text.substr(0, sectionStart(stores[0])) + hiddenSection +
+                                visibleSection + text.substr(sectionStart(stores[2]));
 
   const std::vector<Damage> cases = {
       {"a cable's start naming nothing",
@@ -181,6 +182,19 @@ TEST_F(DamagedDrawing, EachDamageIsRefusedNamingItsLineAndTheOpenSetStays) {
        replaced(text, quadDrawerLine, "iDrawer: " + diskRef, quad), quad, "iDrawer: " + diskRef},
       {"a quadrant without its drawer", replaced(text, quadDrawerLine + "\r\n", "", quad), quad,
        "no iDrawer: line"},
+      {"a disk view naming a port",
+       replaced(text, line(ownDisk, "iDisk: "), "iDisk: " + portRef, ownDisk), ownDisk,
+       "iDisk: " + portRef + ", which is a model object of another kind"},
+      {"a cable view's network naming the cable",
+       replaced(text, line(cable, "NetworkRefId: "),
+                "NetworkRefId: " + value(cable, "iConnection: "), cable),
+       cable, "which is a model object of another kind"},
+      {"a drawer's slot list moved between slots", replaced(text, slots, movedSlots, drawerView),
+       drawerView, "where the set holds no"},
+      {"the visible and hidden store sections exchanged", exchanged,
+       exchanged.find("object_type: VNetwork",
+                      exchanged.find(hiddenSection) + hiddenSection.size()),
+       "out of their order"},
   };
 
   const std::string name = tempName("damaged.kps");
@@ -200,6 +214,83 @@ TEST_F(DamagedDrawing, EachDamageIsRefusedNamingItsLineAndTheOpenSetStays) {
     EXPECT_TRUE(canvas->managementSet().isOpened()) << c.what;
     EXPECT_EQ(canvas->visibleStore().bitmaps().size(), devices) << c.what;
     EXPECT_EQ(canvas->visibleStore().enclosures().size(), enclosures) << c.what;
+  }
+}
+
+// The event log cut short after its first entry, the stanza count put back and the file signed
+// again: refused where the log block begins (after the line that closes the views), before the
+// open set is given up.
+TEST_F(DamagedDrawing, AnEventLogCutShortIsRefusedAtItsFirstLine) {
+  const std::string text = drawAndSave();
+  const std::size_t log = text.rfind("}\r\n", text.find("object_type: EventLog")) + 3;
+  const std::size_t count = text.find("STANZA_COUNT: ");
+  ASSERT_NE(log, std::string::npos);
+  ASSERT_NE(count, std::string::npos);
+  const std::string content = resigned(text.substr(0, log) +
+                                       "\r\n{\r\nobject_type: EventLog\r\nEventText:kept\r\n"
+                                       "DeviceID:\r\nEventText:cut\r\n" +
+                                       text.substr(count));
+  const std::string name = tempName("cutlog.kps");
+  spill(name, content);
+  const std::size_t devices = canvas->visibleStore().bitmaps().size();
+  canvas->setFileName(name);
+  canvas->setAppPlanMode(1);
+  const std::string refusal = everyText([&] { canvas->open(); });
+  EXPECT_NE(refusal.find(formatText(29002, {name, std::to_string(lineAt(content, log))})),
+            std::string::npos)
+      << refusal;
+  EXPECT_TRUE(canvas->managementSet().isOpened());
+  EXPECT_EQ(canvas->visibleStore().bitmaps().size(), devices);
+}
+
+// The model's lists of a drawer name what the drawer has: a resiliency's slots are slots of the
+// drawer, its ports external ports the drawer's wiring joins to those slots, and the drawer's slot
+// list names the slot blocks that follow it. Each damage is refused naming the line. The set is
+// read after the open set is closed, so the user is left with an empty set, as with any damage
+// found while reading the set.
+TEST_F(DamagedDrawing, TheDrawersListsInTheSetNameWhatTheDrawerHas) {
+  const std::string text = drawAndSave();
+  const std::size_t drawer = text.find("object_type: Drawer\r\n");
+  const std::size_t element = text.find("object_type: Resiliency\r\n");
+  ASSERT_NE(drawer, std::string::npos);
+  ASSERT_NE(element, std::string::npos);
+  const auto listAt = [&](std::size_t block, const std::string& label) {
+    const std::size_t at = text.find(label, block);
+    return text.substr(at, text.find("\r\n", at) - at);
+  };
+  const std::string slots = listAt(element, "iSlots: ");
+  const std::string ports = listAt(element, "iPorts: ");
+  const std::string drawerSlots = listAt(drawer, "iSlots: ");
+  // The last slot block the drawer lists, which then follows a drawer that does not list it.
+  const std::string lastSlot = [&] {
+    const std::size_t end = drawerSlots.rfind(",EndOfList");
+    return drawerSlots.substr(drawerSlots.rfind(',', end - 1) + 1,
+                              end - drawerSlots.rfind(',', end - 1) - 1);
+  }();
+  const std::size_t lastSlotBlock = text.find("Ref_Id: " + lastSlot + "\r\n", drawer);
+  const std::vector<Damage> cases = {
+      {"a resiliency's slot the drawer does not have",
+       replaced(text, slots, "iSlots: 99,EndOfList,", element), element, "iSlots: 99"},
+      {"a resiliency's slot that is no number",
+       replaced(text, slots, "iSlots: 1x,EndOfList,", element), element, "iSlots: 1x"},
+      {"a resiliency's port the drawer does not have",
+       replaced(text, ports, "iPorts: 99,EndOfList,", element), element, "iPorts: 99"},
+      {"a drawer's slot list naming nothing",
+       replaced(text, drawerSlots, replaced(drawerSlots, "," + lastSlot + ",", ",987654,"), drawer),
+       lastSlotBlock, "Ref_Id " + lastSlot},
+  };
+  const std::string name = tempName("damagedset.kps");
+  for (const Damage& c : cases) {
+    const std::string content = resigned(c.content);
+    spill(name, content);
+    canvas->setFileName(name);
+    canvas->setAppPlanMode(1);
+    const std::string refusal = everyText([&] { canvas->open(); });
+    const std::size_t end = content.find("\r\n}\r\n", c.at) + 2;
+    EXPECT_NE(refusal.find("line " + std::to_string(lineAt(content, end))), std::string::npos)
+        << c.what << ": " << refusal;
+    EXPECT_NE(refusal.find(c.says), std::string::npos) << c.what << ": " << refusal;
+    EXPECT_TRUE(canvas->managementSet().isOpened()) << c.what;
   }
 }
 

@@ -12,6 +12,7 @@
 #include "core/eventlog.h"
 #include "core/infile.h"
 #include "core/outfile.h"
+#include "platform/exception.h"
 #include "platform/testing/testtools.h"
 
 namespace kovra::test {
@@ -37,6 +38,19 @@ inline std::string replaced(std::string text, const std::string& from, const std
   EXPECT_NE(at, std::string::npos) << from;
   if (at != std::string::npos) text.replace(at, from.size(), to);
   return text;
+}
+
+// Every text of the IAccessError the action raises, one a line; empty when it raises none.
+template <class F>
+std::string everyText(F action) {
+  try {
+    action();
+  } catch (const IAccessError& e) {
+    std::string texts;
+    for (std::size_t i = 0; i < e.textCount(); ++i) texts += e.text(i) + "\n";
+    return texts;
+  }
+  return std::string();
 }
 
 // The program-wide event log as it was before a test (an open restores the file's log and adds

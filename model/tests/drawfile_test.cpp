@@ -10,7 +10,10 @@
 #include "core/outfile.h"
 #include "model/alias.h"
 #include "model/host.h"
+#include "model/resil.h"
+#include "model/slot.h"
 #include "model/tests/encl.h"
+#include "platform/exception.h"
 #include "platform/strings.h"
 
 namespace kovra {
@@ -244,6 +247,8 @@ TEST_F(DrawerFiles, ADrawerWithoutPartsOrRuleReadsBackWithoutTakingTheNextStanza
 
 TEST_F(DrawerFiles, AMissingOpenFlagReadsAsOpenAndTheKeyIsTheLowestSlotRead) {
   auto* drawer = new DumbDrawer(set);
+  // The element's slots are the drawer's.
+  for (const int slot : {18, 20}) ASSERT_TRUE(drawer->addSlot(new Slot(slot, *drawer)));
   const std::string name = tempName("resil");
   {
     OutFile out(name);
@@ -263,6 +268,58 @@ TEST_F(DrawerFiles, AMissingOpenFlagReadsAsOpenAndTheKeyIsTheLowestSlotRead) {
   EXPECT_EQ(refs.size(), 2u);
   Resiliency none(in, *drawer, set, refs);
   EXPECT_EQ(none.lowestSlot(), 17);
+}
+
+// An element read from a file holds only the drawer's slots and external ports; anything else is
+// refused naming the line that closes its block.
+TEST_F(DrawerFiles, AnElementsSlotsAndPortsAreTheDrawers) {
+  auto* drawer = new DumbDrawer(set);
+  ASSERT_EQ(drawer->slot(99), nullptr);
+  struct Case {
+    const char* lists;
+    const char* says;  // empty for an element that is read
+  };
+  // Without a rule the drawer has two external ports to a slot.
+  const std::string lastPort = std::to_string(drawer->numberOfPorts());
+  const std::string pastPorts = std::to_string(drawer->numberOfPorts() + 1);
+  const std::string lastPortList = "iSlots: 1,EndOfList,\niPorts: " + lastPort + ",EndOfList,";
+  const std::string pastPortsList = "iSlots: 1,EndOfList,\niPorts: " + pastPorts + ",EndOfList,";
+  const std::string pastPortsSays = "iPorts: " + pastPorts + ", which is no port";
+  const Case cases[] = {
+      {lastPortList.c_str(), ""},
+      {pastPortsList.c_str(), pastPortsSays.c_str()},
+      {"iSlots: 1,2,EndOfList,\niPorts: 2,1,4,3,EndOfList,", ""},
+      {"iSlots: 1,99,EndOfList,\niPorts: EndOfList,", "iSlots: 99, which is no slot"},
+      {"iSlots: 1,0,EndOfList,\niPorts: EndOfList,", "iSlots: 0, which is no slot"},
+      {"iSlots: 1,02,EndOfList,\niPorts: EndOfList,", "iSlots: 02, which is no slot"},
+      {"iSlots: 1,2x,EndOfList,\niPorts: EndOfList,", "iSlots: 2x, which is no slot"},
+      {"iSlots: 1,EndOfList,\niPorts: 0,EndOfList,", "iPorts: 0, which is no port"},
+      {"iSlots: 1,2,EndOfList,\niPorts: 99,EndOfList,", "iPorts: 99, which is no port"},
+      {"iSlots: 1,2,EndOfList,\niPorts: -1,EndOfList,", "iPorts: -1, which is no port"},
+  };
+  const std::string name = tempName("resilslots");
+  for (const Case& c : cases) {
+    {
+      OutFile out(name);
+      out.endLine(std::string("{\nobject_type: Resiliency\nRef_Id: 4\n") + c.lists +
+                  "\niDrawer: 1\n}\n");
+    }
+    InFile in(name);
+    List<std::string> refs;
+    std::string refusal;
+    try {
+      Resiliency read(in, *drawer, set, refs);
+    } catch (const IAccessError& e) {
+      for (std::size_t i = 0; i < e.textCount(); ++i) refusal += e.text(i) + "\n";
+    }
+    if (*c.says == '\0') {
+      EXPECT_EQ(refusal, "") << c.lists;
+    } else {
+      EXPECT_NE(refusal.find(name + ", near line 7: Resiliency 4 holds " + c.says),
+                std::string::npos)
+          << c.lists << ": " << refusal;
+    }
+  }
 }
 
 TEST_F(DrawerFiles, TheDisplayNameFallsBackStepByStep) {

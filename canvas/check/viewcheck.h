@@ -1,0 +1,18 @@
+#pragma once
+// The check of a management-set file's view blocks made before an open gives up the open set. It
+// reads the blocks from where the file stands (after its version header) to the end of the event
+// log, building nothing: in turn the management set's blocks (the Ref_Id and kind of
+// each, what each network holds, where each slot places its device), the view stores in the order
+// a save writes them with each view's fields, the event log, and then every reference between the
+// views. Damage is refused with the damaged-file error naming the line of the block that holds it.
+// Headless, so that it is fuzzed in a tree without the window system.
+
+class InFile;
+
+namespace kovra {
+
+// `rolledUpStore`: the file has the rolled-up store before the visible and hidden ones (files
+// from 1.5 on); `eventLog`: an event log block follows the stores.
+void checkViewBlocks(InFile& file, bool rolledUpStore, bool eventLog);
+
+}  // namespace kovra
