@@ -11,7 +11,6 @@
 
 #include "app/appwin.h"
 #include "app/catmenu.h"
-#include "app/help.h"
 #include "app/message.h"
 #include "app/overview.h"
 #include "canvas/canvas.h"
@@ -24,7 +23,6 @@
 #include "platform/exception.h"
 #include "platform/restext.h"
 #include "platform/trace.h"
-#include "print/printer.h"
 
 namespace kovra {
 
@@ -62,14 +60,7 @@ void AppWindow::registerCommands() {
   setCommandAction(170, [this] { pictureCommand(170); });
   for (int print : {187, 188, 189})
     setCommandAction(print, [this, print] {
-      // F1 in the print windows opens the page on printing.
-      std::unique_ptr<HelpPanelHandler> help;
-      if (iHelpWindow) help = std::make_unique<HelpPanelHandler>(*iHelpWindow, 185);
-      PrinterSettings::instance().setWindowHook([&help](QWidget* window) {
-        if (help) help->handleEventsFor(window);
-      });
       iCanvas->printCanvas(iCurrentFileName, static_cast<std::uint32_t>(print));
-      PrinterSettings::instance().setWindowHook(nullptr);
     });
   setCommandAction(175, [this] { pictureCommand(175); });
   for (int id : {225, 830})

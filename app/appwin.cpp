@@ -42,6 +42,7 @@
 #include "platform/restext.h"
 #include "platform/trace.h"
 #include "print/printcmd.h"
+#include "print/printer.h"
 #include "rules/ruleset.h"
 
 namespace kovra {
@@ -164,6 +165,7 @@ AppWindow::~AppWindow() {
   locks.setMainWindow(nullptr, {});
   if (iInstalledLock) installModalLockHook(nullptr);
   installHelpHook(nullptr);
+  if (iPrintHelp) PrinterSettings::instance().setWindowHook(nullptr);
   iCategoryMenuHandlers.clear();
   DefaultSettings::install(nullptr);
   iPrinter.reset();
@@ -241,6 +243,10 @@ void AppWindow::setUpHelp() {
   setCommandAction(650, [this] { iHelpWindow->showPanel(740); });
   for (int id : {620, 630, 640, 650, 8200}) enable(id, true);
   iHelpWindow->attachPanel(this, HelpWindow::mainWindowPanel);
+  // F1 in the print windows opens the page on printing, whichever command started the print.
+  iPrintHelp = std::make_unique<HelpPanelHandler>(*iHelpWindow, HelpWindow::printingPanel);
+  PrinterSettings::instance().setWindowHook(
+      [help = iPrintHelp.get()](QWidget* window) { help->handleEventsFor(window); });
   installHelpHook([help = QPointer<HelpWindow>(iHelpWindow.get())](int panel) {
     if (help) help->showPanel(panel);
   });

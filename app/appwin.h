@@ -35,6 +35,7 @@ class Canvas;
 class CanvasPrinter;
 class PrintLock;
 class NetworkImages;
+class HelpPanelHandler;
 class HelpWindow;
 class CategoryMenuHandler;
 class ShutDownHandler;
@@ -255,6 +256,8 @@ class AppWindow : public QMainWindow, public EventWindowHost {
   std::unique_ptr<PrintLock> iPrintLock;
   std::unique_ptr<CanvasPrinter> iPrinter;
   std::unique_ptr<HelpWindow> iHelpWindow;
+  // Gives the print windows their help while the help window lives.
+  std::unique_ptr<HelpPanelHandler> iPrintHelp;
   std::vector<std::unique_ptr<CategoryMenuHandler>> iCategoryMenuHandlers;
   std::unique_ptr<ShutDownHandler> iShutDownHandler;
   std::shared_ptr<NotificationBridge> iBridge;

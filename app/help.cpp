@@ -110,6 +110,8 @@ HelpPanelHandler::~HelpPanelHandler() { std::erase(iHelp.iActive, this); }
 
 void HelpPanelHandler::handleEventsFor(QWidget* window) {
   if (iWindow) stopHandlingEventsFor(iWindow);
+  // A handler whose window has gone is still listed: it moves to the end, once.
+  std::erase(iHelp.iActive, this);
   iWindow = window;
   iHelp.iActive.push_back(this);
 }

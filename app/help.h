@@ -23,6 +23,8 @@ class HelpWindow : public QWidget {
   // The standard pages of the help commands.
   enum Page { General = 600, Contents = 601, UsingHelp = 604 };
   static constexpr int mainWindowPanel = 11;
+  // The page of the print windows.
+  static constexpr int printingPanel = 185;
 
   HelpWindow(std::string folder, QWidget* mainWindow);
   ~HelpWindow() override;

@@ -24,6 +24,8 @@
 // Tool buttons (24 x 24): 8194 delete, 8196 open, 8197 save, 8199 print, 8200 help, 8201 events,
 // 8208 new events, 8209 error events, 8210 new set, 8211 overview, 8212 event forwarding;
 // palette 17 disk, 18 adapter, 19 drawer, 49 connect, 53 select, 54 text, 55 box.
+// Printing (32 x 32): 80-95 the frames of the print progress window's animation, a printer
+// feeding a page out a little further each frame, its lamp blinking.
 
 #include "canvas/pictures.h"
 
@@ -47,6 +49,7 @@ enum class Kind {
   enclosureState,
   pointer,
   tool,
+  printing,
   none
 };
 enum class State { good, broken, fresh, degraded, missing, offline, suspect, setAside };
@@ -94,6 +97,7 @@ Description describe(int id) {
     return variant(Kind::empty, id >= 9174 ? State::missing : State::good, (id - 9170) % 4);
   if (id == 98) return variant(Kind::empty, State::good, 1);
   if (id == 9400) return {Kind::indicator};
+  if (id >= 80 && id <= 95) return {Kind::printing};
   if (id >= 9401 && id <= 9407) {
     static constexpr State kStates[] = {State::broken, State::fresh,    State::degraded,
                                         State::good,   State::setAside, State::offline,
@@ -146,6 +150,7 @@ Size sizeOf(const Description& d) {
     case Kind::enclosureState:
       return {16, 16};
     case Kind::pointer:
+    case Kind::printing:
       return {32, 32};
     case Kind::tool:
       return {24, 24};
@@ -452,6 +457,23 @@ void drawTool(QPainter& p, int id) {
   }
 }
 
+// Frame 0 to 15: the page out of the printer grows from 2 to 14 pixels, a text line every 3.
+void drawPrinting(QPainter& p, int frame) {
+  p.setPen(Qt::black);
+  p.setBrush(Qt::white);
+  p.drawRect(9, 2, 13, 8);  // the paper waiting behind
+  p.setBrush(QColor(120, 120, 120));
+  p.drawRect(2, 9, 27, 11);
+  p.fillRect(7, 17, 18, 2, Qt::black);  // the slot
+  p.setBrush(frame % 2 == 0 ? QColor(0, 220, 0) : QColor(0, 90, 0));
+  p.drawRect(23, 11, 3, 3);
+  const int length = 2 + frame * 12 / 15;
+  p.setBrush(Qt::white);
+  p.drawRect(9, 18, 13, length - 1);
+  p.setPen(QColor(0, 0, 160));
+  for (int y = 20; y < 18 + length - 1; y += 3) p.drawLine(11, y, 20, y);
+}
+
 void drawPlaceholder(QPainter& p, Size s) {
   p.setPen(QPen(Qt::red, 2));
   p.drawRect(1, 1, s.width - 3, s.height - 3);
@@ -490,6 +512,9 @@ QImage render(int id) {
       break;
     case Kind::tool:
       drawTool(p, id);
+      break;
+    case Kind::printing:
+      drawPrinting(p, id - 80);
       break;
     case Kind::none:
       drawPlaceholder(p, s);

@@ -204,11 +204,6 @@ int CanvasPrinter::startPrintJob(PrintEngine& engine) {
     iCanvas.showPrintMessage(kTitle, kNoResources, false);
     return 0;
   }
-  int from = 1;
-  int to = 1;
-  PrinterSettings::instance().pageRange(from, to);
-  const int copies = std::max(1, PrinterSettings::instance().record().copies);
-  window->setPageCount(std::max(0, to - from + 1) * copies);
   window->clearCancel();
   if (iLock) iLock->suspendAutoRefresh();
 

@@ -1,38 +1,91 @@
 #include "print/progress.h"
 
 #include <QGridLayout>
-#include <QLabel>
+#include <QGuiApplication>
 #include <QMetaObject>
-#include <QProgressBar>
+#include <QPixmap>
 #include <QPushButton>
-#include <QTimer>
+#include <QScreen>
 
+#include "canvas/ctlid.h"
 #include "platform/restext.h"
 
 namespace kovra {
 
+PrintAnimation::PrintAnimation(QWidget* parent) : QLabel(parent) {
+  const Size size = iPictures.size(kFirstPicture);
+  setFixedSize(size.width, size.height);
+  iTimer.setInterval(kInterval);
+  connect(&iTimer, &QTimer::timeout, this, [this] { advance(); });
+  showFrame();
+  iTimer.start();
+}
+
+void PrintAnimation::advance() {
+  iFrame = (iFrame + 1) % kPictures;
+  showFrame();
+}
+
+void PrintAnimation::showFrame() { setPixmap(QPixmap::fromImage(picture(iFrame))); }
+
+namespace {
+
+// The window's grid: fixed columns and rows but one of each, which takes what is left.
+constexpr int kColumns[] = {10, 40, 6, 40, 67, 10};
+constexpr int kWideColumn = 3;
+constexpr int kRows[] = {10, 40, 10, 23, 10};
+constexpr int kTallRow = 4;
+
+}  // namespace
+
 PrintProgressWindow::PrintProgressWindow(QWidget* owner) : QDialog(owner) {
   setObjectName("printProgress");
+  setControlId(this, kWindowId);
   setWindowTitle(QString::fromStdString(resourceText(14950)));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setModal(true);
-  auto* grid = new QGridLayout(this);
-  grid->setContentsMargins(10, 10, 10, 10);
+
+  auto* client = new QWidget(this);
+  setControlId(client, kClientId);
+  auto* grid = new QGridLayout(client);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setSpacing(0);
+  for (int c = 0; c < int(std::size(kColumns)); ++c) {
+    grid->setColumnMinimumWidth(c, kColumns[c]);
+    grid->setColumnStretch(c, c == kWideColumn ? 1 : 0);
+  }
+  for (int r = 0; r < int(std::size(kRows)); ++r) {
+    grid->setRowMinimumHeight(r, kRows[r]);
+    grid->setRowStretch(r, r == kTallRow ? 1 : 0);
+  }
   iText = new QLabel(QString::fromStdString(resourceText(16500)));
   iText->setObjectName("progressText");
-  iText->setMinimumWidth(180);
-  iBar = new QProgressBar();
-  iBar->setObjectName("progressBar");
-  iBar->setRange(0, 0);  // busy until the page count is known
-  iBar->setTextVisible(false);
+  setControlId(iText, kTextId);
+  iText->setWordWrap(true);
+  iText->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   iCancelButton = new QPushButton(QString::fromStdString(resourceText(14001)));
   iCancelButton->setObjectName("cancel");
-  grid->addWidget(iText, 0, 0, 1, 2);
-  grid->addWidget(iBar, 1, 0, 1, 2);
-  grid->addWidget(iCancelButton, 2, 1);
-  grid->setColumnStretch(0, 1);
+  setControlId(iCancelButton, kCancelId);
+  iCancelButton->setFixedSize(kColumns[4], kRows[3]);
+  iAnimation = new PrintAnimation();
+  setControlId(iAnimation, kAnimationId);
+  grid->addWidget(iText, 1, 3, 1, 2);
+  grid->addWidget(iCancelButton, 3, 4);
+  grid->addWidget(iAnimation, 1, 1, Qt::AlignCenter);
+  auto* frame = new QGridLayout(this);
+  frame->setContentsMargins(0, 0, 0, 0);
+  frame->addWidget(client);
   connect(iCancelButton, &QPushButton::clicked, this, [this] { requestCancel(); });
-  setFixedSize(sizeHint().expandedTo(QSize(240, 120)));
+
+  const QSize size(240, 120);
+  setFixedSize(size);
+  // Centred on the desktop: its centre is half the sum of its opposite corners.
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect desktop = screen->geometry();
+    const QPoint centre((2 * desktop.left() + desktop.width()) / 2,
+                        (2 * desktop.top() + desktop.height()) / 2);
+    move(centre - QPoint(size.width() / 2, size.height() / 2));
+  }
 }
 
 void PrintProgressWindow::showProgress(const std::string& text) {
@@ -44,14 +97,7 @@ void PrintProgressWindow::showProgress(const std::string& text) {
 
 void PrintProgressWindow::setProgressText(const QString& text) {
   iText->setText(text);
-  if (iBar->maximum() > 0) iBar->setValue(std::min(++iPagesShown, iBar->maximum()));
   Q_EMIT progressShown(text);
-}
-
-void PrintProgressWindow::setPageCount(int pages) {
-  iBar->setRange(0, std::max(1, pages));
-  iBar->setValue(0);
-  iPagesShown = 0;
 }
 
 QString PrintProgressWindow::progressText() const { return iText->text(); }

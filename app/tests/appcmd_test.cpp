@@ -7,8 +7,8 @@
 #include <QApplication>
 #include <QImage>
 #include <QMenu>
-#include <QPushButton>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -24,6 +24,7 @@
 #include "app/tests/scripted.h"
 #include "canvas/canvas.h"
 #include "canvas/qtpaint.h"
+#include "canvas/vconnview.h"
 #include "canvas/viewprefs.h"
 #include "dialogs/builder.h"
 #include "dialogs/infobox.h"
@@ -424,6 +425,106 @@ TEST_F(Commands, PageBoundariesStayOffWithoutAPrinter) {
   EXPECT_FALSE(w.canvas().showPageBoundaries());
   EXPECT_FALSE(w.commandAction(325)->isChecked());
   EXPECT_TRUE(w.canvas().printGraphic().isEmpty());
+}
+
+}  // namespace
+}  // namespace kovra
+
+namespace kovra {
+namespace {
+
+// Runs `step` on every window of the given name as it is shown, inside its show.
+class ShowWatch : public QObject {
+ public:
+  ShowWatch(const char* name, std::function<void(QWidget&)> step)
+      : iName(name), iStep(std::move(step)) {
+    qApp->installEventFilter(this);
+  }
+  ~ShowWatch() override { qApp->removeEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched->objectName() == iName && watched->isWidgetType())
+      iStep(*static_cast<QWidget*>(watched));
+    return false;
+  }
+
+ private:
+  QString iName;
+  std::function<void(QWidget&)> iStep;
+};
+
+// F1 in the print dialog and in the progress window shows the page on printing, whether the
+// print began from the File menu or from the pop-up menu of a selected cable.
+TEST_F(Commands, F1InThePrintWindowsShowsThePrintingPageFromEveryPrintCommand) {
+  const std::string pdf = test::tempName("help.pdf");
+  qputenv("KOVRA_PRINT_TO_PDF", QByteArray::fromStdString(pdf));
+  struct Unset {
+    ~Unset() {
+      qunsetenv("KOVRA_PRINT_TO_PDF");
+      PrinterSettings::instance().reset();
+    }
+  } unset;
+  start({"-P"});
+  AppWindow& w = *window;
+  HelpWindow* help = w.helpWindow();
+  ASSERT_NE(help, nullptr);
+  w.command(105);
+  // Two adapters cabled with the tools: a cable that carries labels.
+  Canvas& canvas = w.canvas();
+  QWidget* area = &canvas.drawingArea();
+  const QPoint first(100, 100);
+  const QPoint second(400, 100);
+  for (QPoint at : {first, second}) {
+    w.command(18);
+    QTest::mouseClick(area, Qt::LeftButton, Qt::NoModifier, at);
+  }
+  canvas.setMenuHandler([](const PopupMenu& menu) {
+    for (const PopupMenuItem& item : menu.items)
+      if (item.enabled) return item.id;
+    return 0;
+  });
+  w.command(49);
+  for (const part* adapter : canvas.visibleStore().bitmaps())
+    QTest::mouseClick(area, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(adapter->center().x, adapter->center().y));
+  canvas.setMenuHandler(nullptr);
+  bool skipped = false;
+  const std::vector<VConnection*> cables = canvas.cablesToLabel(189, skipped);
+  ASSERT_EQ(cables.size(), 1u);
+
+  std::vector<int> shown;
+  auto pressF1 = [&](QWidget& window) {
+    help->showPanel(601);
+    QTest::keyClick(&window, Qt::Key_F1);
+    shown.push_back(help->shownPanel());
+  };
+  ShowWatch dialogs("printDialog", [&](QWidget& dialog) {
+    pressF1(dialog);
+    QTimer::singleShot(0, &dialog, [&dialog] { static_cast<QDialog&>(dialog).accept(); });
+  });
+  ShowWatch progress("printProgress", pressF1);
+
+  // From the File menu.
+  w.command(189);
+  EXPECT_EQ(shown, (std::vector<int>{185, 185}));
+
+  // From the pop-up menu of a cable selected with the mouse.
+  shown.clear();
+  std::filesystem::remove(pdf);
+  w.command(53);
+  const Point middle = cables[0]->center();
+  const QPoint on(middle.x, middle.y);
+  QTest::mouseClick(area, Qt::LeftButton, Qt::NoModifier, on);
+  ASSERT_TRUE(canvas.selection().includes(cables[0]));
+  std::vector<int> menus;
+  canvas.setMenuHandler([&](const PopupMenu& menu) {
+    menus.push_back(menu.windowId);
+    return menu.item(751) ? 751 : 0;
+  });
+  QTest::mouseClick(area, Qt::RightButton, Qt::NoModifier, on);
+  canvas.setMenuHandler(nullptr);
+  ASSERT_EQ(menus, std::vector<int>{702});
+  EXPECT_EQ(shown, (std::vector<int>{185, 185}));
+  EXPECT_TRUE(std::filesystem::exists(pdf));
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ TEST(PictureSet, EveryIdOfTheViewsIsDrawnAtItsSize) {
                           {range(9150, 9157), {32, 40}},
                           {range(9170, 9177), {32, 40}},
                           {range(9400, 9407), {16, 16}},
+                          {range(80, 95), {32, 32}},
                           {{4097, 4099, 4100, 4102, 4105, 4106}, {32, 32}},
                           {{8194, 8196, 8197, 8199, 8200, 8201, 8208, 8209, 8210, 8211, 8212, 17,
                             18, 19, 49, 53, 54, 55},
@@ -44,6 +45,17 @@ TEST(PictureSet, EveryIdOfTheViewsIsDrawnAtItsSize) {
   }
   EXPECT_FALSE(PictureSet::isKnown(9999));
   EXPECT_EQ(pictures.image(9999).size(), QSize(32, 32));  // a placeholder, never a failure
+}
+
+// The frames of the printing animation: each differs from the one before, the last from the
+// first, so the picture moves all the way round.
+TEST(PictureSet, EachFrameOfThePrintingAnimationMoves) {
+  qtApp();
+  PictureSet pictures;
+  for (int id = 80; id <= 95; ++id) {
+    const int before = id == 80 ? 95 : id - 1;
+    EXPECT_NE(pictures.image(id), pictures.image(before)) << id;
+  }
 }
 
 TEST(PictureSet, StatesOfADeviceLookDifferent) {

@@ -115,6 +115,9 @@ class PrintFixture : public DiscoveryCanvasBase {
     attachPrinter();
     discoverAndDraw();
     ASSERT_FALSE(canvas->visibleStore().bitmaps().empty());
+    // The simulated agent holds a machine-wide registration that other test programs wait for;
+    // printing needs only the drawing, so the agent goes as soon as the network is drawn.
+    server.reset();
   }
   bool shown(int title, int text) const {
     for (const auto& m : messages)

@@ -163,6 +163,7 @@ TEST_F(PrintJob, TheProgressWindowFollowsThePagesAndCancelStopsAfterThePage) {
     QObject::connect(&window, &PrintProgressWindow::progressShown,
                      [&](const QString& text) { texts << text; });
     EXPECT_EQ(window.progressText().toStdString(), resourceText(16500));
+    EXPECT_TRUE(window.animation()->isRunning());
     // Cancel before the first page: that page still finishes, then the job ends cleanly.
     window.cancelButton()->click();
     window.cancelButton()->click();
