@@ -32,6 +32,7 @@
 #include "platform/restext.h"
 #include "platform/testing/testtools.h"
 #include "print/printer.h"
+#include "print/progress.h"
 
 namespace kovra {
 namespace {
@@ -501,11 +502,18 @@ TEST_F(Commands, F1InThePrintWindowsShowsThePrintingPageFromEveryPrintCommand) {
     pressF1(dialog);
     QTimer::singleShot(0, &dialog, [&dialog] { static_cast<QDialog&>(dialog).accept(); });
   });
-  ShowWatch progress("printProgress", pressF1);
+  int animated = 0;
+  ShowWatch progress("printProgress", [&](QWidget& window) {
+    // The printer at work moves while the pages print.
+    auto* animation = findControl<PrintAnimation>(&window, PrintProgressWindow::kAnimationId);
+    if (animation && animation->isRunning()) ++animated;
+    pressF1(window);
+  });
 
   // From the File menu.
   w.command(189);
   EXPECT_EQ(shown, (std::vector<int>{185, 185}));
+  EXPECT_EQ(animated, 1);
 
   // From the pop-up menu of a cable selected with the mouse.
   shown.clear();
