@@ -4,6 +4,7 @@
 // the default network that stays in a plan.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -186,6 +187,24 @@ TEST_F(ViewPreferences, AChoiceShowsUnderItsPictureAndDefaultsPutsBackTheDefault
   ASSERT_NE(line, lines.end());
   ASSERT_NE(line + 1, lines.end());
   EXPECT_EQ(*(line + 1), " setting target from source ");
+}
+
+// With the window active, a choice made with the mouse moves the focus into a list; OK stays the
+// button Enter presses.
+TEST_F(ViewPreferences, EnterAfterAChoiceWithTheMouseIsOk) {
+  run("Disk type", "Adapter type", false, [&](QDialog& d) {
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    auto* combo = control<QComboBox>(d, W::kDriveLabelComboBox);
+    QTest::mouseClick(combo, Qt::LeftButton);
+    EXPECT_EQ(d.focusWidget(), combo);
+    EXPECT_TRUE(control<QPushButton>(d, W::kOKButton)->isDefault());
+    EXPECT_FALSE(control<QPushButton>(d, W::kCancelButton)->isDefault());
+    QWidget* popup = QApplication::activePopupWidget();
+    if (popup) popup->close();
+    QTest::keyClick(combo, Qt::Key_Return);
+  });
+  EXPECT_TRUE(window->okPressed.state());
 }
 
 TEST_F(ViewPreferences, CancelAndTheFramesCloseKeepTheValuesEvenAfterDefaults) {
