@@ -100,7 +100,7 @@ TEST_F(PreferenceWindows, ChosenLabelsRelabelEveryViewAndTravelWithTheSavedSet) 
   ASSERT_TRUE(window->commandAction(431)->isEnabled());
   P::iDiskViewPreferencesPlanMode = {str(15581), str(15585)};
   P::iAdapterViewPreferencesPlanMode = {str(15574)};
-  P::iShowPortInfoPlanMode = 0;
+  P::iShowPortInfoPlanMode = 1;
   window->canvas().applyViewPreferences();
   std::vector<VDevice*> disks = {place(17, {100, 100}), place(17, {300, 100})};
   VDevice* adapter = place(18, {200, 300});
@@ -114,7 +114,7 @@ TEST_F(PreferenceWindows, ChosenLabelsRelabelEveryViewAndTravelWithTheSavedSet) 
     EXPECT_EQ(disk->count(), 3);
     EXPECT_EQ(disk->currentText().toStdString(), str(15581));
     EXPECT_EQ(adapterCombo->currentText().toStdString(), str(15574));
-    EXPECT_FALSE(control<QCheckBox>(d, W::kShowPortsCheckBox)->isChecked());
+    EXPECT_TRUE(control<QCheckBox>(d, W::kShowPortsCheckBox)->isChecked());
     choose(disk, str(15584));
     choose(adapterCombo, str(15576));
     EXPECT_EQ(control<QLabel>(d, W::kDriveStaticText)->text().toStdString(), str(15584));
@@ -128,7 +128,7 @@ TEST_F(PreferenceWindows, ChosenLabelsRelabelEveryViewAndTravelWithTheSavedSet) 
   // The type is line 1 of every disk now, the identifier's line moved below with the capacity's.
   EXPECT_EQ(P::iDiskViewPreferencesPlanMode, (StringColl{str(15584), str(15581), str(15585)}));
   EXPECT_EQ(P::iAdapterViewPreferencesPlanMode, (StringColl{str(15576), str(15574)}));
-  EXPECT_EQ(P::iShowPortInfoPlanMode, 1);
+  EXPECT_EQ(P::iShowPortInfoPlanMode, 0);
   for (VDevice* disk : disks) {
     EXPECT_EQ(disk->labelLine(1).text(), disk->model()->type());
     EXPECT_EQ(disk->labelLine(2).text(), disk->model()->uniqueId());
@@ -146,13 +146,14 @@ TEST_F(PreferenceWindows, ChosenLabelsRelabelEveryViewAndTravelWithTheSavedSet) 
   driver.then(test::answer(QMessageBox::Yes));
   window->command(105);
   EXPECT_NE(P::iDiskViewPreferencesPlanMode.front(), str(15584));
+  EXPECT_EQ(P::iShowPortInfoPlanMode, 1);  // the profile's
   driver.then(test::answer(QMessageBox::Ok));
   picks = {file};
   window->command(125);
   ASSERT_EQ(window->currentFileName(), file);
   EXPECT_EQ(P::iDiskViewPreferencesPlanMode, (StringColl{str(15584), str(15581), str(15585)}));
   EXPECT_EQ(P::iAdapterViewPreferencesPlanMode, (StringColl{str(15576), str(15574)}));
-  EXPECT_EQ(P::iShowPortInfoPlanMode, 1);
+  EXPECT_EQ(P::iShowPortInfoPlanMode, 0);
   EXPECT_EQ(lines(1), saved);
   ASSERT_EQ(saved.size(), 3u);
 }
@@ -186,7 +187,12 @@ TEST_F(PreferenceWindows, CancelAfterChangesAndDefaultsChangesNoLabel) {
 
 TEST_F(PreferenceWindows, HelpInEitherWindowShowsItsOwnPage) {
   start({"-P"});
+  // Both act on an open set: greyed while none is.
+  EXPECT_FALSE(window->commandAction(431)->isEnabled());
+  EXPECT_FALSE(window->commandAction(432)->isEnabled());
   window->command(105);
+  EXPECT_TRUE(window->commandAction(431)->isEnabled());
+  EXPECT_TRUE(window->commandAction(432)->isEnabled());
   HelpWindow* help = window->helpWindow();
   ASSERT_NE(help, nullptr);
   std::vector<int> shown;
