@@ -104,16 +104,23 @@ bool strictPoint(std::string_view text, std::int64_t low, std::int64_t high) {
          strictNumber(text.substr(comma + 1), low, high, y);
 }
 
-// The items of a list field as the program writes it (each ended by a comma, up to "EndOfList").
-std::vector<std::string> itemsOf(const LineBlock& block, LineBlock::Key key) {
+// Each item of a list field as the program writes it (each ended by a comma, up to "EndOfList"),
+// handed to `take` as a view into the list's text.
+template <class Take>
+void forEachItem(const LineBlock& block, LineBlock::Key key, Take take) {
   const std::string text = readIdList(block, key);
-  std::vector<std::string> items;
   std::size_t at = text.find_first_not_of(' ');
   while (at != std::string::npos && at < text.size()) {
     const std::size_t comma = text.find(',', at);
-    items.emplace_back(text.substr(at, comma == std::string::npos ? comma : comma - at));
+    take(std::string_view(text).substr(at, comma == std::string::npos ? comma : comma - at));
     at = comma == std::string::npos ? comma : comma + 1;
   }
+}
+
+// The items of a list field, copied.
+std::vector<std::string> itemsOf(const LineBlock& block, LineBlock::Key key) {
+  std::vector<std::string> items;
+  forEachItem(block, key, [&](std::string_view item) { items.emplace_back(item); });
   return items;
 }
 
@@ -200,7 +207,7 @@ class ViewBlockCheck {
     std::string second;
     // A quadrant's id.
     std::int64_t id = 0;
-    // The model object a device view or a drawer view shows.
+    // The model object a drawer view, or a device view in a drawer, shows.
     std::string model;
     // A device's cables, a drawer's slots.
     std::vector<std::string> list;
@@ -236,9 +243,11 @@ class ViewBlockCheck {
   void noteNetwork(const LineBlock& block, std::string_view ref) {
     iNetworks.emplace_back(ref);
     const auto index = static_cast<std::uint32_t>(iNetworks.size());
-    for (const char* label : {"iConnections:", "iControllers:", "iPhysicalDisks:", "iUnknowns:",
-                              "iBlanks:", "iEmpties:"}) {
-      for (const std::string& item : itemsOf(block, label)) iNetworkOf.insert(item, index);
+    for (const LineBlock::Key label :
+         {LineBlock::Key("iConnections:"), LineBlock::Key("iControllers:"),
+          LineBlock::Key("iPhysicalDisks:"), LineBlock::Key("iUnknowns:"),
+          LineBlock::Key("iBlanks:"), LineBlock::Key("iEmpties:")}) {
+      forEachItem(block, label, [&](std::string_view item) { iNetworkOf.insert(item, index); });
     }
   }
 
@@ -511,9 +520,11 @@ class ViewBlockCheck {
                    ModelKind modelKind) {
     const LineBlock block = announced(item, Kind::device, type);
     View& view = iViews.back();
-    view.model = shows(block, view, modelKey, modelKind, true);
-    inNetwork(block, view, view.model);
+    const std::string_view model = shows(block, view, modelKey, modelKind, true);
+    inNetwork(block, view, model);
     view.first = field(block, type, view.line, "iDrawer:");
+    // Only a device in a drawer has its slot looked at.
+    if (!view.first.empty()) view.model = model;
     view.list = list(block, type, view.line, "iConnections:");
     placement(block, view);
     number(block, type, view.line, "iRolledUp:", 0, 1);
