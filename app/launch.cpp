@@ -77,8 +77,7 @@ void installLaunchers(AppWindow& window) {
   window.setCommandAction(420, [launch] { launch(true); });
   window.setCommandAction(160, [&window] { showMSProperties(window, false); });
   window.setCommandAction(162, [&window] { showMSProperties(window, true); });
-  // Until the navigator is built, its entry opens the network list.
-  window.setCommandAction(430, [&window] { showNetworkList(window); });
+  window.setCommandAction(430, [&window] { showNetworkNavigator(window); });
   window.setCommandAction(431, [&window] { showViewPreferences(window); });
   window.setCommandAction(432, [&window] { showViewNetworks(window); });
 }

@@ -17,6 +17,7 @@
 #include "dialogs/modal.h"
 #include "dialogs/msprops.h"
 #include "dialogs/netlist.h"
+#include "dialogs/netnav.h"
 #include "dialogs/netprops.h"
 #include "mset/netimage.h"
 #include "platform/restext.h"
@@ -203,6 +204,21 @@ void showNetworkList(AppWindow& window) {
   list.initializePart();
   HelpFor help(window, {netListWindow::kWindowId, StorageNetworkProperties::kWindowId});
   runModal(list, &window, 1);
+}
+
+void showNetworkNavigator(AppWindow& window) {
+  ITrace::write("AppWindow::showNetworkNavigator()");
+  CanvasAccess access(window.canvas(), window.settings());
+  NetworkNavigator navigator(&window);
+  navigator.setKovraCanvasThis(&window.canvas());
+  navigator.setAppWindow1This(&window);
+  navigator.planModeThis.setState(window.planMode());
+  navigator.setNetworkCanvas(&access);
+  const PictureSet& pictures = window.canvas().pictures();
+  navigator.setPictures([&pictures](int id) { return pictures.keyed(id); });
+  navigator.initializePart();
+  HelpFor help(window, {NetworkNavigator::kWindowId, StorageNetworkProperties::kWindowId});
+  runModal(navigator, &window, 0);
 }
 
 }  // namespace kovra

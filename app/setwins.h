@@ -1,7 +1,8 @@
 #pragma once
 // The main window's launchers of the management-set properties window (commands 160: the open
-// set, 162: the program's defaults) and of the network list, and what those windows reach
-// through it: the canvas, the view defaults and the settings object. GUI thread.
+// set, 162: the program's defaults), of the network list and of the network navigator (430),
+// and what those windows reach through it: the canvas, the view defaults and the settings
+// object. GUI thread.
 
 #include <memory>
 
@@ -47,5 +48,7 @@ class CanvasAccess : public MSPropertiesAccess, public NetworkCanvas {
 
 void showMSProperties(AppWindow& window, bool defaults);
 void showNetworkList(AppWindow& window);
+// The network navigator (command 430).
+void showNetworkNavigator(AppWindow& window);
 
 }  // namespace kovra

@@ -11,6 +11,7 @@
 //          +16  not used (drawn as good)   +20  missing (grey dashed outline, no fill)
 //          +24  offline (dark body, black square badge with a white bar)
 //          +28  suspect (purple diamond badge, "?")
+//   9300-9331  network (loop of four devices, 32 x 32), the groups of four as for disks
 //   9100-9103  unknown device (grey box with "?", 32 x 32); 9120-9123 missing
 //   9150-9153  blank (hatched plate, 32 x 40); 9154-9157 missing
 //   9170-9173  empty slot (dashed frame, 32 x 40); 9174-9177 missing
@@ -45,6 +46,7 @@ enum class Kind {
   unknown,
   blank,
   empty,
+  network,
   indicator,
   enclosureState,
   pointer,
@@ -89,6 +91,8 @@ Description describe(int id) {
     return variant(Kind::disk, groupState((id - 9000) / 4), (id - 9000) % 4);
   if (id >= 9050 && id <= 9081)
     return variant(Kind::adapter, groupState((id - 9050) / 4), (id - 9050) % 4);
+  if (id >= 9300 && id <= 9331)
+    return variant(Kind::network, groupState((id - 9300) / 4), (id - 9300) % 4);
   if (id >= 9100 && id <= 9103) return variant(Kind::unknown, State::good, id - 9100);
   if (id >= 9120 && id <= 9123) return variant(Kind::unknown, State::missing, id - 9120);
   if (id >= 9150 && id <= 9157)
@@ -145,6 +149,7 @@ Size sizeOf(const Description& d) {
     case Kind::adapter:
       return {48, 32};
     case Kind::unknown:
+    case Kind::network:
       return {32, 32};
     case Kind::indicator:
     case Kind::enclosureState:
@@ -249,6 +254,8 @@ QColor bodyColor(Kind kind, State state) {
       return QColor(180, 180, 180);
     case Kind::blank:
       return QColor(210, 210, 210);
+    case Kind::network:
+      return QColor(150, 170, 200);
     default:
       return QColor(255, 255, 255);
   }
@@ -293,6 +300,14 @@ void drawDeviceBody(QPainter& p, const Description& d, Size s) {
       p.drawRect(QRectF(3, 3, 25, 33));
       p.setPen(QPen(ghost ? faint : QColor(120, 120, 120), 1));
       for (int k = -30; k < 30; k += 6) p.drawLine(QPointF(4, 4 - k), QPointF(28, 28 - k));
+      break;
+    case Kind::network:
+      // The loop, and four devices on it.
+      p.setBrush(Qt::NoBrush);
+      p.drawEllipse(QRectF(6, 6, 20, 20));
+      p.setBrush(ghost ? QBrush(Qt::NoBrush) : QBrush(bodyColor(d.kind, d.state)));
+      for (const QPointF& c : {QPointF(16, 6), QPointF(26, 16), QPointF(16, 26), QPointF(6, 16)})
+        p.drawRect(QRectF(c.x() - 4, c.y() - 4, 8, 8));
       break;
     case Kind::empty:
       p.setBrush(Qt::NoBrush);
@@ -495,6 +510,7 @@ QImage render(int id) {
     case Kind::unknown:
     case Kind::blank:
     case Kind::empty:
+    case Kind::network:
       drawDevice(p, d, s);
       break;
     case Kind::indicator:

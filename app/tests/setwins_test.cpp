@@ -17,6 +17,7 @@
 #include <algorithm>
 
 #include "app/help.h"
+#include "app/setwins.h"
 #include "app/tests/livewindow.h"
 #include "canvas/canvas.h"
 #include "canvas/viewprefs.h"
@@ -417,7 +418,7 @@ TEST_F(SetWindows, APlannedNetworkListsItsAdaptersByIdAndIsRenamed) {
     QTest::keyClicks(field, "Plant Loop");
     click(d, N::kOKButton);
   });
-  window->command(430);
+  showNetworkList(*window);
   EXPECT_EQ(loop.name(), "Plant Loop");
   EXPECT_EQ(set.network("Plant Loop"), &loop);
 }
@@ -536,7 +537,7 @@ TEST_F(LiveSetWindows, ANetworkIsRenamedDescribedAndHiddenAndARefusedNameAsksAga
   });
   ITrace::Capture trace;
   const std::size_t before = driver.opened().size();
-  window->command(430);
+  showNetworkList(*window);
   const auto& opened = driver.opened();
   ASSERT_EQ(opened.size(), before + 4);
   EXPECT_EQ(opened[before].className, "kovra::netListWindow");
@@ -573,7 +574,7 @@ TEST_F(LiveSetWindows, ANetworkIsRenamedDescribedAndHiddenAndARefusedNameAsksAga
     control<QRadioButton>(d, N::kHideRadioButton)->setChecked(true);
     click(d, N::kOKButton);
   });
-  window->command(430);
+  showNetworkList(*window);
   EXPECT_EQ(first.name(), "West");
   EXPECT_EQ(set.network("West"), &first);
   const StringColl visible = window->canvas().visibleNetworkNames();
