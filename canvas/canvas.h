@@ -255,8 +255,7 @@ class Canvas : public MouseHandler {
   Canvas& highlightDisks(const StringColl& keys);
   Canvas& highlightAdapters(const StringColl& keys);
   Canvas& deleteNetworks(const StringColl& names);
-  // Asks first (the question handler); "no" changes nothing. The network is found again by its
-  // name after the answer; one the set no longer holds by then is not deleted.
+  // Asks first (the question handler); "no" changes nothing.
   Canvas& deleteNetwork(Network& network);
   // Deletes the parts with their cables and models: cable views first, then the others.
   void deleteParts(const PartCollection& parts);

@@ -130,17 +130,8 @@ void Canvas::deleteParts(const PartCollection& parts) {
   }
 }
 
-Canvas& Canvas::deleteNetwork(Network& asked) {
-  // While the question is up the window's events run, and a discovery merged meanwhile may
-  // delete or replace the network: it is found again by name once the user has answered.
-  const std::string name = asked.name();
+Canvas& Canvas::deleteNetwork(Network& network) {
   if (!askQuestion(14716, 14717)) return *this;
-  Network* found = nullptr;
-  for (Network* n : iManagementSet.allNetworks()) {
-    if (n->name() == name) found = n;
-  }
-  if (!found) return *this;
-  Network& network = *found;
   iSelection.selectOnly(nullptr);
   // Every drawer gives up the network's devices, which leaves their slots empty; a drawer that
   // held devices of this network alone goes with it. A drawer that refuses to let one go gets

@@ -53,8 +53,8 @@ struct IconRow {
 NetworkNavigatorMediator::~NetworkNavigatorMediator() { stopObserving(); }
 
 void NetworkNavigatorMediator::enableButtons(bool on) {
-  for (QPushButton* b : {highlightButtonPtr, propertiesButtonPtr, showButtonPtr, hideButtonPtr,
-                         deleteButtonPtr})
+  for (QPushButton* b :
+       {highlightButtonPtr, propertiesButtonPtr, showButtonPtr, hideButtonPtr, deleteButtonPtr})
     b->setEnabled(on);
 }
 
@@ -81,7 +81,7 @@ void NetworkNavigatorMediator::startObserving() {
         qApp,
         [window, posted] {
           posted->store(false);
-          if (window) guarded(window, [&] { window->mediator().refreshPosted(); });
+          if (window) guarded(window, [&] { window->mediator().refreshNetworkList(); });
         },
         Qt::QueuedConnection);
   });
@@ -200,13 +200,9 @@ void NetworkNavigatorMediator::refreshNetworkList() {
     if (holds(iSelectedNets, row.name)) item->setSelected(true);
   }
   list->viewport()->update();
-}
-
-void NetworkNavigatorMediator::refreshPosted() {
-  const qsizetype selectedBefore = networkContainerControlPtr->selectedItems().size();
-  refreshNetworkList();
-  // A network that went takes its row's selection along: the buttons follow.
-  if (networkContainerControlPtr->selectedItems().size() != selectedBefore) networkSelection();
+  // The buttons follow the rows selected again, which may now be fewer or in another state:
+  // the user goes on with the same rows without picking them anew.
+  networkSelection();
 }
 
 void NetworkNavigatorMediator::networkSelection() {
@@ -252,7 +248,7 @@ StringColl NetworkNavigatorMediator::selectedNames(
 
 void NetworkNavigatorMediator::endAction() {
   enableButtons(false);
-  refreshNetworkList();
+  refreshNetworkList();  // the buttons then follow the selection kept by name
 }
 
 void NetworkNavigatorMediator::highlightButtonPressed() {
@@ -307,6 +303,7 @@ void NetworkNavigatorMediator::propertiesButtonPressed() {
   } down{iPropertiesShowing};
   // Opened by name: the facade reads the network as the set holds it now.
   networkNavigatorWindowPtr->openProperties(names.front());
+  iPropertiesShowing = false;
   refreshNetworkList();
 }
 

@@ -71,7 +71,8 @@ class NetworkNavigatorMediator {
   void propertiesButtonPressed();
   void deleteButtonPressed();
   void closeNavigator();
-  // Rebuilds the whole list from the set, keeping the selection by name.
+  // Rebuilds the whole list from the set, keeping the selection by name; the buttons follow the
+  // selection kept.
   void refreshNetworkList();
 
   // The picture of a network's row: one for every network in plan mode; in live mode by its
@@ -90,10 +91,8 @@ class NetworkNavigatorMediator {
   void startObserving();
   void stopObserving();
   void enableButtons(bool on);
-  // The ending of every canvas action: the buttons off, the list rebuilt.
+  // The ending of every canvas action: the list rebuilt.
   void endAction();
-  // A rebuild a notification asked for: the buttons follow a selection that changed under them.
-  void refreshPosted();
   StringColl selectedNames(const std::function<bool(const NetworkContainerObject&)>& which) const;
   // The network of that name now, or none when the set holds it no more.
   Network* findNetwork(const std::string& name) const;

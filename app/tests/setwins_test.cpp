@@ -2,6 +2,8 @@
 // and the storage-network properties window (through the network list), driven through the real
 // main window as a user would: over a new plan, over the program's defaults, and over live sets
 // discovered from the simulated agent.
+#include "app/setwins.h"
+
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -17,7 +19,6 @@
 #include <algorithm>
 
 #include "app/help.h"
-#include "app/setwins.h"
 #include "app/tests/livewindow.h"
 #include "canvas/canvas.h"
 #include "canvas/viewprefs.h"

@@ -88,7 +88,7 @@ TEST(NetworkNavigator, APlanListsItsNetworksWithThePlanColumnsAndButtons) {
   EXPECT_TRUE(enabled(*window, N::kHighlightButton));
   EXPECT_FALSE(enabled(*window, N::kPropertiesButton));  // two rows
   EXPECT_TRUE(enabled(*window, N::kShowButton));
-  EXPECT_FALSE(enabled(*window, N::kHideButton));  // all hidden
+  EXPECT_FALSE(enabled(*window, N::kHideButton));   // all hidden
   EXPECT_TRUE(enabled(*window, N::kDeleteButton));  // any plan network
 }
 
@@ -130,7 +130,7 @@ TEST(NetworkNavigator, DeleteAsksForEachNetworkAndFindsEachAgainByName) {
   EXPECT_EQ(set.networks().size(), 3u);
   EXPECT_EQ(window->mediator().selectedNets(), (StringColl{first, second}));
   EXPECT_EQ(list->selectedItems().size(), 2);
-  EXPECT_FALSE(enabled(*window, N::kDeleteButton));
+  EXPECT_TRUE(enabled(*window, N::kDeleteButton));  // the same rows, ready to act on again
 
   // Yes, while the first question is up the second network is renamed and the list rebuilt:
   // the delete acts on the names taken before, and a name the set no longer holds is skipped.

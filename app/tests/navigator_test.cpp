@@ -1,0 +1,205 @@
+// The network navigator (View > Network Navigator) driven through the real main window over a
+// live set discovered from the simulated agent: it lists the loops, hides, shows and highlights
+// them, follows a discovery that merges into the set while it is open, and deletes a missing
+// loop after the question (No changes nothing), also while a discovery merges meanwhile.
+#include <gtest/gtest.h>
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <fstream>
+#include <sstream>
+
+#include "app/tests/livewindow.h"
+#include "canvas/canvas.h"
+#include "canvas/vdevice.h"
+#include "canvas/vdevkind.h"
+#include "dialogs/netnav.h"
+#include "dialogs/tests/uitest.h"
+#include "model/intcont.h"
+#include "model/network.h"
+#include "mset/netimage.h"
+#include "platform/exception.h"
+
+namespace kovra {
+namespace {
+
+using N = NetworkNavigator;
+
+// The two-loop scenario with its second adapter taken away: that loop is no longer found.
+agentsim::Scenario withoutSecondLoop() {
+  std::ifstream in(std::string(KOVRA_SOURCE_DIR) + "/resources/scenarios/two-loops-drawer.scn");
+  std::ostringstream kept;
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("ssa1") != std::string::npos || line.rfind("cable b", 0) == 0) continue;
+    kept << line << '\n';
+  }
+  return agentsim::Scenario::parse(kept.str(), "two-loops-drawer without ssa1");
+}
+
+QTreeWidget* listOf(QDialog& d) { return findControl<QTreeWidget>(&d, N::kNetworkList); }
+
+int rowOf(QDialog& d, const std::string& name) {
+  const auto& rows = static_cast<N&>(d).mediator().rows();
+  for (std::size_t k = 0; k < rows.size(); ++k)
+    if (rows[k].name == name) return static_cast<int>(k);
+  return -1;
+}
+
+// The user picks the row with the mouse (a plain click makes it the only selection).
+void pick(QDialog& d, const std::string& name) {
+  QTreeWidget* list = listOf(d);
+  const int row = rowOf(d, name);
+  ASSERT_GE(row, 0) << name;
+  QTreeWidgetItem* item = list->topLevelItem(row);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+  ASSERT_TRUE(item->isSelected());
+}
+
+QPushButton* button(QDialog& d, int id) { return findControl<QPushButton>(&d, id); }
+void click(QDialog& d, int id) { QTest::mouseClick(button(d, id), Qt::LeftButton); }
+
+bool holds(const StringColl& names, const std::string& name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+class NavigatorWindow : public test::LiveWindow {
+ protected:
+  // Discovers the two loops and answers their names.
+  void discoverTwoLoops() {
+    serveFile("two-loops-drawer.scn");
+    start({"-L"});
+    newLiveSet({"127.0.0.2"});
+    discover();
+    for (Network* n : window->managementSet().networks()) {
+      for (Controller* c : n->controllers()) {
+        // The first loop first: the second is the one taken away later.
+        const std::string name = c->name("127.0.0.2");
+        if (name == "ssa0") loops.insert(loops.begin(), n->name());
+        if (name == "ssa1") loops.push_back(n->name());
+      }
+    }
+    ASSERT_EQ(loops.size(), 2u);
+  }
+
+  // A discovery started from inside a modal window, run to its end there: its progress window
+  // opens over that window and closes once the results are merged.
+  void rediscoverWhileOpen() {
+    const std::size_t before = driver.opened().size();
+    const int depth = driver.depth();
+    closeProgressWhenDone();
+    window->command(410);
+    ASSERT_TRUE(test::eventuallyGui([&] {
+      return driver.opened().size() > before && driver.depth() == depth &&
+             !window->iDiscoveryRunning;
+    }));
+  }
+
+  StringColl loops;
+};
+
+TEST_F(NavigatorWindow, ListsTheLoopsAndHidesShowsAndHighlightsThem) {
+  discoverTwoLoops();
+  Canvas& canvas = window->canvas();
+  const std::string west = loops[0];
+  driver.then([&](QDialog& d) {
+    auto& nav = static_cast<N&>(d);
+    QTreeWidget* list = listOf(d);
+    QStringList headings;
+    for (int c = 0; c < list->columnCount(); ++c) headings << list->headerItem()->text(c);
+    EXPECT_EQ(headings, (QStringList{"Icon", "Name", "State", "Status", "Display"}));
+    for (const std::string& loop : loops) {
+      const int row = rowOf(d, loop);
+      ASSERT_GE(row, 0) << loop;
+      EXPECT_EQ(list->topLevelItem(row)->text(4), "Visible");
+      EXPECT_FALSE(list->topLevelItem(row)->icon(0).isNull());
+    }
+
+    pick(d, west);
+    EXPECT_TRUE(button(d, N::kHideButton)->isEnabled());
+    EXPECT_FALSE(button(d, N::kShowButton)->isEnabled());
+    EXPECT_FALSE(button(d, N::kDeleteButton)->isEnabled());  // found by the last discovery
+    click(d, N::kHideButton);
+    EXPECT_FALSE(holds(canvas.visibleNetworkNames(), west));
+    EXPECT_EQ(list->topLevelItem(rowOf(d, west))->text(4), "Hidden");
+    EXPECT_TRUE(list->topLevelItem(rowOf(d, west))->isSelected());  // kept by name
+    // The buttons follow the row kept selected: it can be shown again at once.
+    EXPECT_TRUE(button(d, N::kShowButton)->isEnabled());
+    EXPECT_FALSE(button(d, N::kHideButton)->isEnabled());
+    click(d, N::kShowButton);
+    EXPECT_TRUE(holds(canvas.visibleNetworkNames(), west));
+    EXPECT_EQ(list->topLevelItem(rowOf(d, west))->text(4), "Visible");
+
+    pick(d, west);
+    click(d, N::kHighlightButton);
+    const PartCollection selected = canvas.selection().selectedParts();
+    ASSERT_FALSE(selected.empty());
+    Network* network = window->managementSet().network(west);
+    for (part* p : selected) {
+      if (isDeviceViewType(p->partType())) {
+        EXPECT_EQ(static_cast<VDevice*>(p)->network(), network);
+      }
+    }
+    EXPECT_GT(nav.mediator().rebuilds(), 3);
+    click(d, N::kCloseButton);
+  });
+  const std::size_t before = driver.opened().size();
+  window->command(430);
+  ASSERT_EQ(driver.opened().size(), before + 1);
+  EXPECT_EQ(driver.opened()[before].className, "kovra::NetworkNavigator");
+  EXPECT_EQ(driver.opened()[before].value, 0);
+  EXPECT_EQ(driver.depth(), 0);
+}
+
+TEST_F(NavigatorWindow, AMissingLoopIsDeletedAfterTheQuestionAlsoWhileADiscoveryMerges) {
+  discoverTwoLoops();
+  NetworkImages& set = window->managementSet();
+  std::string east;  // the loop of the second adapter, as the set names it once missing
+  serve(withoutSecondLoop());
+
+  driver.then([&](QDialog& d) {
+    auto& nav = static_cast<N&>(d);
+    const int before = nav.mediator().rebuilds();
+    // The discovery's merge marks the second loop missing, and the list follows while the
+    // navigator is open.
+    rediscoverWhileOpen();
+    ASSERT_TRUE(test::eventuallyGui([&] { return nav.mediator().rebuilds() > before; }));
+    // The agent no longer reports the second adapter: its loop is listed as missing.
+    for (const NetworkContainerObject& row : nav.mediator().rows())
+      if (row.missing) east = row.name;
+    ASSERT_FALSE(east.empty());
+    const std::string west = loops[0];
+    ASSERT_NE(east, west);
+
+    pick(d, west);
+    EXPECT_FALSE(button(d, N::kDeleteButton)->isEnabled());  // still found: not deleted
+    pick(d, east);
+    ASSERT_TRUE(button(d, N::kDeleteButton)->isEnabled());
+
+    // No: nothing changes.
+    driver.then(test::answer(QMessageBox::No));
+    click(d, N::kDeleteButton);
+    EXPECT_NO_THROW(set.network(east));
+    EXPECT_GE(rowOf(d, east), 0);
+
+    // Yes, given while a discovery merges its results into the set.
+    pick(d, east);
+    driver.then([&](QDialog& question) {
+      rediscoverWhileOpen();
+      test::answer(QMessageBox::Yes)(question);
+    });
+    click(d, N::kDeleteButton);
+    EXPECT_THROW(set.network(east), IException);
+    EXPECT_EQ(rowOf(d, east), -1);
+    EXPECT_GE(rowOf(d, west), 0);
+    EXPECT_TRUE(nav.mediator().observing());
+    click(d, N::kCloseButton);
+  });
+  window->command(430);
+  EXPECT_EQ(driver.depth(), 0);
+  EXPECT_EQ(driver.stepsLeft(), 0u);
+}
+
+}  // namespace
+}  // namespace kovra
