@@ -43,9 +43,10 @@ void VGroup::showPopupMenu(Point p) {
     first()->showPopupMenu(p);
     return;
   }
-  const Graphic* g = iCanvas->graphicAt(p);
-  part* target = g ? partUnder(p) : nullptr;
-  if (!target) return;
+  // The member under the pointer names the menu and stays the target of a properties command.
+  iTarget = memberAt(p);
+  if (!iTarget) return;
+  part* target = iTarget;
   const int menuId = selectionMenuId(*this, *target);
   PopupMenu menu = menuFromResource(menuId, p);
   bool splittable = false;
@@ -54,8 +55,10 @@ void VGroup::showPopupMenu(Point p) {
     const Drawer* drawer = static_cast<const VDrawer*>(member)->drawer();
     splittable = splittable || (drawer && drawer->numberOfQuadrants() >= 2);
   }
+  const bool enclosureMenu = menuId == 717 || menuId == 706 || menuId == 707;
   for (PopupMenuItem& item : menu.items) {
     if (item.id == 736 && !splittable) item.enabled = false;
+    if (enclosureMenu && (item.id == 738 || item.id == 739)) item.enabled = false;
     if (item.id == 752 && !static_cast<VConnectionView*>(target)->isBent()) item.enabled = false;
     if (item.id == 740 && target->partType() != PT_VQuad && !target->isDeletable()) {
       item.enabled = false;

@@ -171,9 +171,6 @@ class VDrawer : public VEnclosureView {
   std::string slotLabel(int slot) const;
   // The rows of the pop-up menu for these slots (the drawer's, or a quadrant's).
   std::vector<SlotMenuRow> slotMenuRows(const std::vector<int>& shownSlots) const;
-  // The attribute value by number for a host ("NULL": the drawer's own); "Not available" when
-  // it cannot be read.
-  std::string attributeValueText(int attribute, const std::string& host) const;
   Rect layoutRect() const;
   // Brings the cable views in line with the removed, changed and made connections of a drawer
   // change; end views come from the stores, the moved device's view standing for its model.

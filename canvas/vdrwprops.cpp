@@ -37,15 +37,27 @@ std::string emptyOnFailure(Read read) {
   }
 }
 
+// The vocabulary's entry of an attribute number; none for a number it does not know. Listings
+// ask for many numbers a drawer does not report, so a miss is an answer, not a failure.
+const AttributeMapEntry* entryOf(int number) {
+  const auto& byEnum = AttributeMaps::byEnum();
+  const auto id = static_cast<AttributeId>(number);
+  return byEnum.containsElementWithKey(id) ? &byEnum.elementWithKey(id) : nullptr;
+}
+
 // The attribute's name filled with blanks to the width; the number when the maps do not know it.
 std::string paddedName(int number, std::size_t width) {
-  std::string name = std::to_string(number);
-  try {
-    name = AttributeMaps::byEnum().elementWithKey(static_cast<AttributeId>(number)).iName;
-  } catch (const IException&) {
-  }
+  const AttributeMapEntry* entry = entryOf(number);
+  std::string name = entry ? entry->iName : std::to_string(number);
   if (name.size() < width) name.append(width - name.size(), ' ');
   return name;
+}
+
+// The value of the numbered attribute in the collection, or "Not available".
+std::string valueOrNotAvailable(const AttributeColl* attributes, int number) {
+  const AttributeMapEntry* entry = entryOf(number);
+  const Attribute* a = attributes && entry ? attributes->find(entry->iName) : nullptr;
+  return a ? a->displayValue() : "Not available";
 }
 
 }  // namespace
@@ -119,15 +131,6 @@ EnclosurePropertiesInterface& VDrawer::setIdentify(bool on) {
   return *this;
 }
 
-std::string VDrawer::attributeValueText(int attribute, const std::string& host) const {
-  try {
-    return host == "NULL" ? iDrawer->getAttribute(attribute)
-                          : iDrawer->hostAttribute(attribute, host);
-  } catch (const IException&) {
-    return "Not available";
-  }
-}
-
 std::string VDrawer::attributesText() {
   std::size_t width = 0;
   for (const Attribute& a : iDrawer->attributes()) width = std::max(width, a.name().size() + 2);
@@ -145,10 +148,11 @@ std::string VDrawer::attributesText() {
   initEnclosureAttributeLists();
   if (!iDrawer->attributes().isEmpty()) {
     text += resourceText(kDrawerAttributesHeading);
-    for (int number : enclosureAttributeList()) line(number, attributeValueText(number, "NULL"));
+    const AttributeColl& own = iDrawer->attributes();
+    for (int number : enclosureAttributeList()) line(number, valueOrNotAvailable(&own, number));
     text += "\r\n\r\nSub-Object attributes:";
     for (int number : subObjectAttributeList()) {
-      const std::string value = attributeValueText(number, "NULL");
+      const std::string value = valueOrNotAvailable(&own, number);
       if (value != "Not available") line(number, value);
     }
   } else {
@@ -156,14 +160,14 @@ std::string VDrawer::attributesText() {
   }
   for (Host* host : hostList) {
     const std::string hostName = host->nameOr(std::string());
-    bool hasAttributes = false;
+    const AttributeColl* own = nullptr;
     try {
-      hasAttributes = !iDrawer->attrs(*host).isEmpty();
+      own = &iDrawer->attrs(*host);
     } catch (const IException&) {
     }
-    if (hasAttributes) {
+    if (own && !own->isEmpty()) {
       text += resourceText(kHostAttributesHeading) + hostName + ":";
-      for (int number : hostAttributeList()) line(number, attributeValueText(number, hostName));
+      for (int number : hostAttributeList()) line(number, valueOrNotAvailable(own, number));
     } else {
       text += resourceText(kNoHostAttributes) + hostName + ".";
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "canvas/canvas.h"
+#include "canvas/vdevice.h"
 #include "platform/exception.h"
 
 namespace kovra {
@@ -51,11 +52,16 @@ bool VGroup::forget(part* p) {
   const auto it = std::find(iSelected.begin(), iSelected.end(), p);
   if (it == iSelected.end()) return false;
   iSelected.erase(it);
+  if (iTarget == p) iTarget = nullptr;
   recomputeBox();
   return true;
 }
 
 void VGroup::selectOnly(part* p) {
+  if (p == this) {
+    select(false);
+    return;
+  }
   // Deselecting and selecting the same part again would flicker; keep it when it stays.
   const PartCollection old = iSelected;
   for (part* q : old) {
@@ -71,7 +77,10 @@ void VGroup::select(const PartCollection& parts) {
 
 Rect VGroup::enclosingRect() const {
   RectUnion u;
-  for (part* p : iSelected) u.add(p->boundingRect());
+  for (part* p : iSelected) {
+    u.add(isDeviceViewType(p->partType()) ? static_cast<VDevice*>(p)->displayRect()
+                                          : p->boundingRect());
+  }
   return u.rect();
 }
 
@@ -85,6 +94,7 @@ bool VGroup::contains(Point p) const {
 void VGroup::deselect(bool redraw) {
   const PartCollection old = std::move(iSelected);
   iSelected.clear();
+  iTarget = nullptr;
   for (part* p : old) p->deselect(redraw);
   iBox = Rect();
   if (redraw) iCanvas->refresh();
@@ -114,16 +124,6 @@ void VGroup::select(bool redraw) {
 
 void VGroup::show(Point offset) {
   for (part* p : iSelected) p->show(offset);
-}
-
-void VGroup::showProperties(Point p, bool planMode) {
-  if (iSelected.size() == 1) {
-    iSelected.front()->showProperties(p, planMode);
-    return;
-  }
-  part* clicked = partUnder(p);
-  if (clicked && isAnnotationType(clicked->partType())) showAnnotationProperties(*clicked);
-  if (clicked && !isAnnotationType(clicked->partType())) showDeviceProperties(*clicked, planMode);
 }
 
 void VGroup::snapToGrid() {

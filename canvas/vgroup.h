@@ -37,17 +37,16 @@ class VGroup : public part {
   part* first() const { return iSelected.empty() ? nullptr : iSelected.front(); }
   part* firstSelected() const { return first(); }
   const PartCollection& selectedParts() const { return iSelected; }
-  // The union of the members' rectangles, device views with their labels.
+  // The union of the members' rectangles; a device shown inside a drawer drawn as an enclosure
+  // counts as that enclosure's rectangle.
   Rect enclosingRect() const;
   void moveBoxBy(Point offset, bool flag = false);
   // Attaches every selected text and box annotation to the part (none detaches them).
   void setMaster(part* master);
-  // The properties window over the selected annotations of the clicked one's kind; the selected
-  // parts of other kinds are deselected first.
-  void showAnnotationProperties(part& clicked);
-  // The properties window over the selected adapters, disks or cables of the clicked one's kind
-  // (one selection proxy); the selected parts of other kinds are unmarked meanwhile.
-  void showDeviceProperties(part& clicked, bool planMode);
+  // The first member, in selection order, that owns the graphic; none when no member does.
+  part* partOwning(const Graphic& graphic) const;
+  // The member whose menu or properties were last asked for (until the properties close).
+  part* target() const { return iTarget; }
   // Commands of the selection's menu, each on the selected parts of its kind (selmenu.cpp).
   void splitDrawers();
   void joinQuads();
@@ -76,6 +75,9 @@ class VGroup : public part {
   part* representative() override;
   void select(bool redraw) override;
   void show(Point offset) override;
+  // One member: its own window. Several: one window over a proxy of the selected parts of the
+  // kind of the member under the point (of the member the menu was opened over when the point is
+  // (0, 0)); the members of other kinds stay selected but lose their marks while it is open.
   void showProperties(Point p, bool planMode) override;
   void showPopupMenu(Point p) override;
   void snapToGrid() override;
@@ -113,9 +115,12 @@ class VGroup : public part {
  private:
   void recomputeBox();
   part* partUnder(Point p) const;
+  part* memberAt(Point p) const;
+  void openProperties(part& target, const PartCollection& parts, bool planMode);
 
   Canvas* iCanvas;
   PartCollection iSelected;
+  part* iTarget = nullptr;
   Rect iBox;
   int iBoxFlag = 0;
   PartCollection iSecond;

@@ -1,8 +1,11 @@
 #include "canvas/vgroups.h"
 
+#include <utility>
+
 #include "canvas/vadapter.h"
 #include "canvas/vconnview.h"
 #include "canvas/vdisk.h"
+#include "canvas/vencview.h"
 #include "canvas/vpdtext.h"
 #include "model/network.h"
 #include "model/physdev.h"
@@ -262,5 +265,90 @@ VConnectionPropertiesInterface& ConnectionGroup::setNotes(const std::string& tex
          [](VConnectionPropertiesInterface& c, const std::string& v) { c.setNotes(v); });
   return *this;
 }
+
+DrawerGroup::DrawerGroup(const PartCollection& enclosures) {
+  for (part* p : enclosures) {
+    EnclosurePropertiesInterface* e = static_cast<VEnclosureView*>(p);
+    const bool first = iMembers.empty();
+    iMembers.push_back(e);
+    // One smart member makes the group smart; the rest need not be asked.
+    if (!iIsSmartDrawer) iIsSmartDrawer = e->isSmartDrawer();
+    using E = EnclosurePropertiesInterface;
+    const std::pair<Common<std::string>*, std::string (E::*)()> texts[] = {
+        {&iSerialNumber, &E::serialNumber},
+        {&iUniqueId, &E::uniqueId},
+        {&iLabelId, &E::labelID},
+        {&iLocation, &E::location},
+        {&iDisplayMessage, &E::displayMessage},
+        {&iRealState, &E::realState},
+        {&iStateText, &E::stateText},
+        {&iFailureSummary, &E::failureSummary},
+        {&iTemperatureState, &E::temperatureState},
+        {&iPowerStatus, &E::powerStatus},
+        {&iFanStatus, &E::fanStatus},
+        {&iControllerStatus, &E::controllerStatus},
+        {&iDisplayStatus, &E::displayStatus},
+        {&iType, &E::type},
+        {&iAttributesText, &E::attributesText},
+    };
+    for (const auto& [common, ask] : texts) common->add((e->*ask)());
+    if (first) {
+      iIsEmpty = e->isEmpty();
+      iDevices = e->devices();
+      iOnly = e;
+    } else {
+      if (e->isEmpty() != iIsEmpty) iIsEmpty = false;
+      iDevices.clear();
+      iOnly = nullptr;
+    }
+  }
+}
+
+EnclosurePropertiesInterface& DrawerGroup::setLocation(const std::string& text) {
+  setAll(iMembers, iLocation.differs(), text,
+         [](EnclosurePropertiesInterface& e, const std::string& v) { e.setLocation(v); });
+  return *this;
+}
+
+std::string DrawerGroup::name(const std::string& host) {
+  return commonAnswer(iMembers, [&](EnclosurePropertiesInterface& e) { return e.name(host); });
+}
+
+std::string DrawerGroup::hostStatus(const std::string& host) {
+  return commonAnswer(iMembers,
+                      [&](EnclosurePropertiesInterface& e) { return e.hostStatus(host); });
+}
+
+StringColl DrawerGroup::supportedTypes() { return NetworkImages::supportedDrawerTypes(); }
+
+std::string DrawerGroup::typeDescription(const std::string& type) {
+  return blankOnFailure([&] { return NetworkImages::drawerDescription(type); });
+}
+
+std::string DrawerGroup::portSpeed(const std::string& type) {
+  return blankOnFailure([&] { return NetworkImages::drawerPortSpeed(type); });
+}
+
+EnclosurePropertiesInterface& DrawerGroup::setType(const std::string& type) {
+  setAll(iMembers, iType.differs(), type,
+         [](EnclosurePropertiesInterface& e, const std::string& v) { e.setType(v); });
+  return *this;
+}
+
+EnclosurePropertiesInterface& DrawerGroup::setIdentify(bool on) {
+  for (EnclosurePropertiesInterface* e : iMembers) e->setIdentify(on);
+  return *this;
+}
+
+EnclosurePropertiesInterface& DrawerGroup::refresh() {
+  iAttributesText.restart();
+  for (EnclosurePropertiesInterface* e : iMembers) {
+    e->refresh();
+    iAttributesText.add(e->attributesText());
+  }
+  return *this;
+}
+
+bool DrawerGroup::isSlotEmpty(int slot) { return iOnly ? iOnly->isSlotEmpty(slot) : true; }
 
 }  // namespace kovra

@@ -1,10 +1,10 @@
 #pragma once
-// The selection proxies: one properties interface standing for several selected adapter, disk or
-// cable views, so that one window edits them all. Built from the selected views of the one kind
-// (at least one); what the members have in common is gathered once, at construction (a text the
-// members answer differently is empty, and its setter then leaves the members alone when given
-// an empty text); setters go to every member; questions about one host ask every member at each
-// call; questions about a type go to the rules. The proxy does not own the views, which must
+// The selection proxies: one properties interface standing for several selected adapter, disk,
+// cable or enclosure views, so that one window edits them all. Built from the selected views of the
+// one kind (at least one); what the members have in common is gathered once, at construction (a
+// text the members answer differently is empty, and its setter then leaves the members alone when
+// given an empty text); setters go to every member; questions about one host ask every member at
+// each call; questions about a type go to the rules. The proxy does not own the views, which must
 // outlive it, and never notifies. GUI thread.
 
 #include <string>
@@ -152,6 +152,64 @@ class ConnectionGroup : public VConnectionPropertiesInterface {
   std::vector<VConnectionPropertiesInterface*> iMembers;
   Common<std::string> iType, iName, iNotes, iReservedText, iStartText, iEndText;
   Common<StringColl> iValidTypes;
+};
+
+// Several drawer and quadrant views. Beyond the common scheme: the enclosures count as empty only
+// when every one is, as smart when any is, and their slots are shown only while the proxy stands
+// for exactly one enclosure (a snapshot of its slots taken at construction).
+class DrawerGroup : public EnclosurePropertiesInterface {
+ public:
+  explicit DrawerGroup(const PartCollection& enclosures);
+
+  std::string type() override { return iType.value(); }
+  std::string serialNumber() override { return iSerialNumber.value(); }
+  std::string uniqueId() override { return iUniqueId.value(); }
+  std::string labelID() override { return iLabelId.value(); }
+  std::string location() override { return iLocation.value(); }
+  EnclosurePropertiesInterface& setLocation(const std::string& text) override;
+  std::string displayMessage() override { return iDisplayMessage.value(); }
+  std::string realState() override { return iRealState.value(); }
+  std::string stateText() override { return iStateText.value(); }
+  std::string failureSummary() override { return iFailureSummary.value(); }
+  std::string temperatureState() override { return iTemperatureState.value(); }
+  std::string powerStatus() override { return iPowerStatus.value(); }
+  std::string fanStatus() override { return iFanStatus.value(); }
+  std::string controllerStatus() override { return iControllerStatus.value(); }
+  std::string displayStatus() override { return iDisplayStatus.value(); }
+  // Several enclosures have no one resiliency, VPD or host list: always empty.
+  std::string resiliency() override { return {}; }
+  const std::vector<VDevice*>& devices() override { return iDevices; }
+  StringColl hosts() override { return {}; }
+  std::string name(const std::string& host) override;
+  std::string hostStatus(const std::string& host) override;
+  // Raises when the rules are not loaded.
+  StringColl supportedTypes() override;
+  std::string typeDescription(const std::string& type) override;
+  std::string portSpeed(const std::string& type) override;
+  // A member that holds devices refuses; the members before it keep the new type.
+  EnclosurePropertiesInterface& setType(const std::string& type) override;
+  std::string deviceVPD() override { return {}; }
+  std::string attributesText() override { return iAttributesText.value(); }
+  EnclosurePropertiesInterface& setIdentify(bool on) override;
+  EnclosurePropertiesInterface& refresh() override;
+  bool isEmpty() override { return iIsEmpty; }
+  bool isSmartDrawer() override { return iIsSmartDrawer; }
+  // The only member's answer; true while the proxy stands for several enclosures.
+  bool isSlotEmpty(int slot) override;
+
+  bool locationDiffers() const { return iLocation.differs(); }
+  bool typeDiffers() const { return iType.differs(); }
+
+ private:
+  std::vector<EnclosurePropertiesInterface*> iMembers;
+  Common<std::string> iSerialNumber, iUniqueId, iLabelId, iLocation, iDisplayMessage, iRealState,
+      iStateText, iFailureSummary, iTemperatureState, iPowerStatus, iFanStatus, iControllerStatus,
+      iDisplayStatus, iType, iAttributesText;
+  std::vector<VDevice*> iDevices;
+  // No member: not empty (nothing to hold devices either way).
+  bool iIsEmpty = false;
+  bool iIsSmartDrawer = false;
+  EnclosurePropertiesInterface* iOnly = nullptr;
 };
 
 }  // namespace kovra

@@ -20,6 +20,8 @@ class VConnectionPropertiesInterface;
 class TextPropertiesInterface;
 class BoxPropertiesInterface;
 class VDrawer;
+class EnclosurePropertiesInterface;
+class Canvas;
 
 class ViewWindows {
  public:
@@ -39,6 +41,11 @@ class ViewWindows {
   // The enclosure window of a drawer view (a quadrant asks for its drawer's).
   virtual void showEnclosureProperties(VDrawer& drawer, QWidget* mainWindow, bool planMode,
                                        QPoint near) = 0;
+  // The enclosure window over a selection's proxy of `selected` enclosures of the canvas; `live`
+  // tells whether they are smart drawers.
+  virtual void showEnclosureGroupProperties(EnclosurePropertiesInterface& enclosures,
+                                            Canvas& canvas, QWidget* mainWindow, bool planMode,
+                                            bool live, QPoint near, int selected) = 0;
   // A message box with its title by number, registered with the window lock as every box is.
   virtual void showMessage(QWidget* owner, std::uint32_t titleId, const std::string& text) = 0;
 };

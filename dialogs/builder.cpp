@@ -83,7 +83,12 @@ void fillCombo(QComboBox* combo, const std::vector<std::string>& items,
   QSignalBlocker quiet(combo);
   combo->clear();
   for (const std::string& item : items) combo->addItem(QString::fromStdString(item));
-  if (current.empty()) return;
+  // No current text (selected parts that differ, or nothing set yet) shows an empty field, which
+  // the windows' OK leaves as it is; showing the first item would apply it unasked.
+  if (current.empty()) {
+    combo->setCurrentIndex(-1);
+    return;
+  }
   const QString text = QString::fromStdString(current);
   if (combo->findText(text) < 0) combo->addItem(text);
   combo->setCurrentIndex(combo->findText(text));

@@ -71,7 +71,7 @@ class GridPlacer {
 void fillList(QListWidget* list, const std::vector<std::string>& items);
 void setText(QLabel* label, const std::string& text);
 void setPlainText(QPlainTextEdit* edit, const std::string& text);
-// The items, then the current text (added when the items lack it; none when empty).
+// The items, then the current text (added when the items lack it); no current item when empty.
 void fillCombo(QComboBox* combo, const std::vector<std::string>& items, const std::string& current);
 // What the reader answers, or "" with a trace line naming what when it raises: a window shows
 // the rest of what it can.

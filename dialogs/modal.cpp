@@ -111,6 +111,25 @@ int runModalNear(QDialog& window, QWidget* owner, QPoint globalPoint, int lockVa
   return execWithLock(window, lockValue);
 }
 
+QPoint besideAnchor(QRect desktop, QSize window, QPoint anchor, int margin) {
+  const int w = window.width(), h = window.height();
+  const int maxX = desktop.left() + desktop.width(), maxY = desktop.top() + desktop.height();
+  int x = anchor.x() + margin;
+  if (x + w > maxX) x = anchor.x() - margin - w;
+  if (x < desktop.left()) x = desktop.left();
+  int y = anchor.y() - h / 2;
+  if (y + h > maxY) y = maxY - h;
+  if (y < desktop.top()) y = desktop.top();
+  return {x, y};
+}
+
+int runModalBesidePart(QDialog& window, QWidget* owner, QPoint anchor, int lockValue) {
+  const QSize size = frameSize(window);
+  const QRect desktop = screenArea(window, anchor);
+  window.move(desktop.isEmpty() ? anchor : besideAnchor(desktop, size, anchor, 20));
+  return execWithLock(window, lockValue);
+}
+
 namespace {
 
 void showErrorText(QWidget* owner, const std::string& text) {

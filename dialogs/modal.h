@@ -5,6 +5,7 @@
 // loop. GUI thread only.
 
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <cstdint>
 #include <exception>
@@ -55,6 +56,15 @@ class ScopedModalLockHook {
 int runModal(QDialog& window, QWidget* owner, int lockValue = 1);
 // The same, the window's top-left corner placed at the global point, kept on its screen.
 int runModalNear(QDialog& window, QWidget* owner, QPoint globalPoint, int lockValue = 1);
+
+// The same for a properties window of a part of the canvas: beside the part whose centre is the
+// anchor (global coordinates), placed by besideAnchor with the margin 20.
+int runModalBesidePart(QDialog& window, QWidget* owner, QPoint anchor, int lockValue = 1);
+// The top-left corner of a window of the given size beside the anchor inside the desktop: margin
+// to its right, or to its left when the right would pass the desktop; centred on the anchor
+// vertically, moved up to end on the desktop's lower edge; then never before the desktop's left
+// or top edge (so a window larger than the desktop starts at its corner).
+QPoint besideAnchor(QRect desktop, QSize window, QPoint anchor, int margin);
 
 // The window's top-left corner that centres a window of the given size over the owner.
 QPoint centredOver(const QWidget& owner, QSize size);

@@ -13,9 +13,6 @@ namespace kovra {
 
 namespace {
 
-// How far from the part the window's corner goes.
-const QPoint kBesideThePart(20, 20);
-
 bool mainWindowBusy() {
   ModalLockHook* hook = modalLockHook();
   return hook && hook->isMainWindowBusy();
@@ -49,7 +46,7 @@ void openDeviceWindow(Iface& iface, QWidget* mainWindow, bool planMode, QPoint n
   window.initializePart();
   window.planMode.setState(planMode ? 1 : 0);
   wait.restore();
-  runModalNear(window, mainWindow, near + kBesideThePart, 1);
+  runModalBesidePart(window, mainWindow, near, 1);
 }
 
 }  // namespace
@@ -73,18 +70,18 @@ void showConnectionProperties(VConnectionPropertiesInterface& cable, QWidget* ma
   window.setVConnectionPropertiesInterface1This(&cable);
   window.planMode.setState(planMode ? 1 : 0);
   window.initializePart();
-  runModalNear(window, mainWindow, near + kBesideThePart, 1);
+  runModalBesidePart(window, mainWindow, near, 1);
 }
 
 void showEnclosureProperties(const EnclosureWindowSource& source, QWidget* mainWindow,
-                             bool planMode, QPoint near) {
+                             bool planMode, QPoint near, const QString& title) {
   if (mainWindowBusy()) return;
   WaitPointer wait;
   EnclosurePropertiesInterface& enclosure = *source.enclosure;
   if (!planMode && source.gatherFirst) {
     refreshWithMessage(mainWindow, 15599, 15597, 15598, [&enclosure] { enclosure.refresh(); });
   }
-  EncPrpWn window(mainWindow);
+  EncPrpWn window(mainWindow, title.isEmpty() ? EncPrpWn::defaultTitle() : title);
   window.setManagementSet(source.managementSet);
   window.setEnclosurePropertiesInterface(&enclosure);
   window.setSlotReader(source.slots);
@@ -93,7 +90,7 @@ void showEnclosureProperties(const EnclosureWindowSource& source, QWidget* mainW
   window.liveEnclosureThis.setState(source.liveEnclosure ? 1 : 0);
   window.initializePart();
   wait.restore();
-  runModalNear(window, mainWindow, near + kBesideThePart, source.liveEnclosure ? 1 : 0);
+  runModalBesidePart(window, mainWindow, near, source.liveEnclosure ? 1 : 0);
 }
 
 }  // namespace kovra

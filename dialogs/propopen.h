@@ -40,6 +40,6 @@ struct EnclosureWindowSource {
   bool gatherFirst = false;
 };
 void showEnclosureProperties(const EnclosureWindowSource& source, QWidget* mainWindow,
-                             bool planMode, QPoint near);
+                             bool planMode, QPoint near, const QString& title = QString());
 
 }  // namespace kovra

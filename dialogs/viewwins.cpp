@@ -9,6 +9,7 @@
 #include "dialogs/annotwin.h"
 #include "dialogs/builder.h"
 #include "dialogs/dkprop.h"
+#include "dialogs/encprp.h"
 #include "dialogs/infoconn.h"
 #include "dialogs/modal.h"
 #include "dialogs/propopen.h"
@@ -22,6 +23,39 @@ QString deviceSelectionTitle(const QString& defaultTitle, int selected, std::uin
   return defaultTitle + qtext(15550) + QString::number(selected) + qtext(closingId);
 }
 
+// What the enclosure window reads of the canvas: the slots' views and the pictures.
+EnclosureWindowSource enclosureSource(EnclosurePropertiesInterface& enclosure, Canvas& canvas) {
+  EnclosureWindowSource source;
+  source.enclosure = &enclosure;
+  source.managementSet = &canvas.managementSet();
+  source.slots = [](VDevice* view) {
+    EnclosureSlotView seen;
+    if (view == nullptr) return seen;
+    switch (view->partType()) {
+      case PT_VEmpty:
+        seen.kind = EnclosureSlotView::Empty;
+        break;
+      case PT_VBlank:
+        seen.kind = EnclosureSlotView::Blank;
+        break;
+      case PT_VDisk:
+        seen.kind = EnclosureSlotView::Disk;
+        seen.disk = static_cast<VDiskProps*>(view);
+        seen.icon = view->bitmapId();
+        break;
+      default:
+        seen.kind = EnclosureSlotView::Other;
+        break;
+    }
+    return seen;
+  };
+  const PictureSet& pictures = canvas.pictures();
+  source.pictures = [&pictures](int id) {
+    return PictureSet::isKnown(id) ? pictures.keyed(id) : QImage();
+  };
+  return source;
+}
+
 class DialogViewWindows : public ViewWindows {
  public:
   void showAdapterProperties(VAdapterPropertiesInterface& adapter, QWidget* mainWindow,
@@ -33,38 +67,19 @@ class DialogViewWindows : public ViewWindows {
   }
   void showEnclosureProperties(VDrawer& drawer, QWidget* mainWindow, bool planMode,
                                QPoint near) override {
-    EnclosureWindowSource source;
-    source.enclosure = &drawer;
-    source.managementSet = &drawer.canvas().managementSet();
-    source.slots = [](VDevice* view) {
-      EnclosureSlotView seen;
-      if (view == nullptr) return seen;
-      switch (view->partType()) {
-        case PT_VEmpty:
-          seen.kind = EnclosureSlotView::Empty;
-          break;
-        case PT_VBlank:
-          seen.kind = EnclosureSlotView::Blank;
-          break;
-        case PT_VDisk:
-          seen.kind = EnclosureSlotView::Disk;
-          seen.disk = static_cast<VDiskProps*>(view);
-          seen.icon = view->bitmapId();
-          break;
-        default:
-          seen.kind = EnclosureSlotView::Other;
-          break;
-      }
-      return seen;
-    };
-    const PictureSet& pictures = drawer.canvas().pictures();
-    source.pictures = [&pictures](int id) {
-      return PictureSet::isKnown(id) ? pictures.keyed(id) : QImage();
-    };
+    EnclosureWindowSource source = enclosureSource(drawer, drawer.canvas());
     source.liveEnclosure = drawer.isSmartDrawer();
     source.gatherFirst =
         source.liveEnclosure && drawer.drawer() != nullptr && !drawer.drawer()->gatheredFullAttrs();
     kovra::showEnclosureProperties(source, mainWindow, planMode, near);
+  }
+  void showEnclosureGroupProperties(EnclosurePropertiesInterface& enclosures, Canvas& canvas,
+                                    QWidget* mainWindow, bool planMode, bool live, QPoint near,
+                                    int selected) override {
+    EnclosureWindowSource source = enclosureSource(enclosures, canvas);
+    source.liveEnclosure = live;
+    kovra::showEnclosureProperties(source, mainWindow, planMode, near,
+                                   deviceSelectionTitle(EncPrpWn::defaultTitle(), selected, 15588));
   }
   void showDiskProperties(VDiskInterfaceProxy& disk, QWidget* mainWindow, bool planMode,
                           QPoint near, int selected) override {

@@ -126,7 +126,8 @@ TEST_F(AnnotationWindows, ASelectionOfTextsIsEditedAtOnce) {
   EXPECT_TRUE(emptyAndEnabled);
   EXPECT_EQ(first->text(), "one");
   EXPECT_EQ(second->text(), "two");
-  EXPECT_EQ(selection.selectedParts(), (PartCollection{first, second}));  // the box left it
+  // The box stays selected: only its marks went while the window was open.
+  EXPECT_EQ(selection.selectedParts(), (PartCollection{first, second, box}));
   selection.showProperties(first->center(), true);
   EXPECT_EQ(first->text(), "both");
   EXPECT_EQ(second->text(), "both");
