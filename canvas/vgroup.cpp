@@ -106,14 +106,12 @@ void VGroup::hide() {
   for (part* p : iSelected) p->hide();
 }
 
-part* VGroup::partUnder(Point p) const { return iCanvas->partAt(p); }
-
 void VGroup::bringToFront(Point p) {
-  if (part* under = partUnder(p)) under->bringToFront(p);
+  if (part* under = memberAt(p)) under->bringToFront(p);
 }
 
 void VGroup::sendToBack(Point p) {
-  if (part* under = partUnder(p)) under->sendToBack(p);
+  if (part* under = memberAt(p)) under->sendToBack(p);
 }
 
 part* VGroup::representative() { return iSelected.size() == 1 ? iSelected.front() : this; }

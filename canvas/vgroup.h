@@ -114,7 +114,6 @@ class VGroup : public part {
 
  private:
   void recomputeBox();
-  part* partUnder(Point p) const;
   part* memberAt(Point p) const;
   void openProperties(part& target, const PartCollection& parts, bool planMode);
 
