@@ -19,6 +19,7 @@
 #include "app/appbridge.h"
 #include "app/catmenu.h"
 #include "app/cmdline.h"
+#include "app/errtext.h"
 #include "app/help.h"
 #include "app/launch.h"
 #include "app/message.h"
@@ -50,12 +51,6 @@ namespace kovra {
 namespace {
 
 QString text(std::uint32_t id) { return QString::fromStdString(resourceText(id)); }
-
-std::string allTexts(const IException& e) {
-  std::string all = e.text();
-  for (std::size_t i = 1; i < e.textCount(); ++i) all += "\n" + e.text(i);
-  return all;
-}
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "app/appwin.h"
+#include "app/errtext.h"
 #include "app/filename.h"
 #include "app/message.h"
 #include "canvas/canvas.h"
@@ -63,7 +64,7 @@ void AppWindow::openCommand() {
       // A file refused before the open set was closed costs nothing; one that failed while
       // being read leaves the window with no set of a file.
       if (!managementSet().isOpened()) closedModeMenus();
-      showMessage(this, text(14170), text(e.text()));
+      showMessage(this, text(14170), text(allTexts(e)));
       continue;
     }
     unsetCursor();
@@ -124,7 +125,7 @@ void AppWindow::mergeCommand() {
     } catch (const IAccessError& e) {
       iCanvas->setFileName(own);
       unsetCursor();
-      showMessage(this, text(14170), text(e.text()));
+      showMessage(this, text(14170), text(allTexts(e)));
       continue;
     }
     iCanvas->setFileName(own);

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QMessageBox>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 
 #include "app/tests/livewindow.h"
 #include "canvas/canvas.h"
+#include "canvas/tests/setedit.h"
 #include "canvas/vdevice.h"
 #include "dialogs/autorfr.h"
 #include "dialogs/autotimer.h"
@@ -112,18 +114,29 @@ TEST_F(LiveFiles, ADiscoveredSetIsSavedAndOpenedAgainWithItsQuestionsAnsweredBot
   EXPECT_EQ(proposed.size(), dialogs);
   EXPECT_EQ(adaptersIn(w.managementSet()), 1u);
 
-  // OK: a plan's name, a missing file and a damaged file are refused in turn, each keeping the
-  // open set; then the saved file is read.
+  // OK: a plan's name, a missing file, a damaged file and one damaged in a view and signed again
+  // are refused in turn, each keeping the open set (the last told with the file and line of the
+  // damage); then the saved file is read.
   std::string damaged = saved;
   const std::size_t sum = damaged.find("checksum: ") + 10;
   damaged.replace(sum, 8, damaged.compare(sum, 8, "00000000") == 0 ? "11111111" : "00000000");
   std::ofstream(base + "damaged.KLS") << damaged;
+  const std::size_t flag = saved.find("iRolledUp: 0", saved.find("object_type: VConnection"));
+  ASSERT_NE(flag, std::string::npos);
+  const std::string line =
+      std::to_string(std::count(saved.begin(), saved.begin() + saved.find("\n}", flag), '\n') + 2);
+  std::ofstream(base + "view.KLS")
+      << test::resigned(test::replaced(saved, "iRolledUp: 0", "iRolledUp: 2", flag));
   const std::size_t asked = driver.opened().size();
-  picks = {base + "net.KPS", base + "gone.KLS", base + "damaged.KLS", base + "net"};
-  for (int i = 0; i < 4; ++i) driver.then(answer(QMessageBox::Ok));
+  picks = {base + "net.KPS", base + "gone.KLS", base + "damaged.KLS", base + "view.KLS",
+           base + "net"};
+  for (int i = 0; i < 5; ++i) driver.then(answer(QMessageBox::Ok));
   w.command(8196);
   const std::vector<std::string> told = boxesSince(asked);
-  ASSERT_EQ(told.size(), 4u);
+  ASSERT_EQ(told.size(), 5u);
+  EXPECT_NE(told[4].find(formatText(29005, {base + "view.KLS", line, "VConnection"})),
+            std::string::npos)
+      << told[4];
   EXPECT_EQ(told[1], str(16625) + "KLS.");
   EXPECT_EQ(told[2], formatText(16617, {base + "gone.KLS"}));
   EXPECT_EQ(told[3].rfind(str(14168), 0), 0u) << told[3];
@@ -213,10 +226,10 @@ TEST_F(LiveFiles, NewCloseAndExitAskBeforeADiscoveredSetGoesAndKeepItWhenRefused
     bool countdownAfter;
   };
   const Step steps[] = {
-      {105, QMessageBox::No, true, 1, true},    // New refused
-      {130, QMessageBox::No, true, 1, true},    // Close refused
-      {190, QMessageBox::No, true, 1, true},    // Exit refused: the program goes on
-      {130, QMessageBox::Yes, false, 0, false}, // Close confirmed: the countdown goes too
+      {105, QMessageBox::No, true, 1, true},     // New refused
+      {130, QMessageBox::No, true, 1, true},     // Close refused
+      {190, QMessageBox::No, true, 1, true},     // Exit refused: the program goes on
+      {130, QMessageBox::Yes, false, 0, false},  // Close confirmed: the countdown goes too
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.command);
