@@ -195,8 +195,11 @@ void NetworkNavigatorMediator::refreshNetworkList() {
     auto* item = new QTreeWidgetItem(list);
     const QImage image = networkNavigatorWindowPtr->picture(row.icon);
     if (!image.isNull()) item->setIcon(0, QIcon(QPixmap::fromImage(image)));
-    for (std::size_t c = 0; c < iColumns.size(); ++c)
-      item->setText(static_cast<int>(c) + 1, QString::fromStdString(columnText(row, iColumns[c])));
+    for (std::size_t c = 0; c < iColumns.size(); ++c) {
+      const QString text = QString::fromStdString(columnText(row, iColumns[c]));
+      item->setText(static_cast<int>(c) + 1, text);
+      item->setToolTip(static_cast<int>(c) + 1, text);  // the whole text where the cell cuts it
+    }
     if (holds(iSelectedNets, row.name)) item->setSelected(true);
   }
   list->viewport()->update();
