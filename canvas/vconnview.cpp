@@ -6,10 +6,13 @@
 #include "canvas/annotation.h"
 #include "canvas/canvas.h"
 #include "canvas/vdevice.h"
+#include "canvas/vdrawer.h"
 #include "canvas/venclos.h"
 #include "canvas/vnetwork.h"
 #include "model/connect.h"
 #include "model/network.h"
+#include "model/physdev.h"
+#include "model/slot.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 #include "platform/trace.h"
@@ -33,6 +36,20 @@ double distance(Point a, Point b) {
 int snapped(int c) { return snapCoordinate(c); }
 
 void traceDispatch(const std::string& line) { ITrace::write(line); }
+
+// An empty slot's placeholder whose last cable went goes back into the slot its model still
+// holds it in: at the slot's place, rolled up while the drawer is drawn.
+void returnToSlot(part* end) {
+  auto* device = static_cast<VDevice*>(end);
+  if (!device || !device->drawerView() || !device->connections().empty()) return;
+  if (device->partType() != PT_VEmpty) return;
+  VDrawer* drawer = VDrawer::holding(*device);
+  const auto* model = dynamic_cast<const PhysicalDevice*>(device->model());
+  const Slot* slot = model ? model->slot() : nullptr;
+  if (!drawer || !slot || &slot->drawer() != drawer->drawer()) return;
+  if (drawer->deviceInSlot(slot->number()) != device) return;
+  drawer->placeDevice(*device, slot->number());
+}
 
 }  // namespace
 
@@ -113,6 +130,14 @@ VConnectionView::~VConnectionView() {
     }
   } catch (const IException& e) {
     ITrace::write("VConnection: removing the cable failed: " + e.text());
+  }
+  // While views are torn down, the slots go with their drawers.
+  if (iCanvas->tearingDown() || canvasClosing) return;
+  try {
+    returnToSlot(iStart);
+    if (iEnd != iStart) returnToSlot(iEnd);
+  } catch (const IException& e) {
+    ITrace::write("VConnection: returning a slot placeholder failed: " + e.text());
   }
 }
 

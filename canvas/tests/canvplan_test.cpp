@@ -1238,7 +1238,8 @@ TEST_F(PlanCanvas, AnOutlineGrabbedWithOneButtonIsDroppedWithTheOther) {
   struct Case {
     Qt::MouseButton grab, drop;
   };
-  for (const Case c : {Case{Qt::RightButton, Qt::LeftButton}, Case{Qt::LeftButton, Qt::RightButton}}) {
+  for (const Case c :
+       {Case{Qt::RightButton, Qt::LeftButton}, Case{Qt::LeftButton, Qt::RightButton}}) {
     SCOPED_TRACE(c.grab == Qt::LeftButton ? "left, then right" : "right, then left");
     canvas->hideNetwork(*network);
     canvas->show(*network);
@@ -1258,6 +1259,71 @@ TEST_F(PlanCanvas, AnOutlineGrabbedWithOneButtonIsDroppedWithTheOther) {
     EXPECT_TRUE(shown(a));
     canvas->setToolMode(TM_Select);
   }
+}
+
+// A cable to an empty drawer slot deleted from its own pop-up menu: the slot's placeholder goes
+// back into its slot, also when the drawers are not drawn and the placeholder was dragged away;
+// drawn again, the drawer rolls it up in the slot, and the set saves and opens that way.
+TEST_F(PlanCanvas, DeletingTheLastCableOfASlotPlaceholderPutsItBackIntoTheSlot) {
+  VModelDevice* a = place(TM_AddAdapter, {100, 80});
+  VDrawer* drawer = placeDrawer({400, 300});
+  cable(*a, 1, *drawer, 1);
+  VDevice* placeholder = drawer->deviceInSlot(1);
+  ASSERT_NE(placeholder, nullptr);
+  ASSERT_EQ(placeholder->partType(), PT_VEmpty);
+  const auto listedIn = [](const VNetwork& store, const part* p) {
+    const PartCollection& all = store.bitmaps();
+    return std::count(all.begin(), all.end(), p);
+  };
+  // The drawers not drawn, the placeholder with its cable stands on its own.
+  canvas->setShowDrawers(0);
+  ASSERT_FALSE(placeholder->isRolledUp());
+  ASSERT_EQ(listedIn(canvas->visibleStore(), placeholder), 1);
+  const Point slotPlace = drawer->slotCentre(1);
+  canvas->setToolMode(TM_Select);
+  drag(placeholder->center(), {650, 120});
+  ASSERT_NE(placeholder->center(), slotPlace);
+  ASSERT_EQ(a->connections().size(), 1u);
+  choices = {740};
+  click(a->connections().front()->center(), Qt::RightButton);
+  ASSERT_TRUE(modelCableList().empty());
+  EXPECT_EQ(drawer->deviceInSlot(1), placeholder);
+  EXPECT_EQ(placeholder->drawerView(), drawer);
+  EXPECT_EQ(placeholder->center(), slotPlace);
+  EXPECT_EQ(modelEmpties(*canvas), 1u);
+  // Drawn as a drawer again, the placeholder is rolled up in its slot, listed once.
+  canvas->setShowDrawers(1);
+  EXPECT_TRUE(placeholder->isRolledUp());
+  EXPECT_EQ(listedIn(canvas->rolledUpStore(), placeholder), 1);
+  EXPECT_EQ(listedIn(canvas->visibleStore(), placeholder), 0);
+
+  const auto comparable = [](const std::string& fileName) {
+    std::vector<std::string> kept;
+    for (std::string line : linesOf(readWhole(fileName))) {
+      if (line.find("object_type: EventLog") != std::string::npos) break;
+      if (line.find("checksum: ") != std::string::npos) line = "checksum: <digits>";
+      if (line.starts_with("iLastSaveTime: ")) line = "iLastSaveTime: <time>";
+      kept.push_back(line);
+    }
+    return kept;
+  };
+  const std::string first = tempName("slot-placeholder.kps");
+  canvas->save(first);
+  canvas->setFileName(first);
+  canvas->setAppPlanMode(1);
+  canvas->open(false);
+  const std::string second = tempName("slot-placeholder-again.kps");
+  canvas->save(second);
+  EXPECT_EQ(firstDifference(comparable(first), comparable(second)), "");
+  VDrawer* opened = nullptr;
+  for (part* p : canvas->visibleStore().enclosures())
+    if (p->partType() == PT_VDrawer) opened = static_cast<VDrawer*>(p);
+  ASSERT_NE(opened, nullptr);
+  VDevice* reopened = opened->deviceInSlot(1);
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_EQ(reopened->partType(), PT_VEmpty);
+  EXPECT_TRUE(reopened->isRolledUp());
+  EXPECT_EQ(reopened->center(), opened->slotCentre(1));
 }
 
 }  // namespace
