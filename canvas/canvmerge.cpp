@@ -97,7 +97,9 @@ void Canvas::mergeManagementSet() {
     VNetwork::dropDuplicateNetworks(iManagementSet, {&rolledUp, &waiting}, duplicates);
     StringColl names;
     for (Network* network : duplicates) names.push_back(network->name());
-    for (const std::string& name : names) source.removeNetwork(name);
+    // Taken out whole, whatever their state: a network left holding only the logical disks of
+    // the dropped devices would clash with the open set's own.
+    for (const std::string& name : names) source.dropNetwork(name);
   }
 
   // A planned file's drawers and devices are named and numbered on as new ones of the open set

@@ -203,6 +203,10 @@ class NetworkImages : public INotifier {
   // Removes the network (live: only a missing one, whose adapters go into the block list); a
   // removed default network is replaced by a new, empty one. The names of the orphan hosts.
   StringColl removeNetwork(const std::string& name);
+  // A merge source gives up a network whose devices the open set holds already: the network
+  // goes with what is left in it (logical disks, buses), present or missing, in either mode; a
+  // dropped default network is replaced by a new, empty one. Only a merge source drops one.
+  void dropNetwork(const std::string& name);
   // The logical disk of that name in the first network that has one; IInvalidRequest "Logical
   // Disk with the given name not found" otherwise.
   LogicalDisk* logicalDisk(const std::string& name) const;

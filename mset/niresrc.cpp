@@ -176,6 +176,18 @@ StringColl NetworkImages::removeNetwork(const std::string& name) {
   return orphans();
 }
 
+void NetworkImages::dropNetwork(const std::string& name) {
+  KOVRA_CHECK(iMergeSource != 0, "iMergeSource != 0");
+  Network* found = network(name);
+  removeFromNetworks(name);
+  std::erase(iMonitorList, found);
+  std::erase(iMonitorNames, name);
+  const bool wasDefault = found == iDefaultNetwork;
+  releaseSlotsOf(*found);
+  delete found;
+  if (wasDefault) makeDefaultNetwork();
+}
+
 void NetworkImages::mergeNetwork(Network* network) {
   releaseFromSource(network);
   if (addToNetworks(network)) return;

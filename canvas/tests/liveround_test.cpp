@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -170,6 +171,52 @@ TEST_P(LiveRoundTrip, ASavedSetMergesIntoANewSetAndNotIntoItself) {
     EXPECT_EQ(host->domainName(), "") << host->shortName();
   }
   EXPECT_EQ(names, GetParam().hosts);
+}
+
+// A saved live set merged in live mode into the set it was saved from: every network of the file
+// holds devices the set has and is dropped whole, with the logical disks left in it once its
+// devices' views went, so the set keeps exactly what it had (a set with drawers refuses the file
+// before anything changes).
+TEST_P(LiveRoundTrip, ASavedSetMergedIntoItsOwnSetLeavesTheSetAsItWas) {
+  NetworkImages& set = canvas->managementSet();
+  set.discover(true, false);
+  set.waitForDiscovery();
+  ASSERT_NE(set.firstPendingResults(), nullptr);
+  canvas->processDiscover();
+  const auto summary = [this] {
+    std::vector<std::string> lines;
+    for (const Network* n : canvas->managementSet().allNetworks()) {
+      lines.push_back(n->name() + ": " + std::to_string(n->physicalDisks().size()) + " disks, " +
+                      std::to_string(n->controllers().size()) + " adapters, " +
+                      std::to_string(n->logicalDisks().size()) + " logical disks, " +
+                      std::to_string(n->connections().size()) + " cables");
+    }
+    for (Host* host : canvas->managementSet().hostList()) lines.push_back("host " + host->shortName());
+    std::size_t devices = 0;
+    std::size_t cables = 0;
+    for (VNetwork* store :
+         {&canvas->visibleStore(), &canvas->hiddenStore(), &canvas->rolledUpStore()}) {
+      devices += store->bitmaps().size();
+      cables += store->connections().size();
+    }
+    lines.push_back(std::to_string(devices) + " device views, " + std::to_string(cables) +
+                    " cable views");
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  };
+  const std::vector<std::string> before = summary();
+  const std::string saved = tempName("own-set.kls");
+  canvas->save(saved);
+  canvas->setMessageHandler([](int, const std::string&) {});
+  canvas->setFileName(saved);
+  canvas->setAppPlanMode(0);
+  if (set.allDrawers().empty()) {
+    EXPECT_NO_THROW(canvas->mergeManagementSet());
+  } else {
+    EXPECT_THROW(canvas->mergeManagementSet(), IAccessError);
+  }
+  EXPECT_EQ(summary(), before);
+  EXPECT_TRUE(canvas->showList().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(EachScenario, LiveRoundTrip,
