@@ -95,6 +95,29 @@ TEST_F(AnnotationMouse, ADeviceViewDraggedWithTheMouseCarriesItsAnnotations) {
   EXPECT_TRUE(canvas->overlay().isEmpty());
 }
 
+// A follower selected with its master moves with the drag once, whichever was selected first.
+TEST_F(AnnotationMouse, ASelectedFollowerOfASelectedMasterMovesOnce) {
+  TestView* view = shownView({40, 40});
+  Text* text = shownText("note", {250, 200});
+  text->setMaster(view);
+  for (bool masterFirst : {true, false}) {
+    SCOPED_TRACE(masterFirst ? "master first" : "follower first");
+    const Point viewAt = view->center();
+    const Point textAt = text->position();
+    const Point textMiddle = text->boundingRect().center();
+    if (masterFirst) {
+      selectByMouse({view, text}, {viewAt, textMiddle});
+    } else {
+      selectByMouse({text, view}, {textMiddle, viewAt});
+    }
+    mouseDrag(viewAt, viewAt + Point{30, 20});
+    EXPECT_EQ(view->center(), viewAt + Point(30, 20));
+    EXPECT_EQ(text->position(), textAt + Point(30, 20));
+    EXPECT_FALSE(text->isFollowing());
+    EXPECT_TRUE(canvas->overlay().isEmpty());
+  }
+}
+
 TEST_F(AnnotationMouse, AnAnnotationsOwnMenuAttachesItToThePartClickedNext) {
   TestView* view = shownView({40, 40});
   Text* text = shownText("note", {250, 200});

@@ -1,6 +1,8 @@
 // The enclosure views' blocks in a management-set file, their properties and their menu rows.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <map>
 
 #include "canvas/tests/enclosure.h"
@@ -168,12 +170,53 @@ TEST_F(EnclosureFile, ARestoredSlotTableHasOneEntryPerSlot) {
   }
 }
 
+// The rule places the quadrants by drawing offsets from the drawer's centre; split, the
+// quadrants keep that arrangement stretched so that neighbours one offset step apart lie one
+// quadrant picture and 2 units apart, and quadrants of one offset along an axis stay in line.
 TEST_F(EnclosureFile, TheQuadrantsSitAroundTheDrawerOnceSplit) {
   VDrawer* view = shownDrawer({300, 300});
+  const Point c = view->center();
+  const std::vector<VQuad*> quads = view->quads();
+  ASSERT_GE(quads.size(), 2u);
+  std::vector<IPoint> offsets;
+  int width = 0;
+  int height = 0;
+  for (std::size_t k = 0; k < quads.size(); ++k) {
+    offsets.push_back(view->drawer()->quadrantOffset(static_cast<int>(k + 1)));
+    width = std::max(width, quads[k]->boundingRect().width());
+    height = std::max(height, quads[k]->boundingRect().height());
+  }
+  const auto step = [&](int IPoint::*axis) {
+    int smallest = 0;
+    for (const IPoint& a : offsets)
+      for (const IPoint& b : offsets)
+        if (a.*axis < b.*axis && (smallest == 0 || b.*axis - a.*axis < smallest))
+          smallest = b.*axis - a.*axis;
+    return smallest;
+  };
+  const int stepX = step(&IPoint::x);
+  const int stepY = step(&IPoint::y);
+  ASSERT_GT(stepX + stepY, 0) << "the rule spreads its quadrants";
+  const auto along = [](int offset, int stepSize, int size) {
+    if (stepSize == 0) return offset;
+    return static_cast<int>(std::floor(static_cast<double>(offset) * (size + 2) / stepSize));
+  };
   view->splitIntoQuads();
-  for (VQuad* quad : view->quads()) {
-    const Point c = quad->center();
-    EXPECT_LE(std::abs(c.x - 300) + std::abs(c.y - 300), 240) << c.asString();
+  std::vector<Rect> placed;
+  for (std::size_t k = 0; k < quads.size(); ++k) {
+    const Rect r = quads[k]->boundingRect();
+    const Point expected{c.x + along(offsets[k].x, stepX, width),
+                         c.y + along(offsets[k].y, stepY, height)};
+    EXPECT_EQ(r.center(), expected) << "quadrant " << k + 1;
+    placed.push_back(r);
+  }
+  for (std::size_t i = 0; i < placed.size(); ++i) {
+    for (std::size_t j = i + 1; j < placed.size(); ++j) {
+      const Rect a = placed[i], b = placed[j];
+      const bool apart = a.maxX() <= b.minX() || b.maxX() <= a.minX() || a.maxY() <= b.minY() ||
+                         b.maxY() <= a.minY();
+      EXPECT_TRUE(apart) << "quadrants " << i + 1 << " and " << j + 1 << " overlap";
+    }
   }
 }
 

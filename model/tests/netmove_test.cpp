@@ -8,8 +8,10 @@
 
 #include "core/attrtypes.h"
 #include "model/alias.h"
+#include "model/blank.h"
 #include "model/bus.h"
 #include "model/connect.h"
+#include "model/empty.h"
 #include "model/host.h"
 #include "model/intcont.h"
 #include "model/logdisk.h"
@@ -103,7 +105,8 @@ TEST_F(TwoNetworks, RemovingADeviceNeedsThatVeryObjectAndFreePorts) {
 }
 
 // A deleted device leaves the device list of a bus that outlives its cable (a bus only adds
-// devices while its cables come and go), present or missing, of every kind a cable reaches.
+// devices while its cables come and go), present or missing, of every kind a cable reaches: disks,
+// adapters, unknown devices, empty slots and blanks.
 TEST_F(TwoNetworks, ADeletedDeviceLeavesTheDeviceListsOfTheBuses) {
   struct Case {
     const char* what;
@@ -130,6 +133,27 @@ TEST_F(TwoNetworks, ADeletedDeviceLeavesTheDeviceListsOfTheBuses) {
        [](Network* n, PhysicalDevice* d) {
          return n->removeUnknown(static_cast<UnknownDevice*>(d));
        }},
+      {"empty slot", false,
+       [&](Network* n) {
+         auto* e = new EmptyDevice(set);
+         n->addEmpty(e);
+         return e;
+       },
+       [](Network* n, PhysicalDevice* d) { return n->removeEmpty(static_cast<EmptyDevice*>(d)); }},
+      {"blank", false,
+       [&](Network* n) {
+         auto* b = new Blank(set, false);
+         n->addBlank(b);
+         return b;
+       },
+       [](Network* n, PhysicalDevice* d) { return n->removeBlank(static_cast<Blank*>(d)); }},
+      {"missing blank", true,
+       [&](Network* n) {
+         auto* b = new Blank(set, false);
+         n->addBlank(b);
+         return b;
+       },
+       [](Network* n, PhysicalDevice* d) { return n->removeBlank(static_cast<Blank*>(d)); }},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <algorithm>
 #include <string>
 #include <thread>
@@ -461,21 +463,38 @@ TEST(RulesLoad, SynchronousLoadReportsNothing) {
   EXPECT_TRUE(recorder.events.empty());
 }
 
-// A progress window that throws what the rules engine does not expect still hears of the end.
+// A progress window that throws what the rules engine does not expect still hears of the end,
+// whatever was thrown, and the failure is kept for the message.
 struct Throwing : Recorder {
+  std::function<void()> raise;
   void percentage(int p) override {
     Recorder::percentage(p);
-    if (p > 50) throw std::runtime_error("window gone");
+    if (p > 50) raise();
   }
 };
 
 TEST(RulesLoad, ThreadCatchesEveryKindOfFailure) {
-  Throwing progress;
-  RuleSet rules(testfile::write("VERSION = 1.30\n{\nCLASS = Host\n}\n"), &progress);
-  std::thread loader([&] { parseRulesThread(rules, std::chrono::milliseconds(0)); });
-  loader.join();
-  ASSERT_FALSE(progress.events.empty());
-  EXPECT_EQ(progress.events.back(), "failed:" + kovra::formatText(19643, {"window gone"}));
+  const struct {
+    const char* what;
+    std::function<void()> raise;
+    std::string reported;
+  } cases[] = {
+      {"a standard exception", [] { throw std::runtime_error("window gone"); },
+       kovra::formatText(19643, {"window gone"})},
+      {"something else", [] { throw 42; }, kovra::formatText(19643, {""})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Throwing progress;
+    progress.raise = c.raise;
+    RuleSet rules(testfile::write("VERSION = 1.30\n{\nCLASS = Host\n}\n"), &progress);
+    std::thread loader([&] { parseRulesThread(rules, std::chrono::milliseconds(0)); });
+    loader.join();
+    ASSERT_FALSE(progress.events.empty());
+    EXPECT_EQ(progress.events.back(), "failed:" + c.reported);
+    EXPECT_EQ(std::count(progress.events.begin(), progress.events.end(), "finished"), 0);
+    EXPECT_EQ(rulesLoadErrorText(), c.reported);
+  }
 }
 
 }  // namespace
