@@ -52,7 +52,17 @@ TEST_P(ShapeOfPattern, WholeNetworkLayoutPlacesItApart) {
   shape.cable(cabling);
   PlainViews views(cabling.network());
   const std::string used = layoutNetworkViews(cabling.network(), views.views());
-  EXPECT_NE(used, "") << "the default layout was used";
+  // The first pattern of the table that fits is used: the shape's own, or a row before it that
+  // fits the shape as well, never the default layout nor a later row.
+  const auto row = [](const std::string& name) {
+    const auto& table = NetworkLayoutPattern::networkPatterns();
+    for (std::size_t i = 0; i < table.size(); ++i)
+      if (table[i]->iName == name) return static_cast<int>(i);
+    return -1;
+  };
+  ASSERT_NE(used, "") << "the default layout was used";
+  EXPECT_GE(row(used), 0) << used;
+  EXPECT_LE(row(used), row(shape.pattern)) << used;
   EXPECT_EQ(test::layoutFault(views), "") << "by " << used;
 }
 
