@@ -16,6 +16,7 @@
 #include "model/network.h"
 #include "model/physdev.h"
 #include "model/slot.h"
+#include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 
@@ -217,7 +218,7 @@ VDrawer::~VDrawer() {
   if (iDrawer && !canvasClosing && iDrawer->networkImages().isOpened()) {
     Drawer* model = iDrawer;
     iDrawer = nullptr;
-    model->networkImages().remove(model);
+    NetworkImages::of(model->networkImages()).remove(model);
   }
 }
 
@@ -245,7 +246,7 @@ void VDrawer::appendQuad(VQuad& quad) { iQuads.push_back(&quad); }
 bool VDrawer::isMissing() const { return iDrawer && iDrawer->isMissing(); }
 
 bool VDrawer::isSetAside() const {
-  return iDrawer && iDrawer->networkImages().setAsideDrawers().contains(iDrawer);
+  return iDrawer && NetworkImages::of(iDrawer->networkImages()).setAsideDrawers().contains(iDrawer);
 }
 
 bool VDrawer::isDeletable() const {

@@ -16,6 +16,7 @@
 #include "model/empty.h"
 #include "model/host.h"
 #include "model/physdev.h"
+#include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 
@@ -127,7 +128,7 @@ EnclosurePropertiesInterface& VDrawer::setIdentify(bool on) {
     if (!device || device->typeCode() != "D") continue;
     if (auto* model = dynamic_cast<PhysicalDevice*>(device->model())) disks.push_back(model);
   }
-  iDrawer->networkImages().setIdentify(disks, on);
+  NetworkImages::of(iDrawer->networkImages()).setIdentify(disks, on);
   return *this;
 }
 

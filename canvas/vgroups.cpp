@@ -35,7 +35,7 @@ void setAll(const std::vector<Member*>& members, bool differs, const std::string
 NetworkImages& managementSetOf(const PhysicalDeviceRefColl& devices) {
   if (devices.empty() || devices.front() == nullptr || devices.front()->network() == nullptr)
     throw IException("The selection has no device in a network", 0);
-  return devices.front()->network()->managementSet();
+  return NetworkImages::of(devices.front()->network()->managementSet());
 }
 
 PhysicalDeviceRefColl devicesOf(const PartCollection& views) {

@@ -11,7 +11,7 @@
 #include <QTabWidget>
 
 #include "dialogs/builder.h"
-#include "mset/evhook.h"
+#include "model/evhook.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/restext.h"

@@ -8,6 +8,7 @@
 #include "model/check.h"
 #include "model/drawer.h"
 #include "model/slot.h"
+#include "mset/netimage.h"
 
 namespace kovra {
 

@@ -3,17 +3,18 @@
 #include "core/resid.h"
 #include "model/connect.h"
 #include "model/drawer.h"
+#include "model/mgmtset.h"
 #include "model/network.h"
 #include "model/port.h"
+#include "model/rescount.h"
 #include "model/slot.h"
-#include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 #include "platform/trace.h"
 
 namespace kovra {
 
-Blank::Blank(NetworkImages& netImage, bool add)
+Blank::Blank(ManagementSet& netImage, bool add)
     : Placeholder(resourceText(12524), "Unable to add port to Blank") {
   iInSync = false;
   if (!netImage.isLive()) netImage.counters().nextBlankId(iResourceId);
@@ -24,7 +25,7 @@ Blank::Blank(NetworkImages& netImage, bool add)
   enableNotification();
 }
 
-Blank::Blank(InFile& file, Network& net, NetworkImages& netImage, List<RefMap<Port*>>& portMap,
+Blank::Blank(InFile& file, Network& net, ManagementSet& netImage, List<RefMap<Port*>>& portMap,
              List<std::string>& hostRefs)
     : Placeholder(resourceText(12524)) {
   iInSync = false;

@@ -13,9 +13,9 @@ class Blank : public Placeholder {
  public:
   // A blank of the management set; in plan mode it takes a planned identifier. With `add` it
   // starts without change flags in the set's default network.
-  Blank(NetworkImages& netImage, bool add);
+  Blank(ManagementSet& netImage, bool add);
   // Reads the "Blank" stanza and its ports (see Placeholder::loadStanza).
-  Blank(InFile& file, Network& net, NetworkImages& netImage, List<RefMap<Port*>>& portMap,
+  Blank(InFile& file, Network& net, ManagementSet& netImage, List<RefMap<Port*>>& portMap,
         List<std::string>& hostRefs);
   ~Blank() override;
 

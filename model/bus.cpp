@@ -9,10 +9,11 @@
 #include "model/blocks.h"
 #include "model/check.h"
 #include "model/connect.h"
+#include "model/mgmtset.h"
 #include "model/network.h"
 #include "model/physdev.h"
 #include "model/port.h"
-#include "mset/netimage.h"
+#include "model/rescount.h"
 #include "platform/exception.h"
 #include "platform/trace.h"
 #include "rules/ruleset.h"
@@ -30,7 +31,7 @@ void BusLink::text(std::string& out) const {
 
 Bus::Bus(Network* net) {
   KOVRA_CHECK(net != nullptr, "net != NULL");
-  NetworkImages& set = net->managementSet();
+  ManagementSet& set = net->managementSet();
   set.counters().nextDeviceBusId(iResourceId);
   iUniqueId = set.counters().nextDeviceBusName();
   KOVRA_CHECK(net->addBus(this), "net->addBus( this )");
@@ -83,8 +84,8 @@ std::string Bus::getAttribute(int attributeId) const {
 
 void Bus::setType(const std::string& typeName) {
   network();
-  KOVRA_CHECK(NetworkImages::rules() != nullptr, "NetworkImages::rules() != NULL");
-  const BusRule* rule = NetworkImages::rules()->findBusRule(typeName);
+  KOVRA_CHECK(ManagementSet::rules() != nullptr, "NetworkImages::rules() != NULL");
+  const BusRule* rule = ManagementSet::rules()->findBusRule(typeName);
   iRule = rule;
   iAttributes.removeAll();
   for (auto& value : rule->defaultAttributes()) setAttribute(std::move(value));
@@ -135,7 +136,7 @@ void Bus::setNetwork(Network* net) {
 void Bus::identifyRule() {
   try {
     network();
-    iRule = NetworkImages::rules() ? NetworkImages::rules()->findRule(*this) : nullptr;
+    iRule = ManagementSet::rules() ? ManagementSet::rules()->findRule(*this) : nullptr;
   } catch (const IException&) {
     iRule = nullptr;
   }
@@ -148,7 +149,7 @@ void Bus::setRule(bool identify) {
   }
   try {
     network();
-    iRule = NetworkImages::rules() ? NetworkImages::rules()->findBusRule(iRuleName) : nullptr;
+    iRule = ManagementSet::rules() ? ManagementSet::rules()->findBusRule(iRuleName) : nullptr;
   } catch (const IException&) {
     iRule = nullptr;
   }
@@ -156,8 +157,8 @@ void Bus::setRule(bool identify) {
 
 void Bus::whatRuleAmI(bool) {
   if (iConnections.empty()) return;
-  KOVRA_CHECK(NetworkImages::rules() != nullptr, "NetworkImages::rules() != NULL");
-  iRule = NetworkImages::rules()->findRule(*this);
+  KOVRA_CHECK(ManagementSet::rules() != nullptr, "NetworkImages::rules() != NULL");
+  iRule = ManagementSet::rules()->findRule(*this);
 }
 
 std::string Bus::ruleName() const {

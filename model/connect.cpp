@@ -13,13 +13,14 @@
 #include "model/device.h"
 #include "model/drawer.h"
 #include "model/intcont.h"
+#include "model/mgmtset.h"
 #include "model/network.h"
 #include "model/physdev.h"
 #include "model/port.h"
+#include "model/rescount.h"
 #include "model/resil.h"
 #include "model/rowfield.h"
 #include "model/slot.h"
-#include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 #include "platform/trace.h"
@@ -102,7 +103,7 @@ void Connection::exportYourself(OutFile& report) const {
   const std::string type = typeText();
   line += reportField(stateText()) + "|" + reportField(type) + "|";
   try {
-    line += reportField(NetworkImages::cableDescription(type));
+    line += reportField(ManagementSet::cableDescription(type));
   } catch (const IException&) {
     ITrace::write("Bad Connection, CableDescription");
   }
@@ -449,7 +450,7 @@ void Connection::getGroup(PhysicalDevice* a, PhysicalDevice* b, ConnectionRefCol
 
 void Connection::releaseResiliencyElement() {
   if (!iNet) return;
-  NetworkImages& set = iNet->managementSet();
+  ManagementSet& set = iNet->managementSet();
   for (Drawer* drawer : set.allDrawers()) {
     for (Resiliency* element : drawer->resiliencyElements()) {
       if (element->iConnection != this) continue;
@@ -570,7 +571,7 @@ StringColl Connection::cableTypeChoices() const {
     if (d->isResiliencyPair(dpL, dpR)) choices.push_back(resourceText(kResilientText));
   }
   try {
-    for (const std::string& type : NetworkImages::cableTypes()) choices.push_back(type);
+    for (const std::string& type : ManagementSet::cableTypes()) choices.push_back(type);
   } catch (const IException&) {
   }
   return choices;

@@ -9,9 +9,9 @@
 #include "model/host.h"
 #include "model/locstring.h"
 #include "model/logdisk.h"
+#include "model/mgmtset.h"
 #include "model/network.h"
 #include "model/physdisk.h"
-#include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 

@@ -13,10 +13,10 @@
 #include "model/diskalias.h"
 #include "model/host.h"
 #include "model/intcont.h"
+#include "model/mgmtset.h"
 #include "model/network.h"
 #include "model/physdev.h"
 #include "model/port.h"
-#include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 #include "platform/trace.h"
@@ -75,7 +75,7 @@ bool placeDiscoveredCables(PhysicalDevice& device, PhysicalDevice& twin, Connect
     if (n <= twin.numberOfPorts()) port->iValidPortNumber = twin.port(n)->iValidPortNumber;
     if (port->iConnection) port->iConnection->setMark();
   }
-  NetworkImages* set = device.network() ? &device.network()->managementSet() : nullptr;
+  ManagementSet* set = device.network() ? &device.network()->managementSet() : nullptr;
   const PortSequence twinPorts = twin.ports();
   for (Port* discoveredPort : twinPorts) {
     Connection* cable = discoveredPort->iConnection;
@@ -266,7 +266,7 @@ void refreshFromAgents(Device& disk, const std::function<std::unique_ptr<Attribu
       network->rollUpState();
       if (network->state().summaryText() != before)
         network->managementSet().notifyObservers(
-            INotificationEvent(NetworkImages::networkChangedId, disk));
+            INotificationEvent(ManagementSet::networkChangedId, disk));
     }
   }
   disk.setGatheredFullAttrs(true);

@@ -8,8 +8,8 @@
 #include "model/drawer.h"
 #include "model/host.h"
 #include "model/locstring.h"
+#include "model/mgmtset.h"
 #include "model/slot.h"
-#include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 

@@ -6,7 +6,7 @@
 #include "model/check.h"
 #include "model/drawer.h"
 #include "model/host.h"
-#include "mset/netimage.h"
+#include "model/mgmtset.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 #include "platform/trace.h"

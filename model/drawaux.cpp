@@ -15,13 +15,13 @@
 #include "model/connect.h"
 #include "model/drawer.h"
 #include "model/host.h"
+#include "model/mgmtset.h"
 #include "model/physdev.h"
 #include "model/port.h"
 #include "model/resil.h"
 #include "model/rowfield.h"
 #include "model/slot.h"
 #include "model/slotplace.h"
-#include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 #include "platform/strings.h"
@@ -206,7 +206,7 @@ Slot* placeDeviceInSlot(const std::vector<Drawer*>& drawers, PhysicalDevice* dev
       formatText(29306, {file.fileName(), std::to_string(file.lineNumber()), kind, slotRefId}));
 }
 
-Slot* placeDeviceInSlot(const NetworkImages& set, PhysicalDevice* device,
+Slot* placeDeviceInSlot(const ManagementSet& set, PhysicalDevice* device,
                         const std::string& slotRefId, const InFile& file, const char* kind) {
   if (Slot* slot = slotRefId.empty() ? nullptr : SlotPlacement::find(slotRefId)) {
     slot->setDevice(device);
@@ -232,7 +232,7 @@ Resiliency::Resiliency(Drawer& drawer, const DrawerPort& first, const DrawerPort
   enableNotification();
 }
 
-Resiliency::Resiliency(InFile& file, Drawer& drawer, NetworkImages&, List<std::string>& refs)
+Resiliency::Resiliency(InFile& file, Drawer& drawer, ManagementSet&, List<std::string>& refs)
     : iDrawer(&drawer) {
   const LineBlock block = file.readBlock();
   readLLAttrs(iAttributes, block);

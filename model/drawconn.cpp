@@ -5,11 +5,11 @@
 #include "model/check.h"
 #include "model/connect.h"
 #include "model/drawer.h"
+#include "model/mgmtset.h"
 #include "model/physdev.h"
 #include "model/port.h"
 #include "model/resil.h"
 #include "model/slot.h"
-#include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/trace.h"
 

@@ -10,12 +10,13 @@
 #include "model/check.h"
 #include "model/connect.h"
 #include "model/empty.h"
+#include "model/mgmtset.h"
 #include "model/network.h"
 #include "model/physdev.h"
 #include "model/port.h"
+#include "model/rescount.h"
 #include "model/resil.h"
 #include "model/slot.h"
-#include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 #include "platform/strings.h"
@@ -69,13 +70,13 @@ bool DrawerChanges::empty() const {
 
 // ---- Construction
 
-Drawer::Drawer(NetworkImages& netImage) : iNetImages(&netImage) {
+Drawer::Drawer(ManagementSet& netImage) : iNetImages(&netImage) {
   iUniqueId = netImage.counters().nextDrawerName();
   netImage.counters().nextDrawerId(iResourceId);
   iInSync = false;
 }
 
-Drawer::Drawer(const ResourceId& id, NetworkImages& netImage) : iNetImages(&netImage) {
+Drawer::Drawer(const ResourceId& id, ManagementSet& netImage) : iNetImages(&netImage) {
   iUniqueId = netImage.counters().nextDrawerName();
   iResourceId = id;
   iInSync = false;
@@ -99,14 +100,14 @@ void Drawer::deleteResiliency() {
   iResiliency.clear();
 }
 
-DumbDrawer::DumbDrawer(NetworkImages& netImage) : Drawer(netImage) {
+DumbDrawer::DumbDrawer(ManagementSet& netImage) : Drawer(netImage) {
   clearChanges();
   KOVRA_CHECK(netImage.add(this), "netImage.add( this )");
   for (int n = 1; n <= kPlannedSlots; ++n) addSlot(new Slot(n, *this));
   enableNotification();
 }
 
-SmartDrawer::SmartDrawer(const ResourceId& id, NetworkImages& netImage) : Drawer(id, netImage) {
+SmartDrawer::SmartDrawer(const ResourceId& id, ManagementSet& netImage) : Drawer(id, netImage) {
   iGatheredFullAttrs = 1;
   enableNotification();
 }

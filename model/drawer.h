@@ -132,9 +132,9 @@ class Drawer : public NetworkResource, public RuleDrawerSubject {
   const std::string& typeName() const override { return iUniqueId; }
   void setRefId(const std::string& refId) override;
   std::string displayName() const override;
-  NetworkImages& networkImages() const { return *iNetImages; }
+  ManagementSet& networkImages() const { return *iNetImages; }
   // The drawer now belongs to that set (a drawer handed over by a merged set).
-  void setNetworkImages(NetworkImages& set) { iNetImages = &set; }
+  void setNetworkImages(ManagementSet& set) { iNetImages = &set; }
   const std::string& locationString() const { return iLocationString; }
   const std::string& ruleNameRead() const { return iRuleName; }
   // The drawer's name as the named host knows it.
@@ -258,9 +258,9 @@ class Drawer : public NetworkResource, public RuleDrawerSubject {
 
  protected:
   // A drawer planned by the user: name and identifier from the set's counters.
-  explicit Drawer(NetworkImages& netImage);
+  explicit Drawer(ManagementSet& netImage);
   // A drawer found by discovery: only the name is drawn; live mode only.
-  Drawer(const ResourceId& id, NetworkImages& netImage);
+  Drawer(const ResourceId& id, ManagementSet& netImage);
 
   // The program's rule set; asserts "iRules != NULL".
   static const RuleSet& ruleSet();
@@ -284,7 +284,7 @@ class Drawer : public NetworkResource, public RuleDrawerSubject {
   void setMissingConnection(Connection* connection, DrawerChanges& changes);
   Alias* aliasForHostName(const std::string& hostName) const;
 
-  NetworkImages* iNetImages;
+  ManagementSet* iNetImages;
   const DrawerRule* iRule = nullptr;
   std::vector<Slot*> iSlots;
   std::vector<Alias*> iAliases;
@@ -302,9 +302,9 @@ class Drawer : public NetworkResource, public RuleDrawerSubject {
 class DumbDrawer : public Drawer {
  public:
   // A planned drawer of 16 slots, filed among the set's dumb drawers.
-  explicit DumbDrawer(NetworkImages& netImage);
+  explicit DumbDrawer(ManagementSet& netImage);
   // Reads the "Drawer" stanza and its Slot, Alias and Resiliency stanzas.
-  DumbDrawer(NetworkImages& netImage, InFile& file, List<RefMap<Resiliency*>>& resiliencyMap,
+  DumbDrawer(ManagementSet& netImage, InFile& file, List<RefMap<Resiliency*>>& resiliencyMap,
              List<RefMap<Alias*>>& aliasMap, List<std::string>& hostRefs);
   // A drawer without enclosure services made of any drawer: it takes over the drawer's slots
   // (with their devices) and resiliency elements, which the given drawer no longer holds, and
@@ -340,9 +340,9 @@ class DumbDrawer : public Drawer {
 class SmartDrawer : public Drawer {
  public:
   // A drawer with enclosure services that discovery found; in no collection of the set yet.
-  SmartDrawer(const ResourceId& id, NetworkImages& netImage);
+  SmartDrawer(const ResourceId& id, ManagementSet& netImage);
   // Reads the "Drawer" stanza and its Slot, Alias and Resiliency stanzas.
-  SmartDrawer(NetworkImages& netImage, InFile& file, List<RefMap<Resiliency*>>& resiliencyMap,
+  SmartDrawer(ManagementSet& netImage, InFile& file, List<RefMap<Resiliency*>>& resiliencyMap,
               List<RefMap<Alias*>>& aliasMap, List<std::string>& hostRefs);
 
   ClassType whatClassAmI() const override { return CT_SmartDrawer; }

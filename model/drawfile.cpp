@@ -16,11 +16,11 @@
 #include "model/diskfile.h"
 #include "model/drawer.h"
 #include "model/host.h"
+#include "model/mgmtset.h"
 #include "model/physdev.h"
 #include "model/resil.h"
 #include "model/rowfield.h"
 #include "model/slot.h"
-#include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 #include "platform/trace.h"
@@ -131,7 +131,7 @@ int Drawer::loadStanza(InFile& file, List<RefMap<Resiliency*>>& resiliencyMap,
   return gathered;
 }
 
-DumbDrawer::DumbDrawer(NetworkImages& netImage, InFile& file,
+DumbDrawer::DumbDrawer(ManagementSet& netImage, InFile& file,
                        List<RefMap<Resiliency*>>& resiliencyMap, List<RefMap<Alias*>>& aliasMap,
                        List<std::string>& hostRefs)
     : Drawer(netImage) {
@@ -139,7 +139,7 @@ DumbDrawer::DumbDrawer(NetworkImages& netImage, InFile& file,
   enableNotification();
 }
 
-SmartDrawer::SmartDrawer(NetworkImages& netImage, InFile& file,
+SmartDrawer::SmartDrawer(ManagementSet& netImage, InFile& file,
                          List<RefMap<Resiliency*>>& resiliencyMap, List<RefMap<Alias*>>& aliasMap,
                          List<std::string>& hostRefs)
     : Drawer(netImage) {

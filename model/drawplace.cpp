@@ -9,12 +9,12 @@
 #include "model/connect.h"
 #include "model/drawer.h"
 #include "model/empty.h"
+#include "model/mgmtset.h"
 #include "model/network.h"
 #include "model/physdev.h"
 #include "model/port.h"
 #include "model/resil.h"
 #include "model/slot.h"
-#include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 #include "platform/trace.h"
@@ -45,7 +45,7 @@ std::vector<int> connectionOrder(const SlotReachResults& reach) {
 }
 
 // Moves a placeholder into the management set's default network.
-void toDefaultNetwork(PhysicalDevice* device, NetworkImages& set) {
+void toDefaultNetwork(PhysicalDevice* device, ManagementSet& set) {
   Network* target = set.defaultNetwork();
   Network* from = device->network();
   if (target == nullptr || from == nullptr || from == target) return;
@@ -66,7 +66,7 @@ void resolveStorageNetworks(S& set) {
   if constexpr (requires { set.resolveStorageNetworks(); }) set.resolveStorageNetworks();
 }
 
-void toDefaultNetwork(Connection* connection, NetworkImages& set) {
+void toDefaultNetwork(Connection* connection, ManagementSet& set) {
   Network* target = set.defaultNetwork();
   if (connection == nullptr || target == nullptr || connection->iNet == target) return;
   if (connection->iNet)

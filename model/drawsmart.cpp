@@ -13,11 +13,11 @@
 #include "model/check.h"
 #include "model/connect.h"
 #include "model/drawer.h"
+#include "model/mgmtset.h"
 #include "model/physdev.h"
 #include "model/port.h"
 #include "model/resil.h"
 #include "model/slot.h"
-#include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 #include "platform/trace.h"
@@ -94,8 +94,8 @@ void SmartDrawer::identifyRule() {
 }
 
 const RuleSet& Drawer::ruleSet() {
-  KOVRA_CHECK(NetworkImages::rules() != nullptr, "iRules != NULL");
-  return *NetworkImages::rules();
+  KOVRA_CHECK(ManagementSet::rules() != nullptr, "iRules != NULL");
+  return *ManagementSet::rules();
 }
 
 void SmartDrawer::setResilStates(const ResiliencyStateRefColl& states) {

@@ -1,10 +1,11 @@
 #include "model/empty.h"
 
-#include "mset/netimage.h"
+#include "model/mgmtset.h"
+#include "model/rescount.h"
 
 namespace kovra {
 
-EmptyDevice::EmptyDevice(NetworkImages& netImage)
+EmptyDevice::EmptyDevice(ManagementSet& netImage)
     : Placeholder(std::string(), "Unable to add port to PhysicalDisk") {
   netImage.counters().nextEmptyId(iResourceId);
   if (!netImage.isLive()) {
@@ -14,7 +15,7 @@ EmptyDevice::EmptyDevice(NetworkImages& netImage)
   enableNotification();
 }
 
-EmptyDevice::EmptyDevice(InFile& file, Network& net, NetworkImages& netImage,
+EmptyDevice::EmptyDevice(InFile& file, Network& net, ManagementSet& netImage,
                          List<RefMap<Port*>>& portMap, List<std::string>& hostRefs)
     : Placeholder(std::string()) {
   loadStanza(file, net, netImage, portMap, hostRefs);

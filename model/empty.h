@@ -12,9 +12,9 @@ class EmptyDevice : public Placeholder {
  public:
   // An empty device with a planned identifier; outside live mode it joins the set's default
   // network.
-  explicit EmptyDevice(NetworkImages& netImage);
+  explicit EmptyDevice(ManagementSet& netImage);
   // Reads the "EmptyDevice" stanza and its ports (see Placeholder::loadStanza).
-  EmptyDevice(InFile& file, Network& net, NetworkImages& netImage, List<RefMap<Port*>>& portMap,
+  EmptyDevice(InFile& file, Network& net, ManagementSet& netImage, List<RefMap<Port*>>& portMap,
               List<std::string>& hostRefs);
   ~EmptyDevice() override;
 

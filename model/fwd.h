@@ -41,6 +41,7 @@ class Blank;
 class EmptyDevice;
 
 // The management set and discovery.
+class ManagementSet;
 class NetworkImages;
 struct NetworkMembersRead;
 class ResourceCounters;

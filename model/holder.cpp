@@ -12,10 +12,10 @@
 #include "model/diskfile.h"
 #include "model/drawer.h"
 #include "model/host.h"
+#include "model/mgmtset.h"
 #include "model/network.h"
 #include "model/port.h"
 #include "model/slot.h"
-#include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 
@@ -42,7 +42,7 @@ Placeholder::~Placeholder() {
   iAttributes.removeAll();
 }
 
-void Placeholder::joinDefaultNetwork(NetworkImages& netImage) {
+void Placeholder::joinDefaultNetwork(ManagementSet& netImage) {
   try {
     KOVRA_CHECK(netImage.add(this), "netImage.add( this )");
   } catch (IException& e) {
@@ -113,7 +113,7 @@ void Placeholder::saveStanza(OutFile& file) {
   for (Port* port : all) port->saveYourself(file);
 }
 
-void Placeholder::loadStanza(InFile& file, Network& net, NetworkImages& netImage,
+void Placeholder::loadStanza(InFile& file, Network& net, ManagementSet& netImage,
                              List<RefMap<Port*>>& portMap, List<std::string>& hostRefs) {
   iNetwork = &net;
   const LineBlock block = file.readBlock();

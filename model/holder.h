@@ -87,7 +87,7 @@ class Placeholder : public PhysicalDevice {
 
   // Joins the management set's default network ("netImage.add( this )"); a failure gets the
   // text "Unable to add PhysicalDisk to network", the ports are deleted and it passes on.
-  void joinDefaultNetwork(NetworkImages& netImage);
+  void joinDefaultNetwork(ManagementSet& netImage);
 
   // The text of the object_type line and the change-state block of the stanza.
   virtual const char* stanzaKind() const = 0;
@@ -96,7 +96,7 @@ class Placeholder : public PhysicalDevice {
   // The block of the "Blank" or "EmptyDevice" stanza and its ports' blocks.
   void saveStanza(OutFile& file);
   // Reads the stanza and the Port stanzas that follow; the ports go into the network's map.
-  void loadStanza(InFile& file, Network& net, NetworkImages& netImage, List<RefMap<Port*>>& portMap,
+  void loadStanza(InFile& file, Network& net, ManagementSet& netImage, List<RefMap<Port*>>& portMap,
                   List<std::string>& hostRefs);
   // The text of the missing and found events (type 110 and 130).
   void logStateEvent(int type, const std::string& oldState);

@@ -16,11 +16,12 @@
 #include "model/check.h"
 #include "model/intcont.h"
 #include "model/logdisk.h"
+#include "model/mgmtset.h"
 #include "model/network.h"
 #include "model/physdisk.h"
+#include "model/progress.h"
+#include "model/rescount.h"
 #include "model/rowfield.h"
-#include "mset/netimage.h"
-#include "mset/progress.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 #include "platform/trace.h"
@@ -45,7 +46,7 @@ std::mutex& hostStateLock() {
 
 }  // namespace
 
-Host::Host(const std::string& name, NetworkImages& netImage) : iNetImage(&netImage) {
+Host::Host(const std::string& name, ManagementSet& netImage) : iNetImage(&netImage) {
   iAgentAccess = LLAccess::create(name, netImage.isLive(), this);
   iResourceId = ResourceId(0, 0, 0, name);
   iUniqueId = netImage.counters().nextHostName();
@@ -63,7 +64,7 @@ Host::Host(const std::string& name, NetworkImages& netImage) : iNetImage(&netIma
   if (!netImage.isLive()) clearChanges();
 }
 
-Host::Host(InFile& file, NetworkImages& netImage, List<std::string>& controllerIds)
+Host::Host(InFile& file, ManagementSet& netImage, List<std::string>& controllerIds)
     : iNetImage(&netImage) {
   iAgentAccess = LLAccess::create(std::string(), netImage.isLive(), this);
   const LineBlock block = file.readBlock();
@@ -188,8 +189,8 @@ const std::string& Host::type() const {
 }
 
 void Host::setType(const std::string& typeText) {
-  KOVRA_CHECK(NetworkImages::rules() != nullptr, "NetworkImages::rules() != NULL");
-  const HostRule* rule = NetworkImages::rules()->findHostRule(typeText);
+  KOVRA_CHECK(ManagementSet::rules() != nullptr, "NetworkImages::rules() != NULL");
+  const HostRule* rule = ManagementSet::rules()->findHostRule(typeText);
   iRule = rule;
   // The name survives a retype: a host without RDE_Name could not be saved and reopened.
   std::unique_ptr<Attribute> name = iAttributes.take("RDE_Name");
@@ -200,7 +201,7 @@ void Host::setType(const std::string& typeText) {
 
 void Host::identifyRule() {
   try {
-    iRule = NetworkImages::rules() ? NetworkImages::rules()->findRule(*this) : nullptr;
+    iRule = ManagementSet::rules() ? ManagementSet::rules()->findRule(*this) : nullptr;
   } catch (const IException&) {
     iRule = nullptr;
   }
@@ -212,7 +213,7 @@ void Host::setRule(bool identify) {
     return;
   }
   try {
-    iRule = NetworkImages::rules() ? NetworkImages::rules()->findHostRule(iTypeName) : nullptr;
+    iRule = ManagementSet::rules() ? ManagementSet::rules()->findHostRule(iTypeName) : nullptr;
   } catch (const IException&) {
     iRule = nullptr;
   }

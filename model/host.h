@@ -35,11 +35,11 @@ class Host : public NetworkResource, public RuleHostSubject, public AgentOwner {
   // A host for that name in the management set. In plan mode it never reaches an agent and
   // starts without change flags; in live mode it tries its agent once and keeps going when the
   // agent does not answer.
-  Host(const std::string& name, NetworkImages& netImage);
+  Host(const std::string& name, ManagementSet& netImage);
   // Reads the next "Host" block for the set; the Ref_Ids of its adapters are appended to
   // controllerIds for the network loaders, which link them. IException when the block holds no
   // RDE_Name value.
-  Host(InFile& file, NetworkImages& netImage, List<std::string>& controllerIds);
+  Host(InFile& file, ManagementSet& netImage, List<std::string>& controllerIds);
   ~Host() override;
 
   // The "Host" block (the adapters by Ref_Id) and the host's row of the host report.
@@ -131,9 +131,9 @@ class Host : public NetworkResource, public RuleHostSubject, public AgentOwner {
   StringColl controllerNames() const;
   static StringColl emptyStringColl() { return StringColl(); }
 
-  NetworkImages& managementSet() const { return *iNetImage; }
+  ManagementSet& managementSet() const { return *iNetImage; }
   // The host now belongs to that set (a host handed over by a merged set).
-  void setManagementSet(NetworkImages& set) { iNetImage = &set; }
+  void setManagementSet(ManagementSet& set) { iNetImage = &set; }
   int iCompared = 0;
 
   // What the agent client needs of its owner.
@@ -145,7 +145,7 @@ class Host : public NetworkResource, public RuleHostSubject, public AgentOwner {
   bool agentDiscoveryKilled() const override;
 
  protected:
-  NetworkImages* iNetImage;
+  ManagementSet* iNetImage;
   const HostRule* iRule = nullptr;
   std::unique_ptr<LLAccess> iAgentAccess;
   KeyedColl<IntController> iControllers;

@@ -9,12 +9,12 @@
 #include "model/alias.h"
 #include "model/attrlog.h"
 #include "model/diskcomp.h"
+#include "model/evhook.h"
 #include "model/host.h"
 #include "model/intcont.h"
 #include "model/logdisk.h"
+#include "model/mgmtset.h"
 #include "model/network.h"
-#include "mset/evhook.h"
-#include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 
@@ -180,7 +180,7 @@ void IntController::refresh() {
       const std::string before = net->state().summaryText();
       net->rollUpState();
       if (net->state().summaryText() != before)
-        managementSet().notifyObservers(NetworkImages::networkChangedId);
+        managementSet().notifyObservers(ManagementSet::networkChangedId);
     }
   }
   setGatheredFullAttrs(true);

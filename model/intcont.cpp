@@ -21,10 +21,11 @@
 #include "model/diskfile.h"
 #include "model/host.h"
 #include "model/logdisk.h"
+#include "model/mgmtset.h"
 #include "model/network.h"
 #include "model/port.h"
+#include "model/rescount.h"
 #include "model/rowfield.h"
-#include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 #include "platform/strings.h"
@@ -46,17 +47,17 @@ constexpr int kSerialNumber = 38;
 
 }  // namespace
 
-IntController::IntController(ResourceId& rid, NetworkImages& netImage) : iNetImage(&netImage) {
+IntController::IntController(ResourceId& rid, ManagementSet& netImage) : iNetImage(&netImage) {
   iResourceId = rid;
   construct(netImage, false);
 }
 
-IntController::IntController(NetworkImages& netImage) : iNetImage(&netImage) {
+IntController::IntController(ManagementSet& netImage) : iNetImage(&netImage) {
   netImage.counters().nextAdapterId(iResourceId);
   construct(netImage, true);
 }
 
-void IntController::construct(NetworkImages& netImage, bool planned) {
+void IntController::construct(ManagementSet& netImage, bool planned) {
   iUniqueId = netImage.counters().nextAdapterName();
   try {
     for (int i = 1; i <= 4; ++i) {
@@ -85,7 +86,7 @@ void IntController::construct(NetworkImages& netImage, bool planned) {
   enableNotification();
 }
 
-IntController::IntController(InFile& file, Network* network, NetworkImages& netImage,
+IntController::IntController(InFile& file, Network* network, ManagementSet& netImage,
                              List<RefMap<Alias*>>& aliasRefs, List<RefMap<Port*>>& portRefs,
                              List<std::string>& refs)
     : iNetImage(&netImage) {
@@ -214,7 +215,7 @@ IntController::~IntController() {
   delete iAlias;
 }
 
-NetworkImages& IntController::managementSet() const { return *iNetImage; }
+ManagementSet& IntController::managementSet() const { return *iNetImage; }
 
 bool IntController::matchesResourceId(const std::string& text) const {
   return iResourceId.asString() == text;
@@ -253,7 +254,7 @@ const std::string& IntController::type() const {
 
 void IntController::identifyRule() {
   try {
-    iRule = NetworkImages::rules() ? NetworkImages::rules()->findRule(*this) : nullptr;
+    iRule = ManagementSet::rules() ? ManagementSet::rules()->findRule(*this) : nullptr;
   } catch (const IException&) {
     iRule = nullptr;
   }
@@ -266,15 +267,15 @@ void IntController::setRule(bool identify) {
   }
   try {
     iRule =
-        NetworkImages::rules() ? NetworkImages::rules()->findControllerRule(iTypeName) : nullptr;
+        ManagementSet::rules() ? ManagementSet::rules()->findControllerRule(iTypeName) : nullptr;
   } catch (const IException&) {
     iRule = nullptr;
   }
 }
 
 void IntController::setType(const std::string& typeText) {
-  KOVRA_CHECK(NetworkImages::rules() != nullptr, "NetworkImages::rules() != NULL");
-  const ControllerRule* rule = NetworkImages::rules()->findControllerRule(typeText);
+  KOVRA_CHECK(ManagementSet::rules() != nullptr, "NetworkImages::rules() != NULL");
+  const ControllerRule* rule = ManagementSet::rules()->findControllerRule(typeText);
   iRule = rule;
   iAttributes.removeAll();
   for (auto& value : rule->defaultAttributes()) setAttribute(std::move(value));

@@ -22,16 +22,16 @@ namespace kovra {
 class IntController : public Controller, public RuleControllerSubject {
  public:
   // A discovered adapter: the given resource id, new, in no network.
-  IntController(ResourceId& rid, NetworkImages& netImage);
+  IntController(ResourceId& rid, ManagementSet& netImage);
   // A planned adapter: a generated resource id; in plan mode it starts without change flags,
   // with valid port numbers, registered with the management set (its default network).
-  explicit IntController(NetworkImages& netImage);
+  explicit IntController(ManagementSet& netImage);
   // Reads the next "IntController" block, its Alias block and its Port blocks. The alias and
   // every port go into the loader's lists with the Ref_Ids they refer to; refs receives the
   // discovery host's Ref_Id (always, maybe empty), then those of the logical disks and of the
   // hosts. A file that does not hold the blocks the adapter lists, or not four present ports
   // numbered 1 to 4, raises IAccessError naming the file and line.
-  IntController(InFile& file, Network* network, NetworkImages& netImage,
+  IntController(InFile& file, Network* network, ManagementSet& netImage,
                 List<RefMap<Alias*>>& aliasRefs, List<RefMap<Port*>>& portRefs,
                 List<std::string>& refs);
   ~IntController() override;
@@ -196,10 +196,10 @@ class IntController : public Controller, public RuleControllerSubject {
                                          int portB);
 
  private:
-  void construct(NetworkImages& netImage, bool planned);
-  NetworkImages& managementSet() const;
+  void construct(ManagementSet& netImage, bool planned);
+  ManagementSet& managementSet() const;
 
-  NetworkImages* iNetImage;
+  ManagementSet* iNetImage;
   const ControllerRule* iRule = nullptr;
   LogicalDiskColl iLogicalDisks;
   Alias* iAlias = nullptr;

@@ -5,9 +5,9 @@
 #include "model/diskcomp.h"
 #include "model/host.h"
 #include "model/logdisk.h"
+#include "model/mgmtset.h"
 #include "model/network.h"
 #include "model/physdisk.h"
-#include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 #include "platform/trace.h"
@@ -53,7 +53,7 @@ bool LogicalDisk::compareAssociations(Device& twinDevice) {
       twin.removePhysicalDisk(member);
       added.push_back(member);
     } else {
-      NetworkImages& set =
+      ManagementSet& set =
           iDiscoverHost ? iDiscoverHost->managementSet() : discoverHost()->managementSet();
       auto* own = static_cast<PhysicalDisk*>(set.find(member));
       if (own == nullptr) continue;  // the set holds no such disk: nothing to join

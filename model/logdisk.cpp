@@ -9,9 +9,10 @@
 #include "model/check.h"
 #include "model/controller.h"
 #include "model/host.h"
+#include "model/mgmtset.h"
 #include "model/network.h"
 #include "model/physdisk.h"
-#include "mset/netimage.h"
+#include "model/rescount.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 #include "platform/trace.h"
@@ -25,7 +26,7 @@ LogicalDisk::LogicalDisk(const ResourceId& id) {
   enableNotification();
 }
 
-LogicalDisk::LogicalDisk(NetworkImages& netImage) {
+LogicalDisk::LogicalDisk(ManagementSet& netImage) {
   netImage.counters().nextLogicalDiskId(iResourceId);
   iUniqueId = netImage.counters().nextLogicalDiskName();
   if (!netImage.isLive()) {
@@ -37,14 +38,14 @@ LogicalDisk::LogicalDisk(NetworkImages& netImage) {
 
 LogicalDisk::~LogicalDisk() = default;
 
-NetworkImages* LogicalDisk::managementSet() const {
+ManagementSet* LogicalDisk::managementSet() const {
   return iNetwork ? &iNetwork->managementSet() : nullptr;
 }
 
 // Rule.
 
 void LogicalDisk::whatRuleAmI(bool identify) {
-  const RuleSet* rules = NetworkImages::rules();
+  const RuleSet* rules = ManagementSet::rules();
   KOVRA_CHECK(rules != nullptr, "NetworkImages::rules() != NULL");
   iRule = identify ? rules->findRule(static_cast<const RuleLogicalDiskSubject&>(*this))
                    : rules->findLogicalDiskRule(std::string());
@@ -76,7 +77,7 @@ bool LogicalDisk::validate(bool full) {
 }
 
 void LogicalDisk::setType(const std::string& typeText) {
-  const RuleSet* rules = NetworkImages::rules();
+  const RuleSet* rules = ManagementSet::rules();
   KOVRA_CHECK(rules != nullptr, "NetworkImages::rules() != NULL");
   const LogicalDiskRule* rule = rules->findLogicalDiskRule(typeText);
   iRule = rule;
@@ -86,7 +87,7 @@ void LogicalDisk::setType(const std::string& typeText) {
 
 void LogicalDisk::identifyRule() {
   try {
-    const RuleSet* rules = NetworkImages::rules();
+    const RuleSet* rules = ManagementSet::rules();
     iRule = rules ? rules->findRule(static_cast<const RuleLogicalDiskSubject&>(*this)) : nullptr;
   } catch (const IException&) {
     iRule = nullptr;
@@ -99,7 +100,7 @@ void LogicalDisk::setRule(bool identify) {
     return;
   }
   try {
-    const RuleSet* rules = NetworkImages::rules();
+    const RuleSet* rules = ManagementSet::rules();
     iRule = rules ? rules->findLogicalDiskRule(iRuleName) : nullptr;
   } catch (const IException&) {
     iRule = nullptr;
@@ -180,7 +181,7 @@ void LogicalDisk::setAttribute(std::unique_ptr<Attribute> attribute) {
 }
 
 void LogicalDisk::setAttribute(std::unique_ptr<Attribute> attribute, const std::string& hostName) {
-  NetworkImages* set = managementSet();
+  ManagementSet* set = managementSet();
   Host* host = set ? set->host(hostName) : nullptr;
   KOVRA_CHECK(host != nullptr, "false");
   setAttribute(std::move(attribute), *host);

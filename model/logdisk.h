@@ -36,7 +36,7 @@ class LogicalDisk : public WithDeviceState<Device>, public RuleLogicalDiskSubjec
   explicit LogicalDisk(const ResourceId& id);
   // A planned logical disk named by the set's counters; in plan mode it joins the default
   // network without change flags.
-  explicit LogicalDisk(NetworkImages& netImage);
+  explicit LogicalDisk(ManagementSet& netImage);
   // Reads the "LogicalDisk" block and the Alias blocks after it. Every alias read goes into
   // aliasRefs with its host's Ref_Id; refs receives the Ref_Ids of the member disks, the
   // adapters (files newer than 3.95), the primary adapter and the discovery host, in this order.
@@ -193,7 +193,7 @@ class LogicalDisk : public WithDeviceState<Device>, public RuleLogicalDiskSubjec
   std::int32_t iCompared = 0;
 
  private:
-  NetworkImages* managementSet() const;
+  ManagementSet* managementSet() const;
   // Writes one report row for the named host (none: the host's columns fail).
   void exportRow(OutFile& report, const std::string& reportType, Host* host);
 

@@ -19,6 +19,7 @@
 #include "model/host.h"
 #include "model/intcont.h"
 #include "model/logdisk.h"
+#include "model/mgmtset.h"
 #include "model/netread.h"
 #include "model/network.h"
 #include "model/physdisk.h"
@@ -26,7 +27,6 @@
 #include "model/refindex.h"
 #include "model/resil.h"
 #include "model/unknown.h"
-#include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 #include "platform/strings.h"
@@ -148,7 +148,7 @@ void Network::saveYourself(OutFile& file) {
   for (EmptyDevice* d : iEmpties) d->saveYourself(file);
 }
 
-Network::Network(NetworkImages& netImage, InFile& file, List<RefMap<Host*>>* hosts,
+Network::Network(ManagementSet& netImage, InFile& file, List<RefMap<Host*>>* hosts,
                  List<RefMap<Drawer*>>* drawers, List<RefMap<Resiliency*>>* resiliencies,
                  List<RefMap<Alias*>>* aliases)
     : Network(netImage) {
@@ -308,9 +308,8 @@ std::unique_ptr<NetworkMembersRead> Network::readMembers(InFile& file) {
   return read;
 }
 
-void Network::linkMembers(NetworkMembersRead& read, const InFile& file,
-                          List<RefMap<Host*>>* hosts, List<RefMap<Drawer*>>* drawers,
-                          List<RefMap<Resiliency*>>* resiliencies,
+void Network::linkMembers(NetworkMembersRead& read, const InFile& file, List<RefMap<Host*>>* hosts,
+                          List<RefMap<Drawer*>>* drawers, List<RefMap<Resiliency*>>* resiliencies,
                           List<RefMap<Alias*>>* aliases) {
   auto damaged = [&file](const std::string& what) { return damagedNetwork(file, what); };
   auto unresolved = [&](const char* kind, const std::string& refId, const char* field,

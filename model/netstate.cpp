@@ -6,14 +6,14 @@
 #include "model/connect.h"
 #include "model/drawer.h"
 #include "model/empty.h"
+#include "model/evhook.h"
 #include "model/intcont.h"
 #include "model/logdisk.h"
+#include "model/mgmtset.h"
 #include "model/network.h"
 #include "model/physdisk.h"
 #include "model/slot.h"
 #include "model/unknown.h"
-#include "mset/evhook.h"
-#include "mset/netimage.h"
 #include "platform/restext.h"
 
 namespace kovra {

@@ -11,10 +11,10 @@
 #include "model/host.h"
 #include "model/intcont.h"
 #include "model/logdisk.h"
+#include "model/mgmtset.h"
 #include "model/physdisk.h"
 #include "model/port.h"
 #include "model/unknown.h"
-#include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 #include "platform/trace.h"
@@ -22,7 +22,7 @@
 
 namespace kovra {
 
-Network::Network(NetworkImages& netImage) : iNetImage(&netImage) {
+Network::Network(ManagementSet& netImage) : iNetImage(&netImage) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
@@ -64,20 +64,20 @@ void Network::deleteMembers() {
 
 void Network::identifyRule() {
   try {
-    iRule = NetworkImages::rules() ? NetworkImages::rules()->findRule(*this) : nullptr;
+    iRule = ManagementSet::rules() ? ManagementSet::rules()->findRule(*this) : nullptr;
   } catch (const IException&) {
     iRule = nullptr;
   }
 }
 
 void Network::setRuleByName(const std::string& name) {
-  KOVRA_CHECK(NetworkImages::rules() != nullptr, "NetworkImages::rules() != NULL");
-  iRule = NetworkImages::rules()->findNetworkRule(name);
+  KOVRA_CHECK(ManagementSet::rules() != nullptr, "NetworkImages::rules() != NULL");
+  iRule = ManagementSet::rules()->findNetworkRule(name);
 }
 
 const NetworkRule* Network::whatRuleAmI() {
-  KOVRA_CHECK(NetworkImages::rules() != nullptr, "NetworkImages::rules() != NULL");
-  iRule = NetworkImages::rules()->findRule(*this);
+  KOVRA_CHECK(ManagementSet::rules() != nullptr, "NetworkImages::rules() != NULL");
+  iRule = ManagementSet::rules()->findRule(*this);
   return iRule;
 }
 
@@ -369,7 +369,7 @@ LogicalDisk* Network::findLogicalDisk(const std::string& name) const {
   throw IInvalidRequest(resourceText(12525));
 }
 
-std::vector<Network*> Network::networksForNameCheck(NetworkImages& netImage) {
+std::vector<Network*> Network::networksForNameCheck(ManagementSet& netImage) {
   Network* d = netImage.defaultNetwork();
   std::vector<Network*> result = netImage.networks();
   const bool defaultEmpty = d && d->iPhysicalDisks.empty() && d->iControllers.empty() &&

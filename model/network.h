@@ -25,14 +25,14 @@ namespace kovra {
 
 class Network : public INotifier, public RuleNetworkSubject {
  public:
-  explicit Network(NetworkImages& netImage);
+  explicit Network(ManagementSet& netImage);
   // Reads the network's block and exactly the member blocks it lists, then links what the
   // members refer to: hosts, drawers, resiliency elements and aliases of the set (read before
   // the networks) and each other. The network's own aliases join the alias list. A member block
   // the network does not list, a reference within the network that names nothing, a connection
   // without two ends or the end of the file raise IAccessError naming the file; nothing read
   // stays behind then.
-  Network(NetworkImages& netImage, InFile& file, List<RefMap<Host*>>* hosts,
+  Network(ManagementSet& netImage, InFile& file, List<RefMap<Host*>>* hosts,
           List<RefMap<Drawer*>>* drawers, List<RefMap<Resiliency*>>* resiliencies,
           List<RefMap<Alias*>>* aliases);
   Network(const Network&) = delete;
@@ -154,7 +154,7 @@ class Network : public INotifier, public RuleNetworkSubject {
   // The logical disk of that name on a present or missing adapter; IInvalidRequest otherwise.
   LogicalDisk* findLogicalDisk(const std::string& name) const;
   // The networks a new name is checked against: an empty default network is left out.
-  static std::vector<Network*> networksForNameCheck(NetworkImages& netImage);
+  static std::vector<Network*> networksForNameCheck(ManagementSet& netImage);
 
   // State roll-up, sync and change flags. rollUpState derives the change flags, the sync flag
   // and the summary code from the members (plan mode: always SC_Good); updateSync and syncText
@@ -194,7 +194,7 @@ class Network : public INotifier, public RuleNetworkSubject {
   void setDescription(const std::string& text) { iDescription = text; }
   bool isPlanned() const { return iPlanned; }
   void setPlanned(bool planned) { iPlanned = planned; }
-  NetworkImages& managementSet() const { return *iNetImage; }
+  ManagementSet& managementSet() const { return *iNetImage; }
   const std::string& refId() const { return Ref_Id; }
   const NetworkRule* rule() const { return iRule; }
 
@@ -237,7 +237,7 @@ class Network : public INotifier, public RuleNetworkSubject {
   int iCreationTime = 0;       // seconds since midnight
   std::string iDescription;
   std::string Ref_Id;
-  NetworkImages* iNetImage;
+  ManagementSet* iNetImage;
   ConnectionRefColl iMissingConns;
   KeyedColl<Device> iMissingDevices;
   NetState iState;

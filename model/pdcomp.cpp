@@ -11,12 +11,12 @@
 #include "model/drawer.h"
 #include "model/host.h"
 #include "model/logdisk.h"
+#include "model/mgmtset.h"
 #include "model/network.h"
 #include "model/physdisk.h"
 #include "model/port.h"
 #include "model/slot.h"
 #include "model/unknown.h"
-#include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 #include "platform/trace.h"
@@ -84,7 +84,7 @@ std::string slotText(const std::string& drawer, int number) {
 }
 
 // The drawer with that drawer's key among the objects of the first pending discovery results.
-Drawer* pendingDrawer(NetworkImages& set, const Drawer& drawer) {
+Drawer* pendingDrawer(ManagementSet& set, const Drawer& drawer) {
   DiscoverResults* pending = set.firstPendingResults();
   if (pending == nullptr) return nullptr;
   return dynamic_cast<Drawer*>(pending->iDL.find(drawer.resourceId()));

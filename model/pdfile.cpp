@@ -11,12 +11,12 @@
 #include "model/diskfile.h"
 #include "model/host.h"
 #include "model/logdisk.h"
+#include "model/mgmtset.h"
 #include "model/network.h"
 #include "model/physdisk.h"
 #include "model/port.h"
 #include "model/rowfield.h"
 #include "model/slot.h"
-#include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 #include "platform/strings.h"
@@ -54,7 +54,7 @@ void PhysicalDisk::saveYourself(OutFile& file) {
   for (const Port* port : iPorts) port->saveYourself(file);
 }
 
-PhysicalDisk::PhysicalDisk(InFile& file, Network* network, NetworkImages& netImage,
+PhysicalDisk::PhysicalDisk(InFile& file, Network* network, ManagementSet& netImage,
                            List<RefMap<Alias*>>& aliasRefs, List<RefMap<Port*>>& portRefs,
                            List<std::string>& diskRefs)
     : iNetImage(&netImage) {

@@ -13,10 +13,11 @@
 #include "model/controller.h"
 #include "model/host.h"
 #include "model/logdisk.h"
+#include "model/mgmtset.h"
 #include "model/network.h"
 #include "model/port.h"
+#include "model/rescount.h"
 #include "model/slot.h"
-#include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 #include "platform/trace.h"
@@ -25,17 +26,17 @@
 
 namespace kovra {
 
-PhysicalDisk::PhysicalDisk(const ResourceId& id, NetworkImages& netImage) : iNetImage(&netImage) {
+PhysicalDisk::PhysicalDisk(const ResourceId& id, ManagementSet& netImage) : iNetImage(&netImage) {
   iResourceId = id;
   construct(netImage);
 }
 
-PhysicalDisk::PhysicalDisk(NetworkImages& netImage) : iNetImage(&netImage) {
+PhysicalDisk::PhysicalDisk(ManagementSet& netImage) : iNetImage(&netImage) {
   netImage.counters().nextDiskId(iResourceId);
   construct(netImage);
 }
 
-void PhysicalDisk::construct(NetworkImages& netImage) {
+void PhysicalDisk::construct(ManagementSet& netImage) {
   iUniqueId = netImage.counters().nextDiskName();
   try {
     createPorts(2);
@@ -91,7 +92,7 @@ const std::string& PhysicalDisk::type() const {
 }
 
 void PhysicalDisk::setType(const std::string& typeText) {
-  const RuleSet* rules = NetworkImages::rules();
+  const RuleSet* rules = ManagementSet::rules();
   KOVRA_CHECK(rules != nullptr, "NetworkImages::rules() != NULL");
   const PhysicalDiskRule* rule = rules->findPhysicalDiskRule(typeText);
   iRule = rule;
@@ -101,7 +102,7 @@ void PhysicalDisk::setType(const std::string& typeText) {
 
 void PhysicalDisk::identifyRule() {
   try {
-    const RuleSet* rules = NetworkImages::rules();
+    const RuleSet* rules = ManagementSet::rules();
     iRule = rules ? rules->findRule(static_cast<const RulePhysicalDiskSubject&>(*this)) : nullptr;
   } catch (const IException&) {
     iRule = nullptr;
@@ -114,7 +115,7 @@ void PhysicalDisk::setRule(bool identify) {
     return;
   }
   try {
-    const RuleSet* rules = NetworkImages::rules();
+    const RuleSet* rules = ManagementSet::rules();
     iRule = rules ? rules->findPhysicalDiskRule(iRuleName) : nullptr;
   } catch (const IException&) {
     iRule = nullptr;

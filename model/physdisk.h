@@ -33,15 +33,15 @@ namespace kovra {
 class PhysicalDisk : public WithDeviceState<PhysicalDevice>, public RulePhysicalDiskSubject {
  public:
   // A disk discovery found: new, in no network, named by the set's next disk name.
-  PhysicalDisk(const ResourceId& id, NetworkImages& netImage);
+  PhysicalDisk(const ResourceId& id, ManagementSet& netImage);
   // A planned disk with the set's next planned identifier; in plan mode it starts without
   // change flags in the default network.
-  explicit PhysicalDisk(NetworkImages& netImage);
+  explicit PhysicalDisk(ManagementSet& netImage);
   // Reads the disk's "PhysicalDisk" block and the Alias and Port blocks after it. Every alias
   // and port read goes into the loader's lists with the Ref_Ids it still refers to; diskRefs
   // receives the Ref_Ids of the logical disks and then that of the discovery host. A block that
   // does not hold what the disk lists raises IAccessError naming the file and line.
-  PhysicalDisk(InFile& file, Network* network, NetworkImages& netImage,
+  PhysicalDisk(InFile& file, Network* network, ManagementSet& netImage,
                List<RefMap<Alias*>>& aliasRefs, List<RefMap<Port*>>& portRefs,
                List<std::string>& diskRefs);
   ~PhysicalDisk() override;
@@ -181,13 +181,13 @@ class PhysicalDisk : public WithDeviceState<PhysicalDevice>, public RulePhysical
   const RuleIdentity* rulePortBus(int port) const override;
 
  private:
-  void construct(NetworkImages& netImage);
+  void construct(ManagementSet& netImage);
   // Takes the twin's slot over; true when the disk stays where it was.
   bool compareSlot(PhysicalDisk& twin);
   // One walk along the cabling from the port; true when it came back to the disk.
   bool hostWalk(StringColl& names, int startPort) const;
 
-  NetworkImages* iNetImage;
+  ManagementSet* iNetImage;
   const PhysicalDiskRule* iRule = nullptr;
   KeyedColl<LogicalDisk> iLogicalDisks;
   DiskAliases iAliases;

@@ -21,7 +21,7 @@ class Resiliency : public NetworkResource {
   Resiliency(Drawer& drawer, const DrawerPort& first, const DrawerPort& second);
   // Reads the next "Resiliency" block; the discover host's and the connection's Ref_Id texts
   // are appended to `refs`, in that order (empty when absent).
-  Resiliency(InFile& file, Drawer& drawer, NetworkImages& netImage, List<std::string>& refs);
+  Resiliency(InFile& file, Drawer& drawer, ManagementSet& netImage, List<std::string>& refs);
   ~Resiliency() override;
 
   bool contains(int slot) const;

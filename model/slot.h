@@ -69,7 +69,7 @@ Slot* placeDeviceInSlot(const std::vector<Drawer*>& drawers, PhysicalDevice* dev
                         const std::string& slotRefId, const InFile& file, const char* kind);
 // The same over the set's drawers, which are gathered only when the load's table (SlotPlacement)
 // does not know the Ref_Id.
-Slot* placeDeviceInSlot(const NetworkImages& set, PhysicalDevice* device,
+Slot* placeDeviceInSlot(const ManagementSet& set, PhysicalDevice* device,
                         const std::string& slotRefId, const InFile& file, const char* kind);
 
 }  // namespace kovra

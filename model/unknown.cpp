@@ -12,10 +12,10 @@
 #include "model/blocks.h"
 #include "model/check.h"
 #include "model/diskfile.h"
+#include "model/mgmtset.h"
 #include "model/network.h"
 #include "model/port.h"
 #include "model/slot.h"
-#include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 
@@ -33,7 +33,7 @@ UnknownDevice::UnknownDevice(const ResourceId& id) {
   enableNotification();
 }
 
-UnknownDevice::UnknownDevice(InFile& file, Network* network, NetworkImages& netImage,
+UnknownDevice::UnknownDevice(InFile& file, Network* network, ManagementSet& netImage,
                              List<RefMap<Port*>>& portRefs) {
   iNetwork = network;
   const LineBlock block = file.readBlock();

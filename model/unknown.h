@@ -30,7 +30,7 @@ class UnknownDevice : public WithDeviceState<PhysicalDevice> {
   // Reads the "UnknownDevice" block and the Port blocks after it; every port read goes into
   // portRefs with the Ref_Ids it still refers to. A block that does not hold what the device
   // lists raises IAccessError naming the file and line.
-  UnknownDevice(InFile& file, Network* network, NetworkImages& netImage,
+  UnknownDevice(InFile& file, Network* network, ManagementSet& netImage,
                 List<RefMap<Port*>>& portRefs);
   ~UnknownDevice() override;
 

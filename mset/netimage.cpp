@@ -23,19 +23,18 @@
 
 namespace kovra {
 
-const INotificationId NetworkImages::networkChangedId = "NetworkImages::networkChangedId";
 const INotificationId NetworkImages::topologyEventId = "NetworkImages::topologyEventId";
 
 NetworkImages::NetworkImages(const RuleSet* rules, int mode, const std::string& name,
                              int mergeSource)
     : iName(name), iPollingTime(resourceText(12528)), iMergeSource(mergeSource) {
-  iRules = rules;
+  setRules(rules);
   setMode(mode);
   enableNotification();
   iLastSaveTime = resourceText(12052);
 }
 
-NetworkImages::NetworkImages(int mode) : NetworkImages(iRules, mode, std::string(), 0) {}
+NetworkImages::NetworkImages(int mode) : NetworkImages(rules(), mode, std::string(), 0) {}
 
 NetworkImages::~NetworkImages() {
   endDiscovery();
@@ -227,7 +226,7 @@ std::vector<Drawer*> NetworkImages::allDrawers() const {
 }
 
 void NetworkImages::releaseFromSource(Drawer* drawer) {
-  NetworkImages& source = drawer->networkImages();
+  NetworkImages& source = of(drawer->networkImages());
   if (&source == this) return;
   for (KeyedColl<Drawer>* held :
        {&source.iDumbDrawers, &source.iSmartDrawers, &source.iSetAsideDrawers})

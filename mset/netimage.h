@@ -20,13 +20,14 @@
 #include <vector>
 
 #include "core/list.h"
+#include "model/evhook.h"
 #include "model/fwd.h"
 #include "model/keyed.h"
+#include "model/mgmtset.h"
 #include "model/netid.h"
+#include "model/rescount.h"
 #include "mset/block.h"
 #include "mset/disclist.h"
-#include "mset/evhook.h"
-#include "mset/rescount.h"
 #include "platform/notifier.h"
 
 class InFile;
@@ -40,15 +41,14 @@ class DiscoverController;
 class DiscoverResults;
 class NetworkID;
 
-class NetworkImages : public INotifier {
+class NetworkImages final : public ManagementSet {
  public:
   enum Mode : int { planMode = 0, liveMode = 1 };
 
   // The name of the network that takes every resource added without a network of its own.
   static constexpr const char* kDefaultNetworkName = "<Default>";
 
-  static const INotificationId networkChangedId;  // "NetworkImages::networkChangedId"
-  static const INotificationId topologyEventId;   // "NetworkImages::topologyEventId"
+  static const INotificationId topologyEventId;  // "NetworkImages::topologyEventId"
 
   // A closed set. The rules object (not owned) becomes the one of every set (the static member);
   // mergeSource marks the temporary set of a merge, whose destructor does not close it.
@@ -63,15 +63,15 @@ class NetworkImages : public INotifier {
 
   // --- The set itself
 
-  // The program-wide rule set (not owned); null until the rules file is loaded.
-  static const RuleSet* rules() { return iRules; }
-  static void setRules(const RuleSet* rules) { iRules = rules; }
+  // The set a model object belongs to: the model knows it only as its ManagementSet, and every
+  // ManagementSet is a NetworkImages.
+  static NetworkImages& of(ManagementSet& set) { return static_cast<NetworkImages&>(set); }
 
   int mode() const { return iMode; }
-  bool isLive() const { return iMode == liveMode; }
+  bool isLive() const override { return iMode == liveMode; }
   // Every network becomes planned exactly when the mode is not live.
   NetworkImages& setMode(int mode);
-  bool isOpened() const { return iOpened; }
+  bool isOpened() const override { return iOpened; }
   // A new, empty, open set: the default network "<Default>", the event services started, the
   // name counters back to 0; observers hear networkChangedId once. Asserts "!iOpened".
   NetworkImages& open();
@@ -102,38 +102,17 @@ class NetworkImages : public INotifier {
 
   // The event services; the set owns them. Without any, nothing is polled.
   void setEventServices(std::unique_ptr<EventServicesHook> services);
-  EventServicesHook* eventServices() const { return iEventServices.get(); }
+  EventServicesHook* eventServices() const override { return iEventServices.get(); }
 
   // --- Counters and names of new resources
 
-  ResourceCounters& counters() { return iCounters; }
+  ResourceCounters& counters() override { return iCounters; }
   // The next name for the resource by its class code; other classes get text 12549 and advance
   // nothing.
   std::string uniqueName(const NetworkResource& resource);
 
-  // --- Rules queries (each asserts "iRules != NULL"; unknown names raise the rules' exception)
+  // --- Polling (the rules queries are the ManagementSet's)
 
-  static std::string drawerDescription(const std::string& type);
-  static std::string adapterDescription(const std::string& type);
-  static std::string cableDescription(const std::string& type);
-  static std::string diskDescription(const std::string& type);
-  static std::string drawerPortSpeed(const std::string& type);
-  static std::string diskPortSpeed(const std::string& type);
-  static std::string adapterPortSpeed(const std::string& type);
-  static StringColl cableTypes();
-  static StringColl cableCategories();
-  static StringColl cableTypes(const std::string& category);
-  static StringColl supportedDrawerTypes();
-  static StringColl supportedDiskTypes();
-  static StringColl supportedAdapterTypes();
-  // The RDE_SizeInMB values of the disk rule; empty when it lists none.
-  static StringColl diskSizes(const std::string& diskType);
-  static StringColl supportedCacheSizes(const std::string& adapterType);
-  // The first disk size; asserts "atts.numberOfElements() != 0".
-  static std::string diskCapacity(const std::string& diskType);
-  // The words of the adapter rule's first RDE_SupportedRaid value; empty when it lists none.
-  static StringColl supportedRaidTypes(const std::string& adapterType);
-  static StringColl supportedDiskUses();
   static StringColl pollingTimeChoices();
   // Seconds between polls; 2000 means polling is off (always so in plan mode).
   int pollingInterval() const;
@@ -149,7 +128,7 @@ class NetworkImages : public INotifier {
   StringColl domains() const;
   void setDomains(const StringColl& domains);
   // Adds a non-empty domain not held yet.
-  void addDomain(const std::string& domain);
+  void addDomain(const std::string& domain) override;
   bool singleDomain() const;
   // The one domain; empty with two or more; the local domain with none.
   std::string defaultDomain() const;
@@ -165,9 +144,9 @@ class NetworkImages : public INotifier {
   // already. Asserts "true == iOpened".
   Host* addHost(const std::string& name);
   // The first host whose RDE_Name is the name; none fails the assertion "false".
-  Host* host(const std::string& name) const;
-  const KeyedColl<Host>& hosts() const { return iHosts; }
-  StringColl& hostNames() { return iHostNames; }
+  Host* host(const std::string& name) const override;
+  const KeyedColl<Host>& hosts() const override { return iHosts; }
+  StringColl& hostNames() override { return iHostNames; }
   bool isDomainUnused(const std::string& domain) const;
   // The sync flag of every host and network (with all its members).
   void setSyncAll(bool inSync);
@@ -186,20 +165,20 @@ class NetworkImages : public INotifier {
   bool blockedHosts() const;
   // Puts every host in again under its current key; a host whose key clashes takes its name as
   // key and stops talking to its agent.
-  void refreshHostCollection();
+  void refreshHostCollection() override;
 
   // --- Networks
 
-  Network* defaultNetwork() const { return iDefaultNetwork; }
+  Network* defaultNetwork() const override { return iDefaultNetwork; }
   // The network of that name (exact); INotContainsKeyException for an unknown name.
   Network* network(const std::string& name) const;
   // Every network, the default network left out while it is empty.
-  std::vector<Network*> networks() const;
+  std::vector<Network*> networks() const override;
   // Every network, the default network always included.
   const std::vector<Network*>& allNetworks() const { return iNetworks; }
   StringColl networksAsString() const;
   // A network renamed: the collection is keyed by name again.
-  void refreshNetworkCollection();
+  void refreshNetworkCollection() override;
   // Removes the network (live: only a missing one, whose adapters go into the block list); a
   // removed default network is replaced by a new, empty one. The names of the orphan hosts.
   StringColl removeNetwork(const std::string& name);
@@ -229,7 +208,7 @@ class NetworkImages : public INotifier {
   // mode) the buses are formed again from the connections, the default network is split by
   // shared adapters, and the rebuilt networks take back their recorded names, descriptions and
   // objects. Networks that do not come back are deleted.
-  NetworkImages& resolveStorageNetworks();
+  NetworkImages& resolveStorageNetworks() override;
   // Plan mode: the default network's buses, formed again from its connections.
   NetworkImages& createLoopBuses();
   // Splits the default network into one network per group of buses that share adapters and
@@ -265,9 +244,9 @@ class NetworkImages : public INotifier {
   // --- Drawers
 
   // Every dumb drawer, then every smart drawer (set-aside drawers not included).
-  std::vector<Drawer*> drawers() const;
+  std::vector<Drawer*> drawers() const override;
   // drawers() and the set-aside drawers.
-  std::vector<Drawer*> allDrawers() const;
+  std::vector<Drawer*> allDrawers() const override;
   const KeyedColl<Drawer>& dumbDrawers() const { return iDumbDrawers; }
   const KeyedColl<Drawer>& smartDrawers() const { return iSmartDrawers; }
   const KeyedColl<Drawer>& setAsideDrawers() const { return iSetAsideDrawers; }
@@ -279,21 +258,21 @@ class NetworkImages : public INotifier {
   bool removeDrawer(Drawer* drawer);
   // A smart drawer that discovery no longer finds leaves the smart drawers for the set-aside
   // ones; restore is the way back.
-  void setAsideSmartDrawer(Drawer* drawer);
-  void restoreSmartDrawer(Drawer* drawer);
+  void setAsideSmartDrawer(Drawer* drawer) override;
+  void restoreSmartDrawer(Drawer* drawer) override;
 
   // --- Resources
 
   // Files a new resource by its class code: devices into the default network, drawers into their
   // collection; other classes fail the assertion "false". Asserts "true == iOpened".
-  bool add(NetworkResource* resource);
+  bool add(NetworkResource* resource) override;
   // Removes and deletes a resource by its class code (a physical disk takes the missing logical
   // disks it leaves empty along). Asserts "true == iOpened".
   bool remove(NetworkResource* resource);
   // The set's own object with the key of the given one (a model object of a discovery, say): a
   // smart drawer from the set's smart drawers, any other kind from the present members of the
   // first network that holds one; null when the set holds none.
-  NetworkResource* find(const NetworkResource* resource) const;
+  NetworkResource* find(const NetworkResource* resource) const override;
 
   // --- Device groups
 
@@ -336,9 +315,9 @@ class NetworkImages : public INotifier {
 
   // --- Discovery flags, read by the agent client through the hosts
 
-  bool killRequested() const { return iKillRequested != 0; }
-  bool discoveryKilled() const { return iDiscoverKilled != 0; }
-  bool discoverRunning() const { return iDiscoverRunning != 0; }
+  bool killRequested() const override { return iKillRequested != 0; }
+  bool discoveryKilled() const override { return iDiscoverKilled != 0; }
+  bool discoverRunning() const override { return iDiscoverRunning != 0; }
   void setDiscoverRunning(bool running) { iDiscoverRunning = running ? 1 : 0; }
   bool eventsArrived() const { return iEventsArrived != 0; }
   int gatherFullAttrs() const { return iGatherFullAttrs; }
@@ -377,11 +356,11 @@ class NetworkImages : public INotifier {
   void add(DiscoverResults* results);
   std::size_t pendingResultCount() const;
   // The first queued result set, still owned by the set; null when none is queued.
-  DiscoverResults* firstPendingResults() const;
+  DiscoverResults* firstPendingResults() const override;
   // The funnel: every report of discovery, of the merge and of the event poller; logs, sets the
   // status text and the flags, and notifies the observers on the reporting thread. Asserts
   // "true == iOpened".
-  void progress(Progress* report);
+  void progress(Progress* report) override;
   std::string statusText() const;
   bool versionMismatch() const { return iVersionMismatch != 0; }
   bool pollEventsFirst() const { return iPollEventsFirst != 0; }
@@ -477,8 +456,6 @@ class NetworkImages : public INotifier {
   void restoreCounters(const std::vector<std::uint32_t>& values);
   void writeTopologySections(OutFile& report, const std::string& reportType);
   void writeHostSections(OutFile& report, const std::string& reportType);
-
-  static inline const RuleSet* iRules = nullptr;
 
   Network* iDefaultNetwork = nullptr;
   std::vector<Network*> iNetworks;  // keyed by name, exact; owned

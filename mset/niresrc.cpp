@@ -213,7 +213,7 @@ void NetworkImages::mergeNetwork(Network* network) {
 }
 
 void NetworkImages::releaseFromSource(Network* network) {
-  NetworkImages& source = network->managementSet();
+  NetworkImages& source = of(network->managementSet());
   if (&source == this) return;
   std::erase(source.iNetworks, network);
   std::erase(source.iMonitorList, network);
@@ -223,7 +223,7 @@ void NetworkImages::releaseFromSource(Network* network) {
 }
 
 void NetworkImages::releaseFromSource(Host* host) {
-  NetworkImages& source = host->managementSet();
+  NetworkImages& source = of(host->managementSet());
   if (&source == this) return;
   source.iHosts.removeElement(host);
   try {

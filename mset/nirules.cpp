@@ -1,24 +1,10 @@
-// Rules queries and choice lists of the management set.
-#include "model/check.h"
+// The polling choices of the management set.
 #include "mset/netimage.h"
 #include "platform/restext.h"
-#include "platform/strings.h"
-#include "rules/ruleset.h"
 
 namespace kovra {
 
 namespace {
-
-const RuleSet& loadedRules() {
-  KOVRA_CHECK(NetworkImages::rules() != nullptr, "iRules != NULL");
-  return *NetworkImages::rules();
-}
-
-// The values of the rule's ATTRIB entry of that name, empty when the rule has none.
-template <class Rule>
-StringColl valuesOf(const Rule* rule, const std::string& attribute) {
-  return rule->hasAttribute(attribute) ? rule->attributeValues(attribute) : StringColl();
-}
 
 // Choices of the polling interval and their seconds; 2000 is "off".
 struct PollingChoice {
@@ -30,75 +16,6 @@ constexpr PollingChoice kPollingChoices[] = {{12535, 2000}, {12530, 15},  {12528
 constexpr int kPollingOff = 2000;
 
 }  // namespace
-
-std::string NetworkImages::drawerDescription(const std::string& type) {
-  return loadedRules().findDrawerRule(type)->longDesc;
-}
-
-std::string NetworkImages::adapterDescription(const std::string& type) {
-  return loadedRules().findControllerRule(type)->longDesc;
-}
-
-std::string NetworkImages::cableDescription(const std::string& type) {
-  return loadedRules().findConnectionRule(type)->longDesc;
-}
-
-std::string NetworkImages::diskDescription(const std::string& type) {
-  return loadedRules().findPhysicalDiskRule(type)->longDesc;
-}
-
-std::string NetworkImages::drawerPortSpeed(const std::string& type) {
-  return loadedRules().findDrawerRule(type)->maxPortSpeed;
-}
-
-std::string NetworkImages::diskPortSpeed(const std::string& type) {
-  return loadedRules().findPhysicalDiskRule(type)->maxPortSpeed;
-}
-
-std::string NetworkImages::adapterPortSpeed(const std::string& type) {
-  return loadedRules().findControllerRule(type)->maxPortSpeed;
-}
-
-StringColl NetworkImages::cableTypes() { return loadedRules().connectionTypes(); }
-
-StringColl NetworkImages::cableCategories() { return loadedRules().connectionCategories(); }
-
-StringColl NetworkImages::cableTypes(const std::string& category) {
-  return loadedRules().connectionTypes(category);
-}
-
-StringColl NetworkImages::supportedDrawerTypes() { return loadedRules().drawerTypes(); }
-
-StringColl NetworkImages::supportedDiskTypes() { return loadedRules().physicalDiskTypes(); }
-
-StringColl NetworkImages::supportedAdapterTypes() { return loadedRules().controllerTypes(); }
-
-StringColl NetworkImages::diskSizes(const std::string& diskType) {
-  return valuesOf(loadedRules().findPhysicalDiskRule(diskType), "RDE_SizeInMB");
-}
-
-StringColl NetworkImages::supportedCacheSizes(const std::string& adapterType) {
-  return valuesOf(loadedRules().findControllerRule(adapterType), "RDE_CacheSize");
-}
-
-std::string NetworkImages::diskCapacity(const std::string& diskType) {
-  const StringColl atts = diskSizes(diskType);
-  KOVRA_CHECK(!atts.empty(), "atts.numberOfElements() != 0");
-  return atts.front();
-}
-
-StringColl NetworkImages::supportedRaidTypes(const std::string& adapterType) {
-  const StringColl values =
-      valuesOf(loadedRules().findControllerRule(adapterType), "RDE_SupportedRaid");
-  if (values.empty()) return StringColl();
-  return words(values.front());
-}
-
-StringColl NetworkImages::supportedDiskUses() {
-  loadedRules();
-  return {"Non-RAID Disk",    "Array Member", "Array Candidate", "HotSpare",
-          "Landscaping Rock", "Door Stop",    "Boat Anchor"};
-}
 
 StringColl NetworkImages::pollingTimeChoices() {
   StringColl choices;

@@ -1,42 +1,11 @@
 #pragma once
-// Progress: one report for the management set's progress funnel (NetworkImages::progress). The
-// sender builds it, hands it over by pointer and destroys it after the call. Also the funnel's
-// notification datum and the program-wide discovery lock.
+// The progress funnel's reports (model/progress.h) and the program-wide discovery lock.
 
-#include <cstdint>
 #include <mutex>
-#include <string>
+
+#include "model/progress.h"
 
 namespace kovra {
-
-// What a report tells; the funnel's own table of kinds decides what each becomes.
-enum ProgressKind : std::uint8_t {
-  PK_DiscoverStarted = 0,
-  PK_DiscoverProgress = 1,
-  PK_DiscoverComplete = 2,
-  PK_ProcessingStarted = 3,
-  PK_ProcessingComplete = 5,
-  PK_DiscoverError = 10,  // 10 to 13
-  PK_DiscoverKilled = 15,
-  PK_TopologyEvent = 16,
-  PK_LogicalDiskEvent = 17,
-  PK_ErrorLogEvent = 18,
-  PK_VersionMismatch = 19,
-};
-
-struct Progress {
-  explicit Progress(std::uint8_t kind) : iKind(kind) {}
-  std::uint8_t iKind;
-  int iMessageId = 0;
-  std::string iText;
-  std::string iDeviceText;
-};
-
-// The datum of every notification of the funnel: a byte (always 0) and the report's message id.
-struct ProgressData {
-  std::uint8_t iByte = 0;
-  int iMessageId = 0;
-};
 
 // The program-wide discovery lock: discovery's worker bookkeeping and host probe, and the
 // window thread while it closes a merge of discovery results. Recursive; any thread.

@@ -26,7 +26,7 @@
 #include "core/resid.h"
 #include "events/services/evtimer.h"
 #include "model/evcount.h"
-#include "mset/evhook.h"
+#include "model/evhook.h"
 #include "platform/notifier.h"
 
 namespace kovra {

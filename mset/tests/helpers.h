@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "mset/evhook.h"
+#include "model/evhook.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/notifier.h"

@@ -1,10 +1,10 @@
-#include "mset/rescount.h"
+#include "model/rescount.h"
 
 #include <algorithm>
 #include <vector>
 
+#include "model/mgmtset.h"
 #include "model/network.h"
-#include "mset/netimage.h"
 #include "platform/restext.h"
 
 namespace kovra {

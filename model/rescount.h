@@ -13,13 +13,13 @@
 
 namespace kovra {
 
-class NetworkImages;
+class ManagementSet;
 
 using Counter = std::atomic<std::uint32_t>;
 
 class ResourceCounters {
  public:
-  explicit ResourceCounters(NetworkImages* owner = nullptr) : iOwner(owner) {}
+  explicit ResourceCounters(ManagementSet* owner = nullptr) : iOwner(owner) {}
   ResourceCounters(const ResourceCounters&) = delete;
   ResourceCounters& operator=(const ResourceCounters&) = delete;
 
@@ -56,7 +56,7 @@ class ResourceCounters {
   // counters keep their values (a new set must not reuse a planned identifier).
   void resetNames();
 
-  NetworkImages* iOwner;
+  ManagementSet* iOwner;
   Counter iAdapterCount{0};
   Counter iDiskCount{0};
   Counter iHostBusCount{0};
