@@ -24,7 +24,7 @@
 #include "agent/llclient.h"
 #include "bench/growth.h"
 #include "core/llwire.h"
-#include "discover/discres.h"
+#include "model/discres.h"
 #include "mset/netimage.h"
 #include "platform/notifier.h"
 #include "platform/restext.h"

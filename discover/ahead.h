@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "core/resid.h"
-#include "discover/keyedset.h"
+#include "model/keyedset.h"
 
 namespace kovra {
 

@@ -28,8 +28,8 @@
 #include "core/connseq.h"
 #include "discover/ahead.h"
 #include "discover/hooks.h"
-#include "discover/keyedset.h"
 #include "model/fwd.h"
+#include "model/keyedset.h"
 
 namespace kovra {
 

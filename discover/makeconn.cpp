@@ -3,11 +3,11 @@
 #include <memory>
 
 #include "discover/discover.h"
-#include "discover/discres.h"
-#include "discover/dislog.h"
 #include "discover/encldisc.h"
 #include "model/bus.h"
 #include "model/connect.h"
+#include "model/discres.h"
+#include "model/dislog.h"
 #include "model/drawer.h"
 #include "model/host.h"
 #include "model/intcont.h"

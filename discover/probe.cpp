@@ -6,7 +6,7 @@
 
 #include "agent/llaccess.h"
 #include "discover/discover.h"
-#include "discover/dislog.h"
+#include "model/dislog.h"
 #include "model/host.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"

@@ -6,7 +6,7 @@
 #include "core/attrvocab.h"
 #include "core/resattrs.h"
 #include "discover/discover.h"
-#include "discover/dislog.h"
+#include "model/dislog.h"
 #include "model/host.h"
 #include "platform/exception.h"
 #include "platform/restext.h"

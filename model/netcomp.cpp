@@ -1,7 +1,7 @@
 // Network: the comparison with the results of a discovery.
-#include "discover/discres.h"
 #include "model/blank.h"
 #include "model/connect.h"
+#include "model/discres.h"
 #include "model/drawer.h"
 #include "model/host.h"
 #include "model/intcont.h"

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "core/eventlog.h"
-#include "discover/discres.h"
 #include "model/alias.h"
 #include "model/attrlog.h"
 #include "model/connect.h"
+#include "model/discres.h"
 #include "model/diskcomp.h"
 #include "model/drawer.h"
 #include "model/host.h"

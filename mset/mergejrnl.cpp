@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <set>
 
-#include "discover/discres.h"
 #include "model/blank.h"
 #include "model/bus.h"
 #include "model/connect.h"
+#include "model/discres.h"
 #include "model/drawer.h"
 #include "model/empty.h"
 #include "model/host.h"

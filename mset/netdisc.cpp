@@ -5,8 +5,8 @@
 
 #include "core/eventlog.h"
 #include "discover/discover.h"
-#include "discover/discres.h"
 #include "model/check.h"
+#include "model/discres.h"
 #include "model/host.h"
 #include "model/intcont.h"
 #include "mset/netimage.h"

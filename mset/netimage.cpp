@@ -4,10 +4,10 @@
 
 #include "core/eventlog.h"
 #include "discover/discover.h"
-#include "discover/discres.h"
 #include "model/blank.h"
 #include "model/bus.h"
 #include "model/check.h"
+#include "model/discres.h"
 #include "model/drawer.h"
 #include "model/empty.h"
 #include "model/host.h"

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "core/eventlog.h"
-#include "discover/discres.h"
 #include "model/blank.h"
 #include "model/bus.h"
 #include "model/check.h"
 #include "model/connect.h"
+#include "model/discres.h"
 #include "model/drawer.h"
 #include "model/host.h"
 #include "model/hostbus.h"
@@ -215,9 +215,8 @@ void NetworkImages::mergeResults(DiscoverResults& r) {
     for (Network* net : iNetworks) {
       if (net == iDefaultNetwork) continue;
       const bool controllers = !net->controllers().empty();
-      const bool missingController =
-          !net->missingDevices().empty() &&
-          isControllerClass(net->missingDevices().at(1)->whatClassAmI());
+      const bool missingController = !net->missingDevices().empty() &&
+                                     isControllerClass(net->missingDevices().at(1)->whatClassAmI());
       if (controllers || missingController) recorded.emplace_back(*net);
     }
     migrateNew(r);

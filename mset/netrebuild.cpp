@@ -2,11 +2,11 @@
 // objects instead of the duplicates that discovery built. Window thread only.
 #include <algorithm>
 
-#include "discover/discres.h"
 #include "model/blank.h"
 #include "model/bus.h"
 #include "model/check.h"
 #include "model/connect.h"
+#include "model/discres.h"
 #include "model/drawer.h"
 #include "model/empty.h"
 #include "model/host.h"

@@ -2,12 +2,12 @@
 // and merging networks and hosts.
 #include <algorithm>
 
-#include "discover/discres.h"
 #include "model/alias.h"
 #include "model/blank.h"
 #include "model/bus.h"
 #include "model/check.h"
 #include "model/connect.h"
+#include "model/discres.h"
 #include "model/drawer.h"
 #include "model/empty.h"
 #include "model/host.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "discover/discover.h"
-#include "discover/keyedset.h"
+#include "model/keyedset.h"
 #include "platform/exception.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "agent/agentcall.h"
 #include "core/eventlog.h"
 #include "discover/discover.h"
-#include "discover/discres.h"
+#include "model/discres.h"
 #include "model/host.h"
 #include "mset/netimage.h"
 #include "mset/progress.h"

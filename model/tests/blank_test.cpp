@@ -1,7 +1,7 @@
 // Blank and EmptyDevice: identity, change state, ports and connections.
 #include <functional>
 
-#include "discover/discres.h"
+#include "model/discres.h"
 #include "model/tests/encl.h"
 #include "model/unknown.h"
 

@@ -8,9 +8,9 @@
 
 #include "core/attrtypes.h"
 #include "core/eventlog.h"
-#include "discover/discres.h"
 #include "model/alias.h"
 #include "model/connect.h"
+#include "model/discres.h"
 #include "model/host.h"
 #include "model/intcont.h"
 #include "model/network.h"

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "core/eventlog.h"
-#include "discover/discres.h"
 #include "model/blank.h"
 #include "model/bus.h"
 #include "model/connect.h"
+#include "model/discres.h"
 #include "model/drawer.h"
 #include "model/intcont.h"
 #include "model/network.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/attrtypes.h"
-#include "discover/discres.h"
 #include "model/alias.h"
+#include "model/discres.h"
 #include "model/host.h"
 #include "model/logdisk.h"
 #include "model/network.h"

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "core/attrtypes.h"
-#include "discover/discres.h"
 #include "model/alias.h"
 #include "model/blank.h"
 #include "model/connect.h"
+#include "model/discres.h"
 #include "model/drawer.h"
 #include "model/host.h"
 #include "model/intcont.h"

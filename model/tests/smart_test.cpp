@@ -1,8 +1,8 @@
 // Drawers with enclosure services: comparison with discovery, Blanks of reported blank slots,
 // port order against the backplane, re-routed cables, refresh and location text.
 #include "core/attrtypes.h"
-#include "discover/discres.h"
 #include "model/alias.h"
+#include "model/discres.h"
 #include "model/host.h"
 #include "model/tests/encl.h"
 #include "model/tests/standin.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/devstate.h"
-#include "discover/discres.h"
+#include "model/discres.h"
 #include "model/host.h"
 #include "model/intcont.h"
 #include "model/logdisk.h"

@@ -1,4 +1,4 @@
-#include "discover/dislog.h"
+#include "model/dislog.h"
 
 #include "core/attrvocab.h"
 #include "core/eventlog.h"

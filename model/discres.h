@@ -3,7 +3,9 @@
 // model objects it made (adapters, disks, logical disks, buses, host buses, enclosures, unknown
 // devices), the connections it made and the work queue of its walk. The hosts belong to the
 // management set; every other object belongs to the result set until the merge takes it over,
-// which shows in the object's change state (it stays new).
+// which shows in the object's change state (it stays new). The record lives with the model,
+// whose objects compare themselves with it; the discovery engine (discover/) fills it and the
+// management set merges it.
 //
 // Threads: the discovery thread fills it; the attribute workers read it and change the objects
 // in it; after the hand-over only the window thread touches it. Every change of its collections
@@ -21,8 +23,8 @@
 #include <vector>
 
 #include "core/attribute.h"
-#include "discover/keyedset.h"
 #include "model/fwd.h"
+#include "model/keyedset.h"
 #include "model/netres.h"
 
 namespace kovra {
@@ -36,7 +38,7 @@ class DiscoverResults {
   // iDL, iUDL and iHost under it. A host whose agent cannot give one is logged and left out; a
   // host whose key is taken already is to get an identifier made from its name and is left out.
   // Identifiers a host does not hold yet wait in iHostIds.
-  DiscoverResults(const HostRefColl& hosts, NetworkImages& netImage);
+  DiscoverResults(const HostRefColl& hosts, ManagementSet& netImage);
   DiscoverResults(const DiscoverResults&) = delete;
   DiscoverResults& operator=(const DiscoverResults&) = delete;
   // Deletes the connections and objects that the merge did not take over (no longer new): every

@@ -1,11 +1,11 @@
-#include "discover/discres.h"
+#include "model/discres.h"
 
 #include <algorithm>
 
 #include "agent/llaccess.h"
 #include "core/connlist.h"
-#include "discover/dislog.h"
 #include "model/connect.h"
+#include "model/dislog.h"
 #include "model/drawer.h"
 #include "model/host.h"
 #include "model/intcont.h"
@@ -25,7 +25,7 @@ void addOrFail(bool added, const char* expression) {
 
 }  // namespace
 
-DiscoverResults::DiscoverResults(const HostRefColl& hosts, NetworkImages&) {
+DiscoverResults::DiscoverResults(const HostRefColl& hosts, ManagementSet&) {
   for (Host* host : hosts) enterHost(*host);
 }
 
