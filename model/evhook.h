@@ -1,7 +1,8 @@
 #pragma once
 // What the management set asks of its event services, the timed polling of the agents' change
-// counters. The services live with the event machinery above the model; the set owns the one it
-// is given (none: nothing is polled). Called on the window thread.
+// counters. The services live with the event machinery above the set; the set owns the one it is
+// given (none: nothing is polled), and the model's adapters register with it through their set
+// (ManagementSet::eventServices). Called on the window thread.
 
 #include <chrono>
 #include <thread>
