@@ -1,7 +1,7 @@
 // The slots a device may be placed in, on a drawer of 64 slots in one row joined by its
 // backplane, every slot holding a Blank, or every slot but one: then the question for the free
 // slot walks the Blanks on both sides out to the drawer's ends.
-// bench-deps: model
+// bench-deps: mset
 #include "model/drawer.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 // Saving and loading one network of a management set: 8 adapters, disks in four loops, and as
 // many cables again that went missing (each left its ports set aside) before the loops were
 // cabled anew. Time should grow about linearly with the number of disks.
-// bench-deps: model
+// bench-deps: mset
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
