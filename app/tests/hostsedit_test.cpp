@@ -8,6 +8,7 @@
 #include <QTest>
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 
 #include "app/appwin.h"
 #include "app/tests/apptest.h"
@@ -75,11 +76,13 @@ class HostsEdit : public test::ScriptedWindow {
     return all;
   }
 
-  // The file the program saves, its save time aside (the two saves may fall in different seconds).
+  // The file the program saves, its save time and the checksum over it aside (the two saves may
+  // fall in different seconds).
   std::string saved(const std::string& name) {
     picks = {(folder / name).string()};
     window->command(140);
-    return test::withoutSaveTime(test::readWhole(folder / name));
+    return std::regex_replace(test::withoutSaveTime(test::readWhole(folder / name)),
+                              std::regex("checksum: [0-9A-Fa-f]{8}"), "checksum: <sum>");
   }
 
   std::vector<IntController*> adapters;
