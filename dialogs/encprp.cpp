@@ -15,8 +15,8 @@
 #include <QTreeWidget>
 #include <algorithm>
 
-#include "dialogs/dkprop.h"
 #include "canvas/propif.h"
+#include "dialogs/dkprop.h"
 #include "dialogs/gathmsg.h"
 #include "dialogs/modal.h"
 #include "mset/netimage.h"
@@ -156,31 +156,12 @@ void EncPrpMediator::initMediator() {
 
   // From now until the window closes the table follows the management set.
   if (managementSet != nullptr) {
-    QPointer<EncPrpWn> window = enclosurePropertiesWindow;
-    std::shared_ptr<std::atomic<bool>> posted = iRebuildPosted;
-    iObserver = std::make_unique<IFunctionObserver>([window, posted](const INotificationEvent& ev) {
-      if (!changesSlots(ev.notificationId())) return;
-      // A burst of notifications rebuilds the table once.
-      if (posted->exchange(true)) return;
-      QMetaObject::invokeMethod(
-          qApp,
-          [window, posted] {
-            posted->store(false);
-            if (window) guarded(window, [&] { window->mediator().refreshContainer(); });
-          },
-          Qt::QueuedConnection);
-    });
-    managementSet->enableNotification();
-    managementSet->addObserver(*iObserver);
+    iWatch.start(*managementSet, enclosurePropertiesWindow, changesSlots,
+                 [this] { refreshContainer(); });
   }
 }
 
-void EncPrpMediator::stopObserving() {
-  if (!iObserver) return;
-  // Returns once a notification in flight on another thread has been dispatched.
-  managementSet->removeObserver(*iObserver);
-  iObserver.reset();
-}
+void EncPrpMediator::stopObserving() { iWatch.stop(); }
 
 void EncPrpMediator::createContainerColumns() {
   iColumns.clear();

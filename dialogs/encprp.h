@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "dialogs/builder.h"
+#include "dialogs/setwatch.h"
 
 class QComboBox;
 class QLineEdit;
@@ -111,7 +112,7 @@ class EncPrpMediator {
   const std::string& type() const { return iType; }
   const std::string& newType() const { return iNewType; }
   bool identifyOn() const { return iIdentifyOn; }
-  bool observing() const { return iObserver != nullptr; }
+  bool observing() const { return iWatch.watching(); }
   const std::vector<DiskStatus>& rows() const { return iRows; }
   // How often the table was rebuilt (tests count the rebuilds a burst of notifications makes).
   int rebuilds() const { return iRebuilds; }
@@ -130,8 +131,7 @@ class EncPrpMediator {
   bool iIdentifyOn = false;
   std::vector<DiskStatus> iRows;
   std::vector<std::string> iColumns;  // the data columns after the icon column
-  std::unique_ptr<IFunctionObserver> iObserver;
-  std::shared_ptr<std::atomic<bool>> iRebuildPosted = std::make_shared<std::atomic<bool>>(false);
+  SetWatch iWatch;
   bool iHandling = false;
   QTimer* iAnimation = nullptr;
   int iRebuilds = 0;

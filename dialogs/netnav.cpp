@@ -70,32 +70,12 @@ void NetworkNavigatorMediator::initMediator() {
 }
 
 void NetworkNavigatorMediator::startObserving() {
-  if (iObserver) return;
-  QPointer<NetworkNavigator> window = networkNavigatorWindowPtr;
-  std::shared_ptr<std::atomic<bool>> posted = iRebuildPosted;
-  iObserver = std::make_unique<IFunctionObserver>([window, posted](const INotificationEvent& ev) {
-    if (!changesNetworks(ev.notificationId())) return;
-    // A burst of notifications rebuilds the list once.
-    if (posted->exchange(true)) return;
-    QMetaObject::invokeMethod(
-        qApp,
-        [window, posted] {
-          posted->store(false);
-          if (window) guarded(window, [&] { window->mediator().refreshNetworkList(); });
-        },
-        Qt::QueuedConnection);
-  });
-  NetworkImages& set = canvasPtr->managementSet();
-  set.enableNotification();
-  set.addObserver(*iObserver);
+  if (iWatch.watching()) return;
+  iWatch.start(canvasPtr->managementSet(), networkNavigatorWindowPtr, changesNetworks,
+               [this] { refreshNetworkList(); });
 }
 
-void NetworkNavigatorMediator::stopObserving() {
-  if (!iObserver) return;
-  // Returns once a notification in flight on another thread has been dispatched.
-  canvasPtr->managementSet().removeObserver(*iObserver);
-  iObserver.reset();
-}
+void NetworkNavigatorMediator::stopObserving() { iWatch.stop(); }
 
 void NetworkNavigatorMediator::closeNavigator() {
   stopObserving();

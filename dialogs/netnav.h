@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "dialogs/builder.h"
+#include "dialogs/setwatch.h"
 #include "model/fwd.h"
 
 class QTreeWidget;
@@ -82,7 +83,7 @@ class NetworkNavigatorMediator {
   bool propertiesShowing() const { return iPropertiesShowing; }
   const StringColl& selectedNets() const { return iSelectedNets; }
   const std::vector<NetworkContainerObject>& rows() const { return iRows; }
-  bool observing() const { return iObserver != nullptr; }
+  bool observing() const { return iWatch.watching(); }
   // How often the list was rebuilt (tests count the rebuilds a burst of notifications makes).
   int rebuilds() const { return iRebuilds; }
 
@@ -102,8 +103,7 @@ class NetworkNavigatorMediator {
   StringColl iSelectedNets;
   std::vector<NetworkContainerObject> iRows;
   std::vector<std::string> iColumns;  // the data columns after the icon column
-  std::unique_ptr<IFunctionObserver> iObserver;
-  std::shared_ptr<std::atomic<bool>> iRebuildPosted = std::make_shared<std::atomic<bool>>(false);
+  SetWatch iWatch;
   int iRebuilds = 0;
 };
 
