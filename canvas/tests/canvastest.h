@@ -104,10 +104,14 @@ class CanvasFixture : public ::testing::Test {
     static RuleSet shipped(std::string(KOVRA_SOURCE_DIR) + "/resources/kovra.rul");
     canvas.reset();
     canvas = std::make_unique<Canvas>(14, nullptr, nullptr, nullptr, &shipped);
-    canvas->setQuestionHandler([this](int, int) { return answer; });
+    canvas->setQuestionHandler([this](int, int text) {
+      questions.push_back(text);
+      return answer;
+    });
   }
 
   bool answer = true;
+  std::vector<int> questions;  // the text of every question asked, in turn
   std::unique_ptr<Canvas> canvas;
 };
 

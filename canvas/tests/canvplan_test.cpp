@@ -28,25 +28,6 @@ namespace {
 
 class PlanCanvas : public ToolCanvas {
  protected:
-  PlanCanvas() {
-    canvas->setQuestionHandler([this](int, int text) {
-      questions.push_back(text);
-      return answer;
-    });
-  }
-
-  VDrawer* placeDrawer(Point p) {
-    canvas->setToolMode(TM_AddDrawer);
-    click(p);
-    return static_cast<VDrawer*>(canvas->visibleStore().enclosures().back());
-  }
-  // A new disk placed over a slot of the drawer; the slot menu's choice is the slot.
-  VModelDevice* diskIntoSlot(VDrawer* drawer, int slot) {
-    choices = {Canvas::kPlaceInSlotCommand + slot};
-    canvas->setToolMode(TM_AddDisk);
-    click(drawer->slotCentre(slot));
-    return static_cast<VModelDevice*>(drawer->deviceInSlot(slot));
-  }
   // A cable drawn with the connect tool from a port of one view to a port of another (port 0:
   // the only port offered, no menu).
   void cable(part& from, int fromPort, part& to, int toPort) {
@@ -118,7 +99,6 @@ class PlanCanvas : public ToolCanvas {
     return dynamic_cast<Text*>(canvas->visibleStore().annotations().back());
   }
 
-  std::vector<int> questions;
   // The text entry window that the text tool opens gets this text and Enter (or Escape).
   void typeIntoNextTextWindow(const QString& text, bool enter) {
     QTimer::singleShot(0, [text, enter] {
@@ -129,6 +109,19 @@ class PlanCanvas : public ToolCanvas {
     });
   }
 };
+
+// A saved file's lines up to its event log, with its save time and checksum masked: what two saves
+// of the same drawing share.
+std::vector<std::string> comparable(const std::string& fileName) {
+  std::vector<std::string> kept;
+  for (std::string line : linesOf(readWhole(fileName))) {
+    if (line.find("object_type: EventLog") != std::string::npos) break;
+    if (line.find("checksum: ") != std::string::npos) line = "checksum: <digits>";
+    if (line.starts_with("iLastSaveTime: ")) line = "iLastSaveTime: <time>";
+    kept.push_back(line);
+  }
+  return kept;
+}
 
 TEST_F(PlanCanvas, TheDrawerToolPlacesAPlannedDrawerOfTheDefaultTypeSelected) {
   VDrawer* drawer = placeDrawer({300, 260});
@@ -1001,16 +994,6 @@ TEST_F(PlanCanvas, ADrawingGrownToFitMovesRolledUpCablesWithTheirDrawer) {
   ASSERT_NE(drawer->center(), centre);  // the drawing grew
   EXPECT_EQ(cableFromDrawer(*drawer), before);
 
-  const auto comparable = [](const std::string& fileName) {
-    std::vector<std::string> kept;
-    for (std::string line : linesOf(readWhole(fileName))) {
-      if (line.find("object_type: EventLog") != std::string::npos) break;
-      if (line.find("checksum: ") != std::string::npos) line = "checksum: <digits>";
-      if (line.starts_with("iLastSaveTime: ")) line = "iLastSaveTime: <time>";
-      kept.push_back(line);
-    }
-    return kept;
-  };
   const std::string first = tempName("grown.kps");
   canvas->save(first);
   canvas->setFileName(first);
@@ -1297,16 +1280,6 @@ TEST_F(PlanCanvas, DeletingTheLastCableOfASlotPlaceholderPutsItBackIntoTheSlot) 
   EXPECT_EQ(listedIn(canvas->rolledUpStore(), placeholder), 1);
   EXPECT_EQ(listedIn(canvas->visibleStore(), placeholder), 0);
 
-  const auto comparable = [](const std::string& fileName) {
-    std::vector<std::string> kept;
-    for (std::string line : linesOf(readWhole(fileName))) {
-      if (line.find("object_type: EventLog") != std::string::npos) break;
-      if (line.find("checksum: ") != std::string::npos) line = "checksum: <digits>";
-      if (line.starts_with("iLastSaveTime: ")) line = "iLastSaveTime: <time>";
-      kept.push_back(line);
-    }
-    return kept;
-  };
   const std::string first = tempName("slot-placeholder.kps");
   canvas->save(first);
   canvas->setFileName(first);

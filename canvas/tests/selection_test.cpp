@@ -32,24 +32,6 @@ namespace {
 
 class SelectionCanvas : public ToolCanvas {
  protected:
-  SelectionCanvas() {
-    canvas->setQuestionHandler([this](int, int text) {
-      questions.push_back(text);
-      return answer;
-    });
-  }
-
-  VDrawer* placeDrawer(Point p) {
-    canvas->setToolMode(TM_AddDrawer);
-    click(p);
-    return static_cast<VDrawer*>(canvas->visibleStore().enclosures().back());
-  }
-  VModelDevice* diskIntoSlot(VDrawer* drawer, int slot) {
-    choices = {Canvas::kPlaceInSlotCommand + slot};
-    canvas->setToolMode(TM_AddDisk);
-    click(drawer->slotCentre(slot));
-    return static_cast<VModelDevice*>(drawer->deviceInSlot(slot));
-  }
   VConnectionView* cable(VModelDevice& from, VModelDevice& to) {
     canvas->setToolMode(TM_Connect);
     choices = {2, 2};
@@ -96,8 +78,6 @@ class SelectionCanvas : public ToolCanvas {
     n.annotations = canvas->visibleStore().annotations().size();
     return n;
   }
-
-  std::vector<int> questions;
 };
 
 // --- Choosing parts with the mouse

@@ -14,6 +14,7 @@
 #include "canvas/tests/canvastest.h"
 #include "canvas/vconnview.h"
 #include "canvas/vdevkind.h"
+#include "canvas/vdrawer.h"
 #include "canvas/viewprefs.h"
 #include "model/connect.h"
 #include "model/network.h"
@@ -101,6 +102,19 @@ class ToolCanvas : public CanvasFixture {
     QTest::mouseMove(area(), QPoint((from.x + to.x) / 2, (from.y + to.y) / 2));
     QTest::mouseMove(area(), QPoint(to.x, to.y));
     QTest::mouseRelease(area(), Qt::LeftButton, Qt::NoModifier, QPoint(to.x, to.y));
+  }
+
+  VDrawer* placeDrawer(Point p) {
+    canvas->setToolMode(TM_AddDrawer);
+    click(p);
+    return static_cast<VDrawer*>(canvas->visibleStore().enclosures().back());
+  }
+  // A new disk placed over a slot of the drawer; the slot menu's choice is the slot.
+  VModelDevice* diskIntoSlot(VDrawer* drawer, int slot) {
+    choices = {Canvas::kPlaceInSlotCommand + slot};
+    canvas->setToolMode(TM_AddDisk);
+    click(drawer->slotCentre(slot));
+    return static_cast<VModelDevice*>(drawer->deviceInSlot(slot));
   }
 
   VModelDevice* place(ToolMode tool, Point p) {
