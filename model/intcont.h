@@ -195,6 +195,9 @@ class IntController : public Controller, public RuleControllerSubject {
   static std::string connectionEventText(PhysicalDevice* a, int portA, PhysicalDevice* b,
                                          int portB);
 
+  // The set the adapter belongs to, when its network is handed to another set.
+  void setManagementSet(ManagementSet& set) { iNetImage = &set; }
+
  private:
   void construct(ManagementSet& netImage, bool planned);
   ManagementSet& managementSet() const;

@@ -36,6 +36,17 @@ Network::Network(ManagementSet& netImage) : iNetImage(&netImage) {
 
 Network::~Network() { deleteMembers(); }
 
+void Network::setManagementSet(ManagementSet& set) {
+  iNetImage = &set;
+  auto adapterJoins = [&](Controller* adapter) {
+    if (auto* own = dynamic_cast<IntController*>(adapter)) own->setManagementSet(set);
+  };
+  for (Controller* adapter : iControllers) adapterJoins(adapter);
+  for (Controller* adapter : missingControllers()) adapterJoins(adapter);
+  for (PhysicalDisk* disk : iPhysicalDisks) disk->setManagementSet(set);
+  for (PhysicalDisk* disk : missingPhysicalDisks()) disk->setManagementSet(set);
+}
+
 void Network::deleteMembers() {
   for (Bus* bus : iBuses) delete bus;
   iBuses.clear();

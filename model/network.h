@@ -195,6 +195,9 @@ class Network : public INotifier, public RuleNetworkSubject {
   bool isPlanned() const { return iPlanned; }
   void setPlanned(bool planned) { iPlanned = planned; }
   ManagementSet& managementSet() const { return *iNetImage; }
+  // The network, and every adapter and physical disk it holds (present or missing), now belong
+  // to that set: a network handed over from a set read on the side, or from a merged file.
+  void setManagementSet(ManagementSet& set);
   const std::string& refId() const { return Ref_Id; }
   const NetworkRule* rule() const { return iRule; }
 

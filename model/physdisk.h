@@ -180,6 +180,9 @@ class PhysicalDisk : public WithDeviceState<PhysicalDevice>, public RulePhysical
   bool rulePortConnected(int port) const override { return portIsConnected(port); }
   const RuleIdentity* rulePortBus(int port) const override;
 
+  // The set the disk belongs to, when its network is handed to another set.
+  void setManagementSet(ManagementSet& set) { iNetImage = &set; }
+
  private:
   void construct(ManagementSet& netImage);
   // Takes the twin's slot over; true when the disk stays where it was.

@@ -218,7 +218,7 @@ void NetworkImages::releaseFromSource(Network* network) {
   std::erase(source.iNetworks, network);
   std::erase(source.iMonitorList, network);
   if (source.iDefaultNetwork == network) source.iDefaultNetwork = nullptr;
-  network->iNetImage = this;
+  network->setManagementSet(*this);
   network->setPlanned(!isLive());
 }
 

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
+#include "core/attrtypes.h"
 #include "model/bus.h"
 #include "model/connect.h"
 #include "model/host.h"
@@ -371,6 +373,26 @@ TEST(MergeNetwork, ANetworkNamedLikeOneOfTheSetTakesTheNextGeneratedName) {
   EXPECT_EQ(merged->name(), "$NET2");
   EXPECT_EQ(namesOf(set.networks()), (StringColl{"$NET1", "$NET2"}));
   EXPECT_TRUE(source.networks().empty());
+}
+
+TEST(MergeNetwork, ItsAdaptersAndDisksAnswerToTheSetTheyJoinedAfterTheSourceIsGone) {
+  NetworkImages set(NetworkImages::liveMode);
+  set.open();
+  set.addHost("alpha.example");
+  auto source = std::make_unique<NetworkImages>(nullptr, NetworkImages::liveMode, "", 1);
+  source->open();
+  ResourceId adapterId(1, 3, 0, "A1");
+  auto* adapter = new IntController(adapterId, *source);
+  auto* disk = new PhysicalDisk(ResourceId(1, 1, 0, "D1"), *source);
+  source->add(adapter);
+  source->add(disk);
+  set.mergeNetwork(source->defaultNetwork());
+  source.reset();
+  // Both look their host up in their set: the one they were merged into, not the one read from
+  // the merged file, which is gone.
+  adapter->setAttribute(std::make_unique<StringAttribute>(RDE_SerialNumber, "A1"), "alpha.example");
+  disk->setAttribute(std::make_unique<StringAttribute>(RDE_SerialNumber, "D1"), "alpha.example");
+  EXPECT_EQ(&adapter->network()->managementSet(), &set);
 }
 
 TEST(MergeHost, LiveHostsOfOneKeyBecomeOneHoldingEveryAdapter) {
