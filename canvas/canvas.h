@@ -435,12 +435,18 @@ class Canvas : public MouseHandler {
   VDevice* requiredDeviceView(const Device* device) const;
   // The network's views for a layout: hidden store first, then rolled-up store.
   PartCollection layoutViewsOf(const Network& network) const;
-  void readCanvasStanza(InFile& file, bool planMode);
-  void readSetFile(CheckedSetFile& checked, bool planMode);
-  // Reads the set's blocks into the set (a closed one), then the three store blocks (rolled-up,
-  // visible, hidden) into the stores given, and links the views.
-  void readSetAndViews(CheckedSetFile& checked, NetworkImages& set, bool acknowledge,
-                       std::array<VNetwork*, 3> stores, bool showSecond);
+  void readCanvasStanza(List<std::string>& block, bool planMode);
+  // The open once the open set is closed: the file's preferences, the set read aside taken over,
+  // the view stores and the event log read on from where the set's blocks end.
+  void readSetFile(CheckedSetFile& checked, bool planMode, List<std::string>& canvasStanza,
+                   NetworkImages& read);
+  // Reads the set's blocks into the set (a closed one); a live file opened as a plan has its
+  // changes acknowledged.
+  static void readSet(CheckedSetFile& checked, NetworkImages& set, bool acknowledge);
+  // Reads the three store blocks (rolled-up, visible, hidden) that follow the set's blocks into
+  // the stores given, over the set read, and links the views.
+  void readViews(CheckedSetFile& checked, NetworkImages& set, std::array<VNetwork*, 3> stores,
+                 bool showSecond);
   // A live set opened (or merged) as a plan: smart drawers become plain ones, what discovery
   // gathered goes, and unconnected unknown devices lose their views.
   void convertSmartDrawers();

@@ -83,7 +83,8 @@ void Canvas::mergeManagementSet() {
       VNetwork::deleteParts({&rolledUp, &waiting});
     }
   } leftovers{rolledUp, waiting};
-  readSetAndViews(checked, source, openCase == 1, {&rolledUp, &waiting, &waiting}, false);
+  readSet(checked, source, openCase == 1);
+  readViews(checked, source, {&rolledUp, &waiting, &waiting}, false);
   // The file's quadrant views go with the first of its networks placed, even without devices.
   for (part* p : waiting.enclosures()) {
     if (p->typeCode() == "Quad") static_cast<VQuad*>(p)->setMerged(true);

@@ -175,10 +175,18 @@ void Canvas::open(bool askToClose) {
   static const std::string kFunction = "Canvas::open()";
   const bool planMode = iAppPlanMode != 0;
   CheckedSetFile checked = checkSetFile(*this, iFileName, planMode, kOpenTexts);
+  // The set is read whole, aside, before the open set is given up: a file whose set cannot be
+  // read is refused with the open set as it was.
+  const std::unique_ptr<List<std::string>> canvasStanza = checked.file->readObject();
+  NetworkImages read(NetworkImages::rules(),
+                     planMode ? NetworkImages::planMode : NetworkImages::liveMode, std::string(),
+                     NetworkImages::readAside);
+  read.setFileLoadVersion(checked.header.iLoadVersion);
+  readSet(checked, read, planMode && checked.header.iNetMode != "Planned");
   close(askToClose);
   try {
     ITrace::write("+" + kFunction);
-    readSetFile(checked, planMode);
+    readSetFile(checked, planMode, *canvasStanza, read);
     ITrace::write("-" + kFunction);
   } catch (...) {
     // The half-read set goes; the user is left with an empty set to work in.
@@ -194,21 +202,20 @@ void Canvas::open(bool askToClose) {
   refresh();
 }
 
-void Canvas::readCanvasStanza(InFile& file, bool planMode) {
+void Canvas::readCanvasStanza(List<std::string>& block, bool planMode) {
   using P = ViewPreferences;
-  std::unique_ptr<List<std::string>> block = file.readObject();
   const std::string settingsDrawerType = P::iMSDefaultDrawerType;
-  P::iMSDefaultDiskType = readString(*block, "iMSDefaultDiskType:");
-  P::iMSDefaultAdapterType = readString(*block, "iMSDefaultAdapterType:");
-  P::iMSDefaultDrawerType = readString(*block, "iMSDefaultDrawerType:");
-  P::iMSDrawerPopulateWithDisks = readInt(*block, "iMSDrawerPopulateWithDisks:");
-  P::iMSDefaultCableType = readString(*block, "iMSDefaultCableType:");
-  P::iMSDefaultBoxColor = readString(*block, "iMSDefaultBoxColor:");
-  iMSDefaultHostType = readString(*block, "iMSDefaultHostType:");
+  P::iMSDefaultDiskType = readString(block, "iMSDefaultDiskType:");
+  P::iMSDefaultAdapterType = readString(block, "iMSDefaultAdapterType:");
+  P::iMSDefaultDrawerType = readString(block, "iMSDefaultDrawerType:");
+  P::iMSDrawerPopulateWithDisks = readInt(block, "iMSDrawerPopulateWithDisks:");
+  P::iMSDefaultCableType = readString(block, "iMSDefaultCableType:");
+  P::iMSDefaultBoxColor = readString(block, "iMSDefaultBoxColor:");
+  iMSDefaultHostType = readString(block, "iMSDefaultHostType:");
   ITrace::write("Starting preferences test run...");
   if (iOpenCase == 1) return;
-  if (!hasKey(*block, "iAdapterViewPreferencesPlanMode") &&
-      !hasKey(*block, "iAdapterViewPreferencesLiveMode")) {
+  if (!hasKey(block, "iAdapterViewPreferencesPlanMode") &&
+      !hasKey(block, "iAdapterViewPreferencesLiveMode")) {
     P::iMSDefaultDrawerType = settingsDrawerType;
     ITrace::write("Stanza Entry not found; using old management set...");
     return;
@@ -216,24 +223,27 @@ void Canvas::readCanvasStanza(InFile& file, bool planMode) {
   ITrace::write("Stanza entry found...");
   if (planMode) {
     ITrace::write("Loading Plan Mode Preferences...");
-    P::iDiskViewPreferencesPlanMode = listOf(*block, "iDiskViewPreferencesPlanMode:");
-    P::iAdapterViewPreferencesPlanMode = listOf(*block, "iAdapterViewPreferencesPlanMode:");
-    P::iDrawerViewPreferencesPlanMode = listOf(*block, "iDrawerViewPreferencesPlanMode:");
-    P::iShowPortInfoPlanMode = readInt(*block, "iShowPortInfoPlanMode:");
+    P::iDiskViewPreferencesPlanMode = listOf(block, "iDiskViewPreferencesPlanMode:");
+    P::iAdapterViewPreferencesPlanMode = listOf(block, "iAdapterViewPreferencesPlanMode:");
+    P::iDrawerViewPreferencesPlanMode = listOf(block, "iDrawerViewPreferencesPlanMode:");
+    P::iShowPortInfoPlanMode = readInt(block, "iShowPortInfoPlanMode:");
   } else {
     ITrace::write("Loading Live Mode Preferences...");
-    P::iDiskViewPreferencesLiveMode = listOf(*block, "iDiskViewPreferencesLiveMode:");
-    P::iAdapterViewPreferencesLiveMode = listOf(*block, "iAdapterViewPreferencesLiveMode:");
-    P::iDrawerViewPreferencesLiveMode = listOf(*block, "iDrawerViewPreferencesLiveMode:");
-    P::iShowPortInfoLiveMode = readInt(*block, "iShowPortInfoLiveMode:");
+    P::iDiskViewPreferencesLiveMode = listOf(block, "iDiskViewPreferencesLiveMode:");
+    P::iAdapterViewPreferencesLiveMode = listOf(block, "iAdapterViewPreferencesLiveMode:");
+    P::iDrawerViewPreferencesLiveMode = listOf(block, "iDrawerViewPreferencesLiveMode:");
+    P::iShowPortInfoLiveMode = readInt(block, "iShowPortInfoLiveMode:");
   }
 }
 
-void Canvas::readSetAndViews(CheckedSetFile& checked, NetworkImages& set, bool acknowledge,
-                             std::array<VNetwork*, 3> stores, bool showSecond) {
-  InFile& file = *checked.file;
-  set.open(file, checked.stanzaCount);
+void Canvas::readSet(CheckedSetFile& checked, NetworkImages& set, bool acknowledge) {
+  set.open(*checked.file, checked.stanzaCount);
   if (acknowledge) set.clearChanges();
+}
+
+void Canvas::readViews(CheckedSetFile& checked, NetworkImages& set, std::array<VNetwork*, 3> stores,
+                       bool showSecond) {
+  InFile& file = *checked.file;
   ViewRefMaps maps;
   // Files older than the rolled-up store have only the other two blocks.
   if (checked.hasRolledUpStore) stores[0]->restore(file, *this, set, false, maps);
@@ -242,18 +252,18 @@ void Canvas::readSetAndViews(CheckedSetFile& checked, NetworkImages& set, bool a
   resolveViewReferences(maps);
 }
 
-void Canvas::readSetFile(CheckedSetFile& checked, bool planMode) {
+void Canvas::readSetFile(CheckedSetFile& checked, bool planMode, List<std::string>& canvasStanza,
+                         NetworkImages& read) {
   InFile& file = *checked.file;
   const VersionInfo& header = checked.header;
   const bool liveFile = header.iNetMode != "Planned";
   iOpenCase = planMode ? (liveFile ? 1 : 0) : (liveFile ? 2 : 3);
   loadPreferences();
-  readCanvasStanza(file, planMode);
+  readCanvasStanza(canvasStanza, planMode);
   setMode(planMode ? CM_Plan : CM_Live);
   if (!checked.hasRolledUpStore && !planMode) showMessage(16615, resourceText(14186));
-  iManagementSet.setFileLoadVersion(header.iLoadVersion);
-  readSetAndViews(checked, iManagementSet, iOpenCase == 1,
-                  {&iRolledUpStore, &iVisibleStore, &iHiddenStore}, true);
+  iManagementSet.takeOver(read);
+  readViews(checked, iManagementSet, {&iRolledUpStore, &iVisibleStore, &iHiddenStore}, true);
   if (checked.hasEventLog) {
     eventLog::instance().restore(file);
     eventLog::instance().add(LoggedEvent(42, resourceText(14172), std::string()));

@@ -50,8 +50,14 @@ class NetworkImages final : public ManagementSet {
 
   static const INotificationId topologyEventId;  // "NetworkImages::topologyEventId"
 
+  // What a set is for. The open set is the program's one; a merge source holds a merged file's
+  // objects until they are handed over; a set read aside holds a file being opened until the open
+  // set, closed once the file was read whole, takes it over (takeOver).
+  enum Role : int { openSet = 0, mergeSource = 1, readAside = 2 };
+
   // A closed set. The rules object (not owned) becomes the one of every set (the static member);
-  // mergeSource marks the temporary set of a merge, whose destructor does not close it.
+  // mergeSource is the set's Role: only the open set is closed by its destructor (closing clears
+  // the program's event log), the others just delete what they still hold.
   NetworkImages(const RuleSet* rules, int mode, const std::string& name, int mergeSource);
   // A closed set with the rules already loaded, no name, not a merge source.
   explicit NetworkImages(int mode = planMode);
@@ -88,7 +94,7 @@ class NetworkImages final : public ManagementSet {
   void setAutoMonitor(int value) { iAutoMonitor = value; }
   const std::string& lastSaveTime() const { return iLastSaveTime; }
   const std::string& refId() const { return iRefId; }
-  bool isMergeSource() const { return iMergeSource != 0; }
+  bool isMergeSource() const { return iMergeSource == mergeSource; }
 
   // Loading for a merge: the set whose counters the loaded objects take their names from.
   bool useTargetCounters() const { return iUseTargetCounters != 0; }
@@ -302,6 +308,11 @@ class NetworkImages final : public ManagementSet {
   // file that does not hold the blocks its lists name raises IAccessError naming the file and
   // the line; the set then stays open with what was read.
   NetworkImages& open(InFile& file, int stanzaCount);
+  // A closed set takes over everything a set read aside has read (its networks, hosts and drawers,
+  // which now belong to this set, and the values of its stanza); the domains it read join the
+  // ones held. The set read aside is closed and empty afterwards. Observers hear networkChangedId.
+  // Asserts "!iOpened" and that the other is an open set read aside.
+  NetworkImages& takeOver(NetworkImages& read);
   // The adapter of any network with that Ref_Id, or null.
   Controller* findControllerByRefId(const std::string& refId) const;
 

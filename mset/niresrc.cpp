@@ -177,7 +177,7 @@ StringColl NetworkImages::removeNetwork(const std::string& name) {
 }
 
 void NetworkImages::dropNetwork(const std::string& name) {
-  KOVRA_CHECK(iMergeSource != 0, "iMergeSource != 0");
+  KOVRA_CHECK(iMergeSource == mergeSource, "iMergeSource == mergeSource");
   Network* found = network(name);
   removeFromNetworks(name);
   std::erase(iMonitorList, found);

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "core/buildinfo.h"
 #include "core/checksum.h"
@@ -283,6 +284,49 @@ NetworkImages& NetworkImages::open(InFile& file, int stanzaCount) {
   return *this;
 }
 
+NetworkImages& NetworkImages::takeOver(NetworkImages& read) {
+  KOVRA_CHECK(!iOpened, "!iOpened");
+  KOVRA_CHECK(read.iOpened && read.iMergeSource == readAside, "read.iOpened && read aside");
+  iKillRequested = 0;
+  iOpened = true;
+  iLoadStanzaCount = read.iLoadStanzaCount;
+  iFileLoadVersion = read.iFileLoadVersion;
+  iRefId = read.iRefId;
+  iName = read.iName;
+  iDescription = read.iDescription;
+  iPollingTime = read.iPollingTime;
+  iAutoMonitor = read.iAutoMonitor;
+  iLastSaveTime = read.iLastSaveTime;
+  iLastGatheredFullAttrs = read.iLastGatheredFullAttrs.load();
+  for (const CounterLine& line : kCountersRead)
+    (iCounters.*line.counter) = (read.iCounters.*line.counter).load();
+  // A closed set holds nothing: what it takes replaces empty collections.
+  iNetworks.swap(read.iNetworks);
+  iDefaultNetwork = std::exchange(read.iDefaultNetwork, nullptr);
+  iMonitorList.swap(read.iMonitorList);
+  iMonitorNames.swap(read.iMonitorNames);
+  iHosts.swap(read.iHosts);
+  iHostNames.swap(read.iHostNames);
+  iDumbDrawers.swap(read.iDumbDrawers);
+  iSmartDrawers.swap(read.iSmartDrawers);
+  iSetAsideDrawers.swap(read.iSetAsideDrawers);
+  iRefusedDrawers.swap(read.iRefusedDrawers);
+  iRefusedHosts.swap(read.iRefusedHosts);
+  iRefusedNetworks.swap(read.iRefusedNetworks);
+  for (const std::vector<Network*>* held : {&iNetworks, &iRefusedNetworks})
+    for (Network* network : *held) network->setManagementSet(*this);
+  for (Host* host : iHosts) host->setManagementSet(*this);
+  for (Host* host : iRefusedHosts) host->setManagementSet(*this);
+  for (const KeyedColl<Drawer>* held : {&iDumbDrawers, &iSmartDrawers, &iSetAsideDrawers})
+    for (Drawer* drawer : *held) drawer->setNetworkImages(*this);
+  for (Drawer* drawer : iRefusedDrawers) drawer->setNetworkImages(*this);
+  for (const std::string& domain : read.domains()) addDomain(domain);
+  read.iOpened = false;
+  startEventServices();
+  notifyObservers(networkChangedId);
+  return *this;
+}
+
 void NetworkImages::load(InFile& file) {
   std::unique_ptr<List<std::string>> block = file.readObject();
   checkOwnBlock(*block, file);
@@ -314,7 +358,7 @@ void NetworkImages::load(InFile& file) {
     counters.push_back(readUnsigned(*block, line.label));
   restoreCounters(counters);
   iLastSaveTime = readString(*block, "iLastSaveTime");
-  if (iMergeSource == 0) {
+  if (iMergeSource != mergeSource) {
     const std::string defaultDomain = readString(*block, "iDefaultDomain");
     if (!defaultDomain.empty()) domains.append(defaultDomain);
   }

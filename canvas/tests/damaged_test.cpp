@@ -245,10 +245,10 @@ TEST_F(DamagedDrawing, AnEventLogCutShortIsRefusedAtItsFirstLine) {
 
 // The model's lists of a drawer name what the drawer has: a resiliency's slots are slots of the
 // drawer, its ports external ports the drawer's wiring joins to those slots, and the drawer's slot
-// list names the slot blocks that follow it. Each damage is refused naming the line. The set is
-// read after the open set is closed, so the user is left with an empty set, as with any damage
-// found while reading the set.
-TEST_F(DamagedDrawing, TheDrawersListsInTheSetNameWhatTheDrawerHas) {
+// list names the slot blocks that follow it; the set's network list names the network blocks that
+// follow. Each damage is refused naming the line, and the set is read whole before the open set is
+// given up: the drawing and the set stay as they were.
+TEST_F(DamagedDrawing, TheSetsListsNameWhatTheFileHoldsAndTheOpenSetStays) {
   const std::string text = drawAndSave();
   const std::size_t drawer = text.find("object_type: Drawer\r\n");
   const std::size_t element = text.find("object_type: Resiliency\r\n");
@@ -268,6 +268,20 @@ TEST_F(DamagedDrawing, TheDrawersListsInTheSetNameWhatTheDrawerHas) {
                               end - drawerSlots.rfind(',', end - 1) - 1);
   }();
   const std::size_t lastSlotBlock = text.find("Ref_Id: " + lastSlot + "\r\n", drawer);
+  const std::size_t network = text.find("object_type: Network\r\n");
+  ASSERT_NE(network, std::string::npos);
+  const std::string networkRef = [&] {
+    const std::size_t at = text.find("Ref_Id: ", network) + 8;
+    return text.substr(at, text.find("\r\n", at) - at);
+  }();
+  const std::string setNetworks = listAt(text.find("object_type: NetworkImages"), "iNetworks: ");
+  // A network is read with the blocks of what it holds, which follow it up to the next network
+  // (or the views): the last of them is where its reading ends.
+  const std::size_t nextNetwork = [&] {
+    const std::size_t at = text.find("object_type: Network\r\n", network + 1);
+    return at != std::string::npos ? at : text.find("object_type: VNetwork\r\n");
+  }();
+  const std::size_t networkRead = text.rfind("object_type: ", nextNetwork - 1);
   const std::vector<Damage> cases = {
       {"a resiliency's slot the drawer does not have",
        replaced(text, slots, "iSlots: 99,EndOfList,", element), element, "iSlots: 99"},
@@ -278,8 +292,16 @@ TEST_F(DamagedDrawing, TheDrawersListsInTheSetNameWhatTheDrawerHas) {
       {"a drawer's slot list naming nothing",
        replaced(text, drawerSlots, replaced(drawerSlots, "," + lastSlot + ",", ",987654,"), drawer),
        lastSlotBlock, "Ref_Id " + lastSlot},
+      {"the set's network list naming nothing",
+       replaced(text, setNetworks, replaced(setNetworks, networkRef + ",", "987654,")), networkRead,
+       "Ref_Id " + networkRef},
   };
   const std::string name = tempName("damagedset.kps");
+  const std::size_t devices = canvas->visibleStore().bitmaps().size();
+  const std::size_t enclosures = canvas->visibleStore().enclosures().size();
+  const std::size_t drawers = canvas->managementSet().drawers().size();
+  const std::string description = "the open set";
+  canvas->managementSet().setDescription(description);
   for (const Damage& c : cases) {
     const std::string content = resigned(c.content);
     spill(name, content);
@@ -291,6 +313,10 @@ TEST_F(DamagedDrawing, TheDrawersListsInTheSetNameWhatTheDrawerHas) {
         << c.what << ": " << refusal;
     EXPECT_NE(refusal.find(c.says), std::string::npos) << c.what << ": " << refusal;
     EXPECT_TRUE(canvas->managementSet().isOpened()) << c.what;
+    EXPECT_EQ(canvas->visibleStore().bitmaps().size(), devices) << c.what;
+    EXPECT_EQ(canvas->visibleStore().enclosures().size(), enclosures) << c.what;
+    EXPECT_EQ(canvas->managementSet().drawers().size(), drawers) << c.what;
+    EXPECT_EQ(canvas->managementSet().description(), description) << c.what;
   }
 }
 
