@@ -1,6 +1,13 @@
 // What the canvas keeps of the views a merged file brings: annotations attached to nothing (or
 // only to other such annotations) are dropped with one message, chains of annotations ending at a
-// view go along.
+// view go along; in live mode a network of the file of which the open set already holds one
+// device loses all its disk and adapter views and their annotations, while a network the set does
+// not know is merged whole.
+// clang-format off
+// The agent's wire types name a member "slots": they come before Qt's keyword macros.
+#include "discover/tests/simfixture.h"
+// clang-format on
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
@@ -8,6 +15,7 @@
 #include <algorithm>
 #include <set>
 
+#include "canvas/tests/discfix.h"
 #include "canvas/tests/toolfix.h"
 #include "canvas/text.h"
 #include "canvas/textedit.h"
@@ -133,6 +141,165 @@ TEST_F(PlanMergeCleanUp, AnnotationsLeadingToNoViewAreDroppedWithOneMessage) {
     }
   }
 }
+
+// One host with two adapters, each on a loop of its own disks.
+constexpr const char* kTwoLoops = R"(host 127.0.0.2
+adapter ssa0 host=127.0.0.2
+adapter ssa1 host=127.0.0.2
+attr ssa0 RDE_VPD vpd "SKERRY-RA4 SN100001"
+attr ssa1 RDE_VPD vpd "SKERRY-RA4 SN100002"
+disk a1
+disk a2
+disk b1
+disk b2
+attr a1 RDE_VPD vpd "FJELL-D9100 SN200001"
+attr a2 RDE_VPD vpd "FJELL-D9100 SN200002"
+attr b1 RDE_VPD vpd "FJELL-D9100 SN200003"
+attr b2 RDE_VPD vpd "FJELL-D9100 SN200004"
+cable ssa0.1 a1.1
+cable a1.2 a2.1
+cable a2.2 ssa0.2
+cable ssa1.1 b1.1
+cable b1.2 b2.1
+cable b2.2 ssa1.2
+)";
+// The same host later: the first adapter alone.
+constexpr const char* kFirstAdapterAlone = R"(host 127.0.0.2
+adapter ssa0 host=127.0.0.2
+attr ssa0 RDE_VPD vpd "SKERRY-RA4 SN100001"
+)";
+
+class LiveMergeCleanUp : public DiscoveryCanvasBase {
+ protected:
+  // A live set of the scenario's one host, discovered and drawn, its messages recorded.
+  void discoverLive(const char* scenario) {
+    server.reset();
+    serve(agentsim::Scenario::parse(scenario), {"127.0.0.2"});
+    canvas->setMessageHandler([this](int title, const std::string& text) {
+      messages.push_back({title, text});
+    });
+    discoverAndDraw();
+  }
+  // Every device view of the three stores as "<identifier> <network>", sorted.
+  std::vector<std::string> deviceViews() const {
+    std::vector<std::string> all;
+    for (const VNetwork* store :
+         {&canvas->visibleStore(), &canvas->hiddenStore(), &canvas->rolledUpStore()}) {
+      for (part* p : store->bitmaps()) {
+        const PhysicalDevice* device = static_cast<VModelDevice*>(p)->physicalDevice();
+        all.push_back(device->resourceId().Rid + " " + p->network()->name());
+      }
+    }
+    std::sort(all.begin(), all.end());
+    return all;
+  }
+  std::multiset<std::string> notes() const {
+    std::multiset<std::string> all = textsOf(canvas->visibleStore());
+    all.merge(textsOf(canvas->hiddenStore()));
+    all.merge(textsOf(canvas->rolledUpStore()));
+    return all;
+  }
+  VModelDevice* shownView(const std::string& identifier) const {
+    for (part* p : canvas->visibleStore().bitmaps()) {
+      auto* view = static_cast<VModelDevice*>(p);
+      if (view->physicalDevice()->resourceId().Rid == identifier) return view;
+    }
+    return nullptr;
+  }
+  std::vector<Shown> messages;
+};
+
+// The file holds two networks; the set it is merged into has since found the first network's
+// adapter alone. The whole first network of the file goes, with the notes on its views (which were
+// attached to a view: no message); the second comes whole, with its notes; a free note, when the
+// file has one, goes with the one message.
+class LiveDuplicates : public LiveMergeCleanUp, public testing::WithParamInterface<bool> {};
+
+TEST_P(LiveDuplicates, ANetworkWithOneDeviceTheSetHoldsIsDroppedWholeTheOtherMerged) {
+  const bool freeNote = GetParam();
+  discoverLive(kTwoLoops);
+  VModelDevice* a2 = shownView("a2");
+  VModelDevice* b2 = shownView("b2");
+  ASSERT_NE(a2, nullptr);
+  ASSERT_NE(b2, nullptr);
+  int y = 0;  // below every view
+  for (part* p : canvas->visibleStore().bitmaps()) y = std::max(y, p->boundingRect().maxY() + 60);
+  Text* onA = textTool(*canvas, {40, y}, "on a2");
+  Text* onNoteOnA = textTool(*canvas, {40, y + 60}, "on the note on a2");
+  Text* onB = textTool(*canvas, {300, y}, "on b2");
+  Text* onNoteOnB = textTool(*canvas, {300, y + 60}, "on the note on b2");
+  for (Text* t : {onA, onNoteOnA, onB, onNoteOnB}) ASSERT_NE(t, nullptr);
+  if (freeNote) {
+    ASSERT_NE(textTool(*canvas, {560, y}, "free"), nullptr);
+  }
+  attach(*canvas, *onA, a2->center());
+  attach(*canvas, *onNoteOnA, onA->boundingRect().center());
+  attach(*canvas, *onB, b2->center());
+  attach(*canvas, *onNoteOnB, onB->boundingRect().center());
+  ASSERT_EQ(onNoteOnA->master(), onA);
+  ASSERT_EQ(onNoteOnB->master(), onB);
+  ASSERT_EQ(onA->network(), a2->network());
+  const std::string file = tempName("two-loops.kls");
+  canvas->save(file);
+
+  discoverLive(kFirstAdapterAlone);
+  const std::vector<std::string> own = deviceViews();
+  ASSERT_EQ(own.size(), 1u);
+  EXPECT_EQ(own[0].substr(0, 5), "ssa0 ");
+  messages.clear();
+  canvas->setFileName(file);
+  canvas->setAppPlanMode(0);
+  canvas->mergeManagementSet();
+
+  std::vector<std::string> merged = deviceViews();
+  std::erase(merged, own[0]);
+  ASSERT_EQ(merged.size(), 3u) << (merged.empty() ? "" : merged[0]);
+  const std::string name = merged[0].substr(merged[0].find(' ') + 1);
+  EXPECT_EQ(merged, (std::vector<std::string>{"b1 " + name, "b2 " + name, "ssa1 " + name}));
+  EXPECT_EQ(notes(), (std::multiset<std::string>{"on b2", "on the note on b2"}));
+  if (freeNote) {
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].title, 17500);
+    EXPECT_EQ(messages[0].text, resourceText(17501));
+  } else {
+    EXPECT_TRUE(messages.empty()) << messages.front().text;
+  }
+
+  // The set holds what the views show: the merged network's three devices and cables, and the
+  // adapter it had; nothing of the dropped network.
+  std::size_t disks = 0;
+  std::size_t adapters = 0;
+  std::size_t cables = 0;
+  for (const Network* n : canvas->managementSet().allNetworks()) {
+    disks += n->physicalDisks().size();
+    adapters += n->controllers().size();
+    cables += n->connections().size();
+  }
+  EXPECT_EQ(disks, 2u);
+  EXPECT_EQ(adapters, 2u);
+  EXPECT_EQ(cables, 3u);
+  std::size_t cableViews = 0;
+  for (const VNetwork* store :
+       {&canvas->visibleStore(), &canvas->hiddenStore(), &canvas->rolledUpStore()})
+    cableViews += store->connections().size();
+  EXPECT_EQ(cableViews, 3u);
+  for (part* p : canvas->hiddenStore().annotations()) {
+    const part* master = static_cast<Annotation*>(p)->master();
+    ASSERT_NE(master, nullptr);
+  }
+  // What is left saves and opens again.
+  const std::string again = tempName("merged.kls");
+  canvas->save(again);
+  canvas->setFileName(again);
+  canvas->open(false);
+  EXPECT_EQ(deviceViews().size(), 4u);
+  EXPECT_EQ(notes(), (std::multiset<std::string>{"on b2", "on the note on b2"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutAFreeNote, LiveDuplicates, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "WithAFreeNote" : "WithoutAFreeNote";
+                         });
 
 }  // namespace
 }  // namespace kovra::test
