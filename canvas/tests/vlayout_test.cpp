@@ -1,15 +1,18 @@
 // The network layout over the real device and cable views of a planned network: every view
-// placed clear of the others, every route running between the centres of its own end views, and
-// the grid members the layout wrote readable through the device view.
+// placed clear of the others, every route running from the centre of the view of its connection's
+// one device to that of the other past the other views, and the grid members the layout wrote
+// readable through the device view.
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "canvas/tests/canvastest.h"
 #include "canvas/vconnview.h"
 #include "canvas/vdevkind.h"
 #include "layout/netlay.h"
+#include "layout/tests/plainviews.h"
 #include "model/connect.h"
 #include "model/intcont.h"
 #include "model/network.h"
@@ -65,12 +68,29 @@ class LaidOutViews : public CanvasFixture {
         if (devices[i]->rect().intersects(devices[j]->rect()))
           return "views " + std::to_string(i) + " and " + std::to_string(j) + " overlap";
     }
+    // Each cable is drawn from the centre of the view of its connection's one device to that of
+    // the other (the views found by device, not taken from the cable view), once, never over
+    // itself, and past the middle of every other view.
+    std::set<const Connection*> drawn;
     for (VConnectionView* c : cables) {
-      if (c->route().front() != c->start()->center() || c->route().back() != c->end()->center())
-        return "a route does not end at its views' centres";
-      if (c->startView() != viewOf(c->connection()->leftDevice()) ||
-          c->endView() != viewOf(c->connection()->rightDevice()))
-        return "a cable view between other views";
+      const Connection* model = c->connection();
+      if (!drawn.insert(model).second) return "a connection drawn twice";
+      const VModelDevice* left = viewOf(model->leftDevice());
+      const VModelDevice* right = viewOf(model->rightDevice());
+      const std::vector<Point>& route = c->route();
+      if (!left || !right || route.size() < 2 || route.front() != left->center() ||
+          route.back() != right->center())
+        return "a route does not join the views of its connection's devices";
+      if (crossesItself(route)) return "a route runs over itself";
+      for (std::size_t i = 0; i + 1 < route.size(); ++i)
+        for (const VModelDevice* d : devices) {
+          if (d == left || d == right) continue;
+          const Rect r = d->rect();
+          const LayoutPoint middle{r.width() / 2, r.height() / 2};
+          if (crosses({route[i].x, route[i].y}, {route[i + 1].x, route[i + 1].y},
+                      {d->center().x, d->center().y}, middle))
+            return "a route runs through another device view";
+        }
     }
     return "";
   }

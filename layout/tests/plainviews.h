@@ -148,8 +148,80 @@ inline std::string firstOverlap(const std::vector<const PlainDevice*>& devices) 
   return std::string();
 }
 
+// Whether the segment from a to b runs through the inside of the box of the given centre and
+// size; running along its edge or touching a corner does not.
+inline bool crosses(LayoutPoint a, LayoutPoint b, LayoutPoint centre, LayoutPoint size) {
+  const double x0 = centre.x - size.x / 2.0, x1 = centre.x + size.x / 2.0;
+  const double y0 = centre.y - size.y / 2.0, y1 = centre.y + size.y / 2.0;
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  double t0 = 0, t1 = 1;
+  // Clips the segment's parameter range to one side of the box.
+  const auto clip = [&](double p, double q) {
+    if (p == 0) return q > 0;
+    const double r = q / p;
+    if (p < 0) {
+      if (r >= t1) return false;
+      t0 = std::max(t0, r);
+    } else {
+      if (r <= t0) return false;
+      t1 = std::min(t1, r);
+    }
+    return true;
+  };
+  return clip(-dx, a.x - x0) && clip(dx, x1 - a.x) && clip(-dy, a.y - y0) && clip(dy, y1 - a.y) &&
+         t0 < t1;
+}
+
+// Whether the segments a-b and c-d have a point in common.
+template <typename P>
+bool meet(P a, P b, P c, P d) {
+  const auto turn = [](P o, P p, P q) {
+    const long long v = static_cast<long long>(p.x - o.x) * (q.y - o.y) -
+                        static_cast<long long>(p.y - o.y) * (q.x - o.x);
+    return (v > 0) - (v < 0);
+  };
+  const auto within = [](P o, P p, P q) {  // q, on the line o-p, lies between them
+    return std::min(o.x, p.x) <= q.x && q.x <= std::max(o.x, p.x) && std::min(o.y, p.y) <= q.y &&
+           q.y <= std::max(o.y, p.y);
+  };
+  const int t1 = turn(a, b, c), t2 = turn(a, b, d), t3 = turn(c, d, a), t4 = turn(c, d, b);
+  if (t1 != t2 && t3 != t4) return true;
+  return (t1 == 0 && within(a, b, c)) || (t2 == 0 && within(a, b, d)) ||
+         (t3 == 0 && within(c, d, a)) || (t4 == 0 && within(c, d, b));
+}
+
+// Whether the drawn line runs over itself: two of its pieces that do not follow one another
+// meet (a cable from a device back to itself closes where it began).
+template <typename Line>
+bool crossesItself(const Line& line) {
+  const std::size_t pieces = line.size() < 2 ? 0 : line.size() - 1;
+  for (std::size_t i = 0; i < pieces; ++i)
+    for (std::size_t j = i + 2; j < pieces; ++j) {
+      if (i == 0 && j == pieces - 1 && line.front() == line.back()) continue;
+      if (meet(line[i], line[i + 1], line[j], line[j + 1])) return true;
+    }
+  return false;
+}
+
+// The first device view, other than its own ends, whose middle (half its width and height
+// about its centre) the drawn line runs through; null when none. A bend may cut a neighbour's
+// corner; a line through a view's middle reads as a cable to that device.
+template <typename Device, typename Line>
+const Device* viewInTheWay(const Line& line, const Device* start, const Device* end,
+                           const std::vector<const Device*>& devices) {
+  for (std::size_t i = 0; i + 1 < line.size(); ++i)
+    for (const Device* d : devices) {
+      if (d == start || d == end) continue;
+      const LayoutPoint size = d->extent();
+      if (crosses(line[i], line[i + 1], d->layoutPosition(), {size.x / 2, size.y / 2})) return d;
+    }
+  return nullptr;
+}
+
 // What a laid-out network must show: every device view placed, none on another, every cable
-// routed between the views of its own two devices. Answers the first fault ("" when none).
+// routed, and the line of each cable of the network's model running from the view of its
+// connection's one device to that of the other, never over itself, past the middle of every
+// other view. Answers the first fault ("" when none).
 inline std::string layoutFault(const PlainViews& v) {
   std::vector<const PlainDevice*> devices;
   for (const auto& d : v.iDevices) {
@@ -159,11 +231,24 @@ inline std::string layoutFault(const PlainViews& v) {
   const std::string crowded = firstOverlap(devices);
   if (!crowded.empty()) return "overlap: " + crowded;
   for (const auto& c : v.iCables) {
-    if (c->iRoutings == 0)
-      return "not routed: " + (c->iConnection ? c->iConnection->uniqueId() : std::string());
-    if (c->iConnection != nullptr && (c->iStart->iDevice != c->iConnection->leftDevice() ||
-                                      c->iEnd->iDevice != c->iConnection->rightDevice()))
-      return "cable between other views: " + c->iConnection->uniqueId();
+    const Connection* model = c->iConnection;
+    if (c->iRoutings == 0) return "not routed: " + (model ? model->uniqueId() : std::string());
+    if (model == nullptr) continue;
+    // The views of the connection's devices, found by device rather than taken from the cable.
+    const PlainDevice* left = v.viewOf(model->leftDevice());
+    const PlainDevice* right = v.viewOf(model->rightDevice());
+    const std::vector<LayoutPoint> line = c->line();
+    const std::string between =
+        model->leftDevice()->uniqueId() + "-" + model->rightDevice()->uniqueId();
+    if (!left || !right || line.front() != left->iCentre || line.back() != right->iCentre)
+      return "cable " + between + " does not join its devices' views";
+    if (crossesItself(line)) return "cable " + between + " runs over itself";
+    if (const PlainDevice* d = viewInTheWay(line, left, right, devices)) {
+      std::string drawn;
+      for (const LayoutPoint& p : line) drawn += pointText(p);
+      return "cable " + between + " " + drawn + " runs through " + d->iDevice->uniqueId() + " at " +
+             pointText(d->iCentre);
+    }
   }
   return std::string();
 }
