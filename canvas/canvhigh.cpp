@@ -10,6 +10,7 @@
 #include "platform/exception.h"
 #include "platform/restext.h"
 #include "platform/strings.h"
+#include "platform/trace.h"
 
 namespace kovra {
 namespace {
@@ -130,8 +131,20 @@ void Canvas::deleteParts(const PartCollection& parts) {
   }
 }
 
-Canvas& Canvas::deleteNetwork(Network& network) {
+Canvas& Canvas::deleteNetwork(Network& asked) {
+  // The question runs the event loop, where a discovery's merge may replace or delete networks:
+  // only the name is kept across it, and the network is looked up again after the answer. One
+  // that has left the set meanwhile is not deleted.
+  const std::string name = asked.name();
   if (!askQuestion(14716, 14717)) return *this;
+  Network* found = nullptr;
+  try {
+    found = iManagementSet.network(name);
+  } catch (const IException&) {
+    ITrace::write("Canvas::deleteNetwork - " + name + " left the set during the question");
+    return *this;
+  }
+  Network& network = *found;
   iSelection.selectOnly(nullptr);
   // Every drawer gives up the network's devices, which leaves their slots empty; a drawer that
   // held devices of this network alone goes with it. A drawer that refuses to let one go gets

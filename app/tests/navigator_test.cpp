@@ -1,7 +1,8 @@
 // The network navigator (View > Network Navigator) driven through the real main window over a
 // live set discovered from the simulated agent: it lists the loops, hides, shows and highlights
 // them, follows a discovery that merges into the set while it is open, and deletes a missing
-// loop after the question (No changes nothing), also while a discovery merges meanwhile.
+// loop after the question (No changes nothing), also while a discovery merges meanwhile, and
+// leaves alone a loop that such a merge joined to another while the question was up.
 #include <gtest/gtest.h>
 
 #include <QMessageBox>
@@ -9,12 +10,14 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "app/tests/livewindow.h"
 #include "canvas/canvas.h"
 #include "canvas/vdevice.h"
 #include "canvas/vdevkind.h"
+#include "canvas/vnetwork.h"
 #include "dialogs/netnav.h"
 #include "dialogs/tests/uitest.h"
 #include "model/intcont.h"
@@ -36,6 +39,24 @@ agentsim::Scenario withoutSecondLoop() {
     kept << line << '\n';
   }
   return agentsim::Scenario::parse(kept.str(), "two-loops-drawer without ssa1");
+}
+
+// The two-loop scenario with its blank fillers taken out (their slots are empty), without its
+// second adapter, or cabled as one loop through both adapters.
+agentsim::Scenario withoutBlanks(bool secondAdapter, bool joined) {
+  std::ifstream in(std::string(KOVRA_SOURCE_DIR) + "/resources/scenarios/two-loops-drawer.scn");
+  const std::map<std::string, std::string> recabled{{"cable a4.2 ssa0.2", "cable a4.2 ssa1.1"},
+                                                    {"cable ssa1.1 b1.1", "cable ssa1.2 b1.1"},
+                                                    {"cable b4.2 ssa1.2", "cable b4.2 ssa0.2"}};
+  std::ostringstream out;
+  for (std::string line; std::getline(in, line);) {
+    if (line.find(" blank") != std::string::npos) continue;
+    if (!secondAdapter && (line.find("ssa1") != std::string::npos || line.rfind("cable b", 0) == 0))
+      continue;
+    auto it = recabled.find(line);
+    out << (joined && it != recabled.end() ? it->second : line) << '\n';
+  }
+  return agentsim::Scenario::parse(out.str(), "two-loops-drawer without blanks");
 }
 
 QTreeWidget* listOf(QDialog& d) { return findControl<QTreeWidget>(&d, N::kNetworkList); }
@@ -199,6 +220,60 @@ TEST_F(NavigatorWindow, AMissingLoopIsDeletedAfterTheQuestionAlsoWhileADiscovery
   window->command(430);
   EXPECT_EQ(driver.depth(), 0);
   EXPECT_EQ(driver.stepsLeft(), 0u);
+}
+
+TEST_F(NavigatorWindow, ALoopJoinedToAnotherWhileTheQuestionIsUpIsLeftAsItIs) {
+  serve(withoutBlanks(true, false));
+  start({"-L"});
+  newLiveSet({"127.0.0.2"});
+  discover();
+  NetworkImages& set = window->managementSet();
+  Canvas& canvas = window->canvas();
+  ASSERT_EQ(set.networks().size(), 2u);
+  serve(withoutBlanks(false, false));
+  std::string east;
+
+  driver.then([&](QDialog& d) {
+    auto& nav = static_cast<N&>(d);
+    const int before = nav.mediator().rebuilds();
+    rediscoverWhileOpen();
+    ASSERT_TRUE(test::eventuallyGui([&] { return nav.mediator().rebuilds() > before; }));
+    for (const NetworkContainerObject& row : nav.mediator().rows())
+      if (row.missing) east = row.name;
+    ASSERT_FALSE(east.empty());
+    pick(d, east);
+    ASSERT_TRUE(button(d, N::kDeleteButton)->isEnabled());
+
+    // While the question is up the second adapter comes back on the first one's loop: the
+    // discovery's merge makes one network of the two, and the missing one is no more.
+    driver.then([&](QDialog& question) {
+      serve(withoutBlanks(true, true));
+      rediscoverWhileOpen();
+      EXPECT_THROW(set.network(east), IException);
+      test::answer(QMessageBox::Yes)(question);
+    });
+    click(d, N::kDeleteButton);
+    EXPECT_EQ(rowOf(d, east), -1);
+    EXPECT_TRUE(nav.mediator().observing());
+    click(d, N::kCloseButton);
+  });
+  window->command(430);
+  EXPECT_EQ(driver.depth(), 0);
+  EXPECT_EQ(driver.stepsLeft(), 0u);
+
+  // Nothing was deleted: the joined loop keeps both adapters and all eight disks, and is drawn.
+  Network* joined = nullptr;
+  for (Network* n : set.networks())
+    if (n->controllers().size() == 2) joined = n;
+  ASSERT_NE(joined, nullptr);
+  EXPECT_EQ(joined->physicalDisks().size(), 8u);
+  EXPECT_TRUE(holds(canvas.visibleNetworkNames(), joined->name()));
+  std::size_t diskViews = 0;
+  for (const VNetwork* store :
+       {&canvas.visibleStore(), &canvas.hiddenStore(), &canvas.rolledUpStore()})
+    for (part* p : store->viewsOfNetwork(joined))
+      if (p->partType() == PT_VDisk) ++diskViews;
+  EXPECT_EQ(diskViews, 8u);
 }
 
 }  // namespace
