@@ -27,8 +27,9 @@ namespace {
 struct ShowCase {
   std::string name;
   StringColl diskLabelsPlan, diskLabelsLive;
-  std::vector<Point> saved;   // the corner of each network's area in the saved file
+  std::vector<Point> saved;   // the corner of each network's area in the saved file, in turn
   std::vector<Point> placed;  // where each lies once shown, from the top of the drawing down
+  int allowance = 0;          // added to each next row for the disks' labels
 };
 
 void PrintTo(const ShowCase& c, std::ostream* out) { *out << c.name; }
@@ -50,23 +51,35 @@ class ShowingNetworks : public CanvasFixture, public testing::WithParamInterface
   }
   NetworkImages& set() { return canvas->managementSet(); }
 
-  // An adapter cabled to a disk, on the drawing with the corner of its area at the point.
-  void networkAt(Point corner) {
+  // An adapter cabled to a disk, drawn.
+  void drawNetwork() {
     Host* host = set().addHost("host" + std::to_string(++hosts));
     auto* adapter = new IntController(set());
     adapter->setHost(host);
     auto* disk = new PhysicalDisk(set());
-    VModelDevice* a = newDeviceView(*adapter, {300, 300}, *canvas, false);
-    VModelDevice* d = newDeviceView(*disk, {420, 300}, *canvas, false);
+    const Point at{300, 100 + 120 * hosts};
+    VModelDevice* a = newDeviceView(*adapter, at, *canvas, false);
+    VModelDevice* d = newDeviceView(*disk, at + Point{120, 0}, *canvas, false);
     canvas->visibleStore().addBitmapShown(*a);
     canvas->visibleStore().addBitmapShown(*d);
     Connection* c = adapter->makeConnection(1, disk, 1);
     canvas->visibleStore().addConnectionShown(*new VConnectionView(c, a, d, *canvas));
+  }
+  // Moves the networks, in the set's order (the order a merge shows them in), so that the
+  // corners of their areas lie at the points.
+  void moveNetworksTo(const std::vector<Point>& corners) {
     set().resolveStorageNetworks();
-    Network* network = a->network();
-    const Point by = corner - canvas->visibleStore().bounds(network).minPoint();
-    for (part* p : canvas->visibleStore().viewsOfNetwork(network)) p->translate(by, 0, false);
-    ASSERT_EQ(canvas->visibleStore().bounds(network).minPoint(), corner);
+    std::size_t k = 0;
+    for (Network* network : set().networks()) {
+      const Rect r = canvas->visibleStore().bounds(network);
+      if (r.isNull()) continue;
+      ASSERT_LT(k, corners.size());
+      const Point by = corners[k] - r.minPoint();
+      for (part* p : canvas->visibleStore().viewsOfNetwork(network)) p->translate(by, 0, false);
+      ASSERT_EQ(canvas->visibleStore().bounds(network).minPoint(), corners[k]);
+      ++k;
+    }
+    ASSERT_EQ(k, corners.size());
   }
 
   // The corner of every network on the drawing, from the top down, and the bottom of each.
@@ -89,7 +102,8 @@ class ShowingNetworks : public CanvasFixture, public testing::WithParamInterface
 
 TEST_P(ShowingNetworks, MergedNetworksArePlacedByTheRowsOfTheDrawing) {
   const ShowCase& c = GetParam();
-  for (Point corner : c.saved) networkAt(corner);
+  for (std::size_t k = 0; k < c.saved.size(); ++k) drawNetwork();
+  moveNetworksTo(c.saved);
   const std::string file = tempName("shown.kps");
   canvas->save(file);
 
@@ -104,10 +118,9 @@ TEST_P(ShowingNetworks, MergedNetworksArePlacedByTheRowsOfTheDrawing) {
   const std::vector<Rect> areas = shownAreas();
   ASSERT_EQ(areas.size(), c.placed.size());
   // Each next row starts 30 below the one before, on the grid, with the labels' allowance.
-  const int allowance = c.placed.front().y - 40;
   for (std::size_t k = 0; k < areas.size(); ++k) {
     Point expected = c.placed[k];
-    if (expected.y < 0) expected.y = ((areas[k - 1].maxY() + 30) / 20) * 20 + allowance;
+    if (expected.y < 0) expected.y = ((areas[k - 1].maxY() + 30) / 20) * 20 + c.allowance;
     EXPECT_EQ(areas[k].minPoint().asString(), expected.asString()) << "network " << k;
   }
 }
@@ -142,8 +155,15 @@ INSTANTIATE_TEST_SUITE_P(
                  {label(15583)},
                  kNoLabels,
                  {{0, 20}, {20, 0}},
-                 {{20, 60}, {20, kNextRow}}},
+                 {{20, 60}, {20, kNextRow}},
+                 20},
         ShowCase{"InAFreeAreaStaysWhereItLies", kNoLabels, kNoLabels, {{400, 300}}, {{400, 300}}},
+        // The rows go on below a network left where it lies.
+        ShowCase{"ANetworkLeftInPlacePushesTheNextRowBelowIt",
+                 kNoLabels,
+                 kNoLabels,
+                 {{400, 300}, {0, 20}},
+                 {{400, 300}, {20, kNextRow}}},
         ShowCase{"InAFreeAreaStaysAlsoWithLabels",
                  {label(15583)},
                  kNoLabels,
