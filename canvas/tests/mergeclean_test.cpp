@@ -2,7 +2,8 @@
 // only to other such annotations) are dropped with one message, chains of annotations ending at a
 // view go along; in live mode a network of the file of which the open set already holds one
 // device loses all its disk and adapter views and their annotations, while a network the set does
-// not know is merged whole.
+// not know is merged whole; a cabled unknown device of a live file read into a plan keeps its
+// view.
 // clang-format off
 // The agent's wire types name a member "slots": they come before Qt's keyword macros.
 #include "discover/tests/simfixture.h"
@@ -295,6 +296,66 @@ TEST_P(LiveDuplicates, ANetworkWithOneDeviceTheSetHoldsIsDroppedWholeTheOtherMer
   EXPECT_EQ(deviceViews().size(), 4u);
   EXPECT_EQ(notes(), (std::multiset<std::string>{"on b2", "on the note on b2"}));
 }
+
+// The other host's adapter on a loop the set's one host shares is drawn as an unknown device; a
+// live file holding it, read into a planned set by Open and by Merge, keeps its view, which is
+// cabled.
+class LiveUnknowns : public LiveMergeCleanUp, public testing::WithParamInterface<bool> {
+ protected:
+  // The unknown-device views of the three stores.
+  std::vector<VModelDevice*> unknowns() const {
+    std::vector<VModelDevice*> all;
+    for (const VNetwork* store :
+         {&canvas->visibleStore(), &canvas->hiddenStore(), &canvas->rolledUpStore()}) {
+      for (part* p : store->bitmaps()) {
+        if (p->partType() == PT_VUnknown) all.push_back(static_cast<VModelDevice*>(p));
+      }
+    }
+    return all;
+  }
+  static bool anyPortConnected(const VModelDevice& view) {
+    const PhysicalDevice& device = *view.physicalDevice();
+    for (int port = 1; port <= device.numberOfPorts(); ++port) {
+      if (device.portIsConnected(port)) return true;
+    }
+    return false;
+  }
+};
+
+TEST_P(LiveUnknowns, ACabledUnknownDeviceKeepsItsViewInAPlan) {
+  const bool merge = GetParam();
+  const std::string scenario = readWhole(discovertest::scenarioPath("shared-loop.scn"));
+  discoverLive(scenario.c_str());
+  std::vector<VModelDevice*> found = unknowns();
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0]->physicalDevice()->resourceId().Rid, "ssa1");
+  ASSERT_TRUE(anyPortConnected(*found[0]));
+  const std::size_t cables = found[0]->connections().size();
+  const std::string file = tempName("unknown.kls");
+  canvas->save(file);
+
+  canvas->close(false);
+  canvas->setMode(CM_Plan);
+  canvas->newManagementSet();
+  canvas->setFileName(file);
+  canvas->setAppPlanMode(1);
+  if (merge) {
+    canvas->mergeManagementSet();
+  } else {
+    canvas->open(false);
+  }
+  EXPECT_EQ(canvas->openCase(), 1);
+  found = unknowns();
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0]->physicalDevice()->resourceId().Rid, "ssa1");
+  EXPECT_TRUE(anyPortConnected(*found[0]));
+  EXPECT_EQ(found[0]->connections().size(), cables);
+}
+
+INSTANTIATE_TEST_SUITE_P(OpenedAndMergedIntoAPlan, LiveUnknowns, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "Merged" : "Opened";
+                         });
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutAFreeNote, LiveDuplicates, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) {
