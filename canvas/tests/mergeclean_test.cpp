@@ -297,6 +297,47 @@ TEST_P(LiveDuplicates, ANetworkWithOneDeviceTheSetHoldsIsDroppedWholeTheOtherMer
   EXPECT_EQ(notes(), (std::multiset<std::string>{"on b2", "on the note on b2"}));
 }
 
+// The same with the file's disks rolled up into a drawer: the adapter the set knows is drawn, its
+// network's disks wait in the drawer. Every view of that network goes, wherever the file kept it;
+// the other network's disks come with the drawer.
+TEST_F(LiveMergeCleanUp, ADroppedNetworksRolledUpDisksGoWithItsDrawnAdapter) {
+  discoverLive(readWhole(discovertest::scenarioPath("two-loops-drawer.scn")).c_str());
+  ASSERT_NE(shownView("ssa0"), nullptr);
+  const auto rolledUp = [this] {
+    std::vector<std::string> disks;
+    for (part* p : canvas->rolledUpStore().bitmaps()) {
+      if (p->partType() == PT_VDisk) {
+        disks.push_back(static_cast<VModelDevice*>(p)->physicalDevice()->resourceId().Rid);
+      }
+    }
+    std::sort(disks.begin(), disks.end());
+    return disks;
+  };
+  ASSERT_EQ(rolledUp(), (std::vector<std::string>{"a1", "a2", "a3", "a4", "b1", "b2", "b3", "b4"}));
+  const std::string file = tempName("drawer.kls");
+  canvas->save(file);
+
+  discoverLive(kFirstAdapterAlone);
+  canvas->setFileName(file);
+  canvas->setAppPlanMode(0);
+  canvas->mergeManagementSet();
+  EXPECT_EQ(rolledUp(), (std::vector<std::string>{"b1", "b2", "b3", "b4"}));
+  std::vector<std::string> devices;
+  for (const std::string& view : deviceViews()) {
+    if (!view.starts_with("1,")) devices.push_back(view.substr(0, view.find(' ')));  // no blanks
+  }
+  EXPECT_EQ(devices, (std::vector<std::string>{"b1", "b2", "b3", "b4", "ssa0", "ssa1"}));
+  std::size_t disks = 0;
+  for (const Network* n : canvas->managementSet().allNetworks()) disks += n->physicalDisks().size();
+  EXPECT_EQ(disks, 4u);
+  // What is left saves and opens again.
+  const std::string again = tempName("merged-drawer.kls");
+  canvas->save(again);
+  canvas->setFileName(again);
+  canvas->open(false);
+  EXPECT_EQ(rolledUp(), (std::vector<std::string>{"b1", "b2", "b3", "b4"}));
+}
+
 // The other host's adapter on a loop the set's one host shares is drawn as an unknown device; a
 // live file holding it, read into a planned set by Open and by Merge, keeps its view, which is
 // cabled.
