@@ -189,13 +189,16 @@ void BM_CloseCanvas(benchmark::State& state) {
   }
 }
 
-// The checks an open makes before it gives up the open set, alone.
+// The checks of the file that an open makes before it gives up the open set, alone (the reading of
+// the set aside, which checks the set's own blocks, not included).
 void BM_CheckSetFile(benchmark::State& state) {
   large();
   std::unique_ptr<Canvas> reader = planReader();
   const QuietOutput quiet;
-  for (auto _ : state)
-    benchmark::DoNotOptimize(checkSetFile(*reader, fileName(), true, kOpenTexts));
+  for (auto _ : state) {
+    CheckedSetFile checked = checkSetFile(*reader, fileName(), true, kOpenTexts);
+    checked.viewCheck->finish();
+  }
 }
 
 void BM_ReadBytesThrice(benchmark::State& state) {

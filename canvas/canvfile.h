@@ -1,8 +1,11 @@
 #pragma once
 // What saving, opening and merging a management-set file share inside the canvas. GUI thread.
 
+#include <exception>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "canvas/canvas.h"
 #include "core/infile.h"
@@ -22,16 +25,39 @@ struct RefusalTexts {
 inline constexpr RefusalTexts kOpenTexts{14170, 14171, 14168};
 inline constexpr RefusalTexts kMergeTexts{14174, 14175, 14173};
 
-// A file that passed every check that can be made before anything changes: the stanza count,
-// the checksum, the version against the running program and the mode, and the view blocks (each
-// store names exactly the blocks that follow it, and every view names a model object the file
-// holds). The file stands after its version block.
+// The check of a file's view blocks, made by a helper thread with a reader of its own while the
+// set's blocks are read. The thread is joined before the object is gone.
+class ViewBlocksCheck {
+ public:
+  ViewBlocksCheck() = default;
+  // Starts the check on its thread; `reader` stands after the file's version block.
+  ViewBlocksCheck(std::function<std::unique_ptr<InFile>()> reader, bool rolledUpStore,
+                  bool eventLog);
+  ~ViewBlocksCheck();
+  ViewBlocksCheck(ViewBlocksCheck&&) = delete;
+  ViewBlocksCheck& operator=(ViewBlocksCheck&&) = delete;
+  // Waits for the check and raises what it found (the damaged-file error naming the line).
+  void finish();
+  bool finished() const { return iFinished; }
+
+ private:
+  std::exception_ptr iFailure;
+  std::thread iThread;
+  bool iFinished = false;
+};
+
+// A file that passed the checks that can be made before anything is read: the stanza count, the
+// checksum, the version against the running program and the mode; the check of the view blocks
+// (each store names exactly the blocks that follow it, every field and every reference of a view
+// is sound) runs on while the set's blocks are read (Canvas::readSet waits for it). The file
+// stands after its version block.
 struct CheckedSetFile {
   std::unique_ptr<InFile> file;
   int stanzaCount = 0;
   VersionInfo header{std::string("Planned")};
   bool hasEventLog = false;
   bool hasRolledUpStore = true;
+  std::unique_ptr<ViewBlocksCheck> viewCheck;
 };
 CheckedSetFile checkSetFile(Canvas& canvas, const std::string& fileName, bool planMode,
                             const RefusalTexts& texts);

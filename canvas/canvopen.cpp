@@ -92,20 +92,27 @@ void refuseIncompatible(Canvas& canvas, const RefusalTexts& texts, const IInvali
   throw IAccessError(resourceText(texts.incompatible), 1);
 }
 
-// The stanza count and the checksum are scanned by one helper thread while this one checks the
-// view blocks, which take longer.
+// The stanza count and the checksum are scanned by one helper thread while this one reads the
+// header and starts the check of the view blocks.
 constexpr unsigned kScanHelpers = 1;
 
+// Step 3 begun for a file whose reader stands after its header: the view blocks are checked on a
+// thread of their own, with a reader made there.
+void startViewCheck(CheckedSetFile& checked, std::function<std::unique_ptr<InFile>()> reader) {
+  checked.viewCheck = std::make_unique<ViewBlocksCheck>(std::move(reader), checked.hasRolledUpStore,
+                                                        checked.hasEventLog);
+}
+
 // A file held whole: its bytes are scanned for the stanza count and summed on a helper thread while
-// this one reads the header and checks the view blocks. What any of them finds wrong is told
-// afterwards in the order of the checks, so that the first check to fail is the one reported.
+// this one reads the header; the view blocks are checked over a copy of the bytes. What the scans
+// and the header show wrong is told afterwards in the order of the checks, so that the first check
+// to fail is the one reported.
 void checkHeldFile(CheckedSetFile& checked, Canvas& canvas, bool planMode,
                    const RefusalTexts& texts) {
   InFile& file = *checked.file;
   OpeningScans scans(file.heldBytes(), kScanHelpers);
   std::exception_ptr headerFailure;
   std::optional<IInvalidRequest> incompatible;
-  std::exception_ptr viewFailure;
   try {
     checked.hasEventLog = fileHas(file, "object_type: EventLog");
     readHeader(checked);
@@ -115,13 +122,11 @@ void checkHeldFile(CheckedSetFile& checked, Canvas& canvas, bool planMode,
       incompatible.emplace(e);
     }
     if (!incompatible) {
-      const InFile::Mark afterHeader = file.mark();
-      try {
-        checkViewBlocks(file, checked.hasRolledUpStore, checked.hasEventLog);
-      } catch (...) {
-        viewFailure = std::current_exception();
-      }
-      file.rewind(afterHeader);
+      startViewCheck(checked, [name = file.fileName(), bytes = file.heldBytes(), at = file.mark()] {
+        auto reader = std::make_unique<InFile>(name, bytes);
+        reader->rewind(at);
+        return reader;
+      });
     }
   } catch (...) {
     headerFailure = std::current_exception();
@@ -131,19 +136,41 @@ void checkHeldFile(CheckedSetFile& checked, Canvas& canvas, bool planMode,
       checked, texts, [&] { return readStanzaCount(scans); }, [&] { verifyChecksum(file, scans); });
   if (headerFailure) std::rethrow_exception(headerFailure);
   if (incompatible) refuseIncompatible(canvas, texts, *incompatible);
-  if (viewFailure) std::rethrow_exception(viewFailure);
 }
 
 }  // namespace
+
+ViewBlocksCheck::ViewBlocksCheck(std::function<std::unique_ptr<InFile>()> reader,
+                                 bool rolledUpStore, bool eventLog)
+    : iThread([this, reader = std::move(reader), rolledUpStore, eventLog] {
+        try {
+          const std::unique_ptr<InFile> file = reader();
+          checkViewBlocks(*file, rolledUpStore, eventLog);
+        } catch (...) {
+          iFailure = std::current_exception();
+        }
+      }) {}
+
+ViewBlocksCheck::~ViewBlocksCheck() {
+  if (iThread.joinable()) iThread.join();
+}
+
+void ViewBlocksCheck::finish() {
+  if (iThread.joinable()) iThread.join();
+  iFinished = true;
+  if (iFailure) std::rethrow_exception(iFailure);
+}
 
 // The checks made before the open set is given up, in the order they refuse a file:
 //  1. the stanza count, then the checksum (checkCountAndSum);
 //  2. the version header, against this program and the mode (readHeader, checkVersion);
 //  3. the blocks after the header (checkViewBlocks): the set's blocks for what the views name, the
 //     view stores with every field of every view, the event log, and the references between the
-//     views.
-// A file held whole has step 1 scanned on a helper thread while this one takes steps 2 and 3
-// (checkHeldFile); a larger one takes the steps in turn, step 3 with a second reader.
+//     views; begun here on a thread of its own and waited for once the set's blocks are read
+//     (Canvas::readSet), which is checked by reading it aside whole.
+// A file held whole has step 1 scanned on a helper thread while this one takes step 2
+// (checkHeldFile); a larger one takes steps 1 and 2 in turn, and step 3 reads the file a second
+// time.
 CheckedSetFile checkSetFile(Canvas& canvas, const std::string& fileName, bool planMode,
                             const RefusalTexts& texts) {
   CheckedSetFile checked;
@@ -162,12 +189,12 @@ CheckedSetFile checkSetFile(Canvas& canvas, const std::string& fileName, bool pl
   } catch (const IInvalidRequest& e) {
     refuseIncompatible(canvas, texts, e);
   }
-  // Too large to hold whole: the view blocks are checked by a second reader, brought to the same
-  // place, and the open reads on after the header.
-  InFile again(fileName);
-  again.readBlock();
-  again.readBlock();
-  checkViewBlocks(again, checked.hasRolledUpStore, checked.hasEventLog);
+  startViewCheck(checked, [fileName] {
+    auto again = std::make_unique<InFile>(fileName);
+    again->readBlock();
+    again->readBlock();
+    return again;
+  });
   return checked;
 }
 
@@ -237,8 +264,16 @@ void Canvas::readCanvasStanza(List<std::string>& block, bool planMode) {
 }
 
 void Canvas::readSet(CheckedSetFile& checked, NetworkImages& set, bool acknowledge) {
-  set.open(*checked.file, checked.stanzaCount);
-  if (acknowledge) set.clearChanges();
+  std::exception_ptr setFailure;
+  try {
+    set.open(*checked.file, checked.stanzaCount);
+    if (acknowledge) set.clearChanges();
+  } catch (...) {
+    setFailure = std::current_exception();
+  }
+  // The check of the view blocks comes first among the refusals, as it does among the checks.
+  checked.viewCheck->finish();
+  if (setFailure) std::rethrow_exception(setFailure);
 }
 
 void Canvas::readViews(CheckedSetFile& checked, NetworkImages& set, std::array<VNetwork*, 3> stores,

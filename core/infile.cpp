@@ -64,9 +64,23 @@ void InFile::Window::Bytes::dropFront(std::size_t count) {
 }
 
 InFile::Window::Window(int fd, std::uint64_t offset, std::size_t window, std::size_t firstRead)
-    : iFd(fd), iOffset(offset), iStart(offset), iWindow(std::max(window, std::size_t(1))),
+    : iFd(fd),
+      iOffset(offset),
+      iStart(offset),
+      iWindow(std::max(window, std::size_t(1))),
       iFirstRead(firstRead) {
   refill();
+}
+
+InFile::Window::Window(std::string_view bytes)
+    : iFd(-1),
+      iOffset(0),
+      iStart(0),
+      iWindow(std::max(bytes.size(), std::size_t(1))),
+      iFirstRead(0) {
+  iData.resize(bytes.size());
+  if (!bytes.empty()) std::memcpy(iData.data(), bytes.data(), bytes.size());
+  iAtEnd = true;
 }
 
 bool InFile::Window::refill() {
@@ -161,9 +175,9 @@ struct Found {
   std::size_t feed = std::string_view::npos;
 };
 
-// Where the key first occurs in the text at or after `from`, or npos. The labels looked for this way
-// (the stanza count, the checksum) lie at a file's ends: sixteen places at once are ruled out by
-// their first and last characters before any is compared in full.
+// Where the key first occurs in the text at or after `from`, or npos. The labels looked for this
+// way (the stanza count, the checksum) lie at a file's ends: sixteen places at once are ruled out
+// by their first and last characters before any is compared in full.
 std::size_t findText(std::string_view text, std::string_view key, std::size_t from) {
 #if defined(__SSE2__)
   if (key.size() >= 2) {
@@ -197,7 +211,8 @@ Found findLabelledLine(std::string_view region, std::string_view key) {
     const std::size_t start = feedBefore == std::string_view::npos ? 0 : feedBefore + 1;
     if (!blanksBefore(region.substr(start, at - start))) continue;
     const std::size_t feed = region.find('\n', at);
-    const std::string_view line = region.substr(start, feed == std::string_view::npos ? feed : feed - start);
+    const std::string_view line =
+        region.substr(start, feed == std::string_view::npos ? feed : feed - start);
     if (lineHasLabel(withoutReturn(line), key)) return Found{start, feed};
   }
   return Found{};
@@ -223,8 +238,9 @@ bool InFile::Window::findLabelled(std::string_view key, std::string_view& line,
     const std::string_view region = held.substr(0, end);
     const Found found = findLabelledLine(region, key);
     if (found.start != std::string_view::npos) {
-      lines += static_cast<std::size_t>(
-                   std::count(region.begin(), region.begin() + found.start, '\n')) + 1;
+      lines +=
+          static_cast<std::size_t>(std::count(region.begin(), region.begin() + found.start, '\n')) +
+          1;
       line = lineAt(region, found);
       iNoFeed = found.feed == std::string_view::npos;
       iPos += iNoFeed ? region.size() : found.feed + 1;
@@ -267,6 +283,9 @@ InFile::InFile(const std::string& fileName, std::size_t window)
   iFirstRead = static_cast<std::size_t>(std::min<std::uint64_t>(size + 1, iWindowSize));
   iWindow = std::make_unique<Window>(iFd, 0, iWindowSize, iFirstRead);
 }
+
+InFile::InFile(const std::string& fileName, std::string_view bytes)
+    : iFileName(fileName), iWindowSize(kDefaultWindow), iWindow(std::make_unique<Window>(bytes)) {}
 
 InFile::~InFile() {
   iWindow.reset();
@@ -333,8 +352,7 @@ std::unique_ptr<List<std::string>> InFile::readObject() {
 
 std::string InFile::findLine(const std::string& key) {
   std::string_view line;
-  if (!iFailed && !iWindow->endedWithoutLineFeed() &&
-      iWindow->findLabelled(key, line, iLineNumber))
+  if (!iFailed && !iWindow->endedWithoutLineFeed() && iWindow->findLabelled(key, line, iLineNumber))
     return std::string(line) + "\n";
   iFailed = true;
   throw IAccessError(kovra::kSetCorrupted);

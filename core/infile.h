@@ -22,6 +22,9 @@ class InFile {
   // Opens the file for reading; IAccessError "Cannot open file." (the file name and the reason
   // appended as a second text) when it cannot be read.
   explicit InFile(const std::string& fileName, std::size_t window = kDefaultWindow);
+  // A reader of a copy of bytes in memory, as of a file of that name held whole: a second reader of
+  // a file held whole (heldBytes), which another thread may use while the first reads on.
+  InFile(const std::string& fileName, std::string_view bytes);
   ~InFile();
   InFile(const InFile&) = delete;
   InFile& operator=(const InFile&) = delete;
@@ -74,6 +77,8 @@ class InFile {
   class Window {
    public:
     Window(int fd, std::uint64_t offset, std::size_t window, std::size_t firstRead);
+    // A window holding a copy of the bytes, all there is.
+    explicit Window(std::string_view bytes);
     // The next line without its line feed (a carriage return kept); false at the end.
     bool next(std::string_view& line);
     // The same, with the line's LineBlock::labelHash found in the same pass.
