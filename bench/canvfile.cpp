@@ -197,7 +197,7 @@ void BM_CheckSetFile(benchmark::State& state) {
   const QuietOutput quiet;
   for (auto _ : state) {
     CheckedSetFile checked = checkSetFile(*reader, fileName(), true, kOpenTexts);
-    checked.viewCheck->finish();
+    finishChecks(checked);
   }
 }
 

@@ -442,8 +442,8 @@ class Canvas : public MouseHandler {
   void readSetFile(CheckedSetFile& checked, bool planMode, List<std::string>& canvasStanza,
                    NetworkImages& read);
   // Reads the set's blocks into the set (a closed one); a live file opened as a plan has its
-  // changes acknowledged. Then waits for the check of the view blocks: its refusal is raised
-  // before one of the set's own.
+  // changes acknowledged. Then waits for the checks still running (finishChecks): their refusal
+  // is raised before one of the set's own.
   static void readSet(CheckedSetFile& checked, NetworkImages& set, bool acknowledge);
   // Reads the three store blocks (rolled-up, visible, hidden) that follow the set's blocks into
   // the stores given, over the set read, and links the views.

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "canvas/canvas.h"
+#include "core/checksum.h"
 #include "core/infile.h"
 #include "core/verinfo.h"
 
@@ -38,29 +39,33 @@ class ViewBlocksCheck {
   ViewBlocksCheck& operator=(ViewBlocksCheck&&) = delete;
   // Waits for the check and raises what it found (the damaged-file error naming the line).
   void finish();
-  bool finished() const { return iFinished; }
 
  private:
   std::exception_ptr iFailure;
   std::thread iThread;
-  bool iFinished = false;
 };
 
-// A file that passed the checks that can be made before anything is read: the stanza count, the
-// checksum, the version against the running program and the mode; the check of the view blocks
-// (each store names exactly the blocks that follow it, every field and every reference of a view
-// is sound) runs on while the set's blocks are read (Canvas::readSet waits for it). The file
-// stands after its version block.
+// A file that passed the checks made before its blocks are read: the stanza count and the version
+// against the running program and the mode. The checksum of a file held whole is summed, and the
+// view blocks are checked (each store names exactly the blocks that follow it, every field and
+// every reference of a view is sound), while the set's blocks are read: finishChecks waits for
+// them (Canvas::readSet calls it). The file stands after its version block.
 struct CheckedSetFile {
   std::unique_ptr<InFile> file;
+  const RefusalTexts* texts = nullptr;
   int stanzaCount = 0;
   VersionInfo header{std::string("Planned")};
   bool hasEventLog = false;
   bool hasRolledUpStore = true;
+  // Running on helper threads; both read the file's bytes, so they go before it.
+  std::unique_ptr<OpeningScans> sum;
   std::unique_ptr<ViewBlocksCheck> viewCheck;
 };
 CheckedSetFile checkSetFile(Canvas& canvas, const std::string& fileName, bool planMode,
                             const RefusalTexts& texts);
+// Waits for the checks still running and raises the first refusal in the checks' order: the
+// checksum, then the view blocks.
+void finishChecks(CheckedSetFile& checked);
 
 // Version texts compare as texts: "1.10" is lower than "1.5".
 inline bool versionBelow(const std::string& version, const char* than) { return version < than; }

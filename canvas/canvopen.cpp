@@ -61,18 +61,22 @@ bool fileHas(InFile& file, const std::string& key) {
   }
 }
 
-// The first checks, in the order they refuse a file: the stanza count, then the checksum (a file
-// failing it is refused as damaged whatever else is wrong with it).
-void checkCountAndSum(CheckedSetFile& checked, const RefusalTexts& texts,
-                      const std::function<std::int32_t()>& stanzaCount,
-                      const std::function<void()>& verifySum) {
-  checked.stanzaCount = stanzaCount();
+// A checksum that differs is told with the command's own text.
+void verifySum(const RefusalTexts& texts, const std::function<void()>& verify) {
   try {
-    verifySum();
+    verify();
   } catch (const IAccessError& e) {
     if (e.text() != resourceText(kOpenTexts.checksumMismatch)) throw;
     throw IAccessError(resourceText(texts.checksumMismatch), 1);
   }
+}
+
+// The sum of a file held whole, begun by checkHeldFile, waited for and compared.
+void finishSum(CheckedSetFile& checked) {
+  if (!checked.sum) return;
+  const std::unique_ptr<OpeningScans> sum = std::move(checked.sum);
+  sum->finish();
+  verifySum(*checked.texts, [&] { verifyChecksum(*checked.file, *sum); });
 }
 
 void readHeader(CheckedSetFile& checked) {
@@ -92,9 +96,8 @@ void refuseIncompatible(Canvas& canvas, const RefusalTexts& texts, const IInvali
   throw IAccessError(resourceText(texts.incompatible), 1);
 }
 
-// The stanza count and the checksum are scanned by one helper thread while this one reads the
-// header and starts the check of the view blocks.
-constexpr unsigned kScanHelpers = 1;
+// The checksum of a file held whole is summed by one helper thread while this one reads on.
+constexpr unsigned kSumHelpers = 1;
 
 // Step 3 begun for a file whose reader stands after its header: the view blocks are checked on a
 // thread of their own, with a reader made there.
@@ -103,14 +106,13 @@ void startViewCheck(CheckedSetFile& checked, std::function<std::unique_ptr<InFil
                                                         checked.hasEventLog);
 }
 
-// A file held whole: its bytes are scanned for the stanza count and summed on a helper thread while
-// this one reads the header; the view blocks are checked over a copy of the bytes. What the scans
-// and the header show wrong is told afterwards in the order of the checks, so that the first check
-// to fail is the one reported.
-void checkHeldFile(CheckedSetFile& checked, Canvas& canvas, bool planMode,
-                   const RefusalTexts& texts) {
+// A file held whole: its bytes are summed on a helper thread while this one finds the stanza count
+// and reads the header, and the view blocks are checked over a copy of the bytes. A damaged header
+// or a version that does not fit is told once the checksum is known to be right.
+void checkHeldFile(CheckedSetFile& checked, Canvas& canvas, bool planMode) {
   InFile& file = *checked.file;
-  OpeningScans scans(file.heldBytes(), kScanHelpers);
+  checked.sum = std::make_unique<OpeningScans>(file.heldBytes(), kSumHelpers);
+  checked.stanzaCount = readStanzaCount(file);
   std::exception_ptr headerFailure;
   std::optional<IInvalidRequest> incompatible;
   try {
@@ -121,21 +123,19 @@ void checkHeldFile(CheckedSetFile& checked, Canvas& canvas, bool planMode,
     } catch (const IInvalidRequest& e) {
       incompatible.emplace(e);
     }
-    if (!incompatible) {
-      startViewCheck(checked, [name = file.fileName(), bytes = file.heldBytes(), at = file.mark()] {
-        auto reader = std::make_unique<InFile>(name, bytes);
-        reader->rewind(at);
-        return reader;
-      });
-    }
   } catch (...) {
     headerFailure = std::current_exception();
   }
-  scans.finish();
-  checkCountAndSum(
-      checked, texts, [&] { return readStanzaCount(scans); }, [&] { verifyChecksum(file, scans); });
-  if (headerFailure) std::rethrow_exception(headerFailure);
-  if (incompatible) refuseIncompatible(canvas, texts, *incompatible);
+  if (headerFailure || incompatible) {
+    finishSum(checked);
+    if (headerFailure) std::rethrow_exception(headerFailure);
+    refuseIncompatible(canvas, *checked.texts, *incompatible);
+  }
+  startViewCheck(checked, [name = file.fileName(), bytes = file.heldBytes(), at = file.mark()] {
+    auto reader = std::make_unique<InFile>(name, bytes);
+    reader->rewind(at);
+    return reader;
+  });
 }
 
 }  // namespace
@@ -157,31 +157,32 @@ ViewBlocksCheck::~ViewBlocksCheck() {
 
 void ViewBlocksCheck::finish() {
   if (iThread.joinable()) iThread.join();
-  iFinished = true;
   if (iFailure) std::rethrow_exception(iFailure);
 }
 
 // The checks made before the open set is given up, in the order they refuse a file:
-//  1. the stanza count, then the checksum (checkCountAndSum);
+//  1. the stanza count, then the checksum;
 //  2. the version header, against this program and the mode (readHeader, checkVersion);
 //  3. the blocks after the header (checkViewBlocks): the set's blocks for what the views name, the
 //     view stores with every field of every view, the event log, and the references between the
-//     views; begun here on a thread of its own and waited for once the set's blocks are read
-//     (Canvas::readSet), which is checked by reading it aside whole.
-// A file held whole has step 1 scanned on a helper thread while this one takes step 2
-// (checkHeldFile); a larger one takes steps 1 and 2 in turn, and step 3 reads the file a second
-// time.
+//     views;
+//  4. the set's own blocks, read aside whole (Canvas::readSet).
+// Step 3 runs on a thread of its own with a reader of its own while step 4 reads the set, and a
+// file held whole is summed on a helper thread meanwhile (checkHeldFile); finishChecks waits for
+// them. A file too large to hold whole is summed before its header is read, and step 3 reads it a
+// second time.
 CheckedSetFile checkSetFile(Canvas& canvas, const std::string& fileName, bool planMode,
                             const RefusalTexts& texts) {
   CheckedSetFile checked;
+  checked.texts = &texts;
   checked.file = std::make_unique<InFile>(fileName);
   InFile& file = *checked.file;
   if (file.holdsWholeFile()) {
-    checkHeldFile(checked, canvas, planMode, texts);
+    checkHeldFile(checked, canvas, planMode);
     return checked;
   }
-  checkCountAndSum(
-      checked, texts, [&] { return readStanzaCount(file); }, [&] { verifyChecksum(file); });
+  checked.stanzaCount = readStanzaCount(file);
+  verifySum(texts, [&] { verifyChecksum(file); });
   checked.hasEventLog = fileHas(file, "object_type: EventLog");
   readHeader(checked);
   try {
@@ -196,6 +197,11 @@ CheckedSetFile checkSetFile(Canvas& canvas, const std::string& fileName, bool pl
     return again;
   });
   return checked;
+}
+
+void finishChecks(CheckedSetFile& checked) {
+  finishSum(checked);
+  checked.viewCheck->finish();
 }
 
 void Canvas::open(bool askToClose) {
@@ -271,8 +277,8 @@ void Canvas::readSet(CheckedSetFile& checked, NetworkImages& set, bool acknowled
   } catch (...) {
     setFailure = std::current_exception();
   }
-  // The check of the view blocks comes first among the refusals, as it does among the checks.
-  checked.viewCheck->finish();
+  // The checks still running come first among the refusals, as they do among the checks.
+  finishChecks(checked);
   if (setFailure) std::rethrow_exception(setFailure);
 }
 

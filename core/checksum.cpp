@@ -251,7 +251,6 @@ void OpeningScans::scanParts() {
     Part& part = iParts[taken];
     std::exception_ptr failure;
     try {
-      part.stanzaCountLine = InFile::lineFromStartOf(part.bytes, "STANZA_COUNT:");
       if (part.bytes.size() > part.summedFrom) {
         FileChecksum sum;
         sum.addLines(part.bytes.substr(part.summedFrom));
@@ -279,16 +278,8 @@ void OpeningScans::finish() {
   joinHelpers();
   if (iFailure) std::rethrow_exception(iFailure);
   FileChecksum sum;
-  for (const Part& part : iParts) {
-    if (iStanzaCountLine.empty()) iStanzaCountLine = part.stanzaCountLine;
-    sum.addPieces(part.pieces);
-  }
+  for (const Part& part : iParts) sum.addPieces(part.pieces);
   iChecksum = sum.value();
-}
-
-std::int32_t readStanzaCount(const OpeningScans& scans) {
-  if (scans.stanzaCountLine().empty()) throw IAccessError(kovra::kSetCorrupted);
-  return intAfterKey(scans.stanzaCountLine(), "STANZA_COUNT:");
 }
 
 void verifyChecksum(InFile& file, const OpeningScans& scans) {

@@ -84,12 +84,12 @@ void verifyChecksum(const std::string& fileName);
 std::int32_t readStanzaCount(InFile& file);
 void verifyChecksum(InFile& file);
 
-// The same two checks for a file held whole (InFile::holdsWholeFile) in two halves: the scans of
-// its bytes (InFile::heldBytes, which must outlive the object), cut at line feeds into parts that
-// helper threads take in turn while the reading thread does other work; then what readStanzaCount
-// and verifyChecksum give, raise and write, given on the reading thread in their own order. Used by
-// the thread that made it, which finish() lets take the parts no helper has begun; the helpers
-// are joined before the object is gone.
+// The checksum of a file held whole (InFile::holdsWholeFile) in two halves: the sum of its bytes
+// (InFile::heldBytes, which must outlive the object), cut at line feeds into parts that helper
+// threads take in turn while the reading thread does other work; then what verifyChecksum gives,
+// raises and writes, given on the reading thread. Used by the thread that made it, which finish()
+// lets take the parts no helper has begun; the helpers are joined before the object is gone. (The
+// stanza count line of such a file is found from its bytes at once: readStanzaCount.)
 class OpeningScans {
  public:
   OpeningScans(std::string_view bytes, unsigned helpers);
@@ -97,10 +97,9 @@ class OpeningScans {
   OpeningScans(const OpeningScans&) = delete;
   OpeningScans& operator=(const OpeningScans&) = delete;
 
-  // Scans every part not yet begun, waits for those under way and joins the helpers; raises what
-  // a scan raised. The results are there once it returns.
+  // Sums every part not yet begun, waits for those under way and joins the helpers; raises what
+  // a scan raised. The checksum is there once it returns.
   void finish();
-  const std::string& stanzaCountLine() const { return iStanzaCountLine; }  // empty: no line has it
   const std::string& checksum() const { return iChecksum; }  // InFile::computeChecksum's value
 
  private:
@@ -108,7 +107,6 @@ class OpeningScans {
     std::string_view bytes;      // whole lines
     std::size_t summedFrom = 0;  // the checksum leaves out the file's first byte
     std::uint32_t pieces = 0;
-    std::string stanzaCountLine;
   };
   void scanParts();
   void joinHelpers();
@@ -120,10 +118,8 @@ class OpeningScans {
   std::size_t iFinished = 0;  // parts scanned
   std::exception_ptr iFailure;
   std::vector<std::thread> iHelpers;
-  std::string iStanzaCountLine;
   std::string iChecksum;
 };
-std::int32_t readStanzaCount(const OpeningScans& scans);
 void verifyChecksum(InFile& file, const OpeningScans& scans);
 
 // Saves a file so that a failure never damages the previous one. The caller writes the whole

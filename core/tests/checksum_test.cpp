@@ -501,13 +501,13 @@ TEST(FileChecksum, TheSumOfABuffersLinesIsTheirPlainSumWhereverTheyStartAndEnd) 
   }
 }
 
-// The opening scans of a file held whole are cut at line feeds into parts that helper threads
-// share: made of short lines of the kinds the sum treats apart, every place where a part may end
-// lies beside one of them. With any number of helpers, the stanza count line and the checksum are
-// those the file's own searches give: no such line, the first of several in one late part or in
-// two parts (after lines that only look like it), one after blanks, and a file that does not open
-// with a line end. Scans left unfinished are given up without waiting for any part not begun.
-TEST(OpeningScans, APartedScanOnHelpersGivesTheWholeFilesStanzaCountAndChecksum) {
+// The opening sum of a file held whole is cut at line feeds into parts that helper threads share:
+// made of short lines of the kinds the sum treats apart, every place where a part may end lies
+// beside one of them. With any number of helpers, the checksum is the one the file's own sum
+// gives, whatever the file holds (stanza count lines where a part may end, lines that only look
+// like one, a file that does not open with a line end). Sums left unfinished are given up without
+// waiting for any part not begun.
+TEST(OpeningScans, APartedSumOnHelpersGivesTheWholeFilesChecksum) {
   const std::vector<std::string> kinds = {"",
                                           "\r",
                                           "   ",
@@ -547,16 +547,10 @@ TEST(OpeningScans, APartedScanOnHelpersGivesTheWholeFilesStanzaCountAndChecksum)
     writeBytes(name, c.bytes);
     InFile in(name);
     ASSERT_TRUE(in.holdsWholeFile());
-    std::string line;
-    try {
-      line = in.findLineFromStart("STANZA_COUNT:");
-    } catch (const IAccessError&) {
-    }
     const std::string sum = in.computeChecksum();
     for (const unsigned helpers : {0u, 1u, 2u, 5u}) {
       OpeningScans scans(in.heldBytes(), helpers);
       scans.finish();
-      EXPECT_EQ(scans.stanzaCountLine(), line) << c.what << ", " << helpers << " helpers";
       EXPECT_EQ(scans.checksum(), sum) << c.what << ", " << helpers << " helpers";
       OpeningScans givenUp(in.heldBytes(), helpers);
     }
