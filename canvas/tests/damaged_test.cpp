@@ -320,5 +320,33 @@ TEST_F(DamagedDrawing, TheSetsListsNameWhatTheFileHoldsAndTheOpenSetStays) {
   }
 }
 
+// Damage found by more than one check is told by the first of them, in the order of the checks: a
+// checksum that differs before all else, then the view blocks, then the set's own blocks.
+TEST_F(DamagedDrawing, DamageFoundByTwoChecksIsToldByTheFirstOfThem) {
+  const std::string text = drawAndSave();
+  const std::size_t cable = text.find("object_type: VConnection\r\n");
+  const std::size_t start = text.find("iStart: ", cable);
+  const std::string startLine = text.substr(start, text.find("\r\n", start) - start);
+  const std::size_t set = text.find("object_type: NetworkImages");
+  const std::size_t networks = text.find("iNetworks: ", set);
+  const std::string networksLine = text.substr(networks, text.find("\r\n", networks) - networks);
+  const std::string firstNetwork = networksLine.substr(11, networksLine.find(',') - 11);
+  const std::string both =
+      replaced(replaced(text, startLine, "iStart: 987654", cable), networksLine,
+               replaced(networksLine, firstNetwork + ",", "987654,"), set);
+  const std::string name = tempName("twice.kps");
+  canvas->setFileName(name);
+  canvas->setAppPlanMode(1);
+  spill(name, resigned(both));
+  const std::string viewsFirst = everyText([&] { canvas->open(); });
+  EXPECT_NE(viewsFirst.find("iStart: 987654"), std::string::npos) << viewsFirst;
+  EXPECT_EQ(viewsFirst.find("Ref_Id " + firstNetwork), std::string::npos) << viewsFirst;
+  spill(name, both);  // not signed again
+  const std::string sumFirst = everyText([&] { canvas->open(); });
+  EXPECT_NE(sumFirst.find(resourceText(14168)), std::string::npos) << sumFirst;
+  EXPECT_EQ(sumFirst.find("987654"), std::string::npos) << sumFirst;
+  EXPECT_TRUE(canvas->managementSet().isOpened());
+}
+
 }  // namespace
 }  // namespace kovra::test
