@@ -256,7 +256,8 @@ class Canvas : public MouseHandler {
   Canvas& highlightAdapters(const StringColl& keys);
   Canvas& deleteNetworks(const StringColl& names);
   // Asks first (the question handler); "no" changes nothing. The network is found again by its
-  // name after the answer: one that a merge removed meanwhile is left alone.
+  // name after the answer: one that a merge removed meanwhile, or (live) found again, is left
+  // alone.
   Canvas& deleteNetwork(Network& network);
   // Deletes the parts with their cables and models: cable views first, then the others.
   void deleteParts(const PartCollection& parts);

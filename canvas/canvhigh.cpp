@@ -145,6 +145,12 @@ Canvas& Canvas::deleteNetwork(Network& asked) {
     return *this;
   }
   Network& network = *found;
+  // In a live set only what discovery no longer finds may go: a network found again meanwhile
+  // stays as it is.
+  if (mode() == CM_Live && network.state().iMissing == 0) {
+    ITrace::write("Canvas::deleteNetwork - " + name + " was found again during the question");
+    return *this;
+  }
   iSelection.selectOnly(nullptr);
   // Every drawer gives up the network's devices, which leaves their slots empty; a drawer that
   // held devices of this network alone goes with it. A drawer that refuses to let one go gets

@@ -2,7 +2,8 @@
 // live set discovered from the simulated agent: it lists the loops, hides, shows and highlights
 // them, follows a discovery that merges into the set while it is open, and deletes a missing
 // loop after the question (No changes nothing), also while a discovery merges meanwhile, and
-// leaves alone a loop that such a merge joined to another while the question was up.
+// leaves alone a loop that such a merge joined to another or found again while the question
+// was up.
 #include <gtest/gtest.h>
 
 #include <QMessageBox>
@@ -274,6 +275,55 @@ TEST_F(NavigatorWindow, ALoopJoinedToAnotherWhileTheQuestionIsUpIsLeftAsItIs) {
     for (part* p : store->viewsOfNetwork(joined))
       if (p->partType() == PT_VDisk) ++diskViews;
   EXPECT_EQ(diskViews, 8u);
+}
+
+TEST_F(NavigatorWindow, AMissingLoopFoundAgainWhileTheQuestionIsUpIsNotDeleted) {
+  discoverTwoLoops();
+  NetworkImages& set = window->managementSet();
+  Canvas& canvas = window->canvas();
+  serve(withoutSecondLoop());
+  std::string east;
+
+  driver.then([&](QDialog& d) {
+    auto& nav = static_cast<N&>(d);
+    const int before = nav.mediator().rebuilds();
+    rediscoverWhileOpen();
+    ASSERT_TRUE(test::eventuallyGui([&] { return nav.mediator().rebuilds() > before; }));
+    for (const NetworkContainerObject& row : nav.mediator().rows())
+      if (row.missing) east = row.name;
+    ASSERT_FALSE(east.empty());
+    pick(d, east);
+    ASSERT_TRUE(button(d, N::kDeleteButton)->isEnabled());
+
+    // While the question is up the agent reports the second adapter again: the discovery's
+    // merge finds the loop under its own name.
+    driver.then([&](QDialog& question) {
+      serveFile("two-loops-drawer.scn");
+      rediscoverWhileOpen();
+      test::answer(QMessageBox::Yes)(question);
+    });
+    click(d, N::kDeleteButton);
+    const int row = rowOf(d, east);
+    ASSERT_GE(row, 0);
+    EXPECT_FALSE(nav.mediator().rows()[static_cast<std::size_t>(row)].missing);
+    EXPECT_EQ(nav.mediator().rows()[static_cast<std::size_t>(row)].displayText, "Visible");
+    click(d, N::kCloseButton);
+  });
+  window->command(430);
+  EXPECT_EQ(driver.depth(), 0);
+  EXPECT_EQ(driver.stepsLeft(), 0u);
+
+  // The loop found again keeps its adapter, its four disks and their views.
+  Network* found = set.network(east);
+  EXPECT_EQ(found->controllers().size(), 1u);
+  EXPECT_EQ(found->physicalDisks().size(), 4u);
+  EXPECT_TRUE(holds(canvas.visibleNetworkNames(), east));
+  std::size_t diskViews = 0;
+  for (const VNetwork* store :
+       {&canvas.visibleStore(), &canvas.hiddenStore(), &canvas.rolledUpStore()})
+    for (part* p : store->viewsOfNetwork(found))
+      if (p->partType() == PT_VDisk) ++diskViews;
+  EXPECT_EQ(diskViews, 4u);
 }
 
 }  // namespace
