@@ -31,9 +31,9 @@ inline constexpr RefusalTexts kMergeTexts{14174, 14175, 14173};
 class ViewBlocksCheck {
  public:
   ViewBlocksCheck() = default;
-  // Starts the check on its thread; `reader` stands after the file's version block.
-  ViewBlocksCheck(std::function<std::unique_ptr<InFile>()> reader, bool rolledUpStore,
-                  bool eventLog);
+  // Starts the check on its thread, with the reader `reader` makes there, which stands at the
+  // start of the file.
+  explicit ViewBlocksCheck(std::function<std::unique_ptr<InFile>()> reader);
   ~ViewBlocksCheck();
   ViewBlocksCheck(ViewBlocksCheck&&) = delete;
   ViewBlocksCheck& operator=(ViewBlocksCheck&&) = delete;

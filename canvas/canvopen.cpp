@@ -99,19 +99,17 @@ void refuseIncompatible(Canvas& canvas, const RefusalTexts& texts, const IInvali
 // The checksum of a file held whole is summed by one helper thread while this one reads on.
 constexpr unsigned kSumHelpers = 1;
 
-// Step 3 begun for a file whose reader stands after its header: the view blocks are checked on a
-// thread of their own, with a reader made there.
-void startViewCheck(CheckedSetFile& checked, std::function<std::unique_ptr<InFile>()> reader) {
-  checked.viewCheck = std::make_unique<ViewBlocksCheck>(std::move(reader), checked.hasRolledUpStore,
-                                                        checked.hasEventLog);
-}
-
-// A file held whole: its bytes are summed on a helper thread while this one finds the stanza count
-// and reads the header, and the view blocks are checked over a copy of the bytes. A damaged header
-// or a version that does not fit is told once the checksum is known to be right.
+// A file held whole: its bytes are summed on a helper thread, and its view blocks checked by a
+// second reader of the same bytes on another, while this one finds the stanza count and reads the
+// header. A damaged header or a version that does not fit is told once the checksum is known to be
+// right (what the view blocks' check finds is then not told).
 void checkHeldFile(CheckedSetFile& checked, Canvas& canvas, bool planMode) {
   InFile& file = *checked.file;
   checked.sum = std::make_unique<OpeningScans>(file.heldBytes(), kSumHelpers);
+  checked.viewCheck =
+      std::make_unique<ViewBlocksCheck>([name = file.fileName(), bytes = file.heldBytes()] {
+        return std::make_unique<InFile>(name, bytes);
+      });
   checked.stanzaCount = readStanzaCount(file);
   std::exception_ptr headerFailure;
   std::optional<IInvalidRequest> incompatible;
@@ -131,21 +129,19 @@ void checkHeldFile(CheckedSetFile& checked, Canvas& canvas, bool planMode) {
     if (headerFailure) std::rethrow_exception(headerFailure);
     refuseIncompatible(canvas, *checked.texts, *incompatible);
   }
-  startViewCheck(checked, [name = file.fileName(), bytes = file.heldBytes(), at = file.mark()] {
-    auto reader = std::make_unique<InFile>(name, bytes);
-    reader->rewind(at);
-    return reader;
-  });
 }
 
 }  // namespace
 
-ViewBlocksCheck::ViewBlocksCheck(std::function<std::unique_ptr<InFile>()> reader,
-                                 bool rolledUpStore, bool eventLog)
-    : iThread([this, reader = std::move(reader), rolledUpStore, eventLog] {
+ViewBlocksCheck::ViewBlocksCheck(std::function<std::unique_ptr<InFile>()> reader)
+    : iThread([this, reader = std::move(reader)] {
         try {
+          // The header is read past as the reading thread reads it, which checks it.
           const std::unique_ptr<InFile> file = reader();
-          checkViewBlocks(*file, rolledUpStore, eventLog);
+          const bool eventLog = fileHas(*file, "object_type: EventLog");
+          file->readObject();
+          const VersionInfo header(*file);
+          checkViewBlocks(*file, !versionBelow(header.iLoadVersion, "1.5"), eventLog);
         } catch (...) {
           iFailure = std::current_exception();
         }
@@ -167,10 +163,10 @@ void ViewBlocksCheck::finish() {
 //     view stores with every field of every view, the event log, and the references between the
 //     views;
 //  4. the set's own blocks, read aside whole (Canvas::readSet).
-// Step 3 runs on a thread of its own with a reader of its own while step 4 reads the set, and a
-// file held whole is summed on a helper thread meanwhile (checkHeldFile); finishChecks waits for
-// them. A file too large to hold whole is summed before its header is read, and step 3 reads it a
-// second time.
+// Step 3 runs on a thread of its own with a reader of its own from the start of the file, while
+// this thread takes steps 1, 2 and 4; a file held whole is summed on a helper thread meanwhile
+// (checkHeldFile), and finishChecks waits for both. A file too large to hold whole is summed
+// before its header is read, and step 3 reads it a second time.
 CheckedSetFile checkSetFile(Canvas& canvas, const std::string& fileName, bool planMode,
                             const RefusalTexts& texts) {
   CheckedSetFile checked;
@@ -190,12 +186,8 @@ CheckedSetFile checkSetFile(Canvas& canvas, const std::string& fileName, bool pl
   } catch (const IInvalidRequest& e) {
     refuseIncompatible(canvas, texts, e);
   }
-  startViewCheck(checked, [fileName] {
-    auto again = std::make_unique<InFile>(fileName);
-    again->readBlock();
-    again->readBlock();
-    return again;
-  });
+  checked.viewCheck =
+      std::make_unique<ViewBlocksCheck>([fileName] { return std::make_unique<InFile>(fileName); });
   return checked;
 }
 

@@ -48,6 +48,7 @@ IAccessError damagedSetFile(const std::string& fileName, std::size_t line,
 }  // namespace kovra
 
 void InFile::Window::Bytes::resize(std::size_t size) {
+  IASSERT(iBorrowed == nullptr);
   if (size > iCapacity) {
     auto grown = std::make_unique_for_overwrite<char[]>(size);
     if (iSize > 0) std::memcpy(grown.get(), iBytes.get(), iSize);
@@ -78,8 +79,7 @@ InFile::Window::Window(std::string_view bytes)
       iStart(0),
       iWindow(std::max(bytes.size(), std::size_t(1))),
       iFirstRead(0) {
-  iData.resize(bytes.size());
-  if (!bytes.empty()) std::memcpy(iData.data(), bytes.data(), bytes.size());
+  iData.borrow(bytes);
   iAtEnd = true;
 }
 
@@ -98,7 +98,7 @@ bool InFile::Window::refill() {
   iData.resize(held + want);
   std::size_t got = 0;
   while (got < want) {
-    ssize_t n = ::pread(iFd, iData.data() + held + got, want - got,
+    ssize_t n = ::pread(iFd, iData.writable() + held + got, want - got,
                         static_cast<off_t>(iStart + held + got));
     if (n < 0 && errno == EINTR) continue;
     // A read error ends the file where it happened, as a stream would.

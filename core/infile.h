@@ -22,8 +22,9 @@ class InFile {
   // Opens the file for reading; IAccessError "Cannot open file." (the file name and the reason
   // appended as a second text) when it cannot be read.
   explicit InFile(const std::string& fileName, std::size_t window = kDefaultWindow);
-  // A reader of a copy of bytes in memory, as of a file of that name held whole: a second reader of
-  // a file held whole (heldBytes), which another thread may use while the first reads on.
+  // A reader of bytes in memory that another object holds and keeps unchanged while this one lives,
+  // as of a file of that name held whole: a second reader of a file held whole (heldBytes), which
+  // another thread may use while the first reads on.
   InFile(const std::string& fileName, std::string_view bytes);
   ~InFile();
   InFile(const InFile&) = delete;
@@ -77,7 +78,7 @@ class InFile {
   class Window {
    public:
     Window(int fd, std::uint64_t offset, std::size_t window, std::size_t firstRead);
-    // A window holding a copy of the bytes, all there is.
+    // A window over bytes held elsewhere, all there is (see InFile's constructor from bytes).
     explicit Window(std::string_view bytes);
     // The next line without its line feed (a carriage return kept); false at the end.
     bool next(std::string_view& line);
@@ -102,15 +103,22 @@ class InFile {
     // Bytes read, in one block that grows without clearing what a read is about to fill.
     class Bytes {
      public:
-      const char* data() const { return iBytes.get(); }
-      char* data() { return iBytes.get(); }
+      const char* data() const { return iBorrowed ? iBorrowed : iBytes.get(); }
+      // Where a read writes; bytes of their own only.
+      char* writable() { return iBytes.get(); }
       std::size_t size() const { return iSize; }
-      operator std::string_view() const { return std::string_view(iBytes.get(), iSize); }
+      operator std::string_view() const { return std::string_view(data(), iSize); }
       // To `size` bytes: those held are kept, any added are unset until written.
       void resize(std::size_t size);
       void dropFront(std::size_t count);
+      // Bytes another object holds: never written, resized or dropped.
+      void borrow(std::string_view bytes) {
+        iBorrowed = bytes.data();
+        iSize = bytes.size();
+      }
 
      private:
+      const char* iBorrowed = nullptr;
       std::unique_ptr<char[]> iBytes;
       std::size_t iSize = 0;
       std::size_t iCapacity = 0;

@@ -1,12 +1,14 @@
-// Going back to a marked place in a file held whole: what reads after the mark reads again.
+// Going back to a marked place in a file held whole: what reads after the mark reads again, also
+// with a second reader over the same bytes.
+#include "core/infile.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "core/infile.h"
-#include "testfiles.h"
 #include "platform/exception.h"
+#include "testfiles.h"
 
 namespace {
 
@@ -53,6 +55,12 @@ TEST(InFile, ReadingGoesBackToAMarkedPlaceWithItsLineCount) {
     InFile fresh(name);
     for (int i = 0; i < c.blocksBeforeMark; ++i) fresh.readBlock();
     const Rest expected = readRest(fresh);
+    // A second reader over the bytes the first holds, brought to the mark, reads the same and
+    // leaves the first where it stands.
+    InFile second(name, file.heldBytes());
+    second.rewind(mark);
+    EXPECT_EQ(readRest(second), expected);
+    EXPECT_EQ(file.lineNumber(), mark.lineNumber);
     EXPECT_EQ(readRest(file), expected);
     file.rewind(mark);
     EXPECT_EQ(readRest(file), expected);
