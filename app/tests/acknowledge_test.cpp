@@ -25,17 +25,6 @@
 namespace kovra {
 namespace {
 
-// The two-loop scenario with its second adapter taken away: that loop is no longer found.
-agentsim::Scenario withoutSecondLoop() {
-  std::ifstream in(std::string(KOVRA_SOURCE_DIR) + "/resources/scenarios/two-loops-drawer.scn");
-  std::ostringstream kept;
-  for (std::string line; std::getline(in, line);) {
-    if (line.find("ssa1") != std::string::npos || line.rfind("cable b", 0) == 0) continue;
-    kept << line << '\n';
-  }
-  return agentsim::Scenario::parse(kept.str(), "two-loops-drawer without ssa1");
-}
-
 class AcknowledgeChanges : public test::LiveWindow {
  protected:
   Canvas& canvas() { return window->canvas(); }
@@ -94,7 +83,7 @@ TEST_F(AcknowledgeChanges, AsksOnlyWhenSomethingIsMissingAndYesDeletesIt) {
   EXPECT_FALSE(set.hasMissing());
 
   // The second loop is no longer found.
-  serve(withoutSecondLoop());
+  serve(test::withoutSecondLoop());
   discover();
   const std::set<std::string> missing = missingViews();
   ASSERT_FALSE(missing.empty());

@@ -7,7 +7,9 @@
 
 #include <QPushButton>
 #include <QTimer>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,17 @@
 #include "tools/agentsim/server.h"
 
 namespace kovra::test {
+
+// The two-loop scenario with its second adapter taken away: that loop is no longer found.
+inline agentsim::Scenario withoutSecondLoop() {
+  std::ifstream in(std::string(KOVRA_SOURCE_DIR) + "/resources/scenarios/two-loops-drawer.scn");
+  std::ostringstream kept;
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("ssa1") != std::string::npos || line.rfind("cable b", 0) == 0) continue;
+    kept << line << '\n';
+  }
+  return agentsim::Scenario::parse(kept.str(), "two-loops-drawer without ssa1");
+}
 
 inline std::size_t adaptersIn(const NetworkImages& set) {
   std::size_t count = 0;

@@ -31,17 +31,6 @@ namespace {
 
 using N = NetworkNavigator;
 
-// The two-loop scenario with its second adapter taken away: that loop is no longer found.
-agentsim::Scenario withoutSecondLoop() {
-  std::ifstream in(std::string(KOVRA_SOURCE_DIR) + "/resources/scenarios/two-loops-drawer.scn");
-  std::ostringstream kept;
-  for (std::string line; std::getline(in, line);) {
-    if (line.find("ssa1") != std::string::npos || line.rfind("cable b", 0) == 0) continue;
-    kept << line << '\n';
-  }
-  return agentsim::Scenario::parse(kept.str(), "two-loops-drawer without ssa1");
-}
-
 // The two-loop scenario with its blank fillers taken out (their slots are empty), without its
 // second adapter, or cabled as one loop through both adapters.
 agentsim::Scenario withoutBlanks(bool secondAdapter, bool joined) {
@@ -118,6 +107,19 @@ class NavigatorWindow : public test::LiveWindow {
     }));
   }
 
+  // Rediscovers with the navigator open and waits for its list to follow: the name of the loop it
+  // lists as missing (empty when none is).
+  std::string missingAfterRediscovery(QDialog& d) {
+    auto& nav = static_cast<N&>(d);
+    const int before = nav.mediator().rebuilds();
+    rediscoverWhileOpen();
+    EXPECT_TRUE(test::eventuallyGui([&] { return nav.mediator().rebuilds() > before; }));
+    std::string missing;
+    for (const NetworkContainerObject& row : nav.mediator().rows())
+      if (row.missing) missing = row.name;
+    return missing;
+  }
+
   StringColl loops;
 };
 
@@ -178,18 +180,13 @@ TEST_F(NavigatorWindow, AMissingLoopIsDeletedAfterTheQuestionAlsoWhileADiscovery
   discoverTwoLoops();
   NetworkImages& set = window->managementSet();
   std::string east;  // the loop of the second adapter, as the set names it once missing
-  serve(withoutSecondLoop());
+  serve(test::withoutSecondLoop());
 
   driver.then([&](QDialog& d) {
     auto& nav = static_cast<N&>(d);
-    const int before = nav.mediator().rebuilds();
     // The discovery's merge marks the second loop missing, and the list follows while the
-    // navigator is open.
-    rediscoverWhileOpen();
-    ASSERT_TRUE(test::eventuallyGui([&] { return nav.mediator().rebuilds() > before; }));
-    // The agent no longer reports the second adapter: its loop is listed as missing.
-    for (const NetworkContainerObject& row : nav.mediator().rows())
-      if (row.missing) east = row.name;
+    // navigator is open: the agent no longer reports the second adapter.
+    east = missingAfterRediscovery(d);
     ASSERT_FALSE(east.empty());
     const std::string west = loops[0];
     ASSERT_NE(east, west);
@@ -236,11 +233,7 @@ TEST_F(NavigatorWindow, ALoopJoinedToAnotherWhileTheQuestionIsUpIsLeftAsItIs) {
 
   driver.then([&](QDialog& d) {
     auto& nav = static_cast<N&>(d);
-    const int before = nav.mediator().rebuilds();
-    rediscoverWhileOpen();
-    ASSERT_TRUE(test::eventuallyGui([&] { return nav.mediator().rebuilds() > before; }));
-    for (const NetworkContainerObject& row : nav.mediator().rows())
-      if (row.missing) east = row.name;
+    east = missingAfterRediscovery(d);
     ASSERT_FALSE(east.empty());
     pick(d, east);
     ASSERT_TRUE(button(d, N::kDeleteButton)->isEnabled());
@@ -281,16 +274,12 @@ TEST_F(NavigatorWindow, AMissingLoopFoundAgainWhileTheQuestionIsUpIsNotDeleted) 
   discoverTwoLoops();
   NetworkImages& set = window->managementSet();
   Canvas& canvas = window->canvas();
-  serve(withoutSecondLoop());
+  serve(test::withoutSecondLoop());
   std::string east;
 
   driver.then([&](QDialog& d) {
     auto& nav = static_cast<N&>(d);
-    const int before = nav.mediator().rebuilds();
-    rediscoverWhileOpen();
-    ASSERT_TRUE(test::eventuallyGui([&] { return nav.mediator().rebuilds() > before; }));
-    for (const NetworkContainerObject& row : nav.mediator().rows())
-      if (row.missing) east = row.name;
+    east = missingAfterRediscovery(d);
     ASSERT_FALSE(east.empty());
     pick(d, east);
     ASSERT_TRUE(button(d, N::kDeleteButton)->isEnabled());
