@@ -62,6 +62,18 @@ std::multiset<std::string> textsOf(const VNetwork& store) {
   return texts;
 }
 
+// The message that notes leading to no view were dropped: shown once when some were, else none.
+template <class Messages>
+void expectDroppedNotesMessage(const Messages& messages, bool shown) {
+  if (!shown) {
+    EXPECT_TRUE(messages.empty()) << messages.front().text;
+    return;
+  }
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].title, 17500);
+  EXPECT_EQ(messages[0].text, resourceText(17501));
+}
+
 // Planned sets built with the tools, saved, and merged into a new planned set.
 class PlanMergeCleanUp : public ToolCanvas {
  protected:
@@ -122,14 +134,7 @@ TEST_F(PlanMergeCleanUp, AnnotationsLeadingToNoViewAreDroppedWithOneMessage) {
     std::multiset<std::string> merged = textsOf(canvas->hiddenStore());
     merged.merge(textsOf(canvas->visibleStore()));
     EXPECT_EQ(merged, row.kept);
-    const bool dropped = row.kept.size() != row.masters.size();
-    if (dropped) {
-      ASSERT_EQ(messages.size(), 1u);
-      EXPECT_EQ(messages[0].title, 17500);
-      EXPECT_EQ(messages[0].text, resourceText(17501));
-    } else {
-      EXPECT_TRUE(messages.empty()) << messages.front().text;
-    }
+    expectDroppedNotesMessage(messages, row.kept.size() != row.masters.size());
     // What was kept still hangs together: every kept text leads to the merged disk's view.
     for (const VNetwork* store : {&canvas->hiddenStore(), &canvas->visibleStore()}) {
       for (part* p : store->annotations()) {
@@ -258,13 +263,7 @@ TEST_P(LiveDuplicates, ANetworkWithOneDeviceTheSetHoldsIsDroppedWholeTheOtherMer
   const std::string name = merged[0].substr(merged[0].find(' ') + 1);
   EXPECT_EQ(merged, (std::vector<std::string>{"b1 " + name, "b2 " + name, "ssa1 " + name}));
   EXPECT_EQ(notes(), (std::multiset<std::string>{"on b2", "on the note on b2"}));
-  if (freeNote) {
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].title, 17500);
-    EXPECT_EQ(messages[0].text, resourceText(17501));
-  } else {
-    EXPECT_TRUE(messages.empty()) << messages.front().text;
-  }
+  expectDroppedNotesMessage(messages, freeNote);
 
   // The set holds what the views show: the merged network's three devices and cables, and the
   // adapter it had; nothing of the dropped network.
