@@ -1,6 +1,7 @@
 #include "tools/agentsim/server.h"
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -27,7 +28,6 @@ namespace {
 
 const std::size_t kMaxRecord = 16u << 20;  // a call larger than this closes the connection
 const std::size_t kMaxConnections = 512;
-const char* const kLockFile = "/tmp/kovra-agentsim-rpcbind.lock";
 
 std::string errnoText(const std::string& what) { return what + ": " + std::strerror(errno); }
 
@@ -555,20 +555,99 @@ void Server::serve(int fd) {
   }
 }
 
-RegistrationLock::RegistrationLock(int timeoutMs) {
-  iFd = ::open(kLockFile, O_CREAT | O_RDWR | O_CLOEXEC, 0666);
-  if (iFd < 0) throw std::runtime_error(errnoText(std::string("cannot open ") + kLockFile));
+namespace {
+
+const int kTurnDigits = 12;
+
+// The turns waiting or holding in the queue folder, in their order. Other names are ignored.
+std::vector<std::pair<long long, std::string>> turnsInQueue(const std::string& queue) {
+  std::vector<std::pair<long long, std::string>> turns;
+  DIR* dir = ::opendir(queue.c_str());
+  if (!dir) return turns;
+  while (dirent* e = ::readdir(dir)) {
+    std::string name = e->d_name;
+    if (name.size() != kTurnDigits ||
+        !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      continue;
+    turns.emplace_back(std::stoll(name), queue + "/" + name);
+  }
+  ::closedir(dir);
+  std::sort(turns.begin(), turns.end());
+  return turns;
+}
+
+// Whether the turn in path has ended: its file is gone, or nobody holds its lock any more (its
+// owner finished or died). An ended turn's file is removed.
+bool turnEnded(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return true;
+  bool ended = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  if (ended) ::unlink(path.c_str());
+  ::close(fd);
+  return ended;
+}
+
+}  // namespace
+
+// The registration queue: one file per server that holds or waits for the registration, named by
+// its turn and locked (flock) by its owner for as long as it lives; a turn whose file is gone or
+// unlocked has ended. "queue.lock" is held only while a new turn is numbered.
+const char* const RegistrationLock::kQueue = "/tmp/kovra-agentsim-rpcbind";
+
+// Servers get the registration in the order they asked for it: a test process that starts one
+// server after another cannot take it again ahead of a process that has waited all along.
+RegistrationLock::RegistrationLock(int timeoutMs, const std::string& queue) {
+  if (::mkdir(queue.c_str(), 0777) == 0) ::chmod(queue.c_str(), 01777);  // any user may queue
+  std::string guardPath = queue + "/queue.lock";
+  int guard = ::open(guardPath.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0666);
+  if (guard < 0) throw std::runtime_error(errnoText("cannot open " + guardPath));
+  while (::flock(guard, LOCK_EX) != 0) {
+    if (errno != EINTR) {
+      std::string text = errnoText("cannot lock " + guardPath);
+      ::close(guard);
+      throw std::runtime_error(text);
+    }
+  }
+  // The turn's file is locked before it appears under its name, so a waiter never takes a turn
+  // that is still being numbered for one that has ended.
+  std::vector<std::pair<long long, std::string>> turns = turnsInQueue(queue);
+  long long turn = turns.empty() ? 1 : turns.back().first + 1;
+  std::string name = std::to_string(turn);
+  name.insert(0, std::size_t(std::max(0, kTurnDigits - int(name.size()))), '0');
+  std::string numbering = queue + "/numbering";
+  iPath = queue + "/" + name;
+  ::unlink(numbering.c_str());  // left by a process that died while it numbered its turn
+  iFd = ::open(numbering.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0666);
+  bool queued = iFd >= 0 && ::flock(iFd, LOCK_EX | LOCK_NB) == 0 &&
+                ::rename(numbering.c_str(), iPath.c_str()) == 0;
+  std::string failure = queued ? std::string() : errnoText("cannot queue in " + queue);
+  ::close(guard);
+  if (!queued) {
+    if (iFd >= 0) ::close(iFd);
+    throw std::runtime_error(failure);
+  }
+
   auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (::flock(iFd, LOCK_EX | LOCK_NB) != 0) {
+  for (;;) {
+    bool first = true;
+    for (const auto& [earlier, path] : turnsInQueue(queue)) {
+      if (earlier >= turn) break;
+      if (!turnEnded(path)) first = false;
+    }
+    if (first) return;
     if (std::chrono::steady_clock::now() > until) {
+      ::unlink(iPath.c_str());
       ::close(iFd);
       throw std::runtime_error("another server holds the rpcbind registration of 300667");
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
 }
 
-RegistrationLock::~RegistrationLock() { ::close(iFd); }  // closing releases the lock
+RegistrationLock::~RegistrationLock() {
+  ::unlink(iPath.c_str());
+  ::close(iFd);  // closing ends the turn for a waiter that opened the file before it went
+}
 
 bool rpcbindRunning() {
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -10,7 +10,7 @@
 // client that opens and closes connections does not cost a thread each); stop() closes
 // everything and joins them. With registerWithRpcbind the port is registered for 300667/1 and
 // unregistered on stop; only one such server may run per machine at a time, so start() waits
-// for a machine-wide lock file (and fails after lockTimeoutMs).
+// its turn in a machine-wide queue (and fails after lockTimeoutMs).
 
 #include <atomic>
 #include <compare>
@@ -32,24 +32,27 @@ namespace kovra::agentsim {
 
 // The machine-wide right to register program 300667 version 1 with rpcbind. rpcbind keeps one
 // port per program, so every test server that registers it (this one, or a hand-made one) holds
-// this lock from before it registers until after it unregisters. Waits up to timeoutMs for
-// another holder; throws std::runtime_error when it cannot get it. Not re-entrant: one holder
-// per process at a time.
+// this lock from before it registers until after it unregisters. Holders take it in the order
+// they asked; waits up to timeoutMs for those ahead and throws std::runtime_error when it cannot
+// get it. Not re-entrant: one holder per process at a time.
 class RegistrationLock {
  public:
-  explicit RegistrationLock(int timeoutMs = 120000);
+  static const char* const kQueue;  // the machine-wide queue folder
+
+  explicit RegistrationLock(int timeoutMs = 180000, const std::string& queue = kQueue);
   ~RegistrationLock();
   RegistrationLock(const RegistrationLock&) = delete;
   RegistrationLock& operator=(const RegistrationLock&) = delete;
 
  private:
   int iFd = -1;
+  std::string iPath;
 };
 
 struct ServerOptions {
   std::uint16_t port = 0;  // 0: a free one
   bool registerWithRpcbind = false;
-  int lockTimeoutMs = 120000;
+  int lockTimeoutMs = 180000;
   bool log = false;     // one line per call on stderr
   bool record = false;  // every call kept for recordedCalls
 };
