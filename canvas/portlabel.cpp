@@ -133,7 +133,21 @@ VConnectionView::PortLabelLook VConnectionView::portLabelLook() const {
   return look;
 }
 
+// Labels that are not shown are made only when they are asked for: a drawing opened with port
+// information off (the default) measures no label text.
 void VConnectionView::updatePortLabels() {
+  iPortLabelsStale = true;
+  if (iShowPortInfo) buildPortLabels();
+}
+
+const GraphicList& VConnectionView::portLabels() {
+  buildPortLabels();
+  return iPortLabels;
+}
+
+void VConnectionView::buildPortLabels() {
+  if (!iPortLabelsStale) return;
+  iPortLabelsStale = false;
   PortLabelLook look = portLabelLook();
   // Device views rebuild their cables' labels with every icon-label rebuild; most of those
   // change nothing the labels show, and making the texts anew is what costs.
@@ -178,6 +192,7 @@ void VConnectionView::placePortLabels() {
 void VConnectionView::showPortInfo(bool show) {
   if (show == iShowPortInfo) return;
   if (show) {
+    buildPortLabels();
     iGraphics.addAsLast(iPortLabels);
   } else {
     iGraphics.remove(iPortLabels);

@@ -103,9 +103,12 @@ class VConnectionView : public VConnectionProps {
   Point startingLabelPosition() const;
   Point endingLabelPosition() const;
   bool showsPortInfo() const { return iShowPortInfo; }
-  // The label texts, start (graphic id 1) before end (id 2); either may be missing.
-  const GraphicList& portLabels() const { return iPortLabels; }
-  // How often the label texts were made anew (updatePortLabels found something changed).
+  // The label texts, start (graphic id 1) before end (id 2); either may be missing. Made here
+  // when something changed since they were last made (labels not shown are made only when asked
+  // for).
+  const GraphicList& portLabels();
+  // How often the label texts were made anew (they were asked for or shown, and something they
+  // show had changed).
   int portLabelBuilds() const { return iPortLabelBuilds; }
   // The port of the connection at that end view's device; -1 (after a line on standard output)
   // for a view that is neither end.
@@ -174,6 +177,8 @@ class VConnectionView : public VConnectionProps {
   void dragRange(std::size_t count, bool wholeDrag, std::size_t& from, std::size_t& to) const;
   // Moves the labels (by graphic id) onto their positions.
   void placePortLabels();
+  // Makes the label texts anew when what they show has changed since they were made.
+  void buildPortLabels();
   // The mode's preference for showing port labels.
   bool portInfoPreference() const;
   void endsChanged();
@@ -202,6 +207,7 @@ class VConnectionView : public VConnectionProps {
   std::vector<std::unique_ptr<GText>> iPortLabelTexts;
   PortLabelLook iPortLabelLook;
   bool iPortLabelsBuilt = false;
+  bool iPortLabelsStale = true;  // something they show may have changed since they were made
   int iPortLabelBuilds = 0;
   bool iShowPortInfo = false;
   std::unique_ptr<GPolyline> iHighlight;

@@ -176,25 +176,44 @@ struct Found {
 };
 
 // Where the key first occurs in the text at or after `from`, or npos. The labels looked for this
-// way (the stanza count, the checksum) lie at a file's ends: sixteen places at once are ruled out
-// by their first and last characters before any is compared in full.
+// way (the stanza count, the checksum) lie at a file's ends: places are ruled out by their first
+// and last characters, sixteen at a time and four such rounds tested together, before any is
+// compared in full.
 std::size_t findText(std::string_view text, std::string_view key, std::size_t from) {
 #if defined(__SSE2__)
   if (key.size() >= 2) {
     const __m128i first = _mm_set1_epi8(key.front());
     const __m128i last = _mm_set1_epi8(key.back());
     const std::size_t lastAt = key.size() - 1;
-    for (; from + lastAt + 16 <= text.size(); from += 16) {
-      const char* at = text.data() + from;
+    // The places among the sixteen from `at` where both characters stand.
+    const auto both = [&](const char* at) {
       const __m128i starts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
       const __m128i ends = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + lastAt));
-      for (unsigned both = static_cast<unsigned>(_mm_movemask_epi8(
-               _mm_and_si128(_mm_cmpeq_epi8(starts, first), _mm_cmpeq_epi8(ends, last))));
-           both != 0; both &= both - 1) {
-        const std::size_t candidate = from + static_cast<std::size_t>(std::countr_zero(both));
+      return _mm_and_si128(_mm_cmpeq_epi8(starts, first), _mm_cmpeq_epi8(ends, last));
+    };
+    const auto candidates = [&](std::size_t at, unsigned mask) {
+      for (; mask != 0; mask &= mask - 1) {
+        const std::size_t candidate = at + static_cast<std::size_t>(std::countr_zero(mask));
         if (std::memcmp(text.data() + candidate + 1, key.data() + 1, key.size() - 2) == 0)
           return candidate;
       }
+      return std::string_view::npos;
+    };
+    for (; from + lastAt + 64 <= text.size(); from += 64) {
+      const char* at = text.data() + from;
+      const __m128i a = both(at), b = both(at + 16), c = both(at + 32), d = both(at + 48);
+      if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) == 0) continue;
+      const __m128i rounds[] = {a, b, c, d};
+      for (std::size_t round = 0; round < 4; ++round) {
+        const std::size_t found = candidates(
+            from + 16 * round, static_cast<unsigned>(_mm_movemask_epi8(rounds[round])));
+        if (found != std::string_view::npos) return found;
+      }
+    }
+    for (; from + lastAt + 16 <= text.size(); from += 16) {
+      const std::size_t found =
+          candidates(from, static_cast<unsigned>(_mm_movemask_epi8(both(text.data() + from))));
+      if (found != std::string_view::npos) return found;
     }
   }
 #endif

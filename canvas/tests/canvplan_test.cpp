@@ -1034,7 +1034,7 @@ namespace kovra::test {
 namespace {
 
 // The texts of a cable view's port labels, start first.
-std::vector<std::string> labelTexts(const VConnectionView& view) {
+std::vector<std::string> labelTexts(VConnectionView& view) {
   std::vector<std::string> texts;
   const GraphicList& labels = view.portLabels();
   for (std::size_t i = 0; i < labels.numberOfElements(); ++i) {

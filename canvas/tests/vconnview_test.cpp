@@ -269,7 +269,7 @@ struct ShownLabel {
   Point centre;
   friend bool operator==(const ShownLabel&, const ShownLabel&) = default;
 };
-std::vector<ShownLabel> labelsOf(const VConnectionView& view, const GraphicContext& gc) {
+std::vector<ShownLabel> labelsOf(VConnectionView& view, const GraphicContext& gc) {
   std::vector<ShownLabel> shown;
   for (const Graphic* g : view.portLabels().elements()) {
     const auto* text = static_cast<const GText*>(g);
