@@ -369,6 +369,27 @@ TEST_F(CableViews, PortLabelsAreDarkOnTheBackgroundAndLargeEnoughToRead) {
   EXPECT_GE(label->font().pixelSize, 10);
 }
 
+// Labels not shown are not made until they are needed: showing them draws them made for the
+// cable's ends as they are then.
+TEST_F(CableViews, PortLabelsNeverAskedForAreDrawnWhenShown) {
+  VModelDevice* adapter = adapterView({100, 100});
+  VModelDevice* disk = diskView({300, 100});
+  VConnectionView* view = cable(adapter, 3, disk, 2);
+  ASSERT_FALSE(view->showsPortInfo());
+  EXPECT_EQ(view->portLabelBuilds(), 0);
+  const Rect line = view->boundingRect();
+  disk->physicalDevice()->ports()[1]->iValidPortNumber = 1;
+  view->updatePortLabels();
+  view->showPortInfo(true);
+  EXPECT_EQ(view->portLabelBuilds(), 1);
+  const Rect drawn = view->boundingRect();
+  EXPECT_GT(drawn.height(), line.height()) << "the labels are drawn";
+  const GraphicContext& gc = canvas->graphicContext();
+  EXPECT_EQ(labelsOf(*view, gc), (std::vector<ShownLabel>{{"B1", 1, view->startingLabelPosition()},
+                                                          {"2", 2, view->endingLabelPosition()}}));
+  EXPECT_EQ(view->portLabelBuilds(), 1);
+}
+
 TEST_F(CableViews, ANewCableShowsPortLabelsByTheModesPreference) {
   struct Restore {
     int plan = ViewPreferences::iShowPortInfoPlanMode;
@@ -388,11 +409,14 @@ TEST_F(CableViews, RelabellingEveryViewRebuildsOnlyPortLabelsThatChanged) {
   canvas->applyViewPreferences();
   EXPECT_EQ(view->portLabelBuilds(), builds);
   EXPECT_EQ(labelsOf(*view, gc), before);
-  // A port that becomes valid is something the labels show.
+  // A port that becomes valid is something the labels show: labels not shown are made again
+  // once they are asked for, not before.
   right->physicalDevice()->ports()[1]->iValidPortNumber = 1;
   canvas->applyViewPreferences();
-  EXPECT_EQ(view->portLabelBuilds(), builds + 1);
+  ASSERT_FALSE(view->showsPortInfo());
+  EXPECT_EQ(view->portLabelBuilds(), builds);
   EXPECT_EQ(labelsOf(*view, gc).size(), 2u);
+  EXPECT_EQ(view->portLabelBuilds(), builds + 1);
 }
 
 TEST_F(CableViews, PortNumberIsTheCablesPortAtThatEnd) {

@@ -283,6 +283,22 @@ TEST(InFile, FindLineMatchesTheLabelAtTheStartOfALineOnly) {
   EXPECT_EQ(e.text(), kovra::kSetCorrupted) << "a key before the position is not found";
 }
 
+// The first labelled line is found wherever it stands against the sixteen- and sixty-four-byte
+// rounds the search takes, after lines that share the key's first and last characters and
+// lines that hold the key not at their start, and with the file ending just after it.
+TEST(InFile, TheLineFromTheStartIsFoundWhereverItStands) {
+  const std::string key = "STANZA_COUNT:";
+  for (std::size_t pad = 0; pad < 150; ++pad) {
+    const std::string before = std::string(pad, 'x') + "\nSerialNumber: 7\nnot STANZA_COUNT: 1\n";
+    EXPECT_EQ(InFile::lineFromStartOf(before + "STANZA_COUNT: 5\nSTANZA_COUNT: 6\n", key),
+              "STANZA_COUNT: 5\n")
+        << "pad " << pad;
+    EXPECT_EQ(InFile::lineFromStartOf(before + "  STANZA_COUNT: 8", key), "  STANZA_COUNT: 8\n")
+        << "pad " << pad;
+    EXPECT_EQ(InFile::lineFromStartOf(before, key), "") << "pad " << pad;
+  }
+}
+
 // Whatever the window, a file reads the same: lines, blocks, labelled lines, line numbers and the
 // checksum (a window smaller than a line, or than the file, makes the reader read on).
 TEST(InFile, AFileReadAWindowAtATimeReadsAsAWholeOne) {
