@@ -30,7 +30,6 @@ inline constexpr RefusalTexts kMergeTexts{14174, 14175, 14173};
 // set's blocks are read. The thread is joined before the object is gone.
 class ViewBlocksCheck {
  public:
-  ViewBlocksCheck() = default;
   // Starts the check on its thread, with the reader `reader` makes there, which stands at the
   // start of the file.
   explicit ViewBlocksCheck(std::function<std::unique_ptr<InFile>()> reader);
