@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -75,6 +76,16 @@ bool holds(const StringColl& names, const std::string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
+// The disk views of the network in any of the drawing's stores.
+std::size_t diskViewsOf(const Canvas& canvas, Network* network) {
+  std::size_t views = 0;
+  for (const VNetwork* store :
+       {&canvas.visibleStore(), &canvas.hiddenStore(), &canvas.rolledUpStore()})
+    for (part* p : store->viewsOfNetwork(network))
+      if (p->partType() == PT_VDisk) ++views;
+  return views;
+}
+
 class NavigatorWindow : public test::LiveWindow {
  protected:
   // Discovers the two loops and answers their names.
@@ -117,6 +128,32 @@ class NavigatorWindow : public test::LiveWindow {
     std::string missing;
     for (const NetworkContainerObject& row : nav.mediator().rows())
       if (row.missing) missing = row.name;
+    return missing;
+  }
+
+  // Opens the navigator, picks the loop a rediscovery lists as missing and deletes it: with Delete's
+  // question up, `meanwhile` runs and Yes is answered; `after` looks at the navigator before it is
+  // closed. Gives the missing loop's name.
+  std::string deleteMissingWhileTheQuestionIsUp(
+      const std::function<void(const std::string&)>& meanwhile,
+      const std::function<void(QDialog&, const std::string&)>& after) {
+    std::string missing;
+    driver.then([&](QDialog& d) {
+      missing = missingAfterRediscovery(d);
+      ASSERT_FALSE(missing.empty());
+      pick(d, missing);
+      ASSERT_TRUE(button(d, N::kDeleteButton)->isEnabled());
+      driver.then([&](QDialog& question) {
+        meanwhile(missing);
+        test::answer(QMessageBox::Yes)(question);
+      });
+      click(d, N::kDeleteButton);
+      after(d, missing);
+      click(d, N::kCloseButton);
+    });
+    window->command(430);
+    EXPECT_EQ(driver.depth(), 0);
+    EXPECT_EQ(driver.stepsLeft(), 0u);
     return missing;
   }
 
@@ -229,31 +266,18 @@ TEST_F(NavigatorWindow, ALoopJoinedToAnotherWhileTheQuestionIsUpIsLeftAsItIs) {
   Canvas& canvas = window->canvas();
   ASSERT_EQ(set.networks().size(), 2u);
   serve(withoutBlanks(false, false));
-  std::string east;
-
-  driver.then([&](QDialog& d) {
-    auto& nav = static_cast<N&>(d);
-    east = missingAfterRediscovery(d);
-    ASSERT_FALSE(east.empty());
-    pick(d, east);
-    ASSERT_TRUE(button(d, N::kDeleteButton)->isEnabled());
-
-    // While the question is up the second adapter comes back on the first one's loop: the
-    // discovery's merge makes one network of the two, and the missing one is no more.
-    driver.then([&](QDialog& question) {
-      serve(withoutBlanks(true, true));
-      rediscoverWhileOpen();
-      EXPECT_THROW(set.network(east), IException);
-      test::answer(QMessageBox::Yes)(question);
-    });
-    click(d, N::kDeleteButton);
-    EXPECT_EQ(rowOf(d, east), -1);
-    EXPECT_TRUE(nav.mediator().observing());
-    click(d, N::kCloseButton);
-  });
-  window->command(430);
-  EXPECT_EQ(driver.depth(), 0);
-  EXPECT_EQ(driver.stepsLeft(), 0u);
+  // While the question is up the second adapter comes back on the first one's loop: the
+  // discovery's merge makes one network of the two, and the missing one is no more.
+  deleteMissingWhileTheQuestionIsUp(
+      [&](const std::string& east) {
+        serve(withoutBlanks(true, true));
+        rediscoverWhileOpen();
+        EXPECT_THROW(set.network(east), IException);
+      },
+      [&](QDialog& d, const std::string& east) {
+        EXPECT_EQ(rowOf(d, east), -1);
+        EXPECT_TRUE(static_cast<N&>(d).mediator().observing());
+      });
 
   // Nothing was deleted: the joined loop keeps both adapters and all eight disks, and is drawn.
   Network* joined = nullptr;
@@ -262,12 +286,7 @@ TEST_F(NavigatorWindow, ALoopJoinedToAnotherWhileTheQuestionIsUpIsLeftAsItIs) {
   ASSERT_NE(joined, nullptr);
   EXPECT_EQ(joined->physicalDisks().size(), 8u);
   EXPECT_TRUE(holds(canvas.visibleNetworkNames(), joined->name()));
-  std::size_t diskViews = 0;
-  for (const VNetwork* store :
-       {&canvas.visibleStore(), &canvas.hiddenStore(), &canvas.rolledUpStore()})
-    for (part* p : store->viewsOfNetwork(joined))
-      if (p->partType() == PT_VDisk) ++diskViews;
-  EXPECT_EQ(diskViews, 8u);
+  EXPECT_EQ(diskViewsOf(canvas, joined), 8u);
 }
 
 TEST_F(NavigatorWindow, AMissingLoopFoundAgainWhileTheQuestionIsUpIsNotDeleted) {
@@ -275,44 +294,28 @@ TEST_F(NavigatorWindow, AMissingLoopFoundAgainWhileTheQuestionIsUpIsNotDeleted) 
   NetworkImages& set = window->managementSet();
   Canvas& canvas = window->canvas();
   serve(test::withoutSecondLoop());
-  std::string east;
-
-  driver.then([&](QDialog& d) {
-    auto& nav = static_cast<N&>(d);
-    east = missingAfterRediscovery(d);
-    ASSERT_FALSE(east.empty());
-    pick(d, east);
-    ASSERT_TRUE(button(d, N::kDeleteButton)->isEnabled());
-
-    // While the question is up the agent reports the second adapter again: the discovery's
-    // merge finds the loop under its own name.
-    driver.then([&](QDialog& question) {
-      serveFile("two-loops-drawer.scn");
-      rediscoverWhileOpen();
-      test::answer(QMessageBox::Yes)(question);
-    });
-    click(d, N::kDeleteButton);
-    const int row = rowOf(d, east);
-    ASSERT_GE(row, 0);
-    EXPECT_FALSE(nav.mediator().rows()[static_cast<std::size_t>(row)].missing);
-    EXPECT_EQ(nav.mediator().rows()[static_cast<std::size_t>(row)].displayText, "Visible");
-    click(d, N::kCloseButton);
-  });
-  window->command(430);
-  EXPECT_EQ(driver.depth(), 0);
-  EXPECT_EQ(driver.stepsLeft(), 0u);
+  // While the question is up the agent reports the second adapter again: the discovery's merge
+  // finds the loop under its own name.
+  const std::string east = deleteMissingWhileTheQuestionIsUp(
+      [&](const std::string&) {
+        serveFile("two-loops-drawer.scn");
+        rediscoverWhileOpen();
+      },
+      [&](QDialog& d, const std::string& east) {
+        const int row = rowOf(d, east);
+        ASSERT_GE(row, 0);
+        const NetworkContainerObject& listed =
+            static_cast<N&>(d).mediator().rows()[static_cast<std::size_t>(row)];
+        EXPECT_FALSE(listed.missing);
+        EXPECT_EQ(listed.displayText, "Visible");
+      });
 
   // The loop found again keeps its adapter, its four disks and their views.
   Network* found = set.network(east);
   EXPECT_EQ(found->controllers().size(), 1u);
   EXPECT_EQ(found->physicalDisks().size(), 4u);
   EXPECT_TRUE(holds(canvas.visibleNetworkNames(), east));
-  std::size_t diskViews = 0;
-  for (const VNetwork* store :
-       {&canvas.visibleStore(), &canvas.hiddenStore(), &canvas.rolledUpStore()})
-    for (part* p : store->viewsOfNetwork(found))
-      if (p->partType() == PT_VDisk) ++diskViews;
-  EXPECT_EQ(diskViews, 4u);
+  EXPECT_EQ(diskViewsOf(canvas, found), 4u);
 }
 
 }  // namespace
