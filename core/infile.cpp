@@ -205,8 +205,8 @@ std::size_t findText(std::string_view text, std::string_view key, std::size_t fr
       if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) == 0) continue;
       const __m128i rounds[] = {a, b, c, d};
       for (std::size_t round = 0; round < 4; ++round) {
-        const std::size_t found = candidates(
-            from + 16 * round, static_cast<unsigned>(_mm_movemask_epi8(rounds[round])));
+        const std::size_t found =
+            candidates(from + 16 * round, static_cast<unsigned>(_mm_movemask_epi8(rounds[round])));
         if (found != std::string_view::npos) return found;
       }
     }

@@ -10,8 +10,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -131,9 +131,9 @@ class NavigatorWindow : public test::LiveWindow {
     return missing;
   }
 
-  // Opens the navigator, picks the loop a rediscovery lists as missing and deletes it: with Delete's
-  // question up, `meanwhile` runs and Yes is answered; `after` looks at the navigator before it is
-  // closed. Gives the missing loop's name.
+  // Opens the navigator, picks the loop a rediscovery lists as missing and deletes it: with
+  // Delete's question up, `meanwhile` runs and Yes is answered; `after` looks at the navigator
+  // before it is closed. Gives the missing loop's name.
   std::string deleteMissingWhileTheQuestionIsUp(
       const std::function<void(const std::string&)>& meanwhile,
       const std::function<void(QDialog&, const std::string&)>& after) {
