@@ -61,7 +61,8 @@ void leaveStores(Canvas& canvas, part& p) {
   }
 }
 
-VConnectionView::VConnectionView(Connection* connection, part* start, part* end, Canvas& canvas)
+VConnectionView::VConnectionView(Connection* connection, part* start, part* end, Canvas& canvas,
+                                 std::vector<Point> route)
     : iCanvas(&canvas), iConnection(connection), iStart(start), iEnd(end) {
   if (iConnection) {
     iMonitor.emplace(*iConnection, [this](const INotificationId& id) {
@@ -94,9 +95,11 @@ VConnectionView::VConnectionView(Connection* connection, part* start, part* end,
   handles.fillColor = paletteColor(kHighlightColor);
   handles.drawFill = true;
   iHandles.setBundle(handles);
-  setRoute({});
-  if (iLine.points().size() < 2) {
-    setRoutePoints({startCenter(), endCenter()});
+  if (route.size() >= 2) {
+    setRoutePoints(std::move(route));
+  } else {
+    setRoute({});
+    if (iLine.points().size() < 2) setRoutePoints({startCenter(), endCenter()});
   }
   updateState();
   // The marks, the line, the handles and the port labels.

@@ -28,7 +28,10 @@ class VConnectionView : public VConnectionProps {
   static constexpr int kLoopSide = 40;
   static constexpr int kHandleSize = 10;
 
-  VConnectionView(Connection* connection, part* start, part* end, Canvas& canvas);
+  // A route of two points or more is taken as it is (a file read gives the one it stored);
+  // otherwise the cable runs straight between its ends, or round a loop when they are one view.
+  VConnectionView(Connection* connection, part* start, part* end, Canvas& canvas,
+                  std::vector<Point> route = {});
   ~VConnectionView() override;
 
   // --- part operations
@@ -148,9 +151,7 @@ class VConnectionView : public VConnectionProps {
   const GPolyline* secondBand() const { return iBand2.get(); }
 
   // --- what a file read needs (vstanza.cpp)
-  // The route exactly as a file stored it (at least two points), and the flag before any store
-  // holds the view.
-  void restoreRoute(std::vector<Point> points) { setRoutePoints(std::move(points)); }
+  // The flag as a file stored it, before any store holds the view.
   void setRolledUpFlag(bool rolledUp) { iRolledUp = rolledUp; }
 
  protected:

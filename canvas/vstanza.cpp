@@ -439,14 +439,13 @@ VDevice* restoreDeviceView(char typeLetter, InFile& file, Canvas& canvas, Networ
   view->setRefId(refId);
   view->setRolledUpFlag(readInt(lines, "iRolledUp:") != 0);
   if (view->bitmap()) view->translate(position - view->bitmap()->position(), 0, false);
-  // The drawer, then the cables in the order the file records them: the links are made from the
-  // cables' ends, and the device then takes this order back.
-  List<std::string> cables;
-  splitList(readIdList(lines, "iConnections:"), cables);
-  // The cables it records are linked to it once every view is read.
-  view->connections().reserve(cables.size());
+  // The drawer, then the cables in the order the file records them: they are linked to it once
+  // every view is read (the links are made from the cables' ends, and the device then takes this
+  // order back).
   refs.push_back(readString(lines, "iDrawer:"));
-  for (const std::string& cable : cables) refs.push_back(cable);
+  const std::size_t drawerAt = refs.size();
+  splitList(readIdList(lines, "iConnections:"), refs);
+  view->connections().reserve(refs.size() - drawerAt);
   return view;
 }
 
@@ -500,12 +499,11 @@ VConnection* restoreConnectionView(InFile& file, Canvas& canvas, NetworkImages& 
   }
   refs.push_back(readString(lines, "iStart:"));
   refs.push_back(readString(lines, "iEnd:"));
-  auto* view = new VConnectionView(found, nullptr, nullptr, canvas);
+  auto* view = new VConnectionView(found, nullptr, nullptr, canvas, std::move(route));
   view->setRefId(refId);
   view->setRolledUpFlag(readInt(lines, "iRolledUp:") != 0);
   view->setName(unescapeViewText(readString(lines, "iName:")));
   view->setNotes(unescapeViewText(readString(lines, "iNotes:")));
-  view->restoreRoute(std::move(route));
   view->showPortInfo(canvas.managementSet().isLive() ? ViewPreferences::iShowPortInfoLiveMode != 0
                                                      : ViewPreferences::iShowPortInfoPlanMode != 0);
   return view;

@@ -219,19 +219,33 @@ std::string readIdList(const LineBlock& block, LineBlock::Key key) {
   });
 }
 
-void splitList(const std::string& text, List<std::string>& items) {
+namespace {
+
+// Hands every comma-ended item of a readIdList text to `take` (a last item without its comma too).
+template <class Take>
+void forEachListItem(const std::string& text, Take take) {
   auto blank = text.find(' ');
   std::string_view rest(text);
   if (blank != std::string::npos) rest = rest.substr(blank + 1);
   while (!rest.empty()) {
     auto comma = rest.find(',');
     if (comma == std::string_view::npos) {
-      items.append(std::string(rest));
+      take(rest);
       break;
     }
-    items.append(std::string(rest.substr(0, comma)));
+    take(rest.substr(0, comma));
     rest = rest.substr(comma + 1);
   }
+}
+
+}  // namespace
+
+void splitList(const std::string& text, List<std::string>& items) {
+  forEachListItem(text, [&](std::string_view item) { items.append(std::string(item)); });
+}
+
+void splitList(const std::string& text, std::vector<std::string>& items) {
+  forEachListItem(text, [&](std::string_view item) { items.emplace_back(item); });
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/lineblock.h"
 #include "core/list.h"
@@ -121,6 +122,8 @@ std::string readIdList(const LineBlock& block, LineBlock::Key key);
 // Appends every comma-ended item of a readIdList text to the list (a last item without its comma
 // too).
 void splitList(const std::string& text, List<std::string>& items);
+// The same, appended to a vector.
+void splitList(const std::string& text, std::vector<std::string>& items);
 // Appends the item and a comma to the block text, first starting a continuation line with the
 // prefix when the current line would pass 100 characters.
 void writeIdList(std::string& block, const std::string& prefix, const std::string& item);
