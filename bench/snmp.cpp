@@ -36,8 +36,9 @@ double producerCpuSeconds() {
 }
 
 // The ring holds its most: 199 records waiting.
-bool ringFull(snmp::SharedBlock& block) {
-  snmp::RingLock lock(block, std::chrono::milliseconds(1000));
+bool ringFull(snmp::SharedRing& ring) {
+  snmp::RingLock lock(ring, std::chrono::milliseconds(1000));
+  const snmp::SharedBlock& block = ring.block();
   const int front = block.ring.frontPosition % snmp::kRingSlots;
   return (block.ring.tailPosition - front + snmp::kRingSlots) % snmp::kRingSlots ==
          snmp::kRingSlots - 1;
@@ -60,7 +61,7 @@ void BM_ForwardThroughSnmpd(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < events; ++i)
       eventLog::instance().add(LoggedEvent(110, "event " + std::to_string(i), "dev"));
-    snmp::SharedBlock* block = snmp::processRing();
+    snmp::SharedRing* block = snmp::processRing();
     // Wall and CPU time while the ring is full, sampled every 50 ms.
     double fullWall = 0, fullCpu = 0;
     double lastCpu = producerCpuSeconds();

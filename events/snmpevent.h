@@ -32,6 +32,10 @@ int sendSNMPEvent(SNMPEvent eventIn);
 // The group let into a ring this process creates (mode 0660 instead of 0600); null or empty for
 // none. Takes effect for a ring not yet opened by this process. 0 when the group is unknown.
 int setSNMPGroup(const char* group);
+// Why this process could not open its ring the last time (denied, or another owner or group,
+// named in the text), copied into `text` with its terminator, cut to `size` bytes; returns the
+// whole text's length, 0 when the ring opened.
+int SNMPRingError(char* text, int size);
 }
 
 static_assert(sizeof(SNMPEvent) == 764, "the shared record is 764 bytes");

@@ -41,6 +41,13 @@ bool pause(std::chrono::milliseconds time) {
   return !stopSignal.wait_for(lock, time, [] { return stopRequested; });
 }
 
+// The slot and copy of the record whose trap is out (slot -1: none). Only the agent thread touches
+// them, and the close after joining that thread.
+int pendingSlot = -1;
+SNMPEvent pendingEvent;
+
+// A record leaves the ring only once the service has taken its trap: a stop or a reload of the
+// service before that finds it still there.
 void SNMPEventThreadFunction() {
   SNMPEvent event;
   std::memset(&event, 0, sizeof event);
@@ -49,11 +56,21 @@ void SNMPEventThreadFunction() {
       if (!pause(kIdlePause)) return;
       continue;
     }
-    if (getSNMPEvent(&event) != 1) {
+    if (pendingSlot >= 0) {
+      if (!dropSNMPEvent(pendingSlot, pendingEvent)) {
+        if (!pause(kIdlePause)) return;
+        continue;
+      }
+      pendingSlot = -1;
+    }
+    int slot = -1;
+    if (peekSNMPEvent(&event, slot) != 1) {
       if (!pause(kIdlePause)) return;
       continue;
     }
     initTrap(event);
+    pendingSlot = slot;
+    pendingEvent = event;
     eventProcessed.store(0, std::memory_order_release);
     const std::uint64_t one = 1;
     if (write(hTrap_Event_Handle, &one, sizeof one) != sizeof one)
@@ -62,24 +79,39 @@ void SNMPEventThreadFunction() {
   }
 }
 
-// Opens the log in its folder for writing; -1 when there is no folder, it is not a folder of
-// the running user, or the log is a link.
-int openLog(int flags) {
+// Opens the log in its folder for writing; -1 when there is no folder, it is not a folder of the
+// running user (or, for root, of the service root works for), or the log is a link or has other
+// names. A log root makes in another user's folder is given to that user, who writes it once
+// the service has dropped root.
+int openLog(bool truncate) {
   std::lock_guard guard(logLock);
   if (logFolder.empty() || fileName.empty()) return -1;
   const int folder = open(logFolder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (folder < 0) return -1;
-  struct stat status {};
+  struct stat place {};
   int fd = -1;
-  if (fstat(folder, &status) == 0 && status.st_uid == geteuid() && (status.st_mode & 0002) == 0)
-    fd =
-        openat(folder, fileName.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | flags, 0640);
+  const uid_t me = geteuid();
+  if (fstat(folder, &place) == 0 && (place.st_uid == me || me == 0) && (place.st_mode & 0002) == 0)
+    fd = openat(folder, fileName.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC,
+                0640);
   close(folder);
+  if (fd < 0) return -1;
+  struct stat log {};
+  if (fstat(fd, &log) != 0 || !S_ISREG(log.st_mode) || log.st_nlink != 1 ||
+      (log.st_uid != me && log.st_uid != place.st_uid)) {
+    close(fd);
+    return -1;
+  }
+  // A failure of either is not worth losing the line for: nothing else to tell it to.
+  if (me == 0 && log.st_uid == 0 && place.st_uid != 0 && fchown(fd, place.st_uid, place.st_gid)) {
+  }
+  if (truncate && ftruncate(fd, 0) != 0) {
+  }
   return fd;
 }
 
-void writeLog(int flags, const std::string& text) {
-  const int fd = openLog(flags);
+void writeLog(bool truncate, const std::string& text) {
+  const int fd = openLog(truncate);
   if (fd < 0) return;
   if (write(fd, text.data(), text.size()) < 0) {
     // Nothing else to tell it to.
@@ -113,16 +145,12 @@ void logInit(const char* logFileName) {
     // A name only: the log stays inside its folder.
     fileName = std::strchr(logFileName, '/') ? std::string() : logFileName;
   }
-  writeLog(O_TRUNC, ">> =================================================\n");
+  writeLog(true, ">> =================================================\n");
 }
 
-void logError(const char* pstring) {
-  writeLog(O_APPEND, std::string(">> ERROR - ") + pstring + "\n");
-}
+void logError(const char* pstring) { writeLog(false, std::string(">> ERROR - ") + pstring + "\n"); }
 
-void logInfo(const char* pstring) {
-  writeLog(O_APPEND, std::string(">> INFO  -  ") + pstring + "\n");
-}
+void logInfo(const char* pstring) { writeLog(false, std::string(">> INFO  -  ") + pstring + "\n"); }
 
 }  // namespace kovra::snmp
 
@@ -132,17 +160,27 @@ extern "C" int SnmpExtensionInit(std::uint32_t dwTimeZeroReference, int* hPollFo
                                  AsnObjectIdentifier* supportedView) {
   logInit("kovrasnmp.log");
   logInfo("SnmpExtensionInit() function is called by SNMP service.");
-  if (initFlag == 1) return 1;  // the agent runs already: one thread, one event
+  if (initFlag == 1) {
+    // The agent runs already: one thread, one event, handed out again.
+    *hPollForTrapEvent = hTrap_Event_Handle;
+    return 1;
+  }
+  // Without the ring the agent has nothing to do: it does not start, and says why.
+  if (!enableSNMP()) {
+    logError(processRingError().c_str());
+    return 0;
+  }
   dwTimeZero = dwTimeZeroReference;
   const int event = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (event < 0) {
     logError("CreateEvent fails.");
+    disableSNMP();
     return 0;
   }
-  *hPollForTrapEvent = event;
   hTrap_Event_Handle = event;
   initObjectIDs();
   eventProcessed.store(1);
+  pendingSlot = -1;
   {
     std::lock_guard guard(stopLock);
     stopRequested = false;
@@ -151,16 +189,13 @@ extern "C" int SnmpExtensionInit(std::uint32_t dwTimeZeroReference, int* hPollFo
     threadHandle = std::thread(SNMPEventThreadFunction);
   } catch (const std::system_error&) {
     logError("\nCreateThread fails.");
+    close(event);
+    hTrap_Event_Handle = -1;
+    disableSNMP();
     return 0;
   }
+  *hPollForTrapEvent = event;
   initFlag = 1;
-  // Without the ring the agent has nothing to do: it stops again and says why.
-  if (!enableSNMP()) {
-    const std::string error = processRingError();
-    SnmpExtensionClose();
-    logError(error.c_str());
-    return 0;
-  }
   return 1;
 }
 
@@ -199,13 +234,16 @@ extern "C" int SnmpExtensionQuery(unsigned char requestType, RFC1157VarBindList*
 
 extern "C" void SnmpExtensionClose(void) {
   if (initFlag != 1) return;
-  disableSNMP();
   {
     std::lock_guard guard(stopLock);
     stopRequested = true;
   }
   stopSignal.notify_all();
   if (threadHandle.joinable()) threadHandle.join();
+  // A trap the service took leaves the ring now; one it did not take stays for the next agent.
+  if (pendingSlot >= 0 && eventProcessed.load() == 1) dropSNMPEvent(pendingSlot, pendingEvent);
+  pendingSlot = -1;
+  disableSNMP();
   close(hTrap_Event_Handle);
   hTrap_Event_Handle = -1;
   clearBindings();

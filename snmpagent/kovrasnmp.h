@@ -3,11 +3,13 @@
 // takes one record at a time out of the shared ring, builds the trap and signals the trap event;
 // the service then takes the trap through SnmpExtensionTrap on its own thread. The handshake is
 // the flag eventProcessed (1: no trap pending, the agent thread may build the next; 0: a trap is
-// ready and only SnmpExtensionTrap moves it back). SnmpExtensionClose stops and joins the thread
-// before the library may go away.
+// ready and only SnmpExtensionTrap moves it back). A record leaves the ring only after the service
+// has taken its trap. SnmpExtensionClose stops and joins the thread before the library may go
+// away. A second initialisation hands back the running agent's trap event.
 //
-// The log "kovrasnmp.log" is written only into a folder the service owns (given before the
-// initialisation), created or opened without following a link.
+// The log "kovrasnmp.log" is written only into a folder of the running user (given before the
+// initialisation) or, for root, of the service's own user, whom a log root creates is given to;
+// it is never a link or a file of several names.
 
 #include <chrono>
 #include <string>

@@ -3,23 +3,28 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <grp.h>
-#include <sys/file.h>
+#include <pwd.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace kovra::snmp {
 
 namespace {
+
+// The bytes of the shared object whose kernel locks stand for the ring's lock and for the
+// agent's presence. Locks past the end of an object are allowed; these bytes are never read.
+constexpr off_t kRingLockByte = 0;
+constexpr off_t kAgentByte = 1;
 
 std::atomic_ref<std::int32_t> enabledFlag(SharedBlock& block) {
   return std::atomic_ref<std::int32_t>(block.ring.SNMPEnabled);
@@ -31,27 +36,45 @@ void copyText(char* out, const char* in, std::size_t size) {
   out[n] = '\0';
 }
 
-timespec deadlineAfter(std::chrono::milliseconds wait) {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  const long long ns = now.tv_nsec + (wait.count() % 1000) * 1000000LL;
-  now.tv_sec += wait.count() / 1000 + ns / 1000000000LL;
-  now.tv_nsec = ns % 1000000000LL;
-  return now;
+int readSlot(const RingData& ring) {
+  return ring.frontPosition == kRingSlots ? 0 : ring.frontPosition;
+}
+
+// One byte's lock of the open file description `fd`, without waiting.
+bool setByteLock(int fd, off_t byte, short type) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = byte;
+  lock.l_len = 1;
+  return fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+// Tries for the byte's write lock until `end`, in short pauses.
+bool lockByteUntil(int fd, off_t byte, std::chrono::steady_clock::time_point end) {
+  std::chrono::milliseconds pause(1);
+  for (;;) {
+    if (setByteLock(fd, byte, F_WRLCK)) return true;
+    if (errno != EAGAIN && errno != EACCES && errno != EINTR) return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= end) return false;
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, end - now));
+    pause = std::min(pause * 2, std::chrono::milliseconds(10));
+  }
 }
 
 }  // namespace
 
 void initBlock(SharedBlock& block) {
   std::memset(static_cast<void*>(&block), 0, sizeof block);
-  pthread_mutexattr_t attributes;
-  pthread_mutexattr_init(&attributes);
-  pthread_mutexattr_setpshared(&attributes, PTHREAD_PROCESS_SHARED);
-  pthread_mutexattr_setrobust(&attributes, PTHREAD_MUTEX_ROBUST);
-  pthread_mutex_init(&block.lock, &attributes);
-  pthread_mutexattr_destroy(&attributes);
   block.size = sizeof block;
   resetRing(block.ring);
+  std::atomic_ref<std::uint32_t>(block.magic).store(kBlockMagic, std::memory_order_release);
+}
+
+void repairHeader(SharedBlock& block) {
+  if (!ringConsistent(block.ring)) resetRing(block.ring);
+  block.size = sizeof block;
   std::atomic_ref<std::uint32_t>(block.magic).store(kBlockMagic, std::memory_order_release);
 }
 
@@ -79,77 +102,79 @@ void eventCopy(SNMPEvent* pEventOut, const SNMPEvent& eventIn) {
   pEventOut->eventCategoryIndex = eventIn.eventCategoryIndex;
 }
 
+bool sameRecord(const SNMPEvent& a, const SNMPEvent& b) {
+  const auto same = [](const auto& x, const auto& y) { return strncmp(x, y, sizeof x) == 0; };
+  return same(a.kovraHostName, b.kovraHostName) && same(a.kovraProcessID, b.kovraProcessID) &&
+         same(a.kovraVersion, b.kovraVersion) &&
+         same(a.kovraManagementSetName, b.kovraManagementSetName) &&
+         same(a.eventTimeStamp, b.eventTimeStamp) && same(a.eventCategory, b.eventCategory) &&
+         same(a.eventType, b.eventType) && same(a.eventText, b.eventText) &&
+         same(a.eventDevice, b.eventDevice) && a.eventCategoryIndex == b.eventCategoryIndex;
+}
+
 StoreResult queueStore(SharedBlock& block, const SNMPEvent& eventIn) {
   RingData& ring = block.ring;
   if (!ringConsistent(ring)) resetRing(ring);
   if (ring.frontPosition == ring.tailPosition + 1) return StoreResult::full;
   if (eventIn.kovraHostName[0] == '\0') return StoreResult::refused;
   eventCopy(&ring.list[ring.tailPosition], eventIn);
+  // Only now, with the record whole: a writer that dies before this line loses nothing stored.
   ring.tailPosition = ring.tailPosition + 1 == kRingSlots ? 0 : ring.tailPosition + 1;
   return StoreResult::stored;
 }
 
-int queueRetrieve(SharedBlock& block, SNMPEvent& eventOut) {
+int queuePeek(SharedBlock& block, SNMPEvent& eventOut, int& slot) {
   RingData& ring = block.ring;
   if (!ringConsistent(ring)) {
     resetRing(ring);
     return 0;
   }
-  const int read = ring.frontPosition == kRingSlots ? 0 : ring.frontPosition;
+  const int read = readSlot(ring);
   if (read == ring.tailPosition) return 0;
   eventCopy(&eventOut, ring.list[read]);
-  // No wrap here: after slot 199 the position is 200, read as slot 0 by the next retrieval.
-  ring.frontPosition = read + 1;
-  ++block.taken;
+  slot = read;
   return 1;
 }
 
-RingLock::RingLock(SharedBlock& block, std::chrono::milliseconds wait) : iBlock(block) {
-  const timespec deadline = deadlineAfter(wait);
-  // The real-time clock, as pthread_mutex_timedlock wants it: a clock step only moves the end of
-  // a wait that is bounded either way.
-  const int rc = pthread_mutex_timedlock(&block.lock, &deadline);
-  if (rc == 0) {
-    iLocked = true;
-  } else if (rc == EOWNERDEAD) {
-    // The holder died inside an operation: what it was changing cannot be trusted.
-    resetRing(block.ring);
-    pthread_mutex_consistent(&block.lock);
-    iLocked = true;
-    iOwnerDied = true;
+void queueDrop(SharedBlock& block, int slot, const SNMPEvent& peeked) {
+  RingData& ring = block.ring;
+  if (!ringConsistent(ring)) return;
+  const int read = readSlot(ring);
+  // The same slot may hold another record by now, after a reset of the ring.
+  if (read != slot || read == ring.tailPosition) return;
+  SNMPEvent there;
+  std::memset(&there, 0, sizeof there);
+  eventCopy(&there, ring.list[read]);
+  if (!sameRecord(there, peeked)) return;
+  // No wrap here: after slot 199 the position is 200, read as slot 0 by the next retrieval.
+  ring.frontPosition = read + 1;
+  ++block.taken;
+}
+
+int queueRetrieve(SharedBlock& block, SNMPEvent& eventOut) {
+  int slot = 0;
+  if (queuePeek(block, eventOut, slot) != 1) return 0;
+  queueDrop(block, slot, eventOut);
+  return 1;
+}
+
+RingLock::RingLock(SharedRing& ring, std::chrono::milliseconds wait) : iRing(ring) {
+  const auto end = std::chrono::steady_clock::now() + wait;
+  iThreadLocked = ring.iThreads.try_lock_until(end);
+  if (!iThreadLocked) return;
+  iLocked = lockByteUntil(ring.iFd, kRingLockByte, end);
+  if (!iLocked) {
+    ring.iThreads.unlock();
+    iThreadLocked = false;
   }
 }
 
 RingLock::~RingLock() {
-  if (iLocked) pthread_mutex_unlock(&iBlock.lock);
+  if (iLocked) setByteLock(iRing.iFd, kRingLockByte, F_UNLCK);
+  if (iThreadLocked) iRing.iThreads.unlock();
 }
 
 namespace {
-
-// Opening and initialising are serialised between processes by a lock on the object itself,
-// which dies with its holder: a creator that crashed half-way leaves a block without its mark,
-// which the next opener initialises again.
-class FileLock {
- public:
-  explicit FileLock(int fd) : iFd(fd) {
-    for (int i = 0; i < 200; ++i) {
-      if (flock(iFd, LOCK_EX | LOCK_NB) == 0) {
-        iLocked = true;
-        return;
-      }
-      if (errno != EWOULDBLOCK && errno != EINTR) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-  }
-  ~FileLock() {
-    if (iLocked) flock(iFd, LOCK_UN);
-  }
-  bool locked() const { return iLocked; }
-
- private:
-  int iFd;
-  bool iLocked = false;
-};
 
 class Fd {
  public:
@@ -158,86 +183,173 @@ class Fd {
     if (iFd >= 0) close(iFd);
   }
   int get() const { return iFd; }
+  int release() { return std::exchange(iFd, -1); }
 
  private:
   int iFd;
+};
+
+// The byte lock held while a ring is made or looked at, so that an opener never sees one half
+// made by another. A creator that dies half-way leaves an object of size 0, made again by the
+// next opener.
+class OpenLock {
+ public:
+  explicit OpenLock(int fd)
+      : iFd(fd),
+        iLocked(lockByteUntil(fd, kRingLockByte,
+                              std::chrono::steady_clock::now() + std::chrono::seconds(2))) {}
+  ~OpenLock() {
+    if (iLocked) setByteLock(iFd, kRingLockByte, F_UNLCK);
+  }
+  bool locked() const { return iLocked; }
+
+ private:
+  int iFd;
+  bool iLocked;
 };
 
 std::string errorText(const std::string& what, const std::string& name) {
   return what + " " + name + ": " + std::strerror(errno);
 }
 
-bool findGroup(const std::string& group, gid_t& gid) {
+// Runs a get*_r lookup with a buffer that grows while the entry does not fit.
+template <typename Lookup>
+bool lookUp(Lookup lookup) {
   std::vector<char> buffer(16384);
   for (;;) {
-    struct group entry {};
-    struct group* found = nullptr;
-    const int rc = getgrnam_r(group.c_str(), &entry, buffer.data(), buffer.size(), &found);
+    const int rc = lookup(buffer);
     if (rc == ERANGE && buffer.size() < (1u << 20)) {
       buffer.resize(buffer.size() * 2);
       continue;
     }
-    if (rc != 0 || found == nullptr) return false;
-    gid = found->gr_gid;
-    return true;
+    return rc == 0;
   }
 }
 
-bool applyGroup(int fd, const std::string& group, std::string& error) {
-  if (group.empty()) return fchmod(fd, 0600) == 0;
-  gid_t gid = 0;
-  if (!findGroup(group, gid)) {
-    error = "unknown group " + group;
-    return false;
-  }
-  if (fchown(fd, static_cast<uid_t>(-1), gid) != 0) {
-    error = errorText("cannot give the ring to group", group);
-    return false;
-  }
-  return fchmod(fd, 0660) == 0;
+bool findGroup(const std::string& group, gid_t& gid) {
+  bool found = false;
+  lookUp([&](std::vector<char>& buffer) {
+    struct group entry {};
+    struct group* result = nullptr;
+    const int rc = getgrnam_r(group.c_str(), &entry, buffer.data(), buffer.size(), &result);
+    if (rc == 0 && result) {
+      gid = result->gr_gid;
+      found = true;
+    }
+    return rc;
+  });
+  return found;
 }
 
-}  // namespace
+bool findUser(const std::string& user, uid_t& uid) {
+  bool found = false;
+  lookUp([&](std::vector<char>& buffer) {
+    struct passwd entry {};
+    struct passwd* result = nullptr;
+    const int rc = getpwnam_r(user.c_str(), &entry, buffer.data(), buffer.size(), &result);
+    if (rc == 0 && result) {
+      uid = result->pw_uid;
+      found = true;
+    }
+    return rc;
+  });
+  return found;
+}
 
-std::unique_ptr<SharedRing> SharedRing::open(const std::string& name, const std::string& group,
-                                             std::string& error) {
-  Fd fd(shm_open(name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (fd.get() < 0) {
-    error = errorText("cannot open the ring", name);
-    return nullptr;
-  }
-  FileLock lock(fd.get());
-  if (!lock.locked()) {
-    error = errorText("cannot lock the ring", name);
-    return nullptr;
-  }
+std::string userName(uid_t uid) {
+  std::string name = std::to_string(uid);
+  lookUp([&](std::vector<char>& buffer) {
+    struct passwd entry {};
+    struct passwd* result = nullptr;
+    const int rc = getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &result);
+    if (rc == 0 && result) name = result->pw_name;
+    return rc;
+  });
+  return name;
+}
+
+std::string groupName(gid_t gid) {
+  std::string name = std::to_string(gid);
+  lookUp([&](std::vector<char>& buffer) {
+    struct group entry {};
+    struct group* result = nullptr;
+    const int rc = getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &result);
+    if (rc == 0 && result) name = result->gr_name;
+    return rc;
+  });
+  return name;
+}
+
+// The owner and group of a shared object this process may not open, for the message.
+std::string ownerOf(const std::string& name) {
   struct stat status {};
-  if (fstat(fd.get(), &status) != 0) {
+  if (stat(("/dev/shm" + name).c_str(), &status) != 0) return std::string();
+  return "; it belongs to " + userName(status.st_uid) + ", group " + groupName(status.st_gid);
+}
+
+// Who the ring must belong to.
+struct Owner {
+  uid_t uid;
+  bool grouped;
+  gid_t gid;
+};
+
+// A ring this process has just created exclusively: given to its owner and group, sized and
+// initialised. Removed again when any step fails.
+SharedBlock* makeRing(const std::string& name, int fd, const Owner& owner, std::string& error) {
+  const auto fail = [&](const std::string& text) {
+    error = text;
+    shm_unlink(name.c_str());
+    return nullptr;
+  };
+  const uid_t user = owner.uid == geteuid() ? static_cast<uid_t>(-1) : owner.uid;
+  const gid_t group = owner.grouped ? owner.gid : static_cast<gid_t>(-1);
+  if ((user != static_cast<uid_t>(-1) || group != static_cast<gid_t>(-1)) &&
+      fchown(fd, user, group) != 0)
+    return fail(errorText("cannot give the ring to " + userName(owner.uid) +
+                              (owner.grouped ? ", group " + groupName(owner.gid) : ""),
+                          name));
+  if (fchmod(fd, owner.grouped ? 0660 : 0600) != 0)
+    return fail(errorText("cannot set the mode of the ring", name));
+  if (ftruncate(fd, sizeof(SharedBlock)) != 0) return fail(errorText("cannot size the ring", name));
+  void* address = mmap(nullptr, sizeof(SharedBlock), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  if (address == MAP_FAILED) return fail(errorText("cannot map the ring", name));
+  auto* block = static_cast<SharedBlock*>(address);
+  initBlock(*block);
+  return block;
+}
+
+// An existing ring: used only when it is the owner's and the group's alone and of this program.
+SharedBlock* adoptRing(const std::string& name, int fd, const Owner& owner, std::string& error) {
+  struct stat status {};
+  if (fstat(fd, &status) != 0) {
     error = errorText("cannot look at the ring", name);
+    return nullptr;
+  }
+  if (status.st_uid != owner.uid) {
+    error = "the ring " + name + " belongs to " + userName(status.st_uid) + ", not to " +
+            userName(owner.uid) + ": not used";
+    return nullptr;
+  }
+  if (owner.grouped && status.st_gid != owner.gid) {
+    error = "the ring " + name + " is of group " + groupName(status.st_gid) + ", not " +
+            groupName(owner.gid) + ": not used";
     return nullptr;
   }
   if ((status.st_mode & 0007) != 0) {
     error = "the ring " + name + " may be reached by others: not used";
     return nullptr;
   }
-  const bool fresh = status.st_size == 0;
-  if (fresh) {
-    if (!applyGroup(fd.get(), group, error)) {
-      if (error.empty()) error = errorText("cannot set the mode of the ring", name);
-      shm_unlink(name.c_str());
-      return nullptr;
-    }
-    if (ftruncate(fd.get(), sizeof(SharedBlock)) != 0) {
-      error = errorText("cannot size the ring", name);
-      shm_unlink(name.c_str());
-      return nullptr;
-    }
-  } else if (status.st_size != static_cast<off_t>(sizeof(SharedBlock))) {
+  const bool halfMade = status.st_size == 0;
+  if (halfMade && ftruncate(fd, sizeof(SharedBlock)) != 0) {
+    error = errorText("cannot size the ring", name);
+    return nullptr;
+  }
+  if (!halfMade && status.st_size != static_cast<off_t>(sizeof(SharedBlock))) {
     error = "the shared object " + name + " is not a ring of this program";
     return nullptr;
   }
-  void* address =
-      mmap(nullptr, sizeof(SharedBlock), PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), 0);
+  void* address = mmap(nullptr, sizeof(SharedBlock), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
   if (address == MAP_FAILED) {
     error = errorText("cannot map the ring", name);
     return nullptr;
@@ -245,11 +357,100 @@ std::unique_ptr<SharedRing> SharedRing::open(const std::string& name, const std:
   auto* block = static_cast<SharedBlock*>(address);
   const std::uint32_t magic =
       std::atomic_ref<std::uint32_t>(block->magic).load(std::memory_order_acquire);
-  if (fresh || magic != kBlockMagic || block->size != sizeof(SharedBlock)) initBlock(*block);
-  return std::unique_ptr<SharedRing>(new SharedRing(block));
+  if (halfMade) {
+    initBlock(*block);
+  } else if (magic != kBlockMagic || block->size != sizeof(SharedBlock)) {
+    // The records are kept: a damaged mark says nothing about them.
+    repairHeader(*block);
+  }
+  return block;
 }
 
-SharedRing::~SharedRing() { munmap(iBlock, sizeof(SharedBlock)); }
+}  // namespace
+
+std::unique_ptr<SharedRing> SharedRing::open(const std::string& name, const RingAccess& access,
+                                             std::string& error) {
+  Owner owner{geteuid(), !access.group.empty(), static_cast<gid_t>(-1)};
+  if (!access.user.empty() && !findUser(access.user, owner.uid)) {
+    error = "unknown user " + access.user;
+    return nullptr;
+  }
+  if (owner.grouped && !findGroup(access.group, owner.gid)) {
+    error = "unknown group " + access.group;
+    return nullptr;
+  }
+  // Made here, or found made: an object removed in between is made again.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    Fd made(shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (made.get() >= 0) {
+      OpenLock lock(made.get());
+      SharedBlock* block = makeRing(name, made.get(), owner, error);
+      if (block == nullptr) return nullptr;
+      return std::unique_ptr<SharedRing>(new SharedRing(name, made.release(), block));
+    }
+    if (errno != EEXIST) {
+      error = errorText("cannot create the ring", name);
+      return nullptr;
+    }
+    Fd found(shm_open(name.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0));
+    if (found.get() < 0) {
+      if (errno == ENOENT) continue;
+      error = errorText("cannot open the ring", name) + ownerOf(name);
+      return nullptr;
+    }
+    OpenLock lock(found.get());
+    if (!lock.locked()) {
+      error = errorText("cannot lock the ring", name);
+      return nullptr;
+    }
+    SharedBlock* block = adoptRing(name, found.get(), owner, error);
+    if (block == nullptr) return nullptr;
+    return std::unique_ptr<SharedRing>(new SharedRing(name, found.release(), block));
+  }
+  error = "the ring " + name + " keeps disappearing";
+  return nullptr;
+}
+
+SharedRing::~SharedRing() {
+  stopServing();
+  munmap(iBlock, sizeof(SharedBlock));
+  close(iFd);
+}
+
+bool SharedRing::serve(std::string& error) {
+  if (iServingFd >= 0) return true;
+  Fd fd(shm_open(iName.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0));
+  struct stat mine {};
+  struct stat found {};
+  if (fd.get() < 0 || fstat(fd.get(), &found) != 0 || fstat(iFd, &mine) != 0 ||
+      mine.st_dev != found.st_dev || mine.st_ino != found.st_ino) {
+    error = "the ring " + iName + " was removed or replaced";
+    return false;
+  }
+  if (!setByteLock(fd.get(), kAgentByte, F_WRLCK)) {
+    error = "the ring " + iName + " is served by another agent already";
+    return false;
+  }
+  iServingFd = fd.release();
+  enabledFlag(*iBlock).store(1);
+  return true;
+}
+
+void SharedRing::stopServing() {
+  if (iServingFd < 0) return;
+  close(iServingFd);  // the lock goes with the description
+  iServingFd = -1;
+  enabledFlag(*iBlock).store(0);
+}
+
+bool SharedRing::agentServes() const {
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = kAgentByte;
+  lock.l_len = 1;
+  return fcntl(iFd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+}
 
 std::string ringName() {
   const char* name = std::getenv("KOVRASNMP_RING");
@@ -261,7 +462,7 @@ namespace {
 struct ProcessRing {
   std::mutex lock;
   std::unique_ptr<SharedRing> ring;
-  std::string group;
+  RingAccess access;
   // The count of taken records when a full ring last made a send give up: while it has not
   // moved, the consumer is gone and a send need not wait again.
   bool stalled = false;
@@ -276,12 +477,12 @@ ProcessRing& processState() {
 
 }  // namespace
 
-SharedBlock* processRing() {
+SharedRing* processRing() {
   ProcessRing& state = processState();
   std::lock_guard guard(state.lock);
   if (!state.ring) {
     std::string error;
-    state.ring = SharedRing::open(ringName(), state.group, error);
+    state.ring = SharedRing::open(ringName(), state.access, error);
     if (!state.ring) {
       if (error != state.lastError) std::fprintf(stderr, "kovrasnmp: %s\n", error.c_str());
       state.lastError = error;
@@ -289,7 +490,7 @@ SharedBlock* processRing() {
     }
     state.lastError.clear();
   }
-  return &state.ring->block();
+  return state.ring.get();
 }
 
 std::string processRingError() {
@@ -305,29 +506,54 @@ void closeProcessRing() {
   state.stalled = false;
 }
 
+bool setRingUser(const std::string& user) {
+  ProcessRing& state = processState();
+  std::lock_guard guard(state.lock);
+  state.access.user = user;
+  uid_t uid = 0;
+  return user.empty() || findUser(user, uid);
+}
+
 bool enableSNMP() {
-  SharedBlock* block = processRing();
-  if (block == nullptr) return false;
-  if (enabledFlag(*block).load() != 0) return true;
-  {
-    RingLock lock(*block, std::chrono::milliseconds(1000));
-    resetRing(block->ring);
-  }
-  enabledFlag(*block).store(1);
-  return true;
+  SharedRing* ring = processRing();
+  if (ring == nullptr) return false;
+  std::string error;
+  if (ring->serve(error)) return true;
+  ProcessRing& state = processState();
+  std::lock_guard guard(state.lock);
+  state.lastError = error;
+  return false;
 }
 
 void disableSNMP() {
-  SharedBlock* block = processRing();
-  if (block != nullptr && enabledFlag(*block).load() == 1) enabledFlag(*block).store(0);
+  ProcessRing& state = processState();
+  std::lock_guard guard(state.lock);
+  if (state.ring) state.ring->stopServing();
 }
 
 int getSNMPEvent(SNMPEvent* eventOut) {
-  SharedBlock* block = processRing();
-  if (block == nullptr) return 0;
-  RingLock lock(*block, std::chrono::milliseconds(1000));
+  SharedRing* ring = processRing();
+  if (ring == nullptr) return 0;
+  RingLock lock(*ring, std::chrono::milliseconds(1000));
   if (!lock.locked()) return 0;
-  return queueRetrieve(*block, *eventOut);
+  return queueRetrieve(ring->block(), *eventOut);
+}
+
+int peekSNMPEvent(SNMPEvent* eventOut, int& slot) {
+  SharedRing* ring = processRing();
+  if (ring == nullptr) return 0;
+  RingLock lock(*ring, std::chrono::milliseconds(1000));
+  if (!lock.locked()) return 0;
+  return queuePeek(ring->block(), *eventOut, slot);
+}
+
+bool dropSNMPEvent(int slot, const SNMPEvent& peeked) {
+  SharedRing* ring = processRing();
+  if (ring == nullptr) return true;  // nothing left to take it from
+  RingLock lock(*ring, std::chrono::milliseconds(1000));
+  if (!lock.locked()) return false;
+  queueDrop(ring->block(), slot, peeked);
+  return true;
 }
 
 }  // namespace kovra::snmp
@@ -335,31 +561,38 @@ int getSNMPEvent(SNMPEvent* eventOut) {
 using namespace kovra::snmp;
 
 extern "C" int isSNMPEnabled(void) {
-  SharedBlock* block = processRing();
-  return block == nullptr ? 0 : enabledFlag(*block).load();
+  SharedRing* ring = processRing();
+  return ring != nullptr && ring->agentServes() ? 1 : 0;
 }
 
 extern "C" int setSNMPGroup(const char* group) {
   ProcessRing& state = processState();
   std::lock_guard guard(state.lock);
-  state.group = group ? group : "";
-  if (state.group.empty()) return 1;
+  state.access.group = group ? group : "";
+  if (state.access.group.empty()) return 1;
   gid_t gid = 0;
-  return findGroup(state.group, gid) ? 1 : 0;
+  return findGroup(state.access.group, gid) ? 1 : 0;
+}
+
+extern "C" int SNMPRingError(char* text, int size) {
+  const std::string error = processRingError();
+  if (text != nullptr && size > 0) copyText(text, error.c_str(), static_cast<std::size_t>(size));
+  return static_cast<int>(error.size());
 }
 
 extern "C" int sendSNMPEvent(SNMPEvent eventIn) {
   if (eventIn.kovraHostName[0] == '\0') return 0;
-  SharedBlock* block = processRing();
-  if (block == nullptr) return 0;
+  SharedRing* ring = processRing();
+  if (ring == nullptr) return 0;
+  SharedBlock& block = ring->block();
   ProcessRing& state = processState();
   const auto giveUp = std::chrono::steady_clock::now() + kFullRingWait;
-  while (enabledFlag(*block).load() != 0) {
+  while (ring->agentServes()) {
     std::uint32_t taken = 0;
     {
-      RingLock lock(*block, kFullRingWait);
+      RingLock lock(*ring, kFullRingWait);
       if (!lock.locked()) return 0;
-      switch (queueStore(*block, eventIn)) {
+      switch (queueStore(block, eventIn)) {
         case StoreResult::stored: {
           std::lock_guard guard(state.lock);
           state.stalled = false;
@@ -370,7 +603,7 @@ extern "C" int sendSNMPEvent(SNMPEvent eventIn) {
         case StoreResult::full:
           break;
       }
-      taken = block->taken;
+      taken = block.taken;
     }
     {
       std::lock_guard guard(state.lock);

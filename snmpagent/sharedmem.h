@@ -2,19 +2,21 @@
 // The ring of event records that the program (producer) and the agent inside the SNMP service
 // (consumer) share through POSIX shared memory, and the operations on it.
 //
-// The block is created by whichever process opens it first, mode 0600 (0660 with a named group),
-// and is never used when others may read or write it. The lock is a robust process-shared mutex:
-// a process that dies holding it does not block the others for ever; the next one to take it is
-// told so and resets the ring, since the dead holder may have left it half changed. Every wait
-// for the lock is bounded, and a failed wait never releases what it did not take. Positions read
-// from the block are checked before use (another process may have written anything there); a ring
-// found inconsistent is reset. Texts are copied with their field sizes and always terminated.
-
-#include <pthread.h>
+// The shared object is created exclusively, mode 0600 (0660 with a named group), owned by the user
+// it is made for; an existing one is used only when that user owns it, its group is the named one
+// and others cannot reach it, so nobody else can plant a ring to read or feed. Every lock lives
+// in the kernel, as byte-range locks of the object's open file descriptions, never in the shared
+// bytes: nothing a process writes into the block can break a lock, and a lock dies with its holder.
+// Byte 0 serialises the operations on the ring (every wait for it is bounded); byte 1 is held by
+// the agent for as long as it serves the ring, which is how producers know that one runs. The
+// positions move only after a record has been copied whole, so a holder that dies half-way
+// leaves a ring that is still good. Everything read from the block is checked before use: a ring
+// whose positions are out of range is emptied, a damaged header is written again.
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "events/snmpevent.h"
@@ -28,25 +30,25 @@ constexpr int kRingSlots = 200;
 struct RingData {
   std::int32_t frontPosition;
   std::int32_t tailPosition;
-  std::int32_t SNMPEnabled;  // read and written atomically, without the lock
+  std::int32_t SNMPEnabled;  // mirrors whether an agent serves the ring; never trusted
   SNMPEvent list[kRingSlots];
 };
 
-// The whole shared block: a mark that it is initialised, the lock, a count of the records taken
+// The whole shared block: a mark that it is initialised, its size, a count of the records taken
 // (a producer facing a full ring sees from it whether the consumer still moves) and the ring.
 struct SharedBlock {
   std::uint32_t magic;
   std::uint32_t size;
-  pthread_mutex_t lock;
   std::uint32_t taken;
   RingData ring;
 };
 
-constexpr std::uint32_t kBlockMagic = 0x4b4f5652;  // "KOVR"
+constexpr std::uint32_t kBlockMagic = 0x4b4f5653;  // "KOVS"
 
-// The initial state: the lock made (robust, process-shared), read position kRingSlots, write
-// position 0, not enabled, the mark set last.
+// The initial state: read position kRingSlots, write position 0, not enabled, the mark set last.
 void initBlock(SharedBlock& block);
+// Writes the mark and size again; the records stay when the positions are in range.
+void repairHeader(SharedBlock& block);
 
 // Positions within their ranges (read 1 to kRingSlots, write 0 to kRingSlots-1).
 bool ringConsistent(const RingData& ring);
@@ -58,34 +60,32 @@ enum class StoreResult { stored, full, refused };
 StoreResult queueStore(SharedBlock& block, const SNMPEvent& eventIn);
 // Under the lock. 1 with the oldest record copied out, 0 when the ring is empty.
 int queueRetrieve(SharedBlock& block, SNMPEvent& eventOut);
+// Under the lock. Like queueRetrieve, but the record stays in the ring: `slot` tells which one,
+// for queueDrop once it has been handed on.
+int queuePeek(SharedBlock& block, SNMPEvent& eventOut, int& slot);
+// Under the lock. Takes the record queuePeek gave out of `slot` (`peeked`), when it is still the
+// oldest and still that record.
+void queueDrop(SharedBlock& block, int slot, const SNMPEvent& peeked);
+// The texts up to their terminators and the category index are equal.
+bool sameRecord(const SNMPEvent& a, const SNMPEvent& b);
 // Copies every text field up to its terminator, at most its size less one byte, and terminates
 // it; copies the category index.
 void eventCopy(SNMPEvent* pEventOut, const SNMPEvent& eventIn);
 
-// Holds the block's lock from construction to destruction when locked() says so. A holder found
-// dead is reported through ownerDied() after the ring has been reset and the lock mended.
-class RingLock {
- public:
-  RingLock(SharedBlock& block, std::chrono::milliseconds wait);
-  ~RingLock();
-  RingLock(const RingLock&) = delete;
-  RingLock& operator=(const RingLock&) = delete;
-  bool locked() const { return iLocked; }
-  bool ownerDied() const { return iOwnerDied; }
-
- private:
-  SharedBlock& iBlock;
-  bool iLocked = false;
-  bool iOwnerDied = false;
+// Who a ring is for: the user who owns it (empty: the user this process runs as) and the group
+// let in (empty: none, mode 0600).
+struct RingAccess {
+  std::string user;
+  std::string group;
 };
 
-// One process's mapping of the shared block.
+// One process's mapping of the shared block, with the descriptor its locks are taken through.
 class SharedRing {
  public:
-  // Opens the block of that name (a POSIX shared-memory name, "/..."), creating it when missing;
-  // `group` empty for mode 0600, else the group let in with 0660. Null with `error` set when it
-  // cannot be opened, is not this program's block or may be reached by others.
-  static std::unique_ptr<SharedRing> open(const std::string& name, const std::string& group,
+  // Opens the block of that name (a POSIX shared-memory name, "/..."), creating it for `access`
+  // when missing. Null with `error` set when it cannot be opened, is not this program's block,
+  // or is not the user's and group's alone: the error then names the owner or group found.
+  static std::unique_ptr<SharedRing> open(const std::string& name, const RingAccess& access,
                                           std::string& error);
   ~SharedRing();
   SharedRing(const SharedRing&) = delete;
@@ -93,9 +93,38 @@ class SharedRing {
 
   SharedBlock& block() const { return *iBlock; }
 
+  // The agent's presence. serve() holds it until stopServing() or the process's end; false with
+  // `error` set when another agent serves the ring already. agentServes() tells whether any agent,
+  // this process's or another's, holds it now.
+  bool serve(std::string& error);
+  void stopServing();
+  bool agentServes() const;
+
  private:
-  explicit SharedRing(SharedBlock* block) : iBlock(block) {}
+  friend class RingLock;
+  SharedRing(std::string name, int fd, SharedBlock* block)
+      : iName(std::move(name)), iFd(fd), iBlock(block) {}
+  std::string iName;
+  int iFd;
   SharedBlock* iBlock;
+  int iServingFd = -1;        // a description of its own, so that agentServes() sees its lock
+  std::timed_mutex iThreads;  // the kernel's lock is the description's: threads queue here first
+};
+
+// Holds the ring's lock from construction to destruction when locked() says so; waits at most
+// `wait` for it.
+class RingLock {
+ public:
+  RingLock(SharedRing& ring, std::chrono::milliseconds wait);
+  ~RingLock();
+  RingLock(const RingLock&) = delete;
+  RingLock& operator=(const RingLock&) = delete;
+  bool locked() const { return iLocked; }
+
+ private:
+  SharedRing& iRing;
+  bool iThreadLocked = false;
+  bool iLocked = false;
 };
 
 // The name of the process's ring: KOVRASNMP_RING when set, else "/kovrasnmp".
@@ -103,16 +132,25 @@ std::string ringName();
 
 // What the program's exports and the agent use: the process's ring, opened on first use (a
 // failed open is tried again at the next use). Null when it cannot be opened.
-SharedBlock* processRing();
+SharedRing* processRing();
 // Drops the process's mapping (tests reopen a ring of another name).
 void closeProcessRing();
-// Why the process's ring could not be opened the last time; empty after a success.
+// Why the process's ring could not be opened (or served) the last time; empty after a success.
 std::string processRingError();
+// The user the process's ring is made for (empty: the running user); takes effect for a ring
+// not yet opened. False when no such user exists.
+bool setRingUser(const std::string& user);
 
-// The agent's side. enableSNMP is false when the ring cannot be opened.
+// The agent's side. enableSNMP is false (processRingError says why) when the ring cannot be
+// opened or another agent serves it. Neither changes the records the ring holds.
 bool enableSNMP();
 void disableSNMP();
 int getSNMPEvent(SNMPEvent* eventOut);
+// The agent thread's way: the oldest record is handed out but stays in the ring until
+// dropSNMPEvent says the service has taken it, so that no stop or reload loses it. False from
+// dropSNMPEvent when the lock could not be had (try again).
+int peekSNMPEvent(SNMPEvent* eventOut, int& slot);
+bool dropSNMPEvent(int slot, const SNMPEvent& peeked);
 
 // How long sendSNMPEvent waits for room in a full ring before it gives up, and how long it pauses
 // between two looks.

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <memory>
 
-#include "core/buildinfo.h"
 #include "core/eventlog.h"
+#include "core/version.h"
 #include "events/forward/queuethr.h"
 #include "platform/restext.h"
 #include "platform/trace.h"
@@ -43,7 +43,8 @@ void SNMPproxy::deleteInstance() {
 }
 
 SNMPproxy::SNMPproxy()
-    : iVersion(BuildInfo::instance().iBuildLevel),
+    // The build code alone: the whole version line is longer than the record's field.
+    : iVersion(kVersionSuffix),
       iProcessId(std::to_string(::getpid())),
       iHostName(resolveHostName()) {
   eventLog::instance().addObserver(*this);

@@ -1,7 +1,8 @@
-// Lays arbitrary bytes over the ring's positions, flag and slots, as another process sharing the
-// block could leave them, then takes every record out, builds each one's trap, and stores and
-// takes one more: nothing reads outside the block, every text taken out ends inside its field,
-// the positions stay in range, and nothing leaks.
+// Lays arbitrary bytes over the whole shared block (header, count, positions, flag and slots), as
+// another process sharing it could leave them, repairs the header as an opener does, then takes
+// every record out, builds each one's trap, and stores and takes one more: nothing reads outside
+// the block, every text taken out ends inside its field, the positions stay in range, and
+// nothing leaks. The ring's locks are the kernel's, outside these bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -33,19 +34,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return true;
   }();
   (void)ready;
-  std::memset(&block->ring, 0, sizeof block->ring);
-  std::memcpy(&block->ring, data, std::min(size, sizeof block->ring));
+  std::memset(static_cast<void*>(block), 0, sizeof *block);
+  std::memcpy(static_cast<void*>(block), data, std::min(size, sizeof *block));
+  if (block->magic != kBlockMagic || block->size != sizeof *block) repairHeader(*block);
 
   SNMPEvent out;
   for (int i = 0; i < kRingSlots + 1; ++i) {
     std::memset(&out, 0x5a, sizeof out);
-    int taken = 0;
-    {
-      RingLock lock(*block, std::chrono::milliseconds(1000));
-      check(lock.locked());
-      taken = queueRetrieve(*block, out);
-      check(ringConsistent(block->ring));
-    }
+    const int taken = queueRetrieve(*block, out);
+    check(ringConsistent(block->ring));
     if (taken == 0) break;
     checkEnds(out.kovraHostName);
     checkEnds(out.kovraProcessID);
@@ -65,7 +62,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::memset(&in, 0, sizeof in);
   std::memcpy(in.kovraHostName, "host", 4);
   std::memcpy(in.eventText, "last", 4);
-  RingLock lock(*block, std::chrono::milliseconds(1000));
   check(queueStore(*block, in) == StoreResult::stored);
   check(queueRetrieve(*block, out) == 1);
   check(std::strcmp(out.eventText, "last") == 0);

@@ -18,6 +18,7 @@
 
 #include "events/snmpevent.h"
 #include "snmpagent/kovrasnmp.h"
+#include "snmpagent/sharedmem.h"
 #include "snmpagent/snmpext.h"
 
 namespace {
@@ -60,8 +61,16 @@ void trapsReady(int fd, void*) {
 }  // namespace
 
 extern "C" void init_kovrasnmp(void) {
+  if (trapEvent >= 0) {
+    // A second dlmod line for the module: the one agent runs already.
+    snmp_log(LOG_WARNING, "kovrasnmp: loaded already; the second dlmod line is ignored\n");
+    return;
+  }
   // The log goes to snmpd's own folder of persistent files.
   if (const char* folder = get_persistent_directory()) kovra::snmp::setLogFolder(folder);
+  // Whom the ring is made for when snmpd makes it (as root, before it drops to its own user).
+  if (const char* user = std::getenv("KOVRASNMP_USER"); user && !kovra::snmp::setRingUser(user))
+    snmp_log(LOG_ERR, "kovrasnmp: unknown user %s (KOVRASNMP_USER)\n", user);
   if (const char* group = std::getenv("KOVRASNMP_GROUP")) setSNMPGroup(group);
   // Time zero such that the agent's time stamps count from snmpd's start, as snmpd's own do.
   const std::uint32_t zero =
@@ -69,7 +78,8 @@ extern "C" void init_kovrasnmp(void) {
   AsnObjectIdentifier view{};
   int event = -1;
   if (!SnmpExtensionInit(zero, &event, &view)) {
-    snmp_log(LOG_ERR, "kovrasnmp: the extension agent could not be initialised\n");
+    snmp_log(LOG_ERR, "kovrasnmp: the extension agent could not be initialised: %s\n",
+             kovra::snmp::processRingError().c_str());
     return;
   }
   if (register_readfd(event, trapsReady, nullptr) != 0) {
@@ -81,7 +91,8 @@ extern "C" void init_kovrasnmp(void) {
 }
 
 extern "C" void deinit_kovrasnmp(void) {
-  if (trapEvent >= 0) unregister_readfd(trapEvent);
+  if (trapEvent < 0) return;
+  unregister_readfd(trapEvent);
   trapEvent = -1;
   SnmpExtensionClose();
 }

@@ -188,7 +188,21 @@ TEST_F(Agent, TheLogDoesNotFollowALink) {
   EXPECT_TRUE(std::filesystem::is_symlink(folder / "kovrasnmp.log"));
 }
 
-// A ring it may not use (others may reach it): the agent does not start, and its log says why.
+// A second initialisation (a module loaded twice) hands back the running agent's trap event.
+TEST_F(Agent, ASecondInitialisationHandsBackTheSameEvent) {
+  start();
+  int again = -1;
+  AsnObjectIdentifier view{};
+  EXPECT_EQ(SnmpExtensionInit(tickCount(), &again, &view), 1);
+  EXPECT_EQ(again, event);
+  ASSERT_EQ(sendSNMPEvent(test::record("once")), 1);
+  Trap trap;
+  ASSERT_TRUE(nextTrap(trap));
+  EXPECT_EQ(trap.values[7], "once");
+}
+
+// A ring it may not use (others may reach it): the agent does not start, and its log says why,
+// with no word of a detach that never followed an attach.
 TEST_F(Agent, WithoutAUsableRingTheAgentDoesNotStart) {
   const int fd = shm_open(ringName().c_str(), O_RDWR | O_CREAT, 0600);
   ASSERT_GE(fd, 0);
@@ -197,11 +211,11 @@ TEST_F(Agent, WithoutAUsableRingTheAgentDoesNotStart) {
   AsnObjectIdentifier view{};
   EXPECT_EQ(SnmpExtensionInit(tickCount(), &event, &view), 0);
   EXPECT_EQ(isSNMPEnabled(), 0);
-  EXPECT_NE(
-      readFile(folder / "kovrasnmp.log")
-          .find(">> ERROR - the ring " + ringName() + " may be reached by others: not used\n"),
-      std::string::npos)
-      << readFile(folder / "kovrasnmp.log");
+  EXPECT_EQ(readFile(folder / "kovrasnmp.log"),
+            ">> =================================================\n"
+            ">> INFO  -  SnmpExtensionInit() function is called by SNMP service.\n"
+            ">> ERROR - the ring " +
+                ringName() + " may be reached by others: not used\n");
 }
 
 TEST_F(Agent, AClosedAgentNoLongerTakesRecords) {

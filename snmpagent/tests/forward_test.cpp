@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/eventlog.h"
+#include "core/version.h"
 #include "events/forward/queuethr.h"
 #include "events/forward/snmpprox.h"
 #include "snmpagent/sharedmem.h"
@@ -79,7 +80,7 @@ TEST_F(Forwarding, EachEventBecomesOneRecordWithTheProgramsFacts) {
   EXPECT_EQ(std::string(first.kovraHostName), proxy->hostName().substr(0, 49));
   EXPECT_FALSE(proxy->hostName().empty());
   EXPECT_EQ(std::string(first.kovraProcessID), std::to_string(getpid()));
-  EXPECT_EQ(std::string(first.kovraVersion), proxy->version().substr(0, 19));
+  EXPECT_STREQ(first.kovraVersion, kVersionSuffix);  // the build code, which the whole line hides
   EXPECT_STREQ(first.kovraManagementSetName, "/sets/loop.kls");
   EXPECT_EQ(std::string(records[1].eventText), "Disk 7 is missing");
   EXPECT_EQ(records[1].eventCategoryIndex, 20);

@@ -18,23 +18,15 @@
 namespace kovra::snmp {
 namespace {
 
-// A ring in memory of this process alone, initialised as a new shared block is.
+// A ring in memory of this process alone, initialised as a new shared block is; no other thread
+// touches it, so it needs no lock.
 struct LocalRing {
   LocalRing() : block(static_cast<SharedBlock*>(std::calloc(1, sizeof(SharedBlock)))) {
     initBlock(*block);
   }
-  ~LocalRing() {
-    pthread_mutex_destroy(&block->lock);
-    std::free(block);
-  }
-  StoreResult store(const SNMPEvent& e) {
-    RingLock lock(*block, std::chrono::milliseconds(1000));
-    return queueStore(*block, e);
-  }
-  int take(SNMPEvent& e) {
-    RingLock lock(*block, std::chrono::milliseconds(1000));
-    return queueRetrieve(*block, e);
-  }
+  ~LocalRing() { std::free(block); }
+  StoreResult store(const SNMPEvent& e) { return queueStore(*block, e); }
+  int take(SNMPEvent& e) { return queueRetrieve(*block, e); }
   SharedBlock* block;
 };
 
@@ -137,40 +129,6 @@ TEST(Ring, TextsCrossWholeAndAlwaysEndInsideTheirFields) {
   EXPECT_EQ(out.eventCategoryIndex, full.eventCategoryIndex);
 }
 
-// A process that dies holding the lock: the next one gets it, and the ring it may have left half
-// changed is emptied.
-TEST(Ring, ALockHeldByADeadProcessIsTakenAndTheRingReset) {
-  const ShmName shm("dead");
-  const std::string& name = shm.name;
-  std::string error;
-  auto shared = SharedRing::open(name, "", error);
-  ASSERT_TRUE(shared) << error;
-  SharedBlock& block = shared->block();
-  {
-    RingLock lock(block, std::chrono::milliseconds(1000));
-    ASSERT_EQ(queueStore(block, test::record("before")), StoreResult::stored);
-  }
-  const pid_t child = fork();
-  if (child == 0) {
-    pthread_mutex_lock(&block.lock);
-    block.ring.tailPosition = 77;  // half way through a change
-    _exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  {
-    RingLock lock(block, std::chrono::milliseconds(1000));
-    ASSERT_TRUE(lock.locked());
-    EXPECT_TRUE(lock.ownerDied());
-    EXPECT_EQ(block.ring.frontPosition, kRingSlots);
-    EXPECT_EQ(block.ring.tailPosition, 0);
-  }
-  RingLock again(block, std::chrono::milliseconds(1000));
-  EXPECT_TRUE(again.locked());
-  EXPECT_FALSE(again.ownerDied());
-  shm_unlink(name.c_str());
-}
-
 mode_t modeOf(const std::string& name) {
   struct stat status {};
   EXPECT_EQ(stat(("/dev/shm" + name).c_str(), &status), 0);
@@ -183,7 +141,7 @@ TEST(Ring, TheSharedObjectIsTheUsersAloneOrItsGroups) {
   std::string error;
   const mode_t old = umask(0);  // the mode is set, not left to the creator's mask
   {
-    auto ring = SharedRing::open(name, "", error);
+    auto ring = SharedRing::open(name, {}, error);
     ASSERT_TRUE(ring) << error;
     EXPECT_EQ(modeOf(name), 0600u);
   }
@@ -191,13 +149,13 @@ TEST(Ring, TheSharedObjectIsTheUsersAloneOrItsGroups) {
   group* mine = getgrgid(getegid());
   ASSERT_NE(mine, nullptr);
   {
-    auto ring = SharedRing::open(name, mine->gr_name, error);
+    auto ring = SharedRing::open(name, {"", mine->gr_name}, error);
     ASSERT_TRUE(ring) << error;
     EXPECT_EQ(modeOf(name), 0660u);
   }
   shm_unlink(name.c_str());
   umask(old);
-  auto unknown = SharedRing::open(name, "no-such-group-of-kovra", error);
+  auto unknown = SharedRing::open(name, {"", "no-such-group-of-kovra"}, error);
   EXPECT_FALSE(unknown);
   EXPECT_NE(error.find("no-such-group-of-kovra"), std::string::npos);
   shm_unlink(name.c_str());
@@ -211,7 +169,7 @@ TEST(Ring, AnObjectOthersMayReachIsNotUsed) {
   ASSERT_EQ(fchmod(fd, 0666), 0);
   close(fd);
   std::string error;
-  EXPECT_FALSE(SharedRing::open(name, "", error));
+  EXPECT_FALSE(SharedRing::open(name, {}, error));
   EXPECT_NE(error.find("others"), std::string::npos);
   shm_unlink(name.c_str());
 }
@@ -224,7 +182,7 @@ TEST(Ring, AnObjectOfAnotherSizeIsNotTaken) {
   ASSERT_EQ(ftruncate(fd, 4096), 0);
   close(fd);
   std::string error;
-  EXPECT_FALSE(SharedRing::open(name, "", error));
+  EXPECT_FALSE(SharedRing::open(name, {}, error));
   struct stat status {};
   ASSERT_EQ(stat(("/dev/shm" + name).c_str(), &status), 0);
   EXPECT_EQ(status.st_size, 4096);  // left as it was
@@ -240,11 +198,11 @@ TEST(Ring, ABlockLeftHalfMadeIsMadeAgain) {
   ASSERT_EQ(ftruncate(fd, sizeof(SharedBlock)), 0);
   close(fd);
   std::string error;
-  auto ring = SharedRing::open(name, "", error);
+  auto ring = SharedRing::open(name, {}, error);
   ASSERT_TRUE(ring) << error;
   EXPECT_EQ(ring->block().magic, kBlockMagic);
   EXPECT_EQ(ring->block().ring.frontPosition, kRingSlots);
-  RingLock lock(ring->block(), std::chrono::milliseconds(1000));
+  RingLock lock(*ring, std::chrono::milliseconds(1000));
   EXPECT_TRUE(lock.locked());
   shm_unlink(name.c_str());
 }
@@ -274,17 +232,43 @@ TEST_F(ProcessRingTest, NothingIsSentWhileNoAgentIsEnabled) {
   EXPECT_EQ(sendSNMPEvent(test::record("y")), 0);
 }
 
-TEST_F(ProcessRingTest, EnablingAgainKeepsTheRecordsAndEnablingAfterADisableDropsThem) {
-  enableSNMP();
-  ASSERT_EQ(sendSNMPEvent(test::record("kept")), 1);
-  enableSNMP();
+// The records stored stay over a disable and an enable (a reload of the service does both), also
+// when the ring's lock is held by someone else at that moment.
+TEST_F(ProcessRingTest, EnablingAgainKeepsTheRecords) {
+  ASSERT_TRUE(enableSNMP());
+  ASSERT_EQ(sendSNMPEvent(test::record("first")), 1);
+  ASSERT_TRUE(enableSNMP());
+  ASSERT_EQ(sendSNMPEvent(test::record("second")), 1);
+  disableSNMP();
+  {
+    std::string error;
+    auto other = SharedRing::open(ringName(), {}, error);
+    ASSERT_TRUE(other) << error;
+    RingLock held(*other, std::chrono::milliseconds(1000));
+    ASSERT_TRUE(held.locked());
+    EXPECT_TRUE(enableSNMP());
+  }
   SNMPEvent out{};
   ASSERT_EQ(getSNMPEvent(&out), 1);
-  EXPECT_STREQ(out.eventText, "kept");
-  ASSERT_EQ(sendSNMPEvent(test::record("dropped")), 1);
+  EXPECT_STREQ(out.eventText, "first");
+  ASSERT_EQ(getSNMPEvent(&out), 1);
+  EXPECT_STREQ(out.eventText, "second");
+}
+
+// One agent serves a ring: a second one is refused and told why, and producers see the agent
+// from any process.
+TEST_F(ProcessRingTest, ASecondAgentIsRefused) {
+  ASSERT_TRUE(enableSNMP());
+  std::string error;
+  auto other = SharedRing::open(ringName(), {}, error);
+  ASSERT_TRUE(other) << error;
+  EXPECT_TRUE(other->agentServes());
+  EXPECT_FALSE(other->serve(error));
+  EXPECT_NE(error.find("served by another agent"), std::string::npos) << error;
   disableSNMP();
-  enableSNMP();
-  EXPECT_EQ(getSNMPEvent(&out), 0);
+  EXPECT_FALSE(other->agentServes());
+  EXPECT_TRUE(other->serve(error)) << error;
+  EXPECT_EQ(isSNMPEnabled(), 1);
 }
 
 TEST_F(ProcessRingTest, AnEmptyHostNameFailsAtOnce) {

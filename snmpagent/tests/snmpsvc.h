@@ -22,10 +22,11 @@
 
 namespace kovra::snmp::test {
 
-// A trap as snmptrapd wrote it: enterprise, generic and specific trap, and the bindings as
-// (numeric name, value text) pairs.
+// A trap as snmptrapd wrote it: enterprise, the agent address the trap names, generic and
+// specific trap, and the bindings as (numeric name, value text) pairs.
 struct ReceivedTrap {
   std::string enterprise;
+  std::string agentAddress;
   int generic = -1;
   int specific = -1;
   std::vector<std::pair<std::string, std::string>> bindings;
@@ -81,21 +82,38 @@ class SnmpServices {
     const std::string log = (iFolder / "traps.log").string();
     iTrapd = spawn({"snmptrapd", "-f", "-C", "-c", (iFolder / "snmptrapd.conf").string(), "-m", "",
                     "-M", (iFolder / "nomibs").string(), "-On", "-Lf", log, "-F",
-                    "TRAP %N|%w|%q|%v\n", "udp:127.0.0.1:" + std::to_string(iTrapPort)},
+                    "TRAP %N|%w|%q|%A|%v\n", "udp:127.0.0.1:" + std::to_string(iTrapPort)},
                    iFolder / "trapd");
     return waitUntil([&] { return fileText(log).find("NET-SNMP version") != std::string::npos; });
   }
 
-  // Starts snmpd and waits until the module has initialised.
-  bool startAgent() {
+  // The lines that load the module and send its traps to this snmptrapd.
+  std::string moduleLines() const {
+    return "dlmod kovrasnmp " KOVRA_SNMP_MODULE "\ntrapsink 127.0.0.1:" +
+           std::to_string(iTrapPort) + " public\n";
+  }
+
+  // Starts snmpd with the module's lines and `more`, its further `options` and `environment`
+  // ("NAME=value"), and waits until the module has initialised.
+  bool startAgent(const std::string& more = "", const std::vector<std::string>& options = {},
+                  const std::vector<std::string>& environment = {}) {
     const std::filesystem::path conf = iFolder / "snmpd.conf";
-    std::ofstream(conf) << "dlmod kovrasnmp " KOVRA_SNMP_MODULE "\n"
-                        << "trapsink 127.0.0.1:" << iTrapPort << " public\n";
+    std::ofstream(conf) << moduleLines() << more;
     std::filesystem::remove(agentLog());
-    iSnmpd = spawn(
-        {"snmpd", "-f", "-C", "-c", conf.string(), "-m", "", "-M", (iFolder / "nomibs").string(),
-         "-Lf", (iFolder / "snmpd.log").string(), "udp:127.0.0.1:" + std::to_string(freeUdpPort())},
-        iFolder / "agent");
+    std::vector<std::string> arguments = {"snmpd",
+                                          "-f",
+                                          "-C",
+                                          "-c",
+                                          conf.string(),
+                                          "-m",
+                                          "",
+                                          "-M",
+                                          (iFolder / "nomibs").string(),
+                                          "-Lf",
+                                          (iFolder / "snmpd.log").string()};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    arguments.push_back("udp:127.0.0.1:" + std::to_string(freeUdpPort()));
+    iSnmpd = spawn(arguments, iFolder / "agent", environment);
     return waitUntil([&] {
       return fileText(agentLog()).find("SnmpExtensionInit() function is called") !=
              std::string::npos;
@@ -110,8 +128,21 @@ class SnmpServices {
     iSnmpd = -1;
   }
   void stopAgent() { stop(iSnmpd); }
+  // Sends snmpd the signal and leaves it running.
+  void signalAgent(int signal) const {
+    if (iSnmpd > 0) kill(iSnmpd, signal);
+  }
+  // snmpd has not ended (it is reaped when it has).
+  bool agentRunning() {
+    if (iSnmpd <= 0) return false;
+    if (waitpid(iSnmpd, nullptr, WNOHANG) == 0) return true;
+    iSnmpd = -1;
+    return false;
+  }
 
+  const std::filesystem::path& folder() const { return iFolder; }
   std::filesystem::path agentLog() const { return iFolder / "agent" / "kovrasnmp.log"; }
+  std::string snmpdLog() const { return fileText(iFolder / "snmpd.log"); }
 
   // The traps received so far of the enterprise (snmpd sends some of its own).
   std::vector<ReceivedTrap> traps(const std::string& enterprise = ".1.3.6.1.4.1.39533") const {
@@ -122,15 +153,16 @@ class SnmpServices {
       if (line.rfind("TRAP ", 0) != 0) continue;
       std::vector<std::string> parts;
       std::size_t start = 5;
-      for (int i = 0; i < 3; ++i) {
+      for (int i = 0; i < 4; ++i) {
         const std::size_t bar = line.find('|', start);
         if (bar == std::string::npos) break;
         parts.push_back(line.substr(start, bar - start));
         start = bar + 1;
       }
-      if (parts.size() != 3 || parts[0] != enterprise) continue;
+      if (parts.size() != 4 || parts[0] != enterprise) continue;
       ReceivedTrap trap;
       trap.enterprise = parts[0];
+      trap.agentAddress = parts[3];
       trap.generic = std::stoi(parts[1]);
       trap.specific = std::stoi(parts[2][0] == '.' ? parts[2].substr(1) : parts[2]);
       std::istringstream bindings(line.substr(start));
@@ -150,9 +182,11 @@ class SnmpServices {
   }
 
  private:
-  pid_t spawn(const std::vector<std::string>& arguments, const std::filesystem::path& persistent) {
+  pid_t spawn(const std::vector<std::string>& arguments, const std::filesystem::path& persistent,
+              const std::vector<std::string>& environment = {}) {
     const pid_t child = fork();
     if (child != 0) return child;
+    for (const std::string& setting : environment) putenv(const_cast<char*>(setting.c_str()));
     setenv("SNMP_PERSISTENT_DIR", persistent.c_str(), 1);
     setenv("SNMPCONFPATH", persistent.c_str(), 1);
     std::vector<char*> argv;
