@@ -61,7 +61,7 @@ void BM_ForwardThroughSnmpd(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < events; ++i)
       eventLog::instance().add(LoggedEvent(110, "event " + std::to_string(i), "dev"));
-    snmp::SharedRing* block = snmp::processRing();
+    snmp::SharedRing* ring = snmp::processRing();
     // Wall and CPU time while the ring is full, sampled every 50 ms.
     double fullWall = 0, fullCpu = 0;
     double lastCpu = producerCpuSeconds();
@@ -71,7 +71,7 @@ void BM_ForwardThroughSnmpd(benchmark::State& state) {
     bool wasFull = false;
     snmp::test::waitUntil(
         [&] {
-          const bool full = block && ringFull(*block);
+          const bool full = ring && ringFull(*ring);
           const double cpu = producerCpuSeconds();
           const auto t = std::chrono::steady_clock::now();
           if (wasFull) {
@@ -81,7 +81,8 @@ void BM_ForwardThroughSnmpd(benchmark::State& state) {
           wasFull = full;
           lastCpu = cpu;
           lastT = t;
-          // Reading the received traps costs this thread more than the producer uses: once a second.
+          // Reading the received traps costs this thread more than the producer uses: once a
+          // second.
           if (++looks % 20 == 0) received = services.traps().size();
           return received >= static_cast<std::size_t>(events);
         },

@@ -249,6 +249,8 @@ TEST_F(ThroughSnmpd, AProducerDyingWithTheLockLosesNoStoredRecord) {
 // A reload of snmpd (SIGHUP, how Debian reloads it) unloads and loads the module again: the
 // records waiting meanwhile stay and leave in order.
 TEST_F(ThroughSnmpd, AReloadKeepsTheWaitingRecords) {
+  // snmpd reloads on SIGHUP once it has started up, which its cold-start trap tells.
+  ASSERT_TRUE(waitUntil([&] { return !services->traps(".1.3.6.1.4.1.8072.3.2.10").empty(); }));
   services->signalAgent(SIGSTOP);
   std::vector<std::string> waiting;
   for (int i = 0; i < 6; ++i) waiting.push_back("waiting " + std::to_string(i));
@@ -258,6 +260,7 @@ TEST_F(ThroughSnmpd, AReloadKeepsTheWaitingRecords) {
   ASSERT_TRUE(waitUntil([&] { return services->traps().size() >= waiting.size() && ringEmpty(); }));
   EXPECT_EQ(texts(services->traps()), waiting);
   EXPECT_TRUE(services->agentRunning());
+  EXPECT_NE(services->snmpdLog().find("restarted"), std::string::npos);
 }
 
 // A second dlmod line for the module (in a file of an included folder, as Debian's snmpd.conf.d):
@@ -371,6 +374,9 @@ TEST_F(SnmpdAsAService, TheReadmesDebianSetUpDeliversATrap) {
   services = std::make_unique<SnmpServices>(folder);
   std::filesystem::permissions(folder, std::filesystem::perms(0755));
   ASSERT_EQ(chown((folder / "agent").c_str(), serviceUid, serviceGid), 0);
+  // snmpd's own log, which it opens again on a reload, as Debian-snmp by then.
+  std::ofstream(folder / "snmpd.log").close();
+  ASSERT_EQ(chown((folder / "snmpd.log").c_str(), serviceUid, serviceGid), 0);
   ASSERT_TRUE(services->startTrapReceiver());
   ASSERT_TRUE(services->startAgent(
       "v1trapaddress 127.0.0.1\n",
@@ -387,23 +393,34 @@ TEST_F(SnmpdAsAService, TheReadmesDebianSetUpDeliversATrap) {
   EXPECT_EQ(log.st_uid, serviceUid);
 
   // kovra's side, with the group named in its profile as the README says.
-  EXPECT_EQ(runAs(desktop,
-                  [] {
-                    snmp::closeProcessRing();
-                    if (setSNMPGroup("Debian-snmp") != 1) return 1;
-                    if (!waitUntil([] { return isSNMPEnabled() == 1; })) {
-                      char reason[300] = {};
-                      SNMPRingError(reason, sizeof reason);
-                      std::fprintf(stderr, "not enabled: %s\n", reason);
-                      return 2;
-                    }
-                    return sendSNMPEvent(snmp::test::record("from the desktop")) == 1 ? 0 : 3;
-                  }),
-            0);
+  const auto send = [&](const std::string& text) {
+    return runAs(desktop, [&] {
+      snmp::closeProcessRing();
+      if (setSNMPGroup("Debian-snmp") != 1) return 1;
+      if (!waitUntil([] { return isSNMPEnabled() == 1; })) {
+        char reason[300] = {};
+        SNMPRingError(reason, sizeof reason);
+        std::fprintf(stderr, "not enabled: %s\n", reason);
+        return 2;
+      }
+      return sendSNMPEvent(snmp::test::record(text)) == 1 ? 0 : 3;
+    });
+  };
+  EXPECT_EQ(send("from the desktop"), 0);
   ASSERT_TRUE(waitUntil([&] { return services->traps().size() == 1; }));
   const ReceivedTrap trap = services->traps()[0];
   EXPECT_EQ(trap.bindings.at(7).second, "from the desktop");
   EXPECT_EQ(trap.agentAddress, "127.0.0.1");
+
+  // A reload (Debian's ExecReload) loads the module again as Debian-snmp: it serves on.
+  ASSERT_TRUE(waitUntil([&] { return !services->traps(".1.3.6.1.4.1.8072.3.2.10").empty(); }));
+  services->signalAgent(SIGHUP);
+  ASSERT_TRUE(
+      waitUntil([&] { return services->snmpdLog().find("restarted") != std::string::npos; }));
+  EXPECT_EQ(send("after the reload"), 0);
+  ASSERT_TRUE(waitUntil([&] { return services->traps().size() == 2; }))
+      << fileText(services->agentLog());
+  EXPECT_EQ(services->traps()[1].bindings.at(7).second, "after the reload");
   services.reset();
   std::filesystem::remove_all(folder);
 }
