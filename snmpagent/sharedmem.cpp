@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -189,9 +190,9 @@ class Fd {
   int iFd;
 };
 
-// The byte lock held while a ring is made or looked at, so that an opener never sees one half
-// made by another. A creator that dies half-way leaves an object of size 0, made again by the
-// next opener.
+// The byte lock held while a ring is made, or one found half made or damaged is mended, so that
+// no opener mends what another is still making. A creator that dies half-way leaves an object of
+// size 0, made again by the next opener.
 class OpenLock {
  public:
   explicit OpenLock(int fd)
@@ -319,7 +320,13 @@ SharedBlock* makeRing(const std::string& name, int fd, const Owner& owner, std::
   return block;
 }
 
+std::uint32_t markOf(SharedBlock& block) {
+  return std::atomic_ref<std::uint32_t>(block.magic).load(std::memory_order_acquire);
+}
+
 // An existing ring: used only when it is the owner's and the group's alone and of this program.
+// Only one still being made, or damaged, waits for the opening lock: a process holding that lock
+// cannot keep a good ring from being opened.
 SharedBlock* adoptRing(const std::string& name, int fd, const Owner& owner, std::string& error) {
   struct stat status {};
   if (fstat(fd, &status) != 0) {
@@ -340,6 +347,16 @@ SharedBlock* adoptRing(const std::string& name, int fd, const Owner& owner, std:
     error = "the ring " + name + " may be reached by others: not used";
     return nullptr;
   }
+  std::optional<OpenLock> lock;
+  const auto takeLock = [&] {
+    lock.emplace(fd);
+    if (!lock->locked()) error = errorText("cannot lock the ring", name);
+    return lock->locked();
+  };
+  if (status.st_size == 0 && (!takeLock() || fstat(fd, &status) != 0)) {
+    if (error.empty()) error = errorText("cannot look at the ring", name);
+    return nullptr;
+  }
   const bool halfMade = status.st_size == 0;
   if (halfMade && ftruncate(fd, sizeof(SharedBlock)) != 0) {
     error = errorText("cannot size the ring", name);
@@ -355,11 +372,16 @@ SharedBlock* adoptRing(const std::string& name, int fd, const Owner& owner, std:
     return nullptr;
   }
   auto* block = static_cast<SharedBlock*>(address);
-  const std::uint32_t magic =
-      std::atomic_ref<std::uint32_t>(block->magic).load(std::memory_order_acquire);
+  const auto damaged = [&] {
+    return markOf(*block) != kBlockMagic || block->size != sizeof(SharedBlock);
+  };
+  if (!halfMade && damaged() && !lock && !takeLock()) {
+    munmap(address, sizeof(SharedBlock));
+    return nullptr;
+  }
   if (halfMade) {
     initBlock(*block);
-  } else if (magic != kBlockMagic || block->size != sizeof(SharedBlock)) {
+  } else if (damaged()) {
     // The records are kept: a damaged mark says nothing about them.
     repairHeader(*block);
   }
@@ -396,11 +418,6 @@ std::unique_ptr<SharedRing> SharedRing::open(const std::string& name, const Ring
     if (found.get() < 0) {
       if (errno == ENOENT) continue;
       error = errorText("cannot open the ring", name) + ownerOf(name);
-      return nullptr;
-    }
-    OpenLock lock(found.get());
-    if (!lock.locked()) {
-      error = errorText("cannot lock the ring", name);
       return nullptr;
     }
     SharedBlock* block = adoptRing(name, found.get(), owner, error);
@@ -517,10 +534,10 @@ bool setRingUser(const std::string& user) {
 bool enableSNMP() {
   SharedRing* ring = processRing();
   if (ring == nullptr) return false;
-  std::string error;
-  if (ring->serve(error)) return true;
   ProcessRing& state = processState();
   std::lock_guard guard(state.lock);
+  std::string error;
+  if (ring->serve(error)) return true;
   state.lastError = error;
   return false;
 }
