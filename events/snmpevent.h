@@ -32,6 +32,10 @@ int sendSNMPEvent(SNMPEvent eventIn);
 // The group let into a ring this process creates (mode 0660 instead of 0600); null or empty for
 // none. Takes effect for a ring not yet opened by this process. 0 when the group is unknown.
 int setSNMPGroup(const char* group);
+// Why this process could not open the ring at its last try, copied into `text` (at most `size`
+// bytes with the terminator); empty after a successful open or before any try. Returns the
+// reason's whole length: the copy was cut when that is `size` or more. Any thread.
+int getSNMPRingError(char* text, int size);
 }
 
 static_assert(sizeof(SNMPEvent) == 764, "the shared record is 764 bytes");

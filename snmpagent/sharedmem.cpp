@@ -348,6 +348,17 @@ extern "C" int setSNMPGroup(const char* group) {
   return findGroup(state.group, gid) ? 1 : 0;
 }
 
+extern "C" int getSNMPRingError(char* text, int size) {
+  const std::string error = processRingError();
+  if (text != nullptr && size > 0) {
+    const std::size_t room = static_cast<std::size_t>(size) - 1;
+    const std::size_t n = error.size() < room ? error.size() : room;
+    std::memcpy(text, error.data(), n);
+    text[n] = '\0';
+  }
+  return static_cast<int>(error.size());
+}
+
 extern "C" int sendSNMPEvent(SNMPEvent eventIn) {
   if (eventIn.kovraHostName[0] == '\0') return 0;
   SharedBlock* block = processRing();
