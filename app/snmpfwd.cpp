@@ -46,7 +46,12 @@ void AppWindow::setForwardEvents(int on) {
     iSettings->iDefaultForwardEvents = iForwardEvents ? 1 : 0;
     iSettings->save();
   }
-  if (iSettings->iDefaultForwardEvents == 0) return;
+  if (iSettings->iDefaultForwardEvents == 0) {
+    // A topology discovery is offered again, and marked when the last one was one.
+    enable(404, true);
+    if (!iLastDiscoverFull) check(404, true);
+    return;
+  }
   NetworkImages& set = managementSet();
   if (set.isOpened() && set.pollingTime() == resourceText(12535)) {
     set.setPollingTime(resourceText(12530));

@@ -1,6 +1,6 @@
 // The event forwarding switch of the main window: the menu entry and its tool button, the state
-// kept in the profile, and a start with forwarding on whether or not an SNMP agent runs or its
-// ring can be used.
+// kept in the profile, a start with forwarding on whether or not an SNMP agent runs or its ring
+// can be used, and the topology discovery offered again once forwarding is off.
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 #include "app/appwin.h"
 #include "app/settings.h"
 #include "app/tests/apptest.h"
+#include "app/tests/livewindow.h"
 #include "dialogs/testing/modaldriver.h"
 #include "dialogs/tests/uitest.h"
 #include "events/forward/snmpprox.h"
@@ -221,6 +222,45 @@ TEST_F(ForwardSwitch, PlanModeNeitherForwardsNorOffersTheSwitch) {
   EXPECT_FALSE(w.commandAction(8212)->isEnabled());
   EXPECT_EQ(SNMPproxy::instance().forwarding(), 0);
   EXPECT_TRUE(driver.opened().empty());
+}
+
+// Forwarding wants every attribute, so it takes the topology discovery away; switching it off
+// gives that back, marked when the last discovery was one.
+class ForwardingAndDiscovery : public test::LiveWindow {
+ protected:
+  void SetUp() override {
+    LiveWindow::SetUp();
+    snmp::closeProcessRing();
+    shm_unlink(snmp::ringName().c_str());
+  }
+  void TearDown() override {
+    LiveWindow::TearDown();
+    forgetRing();
+  }
+};
+
+TEST_F(ForwardingAndDiscovery, SwitchingOffOffersTheTopologyDiscoveryAgain) {
+  struct Case {
+    int discovery;
+    bool marked;
+  };
+  serveFile("shared-loop.scn");
+  for (const Case c : {Case{404, true}, Case{410, false}}) {
+    SCOPED_TRACE(c.discovery);
+    window.reset();
+    start({"-L"});
+    newLiveSet({"127.0.0.2"});
+    discover(c.discovery);
+    ASSERT_EQ(window->commandAction(404)->isChecked(), c.marked);
+    // On: the boxes (no agent; the topology discovery's question) are answered No.
+    window->commandAction(510)->trigger();
+    EXPECT_FALSE(window->commandAction(404)->isEnabled());
+    EXPECT_FALSE(window->commandAction(404)->isChecked());
+    window->commandAction(510)->trigger();
+    EXPECT_FALSE(window->iForwardEvents);
+    EXPECT_TRUE(window->commandAction(404)->isEnabled());
+    EXPECT_EQ(window->commandAction(404)->isChecked(), c.marked);
+  }
 }
 
 }  // namespace
