@@ -201,6 +201,9 @@ class AppWindow : public QMainWindow, public EventWindowHost {
   void toggleForwarding();
   // The forwarding switch (snmpfwd.cpp): 0 off, nonzero on.
   void setForwardEvents(int on);
+  // Says that no agent takes forwarded events, or why the ring to it cannot be used (when
+  // `ringError` is not empty); over the main window, once that is shown.
+  void tellNoAgent(const std::string& ringError);
   // The management set's file name that forwarded events carry; empty with no set open.
   void nameForwardedSet(const std::string& fileName);
   void toggleToolBar(int id);

@@ -2,6 +2,8 @@
 // equal, and what switching on brings with it (polling on, the question of a discovery with all
 // attributes). GUI thread.
 
+#include <QTimer>
+
 #include "app/appwin.h"
 #include "app/message.h"
 #include "canvas/canvas.h"
@@ -34,13 +36,7 @@ void AppWindow::setForwardEvents(int on) {
     try {
       proxy.checkForwarding();
     } catch (const SNMPException& e) {
-      if (e.iReason == 0)
-        showMessage(this, QStringLiteral("SNMP Service is NOT enabled"),
-                    QStringLiteral("The Windows SNMP service is not enabled.\n"
-                                   "Please refer to your Window's documentation for information\n"
-                                   "on configuring the SNMP service.\n\n"
-                                   "SNMP Traps will not be sent by the SNMP service until "
-                                   "enabled."));
+      if (e.iReason == 0) tellNoAgent(e.iRingError);
     }
   }
   // Also without an agent: forwarding is on, and the forwarder reports the service as not
@@ -50,7 +46,12 @@ void AppWindow::setForwardEvents(int on) {
     iSettings->iDefaultForwardEvents = iForwardEvents ? 1 : 0;
     iSettings->save();
   }
-  if (iSettings->iDefaultForwardEvents == 0) return;
+  if (iSettings->iDefaultForwardEvents == 0) {
+    // A topology discovery is offered again, and marked when the last one was one.
+    enable(404, true);
+    if (!iLastDiscoverFull) check(404, true);
+    return;
+  }
   NetworkImages& set = managementSet();
   if (set.isOpened() && set.pollingTime() == resourceText(12535)) {
     set.setPollingTime(resourceText(12530));
@@ -62,6 +63,20 @@ void AppWindow::setForwardEvents(int on) {
   check(404, false);
   if (!iLastDiscoverFull && set.isOpened() && askYesNo(this, text(14201), text(14202)))
     discoverCommand(410);
+}
+
+// At start-up the window is not up yet: the box waits for it, so that it shows over the window
+// instead of alone on the screen.
+void AppWindow::tellNoAgent(const std::string& ringError) {
+  const QString title =
+      ringError.empty() ? QStringLiteral("SNMP Service is NOT enabled") : text(14205);
+  const QString message =
+      ringError.empty() ? text(14203) : QString::fromStdString(formatText(14204, {ringError}));
+  if (isVisible()) {
+    showMessage(this, title, message);
+    return;
+  }
+  QTimer::singleShot(0, this, [this, title, message] { showMessage(this, title, message); });
 }
 
 // Command 510 and tool button 8212.

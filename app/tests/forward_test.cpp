@@ -1,17 +1,24 @@
 // The event forwarding switch of the main window: the menu entry and its tool button, the state
-// kept in the profile, and a start with forwarding on whether or not an SNMP agent runs.
+// kept in the profile, a start with forwarding on whether or not an SNMP agent runs or its ring
+// can be used, and the topology discovery offered again once forwarding is off.
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QSettings>
+#include <fstream>
+#include <sstream>
 
 #include "app/appwin.h"
 #include "app/settings.h"
 #include "app/tests/apptest.h"
+#include "app/tests/livewindow.h"
 #include "dialogs/testing/modaldriver.h"
+#include "dialogs/tests/uitest.h"
 #include "events/forward/snmpprox.h"
 #include "platform/restext.h"
 #include "snmpagent/sharedmem.h"
@@ -19,14 +26,12 @@
 namespace kovra {
 namespace {
 
+using test::eventuallyGui;
 using test::profileWithRules;
 
 const char* const kNotEnabledTitle = "SNMP Service is NOT enabled";
-const char* const kNotEnabledText =
-    "The Windows SNMP service is not enabled.\n"
-    "Please refer to your Window's documentation for information\n"
-    "on configuring the SNMP service.\n\n"
-    "SNMP Traps will not be sent by the SNMP service until enabled.";
+// The section of the README that the messages send the user to.
+const char* const kSetUpSection = "Forwarding events as SNMP traps";
 
 int profileForwarding(const std::string& profile) {
   test::LoadedRules rules;
@@ -42,19 +47,45 @@ std::string withForwarding(int on) {
   return profile;
 }
 
+bool readmeHasSection(const std::string& title) {
+  std::ifstream in(KOVRA_SOURCE_DIR "/README.md");
+  for (std::string line; std::getline(in, line);)
+    if (line == "## " + title) return true;
+  return false;
+}
+
+// The process's ring gone before and after a test, whatever the test left.
+void forgetRing() {
+  setSNMPGroup(nullptr);
+  snmp::disableSNMP();
+  snmp::closeProcessRing();
+  shm_unlink(snmp::ringName().c_str());
+}
+
 class ForwardSwitch : public ::testing::Test {
  protected:
   void SetUp() override {
     snmp::closeProcessRing();
     shm_unlink(snmp::ringName().c_str());
   }
-  void TearDown() override {
-    setSNMPGroup(nullptr);
-    snmp::disableSNMP();
-    snmp::closeProcessRing();
-    shm_unlink(snmp::ringName().c_str());
+  void TearDown() override { forgetRing(); }
+
+  // The boxes of a start: each records the window it belongs to and whether that was shown then.
+  void recordOwners(int boxes) {
+    for (int i = 0; i < boxes; ++i)
+      driver.then([this](QDialog& box) {
+        owners.push_back(box.parentWidget());
+        ownerShown.push_back(box.parentWidget() != nullptr && box.parentWidget()->isVisible());
+        box.reject();
+      });
   }
+  bool startEnded() {
+    return eventuallyGui([this] { return driver.stepsLeft() == 0 && driver.depth() == 0; });
+  }
+
   test::ModalDriver driver;
+  std::vector<QWidget*> owners;
+  std::vector<bool> ownerShown;
 };
 
 TEST_F(ForwardSwitch, TheMenuTurnsForwardingOnAndOffAndTheProfileKeepsIt) {
@@ -90,25 +121,72 @@ TEST_F(ForwardSwitch, TheMenuTurnsForwardingOnAndOffAndTheProfileKeepsIt) {
   }
 }
 
-// No agent runs: the start says so and goes on with forwarding on; switching on says it again.
-TEST_F(ForwardSwitch, AStartWithoutAnAgentWarnsAndGoesOn) {
+// No agent runs: once the main window is up, a box over it says so and where the set-up is told,
+// and the start goes on with forwarding on; switching on says it again.
+TEST_F(ForwardSwitch, AStartWithoutAnAgentSaysSoOverTheMainWindow) {
   const std::string profile = withForwarding(1);
+  recordOwners(1);
   {
     AppWindow w({"-L"}, profile);
+    ASSERT_TRUE(startEnded());
     ASSERT_EQ(driver.opened().size(), 1u);
     EXPECT_EQ(driver.opened()[0].title, kNotEnabledTitle);
-    EXPECT_EQ(driver.opened()[0].text, kNotEnabledText);
-    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(driver.opened()[0].text, resourceText(14203));
+    EXPECT_NE(driver.opened()[0].text.find(kSetUpSection), std::string::npos);
+    EXPECT_TRUE(readmeHasSection(kSetUpSection));
+    EXPECT_EQ(owners[0], &w);
+    EXPECT_TRUE(ownerShown[0]);
     EXPECT_TRUE(w.iForwardEvents);
     EXPECT_TRUE(w.commandAction(510)->isChecked());
     EXPECT_EQ(SNMPproxy::instance().forwarding(), 1);
     w.commandAction(510)->trigger();  // off: the 14193 box
-    w.commandAction(510)->trigger();  // on again: the warning again
+    w.commandAction(510)->trigger();  // on again: the same box at once
     ASSERT_EQ(driver.opened().size(), 3u);
     EXPECT_EQ(driver.opened()[2].title, kNotEnabledTitle);
     EXPECT_TRUE(w.iForwardEvents);
   }
   EXPECT_EQ(profileForwarding(profile), 1);
+}
+
+// A ring that is there but may not be used: the start says why, over the main window, instead of
+// only on standard error, and forwarding stays on.
+TEST_F(ForwardSwitch, AStartWithARingThatCannotBeUsedSaysWhy) {
+  struct Case {
+    const char* what;
+    mode_t mode;
+    off_t size;
+  };
+  const Case cases[] = {
+      {"others may reach it", 0606, static_cast<off_t>(sizeof(snmp::SharedBlock))},
+      {"not a ring of this program", 0600, 1},
+  };
+  const std::string profile = withForwarding(1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::size_t before = driver.opened().size();
+    {
+      const int fd = shm_open(snmp::ringName().c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(fchmod(fd, c.mode), 0);
+      ASSERT_EQ(ftruncate(fd, c.size), 0);
+      close(fd);
+    }
+    recordOwners(1);
+    {
+      AppWindow w({"-L"}, profile);
+      ASSERT_TRUE(startEnded());
+      ASSERT_EQ(driver.opened().size(), before + 1);
+      const auto& box = driver.opened()[before];
+      EXPECT_EQ(box.title, resourceText(14205));
+      EXPECT_NE(box.text.find(snmp::ringName()), std::string::npos) << box.text;
+      EXPECT_NE(box.text.find(kSetUpSection), std::string::npos);
+      EXPECT_EQ(owners.back(), &w);
+      EXPECT_TRUE(ownerShown.back());
+      EXPECT_TRUE(w.iForwardEvents);
+      EXPECT_EQ(SNMPproxy::instance().forwarding(), 1);
+    }
+    forgetRing();
+  }
 }
 
 // Forwarded events name the open set's file, and no file once the set is closed.
@@ -144,6 +222,45 @@ TEST_F(ForwardSwitch, PlanModeNeitherForwardsNorOffersTheSwitch) {
   EXPECT_FALSE(w.commandAction(8212)->isEnabled());
   EXPECT_EQ(SNMPproxy::instance().forwarding(), 0);
   EXPECT_TRUE(driver.opened().empty());
+}
+
+// Forwarding wants every attribute, so it takes the topology discovery away; switching it off
+// gives that back, marked when the last discovery was one.
+class ForwardingAndDiscovery : public test::LiveWindow {
+ protected:
+  void SetUp() override {
+    LiveWindow::SetUp();
+    snmp::closeProcessRing();
+    shm_unlink(snmp::ringName().c_str());
+  }
+  void TearDown() override {
+    LiveWindow::TearDown();
+    forgetRing();
+  }
+};
+
+TEST_F(ForwardingAndDiscovery, SwitchingOffOffersTheTopologyDiscoveryAgain) {
+  struct Case {
+    int discovery;
+    bool marked;
+  };
+  serveFile("shared-loop.scn");
+  for (const Case c : {Case{404, true}, Case{410, false}}) {
+    SCOPED_TRACE(c.discovery);
+    window.reset();
+    start({"-L"});
+    newLiveSet({"127.0.0.2"});
+    discover(c.discovery);
+    ASSERT_EQ(window->commandAction(404)->isChecked(), c.marked);
+    // On: the boxes (no agent; the topology discovery's question) are answered No.
+    window->commandAction(510)->trigger();
+    EXPECT_FALSE(window->commandAction(404)->isEnabled());
+    EXPECT_FALSE(window->commandAction(404)->isChecked());
+    window->commandAction(510)->trigger();
+    EXPECT_FALSE(window->iForwardEvents);
+    EXPECT_TRUE(window->commandAction(404)->isEnabled());
+    EXPECT_EQ(window->commandAction(404)->isChecked(), c.marked);
+  }
 }
 
 }  // namespace

@@ -26,6 +26,18 @@ void fill(char (&field)[N], const std::string& text) {
   std::memcpy(field, text.data(), std::min(text.size(), N - 1));
 }
 
+// What the library last said about opening the ring; empty when it opened.
+std::string ringError() {
+  std::string text(256, '\0');
+  const int length = SNMPRingError(text.data(), static_cast<int>(text.size()));
+  if (length >= static_cast<int>(text.size())) {
+    text.assign(static_cast<std::size_t>(length) + 1, '\0');
+    SNMPRingError(text.data(), static_cast<int>(text.size()));
+  }
+  text.resize(std::strlen(text.c_str()));
+  return text;
+}
+
 }  // namespace
 
 SNMPproxy& SNMPproxy::instance() {
@@ -73,7 +85,7 @@ void SNMPproxy::setEnabled(int on) {
 }
 
 void SNMPproxy::checkForwarding() const {
-  if (isSNMPEnabled() == 0) throw SNMPException(0);
+  if (isSNMPEnabled() == 0) throw SNMPException(0, ringError());
   if (iForwarding.load() == 0) throw SNMPException(1);
 }
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "events/snmpevent.h"
 #include "platform/exception.h"
@@ -23,11 +24,15 @@ namespace kovra {
 class LoggedEvent;
 
 // Forwarding that cannot work: reason 0, no SNMP agent enabled; reason 1, forwarding switched off.
+// With reason 0, iRingError says why the ring shared with the agent could not be opened, when
+// that is why; it is empty when the ring is open and no agent has enabled it.
 class SNMPException : public IException {
  public:
-  explicit SNMPException(std::uint8_t reason) : IException("SNMP Exception"), iReason(reason) {}
+  explicit SNMPException(std::uint8_t reason, std::string ringError = {})
+      : IException("SNMP Exception"), iReason(reason), iRingError(std::move(ringError)) {}
   const char* name() const override { return "SNMPException"; }
   std::uint8_t iReason;
+  std::string iRingError;
 };
 
 class SNMPproxy : public IObserver {
@@ -40,7 +45,8 @@ class SNMPproxy : public IObserver {
   // Stores the new forwarding state.
   void setEnabled(int on);
   int forwarding() const { return iForwarding.load(); }
-  // Returns when forwarding can work; else SNMPException (reason 0 before reason 1).
+  // Returns when forwarding can work; else SNMPException (reason 0, with the ring's failure
+  // when there is one, before reason 1).
   void checkForwarding() const;
 
   void dispatchNotificationEvent(const INotificationEvent& event) override;
