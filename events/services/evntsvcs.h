@@ -3,6 +3,8 @@
 // set of adapters (each registered once per resource id), and every interval starts one poll
 // pass on a thread of its own unless one runs; the pass reads each adapter's change counters
 // from its agent and sends every change into the set's progress funnel (Progress kinds 16 to 18).
+// An adapter whose agent answers without its counters is logged once as not monitored; a host
+// found missing is counted once per pass (Host::countFailedPoll) and its polls log nothing.
 //
 // The set owns its services (NetworkImages::setEventServices); each instance has its own
 // registry, so a second set (a merge source) never disturbs the open set's adapters.
