@@ -58,6 +58,8 @@ void failed(std::int32_t status, std::uint32_t textId, const std::exception& e,
             CallOutcome& outcome);
 bool mayAttempt(AgentOwner* owner, int attempts, bool eventCounters);
 bool mayRetry(AgentOwner* owner, bool eventCounters);
+// An event-counter read of an owner recorded as missing.
+bool lostAlready(AgentOwner* owner, bool eventCounters);
 [[noreturn]] void fail(const std::string& failureMessage, const CallOutcome& outcome,
                        const std::string& host, AgentOwner* owner, bool log);
 }  // namespace callsteps
@@ -110,13 +112,19 @@ std::unique_ptr<Result> agentRpcCall(const std::string& host, LLInterface& clien
 // whose failure message is "getEventCounters Failed"). With an owner no attempt is made while its
 // management set is closed, none after a first failed event-counter read of a missing host, and
 // none while a discovery's own call (DiscoveryCallScope) meets the set's kill request.
+// `answer` is an agent status the caller takes as an answer (say "no such device" to a question
+// whether the host sees a resource): it is raised all the same but logs no failure. An
+// event-counter read of a host already missing logs nothing either: its loss was logged when it
+// went, and the poll that finds it again logs its return.
 template <class Result, class Arg, class Reply, class Converter>
 std::unique_ptr<Result> agentRpcResult(const std::string& host, LLInterface& client,
                                        AgentOwner* owner, Arg& arg,
                                        const AgentProcedure<Arg, Reply>& procedure,
                                        Converter convert, const std::string& failureMessage,
-                                       std::uint32_t factor, bool log) {
+                                       std::uint32_t factor, bool log,
+                                       std::int32_t answer = kStatusNoAttempt) {
   const bool eventCounters = failureMessage == "getEventCounters Failed";
+  if (callsteps::lostAlready(owner, eventCounters)) log = false;
   CallOutcome outcome;
   std::unique_ptr<Result> result;
   int attempts = 0;
@@ -127,7 +135,8 @@ std::unique_ptr<Result> agentRpcResult(const std::string& host, LLInterface& cli
     if (result || attempts == 3 || !callsteps::mayRetry(owner, eventCounters)) break;
   }
   if (result) return result;
-  callsteps::fail(failureMessage, outcome, host, owner, log);
+  callsteps::fail(failureMessage, outcome, host, owner,
+                  log && (answer == kStatusNoAttempt || outcome.status != answer));
 }
 
 }  // namespace kovra

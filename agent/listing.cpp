@@ -46,7 +46,8 @@ std::unique_ptr<PrimaryConnList> LLClient::listPrimaryConnectedAny(const Resourc
   ll_primaryconnected_args arg = primaryConnectedRequest(resource);
   return agentRpcResult<PrimaryConnList>(
       hostName(), *this, owner(), arg, procedures::kPrimaryConnected,
-      procedures::makePrimaryConnList, "listPrimaryConnectedAny Failed", 1, true);
+      procedures::makePrimaryConnList, "listPrimaryConnectedAny Failed", 1, true,
+      kStatusNoSuchDevice);
 }
 
 std::unique_ptr<PrimaryConnList> LLClient::listPrimaryConnected(const ResourceId& resource) {

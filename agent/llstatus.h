@@ -9,6 +9,7 @@
 namespace kovra {
 
 inline constexpr std::int32_t kStatusNoAttempt = -1;
+inline constexpr std::int32_t kStatusNoSuchDevice = 8;     // the agent's host does not see it
 inline constexpr std::int32_t kStatusNoHandle = 50;        // no client handle could be created
 inline constexpr std::int32_t kStatusExhausted = 51;       // an exception during the attempt
 inline constexpr std::int32_t kStatusNoResultObject = 52;  // the reply could not be converted

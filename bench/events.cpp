@@ -1,8 +1,9 @@
 // The event log and the event polling: the latency of one add while 4 threads log at once and 3
 // observers copy each entry (as the monitor, the forwarder and the main window do), with the
-// median and 99th percentile; one poll pass over 50 adapters of simulated agents (16 hosts) on
-// loopback, with the agent calls it makes; and the processor time the watched large scenario
-// (16 hosts) costs while it waits for its next poll at the profile's default interval.
+// median and 99th percentile; the wall time of one poll pass over the 64 adapters of the shipped
+// large scenario (16 hosts of simulated agents on loopback), with the agent calls it makes and
+// the adapters it logged as not watched; and the processor time the watched large scenario costs
+// while it waits for its next poll at the profile's default interval.
 // bench-deps: eventsvc discover mset model agent agentsim
 #include <benchmark/benchmark.h>
 #include <time.h>
@@ -84,20 +85,20 @@ void BM_EventLogAddFourThreadsThreeObservers(benchmark::State& state) {
 }
 BENCHMARK(BM_EventLogAddFourThreadsThreeObservers)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void BM_PollPassFiftyAdapters(benchmark::State& state) {
+void BM_PollPassOverTheLargeScenario(benchmark::State& state) {
   if (!agentsim::ensureRpcbind()) {
     state.SkipWithError("rpcbind is needed");
     return;
   }
-  static RuleSet shipped(
-      (std::filesystem::path(__FILE__).parent_path().parent_path() / "resources" / "kovra.rul")
-          .string());
+  const std::filesystem::path resources =
+      std::filesystem::path(__FILE__).parent_path().parent_path() / "resources";
+  static RuleSet shipped((resources / "kovra.rul").string());
   NetworkImages::setRules(&shipped);
   setRpcTimeoutBase(30);
   agentsim::ServerOptions options;
   options.registerWithRpcbind = true;
-  agentsim::Server server(agentsim::Scenario::parse(agentsim::generateScenario(16, 50, 200)),
-                          options);
+  agentsim::Server server(
+      agentsim::Scenario::load((resources / "scenarios" / "large.scn").string()), options);
   server.start();
   NetworkImages set(NetworkImages::liveMode);
   set.open();
@@ -109,7 +110,7 @@ void BM_PollPassFiftyAdapters(benchmark::State& state) {
   set.waitForDiscovery();
   set.processDiscoverResults();
   services.setPollingInterval(EventServices::kPollingOff);
-  if (services.watchedCount() != 50) {
+  if (services.watchedCount() != 64) {
     state.SkipWithError("not every adapter is watched");
     return;
   }
@@ -119,12 +120,16 @@ void BM_PollPassFiftyAdapters(benchmark::State& state) {
     services.pollAgents();
     calls = server.calls() - before;
   }
+  std::size_t notWatched = 0;
+  for (const LoggedEvent& entry : eventLog::instance().entries())
+    notWatched += entry.text().rfind("Not monitored:", 0) == 0 ? 1 : 0;
   state.counters["adapters"] = static_cast<double>(services.watchedCount());
+  state.counters["not_watched"] = static_cast<double>(notWatched);
   state.counters["calls_per_pass"] = static_cast<double>(calls);
   set.close();
   eventLog::instance().clear();
 }
-BENCHMARK(BM_PollPassFiftyAdapters)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PollPassOverTheLargeScenario)->Unit(benchmark::kMillisecond);
 
 double processSeconds() {
   timespec now{};

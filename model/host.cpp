@@ -321,9 +321,14 @@ bool Host::updateState(std::uint8_t event, std::uint8_t) {
     name = getAttribute(kName);
   } catch (const IException&) {
   }
-  const std::string message = name + ": " + resourceText(12135) + " " + resourceText(12126) + " " +
-                              resourceText(12138) + " " + before + " " + resourceText(12133) + " " +
-                              after;
+  std::string message = name + ": " + resourceText(12135) + " " + resourceText(12126) + " " +
+                        resourceText(12138) + " " + before + " " + resourceText(12133) + " " +
+                        after;
+  // A host that stayed down was logged once when it went; its return tells how many polls
+  // found it still missing.
+  const int failedPolls = iFailedPolls.exchange(0);
+  if (was.iMissing && failedPolls > 0)
+    message += " " + formatText(12189, {std::to_string(failedPolls)});
   if (was.iMissing) {
     refreshNames();
     iNetImage->addDomain(domainName());

@@ -6,6 +6,7 @@
 // trace lock, and the change marks and names are safe to read from any thread. The values a
 // discovery gathers for a host wait in its results for the merge, on the window thread.
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -101,6 +102,10 @@ class Host : public NetworkResource, public RuleHostSubject, public AgentOwner {
   std::string stateText() const override { return state().changeText(); }
   bool isMissing() const override { return state().iMissing; }
   bool isSuspect() const override { return state().iSuspect; }
+  // A poll found the host still missing (the event poller counts one per pass); the count goes
+  // with the entry of its return, which starts it again. Any thread.
+  void countFailedPoll() { ++iFailedPolls; }
+  int failedPolls() const { return iFailedPolls.load(); }
   std::string displayName() const override { return std::string(); }
 
   // Names and agent access.
@@ -163,6 +168,7 @@ class Host : public NetworkResource, public RuleHostSubject, public AgentOwner {
   // across a call of the agent client or an observer).
   mutable std::mutex iStateLock;
   HostState iState;
+  std::atomic<int> iFailedPolls{0};  // since it went missing
   std::string iShortName;
   std::string iIPAddress;
   std::string iDomainName;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 #include <thread>
 
 #include "agent/agentowner.h"
@@ -74,7 +75,7 @@ std::string failureOf(const std::function<void()>& call) {
 TEST_F(SimulatedHosts, ListingsAskedAheadAnswerAsCalledAndLogOnTheTakingThread) {
   setRpcTimeoutBase(1);
   serve(agentsim::Scenario::parse(
-      "host 127.0.0.2\nhost 127.0.0.4\nfault 127.0.0.4 status 8 \"no such thing\"\n"
+      "host 127.0.0.2\nhost 127.0.0.4\nfault 127.0.0.4 status 5 \"no lists here\"\n"
       "adapter a0 host=127.0.0.2\nadapter a1 host=127.0.0.2\ndisk d1\n"
       "cable a0.1 d1.1\ncable d1.2 a0.2\n"));
   openSet({"127.0.0.2", "127.0.0.4"});
@@ -103,8 +104,7 @@ TEST_F(SimulatedHosts, ListingsAskedAheadAnswerAsCalledAndLogOnTheTakingThread) 
   const std::vector<AgentEntry> askedLog = record.take();
 
   const std::vector<ResourceId> direct = idsOf(*good.listPrimaryConnectedAny(hostId));
-  const std::string directFailure =
-      failureOf([&] { failing.listPrimaryConnectedAny(hostId); });
+  const std::string directFailure = failureOf([&] { failing.listPrimaryConnectedAny(hostId); });
   const std::vector<AgentEntry> directLog = record.take();
 
   EXPECT_EQ(askedList, direct);
@@ -170,9 +170,9 @@ TEST_F(SimulatedHosts, HostListingsAtOnceOwnAndLogAsOneHostAfterAnother) {
 // A listing asked with its graph comes with the graph the taker would have built from it; one
 // asked without comes with none.
 TEST_F(SimulatedHosts, AListingAskedWithItsGraphComesWithTheGraphOfItsList) {
-  serve(agentsim::Scenario::parse(
-      "host 127.0.0.2\nadapter a0 host=127.0.0.2\ndisk d1\ndisk d2\n"
-      "cable a0.1 d1.1\ncable d1.2 d2.1\ncable d2.2 a0.2\n"));
+  serve(
+      agentsim::Scenario::parse("host 127.0.0.2\nadapter a0 host=127.0.0.2\ndisk d1\ndisk d2\n"
+                                "cable a0.1 d1.1\ncable d1.2 d2.1\ncable d2.2 a0.2\n"));
   openSet({"127.0.0.2"});
   LLAccess& agent = set->host("127.0.0.2")->agentAccess();
   const ResourceId a0 = agent.listResources(ResourceId(1, 3, 0))->elements().at(0);
@@ -267,6 +267,43 @@ TEST_F(SimulatedHosts, TheAgentsAnswerTheSameCallsWhetherListingsAreAskedAheadOr
   ASSERT_EQ(asked.calls.size(), unasked.calls.size());
   EXPECT_TRUE(asked.calls == unasked.calls);
 }
+
+// Hosts that share loops in pairs: each host's agent answers "no such device" when asked ahead
+// for the listings of adapters it does not see, which discovery expects and is no failure. Only
+// an agent that cannot be asked is logged.
+struct Failures {
+  const char* name;
+  std::string scenario;  // a file, or the text of a scenario
+  int hosts;             // 127.0.0.2 onwards
+  std::vector<std::string> failing;
+  friend void PrintTo(const Failures& f, std::ostream* out) { *out << f.name; }
+};
+
+class DiscoveryFailures : public SimulatedHosts, public testing::WithParamInterface<Failures> {};
+
+TEST_P(DiscoveryFailures, AreLoggedOnlyForAnAgentThatCannotBeAsked) {
+  serveScenario(GetParam().scenario);
+  std::vector<std::string> hosts;
+  for (int h = 0; h < GetParam().hosts; ++h) hosts.push_back("127.0.0." + std::to_string(2 + h));
+  openSet(hosts);
+  AgentLogRecord record;
+  ASSERT_NE(discover(), nullptr);
+  std::set<std::string> failing;
+  for (const AgentEntry& entry : record.take()) {
+    const std::string prefix = "Communications failure for host ";
+    if (entry.text.rfind(prefix, 0) == 0) failing.insert(entry.text.substr(prefix.size()));
+  }
+  EXPECT_EQ(failing, std::set<std::string>(GetParam().failing.begin(), GetParam().failing.end()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenarios, DiscoveryFailures,
+    testing::Values(Failures{"Large", "large.scn", 16, {}},
+                    Failures{"Refusing",
+                             agentsim::generateScenario(4, 8, 48) + "fault 127.0.0.5 refuse\n",
+                             4,
+                             {"127.0.0.5"}}),
+    [](const testing::TestParamInfo<Failures>& info) { return std::string(info.param.name); });
 
 // A stand-in facade answers in its own order: it is never asked ahead.
 TEST(ListingsAhead, AStandInFacadeIsLeftToTheDiscoveryThread) {

@@ -76,6 +76,7 @@ void EventServices::forgetAll() {
   std::lock_guard<std::mutex> guard(iListLock);
   iWatched.clear();
   iRegistry.clear();
+  iNotWatched.clear();
 }
 
 void EventServices::setPollingInterval(int seconds) {

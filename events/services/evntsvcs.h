@@ -3,6 +3,8 @@
 // set of adapters (each registered once per resource id), and every interval starts one poll
 // pass on a thread of its own unless one runs; the pass reads each adapter's change counters
 // from its agent and sends every change into the set's progress funnel (Progress kinds 16 to 18).
+// An adapter whose agent answers without its counters is logged once as not monitored; a host
+// found missing is counted once per pass (Host::countFailedPoll) and its polls log nothing.
 //
 // The set owns its services (NetworkImages::setEventServices); each instance has its own
 // registry, so a second set (a merge source) never disturbs the open set's adapters.
@@ -18,6 +20,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -81,8 +84,13 @@ class EventServices : public INotifier, public EventServicesHook {
   // Keeps new passes from starting and waits for the running one; ends with the destructor.
   class ChangeScope;
 
-  void pollOneAdapter(NetworkImages& set, Controller& adapter);
+  // Polls the adapter; a host whose agent did not answer and that is missing joins `missing`.
+  void pollOneAdapter(NetworkImages& set, Controller& adapter, std::set<Host*>& missing);
   void report(NetworkImages& set, Controller& adapter, std::uint8_t kind, bool resourceA);
+  // Logs, once until it is watched again, that the adapter is not watched: its agent gave no
+  // counters for it (resourceA) or for its second resource. Poll thread only.
+  void notWatched(Controller& adapter, Host& host, bool resourceA);
+  void watchedAgain(Controller& adapter);
   void forgetAll();
   void stopWatchingIfEmpty();
   int deregister(const std::vector<Controller*>& adapters, bool exact);
@@ -109,6 +117,8 @@ class EventServices : public INotifier, public EventServicesHook {
   mutable std::mutex iListLock;
   std::vector<std::pair<ResourceId, Controller*>> iRegistry;
   std::vector<Controller*> iWatched;
+  // The adapters logged as not watched, by resource id (the poll thread's, or while none runs).
+  std::set<std::string> iNotWatched;
 };
 
 }  // namespace kovra

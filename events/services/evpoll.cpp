@@ -4,6 +4,7 @@
 #include <set>
 
 #include "agent/llaccess.h"
+#include "core/eventlog.h"
 #include "core/resattrs.h"
 #include "events/services/evntsvcs.h"
 #include "model/bus.h"
@@ -23,6 +24,8 @@ namespace kovra {
 namespace {
 
 constexpr int kRdeName = 5;
+// A warning: the user learns that part of the network is not watched.
+constexpr std::uint8_t kNotWatchedEvent = 11;
 
 std::uint32_t counterOf(const ResourceAttrs& record, const char* name) {
   const Attribute* value = record.attributes().find(name);
@@ -70,6 +73,16 @@ void markOutOfSync(Controller& adapter, std::uint8_t kind) {
   for (Bus* bus : buses) bus->setDevicesSync(false);
 }
 
+// The counters of the resource from the answer; false when the answer lacks them.
+bool countersIn(const AttrResultColl& answer, const ResourceId& resource, EventCounters& counters) {
+  try {
+    counters = eventCountersOf(answer.elementWithKey(resource));
+    return true;
+  } catch (const IException&) {
+    return false;
+  }
+}
+
 }  // namespace
 
 EventCounters eventCountersOf(const ResourceAttrs& record) {
@@ -86,17 +99,20 @@ void EventServices::pollAgents() {
     std::lock_guard<std::mutex> guard(iListLock);
     watched = iWatched;
   }
+  std::set<Host*> missing;  // the hosts this pass found missing, counted once each
   try {
     for (Controller* adapter : watched) {
       if (iStopPass) break;
-      pollOneAdapter(*set, *adapter);
+      pollOneAdapter(*set, *adapter, missing);
     }
   } catch (const IException& e) {
     ITrace::write("EventServices::pollAgents - pass ended: " + e.text());
   }
+  for (Host* host : missing) host->countFailedPoll();
 }
 
-void EventServices::pollOneAdapter(NetworkImages& set, Controller& adapter) {
+void EventServices::pollOneAdapter(NetworkImages& set, Controller& adapter,
+                                   std::set<Host*>& missing) {
   // Preparing the request: a failure here ends the whole pass (the caller catches it).
   Host* host = adapter.discoverHost();
   if (host == nullptr) throw IAccessError("EventServices::pollAgents - adapter without a host");
@@ -104,17 +120,22 @@ void EventServices::pollOneAdapter(NetworkImages& set, Controller& adapter) {
   const ResourceId b = a.successor();
   const ResourceRefColl request{&a, &b};
 
+  std::unique_ptr<AttrResultColl> answer;
+  try {
+    answer = host->agentAccess().getEventCounters(request, !set.discoverRunning());
+  } catch (const IException&) {
+    // The agent did not answer: the next pass finds what changed.
+    if (host->isMissing()) missing.insert(host);
+    return;
+  }
+  if (!answer) return;
   EventCounters newA;
   EventCounters newB;
-  try {
-    std::unique_ptr<AttrResultColl> answer =
-        host->agentAccess().getEventCounters(request, !set.discoverRunning());
-    if (!answer) return;
-    newA = eventCountersOf(answer->elementWithKey(a));
-    newB = eventCountersOf(answer->elementWithKey(b));
-  } catch (const IException&) {
-    return;  // the agent did not answer (or not fully): the next pass finds what changed
-  }
+  // The agent answered, but without the counters of one of the two resources: the adapter
+  // cannot be watched until it gives them, and the user is told so once.
+  if (!countersIn(*answer, a, newA)) return notWatched(adapter, *host, true);
+  if (!countersIn(*answer, b, newB)) return notWatched(adapter, *host, false);
+  watchedAgain(adapter);
   if (!adapter.eventCountersRead()) {
     adapter.setEventCounters(newA);
     adapter.setCompanionEventCounters(newB);
@@ -139,6 +160,26 @@ void EventServices::pollOneAdapter(NetworkImages& set, Controller& adapter) {
   }
   if (!(newA == oldA)) adapter.setEventCounters(newA);
   if (!(newB == oldB)) adapter.setCompanionEventCounters(newB);
+}
+
+void EventServices::notWatched(Controller& adapter, Host& host, bool resourceA) {
+  const std::string id = adapter.resourceId().asString();
+  if (!iNotWatched.insert(id).second) return;
+  std::string name;
+  try {
+    name = host.getAttribute(kRdeName) + ":" + adapter.nameForHost(&host);
+  } catch (const IException&) {
+    name = id;
+  }
+  const ResourceId asked = resourceA ? adapter.resourceId() : adapter.resourceId().successor();
+  const std::string text = resourceText(12187) + " " + name + " " + resourceText(12180) + " " +
+                           resourceText(12188) + " " + resourceText(resourceA ? 12182 : 12183) +
+                           " (" + asked.asString() + ")";
+  eventLog::instance().add(LoggedEvent(kNotWatchedEvent, text, id, &adapter));
+}
+
+void EventServices::watchedAgain(Controller& adapter) {
+  if (!iNotWatched.empty()) iNotWatched.erase(adapter.resourceId().asString());
 }
 
 void EventServices::report(NetworkImages& set, Controller& adapter, std::uint8_t kind,

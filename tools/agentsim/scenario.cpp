@@ -884,8 +884,10 @@ std::string generateScenario(int hosts, int adapters, int disks) {
     int h = a % hosts;
     return "127.0." + std::to_string((2 + h) / 256) + "." + std::to_string((2 + h) % 256);
   };
+  // An adapter's identifier is its name and ".0": its second resource (".1") is then no other
+  // adapter's, as "a1" would be the second resource of "a0".
   for (int a = 0; a < adapters; ++a) {
-    o << "adapter a" << a << " host=" << hostOf(a) << "\n";
+    o << "adapter a" << a << " host=" << hostOf(a) << " rid=a" << a << ".0\n";
     o << "attr a" << a << " RDE_VPD vpd \"SKERRY-RA4 SN" << 100000 + a << "\"\n";
   }
   // Adapters 2k and 2k+1 sit on neighbouring hosts and share loop k; a lone last adapter has a

@@ -21,6 +21,7 @@
 #include "model/intcont.h"
 #include "model/network.h"
 #include "model/physdisk.h"
+#include "platform/exception.h"
 #include "platform/restext.h"
 #include "platform/trace.h"
 
@@ -315,6 +316,78 @@ TEST_F(WatchedSet, ClosingTheSetEndsAPassThatWaitsOnASlowAgentAndLeavesNoThread)
   EXPECT_EQ(services->watchedCount(), 0u);
   // The pass went no further than the agent it was waiting for.
   EXPECT_EQ(server->calls(), before + 1);
+}
+
+// A change report that does not go out (here the set's observer throws while it is told) leaves
+// the counters as they were, so the next pass reports the same change.
+TEST_F(WatchedSet, AChangeWhoseReportFailedIsReportedAgainByTheNextPass) {
+  serveOwn("one-loop.scn");
+  discoverWithServices({kHost});
+  services->setPollingInterval(EventServices::kPollingOff);
+  IntController* adapter = adapters().at(0);
+  int failures = 1;
+  IFunctionObserver failOnce([&](const INotificationEvent& e) {
+    if (e.notificationId() == NetworkImages::topologyEventId && failures-- > 0)
+      throw IException("the report could not be delivered");
+  });
+  set->addObserver(failOnce);
+  auto reports = [] {
+    std::size_t count = 0;
+    for (const LoggedEvent& e : eventLog::instance().entries()) count += e.type() == 121 ? 1 : 0;
+    return count;
+  };
+  server->update([](Scenario& s) { setCounter(s, "ssa0", 43, 5); });
+  services->pollAgents();
+  EXPECT_EQ(failures, 0);
+  EXPECT_EQ(reports(), 1u);
+  EXPECT_EQ(adapter->eventCounters(), (EventCounters{0, 0, 0}));
+  services->pollAgents();
+  set->removeObserver(failOnce);
+  EXPECT_EQ(reports(), 2u);
+  EXPECT_EQ(adapter->eventCounters(), (EventCounters{5, 0, 0}));
+  services->pollAgents();  // reported: nothing more
+  EXPECT_EQ(reports(), 2u);
+}
+
+// A shorter interval given while the timer runs with a long one takes over at once.
+TEST_F(WatchedSet, AShorterIntervalGivenWhilePollingRunsTakesOver) {
+  serveOwn("one-loop.scn");
+  discoverWithServices({kHost});
+  services->setPollingInterval(EventServices::kPollingOff);
+  services->setPollingInterval(3600);  // started afresh: the long interval is the timer's
+  ASSERT_TRUE(services->isPolling());
+  const std::uint64_t passes = services->passCount();
+  services->setPollingInterval(1);
+  EXPECT_EQ(services->interval(), 1000);
+  EXPECT_TRUE(eventually([&] { return services->passCount() >= passes + 2; }));
+}
+
+// An adapter whose second resource is another adapter that its host does not see gets no
+// counters from its agent: the user is told once which adapter is not monitored and why.
+TEST_F(WatchedSet, AnAdapterThatCannotBeWatchedIsLoggedOnce) {
+  serve(
+      Scenario::parse("host 127.0.67.2\nhost 127.0.67.3\n"
+                      "adapter ssa0 host=127.0.67.2\nadapter ssa1 host=127.0.67.3\n"
+                      "disk d1\ndisk d2\ncable ssa0.1 d1.1\ncable d1.2 ssa0.2\n"
+                      "cable ssa1.1 d2.1\ncable d2.2 ssa1.2\n"));
+  discoverWithServices({"127.0.67.2", "127.0.67.3"});
+  services->setPollingInterval(EventServices::kPollingOff);
+  ASSERT_EQ(services->watchedCount(), 2u);
+  auto notMonitored = [] {
+    std::vector<std::string> texts;
+    for (const LoggedEvent& e : eventLog::instance().entries())
+      if (e.text().rfind("Not monitored: ", 0) == 0) texts.push_back(e.text());
+    return texts;
+  };
+  for (int pass = 0; pass < 3; ++pass) services->pollAgents();
+  const std::vector<std::string> told = notMonitored();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0],
+            "Not monitored: 127.0.67.2:ssa0 - its agent gives no change counters for the "
+            "adapter's second resource (" +
+                ResourceId(1, 3, 2, "ssa1").asString() + ")");
+  EXPECT_EQ(eventLog::instance().entries().back().deviceId(),
+            ResourceId(1, 3, 2, "ssa0").asString());
 }
 
 TEST_F(WatchedSet, EachServicesInstanceKeepsItsOwnRegistry) {

@@ -5,9 +5,11 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <tuple>
 
+#include "core/resid.h"
 #include "tools/agentsim/answers.h"
 
 using namespace kovra::agentsim;
@@ -117,6 +119,21 @@ TEST(Scenario, GeneratedScenarioIsTheShippedLargeOne) {
   std::ifstream in(scenarioPath("large.scn"));
   std::string shipped((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(generateScenario(16, 64, 2000), shipped);
+}
+
+// An adapter's second resource carries its change counters only while it is no other resource.
+TEST(Scenario, NoGeneratedAdaptersSecondResourceIsAnotherResource) {
+  for (auto [hosts, adapters, disks] : {std::tuple{16, 64, 2000}, {4, 8, 48}, {3, 25, 10}}) {
+    Scenario s = Scenario::parse(generateScenario(hosts, adapters, disks));
+    std::set<std::string> ids;
+    for (const Resource& r : s.resources) ids.insert(r.rid);
+    for (const Resource& r : s.resources) {
+      if (r.major != kAdapter) continue;
+      kovra::ResourceId id;
+      id.Rid = r.rid;
+      EXPECT_EQ(ids.count(id.successor().Rid), 0u) << r.name;
+    }
+  }
 }
 
 TEST(Scenario, EveryGeneratedLoopIsClosed) {

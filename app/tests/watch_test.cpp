@@ -1,0 +1,333 @@
+// Watching the agents as an administrator leaves the program running, through the real main
+// window against the simulated agent at a one-second polling interval: a host that stays down is
+// logged once when it goes and once when it comes back, and the large scenario stays watched,
+// every adapter asked every pass, while its agents stop, change and return on a schedule.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/tests/livewindow.h"
+#include "canvas/canvas.h"
+#include "canvas/vdevice.h"
+#include "events/services/evntsvcs.h"
+#include "model/bus.h"
+#include "model/host.h"
+#include "model/intcont.h"
+#include "model/physdisk.h"
+#include "platform/restext.h"
+
+namespace kovra {
+namespace {
+
+using agentsim::Scenario;
+
+// The texts of the log's entries from `from` on, without their time stamps.
+std::vector<std::string> entriesFrom(std::size_t from) {
+  std::vector<std::string> texts;
+  const std::vector<LoggedEvent> entries = eventLog::instance().entries();
+  for (std::size_t i = from; i < entries.size(); ++i) texts.push_back(entries[i].text());
+  return texts;
+}
+
+std::size_t countWith(const std::vector<std::string>& texts, const std::string& part) {
+  std::size_t count = 0;
+  for (const std::string& text : texts) count += text.find(part) != std::string::npos ? 1 : 0;
+  return count;
+}
+
+std::size_t countEnding(const std::vector<std::string>& texts, const std::string& end) {
+  std::size_t count = 0;
+  for (const std::string& text : texts)
+    count +=
+        text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0
+            ? 1
+            : 0;
+  return count;
+}
+
+// The scenario with every adapter's topology version given, so that a reload of it (which
+// closes a refusing host's open connections) changes no counter by itself.
+Scenario withTopologyVersions(Scenario s) {
+  for (agentsim::Resource& r : s.resources)
+    if (r.major == agentsim::kAdapter && r.base.count(43) == 0)
+      r.base[43] = {agentsim::parseValue("uint", "0")};
+  return s;
+}
+
+Scenario loadWithTopologyVersions(const std::string& file) {
+  return withTopologyVersions(
+      Scenario::load(std::string(KOVRA_SOURCE_DIR) + "/resources/scenarios/" + file));
+}
+
+// The agent of the host at that address stops (refusing every call, its connections closed) or
+// answers again.
+void setRefused(agentsim::Server& server, const std::string& address, bool refused) {
+  Scenario s = server.scenario();
+  for (agentsim::Host& host : s.hosts) {
+    if (host.address != address) continue;
+    host.faults.clear();
+    if (refused) host.faults.push_back(agentsim::Fault{});  // refuse every call
+  }
+  server.reload(std::move(s));
+}
+
+class Watching : public test::LiveWindow {
+ protected:
+  // The set of these hosts discovered in a new live window, then polled every second.
+  void watch(const std::vector<std::string>& hosts) {
+    start({"-L"});
+    newLiveSet(hosts);
+    discover();
+    services().setPollingInterval(1);
+    ASSERT_TRUE(services().isPolling());
+  }
+
+  EventServices& services() const {
+    auto* services = dynamic_cast<EventServices*>(window->managementSet().eventServices());
+    EXPECT_NE(services, nullptr);
+    return *services;
+  }
+
+  // Waits until `count` more passes have ended (at most ten a call).
+  bool passes(std::uint64_t count) {
+    const std::uint64_t target = services().passCount() + count;
+    return test::eventuallyGui(
+        [&] { return services().passCount() >= target && !services().pollRunning(); });
+  }
+
+  std::vector<IntController*> adapters() const {
+    std::vector<IntController*> all;
+    for (const Network* network : window->managementSet().allNetworks())
+      for (Controller* adapter : network->controllers())
+        all.push_back(static_cast<IntController*>(adapter));
+    return all;
+  }
+};
+
+// How a host's entries of its loss and its return end, and begin to.
+std::string loss() { return " " + resourceText(12270); }
+std::string comeBack() { return " " + resourceText(12272); }
+
+TEST_F(Watching, AHostDownForFortyPollsIsLoggedOnceWhenItGoesAndOnceWhenItComesBack) {
+  serve(loadWithTopologyVersions("one-loop.scn"));
+  ASSERT_NO_FATAL_FAILURE(watch({"127.0.0.2"}));
+  Host* host = window->managementSet().host("127.0.0.2");
+  ASSERT_NE(host, nullptr);
+  const std::size_t logged = eventLog::instance().size();
+
+  setRefused(*server, "127.0.0.2", true);
+  ASSERT_TRUE(test::eventuallyGui([&] { return host->isMissing(); }));
+  for (int tens = 0; tens < 4; ++tens) ASSERT_TRUE(passes(10));
+  setRefused(*server, "127.0.0.2", false);
+  ASSERT_TRUE(test::eventuallyGui([&] { return !host->isMissing(); }));
+  ASSERT_TRUE(passes(2));
+
+  const std::vector<std::string> texts = entriesFrom(logged);
+  std::string all;
+  for (const std::string& text : texts) all += text + "\n";
+  EXPECT_EQ(countWith(texts, "Client Connection failure for host 127.0.0.2"), 1u) << all;
+  EXPECT_EQ(countWith(texts, "Communications failure for host 127.0.0.2"), 1u) << all;
+  EXPECT_EQ(countEnding(texts, loss()), 1u) << all;
+  EXPECT_EQ(countWith(texts, comeBack()), 1u) << all;
+  EXPECT_EQ(texts.size(), 4u) << all;
+  // The return comes last and tells how many polls found the host missing meanwhile.
+  ASSERT_FALSE(texts.empty());
+  EXPECT_NE(texts.back().find(comeBack() + " ("), std::string::npos) << all;
+  const std::size_t count = texts.back().rfind('(');
+  ASSERT_NE(count, std::string::npos);
+  EXPECT_GE(std::stoi(texts.back().substr(count + 1)), 40) << texts.back();
+  EXPECT_NE(texts.back().find(" polls found it missing)"), std::string::npos) << texts.back();
+}
+
+std::vector<std::string> largeHosts() {
+  std::vector<std::string> hosts;
+  for (int h = 2; h <= 17; ++h) hosts.push_back("127.0.0." + std::to_string(h));
+  return hosts;
+}
+
+// The scenario's adapter of a model adapter: its identifier is the name and ".0".
+std::string scenarioName(const Controller& adapter) {
+  const std::string& rid = adapter.resourceId().Rid;
+  return rid.substr(0, rid.find('.'));
+}
+
+void setCounter(Scenario& s, const std::string& adapter, int code, int value) {
+  s.resources[*s.resourceByName(adapter)].base[code] = {
+      agentsim::parseValue("uint", std::to_string(value))};
+}
+
+// The device ids the change reports from `from` on name.
+std::map<std::string, int> reportsFrom(std::size_t from) {
+  std::map<std::string, int> reports;
+  const std::vector<LoggedEvent> entries = eventLog::instance().entries();
+  for (std::size_t i = from; i < entries.size(); ++i)
+    if (entries[i].text().rfind(resourceText(12101) + " ", 0) == 0)
+      ++reports[entries[i].deviceId()];
+  return reports;
+}
+
+TEST_F(Watching, EveryAdapterOfTheLargeScenarioReportsAChange) {
+  serveFile("large.scn");
+  ASSERT_NO_FATAL_FAILURE(watch(largeHosts()));
+  const std::vector<IntController*> all = adapters();
+  ASSERT_EQ(all.size(), 64u);
+  EXPECT_EQ(services().watchedCount(), 64u);
+  ASSERT_TRUE(passes(1));
+  const std::size_t logged = eventLog::instance().size();
+  server->update([&](Scenario& s) {
+    for (const IntController* adapter : all) setCounter(s, scenarioName(*adapter), 43, 1);
+  });
+  ASSERT_TRUE(passes(2));
+  const std::map<std::string, int> reports = reportsFrom(logged);
+  for (const IntController* adapter : all) {
+    const auto found = reports.find(adapter->resourceId().asString());
+    EXPECT_TRUE(found != reports.end() && found->second == 1) << scenarioName(*adapter);
+  }
+  EXPECT_EQ(reports.size(), 64u);
+}
+
+// The adapters' identifiers and how often the counter reads since the last take asked for each.
+std::map<std::string, std::size_t> askedFor(const std::vector<agentsim::RecordedCall>& calls,
+                                            const std::vector<IntController*>& adapters) {
+  std::map<std::string, std::size_t> asked;
+  for (const IntController* adapter : adapters) {
+    std::size_t& count = asked[adapter->resourceId().Rid];
+    for (const agentsim::RecordedCall& call : calls)
+      if (call.procedure == 15 &&
+          call.arguments.find(adapter->resourceId().Rid) != std::string::npos)
+        ++count;
+  }
+  return asked;
+}
+
+// Several hundred passes at one second: every tenth pass a host stops, adapters change or the
+// host returns. Every change is reported once and drawn, every outage leaves one loss and one
+// return and no other failure, and every adapter of a host that answers is asked every pass.
+TEST_F(Watching, TheLargeScenarioStaysWatchedWhileAgentsStopChangeAndReturn) {
+  noAgent.reset();
+  agentsim::ServerOptions options;
+  options.registerWithRpcbind = true;
+  options.record = true;
+  server = std::make_unique<agentsim::Server>(loadWithTopologyVersions("large.scn"), options);
+  server->start();
+  const std::vector<std::string> hosts = largeHosts();
+  ASSERT_NO_FATAL_FAILURE(watch(hosts));
+  const std::vector<IntController*> all = adapters();
+  ASSERT_EQ(all.size(), 64u);
+  std::map<std::string, std::string> hostOf;  // adapter id -> host address
+  for (IntController* adapter : all) {
+    const std::string name = adapter->discoverHost()->nameOr("");
+    ASSERT_NE(std::find(hosts.begin(), hosts.end(), name), hosts.end()) << name;
+    hostOf[adapter->resourceId().Rid] = name;
+  }
+  const std::size_t logged = eventLog::instance().size();
+
+  // Takes the recorded calls at a moment no pass runs; the passes ended since the last take.
+  std::uint64_t counted = services().passCount();
+  auto takeAtRest = [&](std::vector<agentsim::RecordedCall>& calls) -> std::uint64_t {
+    calls.clear();
+    for (;;) {
+      EXPECT_TRUE(test::eventuallyGui([&] { return !services().pollRunning(); }));
+      const std::uint64_t now = services().passCount();
+      std::vector<agentsim::RecordedCall> more = server->takeRecordedCalls();
+      calls.insert(calls.end(), more.begin(), more.end());
+      // A pass that began meanwhile ends first, its calls taken with these.
+      if (services().pollRunning() || services().passCount() != now) continue;
+      const std::uint64_t ended = now - counted;
+      counted = now;
+      return ended;
+    }
+  };
+  std::vector<agentsim::RecordedCall> calls;
+  takeAtRest(calls);
+
+  std::map<std::string, int> expectedReports;  // adapter device id -> reports
+  std::set<std::string> down;
+  std::map<VDevice*, int> inStep;  // views of the changing adapters' devices: their picture
+  int outages = 0;
+  constexpr int kSteps = 20;
+  for (int step = 0; step < kSteps; ++step) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    const std::string outageHost = hosts[static_cast<std::size_t>(step / 4 * 5 % 16)];
+    std::set<std::string> changing;  // hosts whose state changes at this step
+    std::vector<IntController*> changed;
+    if (step % 4 == 0) {
+      setRefused(*server, outageHost, true);
+      down.insert(outageHost);
+      changing.insert(outageHost);
+      ++outages;
+    } else if (step % 4 == 2) {
+      setRefused(*server, outageHost, false);
+      down.erase(outageHost);
+      changing.insert(outageHost);
+    } else {
+      // Four adapters of hosts that answer change, their devices put back in step first.
+      for (std::size_t i = static_cast<std::size_t>(step) * 7 % 64; changed.size() < 4;
+           i = (i + 13) % 64)
+        if (down.count(hostOf[all[i]->resourceId().Rid]) == 0) changed.push_back(all[i]);
+      for (IntController* adapter : changed)
+        for (Bus* bus : adapter->buses()) bus->setDevicesSync(true);
+      for (IntController* adapter : changed)
+        for (Bus* bus : adapter->buses())
+          for (PhysicalDevice* device : bus->devices()) {
+            VDevice* view = window->canvas().visibleStore().findDeviceView(device);
+            if (view == nullptr) continue;
+            ASSERT_TRUE(
+                test::eventuallyGui([&] { return view->currentBitmapId() == view->bitmapId(); }));
+            inStep[view] = view->currentBitmapId();
+          }
+      const int code = step % 4 == 1 ? 43 : 45;
+      server->update([&](Scenario& s) {
+        for (IntController* adapter : changed)
+          setCounter(s, scenarioName(*adapter), code, step + 1);
+      });
+      for (IntController* adapter : changed) ++expectedReports[adapter->resourceId().asString()];
+    }
+    ASSERT_TRUE(passes(10));
+    const std::uint64_t ended = takeAtRest(calls);
+    const std::map<std::string, std::size_t> asked = askedFor(calls, all);
+    for (const auto& [rid, count] : asked) {
+      const std::string& host = hostOf[rid];
+      if (down.count(host) == 0 && changing.count(host) == 0) {
+        EXPECT_EQ(count, ended) << rid;
+      }
+    }
+    // Each change is drawn: every device on the changed adapters' loops is shown out of step.
+    EXPECT_EQ(inStep.empty(), changed.empty());
+    for (const auto& [view, picture] : inStep)
+      EXPECT_TRUE(test::eventuallyGui([&, view = view, picture = picture] {
+        return view->currentBitmapId() != picture && view->currentBitmapId() == view->bitmapId();
+      }));
+    inStep.clear();
+  }
+
+  const std::vector<std::string> texts = entriesFrom(logged);
+  std::string joined;
+  for (const std::string& text : texts) joined += text + "\n";
+  EXPECT_EQ(countWith(texts, "Communications failure for host"), static_cast<std::size_t>(outages))
+      << joined;
+  EXPECT_EQ(countWith(texts, "Client Connection failure for host"),
+            static_cast<std::size_t>(outages))
+      << joined;
+  EXPECT_EQ(countEnding(texts, loss()), static_cast<std::size_t>(outages)) << joined;
+  EXPECT_EQ(countWith(texts, comeBack() + " ("), static_cast<std::size_t>(outages)) << joined;
+  EXPECT_EQ(countWith(texts, "Not monitored:"), 0u) << joined;
+  EXPECT_EQ(reportsFrom(logged), expectedReports);
+  EXPECT_EQ(
+      texts.size(), 4u * static_cast<std::size_t>(outages) +
+                        [&] {
+                          std::size_t reports = 0;
+                          for (const auto& [id, count] : expectedReports)
+                            reports += static_cast<std::size_t>(count);
+                          return reports;
+                        }())
+      << joined;
+}
+
+}  // namespace
+}  // namespace kovra
