@@ -110,9 +110,9 @@ void AppWindow::registerCommands() {
 void AppWindow::toolCommand(int id, int mode) {
   setToolMode(mode);
   if (QAction* action = commandAction(id)) action->setChecked(true);
-  const QString help = text(30000 + id);
-  iCanvas->drawingArea().setStatusTip(help);
-  statusBar()->showMessage(help);
+  // Through the canvas, which owns the status line while a tool works: a tip of the drawing
+  // area would bring this help back each time the pointer enters it, over what the tool says.
+  iCanvas->setStatusText(text(30000 + id).toStdString());
 }
 
 // The hundreds choose the category, the rest is the 1-based place in its list; the name there

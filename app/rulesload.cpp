@@ -116,6 +116,8 @@ std::unique_ptr<RuleSet> loadRules(QWidget* owner, const std::string& fileName,
     window.exec();
     worker.join();
     if (window.hasFailed()) throw IException(window.failure());
+    // The program runs with these rules now: set files and reports record their version.
+    setRunningRuleVersion(rules->ruleVersion());
     return rules;
   } catch (const IException& e) {
     std::string text = e.text();

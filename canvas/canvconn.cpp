@@ -9,6 +9,7 @@
 #include "canvas/vdrawer.h"
 #include "canvas/viewprefs.h"
 #include "model/connect.h"
+#include "model/port.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 #include "platform/trace.h"
@@ -17,6 +18,7 @@ namespace kovra {
 namespace {
 
 constexpr int kPortMenuId = 4300;
+constexpr std::uint32_t kSameDeviceText = 14169;
 
 }  // namespace
 
@@ -77,12 +79,16 @@ bool Canvas::startConnection(part& p) {
 }
 
 bool Canvas::finishConnection(part& p) {
-  const PortNumberList ports =
-      offeredPorts([&] { return p.connectablePorts(*iConnectionStart, iConnectionStartPort); });
+  // The device the cable starts at offers no port for its other end; the user has to be told
+  // why, not that the device is full.
+  const bool sameDevice = &p == iConnectionStart;
+  const PortNumberList ports = sameDevice ? PortNumberList{} : offeredPorts([&] {
+    return p.connectablePorts(*iConnectionStart, iConnectionStartPort);
+  });
   iRubberLineState = 3;
   capture(false);
   if (ports.empty()) {
-    showMessage(14165, resourceText(14166));
+    showMessage(14165, resourceText(sameDevice ? kSameDeviceText : 14166));
     iRubberLineState = 1;
     capture(true);
     return false;
@@ -132,6 +138,13 @@ void Canvas::completeConnectionAt(part& p, int port) {
     return;
   }
   Connection* cable = view->connection();
+  if (iCanvasMode == CM_Plan) {
+    // The user chose both ports: in a plan their numbers are the real ones, and the cable's
+    // ends carry them as a discovered cable's do.
+    for (Port* end : cable->iPorts)
+      if (end) end->iValidPortNumber = 1;
+    view->updatePortLabels();
+  }
   if (!ViewPreferences::iMSDefaultCableType.empty()) {
     cable->setType(ViewPreferences::iMSDefaultCableType);
   }

@@ -119,6 +119,9 @@ void Canvas::runMenu(const PopupMenu& menu) {
       QAction* action = into->addAction(QString::fromStdString(item.text));
       action->setData(item.id);
       action->setEnabled(item.enabled);
+      // Hovering an item would wipe the status line; it keeps saying what the canvas says (why
+      // every slot is greyed, say).
+      action->setStatusTip(QString::fromStdString(iStatusText));
     }
     if (QAction* picked = qmenu.exec(iDrawingArea->mapToGlobal(QPoint(menu.at.x, menu.at.y)))) {
       chosen = picked->data().toInt();

@@ -17,6 +17,9 @@
 //   9170-9173  empty slot (dashed frame, 32 x 40); 9174-9177 missing
 //   98         empty slot that can take a device, on printed enclosure pages (as 9171)
 //   9400       enclosure-services indicator (16 x 16, blue chip with a green lamp)
+//   96         an enclosure discovered through its enclosure services (as 9400)
+//   9232-9234  rows of the enclosure window's slot table: 9232 empty (as 9171), 9233 blank (as
+//              9151), 9234 a device detected but not discovered (dotted frame with a "?")
 //   9401-9407  enclosure states (16 x 16): 9401 broken, 9402 new or changed, 9403 degraded,
 //              9404 not used, 9405 set aside (grey circle, slash), 9406 offline, 9407 suspect
 //
@@ -46,6 +49,7 @@ enum class Kind {
   unknown,
   blank,
   empty,
+  detected,
   network,
   indicator,
   enclosureState,
@@ -100,7 +104,10 @@ Description describe(int id) {
   if (id >= 9170 && id <= 9177)
     return variant(Kind::empty, id >= 9174 ? State::missing : State::good, (id - 9170) % 4);
   if (id == 98) return variant(Kind::empty, State::good, 1);
-  if (id == 9400) return {Kind::indicator};
+  if (id == 9400 || id == 96) return {Kind::indicator};
+  if (id == 9232) return variant(Kind::empty, State::good, 1);
+  if (id == 9233) return variant(Kind::blank, State::good, 1);
+  if (id == 9234) return variant(Kind::detected, State::good, 1);
   if (id >= 80 && id <= 95) return {Kind::printing};
   if (id >= 9401 && id <= 9407) {
     static constexpr State kStates[] = {State::broken, State::fresh,    State::degraded,
@@ -145,6 +152,7 @@ Size sizeOf(const Description& d) {
     case Kind::disk:
     case Kind::blank:
     case Kind::empty:
+    case Kind::detected:
       return {32, 40};
     case Kind::adapter:
       return {48, 32};
@@ -316,6 +324,13 @@ void drawDeviceBody(QPainter& p, const Description& d, Size s) {
                                : Qt::black,
                     1, ghost ? Qt::DashLine : Qt::DotLine));
       p.drawRect(QRectF(3, 3, 25, 33));
+      break;
+    case Kind::detected:
+      // Something answers in the slot, but nothing was learnt about it.
+      p.setBrush(Qt::NoBrush);
+      p.setPen(QPen(Qt::black, 1, Qt::DotLine));
+      p.drawRect(QRectF(3, 3, 25, 33));
+      centredText(p, QRectF(3, 3, 26, 34), "?", Qt::black, 20);
       break;
     default:
       break;
@@ -510,6 +525,7 @@ QImage render(int id) {
     case Kind::unknown:
     case Kind::blank:
     case Kind::empty:
+    case Kind::detected:
     case Kind::network:
       drawDevice(p, d, s);
       break;

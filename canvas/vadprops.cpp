@@ -46,8 +46,21 @@ std::string VAdapterProps::cacheSize() {
   return blankOnFailure([&] { return adapterModel().cacheSizeText(); });
 }
 
+namespace {
+
+// The rules give cache sizes as bare numbers of megabytes; the window shows them as the
+// adapter's own size reads, with the unit.
+const std::string& cacheUnit() {
+  static const std::string unit = resourceText(12154);
+  return unit;
+}
+
+}  // namespace
+
 StringColl VAdapterProps::supportedCacheSizes(const std::string& type) {
-  return blankOnFailure([&] { return NetworkImages::supportedCacheSizes(type); });
+  StringColl sizes = blankOnFailure([&] { return NetworkImages::supportedCacheSizes(type); });
+  for (std::string& size : sizes) size += cacheUnit();
+  return sizes;
 }
 
 std::string VAdapterProps::host() {
@@ -95,7 +108,10 @@ std::string VAdapterProps::uniqueId() {
 }
 
 VAdapterPropertiesInterface& VAdapterProps::setCacheSize(const std::string& size) {
-  if (size != cacheSize()) adapterModel().setCacheSize(size);
+  if (size == cacheSize()) return *this;
+  // The model keeps the number and adds the unit when it shows it.
+  const bool withUnit = size.size() > cacheUnit().size() && size.ends_with(cacheUnit());
+  adapterModel().setCacheSize(withUnit ? size.substr(0, size.size() - cacheUnit().size()) : size);
   return *this;
 }
 
@@ -141,8 +157,10 @@ std::string VAdapterProps::state() {
 }
 
 std::string VAdapterProps::status(const std::string& host) {
-  return blankOnFailure(
-      [&] { return adapterModel().isMissing() ? std::string() : adapterModel().dbState(host); });
+  return blankOnFailure([&] {
+    return adapterModel().isMissing() ? std::string()
+                                      : shownForHost(adapterModel(), RDE_DbState, host, "Adapter ");
+  });
 }
 
 std::string VAdapterProps::type() {

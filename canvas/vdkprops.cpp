@@ -18,19 +18,6 @@
 
 namespace kovra {
 
-namespace {
-
-// A value the named host reports for the disk, as it is shown (a state by its name).
-std::string shownForHost(PhysicalDisk& disk, int attributeId, const std::string& host) {
-  for (Host* h : disk.aliasHosts()) {
-    if (h && h->getAttribute(RDE_Name) == host)
-      return disk.attrs(*h).withNumber(attributeId, "Disk ").displayValue();
-  }
-  return std::string();
-}
-
-}  // namespace
-
 VDiskProps::VDiskProps(Canvas& canvas, PhysicalDisk* model) : VModelDevice(canvas, model) {
   // Windows observe the interface.
   VDiskInterfaceProxy::enableNotification();
@@ -148,7 +135,8 @@ std::string VDiskProps::state() {
 
 std::string VDiskProps::status(const std::string& host) {
   return blankOnFailure([&] {
-    return diskModel().isMissing() ? std::string() : shownForHost(diskModel(), RDE_DbState, host);
+    return diskModel().isMissing() ? std::string()
+                                   : shownForHost(diskModel(), RDE_DbState, host, "Disk ");
   });
 }
 
@@ -160,15 +148,8 @@ StringColl VDiskProps::supportedDiskTypes() {
   return blankOnFailure([] { return NetworkImages::supportedDiskTypes(); });
 }
 
-// An agent may report the use for each host that sees the disk: then the first host's tells.
 std::string VDiskProps::diskUse() {
-  return blankOnFailure([&] {
-    PhysicalDisk& disk = diskModel();
-    if (const Attribute* use = disk.attributes().find("RDE_DiskUse")) return use->displayValue();
-    for (Host* h : disk.aliasHosts())
-      if (h) return disk.attrs(*h).withNumber(RDE_DiskUse, "Disk ").displayValue();
-    return std::string();
-  });
+  return blankOnFailure([&] { return diskModel().diskUse(); });
 }
 
 std::string VDiskProps::vpd() {

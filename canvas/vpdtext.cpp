@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/attrcoll.h"
+#include "core/attrvocab.h"
 #include "model/device.h"
 #include "model/host.h"
 #include "platform/restext.h"
@@ -24,6 +25,15 @@ std::size_t widestName(const AttributeColl& attributes) {
 }
 
 }  // namespace
+
+std::string shownForHost(Device& device, int attributeId, const std::string& host,
+                         const std::string& owner) {
+  for (Host* h : device.aliasHosts()) {
+    if (h && h->getAttribute(RDE_Name) == host)
+      return device.attrs(*h).withNumber(attributeId, owner).displayValue();
+  }
+  return std::string();
+}
 
 bool showsLabelType(const StringColl& labelTypes, std::uint32_t labelType) {
   return std::find(labelTypes.begin(), labelTypes.end(), resourceText(labelType)) !=

@@ -14,6 +14,12 @@ namespace kovra {
 
 std::string attributeListing(Device& device);
 
+// A value the named host reports for the device, as it is shown (a state by its name, not its
+// number); "" when no host of that name sees the device. Raises the model's failure when the
+// host's record lacks the attribute (`owner` names the device kind in it).
+std::string shownForHost(Device& device, int attributeId, const std::string& host,
+                         const std::string& owner);
+
 // Whether a label-type list (texts) holds the label type of that text number.
 bool showsLabelType(const StringColl& labelTypes, std::uint32_t labelType);
 

@@ -135,7 +135,8 @@ void AdapterPropWin::hostChosen() {
   const std::string host = iHost->currentText().toStdString();
   setText(iName, a.name(host));
   setText(iStatus, iPlan ? std::string() : a.status(host));
-  setText(iSlot, a.slot(host));
+  // The slot is the adapter's own: a host only proposed in plan mode does not move it.
+  setText(iSlot, a.slot(iPlan ? a.host() : host));
 }
 
 void AdapterPropWin::refresh() {

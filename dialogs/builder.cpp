@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QVariant>
 #include <algorithm>
 
@@ -107,6 +109,22 @@ QPlainTextEdit* readOnlyText() {
   auto* edit = new QPlainTextEdit;
   edit->setReadOnly(true);
   return edit;
+}
+
+void limitText(QPlainTextEdit* edit, int maxChars) {
+  QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit, maxChars] {
+    const int excess = edit->document()->characterCount() - 1 - maxChars;
+    if (excess <= 0) return;
+    // The characters just entered sit before the cursor: those past the limit go. A text put
+    // in whole (the cursor at its start) loses its tail.
+    QTextCursor cursor = edit->textCursor();
+    int end = cursor.position();
+    if (end < excess) end = maxChars + excess;
+    cursor.setPosition(end - excess);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    edit->setTextCursor(cursor);
+  });
 }
 
 QLabel* makeLabel(std::uint32_t textId) { return new QLabel(qtext(textId)); }

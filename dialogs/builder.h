@@ -78,6 +78,9 @@ void fillCombo(QComboBox* combo, const std::vector<std::string>& items, const st
 std::string shownOrBlank(const char* what, const std::function<std::string()>& read);
 // A read-only multi-line text.
 QPlainTextEdit* readOnlyText();
+// Holds a multi-line edit to at most maxChars characters, as an entry field's maximum length
+// does: what is typed or pasted past the limit is dropped.
+void limitText(QPlainTextEdit* edit, int maxChars);
 
 // Makers of the usual controls with their texts by number.
 QLabel* makeLabel(std::uint32_t textId);

@@ -123,6 +123,7 @@ void EncPrpMediator::initMediator() {
     setText(enclosureStatePtr, e.realState());
     setText(kovraStatePtr, e.stateText());
     smartOrDumbTextPtr->setText("Discovered");
+    smartOrDumbIconPtr->setPixmap(QPixmap::fromImage(picture(kDiscoveredIcon)));
     setPlainText(statusMLEditPtr, e.failureSummary());
     fillTypes(false);
     fillHosts();

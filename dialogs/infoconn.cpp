@@ -52,12 +52,17 @@ void ConnPropMed::initMediator() {
   stateStaticTextPtr->setEnabled(!planMode);
   stateTitleStaticTextPtr->setEnabled(!planMode);
   setText(stateStaticTextPtr, planMode ? std::string() : part.state());
-  if (startStaticTextPtr && endStaticTextPtr) {
-    setText(startStaticTextPtr,
-            planMode ? std::string() : endOrBlank([&] { return part.startText(); }));
-    setText(endStaticTextPtr,
-            planMode ? std::string() : endOrBlank([&] { return part.endText(); }));
-  }
+  // The ends in either mode (a planned cable joins named ports too); an end that cannot be
+  // named, or differs among the cables of a group, leaves its row out rather than blank.
+  const auto showEnd = [](QLabel* title, QLabel* value, const std::string& text) {
+    if (!title || !value) return;
+    setText(value, text);
+    title->setVisible(!text.empty());
+    value->setVisible(!text.empty());
+  };
+  showEnd(startTitleStaticTextPtr, startStaticTextPtr,
+          endOrBlank([&] { return part.startText(); }));
+  showEnd(endTitleStaticTextPtr, endStaticTextPtr, endOrBlank([&] { return part.endText(); }));
 }
 
 void ConnPropMed::updatePart() {
@@ -147,9 +152,15 @@ std::vector<ConnectionRow> InfoConn::makeConnections() {
       {37, "(ready) to ConnPropMed2(stateTitleStaticTextPtr)", ready(),
        [this, &m] { m.stateTitleStaticTextPtr = iStateTitle; }},
       {42, "(ready) to ConnPropMed2(startStaticTextPtr)", ready(),
-       [this, &m] { m.startStaticTextPtr = iFrom; }},
+       [this, &m] {
+         m.startStaticTextPtr = iFrom;
+         m.startTitleStaticTextPtr = findControl<QLabel>(kFromLabel);
+       }},
       {43, "(ready) to ConnPropMed2(endStaticTextPtr)", ready(),
-       [this, &m] { m.endStaticTextPtr = iTo; }},
+       [this, &m] {
+         m.endStaticTextPtr = iTo;
+         m.endTitleStaticTextPtr = findControl<QLabel>(kToLabel);
+       }},
       {51, "(ready) to ConnPropMed2(partReference)", ready(),
        [this, &m] {
          IASSERT(iPart != nullptr);

@@ -1,8 +1,8 @@
 #pragma once
 // The connection (cable) properties window (window 5000) over the connection properties
 // interface (one cable view, or a group standing for several), with its mediator ConnPropMed:
-// type (chosen from the cable's valid types, with the rules' description), name, notes and, in
-// live mode, the cable's state and its two ends. The opener sets planMode and the interface before
+// type (chosen from the cable's valid types, with the rules' description), name, notes, the
+// cable's two ends and, in live mode, its state. The opener sets planMode and the interface before
 // initializePart; OK applies type, name and notes in that order. GUI thread.
 
 #include <string>
@@ -39,8 +39,10 @@ class ConnPropMed {
   QLabel* typeStaticTextPtr = nullptr;
   QLineEdit* nameEntryFieldPtr = nullptr;
   QLabel* stateTitleStaticTextPtr = nullptr;
-  QLabel* startStaticTextPtr = nullptr;  // the cable's two ends, in live mode
+  QLabel* startStaticTextPtr = nullptr;  // the cable's two ends and their titles
   QLabel* endStaticTextPtr = nullptr;
+  QLabel* startTitleStaticTextPtr = nullptr;
+  QLabel* endTitleStaticTextPtr = nullptr;
 
  private:
   std::string iType;

@@ -23,6 +23,8 @@ namespace kovra {
 
 namespace {
 
+constexpr std::uint32_t kBlankNameText = 18210;
+
 StringColl selectedTexts(const QListWidget* list) {
   StringColl texts;
   for (int row = 0; row < list->count(); ++row) {
@@ -56,7 +58,7 @@ void NetworkPropertiesMediator::initMediator() {
   IASSERT(facadePtr != nullptr);
   NetworkPropertiesFacade& f = *facadePtr;
   canvasPtr = &f.canvas();
-  nameEntryFieldPtr->setText(QString::fromStdString(f.name()));
+  nameEntryFieldPtr->setText(QString::fromStdString(f.enteredName()));
   setPlainText(descriptionMultiLineEditPtr, f.description());
   setText(statusStaticTextPtr, f.status());
   setText(stateStaticTextPtr, f.state());
@@ -144,6 +146,11 @@ void NetworkPropertiesMediator::updateName() {
   try {
     facadePtr->setName(name);
   } catch (const IException&) {
+    if (NetworkPropertiesFacade::isBlankName(name)) {
+      ITrace::write(" Could not set network name ... blank name.");
+      showMessage(NetworkPropertiesWindowPtr, 18202, resourceText(kBlankNameText));
+      return;
+    }
     ITrace::write(" Could not set network name ... duplicate name.");
     showMessage(NetworkPropertiesWindowPtr, 18202,
                 resourceText(18203) + name + resourceText(18204));

@@ -117,14 +117,14 @@ std::string asSigned(const std::string& text) { return std::to_string(toInt32(te
 void LogicalDisk::exportRow(OutFile& report, const std::string& reportType, Host* host) {
   const struct {
     int attribute;
-    int form;  // 0 text, 1 unsigned, 2 signed
+    int form;  // 0 text, 1 unsigned, 2 signed, 3 as shown (a state or level by its name)
     const char* trace;
   } kDiskColumns[] =
       {
           {RDE_SerialNumber, 0, "Bad LogicalDisk, SerialNumber"},
           {RDE_LocationString, 0, "Bad LogicalDisk, LocationString"},
-          {RDE_RealState, 0, "Bad LogicalDisk, OperatingState"},
-          {RDE_RaidLevel, 0, "Bad LogicalDisk, DiskType"},
+          {RDE_RealState, 3, "Bad LogicalDisk, OperatingState"},
+          {RDE_RaidLevel, 3, "Bad LogicalDisk, DiskType"},
           {RDE_SizeInMB, 0, "Bad LogicalDisk, SizeInMB"},
           {RDE_PVID, 0, "Bad LogicalDisk, PVID"},
           {RDE_UnsyncedStrips, 1, "Bad LogicalDisk, UnsyncedStrips"},
@@ -145,11 +145,13 @@ void LogicalDisk::exportRow(OutFile& report, const std::string& reportType, Host
   auto formed = [](const std::string& text, int form) {
     return form == 1 ? asUnsigned(text) : form == 2 ? asSigned(text) : text;
   };
+  auto value = [&](int attribute, int form) {
+    return form == 3 ? iAttributes.withNumber(attribute, "LogicalDisk ").displayValue()
+                     : formed(getAttribute(attribute), form);
+  };
   std::string row;
   for (const auto& c : kDiskColumns)
-    row += reportField(
-               valueOrTrace([&] { return formed(getAttribute(c.attribute), c.form); }, c.trace)) +
-           "|";
+    row += reportField(valueOrTrace([&] { return value(c.attribute, c.form); }, c.trace)) + "|";
   if (reportType == "Host") {
     row += "|";
     bool first = true;

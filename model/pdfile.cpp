@@ -134,7 +134,7 @@ StringColl diskFields(const PhysicalDisk& disk) {
       valueOrTrace([&] { return disk.type(); }, "Bad/Unknown PhysDisk Type"),
       valueOrTrace([&] { return rule ? rule->longDesc : std::string(); },
                    "Bad PhysicalDisk, LongDescriptionForType"),
-      valueOrTrace([&] { return disk.getAttribute(RDE_DiskUse); }, "Bad PhysicalDisk, DiskUse"),
+      valueOrTrace([&] { return disk.diskUse(); }, "Bad PhysicalDisk, DiskUse"),
       valueOrTrace([&] { return disk.getAttribute(RDE_SizeInMB); },
                    "Bad PhysicalDisk, DiskCapacity "),
       valueOrTrace([&] { return rule ? rule->maxPortSpeed : std::string(); },

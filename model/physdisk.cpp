@@ -244,7 +244,15 @@ std::string PhysicalDisk::VPD() const { return getAttribute(RDE_VPD); }
 std::string PhysicalDisk::dbState(const std::string& hostName) const {
   return hostAttribute(RDE_DbState, hostName);
 }
-std::string PhysicalDisk::diskUse() const { return getAttribute(RDE_DiskUse); }
+std::string PhysicalDisk::diskUse() const {
+  if (const Attribute* use = iAttributes.find("RDE_DiskUse")) return use->displayValue();
+  // An agent reports the use of an array member for each host that sees the disk.
+  for (const Alias* alias : iAliases.elements()) {
+    if (alias == nullptr) continue;
+    if (const Attribute* use = alias->attributes().find("RDE_DiskUse")) return use->displayValue();
+  }
+  return getAttribute(RDE_DiskUse);  // none reports one: the disk's own failure
+}
 std::string PhysicalDisk::externalLabel() const { return getAttribute(RDE_ExternalLabel); }
 std::string PhysicalDisk::sizeInMB() const { return getAttribute(RDE_SizeInMB); }
 

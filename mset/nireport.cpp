@@ -1,6 +1,8 @@
 // The management set's sections of the host and topology reports. The rows are the objects'
 // own; this writer adds the sections around them and the two cross-reference sections.
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/outfile.h"
@@ -127,6 +129,59 @@ bool aliasOfHost(const Alias* alias, const std::string& name) {
   }
 }
 
+// Whether a comes before b as a reader orders names: a run of digits by its value ("hdisk2"
+// before "hdisk10"), anything else character by character.
+bool namedBefore(const std::string& a, const std::string& b) {
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  std::size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (digit(a[i]) && digit(b[j])) {
+      std::size_t ei = i, ej = j;
+      while (ei < a.size() && digit(a[ei])) ++ei;
+      while (ej < b.size() && digit(b[ej])) ++ej;
+      // Leading zeros do not count; then the longer run is the larger number.
+      std::size_t si = i, sj = j;
+      while (si + 1 < ei && a[si] == '0') ++si;
+      while (sj + 1 < ej && b[sj] == '0') ++sj;
+      if (ei - si != ej - sj) return ei - si < ej - sj;
+      const int order = a.compare(si, ei - si, b, sj, ej - sj);
+      if (order != 0) return order < 0;
+      i = ei;
+      j = ej;
+    } else {
+      if (a[i] != b[j]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[j]);
+      ++i;
+      ++j;
+    }
+  }
+  return a.size() - i < b.size() - j;
+}
+
+// The items ordered by the name each is given (a name that cannot be read counts as empty).
+template <class T, class Name>
+std::vector<T*> byName(std::vector<T*> items, Name name) {
+  std::vector<std::pair<std::string, T*>> named;
+  for (T* item : items) {
+    std::string text;
+    try {
+      text = name(*item);
+    } catch (const IException&) {
+    }
+    named.emplace_back(std::move(text), item);
+  }
+  std::stable_sort(named.begin(), named.end(),
+                   [](const auto& x, const auto& y) { return namedBefore(x.first, y.first); });
+  for (std::size_t k = 0; k < items.size(); ++k) items[k] = named[k].second;
+  return items;
+}
+
+// A network's physical disks in the order of their names: their unique ids, or, for a host, what
+// that host calls them.
+std::vector<PhysicalDisk*> disksByName(const Network& network, Host* host) {
+  return byName(network.physicalDisks().elements(),
+                [host](PhysicalDisk& d) { return host ? d.name(*host) : d.uniqueId(); });
+}
+
 }  // namespace
 
 void NetworkImages::writeReport(OutFile& report, const std::string& reportType) {
@@ -158,7 +213,7 @@ void NetworkImages::writeTopologySections(OutFile& report, const std::string& re
   for (Network* network : iNetworks)
     section(report, "PhysicalDisks for Network " + reportField(network->name()),
             kNetworkDisksHeader, [&] {
-              for (PhysicalDisk* disk : network->physicalDisks())
+              for (PhysicalDisk* disk : disksByName(*network, nullptr))
                 disk->exportYourself(report, reportType);
             });
   for (Network* network : iNetworks)
@@ -199,7 +254,7 @@ void NetworkImages::writeHostSections(OutFile& report, const std::string& report
     const std::string name = hostName(*host);
     section(report, "PhysicalDisks for Host " + reportField(name), kHostDisksHeader, [&] {
       for (Network* network : iNetworks)
-        for (PhysicalDisk* disk : network->physicalDisks())
+        for (PhysicalDisk* disk : disksByName(*network, host))
           for (Alias* alias : disk->aliases())
             if (aliasOfHost(alias, name)) disk->exportForHost(report, reportType, *host);
     });
@@ -208,14 +263,16 @@ void NetworkImages::writeHostSections(OutFile& report, const std::string& report
     const std::string name = hostName(*host);
     section(report, "Logical Disks for Host: " + reportField(name), kHostLogicalDisksHeader, [&] {
       for (Network* network : iNetworks)
-        for (LogicalDisk* disk : network->logicalDisks())
+        for (LogicalDisk* disk : byName(network->logicalDisks().elements(),
+                                        [&](LogicalDisk& d) { return d.name(*host); }))
           for (Alias* alias : disk->aliases())
             if (aliasOfHost(alias, name)) disk->exportForHost(report, reportType, *host);
     });
   }
   std::vector<std::string> rows;
   for (Network* network : iNetworks)
-    for (LogicalDisk* logical : network->logicalDisks())
+    for (LogicalDisk* logical :
+         byName(network->logicalDisks().elements(), [](LogicalDisk& d) { return d.uniqueId(); }))
       for (Alias* alias : logical->aliases()) {
         if (alias == nullptr || alias->iHost == nullptr) continue;
         Host& host = *alias->iHost;

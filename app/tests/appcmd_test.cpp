@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEnterEvent>
 #include <QImage>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -452,6 +454,45 @@ class ShowWatch : public QObject {
   QString iName;
   std::function<void(QWidget&)> iStep;
 };
+
+// The status line follows a cable being drawn between two planned disks: once the first end
+// is chosen it asks for the other end, also after the pointer comes back onto the drawing from
+// the port menu; a second click on the same disk says that a cable joins two devices.
+TEST_F(Commands, TheStatusLineFollowsACableBeingDrawn) {
+  start({"-P"});
+  AppWindow& w = *window;
+  w.command(105);
+  Canvas& canvas = w.canvas();
+  QWidget* area = &canvas.drawingArea();
+  for (QPoint at : {QPoint(100, 100), QPoint(400, 100)}) {
+    w.command(17);
+    QTest::mouseClick(area, Qt::LeftButton, Qt::NoModifier, at);
+  }
+  ASSERT_EQ(canvas.visibleStore().bitmaps().size(), 2u);
+  const Point disk = canvas.visibleStore().bitmaps()[0]->center();
+  canvas.setMenuHandler([](const PopupMenu& menu) {
+    for (const PopupMenuItem& item : menu.items)
+      if (item.enabled) return item.id;
+    return 0;
+  });
+  std::vector<std::string> messages;
+  canvas.setMessageHandler([&](int, const std::string& message) { messages.push_back(message); });
+  const auto shown = [&w] { return w.statusBar()->currentMessage().toStdString(); };
+  const auto pointerEnters = [area] {
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), area->mapToGlobal(QPointF(5, 5)));
+    QCoreApplication::sendEvent(area, &enter);
+  };
+  w.command(49);
+  EXPECT_EQ(shown(), str(30049));
+  QTest::mouseClick(area, Qt::LeftButton, Qt::NoModifier, QPoint(disk.x, disk.y));
+  EXPECT_EQ(shown(), str(14167));
+  pointerEnters();
+  EXPECT_EQ(shown(), str(14167));
+  QTest::mouseClick(area, Qt::LeftButton, Qt::NoModifier, QPoint(disk.x, disk.y));
+  EXPECT_EQ(messages, std::vector<std::string>{str(14169)});
+  canvas.setMenuHandler(nullptr);
+  canvas.cancelConnection();
+}
 
 // F1 in the print dialog and in the progress window shows the page on printing, whether the
 // print began from the File menu or from the pop-up menu of a selected cable.

@@ -12,9 +12,11 @@
 #include "app/tests/scripted.h"
 #include "canvas/canvas.h"
 #include "dialogs/testing/modaldriver.h"
+#include "mset/netimage.h"
 #include "platform/restext.h"
 #include "platform/testing/smallfiles.h"
 #include "platform/testing/testtools.h"
+#include "rules/ruleset.h"
 
 namespace kovra {
 namespace {
@@ -168,6 +170,11 @@ TEST_F(SetFiles, ReportsOfEitherKindAreWrittenUnderTheirName) {
     const std::string report = test::readWhole(c.written);
     EXPECT_EQ(report.rfind("[Begin ReportHeader: " + c.written + "]", 0), 0u) << report;
     EXPECT_NE(report.find("ReportType: " + c.kind), std::string::npos);
+    // The header names the rules the program runs with, as the set's properties do.
+    ASSERT_NE(NetworkImages::rules(), nullptr);
+    const std::string rules = NetworkImages::rules()->ruleVersion();
+    EXPECT_FALSE(rules.empty());
+    EXPECT_NE(report.find("\niRuleVersion: " + rules + "\r\n"), std::string::npos) << report;
     EXPECT_NE(report.find("[Begin Section: Hosts for Management Set "), std::string::npos);
     EXPECT_EQ(w.currentFileName(), c.written);
   }

@@ -17,6 +17,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <algorithm>
+#include <fstream>
 
 #include "app/help.h"
 #include "app/tests/livewindow.h"
@@ -424,6 +425,49 @@ TEST_F(SetWindows, APlannedNetworkListsItsAdaptersByIdAndIsRenamed) {
   EXPECT_EQ(set.network("Plant Loop"), &loop);
 }
 
+// A blank name is refused as a taken one is, and the window opened again holds what was typed;
+// the description stops at 2,000 characters however it is entered.
+TEST_F(SetWindows, ABlankNetworkNameIsRefusedAndTheDescriptionStopsAtItsLimit) {
+  start({"-P"});
+  window->command(105);
+  NetworkImages& set = window->managementSet();
+  auto* adapter = new IntController(set);
+  auto* disk = new PhysicalDisk(set);
+  adapter->makeConnection(1, disk, 1);
+  set.resolveStorageNetworks();
+  Network* loop = nullptr;
+  for (Network* n : set.networks())
+    if (!n->controllers().empty()) loop = n;
+  ASSERT_NE(loop, nullptr);
+  const std::string name = loop->name();
+  const QString typed(2100, QChar('d'));
+  driver.then([&](QDialog& d) { openProperties(d, name); });
+  driver.then([&](QDialog& d) {
+    auto* field = control<QLineEdit>(d, N::kNameEntryField);
+    field->clear();
+    QTest::keyClicks(field, "   ");
+    auto* description = control<QPlainTextEdit>(d, N::kDescriptionMultiLineEdit);
+    description->setFocus();
+    description->insertPlainText(typed);  // as a paste puts it in
+    EXPECT_EQ(description->toPlainText(), typed.left(2000));
+    QTest::keyClicks(description, "x");
+    EXPECT_EQ(description->toPlainText(), typed.left(2000));
+    click(d, N::kOKButton);
+  });
+  driver.then(test::answer(QMessageBox::Ok));  // the refusal
+  driver.then([&](QDialog& d) {
+    EXPECT_EQ(control<QLineEdit>(d, N::kNameEntryField)->text(), "   ");
+    click(d, N::kCancelButton);
+  });
+  const std::size_t before = driver.opened().size();
+  showNetworkList(*window);
+  ASSERT_EQ(driver.opened().size(), before + 4);
+  EXPECT_EQ(driver.opened()[before + 2].text, str(18210));
+  EXPECT_EQ(loop->name(), name);
+  EXPECT_EQ(set.network(name), loop);
+  EXPECT_EQ(loop->description(), typed.left(2000).toStdString());
+}
+
 class LiveSetWindows : public test::LiveWindow {
  protected:
   KeptViewDefaults kept;
@@ -530,8 +574,8 @@ TEST_F(LiveSetWindows, ANetworkIsRenamedDescribedAndHiddenAndARefusedNameAsksAga
     click(d, N::kOKButton);
   });
   driver.then(test::answer(QMessageBox::Ok));  // the refusal
-  driver.then([&](QDialog& d) {                // opened again: Cancel ends it
-    EXPECT_EQ(control<QLineEdit>(d, N::kNameEntryField)->text().toStdString(), firstName);
+  driver.then([&](QDialog& d) {                // opened again on what was typed: Cancel ends it
+    EXPECT_EQ(control<QLineEdit>(d, N::kNameEntryField)->text().toStdString(), taken);
     EXPECT_EQ(control<QPlainTextEdit>(d, N::kDescriptionMultiLineEdit)->toPlainText(),
               "the west loop");
     click(d, N::kCancelButton);
@@ -581,6 +625,77 @@ TEST_F(LiveSetWindows, ANetworkIsRenamedDescribedAndHiddenAndARefusedNameAsksAga
   const StringColl visible = window->canvas().visibleNetworkNames();
   EXPECT_EQ(std::count(visible.begin(), visible.end(), "West"), 0);
   EXPECT_EQ(driver.opened().size(), before + 6);
+}
+
+// The host report of a discovered set names what the agents report by number: the RAID-5 disk's
+// state and level, and the use of its member disks; a host's disks come in the order of their
+// names, as a reader looks them up.
+TEST_F(LiveSetWindows, TheHostReportNamesStatesLevelsAndUsesAndListsDisksByName) {
+  serveFile("shared-loop.scn");
+  start({"-L"});
+  newLiveSet({"127.0.0.2", "127.0.0.3"});
+  discover();
+  const std::string file = (folder / "live-hosts.rpt").string();
+  picks = {file};
+  window->command(142);
+  // The report's lines, each split into its fields.
+  std::vector<std::vector<std::string>> rows;
+  {
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      std::vector<std::string> fields;
+      for (std::size_t from = 0;;) {
+        const std::size_t bar = line.find('|', from);
+        fields.push_back(line.substr(from, bar == std::string::npos ? bar : bar - from));
+        if (bar == std::string::npos) break;
+        from = bar + 1;
+      }
+      rows.push_back(std::move(fields));
+    }
+  }
+  // The data rows of the section of that title.
+  const auto section = [&](const std::string& title) {
+    std::vector<std::vector<std::string>> found;
+    bool in = false;
+    for (const auto& row : rows) {
+      const std::string& first = row.front();
+      if (first == "[Begin Section: " + title + "]") {
+        in = true;
+      } else if (first == "[End Section: " + title + "]") {
+        break;
+      } else if (in && first.rfind("[COL0:", 0) != 0) {
+        found.push_back(row);
+      }
+    }
+    return found;
+  };
+  const auto isNumber = [](const std::string& text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), ::isdigit);
+  };
+  const auto logical = section("Logical Disks for Host: 127.0.0.2");
+  ASSERT_EQ(logical.size(), 1u);
+  ASSERT_GE(logical[0].size(), 4u);
+  EXPECT_FALSE(logical[0][2].empty());
+  EXPECT_FALSE(isNumber(logical[0][2])) << logical[0][2];
+  EXPECT_EQ(logical[0][3], str(12195));
+  const auto physical = section("PhysicalDisks for Host 127.0.0.2");
+  ASSERT_EQ(physical.size(), 8u);
+  // A name as its letters and the number they end in: "hdisk10" after "hdisk9".
+  using Name = std::pair<std::string, int>;
+  std::vector<Name> names;
+  std::size_t members = 0;
+  for (const auto& row : physical) {
+    ASSERT_GE(row.size(), 12u);
+    EXPECT_FALSE(row[6].empty()) << row[11] << " has no use";
+    EXPECT_FALSE(isNumber(row[6])) << row[6];
+    if (row[6] == str(12211)) ++members;
+    const std::size_t digits = row[11].find_first_of("0123456789");
+    ASSERT_NE(digits, std::string::npos) << row[11];
+    names.emplace_back(row[11].substr(0, digits), std::stoi(row[11].substr(digits)));
+  }
+  EXPECT_EQ(members, 4u);
+  EXPECT_TRUE(std::is_sorted(names.begin(), names.end())) << testing::PrintToString(names);
 }
 
 }  // namespace

@@ -1112,7 +1112,13 @@ TEST_F(PlanCanvas, PortLabelsShownBeforeASaveAreShownAfterTheOpen) {
   ASSERT_EQ(canvas->visibleStore().connections().size(), 1u);
   auto* drawn = static_cast<VConnectionView*>(canvas->visibleStore().connections().front());
   const std::vector<std::string> before = labelTexts(*drawn);
-  ASSERT_FALSE(before.empty());
+  // Both ends carry their port's name, the disk's as the adapter's.
+  std::vector<std::string> sorted = before;
+  std::vector<std::string> ends{a->shortPortLabel(drawn->portNumber(a)),
+                                d->shortPortLabel(drawn->portNumber(d))};
+  std::sort(sorted.begin(), sorted.end());
+  std::sort(ends.begin(), ends.end());
+  EXPECT_EQ(sorted, ends);
   ASSERT_TRUE(drawn->showsPortInfo());
   const std::string file = testing::TempDir() + "labels-" +
                            testing::UnitTest::GetInstance()->current_test_info()->name() + ".kps";

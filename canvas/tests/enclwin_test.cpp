@@ -128,6 +128,9 @@ TEST_F(EnclosureWindowLive, ADoubleClickShowsTypeStateAndSlotsAndOkWritesTheLoca
     EXPECT_EQ(window->findControl<QLabel>(EncPrpWn::kTypeText)->text().toStdString(),
               drawer.type());
     EXPECT_EQ(window->findControl<QLabel>(EncPrpWn::kSmartOrDumbText)->text(), "Discovered");
+    const QPixmap discovered = window->findControl<QLabel>(EncPrpWn::kSmartOrDumbIcon)->pixmap();
+    EXPECT_EQ(discovered.toImage(),
+              canvas->pictures().keyed(96).convertToFormat(discovered.toImage().format()));
     EXPECT_FALSE(drawer.stateText().empty());
     EXPECT_EQ(window->findControl<QLabel>(EncPrpWn::kKovraState)->text().toStdString(),
               drawer.stateText());
@@ -150,6 +153,8 @@ TEST_F(EnclosureWindowLive, ADoubleClickShowsTypeStateAndSlotsAndOkWritesTheLoca
       } else {
         EXPECT_EQ(cell(table, slot - 1, "Type"), "Blank");
       }
+      // Every row has its picture: a disk its own, a blank the blank's.
+      EXPECT_FALSE(table->topLevelItem(slot - 1)->icon(0).isNull());
     }
     EXPECT_TRUE(window->mediator().observing());
     window->findControl<QLineEdit>(EncPrpWn::kLocation)->setText("rack 7, shelf 2");

@@ -31,6 +31,8 @@ TEST(PictureSet, EveryIdOfTheViewsIsDrawnAtItsSize) {
                           {range(9150, 9157), {32, 40}},
                           {range(9170, 9177), {32, 40}},
                           {range(9400, 9407), {16, 16}},
+                          {{96}, {16, 16}},
+                          {range(9232, 9234), {32, 40}},
                           {range(80, 95), {32, 32}},
                           {{4097, 4099, 4100, 4102, 4105, 4106}, {32, 32}},
                           {{8194, 8196, 8197, 8199, 8200, 8201, 8208, 8209, 8210, 8211, 8212, 17,
@@ -72,6 +74,16 @@ TEST(PictureSet, StatesOfADeviceLookDifferent) {
       }
     }
   }
+}
+
+// The enclosure window's slot rows: empty, blank and detected-but-not-discovered each look
+// their own.
+TEST(PictureSet, TheSlotRowsOfTheEnclosureWindowLookDifferent) {
+  qtApp();
+  PictureSet pictures;
+  EXPECT_NE(pictures.image(9232), pictures.image(9233));
+  EXPECT_NE(pictures.image(9232), pictures.image(9234));
+  EXPECT_NE(pictures.image(9233), pictures.image(9234));
 }
 
 TEST(PictureSet, KeyColourBecomesTransparent) {

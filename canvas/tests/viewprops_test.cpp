@@ -10,7 +10,9 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
@@ -27,6 +29,7 @@
 #include "core/attrtypes.h"
 #include "core/attrvocab.h"
 #include "core/eventlog.h"
+#include "dialogs/adprop.h"
 #include "dialogs/builder.h"
 #include "dialogs/dkprop.h"
 #include "dialogs/infoconn.h"
@@ -229,6 +232,65 @@ TEST_F(ViewProperties, AdapterAndDiskViewsAnswerWhatTheAgentsReport) {
   EXPECT_TRUE(size.empty() || contains(size, resourceText(15570))) << size;
 }
 
+// The adapter window over a discovered adapter shows each value as the disk window does: the
+// database state by its name, and every RAID level the adapter's rules give, by name.
+TEST_F(ViewProperties, TheLiveAdapterWindowShowsStatesByNameAndEveryRaidLevel) {
+  discoverSharedLoop();
+  VAdapter* ssa0 = adapterView("127.0.0.2", "ssa0");
+  ASSERT_NE(ssa0, nullptr);
+  ModalDriver driver;
+  bool checked = false;
+  driver.then([&](QDialog& d) {
+    const QString status = findControl<QLabel>(&d, AdapterPropWin::kStatus)->text();
+    EXPECT_EQ(status.toStdString(), resourceText(12047));
+    StringColl levels;
+    auto* raid = findControl<QListWidget>(&d, AdapterPropWin::kRaid);
+    for (int row = 0; row < raid->count(); ++row)
+      levels.push_back(raid->item(row)->text().toStdString());
+    EXPECT_EQ(levels, (StringColl{resourceText(12190), resourceText(12191), resourceText(12195)}));
+    checked = true;
+    findControl<QPushButton>(&d, AdapterPropWin::kCancelButton)->click();
+  });
+  ssa0->showProperties({0, 0}, false);
+  EXPECT_TRUE(checked);
+}
+
+// The planned adapter window: the cache sizes read alike, with their unit, and the slot stays
+// the adapter's while a host is only being chosen.
+TEST_F(ViewProperties, ThePlannedAdapterWindowKeepsItsSlotAndShowsCacheSizesAlike) {
+  planAdapterAndDisk();
+  set().addHost("alpha.example");
+  plannedAdapter->setType("Skerry RA4 RAID Adapter");
+  plannedAdapter->physicalDevice()->setAttribute(
+      std::make_unique<StringAttribute>(RDE_CacheSize, "0"));
+  ModalDriver driver;
+  bool checked = false;
+  driver.then([&](QDialog& d) {
+    auto* cache = findControl<QComboBox>(&d, AdapterPropWin::kCache);
+    StringColl sizes;
+    for (int k = 0; k < cache->count(); ++k) sizes.push_back(cache->itemText(k).toStdString());
+    const std::string mb = resourceText(12154);
+    EXPECT_EQ(sizes, (StringColl{"0" + mb, "4" + mb}));
+    EXPECT_EQ(cache->currentText().toStdString(), "0" + mb);
+    auto* slot = findControl<QLabel>(&d, AdapterPropWin::kSlot);
+    EXPECT_EQ(slot->text(), "0");
+    auto* host = findControl<QComboBox>(&d, AdapterPropWin::kHost);
+    const int alpha = host->findText("alpha.example");
+    ASSERT_GE(alpha, 0);
+    host->setCurrentIndex(alpha);
+    host->activated(alpha);  // what the user's choice sends
+    EXPECT_EQ(slot->text(), "0");
+    cache->setCurrentIndex(1);
+    checked = true;
+    findControl<QPushButton>(&d, AdapterPropWin::kOkButton)->click();
+  });
+  plannedAdapter->showProperties({0, 0}, true);
+  EXPECT_TRUE(checked);
+  VAdapterPropertiesInterface& adapter = *plannedAdapter;
+  EXPECT_EQ(adapter.cacheSize(), "4" + resourceText(12154));
+  EXPECT_EQ(adapter.host(), "alpha.example");
+}
+
 TEST_F(ViewProperties, ACableViewNamesItsEndsByDeviceAndPortLabel) {
   discoverSharedLoop();
   VAdapter* ssa0 = adapterView("127.0.0.2", "ssa0");
@@ -353,7 +415,13 @@ TEST_F(ViewProperties, PlannedDevicesOpenTheirWindowsAtOnceAndTheCableWindowEdit
   EXPECT_EQ(driver.opened()[1].className, "kovra::DiskPropWin");
 
   ASSERT_EQ(cables.size(), 1u);
-  driver.then([](QDialog& d) {
+  const std::string from = cables[0]->startText(), to = cables[0]->endText();
+  EXPECT_FALSE(from.empty());
+  EXPECT_FALSE(to.empty());
+  driver.then([&](QDialog& d) {
+    // A planned cable names its two ends as a discovered one does.
+    EXPECT_EQ(findControl<QLabel>(&d, InfoConn::kFrom)->text().toStdString(), from);
+    EXPECT_EQ(findControl<QLabel>(&d, InfoConn::kTo)->text().toStdString(), to);
     auto* name = findControl<QLineEdit>(&d, InfoConn::kName);
     ASSERT_NE(name, nullptr);
     name->setText("patch 7");

@@ -11,6 +11,7 @@
 #include "model/network.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"
+#include "platform/strings.h"
 
 namespace kovra {
 
@@ -33,6 +34,7 @@ NetworkPropertiesFacade::NetworkPropertiesFacade(NetworkCanvas& canvas,
     : iCanvas(canvas),
       iPlanMode(canvas.planMode()),
       iName(networkName),
+      iEnteredName(networkName),
       iNetwork(canvas.managementSet().network(networkName)) {
   iDefaultNetwork = iNetwork == canvas.managementSet().defaultNetwork();
   iDescription = iNetwork->description();
@@ -80,10 +82,15 @@ void NetworkPropertiesFacade::gatherLogicalDisks() {
   }
 }
 
+bool NetworkPropertiesFacade::isBlankName(const std::string& name) { return strip(name).empty(); }
+
 void NetworkPropertiesFacade::setName(const std::string& name) {
   nameChangeFailed = false;
+  iEnteredName = name;
   if (name == iName) return;
   try {
+    // A nameless network would be a blank row of the navigator that no lookup by name finds.
+    if (isBlankName(name)) throw IException("A network name must not be blank", 0);
     iNetwork->setName(name);
   } catch (const IException&) {
     nameChangeFailed = true;

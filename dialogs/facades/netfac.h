@@ -37,9 +37,14 @@ class NetworkPropertiesFacade {
   NetworkPropertiesFacade(NetworkCanvas& canvas, const std::string& networkName);
 
   const std::string& name() const { return iName; }
-  // The new name through the model: the current name (exactly) changes nothing; a name the set
-  // refuses sets nameChangeFailed and raises the model's failure on, the name unchanged.
+  // The name a window on this facade shows: the one typed into the last window when it was
+  // refused (so the user corrects it rather than types it again), else the network's.
+  const std::string& enteredName() const { return iEnteredName; }
+  // The new name through the model: the current name (exactly) changes nothing; a blank name, or
+  // a name the set refuses, sets nameChangeFailed and raises, the name unchanged.
   void setName(const std::string& name);
+  // A name of nothing but blanks names no network.
+  static bool isBlankName(const std::string& name);
   const std::string& description() const { return iDescription; }
   // Written straight into the network.
   void setDescription(const std::string& text);
@@ -77,6 +82,7 @@ class NetworkPropertiesFacade {
   NetworkCanvas& iCanvas;
   bool iPlanMode;
   std::string iName;
+  std::string iEnteredName;
   Network* iNetwork;
   bool iDefaultNetwork = false;
   std::string iDescription, iStatus, iState;

@@ -287,7 +287,7 @@ TEST(AdapterWindow, PlanModeOffersTheRulesChoicesAndOkHandsThemOver) {
                                  QString::fromStdString(resourceText(12195))}));
     choose(d, A::kCache, "128 MB");
     choose(d, A::kHost, "beta");
-    EXPECT_EQ(label(d, A::kSlot), "");
+    EXPECT_EQ(label(d, A::kSlot), "3") << "a host only chosen does not move the adapter";
     click(d, A::kOkButton);
   });
   showAdapterProperties(adapter, nullptr, true, QPoint(0, 0));
@@ -348,7 +348,7 @@ struct RecordedCable : VConnectionPropertiesInterface {
 
 using C = InfoConn;
 
-TEST(CableWindow, PlanModeEditsNameAndTypeAndShowsNoState) {
+TEST(CableWindow, PlanModeEditsNameAndTypeAndShowsItsEndsButNoState) {
   RecordedCable cable;
   ModalDriver driver;
   ITrace::Capture trace;
@@ -356,6 +356,7 @@ TEST(CableWindow, PlanModeEditsNameAndTypeAndShowsNoState) {
     EXPECT_EQ(label(d, C::kTypeValue), "Copper 1m");
     EXPECT_EQ(label(d, C::kState), "");
     EXPECT_FALSE(control<QLabel>(d, C::kState)->isEnabled());
+    EXPECT_EQ(label(d, C::kFrom), "A-1 : port A1");
     choose(d, C::kTypeCombo, "Fibre 10m");
     EXPECT_EQ(label(d, C::kTypeValue), "Fibre 10m");
     EXPECT_EQ(control<QPlainTextEdit>(d, C::kDescription)->toPlainText(), "about Fibre 10m");
@@ -374,7 +375,10 @@ TEST(CableWindow, LiveModeShowsTheStateAndTheEnds) {
   driver.then([&](QDialog& d) {
     EXPECT_EQ(label(d, C::kState), "New");
     EXPECT_EQ(label(d, C::kFrom), "A-1 : port A1");
-    EXPECT_EQ(label(d, C::kTo), "") << "an end that cannot be named stays blank";
+    // An end that cannot be named leaves its row out.
+    EXPECT_TRUE(control<QLabel>(d, C::kFromLabel)->isVisible());
+    EXPECT_FALSE(control<QLabel>(d, C::kToLabel)->isVisible());
+    EXPECT_FALSE(control<QLabel>(d, C::kTo)->isVisible());
     click(d, C::kCancelButton);
   });
   showConnectionProperties(cable, nullptr, false, QPoint(0, 0));
