@@ -70,12 +70,14 @@ function(kovra_tests name)
                              KOVRA_BINARY_DIR="${PROJECT_BINARY_DIR}")
   # A few shards per program rather than a process per test: starting a sanitizer program costs
   # more than most of its tests, and the tests that wait out an agent's time-out overlap across
-  # shards. Each test file adds a shard; gtest deals the tests out among them.
+  # shards. Each test file adds a shard; gtest deals the tests out among them. A shard may wait
+  # its turn at the agent's rpcbind registration behind a test that watches an agent for minutes,
+  # so its limit only stops a hang.
   list(LENGTH tsrcs shards)
   math(EXPR last "${shards} - 1")
   foreach(i RANGE ${last})
     add_test(NAME ${name}_tests/${i} COMMAND ${name}_tests)
-    set_tests_properties(${name}_tests/${i} PROPERTIES TIMEOUT 300 ${A_PROPERTIES}
+    set_tests_properties(${name}_tests/${i} PROPERTIES TIMEOUT 1200 ${A_PROPERTIES}
       ENVIRONMENT_MODIFICATION "GTEST_TOTAL_SHARDS=set:${shards};GTEST_SHARD_INDEX=set:${i}")
   endforeach()
 endfunction()

@@ -635,7 +635,7 @@ RegistrationLock::RegistrationLock(int timeoutMs, const std::string& queue) {
       if (!turnEnded(path)) first = false;
     }
     if (first) return;
-    if (std::chrono::steady_clock::now() > until) {
+    if (timeoutMs >= 0 && std::chrono::steady_clock::now() > until) {
       ::unlink(iPath.c_str());
       ::close(iFd);
       throw std::runtime_error("another server holds the rpcbind registration of 300667");

@@ -10,7 +10,7 @@
 // client that opens and closes connections does not cost a thread each); stop() closes
 // everything and joins them. With registerWithRpcbind the port is registered for 300667/1 and
 // unregistered on stop; only one such server may run per machine at a time, so start() waits
-// its turn in a machine-wide queue (and fails after lockTimeoutMs).
+// its turn in a machine-wide queue (and fails after lockTimeoutMs when that is not negative).
 
 #include <atomic>
 #include <compare>
@@ -33,13 +33,14 @@ namespace kovra::agentsim {
 // The machine-wide right to register program 300667 version 1 with rpcbind. rpcbind keeps one
 // port per program, so every test server that registers it (this one, or a hand-made one) holds
 // this lock from before it registers until after it unregisters. Holders take it in the order
-// they asked; waits up to timeoutMs for those ahead and throws std::runtime_error when it cannot
-// get it. Not re-entrant: one holder per process at a time.
+// they asked; waits for those ahead for as long as they live (a holder that dies gives its turn
+// up), or at most timeoutMs when that is not negative, and then throws std::runtime_error. Not
+// re-entrant: one holder per process at a time.
 class RegistrationLock {
  public:
   static const char* const kQueue;  // the machine-wide queue folder
 
-  explicit RegistrationLock(int timeoutMs = 180000, const std::string& queue = kQueue);
+  explicit RegistrationLock(int timeoutMs = -1, const std::string& queue = kQueue);
   ~RegistrationLock();
   RegistrationLock(const RegistrationLock&) = delete;
   RegistrationLock& operator=(const RegistrationLock&) = delete;
@@ -52,9 +53,9 @@ class RegistrationLock {
 struct ServerOptions {
   std::uint16_t port = 0;  // 0: a free one
   bool registerWithRpcbind = false;
-  int lockTimeoutMs = 180000;
-  bool log = false;     // one line per call on stderr
-  bool record = false;  // every call kept for recordedCalls
+  int lockTimeoutMs = -1;  // negative: wait for as long as those ahead live
+  bool log = false;        // one line per call on stderr
+  bool record = false;     // every call kept for recordedCalls
 };
 
 // A call as the agent read it: the address of the host it reached, the procedure and the bytes
