@@ -83,6 +83,8 @@ QWidget* StorageNetworkProperties::buildGeneralPage() {
   n.place(kDescriptionLabel, makeLabel(7906), 0, 1)->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   iDescription = n.place(kDescriptionMultiLineEdit, new QPlainTextEdit, 1, 1);
   iDescription->setMinimumSize(229, 100);
+  // A tab stop like every other field: Tab leaves it rather than typing a tab.
+  iDescription->setTabChangesFocus(true);
   n.fixedColumn(0, 90).expandColumn(1).expandRow(1);
   auto* statusBox = g.place(kStatusGroupBox, makeGroupBox(7904), 0, 1);
   GridPlacer s(statusBox);
