@@ -177,14 +177,16 @@ void AppWindow::showEventMonitor() {
   eventmon* monitor = iEventMonitor.data();
   if (monitor == nullptr) {
     // Along the bottom of the drawing's visible part, at least 300 wide and as tall as its
-    // menu and a few lines of the log need. A window of the main window's own, so it stays in
-    // front of it.
+    // menu and a few lines of the log need.
     const Rect visible = iCanvas->visibleRect();
     const int width = std::max(visible.width(), 300);
     const QRect client = centralWidget() ? centralWidget()->geometry() : rect();
     const QPoint bottomLeft = mapToGlobal(QPoint(client.left(), client.bottom() - 16));
     monitor = new eventmon(*this);
-    monitor->setParent(this, monitor->windowFlags() | Qt::Window);
+    // A dialog of the main window's (with the frame buttons of a window): the desktop keeps
+    // it in front of the main window.
+    monitor->setParent(this, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                 Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     monitor->setAttribute(Qt::WA_DeleteOnClose, true);
     const int height = std::max(100, monitor->sizeHint().height());
     monitor->setGeometry(bottomLeft.x(), bottomLeft.y() - height, width, height);

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -348,6 +349,10 @@ TEST_F(Commands, TheEventMonitorOpensInFrontAtAReadableSize) {
     if (auto* found = qobject_cast<eventmon*>(top); found && found->isVisible()) monitor = found;
   ASSERT_NE(monitor, nullptr);
   EXPECT_TRUE(QTest::qWaitForWindowActive(monitor));
+  // The desktop keeps a dialog of the main window in front of it.
+  EXPECT_EQ(monitor->windowType(), Qt::Dialog);
+  ASSERT_NE(monitor->windowHandle(), nullptr);
+  EXPECT_EQ(monitor->windowHandle()->transientParent(), w.windowHandle());
   EXPECT_GE(monitor->height(), monitor->sizeHint().height());
   QWidget* list = findControl<QWidget>(monitor, eventmon::kListId);
   QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(list);
