@@ -232,6 +232,20 @@ TEST_F(Commands, ARightPressOnAPlacingToolOpensItsTypeMenuAndNothingElse) {
   EXPECT_FALSE(window->commandAction(17)->isChecked());
 }
 
+// The pages the window's Help button and then F1 in the window show, each from the contents.
+std::vector<int> panelsShownBy(QDialog& d, HelpWindow& help, int helpButton) {
+  std::vector<int> shown;
+  help.showPanel(601);
+  auto* button = findControl<QPushButton>(&d, helpButton);
+  EXPECT_NE(button, nullptr);
+  if (button) QTest::mouseClick(button, Qt::LeftButton);
+  shown.push_back(help.shownPanel());
+  help.showPanel(601);
+  QTest::keyClick(&d, Qt::Key_F1);
+  shown.push_back(help.shownPanel());
+  return shown;
+}
+
 // The Help button of a box note's window and F1 in it show that window's page; F1 in the main
 // window shows the main window's. Every window of the program has a page of its own.
 TEST_F(Commands, HelpButtonsAndF1ShowThePageOfTheirWindow) {
@@ -254,14 +268,7 @@ TEST_F(Commands, HelpButtonsAndF1ShowThePageOfTheirWindow) {
   part* box = w.canvas().visibleStore().annotations()[0];
   std::vector<int> shown;
   driver.then([&](QDialog& d) {
-    help->showPanel(601);
-    auto* button = findControl<QPushButton>(&d, InfoBox::kWindowId + InfoBox::kHelp);
-    ASSERT_NE(button, nullptr);
-    QTest::mouseClick(button, Qt::LeftButton);
-    shown.push_back(help->shownPanel());
-    help->showPanel(601);
-    QTest::keyClick(&d, Qt::Key_F1);
-    shown.push_back(help->shownPanel());
+    shown = panelsShownBy(d, *help, InfoBox::kWindowId + InfoBox::kHelp);
     EXPECT_TRUE(d.isVisible());
     d.reject();
   });
@@ -281,14 +288,7 @@ TEST_F(Commands, TheNavigatorsHelpShowsTheNavigatorsPage) {
   ASSERT_NE(help, nullptr);
   std::vector<int> shown;
   driver.then([&](QDialog& d) {
-    help->showPanel(601);
-    auto* button = findControl<QPushButton>(&d, NetworkNavigator::kHelpButton);
-    ASSERT_NE(button, nullptr);
-    QTest::mouseClick(button, Qt::LeftButton);
-    shown.push_back(help->shownPanel());
-    help->showPanel(601);
-    QTest::keyClick(&d, Qt::Key_F1);
-    shown.push_back(help->shownPanel());
+    shown = panelsShownBy(d, *help, NetworkNavigator::kHelpButton);
     d.reject();
   });
   w.command(430);
