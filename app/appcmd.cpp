@@ -147,7 +147,7 @@ void AppWindow::addType(int id) {
 // second.
 void AppWindow::toggleToolBar(int id) {
   QToolBar* bar = id == 345 ? iPaletteBar : iToolBar;
-  bar->setVisible(bar->isHidden());
+  bar->setVisible(!bar->isVisibleTo(this));
   checkBars();
 }
 
@@ -176,19 +176,26 @@ void AppWindow::discoverCommand(int id) {
 void AppWindow::showEventMonitor() {
   eventmon* monitor = iEventMonitor.data();
   if (monitor == nullptr) {
-    // Along the bottom of the drawing's visible part: 100 high, at least 300 wide.
+    // Along the bottom of the drawing's visible part, at least 300 wide and as tall as its
+    // menu and a few lines of the log need.
     const Rect visible = iCanvas->visibleRect();
     const int width = std::max(visible.width(), 300);
     const QRect client = centralWidget() ? centralWidget()->geometry() : rect();
     const QPoint bottomLeft = mapToGlobal(QPoint(client.left(), client.bottom() - 16));
     monitor = new eventmon(*this);
+    // A dialog of the main window's (with the frame buttons of a window): the desktop keeps
+    // it in front of the main window.
+    monitor->setParent(this, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                 Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     monitor->setAttribute(Qt::WA_DeleteOnClose, true);
-    monitor->setGeometry(bottomLeft.x(), bottomLeft.y() - 100, width, 100);
+    const int height = std::max(100, monitor->sizeHint().height());
+    monitor->setGeometry(bottomLeft.x(), bottomLeft.y() - height, width, height);
     iEventMonitor = monitor;
   }
   if (monitor->isMinimized()) monitor->showNormal();
   monitor->show();
   monitor->raise();
+  monitor->activateWindow();
   if (iEventIconId != 8201) changeEventIcon(8201, nullptr);
 }
 

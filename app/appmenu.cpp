@@ -194,10 +194,11 @@ void AppWindow::setPollingTime(const std::string& choice) {
     services->setPollingInterval(managementSet().pollingInterval());
 }
 
-// The View menu's marks say whether each bar is shown.
+// The View menu's marks say whether each bar is shown, or will be once the window shows: before
+// the window is first shown every child is still hidden.
 void AppWindow::checkBars() {
-  check(345, !iPaletteBar->isHidden());
-  check(350, !iToolBar->isHidden());
+  check(345, iPaletteBar->isVisibleTo(this));
+  check(350, iToolBar->isVisibleTo(this));
 }
 
 void AppWindow::planModeMenus() {
@@ -206,7 +207,8 @@ void AppWindow::planModeMenus() {
   enable({8197, 8194, 8211, 8199}, true);
   enable({130, 135, 140, 141}, true);
   enable(142, false);
-  enable({185, 187, 188, 189, 145, 325, 165, 160, 205, 420, 315, 335, 340}, true);
+  // A plan lists its hosts as well: Hosts... opens the list that Hosts and Discover... opens.
+  enable({185, 187, 188, 189, 145, 325, 165, 160, 205, 415, 420, 315, 335, 340}, true);
   enable({220, 215}, false);
   enable({225, 430}, true);
   enable({431, 432}, true);
@@ -264,6 +266,7 @@ void AppWindow::closedModeMenus() {
   enable({431, 432}, false);
   check(53, false);
   setToolMode(0);
+  checkBars();
   nameForwardedSet("");
   setTitleSetText(text(iPlanMode ? 16609 : 16610));
 }

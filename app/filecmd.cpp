@@ -82,6 +82,9 @@ void AppWindow::newCommand() {
     ITrace::write(" AppWindow - New ends: " + e.text());
     return;
   }
+  // The new set has no file until it is saved: nothing (a page header, a report) names the
+  // file of the set before it.
+  iCanvas->setMSFileName("");
   if (iPlanMode) {
     planModeMenus();
     setTitleSetText(text(16612));

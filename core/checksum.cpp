@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <iostream>
 #include <random>
 #include <system_error>
 
@@ -23,6 +22,7 @@
 #include "platform/exception.h"
 #include "platform/restext.h"
 #include "platform/strings.h"
+#include "platform/trace.h"
 
 namespace fs = std::filesystem;
 
@@ -176,9 +176,9 @@ namespace {
 template <class Sum>
 void compareChecksums(InFile& file, Sum computedSum) {
   std::string stored = valueAfterKey(file.findLineFromStart("checksum:"), "checksum:");
-  std::cout << "The write checksum is: " << stored << std::endl;
+  ITrace::write("The write checksum is: " + stored);
   std::string computed = kovra::toHex(computedSum());
-  std::cout << "The new checksum is: " << computed << std::endl;
+  ITrace::write("The new checksum is: " + computed);
   if (stored != computed) throw IAccessError(kovra::resourceText(kovra::kTextChecksumMismatch));
 }
 

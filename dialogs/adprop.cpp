@@ -63,7 +63,7 @@ AdapterPropWin::AdapterPropWin(QWidget* owner, const QString& title)
   iState = d.field(kStateLabel, 7713, kState, 0, 1);
   iRealState = d.field(kRealStateLabel, 7714, kRealState, 0, 2);
   d.place(kAttributesLabel, makeLabel(7715), 0, 3, 2);
-  iAttributes = d.place(kAttributes, readOnlyText(), 0, 4, 2);
+  iAttributes = d.place(kAttributes, columnedText(), 0, 4, 2);
   d.expandColumn(1).expandRow(4);
   notebook->addTab(details, qtext(7702));
   iRefresh = g.place(kRefreshButton, makeButton(7716), 0, 1);

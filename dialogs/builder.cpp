@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -9,9 +10,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTreeWidget>
 #include <QVariant>
 #include <algorithm>
 
@@ -127,11 +130,39 @@ void limitText(QPlainTextEdit* edit, int maxChars) {
   });
 }
 
+QPlainTextEdit* columnedText() {
+  QPlainTextEdit* edit = readOnlyText();
+  edit->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+  return edit;
+}
+
+void fitColumns(QTreeWidget* table) {
+  int total = 0;
+  for (int c = 0; c < table->columnCount(); ++c) {
+    const int before = table->columnWidth(c);
+    table->resizeColumnToContents(c);
+    table->setColumnWidth(c, std::max(before, table->columnWidth(c)));
+    total += table->columnWidth(c);
+  }
+  const int frame = 2 * table->frameWidth() + table->verticalScrollBar()->sizeHint().width();
+  table->setMinimumWidth(std::max(table->minimumWidth(), total + frame));
+}
+
 QLabel* makeLabel(std::uint32_t textId) { return new QLabel(qtext(textId)); }
 QPushButton* makeButton(std::uint32_t textId) { return new QPushButton(qtext(textId)); }
 QCheckBox* makeCheckBox(std::uint32_t textId) { return new QCheckBox(qtext(textId)); }
 QRadioButton* makeRadioButton(std::uint32_t textId) { return new QRadioButton(qtext(textId)); }
 QGroupBox* makeGroupBox(std::uint32_t textId) { return new QGroupBox(qtext(textId)); }
+
+void nameByLabel(QLabel* label, QWidget* field) {
+  label->setBuddy(field);
+  QString name = label->text();
+  name.remove('&');
+  name = name.trimmed();
+  if (name.endsWith(':')) name.chop(1);
+  field->setAccessibleName(name.trimmed());
+}
 
 ConnectionSource eventOf(INotifier& notifier, INotificationId id) {
   std::string key = id + "@" + std::to_string(reinterpret_cast<std::uintptr_t>(&notifier));

@@ -24,6 +24,7 @@ class QLabel;
 class QListWidget;
 class QComboBox;
 class QPlainTextEdit;
+class QTreeWidget;
 class QPushButton;
 class QCheckBox;
 class QRadioButton;
@@ -81,6 +82,12 @@ QPlainTextEdit* readOnlyText();
 // Holds a multi-line edit to at most maxChars characters, as an entry field's maximum length
 // does: what is typed or pasted past the limit is dropped.
 void limitText(QPlainTextEdit* edit, int maxChars);
+// A read-only listing whose lines line up in columns (attribute names and values): a
+// fixed-width font, lines never wrapped.
+QPlainTextEdit* columnedText();
+// Each column at least as wide as its heading and cells (never narrower than it was), and the
+// table at least as wide as its columns, so none is cut.
+void fitColumns(QTreeWidget* table);
 
 // Makers of the usual controls with their texts by number.
 QLabel* makeLabel(std::uint32_t textId);
@@ -88,6 +95,9 @@ QPushButton* makeButton(std::uint32_t textId);
 QCheckBox* makeCheckBox(std::uint32_t textId);
 QRadioButton* makeRadioButton(std::uint32_t textId);
 QGroupBox* makeGroupBox(std::uint32_t textId);
+// The label names the field: its buddy (its key letter reaches the field) and the field's
+// accessible name, the label's text without the key mark and the closing colon.
+void nameByLabel(QLabel* label, QWidget* field);
 
 class BuilderWindow;
 

@@ -252,6 +252,7 @@ void EncPrpMediator::refreshContainer() {
     if (std::find(selected.begin(), selected.end(), row.slot) != selected.end())
       item->setSelected(true);
   }
+  fitColumns(table);
   containerSelection();
 }
 
@@ -411,13 +412,6 @@ EncPrpWn::EncPrpWn(QWidget* owner, const QString& title)
     : BuilderWindow("EncPrpWn", kWindowId, owner, title) {
   GridPlacer g(this);
   iNotebook = g.place(kNotebook, new QTabWidget, 0, 0, 4);
-  iOk = g.place(kOkButton, makeButton(8301), 1, 1);
-  iCancel = g.place(kCancelButton, makeButton(8302), 2, 1);
-  iHelp = g.place(kHelpButton, makeButton(8303), 3, 1);
-  iOk->setDefault(true);
-  iHelp->setAutoDefault(false);
-  g.expandColumn(0).expandRow(0);
-  for (int c = 1; c <= 3; ++c) g.grid()->setColumnMinimumWidth(c, 67);
 
   // General
   auto* general = new QWidget;
@@ -493,10 +487,7 @@ EncPrpWn::EncPrpWn(QWidget* owner, const QString& title)
   GridPlacer a(advanced);
   auto* attributesGroup = a.place(kAttributesGroup, makeGroupBox(8328), 0, 0, 3);
   GridPlacer ag(attributesGroup);
-  iAttributes = ag.place(kAttributes, readOnlyText(), 0, 0);
-  QFont fixed("Courier New");
-  fixed.setStyleHint(QFont::Monospace);
-  iAttributes->setFont(fixed);
+  iAttributes = ag.place(kAttributes, columnedText(), 0, 0);
   ag.expandColumn(0).expandRow(0);
   iIdentify = a.place(kIdentifyButton, makeButton(8330), 1, 1);
   iRefresh = a.place(kRefreshButton, makeButton(8329), 2, 1);
@@ -504,6 +495,15 @@ EncPrpWn::EncPrpWn(QWidget* owner, const QString& title)
   iRefresh->setAutoDefault(false);
   a.expandColumn(0).expandRow(0);
   iNotebook->addTab(advanced, qtext(8327));
+
+  // The buttons come after the pages, so Tab visits the fields before OK, Cancel and Help.
+  iOk = g.place(kOkButton, makeButton(8301), 1, 1);
+  iCancel = g.place(kCancelButton, makeButton(8302), 2, 1);
+  iHelp = g.place(kHelpButton, makeButton(8303), 3, 1);
+  iOk->setDefault(true);
+  iHelp->setAutoDefault(false);
+  g.expandColumn(0).expandRow(0);
+  for (int c = 1; c <= 3; ++c) g.grid()->setColumnMinimumWidth(c, 67);
 
   resize(420, 540);
 }

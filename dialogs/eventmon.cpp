@@ -137,6 +137,8 @@ eventmon::eventmon(EventWindowHost& host)
   }
   iList = new QListWidget(this);
   setControlId(iList, kListId);
+  // No label stands beside the list: it is named as its window is.
+  iList->setAccessibleName(defaultTitle());
   iList->setSelectionMode(QAbstractItemView::ExtendedSelection);
   // By pixel, so that at the end of the list its last line shows whole.
   iList->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);

@@ -16,12 +16,15 @@ MSHostsWin::MSHostsWin(HostsOwner& hostsOwner, QWidget* owner, const QString& ti
       iHostsOwner(hostsOwner),
       iMediator(hostsOwner) {
   GridPlacer g(this);
-  g.place(kHostsLabel, makeLabel(7401), 0, 0, 3);
+  QLabel* hosts = g.place(kHostsLabel, makeLabel(7401), 0, 0, 3);
   iHosts = g.place(kHostsList, new QListWidget, 0, 1, 3);
-  g.place(kNameLabel, makeLabel(7402), 0, 2);
+  QLabel* name = g.place(kNameLabel, makeLabel(7402), 0, 2);
   iName = g.place(kNameField, new QLineEdit, 1, 2, 2);
-  g.place(kDomainLabel, makeLabel(7403), 0, 3);
+  QLabel* domain = g.place(kDomainLabel, makeLabel(7403), 0, 3);
   iDomain = g.place(kDomainCombo, new QComboBox, 1, 3, 2);
+  nameByLabel(hosts, iHosts);
+  nameByLabel(name, iName);
+  nameByLabel(domain, iDomain);
   iAdd = g.place(kAddButton, makeButton(7404), 1, 4);
   iDelete = g.place(kDeleteButton, makeButton(7405), 2, 4);
   auto* group = g.place(kDiscoveryGroup, makeGroupBox(7406), 0, 5, 3);

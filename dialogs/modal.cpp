@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTabWidget>
 #include <string>
 
 #include "dialogs/builder.h"
@@ -80,8 +81,18 @@ QPoint keptOnScreen(const QWidget& w, QPoint topLeft, QSize size) {
   return {x, y};
 }
 
+// Room beside the title for the frame's buttons and edges.
+constexpr int kTitleFrame = 120;
+
+// The window opens showing its contents whole: every page tab of its notebooks without scrolling
+// to it, and its title uncut.
 QSize frameSize(QDialog& window) {
+  for (QTabWidget* notebook : window.findChildren<QTabWidget*>())
+    notebook->setUsesScrollButtons(false);
   window.adjustSize();
+  const int titleWidth =
+      QFontMetrics(window.font()).horizontalAdvance(window.windowTitle()) + kTitleFrame;
+  if (window.width() < titleWidth) window.resize(titleWidth, window.height());
   return window.size();
 }
 

@@ -98,6 +98,8 @@ QWidget* MSPropertiesWin::buildSetPage() {
   iName->setMaxLength(80);
   iDescription = n.place(kMultiLineEdit1, new QPlainTextEdit, 1, 1);
   iDescription->setMinimumSize(209, 69);
+  // A tab stop like every other field: Tab leaves it rather than typing a tab.
+  iDescription->setTabChangesFocus(true);
   n.expandColumn(1).expandRow(1);
   auto* factsBox = g.place(5809, makeGroupBox(7605), 0, 1);
   GridPlacer f(factsBox);

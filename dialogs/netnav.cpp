@@ -182,6 +182,7 @@ void NetworkNavigatorMediator::refreshNetworkList() {
     }
     if (holds(iSelectedNets, row.name)) item->setSelected(true);
   }
+  fitColumns(list);
   list->viewport()->update();
   // The buttons follow the rows selected again, which may now be fewer or in another state:
   // the user goes on with the same rows without picking them anew.

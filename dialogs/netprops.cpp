@@ -84,6 +84,8 @@ QWidget* StorageNetworkProperties::buildGeneralPage() {
   iDescription = n.place(kDescriptionMultiLineEdit, new QPlainTextEdit, 1, 1);
   iDescription->setMinimumSize(229, 100);
   limitText(iDescription, 2000);
+  // A tab stop like every other field: Tab leaves it rather than typing a tab.
+  iDescription->setTabChangesFocus(true);
   n.fixedColumn(0, 90).expandColumn(1).expandRow(1);
   auto* statusBox = g.place(kStatusGroupBox, makeGroupBox(7904), 0, 1);
   GridPlacer s(statusBox);

@@ -4,9 +4,11 @@
 #include <QTimer>
 #include <cmath>
 #include <exception>
+#include <filesystem>
 #include <thread>
 
 #include "canvas/canvas.h"
+#include "canvas/vgroup.h"
 #include "platform/trace.h"
 #include "print/engine.h"
 #include "print/printdoc.h"
@@ -165,12 +167,28 @@ int CanvasPrinter::printCanvas(const std::string& fileName, std::uint32_t comman
   return result;
 }
 
+// The set's own name heads the pages; a set without one is named by the file it was last read
+// from or saved to, and only a set with neither is untitled.
+std::string CanvasPrinter::documentTitle() const {
+  const std::string& name = iCanvas.managementSet().name();
+  if (name.find_first_not_of(" \t") != std::string::npos) return name;
+  return std::filesystem::path(iCanvas.msFileName()).filename().string();
+}
+
 std::unique_ptr<PrintDocument> CanvasPrinter::makeDocument(Size page) {
   auto document = std::make_unique<PrintDocument>();
   document->setCaption(iPrintCaption);
-  document->setTitle(iCanvas.managementSet().name());
+  document->setTitle(documentTitle());
   // The picture is painted here, on the GUI thread: the job prints this record, never the
-  // canvas's graphics, which may change while it prints.
+  // canvas's graphics, which may change while it prints. The selection is the user's work on the
+  // screen, not part of the drawing: its parts print with their plain look.
+  VGroup& selection = iCanvas.selection();
+  const PartCollection selected = selection.selectedParts();
+  for (part* member : selected) member->deselect(false);
+  struct Reselect {
+    VGroup& selection;
+    ~Reselect() { selection.select(false); }
+  } reselect{selection};
   PaintRecord& picture = document->picture();
   picture.clipTo(Rect(0, 0, iPrintExtent.width, iPrintExtent.height));
   switch (iPrintCommand) {

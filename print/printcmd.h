@@ -63,6 +63,7 @@ class CanvasPrinter {
  private:
   int startPrintJob(PrintEngine& engine);
   std::unique_ptr<PrintDocument> makeDocument(Size page);
+  std::string documentTitle() const;
   Size extentFor(Size page, int labelPages, int enclosures) const;
 
   Canvas& iCanvas;

@@ -4,6 +4,7 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QEnterEvent>
 #include <QImage>
@@ -15,9 +16,12 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <set>
 
 #include "app/appwin.h"
 #include "app/catmenu.h"
@@ -29,7 +33,10 @@
 #include "canvas/vconnview.h"
 #include "canvas/viewprefs.h"
 #include "dialogs/builder.h"
+#include "dialogs/eventmon.h"
+#include "dialogs/hostswin.h"
 #include "dialogs/infobox.h"
+#include "dialogs/netnav.h"
 #include "dialogs/testing/modaldriver.h"
 #include "platform/restext.h"
 #include "platform/testing/testtools.h"
@@ -151,14 +158,16 @@ TEST_F(Commands, ViewSwitchesTurnTheDrawingsSettingsOverAndMarkThem) {
   }
 }
 
-// Both bars show from the start and their View menu entries say so; each entry hides its bar
-// and shows it again, its mark following.
-TEST_F(Commands, TheViewMenuMarksTheBarsThatShow) {
-  for (const char* mode : {"-P", "-L"}) {
-    SCOPED_TRACE(mode);
-    start({mode});
+// Both bars show from the start and their View menu entries say so, whether the program starts
+// with no set or with a file to open; each entry hides its bar and shows it again, its mark
+// following.
+TEST_F(Commands, TheViewMenuMarksTheBarsThatShowFromTheStart) {
+  const std::string live = KOVRA_SOURCE_DIR "/app/tests/data/shared-loop.KLS";
+  const std::vector<std::vector<std::string>> starts = {{"-P"}, {"-L"}, {"-L", "-F", live}};
+  for (const auto& args : starts) {
+    SCOPED_TRACE(args.back());
+    start(args);
     AppWindow& w = *window;
-    w.command(105);
     for (auto [id, bar] : {std::pair{345, w.paletteBar()}, std::pair{350, w.toolBar()}}) {
       SCOPED_TRACE(id);
       ASSERT_TRUE(bar->isVisible());
@@ -225,6 +234,20 @@ TEST_F(Commands, ARightPressOnAPlacingToolOpensItsTypeMenuAndNothingElse) {
   EXPECT_FALSE(window->commandAction(17)->isChecked());
 }
 
+// The pages the window's Help button and then F1 in the window show, each from the contents.
+std::vector<int> panelsShownBy(QDialog& d, HelpWindow& help, int helpButton) {
+  std::vector<int> shown;
+  help.showPanel(601);
+  auto* button = findControl<QPushButton>(&d, helpButton);
+  EXPECT_NE(button, nullptr);
+  if (button) QTest::mouseClick(button, Qt::LeftButton);
+  shown.push_back(help.shownPanel());
+  help.showPanel(601);
+  QTest::keyClick(&d, Qt::Key_F1);
+  shown.push_back(help.shownPanel());
+  return shown;
+}
+
 // The Help button of a box note's window and F1 in it show that window's page; F1 in the main
 // window shows the main window's. Every window of the program has a page of its own.
 TEST_F(Commands, HelpButtonsAndF1ShowThePageOfTheirWindow) {
@@ -247,14 +270,7 @@ TEST_F(Commands, HelpButtonsAndF1ShowThePageOfTheirWindow) {
   part* box = w.canvas().visibleStore().annotations()[0];
   std::vector<int> shown;
   driver.then([&](QDialog& d) {
-    help->showPanel(601);
-    auto* button = findControl<QPushButton>(&d, InfoBox::kWindowId + InfoBox::kHelp);
-    ASSERT_NE(button, nullptr);
-    QTest::mouseClick(button, Qt::LeftButton);
-    shown.push_back(help->shownPanel());
-    help->showPanel(601);
-    QTest::keyClick(&d, Qt::Key_F1);
-    shown.push_back(help->shownPanel());
+    shown = panelsShownBy(d, *help, InfoBox::kWindowId + InfoBox::kHelp);
     EXPECT_TRUE(d.isVisible());
     d.reject();
   });
@@ -263,6 +279,88 @@ TEST_F(Commands, HelpButtonsAndF1ShowThePageOfTheirWindow) {
   help->showPanel(601);
   QTest::keyClick(&w, Qt::Key_F1);
   EXPECT_EQ(help->shownPanel(), 11);
+}
+
+// The navigator's Help button and F1 in it show the navigator's own page, not the contents.
+TEST_F(Commands, TheNavigatorsHelpShowsTheNavigatorsPage) {
+  start({"-P"});
+  AppWindow& w = *window;
+  w.command(105);
+  HelpWindow* help = w.helpWindow();
+  ASSERT_NE(help, nullptr);
+  std::vector<int> shown;
+  driver.then([&](QDialog& d) {
+    shown = panelsShownBy(d, *help, NetworkNavigator::kHelpButton);
+    d.reject();
+  });
+  w.command(430);
+  EXPECT_EQ(shown, (std::vector<int>{NetworkNavigator::kWindowId, NetworkNavigator::kWindowId}));
+}
+
+// The contents page leads to every page of the help, and every page it names is there.
+TEST(HelpPages, TheContentsListEveryPage) {
+  const fs::path folder = KOVRA_SOURCE_DIR "/resources/help";
+  std::ifstream in(folder / "601.html");
+  const std::string contents((std::istreambuf_iterator<char>(in)), {});
+  std::set<std::string> linked;
+  for (std::size_t at = contents.find("href=\""); at != std::string::npos;
+       at = contents.find("href=\"", at + 1)) {
+    const std::size_t start = at + 6;
+    linked.insert(contents.substr(start, contents.find('"', start) - start));
+  }
+  for (const std::string& page : linked) EXPECT_TRUE(fs::exists(folder / page)) << page;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string page = entry.path().filename().string();
+    EXPECT_TRUE(linked.count(page)) << page;
+  }
+}
+
+// The hosts window opens wide enough for its title, and its fields carry their labels' names
+// (a screen reader says them).
+TEST_F(Commands, TheHostsWindowShowsItsTitleAndNamesItsFields) {
+  start({"-P"});
+  AppWindow& w = *window;
+  w.command(105);
+  driver.then([&](QDialog& d) {
+    EXPECT_GE(d.width(), d.fontMetrics().horizontalAdvance(d.windowTitle()));
+    const std::pair<int, std::uint32_t> fields[] = {{MSHostsWin::kHostsList, 7401},
+                                                    {MSHostsWin::kNameField, 7402},
+                                                    {MSHostsWin::kDomainCombo, 7403}};
+    for (const auto& [id, label] : fields) {
+      QAccessibleInterface* reader =
+          QAccessible::queryAccessibleInterface(findControl<QWidget>(&d, id));
+      ASSERT_NE(reader, nullptr) << id;
+      EXPECT_EQ(reader->text(QAccessible::Name), text(label).remove(':').trimmed()) << id;
+    }
+    d.reject();
+  });
+  w.command(415);
+  ASSERT_EQ(driver.opened().size(), 1u);
+  EXPECT_EQ(driver.opened()[0].className, "kovra::MSHostsWin");
+}
+
+// The event monitor opens in front of the main window, tall enough for its menu and lines of the
+// log, and its list has a name.
+TEST_F(Commands, TheEventMonitorOpensInFrontAtAReadableSize) {
+  start({"-L"});
+  AppWindow& w = *window;
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  w.command(505);
+  eventmon* monitor = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (auto* found = qobject_cast<eventmon*>(top); found && found->isVisible()) monitor = found;
+  ASSERT_NE(monitor, nullptr);
+  EXPECT_TRUE(QTest::qWaitForWindowActive(monitor));
+  // The desktop keeps a dialog of the main window in front of it.
+  EXPECT_EQ(monitor->windowType(), Qt::Dialog);
+  ASSERT_NE(monitor->windowHandle(), nullptr);
+  EXPECT_EQ(monitor->windowHandle()->transientParent(), w.windowHandle());
+  EXPECT_GE(monitor->height(), monitor->sizeHint().height());
+  QWidget* list = findControl<QWidget>(monitor, eventmon::kListId);
+  QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(list);
+  ASSERT_NE(reader, nullptr);
+  EXPECT_FALSE(reader->text(QAccessible::Name).isEmpty());
+  monitor->close();
 }
 
 TEST_F(Commands, LiveNewClearsTheDiscoverMarksAndGivesTheLiveTitle) {

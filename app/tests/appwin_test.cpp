@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 
 #include "app/settings.h"
 #include "app/tests/apptest.h"
@@ -73,6 +74,33 @@ TEST(AppWindow, LiveModeStartsWithFourToolsAndForwardingFromTheProfile) {
   EXPECT_EQ(w.commandAction(18), nullptr);
 }
 
+// Within each menu of the menu bar (the bar itself included) every entry has a key letter of its
+// own, so Alt and the letter reach one entry.
+TEST(AppWindow, EveryMenuEntryHasAKeyLetterOfItsOwn) {
+  test::ModalDriver driver;
+  std::string profile = profileWithRules(test::testFolder());
+  for (const char* mode : {"-P", "-L"}) {
+    SCOPED_TRACE(mode);
+    AppWindow w({mode}, profile);
+    std::function<void(const QString&, const QList<QAction*>&)> letters =
+        [&](const QString& where, const QList<QAction*>& actions) {
+          std::map<QKeySequence, QString> seen;
+          for (QAction* action : actions) {
+            if (action->isSeparator() || !action->isVisible()) continue;
+            const QKeySequence key = QKeySequence::mnemonic(action->text());
+            EXPECT_FALSE(key.isEmpty())
+                << where.toStdString() << ": " << action->text().toStdString();
+            auto [it, fresh] = seen.emplace(key, action->text());
+            EXPECT_TRUE(fresh || key.isEmpty())
+                << where.toStdString() << ": " << action->text().toStdString() << " and "
+                << it->second.toStdString();
+            if (QMenu* sub = action->menu()) letters(action->text(), sub->actions());
+          }
+        };
+    letters("menu bar", w.menuBar()->actions());
+  }
+}
+
 // The three states of the window, with every command given an action so that the mode alone
 // decides (E enabled, D disabled).
 TEST(AppWindow, TheModeStatesEnableWhatTheModeAllows) {
@@ -83,11 +111,11 @@ TEST(AppWindow, TheModeStatesEnableWhatTheModeAllows) {
     char plan, live, closedPlan, closedLive;  // '-': left as it was
   };
   const Row rows[] = {
-      {130, 'E', 'E', 'D', 'D'}, {135, 'E', 'E', 'D', 'D'}, {160, 'E', 'E', 'D', 'D'},
-      {205, 'E', 'E', 'D', 'D'}, {315, 'E', 'E', 'D', 'D'}, {430, 'E', 'E', 'D', 'D'},
-      {145, 'E', '-', 'D', 'D'}, {215, 'D', 'E', 'D', 'D'}, {220, 'D', 'E', 'D', 'D'},
-      {326, 'E', 'E', 'D', 'D'}, {415, '-', 'E', 'D', 'D'}, {402, '-', 'E', 'D', 'D'},
-      {420, 'E', 'E', 'D', 'D'}, {505, '-', 'E', '-', 'E'}, {510, '-', 'E', '-', 'E'},
+      {130, 'E', 'E', 'D', 'D'},  {135, 'E', 'E', 'D', 'D'},  {160, 'E', 'E', 'D', 'D'},
+      {205, 'E', 'E', 'D', 'D'},  {315, 'E', 'E', 'D', 'D'},  {430, 'E', 'E', 'D', 'D'},
+      {145, 'E', '-', 'D', 'D'},  {215, 'D', 'E', 'D', 'D'},  {220, 'D', 'E', 'D', 'D'},
+      {326, 'E', 'E', 'D', 'D'},  {415, 'E', 'E', 'D', 'D'},  {402, '-', 'E', 'D', 'D'},
+      {420, 'E', 'E', 'D', 'D'},  {505, '-', 'E', '-', 'E'},  {510, '-', 'E', '-', 'E'},
       {8194, 'E', 'E', 'D', 'D'}, {8211, 'E', 'E', 'D', 'D'}, {53, 'E', 'E', 'D', 'D'},
       {19, 'E', 'E', 'D', 'D'},   {8212, '-', 'E', '-', 'E'}, {8201, '-', '-', '-', 'E'},
       {105, '-', '-', '-', 'E'},  {8210, '-', '-', '-', 'E'},

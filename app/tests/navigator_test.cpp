@@ -170,6 +170,7 @@ TEST_F(NavigatorWindow, ListsTheLoopsAndHidesShowsAndHighlightsThem) {
     QStringList headings;
     for (int c = 0; c < list->columnCount(); ++c) headings << list->headerItem()->text(c);
     EXPECT_EQ(headings, (QStringList{"Icon", "Name", "State", "Status", "Display"}));
+    test::expectColumnsWhole(*list);
     for (const std::string& loop : loops) {
       const int row = rowOf(d, loop);
       ASSERT_GE(row, 0) << loop;

@@ -73,5 +73,20 @@ TEST(Program, MissingRulesAreNamedAndEndTheProgramWithAFailure) {
       << kovra.errText();
 }
 
+// Opening a set checks its file's checksum: the two sums go to the trace, and nothing to the
+// standard output the user reads.
+TEST(Program, TheChecksumsOfAnOpenedFileGoToTheTraceOnly) {
+  auto folder = test::testFolder();
+  const std::string set = KOVRA_SOURCE_DIR "/app/tests/data/shared-loop.KLS";
+  Program kovra(folder, {"-L", "-F", set});
+  ASSERT_TRUE(kovra.started());
+  ASSERT_TRUE(kovra.waitForTrace(" AppWindow - started: ")) << kovra.errText();
+  EXPECT_EQ(kovra.stop(), 0) << kovra.errText();
+  const std::string trace = kovra.traceText();
+  EXPECT_NE(trace.find("The write checksum is: "), std::string::npos);
+  EXPECT_NE(trace.find("The new checksum is: "), std::string::npos);
+  EXPECT_EQ(kovra.outText().find("checksum"), std::string::npos) << kovra.outText();
+}
+
 }  // namespace
 }  // namespace kovra

@@ -3,10 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
+#include <QTreeWidget>
 
 #include "app/appwin.h"
 #include "app/tests/scripted.h"
@@ -20,6 +25,7 @@
 #include "dialogs/dkprop.h"
 #include "dialogs/encprp.h"
 #include "dialogs/infoconn.h"
+#include "dialogs/tests/uitest.h"
 #include "platform/restext.h"
 
 namespace kovra {
@@ -166,6 +172,54 @@ TEST_F(SelectionProperties, ThreeDrawersLocatedInOneWindow) {
   ASSERT_EQ(driver.opened().size(), 1u);
   EXPECT_EQ(driver.opened()[0].title, title(EncPrpWn::defaultTitle(), 15588, 3));
   for (part* p : drawers) EXPECT_EQ(static_cast<VDrawer*>(p)->location(), "hall 3");
+}
+
+// The windows as a person reads them and keys through them: a single part's window opened
+// from its menu.
+
+// A disk's window names its Location field by its label (a screen reader says it), and lists
+// its attributes in a fixed-width font, so their columns line up.
+TEST_F(SelectionProperties, TheDiskWindowNamesItsFieldsAndAlignsItsAttributes) {
+  const PartCollection disks = placeWith(17, {{100, 100}}, canvas().visibleStore().bitmaps());
+  ASSERT_EQ(disks.size(), 1u);
+  driver.then([&](QDialog& w) {
+    QWidget* location = findControl<QLineEdit>(&w, DiskPropWin::kLocation);
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(location);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->text(QAccessible::Name), qtext(7807).remove(':').trimmed());
+    auto* attributes = findControl<QPlainTextEdit>(&w, DiskPropWin::kAttributes);
+    const QFontMetrics metrics(attributes->font());
+    EXPECT_EQ(metrics.horizontalAdvance("iiii"), metrics.horizontalAdvance("WWWW"));
+    w.reject();
+  });
+  properties(*disks[0]);
+  ASSERT_EQ(driver.opened().size(), 1u);
+}
+
+// A drawer's window: Tab goes through the fields of the page before OK, Cancel and Help, and the
+// slot table shows every column whole.
+TEST_F(SelectionProperties, TheDrawerWindowTabsThroughItsFieldsFirstAndShowsItsSlotsWhole) {
+  const PartCollection drawers = placeWith(19, {{150, 150}}, canvas().visibleStore().enclosures());
+  ASSERT_EQ(drawers.size(), 1u);
+  driver.then([&](QDialog& w) {
+    std::vector<QWidget*> order;  // the focus chain Tab follows, from the window on
+    for (QWidget* at = w.nextInFocusChain(); at != &w; at = at->nextInFocusChain())
+      order.push_back(at);
+    const auto place = [&](int id) {
+      return std::find(order.begin(), order.end(), findControl<QWidget>(&w, id)) - order.begin();
+    };
+    for (int field : {EncPrpWn::kLocation, EncPrpWn::kTypeChoice})
+      for (int button : {EncPrpWn::kOkButton, EncPrpWn::kCancelButton, EncPrpWn::kHelpButton})
+        EXPECT_LT(place(field), place(button)) << field << " " << button;
+    auto* notebook = findControl<QTabWidget>(&w, EncPrpWn::kNotebook);
+    auto* table = findControl<QTreeWidget>(&w, EncPrpWn::kSlotTable);
+    notebook->setCurrentWidget(table->parentWidget());
+    QApplication::processEvents();
+    test::expectColumnsWhole(*table);
+    w.reject();
+  });
+  properties(*drawers[0]);
+  ASSERT_EQ(driver.opened().size(), 1u);
 }
 
 }  // namespace

@@ -193,6 +193,16 @@ struct Domains {
   }
 };
 
+// Tab in a description leaves it for the next field: the text keeps what was typed and no tab.
+void expectTabLeaves(QDialog& d, QPlainTextEdit* description) {
+  activate(d);
+  description->setFocus();
+  QTest::keyClick(description, Qt::Key_X);
+  QTest::keyClick(description, Qt::Key_Tab);
+  EXPECT_EQ(description->toPlainText(), "x");
+  EXPECT_FALSE(description->hasFocus());
+}
+
 class SetWindows : public test::ScriptedWindow {
  protected:
   KeptViewDefaults kept;
@@ -296,6 +306,17 @@ TEST_F(SetWindows, ThePlanSetsPropertiesShowAndChangeItsDefaultsLabelsAndDomains
   const StringColl focused = among(fired, focus);
   ASSERT_GE(focused.size(), 2u);
   for (std::size_t k = 0; k < focused.size(); ++k) EXPECT_EQ(focused[k], focus[k % 2]);
+}
+
+TEST_F(SetWindows, TheSetsDescriptionIsATabStop) {
+  start({"-P"});
+  window->command(105);
+  driver.then([&](QDialog& d) {
+    expectTabLeaves(d, control<QPlainTextEdit>(d, M::kMultiLineEdit1));
+    d.reject();
+  });
+  window->command(160);
+  ASSERT_EQ(driver.opened().size(), 1u);
 }
 
 TEST_F(SetWindows, CancelLeavesTheSetTheViewDefaultsAndTheProfileAsTheyWere) {
@@ -415,6 +436,7 @@ TEST_F(SetWindows, APlannedNetworkListsItsAdaptersByIdAndIsRenamed) {
     auto* adapters = control<QListWidget>(d, N::kAdapterListBox);
     EXPECT_EQ(adapters->selectedItems().size(), 1);
     EXPECT_EQ(adapters->selectedItems().front()->text().toStdString(), a2->uniqueId());
+    expectTabLeaves(d, control<QPlainTextEdit>(d, N::kDescriptionMultiLineEdit));
     auto* field = control<QLineEdit>(d, N::kNameEntryField);
     field->clear();
     QTest::keyClicks(field, "Plant Loop");
@@ -422,6 +444,7 @@ TEST_F(SetWindows, APlannedNetworkListsItsAdaptersByIdAndIsRenamed) {
   });
   showNetworkList(*window);
   EXPECT_EQ(loop.name(), "Plant Loop");
+  EXPECT_EQ(loop.description(), "x");
   EXPECT_EQ(set.network("Plant Loop"), &loop);
 }
 

@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <algorithm>
@@ -201,7 +202,10 @@ TEST_F(HostWindows, TheHostPropertiesShowWhatTheHostSees) {
     EXPECT_EQ(items(d, H::kDisks).size(), 4);
     ASSERT_EQ(items(d, H::kLogicalDisks).size(), 1);
     EXPECT_TRUE(items(d, H::kLogicalDisks)[0].startsWith("hdisk1"));
-    EXPECT_EQ(kovra::findControl<QTabWidget>(&d, H::kNotebook)->count(), 4);
+    auto* notebook = kovra::findControl<QTabWidget>(&d, H::kNotebook);
+    EXPECT_EQ(notebook->count(), 4);
+    // Every page's tab shows: none is reached by scrolling the tabs.
+    EXPECT_GE(notebook->tabBar()->width(), notebook->tabBar()->sizeHint().width());
     click(d, H::kOkButton);
   });
   showHostProperties(*set, "127.0.0.2", nullptr);

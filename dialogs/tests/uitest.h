@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFontMetrics>
+#include <QTreeWidget>
 #include <QWidget>
 #include <functional>
 #include <string>
@@ -42,6 +44,23 @@ inline bool eventuallyGui(const std::function<bool()>& condition) {
     QApplication::processEvents(QEventLoop::AllEvents, 10);
   }
   return true;
+}
+
+// Every cell and heading of the table shows whole: each column is at least as wide as its texts,
+// and the columns together fit the table's visible width.
+inline void expectColumnsWhole(const QTreeWidget& table) {
+  const QFontMetrics metrics(table.font());
+  int total = 0;
+  for (int c = 0; c < table.columnCount(); ++c) {
+    const int width = table.columnWidth(c);
+    total += width;
+    EXPECT_GE(width, metrics.horizontalAdvance(table.headerItem()->text(c))) << c;
+    for (int row = 0; row < table.topLevelItemCount(); ++row) {
+      const QString text = table.topLevelItem(row)->text(c);
+      EXPECT_GE(width, metrics.horizontalAdvance(text)) << text.toStdString();
+    }
+  }
+  EXPECT_LE(total, table.viewport()->width());
 }
 
 // Every test starts and ends with an empty window lock (it is program-wide).

@@ -1,5 +1,8 @@
 // Printing a drawn live network to PDF: the pages the tiling implies, their texts, the cable
 // labels, the enclosure pages, the dialog's range and copies, the progress window and Cancel.
+#include <fstream>
+#include <iterator>
+
 #include "model/connect.h"
 #include "print/printdoc.h"
 #include "print/tests/printfix.h"
@@ -95,6 +98,59 @@ TEST_F(PrintJob, EnclosurePagesListTheirSlots) {
     EXPECT_NE(std::find(words.begin(), words.end(), std::to_string(slot)), words.end())
         << slot << "\n"
         << text;
+}
+
+// The page header names the set: by its own name, else by the file it was read from or saved
+// to, and "Untitled" only when it has neither.
+TEST_F(PrintJob, ThePageHeaderNamesTheSetOrItsFile) {
+  drawScenario("two-loops-drawer.scn");
+  struct Case {
+    std::string name, file, header;
+  };
+  const Case cases[] = {{"", "", resourceText(16350)},
+                        {" ", "/data/sets/plan.KLS", "plan.KLS"},
+                        {"Lab loops", "/data/sets/plan.KLS", "Lab loops"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.header);
+    canvas->managementSet().setName(c.name);
+    canvas->setMSFileName(c.file);
+    ASSERT_EQ(printer->printCanvas("/data/sets/loop.kls", 187), 1);
+    const std::string text = pdfText(pdf, 1);
+    const std::string header = text.substr(0, text.find('\n'));
+    EXPECT_EQ(header.find(c.header), header.find_first_not_of(' ')) << header;
+  }
+}
+
+// A page of the print as a picture, without its header and footer (whose date may differ).
+std::string printedPicture(const std::string& pdf, int page, const std::string& prefix) {
+  runTool("pdftoppm", {"-r", "40", "-f", QString::number(page), "-l", QString::number(page), "-x",
+                       "0", "-y", "60", "-W", "331", "-H", "330", "-singlefile",
+                       QString::fromStdString(pdf), QString::fromStdString(prefix)});
+  std::ifstream in(prefix + ".ppm", std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// What is selected on the screen prints as it does unselected, and is still selected after.
+TEST_F(PrintJob, TheSelectionPrintsWithItsPlainLook) {
+  drawScenario("two-loops-drawer.scn");
+  ASSERT_EQ(printer->printCanvas("", 187), 1);
+  const int pages = pdfPages(pdf);
+  std::vector<std::string> plain;
+  for (int page = 1; page <= pages; ++page)
+    plain.push_back(printedPicture(pdf, page, tempName("plain")));
+  ASSERT_FALSE(plain.front().empty());
+
+  VNetwork& shown = canvas->visibleStore();
+  PartCollection all = shown.bitmaps();
+  all.insert(all.end(), shown.connections().begin(), shown.connections().end());
+  canvas->selection().addAll(all);
+  const PartCollection selected = canvas->selection().selectedParts();
+  ASSERT_EQ(selected.size(), all.size());
+  ASSERT_EQ(printer->printCanvas("", 187), 1);
+  ASSERT_EQ(pdfPages(pdf), pages);
+  for (int page = 1; page <= pages; ++page)
+    EXPECT_TRUE(printedPicture(pdf, page, tempName("selected")) == plain[page - 1]) << page;
+  EXPECT_EQ(canvas->selection().selectedParts(), selected);
 }
 
 TEST_F(PrintJob, NothingToPrintSaysSoAndPrintsNothing) {
