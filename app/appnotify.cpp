@@ -340,6 +340,7 @@ void AppWindow::updateDiscoverMenu() {
 void AppWindow::cancelCanvasAction() {
   if (iCanvas->cancelConnection()) return;
   if (iCanvas->cancelGroupSelect()) return;
+  if (iCanvas->cancelBox()) return;
   iCanvas->cancelMove();
 }
 

@@ -129,8 +129,12 @@ AppWindow::AppWindow(const std::vector<std::string>& arguments, const std::strin
   check(8212, iForwardEvents);
   closedModeMenus();
 
-  // The session's end closes the window as Exit does.
-  iShutDownHandler = std::make_unique<ShutDownHandler>([this] { command(190); });
+  // The session's end closes the window as Exit does; a set the user keeps open keeps the
+  // session going.
+  iShutDownHandler = std::make_unique<ShutDownHandler>([this] {
+    command(190);
+    return iExiting;
+  });
   iShutDownHandler->handleEventsFor(this);
 
   setWindowIcon(programIcon());

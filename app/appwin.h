@@ -154,6 +154,8 @@ class AppWindow : public QMainWindow, public EventWindowHost {
   void updateDiscoverMenu();
   // Ends a half-done mouse gesture on the canvas before a window pops up.
   void cancelCanvasAction();
+  // What answers the desktop session's end for this window.
+  ShutDownHandler& shutDownHandler() { return *iShutDownHandler; }
   // Opens the event monitor, or brings the open one forward; the event picture is reset.
   void showEventMonitor();
   int eventIconId() const { return iEventIconId; }

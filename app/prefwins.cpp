@@ -13,6 +13,7 @@
 #include "dialogs/viewpref.h"
 #include "model/network.h"
 #include "mset/netimage.h"
+#include "platform/exception.h"
 #include "platform/trace.h"
 
 namespace kovra {
@@ -70,6 +71,20 @@ void showViewPreferences(AppWindow& window) {
   window.canvas().applyViewPreferences();
 }
 
+namespace {
+
+// The set's network of that name; none when the set holds none.
+Network* networkNamed(NetworkImages& set, const std::string& name) {
+  try {
+    return set.network(name);
+  } catch (const IException&) {
+    ITrace::write("AppWindow::showViewNetworks - " + name + " has left the set");
+    return nullptr;
+  }
+}
+
+}  // namespace
+
 void showViewNetworks(AppWindow& window) {
   ITrace::write("AppWindow::showViewNetworks()");
   Canvas& canvas = window.canvas();
@@ -82,13 +97,14 @@ void showViewNetworks(AppWindow& window) {
   networks.initializePart();
   runModal(networks, &window, 0);
   if (!networks.okPressed.state()) return;
-  // Each network is looked up again by its name: the set may have changed while the window ran.
+  // Each network is looked up again by its name: the set may have changed while the window ran
+  // (a refresh merges discoveries meanwhile), and a network gone since is left out.
   NetworkImages& set = canvas.managementSet();
   for (const std::string& name : networks.viewNetworksMediator().networksToHide())
-    if (Network* network = set.network(name)) canvas.hideNetwork(*network);
+    if (Network* network = networkNamed(set, name)) canvas.hideNetwork(*network);
   StringColl show;
   for (const std::string& name : networks.viewNetworksMediator().networksToView())
-    if (set.network(name)) show.push_back(name);
+    if (networkNamed(set, name)) show.push_back(name);
   if (!show.empty()) canvas.addToShowList(show);
 }
 

@@ -7,8 +7,21 @@
 #include "platform/exception.h"
 
 namespace kovra {
+namespace {
 
-ShutDownHandler::ShutDownHandler(std::function<void()> onShutDown)
+class DesktopSessionEnd : public SessionEndRequest {
+ public:
+  explicit DesktopSessionEnd(QSessionManager& manager) : iManager(manager) {}
+  bool allowsInteraction() override { return iManager.allowsInteraction(); }
+  void cancel() override { iManager.cancel(); }
+
+ private:
+  QSessionManager& iManager;
+};
+
+}  // namespace
+
+ShutDownHandler::ShutDownHandler(std::function<bool()> onShutDown)
     : iOnShutDown(std::move(onShutDown)) {}
 
 ShutDownHandler::~ShutDownHandler() { QObject::disconnect(iConnection); }
@@ -18,8 +31,9 @@ void ShutDownHandler::handleEventsFor(QWidget* window) {
   iWindow = window;
   iHandling = true;
   iConnection = QObject::connect(qApp, &QGuiApplication::commitDataRequest, window,
-                                 [this](QSessionManager&) {
-                                   if (iOnShutDown) iOnShutDown();
+                                 [this](QSessionManager& manager) {
+                                   DesktopSessionEnd request(manager);
+                                   sessionEnding(request);
                                  });
 }
 
@@ -30,6 +44,13 @@ void ShutDownHandler::stopHandlingEventsFor(QWidget* window) {
   QObject::disconnect(iConnection);
   iWindow = nullptr;
   iHandling = false;
+}
+
+void ShutDownHandler::sessionEnding(SessionEndRequest& request) {
+  if (!iOnShutDown) return;
+  // Without leave to ask, the open set's question cannot be put: the session may not end over
+  // it unasked.
+  if (!request.allowsInteraction() || !iOnShutDown()) request.cancel();
 }
 
 }  // namespace kovra

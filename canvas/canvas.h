@@ -213,8 +213,9 @@ class Canvas : public MouseHandler {
   // refused with a message after a drop. Answers afterDrop.
   bool chooseSlot(VDevice& device, part& enclosure, bool afterDrop);
   // The slot commands on the enclosure views they target (the target itself or the selected
-  // ones): the device into a slot, a new blank into a slot, a slot emptied.
-  bool fillSlots(part& target, VDevice& device, int slot);
+  // ones): a new blank of its own into the slot of every drawer, a slot emptied. A drawer's
+  // refusal is raised as its IException; the drawers before it keep their blanks.
+  bool fillSlots(part& target, int slot);
   bool emptySlots(part& target, int slot);
 
   // --- Text and box tools (canvannot.cpp)

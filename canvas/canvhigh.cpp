@@ -208,6 +208,9 @@ Canvas& Canvas::deleteNetwork(Network& asked) {
     iSelection.forget(p);
     delete p;
   }
+  // The network's models went with their views; the set works its networks out again, so the
+  // network that is left without them is dropped.
+  iManagementSet.resolveStorageNetworks();
   refresh();
   return *this;
 }

@@ -387,7 +387,8 @@ void Canvas::drawEnclosureForPrint(VEnclosure& enclosure, Painter& target, Point
         painter.drawRectangle(cell, blankFill);
       } else {
         for (VDevice* dv : view.devices()) {
-          if (dv->physicalDevice() != device) continue;
+          // A slot without a view has no entry to look at.
+          if (!dv || dv->physicalDevice() != device) continue;
           const Rect box = dv->graphics().boundingRect(iGraphicContext);
           OffsetPainter moved(painter, cell.center() - box.center());
           painter.clipTo(cell);

@@ -2,6 +2,7 @@
 // disk placed over one goes into a slot it offers (through the slot menu when it offers none or
 // several), and the slot commands of the menus put devices and blanks in or take them out.
 #include <algorithm>
+#include <memory>
 
 #include "canvas/canvas.h"
 #include "canvas/vdevkind.h"
@@ -119,16 +120,11 @@ bool Canvas::handleSlotCommand(int commandId, part& t) {
   }
   if (commandId >= VDrawer::kAddBlankCommand && commandId <= VDrawer::kAddBlankCommand + 16) {
     iMenuTarget = nullptr;
-    auto* blank = new Blank(iManagementSet, true);
-    VModelDevice* view = newDeviceView(*blank, {0, 0}, *this, false);
     try {
-      fillSlots(t, *view, commandId - VDrawer::kAddBlankCommand);
+      fillSlots(t, commandId - VDrawer::kAddBlankCommand);
     } catch (const IException& e) {
       showMessage(kDropTitle, e.text());
     }
-    // A blank no enclosure took leaves neither a view nor a model behind (the view hands its
-    // model back to the set as it goes).
-    if (!view->drawerView()) delete view;
     return true;
   }
   if (commandId >= VDrawer::kRemoveCommand && commandId <= VDrawer::kRemoveCommand + 16) {
@@ -157,12 +153,31 @@ std::vector<VEnclosureView*> slotTargets(Canvas& canvas, part& t) {
 
 }  // namespace
 
-bool Canvas::fillSlots(part& t, VDevice& device, int slot) {
-  bool all = true;
+bool Canvas::fillSlots(part& t, int slot) {
+  // A drawer reached through several of its quadrant views takes one blank.
+  std::vector<VDrawer*> drawers;
   for (VEnclosureView* view : slotTargets(*this, t)) {
     VDrawer* drawer = view->drawerView();
-    if (!drawer) continue;
-    all = drawer->addDevice(device, slot) && all;
+    if (drawer && std::find(drawers.begin(), drawers.end(), drawer) == drawers.end())
+      drawers.push_back(drawer);
+  }
+  bool all = true;
+  for (VDrawer* drawer : drawers) {
+    // Every drawer gets a blank of its own: a device offered to a second drawer would leave the
+    // first one's slot and wire the two drawers' backplanes into each other.
+    auto* blank = new Blank(iManagementSet, true);
+    std::unique_ptr<VModelDevice> view(newDeviceView(*blank, {0, 0}, *this, false));
+    // A blank the drawer did not take leaves neither a view nor a model behind (the view hands
+    // its model back to the set as it goes); one it took belongs to the drawer's slot.
+    bool taken = false;
+    try {
+      taken = drawer->addDevice(*view, slot);
+    } catch (const IException&) {
+      if (view->drawerView()) view.release();
+      throw;
+    }
+    if (view->drawerView()) view.release();
+    all = taken && all;
   }
   return all;
 }

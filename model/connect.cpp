@@ -133,15 +133,19 @@ bool Connection::clearChanges() {
   return true;
 }
 
-bool Connection::setState(ConnStateEvent event) {
+bool Connection::setState(ConnStateEvent event) { return changeState(event, true); }
+
+bool Connection::setMissingUnlogged() { return changeState(kEventMissing, false); }
+
+bool Connection::changeState(ConnStateEvent event, bool logged) {
   // A connection already missing cannot go missing again (its ports are set aside already), nor
   // can a present one be seen again: either would move ports and log a change that is none.
   if (event == kEventMissing && isMissing()) return false;
   if (event == kEventChanged && !isMissing()) return false;
   const std::string before = stateText();
   const bool changed = iConnState.update(event) != 0;
-  if (event == kEventMissing) handleMissing(true, before);
-  if (event == kEventChanged) handleMissing(false, before);
+  if (event == kEventMissing) handleMissing(true, before, logged);
+  if (event == kEventChanged) handleMissing(false, before, logged);
   if (!changed) return false;
   updateType();
   notifyObservers(connStateChangedId);
@@ -173,7 +177,7 @@ std::string Connection::endText(const Port* port) {
   return text + " " + resourceText(12144) + " " + std::to_string(port->iIdentifier);
 }
 
-void Connection::handleMissing(bool missing, const std::string& before) {
+void Connection::handleMissing(bool missing, const std::string& before, bool logged) {
   std::string ends[2];
   const PortSequence ports = iPorts;
   if (!missing) iEndSetAside = false;
@@ -206,6 +210,7 @@ void Connection::handleMissing(bool missing, const std::string& before) {
     else
       ITrace::write("Set missing, iBus = NULL");
   }
+  if (!logged) return;
   const std::string text =
       resourceText(12130) + " " + resourceText(12129) + " " + resourceText(12132) + " " + ends[0] +
       " " + resourceText(12131) + " " + ends[1] + " " + resourceText(12143) + " " +

@@ -40,6 +40,9 @@ class Connection : public INotifier {
   // Event 0 on a missing connection and 2 on a present one change nothing.
   virtual bool clearChanges();
   virtual bool setState(ConnStateEvent event);
+  // As setState(kEventMissing), without the event-log line: a planned cable the user's change
+  // takes away has gone, not gone missing from anything that is watched.
+  bool setMissingUnlogged();
   virtual std::string stateText() const { return iConnState.changeText(); }
   virtual bool isNew() const { return iConnState.iNew != 0; }
   virtual bool setSync(bool value);
@@ -123,8 +126,10 @@ class Connection : public INotifier {
   // connection; a DumbDrawer's element is opened again.
   void releaseResiliencyElement();
   // Sets the ports aside (missing) or back, moves the connection between the network's lists,
-  // lets the bus go (missing) and logs the change; `before` is the change text before it.
-  void handleMissing(bool missing, const std::string& before);
+  // lets the bus go (missing) and logs the change when asked; `before` is the change text before
+  // it.
+  bool changeState(ConnStateEvent event, bool logged);
+  void handleMissing(bool missing, const std::string& before, bool logged);
   static std::string endText(const Port* port);
 };
 

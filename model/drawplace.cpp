@@ -90,7 +90,12 @@ void Drawer::moveCable(PhysicalDevice& device, int port, PhysicalDevice& target,
 void Drawer::setMissingConnection(Connection* connection, DrawerChanges& changes) {
   if (connection == nullptr) return;
   changes.addRemoved(connection);
-  connection->setState(kEventMissing);
+  // A planned drawer's cables go with the user's change; only a live set watches for missing
+  // cables.
+  if (iNetImages->isLive())
+    connection->setState(kEventMissing);
+  else
+    connection->setMissingUnlogged();
 }
 
 // ---- Placing

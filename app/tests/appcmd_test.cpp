@@ -26,6 +26,7 @@
 #include "app/appwin.h"
 #include "app/catmenu.h"
 #include "app/help.h"
+#include "app/shutdown.h"
 #include "app/tests/apptest.h"
 #include "app/tests/scripted.h"
 #include "canvas/canvas.h"
@@ -121,6 +122,48 @@ TEST_F(Commands, TheTitleBarsCloseAsksAsExitDoes) {
   window->close();
   EXPECT_FALSE(window->isVisible());
   EXPECT_FALSE(window->managementSet().isOpened());
+}
+
+// The desktop session's manager, as the window's handler sees it.
+class SessionEndStandIn : public SessionEndRequest {
+ public:
+  bool allowsInteraction() override { return true; }
+  void cancel() override { ++cancels; }
+  int cancels = 0;
+};
+
+// The session's end asks about the open set as Exit does; a set the user keeps has the session
+// manager cancel the end, so the set is not lost at log-out.
+TEST_F(Commands, TheSessionsEndAsksAsExitDoesAndAKeptSetCancelsIt) {
+  start({"-P"});
+  window->command(105);
+  SessionEndStandIn session;
+  driver.then(answer(QMessageBox::No));
+  window->shutDownHandler().sessionEnding(session);
+  EXPECT_EQ(session.cancels, 1);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_TRUE(window->managementSet().isOpened());
+  driver.then(answer(QMessageBox::Yes));
+  window->shutDownHandler().sessionEnding(session);
+  EXPECT_EQ(session.cancels, 1);
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_FALSE(window->managementSet().isOpened());
+}
+
+// A box half drawn when a window must pop up is dropped: the release that follows draws none.
+TEST_F(Commands, EndingTheCanvasActionDropsABoxBeingDrawn) {
+  start({"-P"});
+  window->command(105);
+  Canvas& canvas = window->canvas();
+  canvas.setToolMode(TM_AddBox);
+  QWidget* area = &canvas.drawingArea();
+  QTest::mousePress(area, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+  QTest::mouseMove(area, QPoint(240, 200));
+  ASSERT_NE(canvas.newBox(), nullptr);
+  window->cancelCanvasAction();
+  EXPECT_EQ(canvas.newBox(), nullptr);
+  QTest::mouseRelease(area, Qt::LeftButton, Qt::NoModifier, QPoint(240, 200));
+  EXPECT_TRUE(canvas.visibleStore().annotations().empty());
 }
 
 // Each view switch turns its setting of the drawing over and its check mark follows; a second

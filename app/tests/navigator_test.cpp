@@ -6,6 +6,8 @@
 // was up.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -22,6 +24,7 @@
 #include "canvas/vnetwork.h"
 #include "dialogs/netnav.h"
 #include "dialogs/tests/uitest.h"
+#include "dialogs/viewnets.h"
 #include "model/intcont.h"
 #include "model/network.h"
 #include "mset/netimage.h"
@@ -31,6 +34,7 @@ namespace kovra {
 namespace {
 
 using N = NetworkNavigator;
+using V = ViewNetworksWin;
 
 // The two-loop scenario with its blank fillers taken out (their slots are empty), without its
 // second adapter, or cabled as one loop through both adapters.
@@ -258,6 +262,23 @@ TEST_F(NavigatorWindow, AMissingLoopIsDeletedAfterTheQuestionAlsoWhileADiscovery
   EXPECT_EQ(driver.stepsLeft(), 0u);
 }
 
+TEST_F(NavigatorWindow, AMissingLoopDeletedLeavesTheSetAndTheList) {
+  discoverTwoLoops();
+  NetworkImages& set = window->managementSet();
+  Canvas& canvas = window->canvas();
+  serve(test::withoutSecondLoop());
+  const std::string east =
+      deleteMissingWhileTheQuestionIsUp([](const std::string&) {},
+                                        [&](QDialog& d, const std::string& east) {
+                                          EXPECT_THROW(set.network(east), IException);
+                                          EXPECT_EQ(rowOf(d, east), -1);
+                                          EXPECT_GE(rowOf(d, loops[0]), 0);
+                                        });
+  ASSERT_FALSE(east.empty());
+  EXPECT_FALSE(holds(canvas.hiddenNetworkNames(), east));
+  EXPECT_EQ(diskViewsOf(canvas, set.network(loops[0])), 4u);
+}
+
 TEST_F(NavigatorWindow, ALoopJoinedToAnotherWhileTheQuestionIsUpIsLeftAsItIs) {
   serve(withoutBlanks(true, false));
   start({"-L"});
@@ -288,6 +309,42 @@ TEST_F(NavigatorWindow, ALoopJoinedToAnotherWhileTheQuestionIsUpIsLeftAsItIs) {
   EXPECT_EQ(joined->physicalDisks().size(), 8u);
   EXPECT_TRUE(holds(canvas.visibleNetworkNames(), joined->name()));
   EXPECT_EQ(diskViewsOf(canvas, joined), 8u);
+}
+
+// View > Networks: loops moved to the hidden list are hidden on OK also when one of them left the
+// set while the window was open (a missing loop deleted meanwhile): that loop is passed over and
+// the move listed after it still happens.
+TEST_F(NavigatorWindow, ViewNetworksPassesOverALoopThatLeftTheSetWhileItWasOpen) {
+  discoverTwoLoops();
+  NetworkImages& set = window->managementSet();
+  Canvas& canvas = window->canvas();
+  serve(test::withoutSecondLoop());
+  rediscoverWhileOpen();
+  const std::string west = loops[0];
+  std::string east;
+  for (Network* n : set.networks())
+    if (n->state().iMissing != 0) east = n->name();
+  ASSERT_FALSE(east.empty());
+  ASSERT_NE(east, west);
+  driver.then([&](QDialog& d) {
+    auto* viewList = findControl<QListWidget>(&d, V::kViewListBox);
+    for (const std::string& name : {east, west}) {
+      const auto found = viewList->findItems(QString::fromStdString(name), Qt::MatchExactly);
+      ASSERT_EQ(found.size(), 1) << name;
+      QTest::mouseClick(viewList->viewport(), Qt::LeftButton, {},
+                        viewList->visualItemRect(found.front()).center());
+      QTest::mouseClick(findControl<QAbstractButton>(&d, V::kHideButton), Qt::LeftButton);
+    }
+    driver.then(test::answer(QMessageBox::Yes));
+    canvas.deleteNetworks({east});
+    EXPECT_THROW(set.network(east), IException);
+    QTest::mouseClick(findControl<QAbstractButton>(&d, V::kOKButton), Qt::LeftButton);
+  });
+  window->command(432);
+  EXPECT_EQ(driver.depth(), 0);
+  EXPECT_EQ(driver.stepsLeft(), 0u);
+  EXPECT_TRUE(holds(canvas.hiddenNetworkNames(), west));
+  EXPECT_FALSE(holds(canvas.visibleNetworkNames(), west));
 }
 
 TEST_F(NavigatorWindow, AMissingLoopFoundAgainWhileTheQuestionIsUpIsNotDeleted) {

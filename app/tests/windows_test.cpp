@@ -189,7 +189,7 @@ namespace kovra {
 namespace {
 
 TEST(ShutDown, OneWindowAtATimeAndOnlyThatOneIsReleased) {
-  ShutDownHandler handler([] {});
+  ShutDownHandler handler([] { return true; });
   QWidget one, two;
   auto address = [](QWidget* w) { return std::to_string(reinterpret_cast<std::uintptr_t>(w)); };
   EXPECT_EQ(test::raisedText([&] { handler.stopHandlingEventsFor(&one); }),

@@ -383,12 +383,13 @@ TEST_F(PlanCanvas, TheMenuOfSeveralDrawersListsEverySlotRow) {
       EXPECT_TRUE(item->enabled);
     }
   }
-  // One new blank, taken by one of the drawers.
-  EXPECT_EQ(modelCounts().blanks, 1u);
-  const VDevice* inLeft = left->deviceInSlot(2);
-  const VDevice* inRight = right->deviceInSlot(2);
-  EXPECT_TRUE((inLeft && inLeft->partType() == PT_VBlank) !=
-              (inRight && inRight->partType() == PT_VBlank));
+  // A new blank for each drawer.
+  EXPECT_EQ(modelCounts().blanks, 2u);
+  for (const VDrawer* d : {left, right}) {
+    const VDevice* v = d->deviceInSlot(2);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->partType(), PT_VBlank);
+  }
 
   menus.clear();
   canvas->select(left);
@@ -401,6 +402,99 @@ TEST_F(PlanCanvas, TheMenuOfSeveralDrawersListsEverySlotRow) {
     const VDevice* v = d->deviceInSlot(2);
     EXPECT_TRUE(!v || v->partType() != PT_VBlank);
   }
+}
+
+// Two drawers filled with disks, both selected: Remove the device empties slot 3 of each, and
+// Add a blank puts a blank of its own into each, cabled along that drawer's backplane to its
+// own disks in slots 2 and 4. The set saves and opens that way.
+TEST_F(PlanCanvas, ABlankAddedOverTwoDrawersGoesIntoEachWiredToItsOwnNeighbours) {
+  populate = 1;
+  canvas->loadPreferences();
+  placeDrawer({200, 260});
+  placeDrawer({600, 260});
+  canvas->setToolMode(TM_Select);
+  const auto drawers = [this] {
+    std::vector<VDrawer*> all;
+    for (part* p : canvas->visibleStore().enclosures())
+      if (p->partType() == PT_VDrawer) all.push_back(static_cast<VDrawer*>(p));
+    return all;
+  };
+  // A command of the menu of both drawers, right-clicked on the first.
+  const auto onBoth = [&](int command) {
+    const std::vector<VDrawer*> both = drawers();
+    ASSERT_EQ(both.size(), 2u);
+    canvas->select(both[0]);
+    canvas->addToSelection(both[1]);
+    menus.clear();
+    choices = {command};
+    click(both[0]->center(), Qt::RightButton);
+    ASSERT_EQ(menus.size(), 1u);
+  };
+  // Slot 3 of each drawer holds a blank whose cables lead to that drawer's disks in slots 2 and
+  // 4, and those disks are cabled to nothing of the other drawer.
+  const auto expectOwnBlanks = [&] {
+    for (VDrawer* d : drawers()) {
+      const VDevice* view = d->deviceInSlot(3);
+      ASSERT_NE(view, nullptr);
+      ASSERT_EQ(view->partType(), PT_VBlank);
+      PhysicalDevice* blank = static_cast<const VModelDevice*>(view)->physicalDevice();
+      EXPECT_EQ(blank->slot()->drawer().uniqueId(), d->drawer()->uniqueId());
+      std::set<const PhysicalDevice*> ends;
+      for (int port = 1; port <= 2; ++port) ends.insert(blank->deviceConnectedToPort(port));
+      const std::set<const PhysicalDevice*> neighbours{
+          static_cast<const VModelDevice*>(d->deviceInSlot(2))->physicalDevice(),
+          static_cast<const VModelDevice*>(d->deviceInSlot(4))->physicalDevice()};
+      EXPECT_EQ(ends, neighbours) << d->drawer()->uniqueId();
+      for (const PhysicalDevice* disk : neighbours) {
+        for (int port = 1; port <= 2; ++port) {
+          const PhysicalDevice* far = disk->deviceConnectedToPort(port);
+          ASSERT_NE(far, nullptr);
+          ASSERT_NE(far->slot(), nullptr);
+          EXPECT_EQ(far->slot()->drawer().uniqueId(), d->drawer()->uniqueId());
+        }
+      }
+    }
+    EXPECT_EQ(modelCounts().blanks, 2u);
+  };
+
+  onBoth(VDrawer::kRemoveCommand + 3);
+  for (VDrawer* d : drawers()) {
+    const VDevice* view = d->deviceInSlot(3);
+    EXPECT_TRUE(!view || view->partType() == PT_VEmpty);
+  }
+  messages.clear();
+  onBoth(VDrawer::kAddBlankCommand + 3);
+  EXPECT_TRUE(messages.empty());
+  expectOwnBlanks();
+
+  const std::string file = tempName("two-drawers-blanks.kps");
+  canvas->save(file);
+  canvas->setFileName(file);
+  canvas->setAppPlanMode(1);
+  canvas->open(false);
+  expectOwnBlanks();
+}
+
+// A planned drawer deleted takes its cables with it: nothing goes missing, so nothing is logged.
+TEST_F(PlanCanvas, DeletingAPlannedDrawerLogsNoMissingCable) {
+  KeptEventLog keptLog;
+  populate = 1;
+  canvas->loadPreferences();
+  VDrawer* drawer = placeDrawer({300, 260});
+  ASSERT_FALSE(canvas->managementSet().allNetworks().empty());
+  eventLog::instance().clear();
+  canvas->setToolMode(TM_Select);
+  canvas->select(drawer);
+  answer = true;
+  menus.clear();
+  choices = {VDrawer::kDeleteCommand};
+  click(drawer->center(), Qt::RightButton);
+  ASSERT_EQ(menus.size(), 1u);
+  EXPECT_TRUE(canvas->managementSet().allDrawers().empty());
+  EXPECT_EQ(modelCounts(), (Counts{}));
+  std::vector<std::string> logged;
+  for (const LoggedEvent& e : eventLog::instance().entries()) logged.push_back(e.text());
+  EXPECT_EQ(logged, std::vector<std::string>{});
 }
 
 // Two adapters, a drawer with disks in two slots and two loose disks, placed with the tools and

@@ -7,6 +7,12 @@
 // clang-format off
 // The agent's wire types name a member "slots": they come before Qt's keyword macros.
 #include "discover/tests/simfixture.h"
+#include "model/blank.h"
+#include "model/controller.h"
+#include "model/drawer.h"
+#include "model/empty.h"
+#include "model/slot.h"
+#include "model/unknown.h"
 // clang-format on
 
 #include <QApplication>
@@ -20,6 +26,7 @@
 #include "canvas/tests/toolfix.h"
 #include "canvas/text.h"
 #include "canvas/textedit.h"
+#include "canvas/vdrawer.h"
 #include "platform/restext.h"
 #include "platform/testing/testtools.h"
 
@@ -212,6 +219,48 @@ class LiveMergeCleanUp : public DiscoveryCanvasBase {
     }
     return nullptr;
   }
+  // Every slot of every drawer of the set holds nothing or a device one of the set's networks
+  // holds, and a drawer view's slot shows none or that device's view, which a store keeps.
+  void expectSlotsHoldOnlyDevicesOfTheSet() const {
+    std::set<const PhysicalDevice*> held;
+    for (const Network* n : canvas->managementSet().allNetworks()) {
+      for (const PhysicalDevice* d : n->physicalDisks()) held.insert(d);
+      for (const Controller* d : n->controllers()) held.insert(d);
+      for (const PhysicalDevice* d : n->unknowns()) held.insert(d);
+      for (const PhysicalDevice* d : n->blanks()) held.insert(d);
+      for (const PhysicalDevice* d : n->empties()) held.insert(d);
+      for (const Device* d : n->missingDevices())
+        if (auto* physical = dynamic_cast<const PhysicalDevice*>(d)) held.insert(physical);
+    }
+    std::set<const part*> stored;
+    for (const VNetwork* store :
+         {&canvas->visibleStore(), &canvas->hiddenStore(), &canvas->rolledUpStore()}) {
+      stored.insert(store->bitmaps().begin(), store->bitmaps().end());
+    }
+    for (Drawer* drawer : canvas->managementSet().allDrawers()) {
+      for (const Slot* slot : drawer->slots()) {
+        const PhysicalDevice* device = slot->physicalDevice();
+        EXPECT_TRUE(!device || held.count(device)) << drawer->uniqueId() << " " << slot->number();
+      }
+    }
+    for (const VNetwork* store :
+         {&canvas->visibleStore(), &canvas->hiddenStore(), &canvas->rolledUpStore()}) {
+      for (part* p : store->enclosures()) {
+        if (p->partType() != PT_VDrawer) continue;
+        auto* view = static_cast<VDrawer*>(p);
+        for (int n : view->slotNumbers()) {
+          const VDevice* inSlot = view->deviceInSlot(n);
+          if (!inSlot) continue;
+          EXPECT_TRUE(stored.count(inSlot)) << n;
+          const Slot* slot = view->drawer()->slot(n);
+          ASSERT_NE(slot, nullptr) << n;
+          EXPECT_EQ(static_cast<const VModelDevice*>(inSlot)->physicalDevice(),
+                    slot->physicalDevice())
+              << n;
+        }
+      }
+    }
+  }
   std::vector<Shown> messages;
 };
 
@@ -326,6 +375,7 @@ TEST_F(LiveMergeCleanUp, ADroppedNetworksRolledUpDisksGoWithItsDrawnAdapter) {
     if (!view.starts_with("1,")) devices.push_back(view.substr(0, view.find(' ')));  // no blanks
   }
   EXPECT_EQ(devices, (std::vector<std::string>{"b1", "b2", "b3", "b4", "ssa0", "ssa1"}));
+  expectSlotsHoldOnlyDevicesOfTheSet();
   std::size_t disks = 0;
   for (const Network* n : canvas->managementSet().allNetworks()) disks += n->physicalDisks().size();
   EXPECT_EQ(disks, 4u);

@@ -75,10 +75,13 @@ void NetworkPropertiesFacade::gatherLogicalDisks() {
   for (LogicalDisk* disk : disks) {
     const std::string detail = disk->stateText();
     const std::string suffix = detail.empty() ? std::string() : " (" + detail + ")";
-    guardedStep(listsIncomplete, [&] {
-      for (const std::string& hostName : disk->hosts())
+    // Each host is a step of its own: a host that cannot name the disk leaves the others'
+    // entries in the list.
+    for (const std::string& hostName : disk->hosts()) {
+      guardedStep(listsIncomplete, [&] {
         iLogicalDiskNames.push_back(hostName + ":" + disk->name(hostName) + suffix);
-    });
+      });
+    }
   }
 }
 

@@ -8,6 +8,9 @@
 
 #include "dialogs/facades/msprefs.h"
 #include "discover/tests/simfixture.h"
+#include "model/alias.h"
+#include "model/host.h"
+#include "model/logdisk.h"
 #include "model/network.h"
 #include "mset/tests/planset.h"
 #include "platform/exception.h"
@@ -195,6 +198,24 @@ TEST_F(LiveNetwork, TheFacadeListsEachAdapterAndLogicalDiskByTheNameItsHostGives
   std::sort(disks.begin(), disks.end());
   EXPECT_EQ(disks, (StringColl{"127.0.0.2:hdisk1 (Good)", "127.0.0.3:r5 (Good)"}));
   EXPECT_FALSE(f.listsIncomplete);
+
+  // The alias of the disk's first host has lost its name: the lists say they are incomplete, and
+  // the other host's entry is still listed.
+  kovra::LogicalDisk* shared = nullptr;
+  for (kovra::LogicalDisk* disk : networks[0]->logicalDisks())
+    if (disk->hosts().size() == 2u) shared = disk;
+  ASSERT_NE(shared, nullptr);
+  const std::string first = shared->hosts().front();
+  const std::string other = shared->hosts().back();
+  kovra::Alias* broken = nullptr;
+  for (kovra::Alias* alias : shared->aliases())
+    if (alias->iHost->getAttribute(kovra::RDE_Name) == first) broken = alias;
+  ASSERT_NE(broken, nullptr);
+  ASSERT_TRUE(broken->attributes().remove(
+      kovra::AttributeMaps::byEnum().elementWithKey(kovra::RDE_Name).iName));
+  NetworkPropertiesFacade partial(canvas, networks[0]->name());
+  EXPECT_EQ(partial.logicalDiskNames(), StringColl{other + ":" + shared->name(other) + " (Good)"});
+  EXPECT_TRUE(partial.listsIncomplete);
 }
 
 }  // namespace
