@@ -48,9 +48,9 @@ void ShutDownHandler::stopHandlingEventsFor(QWidget* window) {
 
 void ShutDownHandler::sessionEnding(SessionEndRequest& request) {
   if (!iOnShutDown) return;
-  // Without leave to ask, the open set's question cannot be put: the session may not end over
-  // it unasked.
-  if (!request.allowsInteraction() || !iOnShutDown()) request.cancel();
+  // Without leave to ask, the question cannot be put, and a session is never held up unasked;
+  // a user who keeps the set when asked keeps the session too.
+  if (request.allowsInteraction() && !iOnShutDown()) request.cancel();
 }
 
 }  // namespace kovra
