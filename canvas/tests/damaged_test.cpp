@@ -159,9 +159,10 @@ TEST_F(DamagedDrawing, EachDamageIsRefusedNamingItsLineAndTheOpenSetStays) {
   const std::string lastPoint = route.substr(route.rfind("iLine.point: "));
   // The cable view with its start and end exchanged: its route then runs from the end to the
   // start.
-  const std::string endsExchanged =
-      replaced(replaced(text, line(cable, "iStart: "), "iStart: " + value(cable, "iEnd: "), cable),
-               line(cable, "iEnd: "), "iEnd: " + value(cable, "iStart: "), cable);
+  const auto endsExchanged = [&](std::size_t at) {
+    return replaced(replaced(text, line(at, "iStart: "), "iStart: " + value(at, "iEnd: "), at),
+                    line(at, "iEnd: "), "iEnd: " + value(at, "iStart: "), at);
+  };
   const std::size_t firstQuadBlock = blockWith("VQuad", "iID: 1");
   const std::string firstQuadSlots = line(firstQuadBlock, "iSlots: ");
   const std::string secondQuad = value(drawerView, "iQuads: ").substr(firstQuad.size() + 1);
@@ -247,7 +248,9 @@ TEST_F(DamagedDrawing, EachDamageIsRefusedNamingItsLineAndTheOpenSetStays) {
        "iRolledUp: 0 in the store of views rolled up"},
       {"a cable's flag flipped", replaced(text, rolled, "iRolledUp: 1", cable), cable,
        "iRolledUp: 1 in the store of views not rolled up"},
-      {"a cable's start and end exchanged", endsExchanged, cable, "its ends are exchanged"},
+      {"a cable's start and end exchanged", endsExchanged(cable), cable, "its ends are exchanged"},
+      {"a rolled-up cable's start and end exchanged", endsExchanged(rolledCable), rolledCable,
+       "its ends are exchanged"},
       {"a quadrant's slot past the drawer's slots",
        replaced(text, firstQuadSlots, "iSlots: 1,2,3,17,EndOfList,", firstQuadBlock),
        firstQuadBlock, "slot 17 of a drawer view with 16"},
