@@ -415,6 +415,10 @@ void VDrawer::followDevicesConnections(VDevice& device) {
     connection->updateType();
     connection->dragEnd(device, false);
     connection->endMoved(device, false);
+    // A rolled-up cable does not follow its ends as they move: it is put at them here, as an open
+    // puts it, so the drawing saved now is the one an open of the file gives.
+    auto* cable = dynamic_cast<VConnectionView*>(connection);
+    if (cable && cable->isRolledUp()) cable->updateEnds();
   }
 }
 

@@ -192,7 +192,8 @@ class VDrawer : public VEnclosureView {
   int slotOfDevice(const VDevice& device) const;
   void setDevice(int slot, VDevice* device);
   void moveToSlot(VDevice& device, int slot, bool redraw);
-  // The device's cables: port labels, type (rolled up inside a drawer drawn whole) and ends.
+  // The device's cables: port labels, type (rolled up inside a drawer drawn whole) and ends (a
+  // rolled-up cable's ends put at its devices).
   void followDevicesConnections(VDevice& device);
   void updateCableTypes(VDevice& device);
   void deleteQuads();

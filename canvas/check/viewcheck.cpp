@@ -94,14 +94,31 @@ bool strictNumber(std::string_view text, std::int64_t low, std::int64_t high, st
   return low <= value && value <= high;
 }
 
+// A point of a view block, as read.
+struct FilePoint {
+  std::int64_t x = 0;
+  std::int64_t y = 0;
+  bool operator==(const FilePoint&) const = default;
+};
+
 // "(x,y)" as the program writes it, each a number in [low, high].
-bool strictPoint(std::string_view text, std::int64_t low, std::int64_t high) {
+bool strictPoint(std::string_view text, std::int64_t low, std::int64_t high, FilePoint& point) {
   if (text.size() < 5 || text.front() != '(' || text.back() != ')') return false;
   text = text.substr(1, text.size() - 2);
   const std::size_t comma = text.find(',');
-  std::int64_t x = 0, y = 0;
-  return comma != std::string_view::npos && strictNumber(text.substr(0, comma), low, high, x) &&
-         strictNumber(text.substr(comma + 1), low, high, y);
+  return comma != std::string_view::npos &&
+         strictNumber(text.substr(0, comma), low, high, point.x) &&
+         strictNumber(text.substr(comma + 1), low, high, point.y);
+}
+
+// The letters an item of a store list begins with ("Drawer" of "Drawer12"), which name the kind
+// of its block; the Ref_Id follows them.
+std::string_view lettersOf(std::string_view item) {
+  std::size_t letters = 0;
+  while (letters < item.size() && std::isalpha(static_cast<unsigned char>(item[letters]))) {
+    ++letters;
+  }
+  return item.substr(0, letters);
 }
 
 // Each item of a list field as the program writes it (each ended by a comma, up to "EndOfList"),
@@ -125,14 +142,17 @@ std::vector<std::string> itemsOf(const LineBlock& block, LineBlock::Key key) {
 }
 
 // The view blocks, read once more without building anything, as the open will read them: the
-// stores come in the order a save writes them, each followed by exactly the blocks its lists name;
-// every field a view's reader takes is there once and every number is one the program writes, in
-// range; every view names a model object of its kind that the file holds, in the network the view
-// names, one view to an object; every reference between views names a view of the kind it needs,
-// which names it back where it keeps the reference too; a drawer view holds each device in the
-// slot where the set places it; the event log block is whole. A file failing here is refused,
-// naming the line of the block, before the open set is closed. The blocks are read from where the
-// file stands (after its version header) on.
+// stores come in the order a save writes them, each followed by exactly the blocks its lists name
+// (by exactly the letters of their kind); every field a view's reader takes is there once and every
+// number is one the program writes, in range; a cable's route points follow its count; a device or
+// cable view is rolled up exactly in the rolled-up store; every view names a model object of its
+// kind that the file holds, in the network the view names, one view to an object; every reference
+// between views names a view of the kind it needs, which names it back where it keeps the
+// reference too; a cable's route does not run from its end to its start; a drawer view holds each
+// device in the slot where the set places it and its quadrants in the order of their numbers, each
+// quadrant holding slots of the drawer once; the event log block is whole. A file failing here is
+// refused, naming the line of the block, before the open set is closed. The blocks are read from
+// where the file stands (after its version header) on.
 class ViewBlockCheck {
  public:
   ViewBlockCheck(InFile& file, bool rolledUpStore, bool eventLog)
@@ -149,6 +169,9 @@ class ViewBlockCheck {
     // the visible, the hidden; each store's view blocks, field by field.
     for (int store = 0; store < iStores; ++store) {
       if (store > 0) block = iFile.readBlock();
+      // A view of the store is rolled up exactly when the store is the rolled-up one: rolling a
+      // view up or down moves it between the stores.
+      iRolledUp = iStores == 3 && store == 0;
       checkStore(block);
     }
     // 3. The event log, which follows the views: its block whole, up to its closing line.
@@ -207,9 +230,13 @@ class ViewBlockCheck {
     std::string second;
     // A quadrant's id.
     std::int64_t id = 0;
+    // A device's centre, where the cables end; the first point of a cable's route.
+    FilePoint from;
+    // The last point of a cable's route.
+    FilePoint to;
     // The model object a drawer view, or a device view in a drawer, shows.
     std::string model;
-    // A device's cables, a drawer's slots.
+    // A device's cables, a drawer's slots, a quadrant's slot numbers.
     std::vector<std::string> list;
     // A drawer's or a quadrant's annotations.
     std::vector<std::string> annotations;
@@ -365,36 +392,40 @@ class ViewBlockCheck {
     const std::vector<std::string> bitmaps = itemsOf(store, "iBitmaps:");
     const std::vector<std::string> annotations = itemsOf(store, "iAnnotations:");
     const std::vector<std::string> enclosures = itemsOf(store, "iEnclosures:");
-    // The blocks follow in this order: annotations, cables, devices, enclosures.
+    // The blocks follow in this order: annotations, cables, devices, enclosures. Each item's
+    // letters are exactly those that name its kind (none for a cable).
     for (const std::string& item : annotations) {
-      if (item.starts_with('T')) {
+      const std::string_view letters = lettersOf(item);
+      if (letters == "T") {
         checkText(item);
-      } else if (item.starts_with('B')) {
+      } else if (letters == "B") {
         checkBox(item);
       } else {
         cannotRead(item);
       }
     }
-    for (const std::string& item : connections) checkCable("C" + item);
+    for (const std::string& item : connections) checkCable(item);
     for (const std::string& item : bitmaps) {
-      static const std::array<std::tuple<char, const char*, const char*, ModelKind>, 6> kKinds = {{
-          {'D', "VDisk", "iDisk:", ModelKind::disk},
-          {'A', "VAdapter", "iAdapter:", ModelKind::adapter},
-          {'U', "VUnknown", "iUnknown:", ModelKind::unknown},
-          {'M', "VUnknown", "iUnknown:", ModelKind::unknown},
-          {'B', "VBlank", "iBlank:", ModelKind::blank},
-          {'E', "VEmpty", "iEmpty:", ModelKind::empty},
-      }};
-      const auto kind = std::find_if(kKinds.begin(), kKinds.end(), [&](const auto& k) {
-        return !item.empty() && item.front() == std::get<0>(k);
-      });
+      static const std::array<std::tuple<std::string_view, const char*, const char*, ModelKind>, 6>
+          kKinds = {{
+              {"D", "VDisk", "iDisk:", ModelKind::disk},
+              {"A", "VAdapter", "iAdapter:", ModelKind::adapter},
+              {"U", "VUnknown", "iUnknown:", ModelKind::unknown},
+              {"M", "VUnknown", "iUnknown:", ModelKind::unknown},
+              {"B", "VBlank", "iBlank:", ModelKind::blank},
+              {"E", "VEmpty", "iEmpty:", ModelKind::empty},
+          }};
+      const std::string_view letters = lettersOf(item);
+      const auto kind = std::find_if(kKinds.begin(), kKinds.end(),
+                                     [&](const auto& k) { return letters == std::get<0>(k); });
       if (kind == kKinds.end()) cannotRead(item);
       checkDevice(item, std::get<1>(*kind), std::get<2>(*kind), std::get<3>(*kind));
     }
     for (const std::string& item : enclosures) {
-      if (item.starts_with("Drawer")) {
+      const std::string_view letters = lettersOf(item);
+      if (letters == "Drawer") {
         checkDrawer(item);
-      } else if (item.starts_with("Quad")) {
+      } else if (letters == "Quad") {
         checkQuadrant(item);
       } else {
         cannotRead(item);
@@ -407,15 +438,14 @@ class ViewBlockCheck {
   }
 
   // The next block, which must be the one the item announces: its type, then the Ref_Id after
-  // the item's letters. Its view is added to those the resolution looks at.
+  // the item's letters (after none for a cable). Its view is added to those the resolution looks
+  // at.
   LineBlock announced(const std::string& item, Kind kind, const char* type) {
-    std::size_t letters = 0;
-    while (letters < item.size() && std::isalpha(static_cast<unsigned char>(item[letters]))) {
-      ++letters;
-    }
+    const std::size_t letters = lettersOf(item).size();
     const std::string_view ref = std::string_view(item).substr(letters);
     LineBlock block = iFile.readBlock();
-    if (valueIn(block, "Ref_Id:") != ref || !isBlockOf(block, type)) {
+    if ((kind == Kind::cable && letters != 0) || valueIn(block, "Ref_Id:") != ref ||
+        !isBlockOf(block, type)) {
       refuseFile(iFile, "the store announced " + item + " but the next block is another one");
     }
     View& view = iViews.emplace_back();
@@ -457,14 +487,16 @@ class ViewBlockCheck {
     return value;
   }
 
-  void point(const LineBlock& block, std::string_view type, std::size_t line,
-             std::string_view label, std::int64_t low, std::int64_t high) const {
+  FilePoint point(const LineBlock& block, std::string_view type, std::size_t line,
+                  std::string_view label, std::int64_t low, std::int64_t high) const {
     const std::string_view text = field(block, type, line, label);
-    if (!strictPoint(text, low, high)) {
+    FilePoint value;
+    if (!strictPoint(text, low, high, value)) {
       refuseAt(line, std::string(type) + " holds " + std::string(label) + " " + std::string(text) +
                          ", which is no point within " + std::to_string(low) + " to " +
                          std::to_string(high));
     }
+    return value;
   }
 
   std::vector<std::string> list(const LineBlock& block, std::string_view type, std::size_t line,
@@ -506,12 +538,28 @@ class ViewBlockCheck {
     }
   }
 
-  void placement(const LineBlock& block, const View& view) const {
-    number(block, view.type, view.line, "iBitmap->position().coord1():", -kCoordinateLimit,
-           kCoordinateLimit);
-    number(block, view.type, view.line, "iBitmap->position().coord2():", -kCoordinateLimit,
-           kCoordinateLimit);
-    point(block, view.type, view.line, "iBitmap->size():", 0, kCoordinateLimit);
+  // The position and size of a view's picture or outline; returns the centre of a device's
+  // picture, as its cables end there.
+  FilePoint placement(const LineBlock& block, const View& view) const {
+    const std::int64_t x =
+        number(block, view.type, view.line, "iBitmap->position().coord1():", -kCoordinateLimit,
+               kCoordinateLimit);
+    const std::int64_t y =
+        number(block, view.type, view.line, "iBitmap->position().coord2():", -kCoordinateLimit,
+               kCoordinateLimit);
+    const FilePoint size =
+        point(block, view.type, view.line, "iBitmap->size():", 0, kCoordinateLimit);
+    return {x + size.x / 2, y + size.y / 2};
+  }
+
+  // A device or cable view is rolled up exactly when its store is the rolled-up one.
+  void rolledUpFlag(const LineBlock& block, const View& view) const {
+    const std::int64_t flag = number(block, view.type, view.line, "iRolledUp:", 0, 1);
+    if ((flag == 1) != iRolledUp) {
+      refuseAt(view.line, std::string(view.type) + " " + view.ref + " holds iRolledUp: " +
+                              std::to_string(flag) + " in the store of views " +
+                              (iRolledUp ? "rolled up" : "not rolled up"));
+    }
   }
 
   // --- Each kind of view block
@@ -526,8 +574,8 @@ class ViewBlockCheck {
     // Only a device in a drawer has its slot looked at.
     if (!view.first.empty()) view.model = model;
     view.list = list(block, type, view.line, "iConnections:");
-    placement(block, view);
-    number(block, type, view.line, "iRolledUp:", 0, 1);
+    view.from = placement(block, view);
+    rolledUpFlag(block, view);
   }
 
   void checkCable(const std::string& item) {
@@ -539,23 +587,32 @@ class ViewBlockCheck {
     field(block, view.type, view.line, "iName:");
     field(block, view.type, view.line, "iNotes:");
     const std::int64_t points = number(block, view.type, view.line, "points:", 2, kCountLimit);
-    // Every point line of the route, as many as the count says.
+    // Every point line of the route, as many as the count says, right after the count: the open
+    // reads the route from there.
+    const std::size_t first = block.find("points:") + 1;
     std::int64_t found = 0;
     for (std::size_t at = block.find("iLine.point:"); at != LineBlock::npos;
          at = block.find("iLine.point:", at + 1)) {
       const std::string_view text = valueOf(block[at]);
-      if (!strictPoint(text, -kCoordinateLimit, kCoordinateLimit)) {
+      FilePoint p;
+      if (!strictPoint(text, -kCoordinateLimit, kCoordinateLimit, p)) {
         refuseAt(view.line, "VConnection " + view.ref + " holds iLine.point: " + std::string(text) +
                                 ", which is no point within " + std::to_string(-kCoordinateLimit) +
                                 " to " + std::to_string(kCoordinateLimit));
       }
+      if (at != first + static_cast<std::size_t>(found)) {
+        refuseAt(view.line, "VConnection " + view.ref + " holds iLine.point: " + std::string(text) +
+                                " apart from the points of its route");
+      }
+      if (found == 0) view.from = p;
+      view.to = p;
       ++found;
     }
     if (found != points) {
       refuseAt(view.line, "VConnection " + view.ref + " counts " + std::to_string(points) +
                               " points but holds " + std::to_string(found));
     }
-    number(block, view.type, view.line, "iRolledUp:", 0, 1);
+    rolledUpFlag(block, view);
   }
 
   void checkText(const std::string& item) {
@@ -599,7 +656,8 @@ class ViewBlockCheck {
     View& view = iViews.back();
     view.first = field(block, view.type, view.line, "iDrawer:");
     view.annotations = list(block, view.type, view.line, "iAssociatedAnnotations:");
-    for (const std::string& slot : list(block, view.type, view.line, "iSlots:")) {
+    view.list = list(block, view.type, view.line, "iSlots:");
+    for (const std::string& slot : view.list) {
       std::int64_t number = 0;
       if (!strictNumber(slot, 1, kCountLimit, number)) {
         refuseAt(view.line, "VQuad " + view.ref + " holds the slot " + slot +
@@ -660,11 +718,7 @@ class ViewBlockCheck {
           resolveDevice(view);
           break;
         case Kind::cable:
-          for (const auto& [label, end] :
-               {std::pair{"iStart:", &view.first}, std::pair{"iEnd:", &view.second}}) {
-            const View& device = named(view, label, *end, Kind::device, "device view");
-            if (!holds(device.list, view.ref)) notNamedBack(view, label, device);
-          }
+          resolveCable(view);
           break;
         case Kind::annotation:
           resolveAnnotation(view);
@@ -672,22 +726,51 @@ class ViewBlockCheck {
         case Kind::drawer:
           resolveDrawer(view);
           break;
-        case Kind::quad: {
-          const View& drawer = named(view, "iDrawer:", view.first, Kind::drawer, "drawer view");
-          if (!holds(drawer.quads, view.ref)) notNamedBack(view, "iDrawer:", drawer);
-          if (view.id > static_cast<std::int64_t>(drawer.quads.size())) {
-            refuseAt(view.line, "VQuad " + view.ref + " is quadrant " + std::to_string(view.id) +
-                                    " of a drawer view with " +
-                                    std::to_string(drawer.quads.size()));
-          }
-          for (const std::string& ref : view.annotations) {
-            const View& note =
-                named(view, "iAssociatedAnnotations:", ref, Kind::annotation, "annotation");
-            if (note.first != view.ref) notNamedBack(view, "iAssociatedAnnotations:", note);
-          }
+        case Kind::quad:
+          resolveQuadrant(view);
           break;
-        }
       }
+    }
+  }
+
+  // A route runs from its start's centre to its end's, where a move leaves it: one that runs from
+  // the end's to the start's has its ends exchanged.
+  void resolveCable(const View& view) const {
+    const View& start = named(view, "iStart:", view.first, Kind::device, "device view");
+    if (!holds(start.list, view.ref)) notNamedBack(view, "iStart:", start);
+    const View& end = named(view, "iEnd:", view.second, Kind::device, "device view");
+    if (!holds(end.list, view.ref)) notNamedBack(view, "iEnd:", end);
+    if (start.from != end.from && view.from == end.from && view.to == start.from) {
+      refuseAt(view.line, "VConnection " + view.ref + " runs from its iEnd: " + end.ref +
+                              " to its iStart: " + start.ref + ": its ends are exchanged");
+    }
+  }
+
+  void resolveQuadrant(const View& view) const {
+    const View& drawer = named(view, "iDrawer:", view.first, Kind::drawer, "drawer view");
+    if (!holds(drawer.quads, view.ref)) notNamedBack(view, "iDrawer:", drawer);
+    if (view.id > static_cast<std::int64_t>(drawer.quads.size())) {
+      refuseAt(view.line, "VQuad " + view.ref + " is quadrant " + std::to_string(view.id) +
+                              " of a drawer view with " + std::to_string(drawer.quads.size()));
+    }
+    // Each a slot of the drawer view (which lists all its slots), once; the texts were read as
+    // numbers from 1 already.
+    std::vector<bool> seen(drawer.list.size() + 1);
+    for (const std::string& slot : view.list) {
+      const auto number = static_cast<std::size_t>(std::stoll(slot));
+      if (number >= seen.size()) {
+        refuseAt(view.line, "VQuad " + view.ref + " holds the slot " + slot +
+                                " of a drawer view with " + std::to_string(drawer.list.size()));
+      }
+      if (seen[number]) {
+        refuseAt(view.line, "VQuad " + view.ref + " holds the slot " + slot + " twice");
+      }
+      seen[number] = true;
+    }
+    for (const std::string& ref : view.annotations) {
+      const View& note =
+          named(view, "iAssociatedAnnotations:", ref, Kind::annotation, "annotation");
+      if (note.first != view.ref) notNamedBack(view, "iAssociatedAnnotations:", note);
     }
   }
 
@@ -742,6 +825,7 @@ class ViewBlockCheck {
                                 " of drawer " + view.model);
       }
     }
+    // The quadrants in the order of their numbers, as a drawer view makes them.
     std::vector<std::int64_t> ids;
     for (const std::string& ref : view.quads) {
       const View& quad = named(view, "iQuads:", ref, Kind::quad, "quadrant view");
@@ -751,6 +835,10 @@ class ViewBlockCheck {
                  "VDrawer " + view.ref + " holds quadrant " + std::to_string(quad.id) + " twice");
       }
       ids.push_back(quad.id);
+      if (quad.id != static_cast<std::int64_t>(ids.size())) {
+        refuseAt(view.line, "VDrawer " + view.ref + " holds quadrant " + std::to_string(quad.id) +
+                                " in the place of quadrant " + std::to_string(ids.size()));
+      }
     }
     for (const std::string& ref : view.annotations) {
       const View& note =
@@ -762,6 +850,8 @@ class ViewBlockCheck {
   InFile& iFile;
   int iStores;
   bool iEventLog;
+  // Whether the store being read is the rolled-up one.
+  bool iRolledUp = false;
   std::int64_t iLastStoreRef = 0;
   bool iLasting;
   std::deque<std::string> iCopies;

@@ -393,8 +393,9 @@ TEST_F(SetFiles, AViewBlockIsRefusedWithTheTextAndLineOfTheBlockReadAlone) {
   };
   const std::string announcedDisk =
       "the store announced D" + diskRef + " but the next block is another one";
+  // The store lists a cable by its Ref_Id alone.
   const std::string announcedCable =
-      "the store announced C" + cableRef + " but the next block is another one";
+      "the store announced " + cableRef + " but the next block is another one";
   const std::string runTogether = text.substr(0, diskEnd) + text.substr(diskEnd + 3);
   const std::string lineFeeds = std::regex_replace(replaced(text, diskModel, "iDisk: 987654", disk),
                                                    std::regex("\r\n"), "\n");

@@ -2,6 +2,7 @@
 // bent cables, a hidden network and rolled-up views; a plan after a second file was merged into it.
 #include <gtest/gtest.h>
 
+#include <QTest>
 #include <regex>
 
 #include "canvas/tests/enclosure.h"
@@ -140,6 +141,55 @@ TEST_F(RoundTrip, ADrawnPlanSavesOpensAndSavesToTheSameBytes) {
   reader->save(third);
   EXPECT_EQ(partsOf(third).body, written.body);
 }
+
+// A drawer split into its quadrants through the menu (and, when the parameter says so, its first
+// quadrant dragged and the quadrants joined again): the cable its disks hold between them, rolled
+// up, runs between the places its disks have now, as the open places it.
+class SplitRoundTrip : public RoundTrip, public testing::WithParamInterface<bool> {};
+
+TEST_P(SplitRoundTrip, APlanWithADrawerSplitOrJoinedSavesOpensAndSavesToTheSameBytes) {
+  drawPlan();
+  VDrawer* drawer = nullptr;
+  for (part* p : canvas->visibleStore().enclosures())
+    if (p->partType() == PT_VDrawer && static_cast<VDrawer*>(p)->deviceInSlot(3))
+      drawer = static_cast<VDrawer*>(p);
+  ASSERT_NE(drawer, nullptr);
+  canvas->select(drawer);
+  canvas->setMenuTarget(&canvas->selection());
+  canvas->handleMenuCommand(736);  // split into quadrants
+  ASSERT_TRUE(drawer->isSplitIntoQuads());
+  canvas->selection().deselect(false);
+  if (GetParam()) {
+    VQuad* quad = drawer->quads().front();
+    const Point from = quad->center();
+    QWidget* area = &canvas->drawingArea();
+    QTest::mousePress(area, Qt::LeftButton, Qt::NoModifier, QPoint(from.x, from.y));
+    QTest::mouseMove(area, QPoint(from.x + 50, from.y + 10));
+    QTest::mouseMove(area, QPoint(from.x + 100, from.y + 20));
+    QTest::mouseRelease(area, Qt::LeftButton, Qt::NoModifier, QPoint(from.x + 100, from.y + 20));
+    ASSERT_NE(quad->center(), from) << "the drag moved the quadrant";
+    canvas->selection().deselect(false);
+    canvas->select(quad);
+    canvas->setMenuTarget(&canvas->selection());
+    canvas->handleMenuCommand(737);  // join the quadrants
+    ASSERT_FALSE(drawer->isSplitIntoQuads());
+    canvas->selection().deselect(false);
+  }
+
+  const std::string first = tempName("split.kps");
+  canvas->save(first);
+  const std::string written = partsOf(first).body;
+  ASSERT_NE(written.find("iRolledUp: 1"), std::string::npos);
+  std::unique_ptr<Canvas> reader = opened(first, true, &rules);
+  const std::string second = tempName("split-again.kps");
+  reader->save(second);
+  EXPECT_EQ(partsOf(second).body, written);
+}
+
+INSTANTIATE_TEST_SUITE_P(SplitOrJoined, SplitRoundTrip, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "JoinedAfterADrag" : "Split");
+                         });
 
 // Whether the merged file holds drawers: placing its networks moves the cables rolled up into
 // them along.

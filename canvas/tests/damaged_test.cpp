@@ -26,8 +26,9 @@ std::size_t lineAt(const std::string& text, std::size_t at) {
   return static_cast<std::size_t>(std::count(text.begin(), text.begin() + at, '\n')) + 1;
 }
 
-// A plan drawn with the tools: an adapter cabled to a disk in a slot of a drawer split into its
-// quadrants, a disk of its own cabled back to the adapter, and a note on the adapter.
+// A plan drawn with the tools: an adapter, a drawer split into its quadrants with disks in slots
+// 3 and 2 (the drawer's own cable between them rolled up with them), a disk of its own cabled to
+// the adapter, and a note.
 class DamagedDrawing : public ToolCanvas {
  protected:
   DamagedDrawing() {
@@ -42,8 +43,10 @@ class DamagedDrawing : public ToolCanvas {
     choices = {Canvas::kPlaceInSlotCommand + 3};
     canvas->setToolMode(TM_AddDisk);
     click(drawer->slotCentre(3));
-    VDevice* slotDisk = drawer->deviceInSlot(3);
-    EXPECT_NE(slotDisk, nullptr);
+    EXPECT_NE(drawer->deviceInSlot(3), nullptr);
+    choices = {Canvas::kPlaceInSlotCommand + 2};
+    click(drawer->slotCentre(2));
+    EXPECT_NE(drawer->deviceInSlot(2), nullptr);
     VModelDevice* d = place(TM_AddDisk, {150, 480});
     canvas->setToolMode(TM_Connect);
     choices = {2};
@@ -101,13 +104,28 @@ TEST_F(DamagedDrawing, EachDamageIsRefusedNamingItsLineAndTheOpenSetStays) {
   const auto line = [&](std::size_t block, const std::string& label) {
     return label + value(block, label);
   };
-  const std::size_t cable = blockAt("VConnection", 0);
+  // The first block of the type that holds the line.
+  const auto blockWith = [&](const std::string& type, const std::string& wanted) {
+    for (int n = 0;; ++n) {
+      const std::size_t at = blockAt(type, n);
+      if (at == std::string::npos) return at;
+      const std::size_t end = text.find("\r\n}\r\n", at);
+      const std::size_t found = text.find("\r\n" + wanted + "\r\n", at);
+      if (found < end) return at;
+    }
+  };
+  // The cable between the adapter and the disk of its own, and the drawer's own cable.
+  const std::size_t cable = blockWith("VConnection", "iRolledUp: 0");
+  const std::size_t rolledCable = blockWith("VConnection", "iRolledUp: 1");
   const std::size_t note = blockAt("Text", 0);
   const std::size_t drawerView = blockAt("VDrawer", 0);
-  const std::size_t disks[] = {blockAt("VDisk", 0), blockAt("VDisk", 1)};
-  // The disk in the slot (it names the drawer view) and the one of its own.
-  const std::size_t slotDisk = value(disks[0], "iDrawer: ").empty() ? disks[1] : disks[0];
-  const std::size_t ownDisk = slotDisk == disks[0] ? disks[1] : disks[0];
+  // The disk in slot 3 and the one of its own.
+  const std::size_t slotDisk = [&] {
+    std::string ref = value(drawerView, "iDevices: ");
+    for (int slot = 1; slot < 3; ++slot) ref = ref.substr(ref.find(',') + 1);
+    return blockWith("VDisk", "Ref_Id: " + ref.substr(0, ref.find(',')));
+  }();
+  const std::size_t ownDisk = blockWith("VDisk", "iDrawer: ");
   const std::string noteRef = value(note, "Ref_Id: ");
   const std::string slotDiskRef = value(slotDisk, "Ref_Id: ");
   const std::string drawerRef = value(drawerView, "Ref_Id: ");
@@ -133,6 +151,27 @@ TEST_F(DamagedDrawing, EachDamageIsRefusedNamingItsLineAndTheOpenSetStays) {
       text.substr(sectionStart(stores[1]), sectionStart(stores[2]) - sectionStart(stores[1]));
   const std::string exchanged = text.substr(0, sectionStart(stores[0])) + hiddenSection +
                                 visibleSection + text.substr(sectionStart(stores[2]));
+  // The cable's route: its count and its two points.
+  const std::size_t routeAt = text.find("points: ", cable);
+  const std::string route = text.substr(routeAt, text.find("NetworkRefId: ", routeAt) - routeAt);
+  const std::string firstPoint = route.substr(
+      route.find("iLine.point: "), route.rfind("iLine.point: ") - route.find("iLine.point: "));
+  const std::string lastPoint = route.substr(route.rfind("iLine.point: "));
+  // The cable view with its start and end exchanged: its route then runs from the end to the
+  // start.
+  const auto endsExchanged = [&](std::size_t at) {
+    return replaced(replaced(text, line(at, "iStart: "), "iStart: " + value(at, "iEnd: "), at),
+                    line(at, "iEnd: "), "iEnd: " + value(at, "iStart: "), at);
+  };
+  const std::size_t firstQuadBlock = blockWith("VQuad", "iID: 1");
+  const std::string firstQuadSlots = line(firstQuadBlock, "iSlots: ");
+  const std::string secondQuad = value(drawerView, "iQuads: ").substr(firstQuad.size() + 1);
+  const std::size_t visibleStore = text.rfind("object_type: VNetwork", cable);
+  const std::string cableRef = value(cable, "Ref_Id: ");
+  // The block before the drawer view's, and before the disk view's in the slot: a store list
+  // entry that names no kind is refused where the reading stands, after it.
+  const std::size_t beforeDrawer = text.rfind("object_type: ", drawerView - 1);
+  const std::size_t beforeSlotDisk = text.rfind("object_type: ", slotDisk - 1);
 
   const std::vector<Damage> cases = {
       {"a cable's start naming nothing",
@@ -195,11 +234,52 @@ TEST_F(DamagedDrawing, EachDamageIsRefusedNamingItsLineAndTheOpenSetStays) {
        exchanged.find("object_type: VNetwork",
                       exchanged.find(hiddenSection) + hiddenSection.size()),
        "out of their order"},
+      {"a quadrant numbered past its drawer's quadrants",
+       replaced(text, "iID: 1\r\n", "iID: 5\r\n", firstQuadBlock), firstQuadBlock,
+       "quadrant 5 of a drawer view with 4"},
+      {"a route of one point", replaced(text, route, "points: 1\r\n" + lastPoint, cable), cable,
+       "points: 1,"},
+      {"a route of no points", replaced(text, route, "points: 0\r\n", cable), cable, "points: 0,"},
+      {"a route's count after its first point",
+       replaced(text, route, firstPoint + "points: 2\r\n" + lastPoint, cable), cable,
+       "apart from the points of its route"},
+      {"a rolled-up cable's flag flipped",
+       replaced(text, "iRolledUp: 1\r\n", "iRolledUp: 0\r\n", rolledCable), rolledCable,
+       "iRolledUp: 0 in the store of views rolled up"},
+      {"a cable's flag flipped", replaced(text, rolled, "iRolledUp: 1", cable), cable,
+       "iRolledUp: 1 in the store of views not rolled up"},
+      {"a cable's start and end exchanged", endsExchanged(cable), cable, "its ends are exchanged"},
+      {"a rolled-up cable's start and end exchanged", endsExchanged(rolledCable), rolledCable,
+       "its ends are exchanged"},
+      {"a quadrant's slot past the drawer's slots",
+       replaced(text, firstQuadSlots, "iSlots: 1,2,3,17,EndOfList,", firstQuadBlock),
+       firstQuadBlock, "slot 17 of a drawer view with 16"},
+      {"a quadrant's slot named twice",
+       replaced(text, firstQuadSlots, "iSlots: 1,2,3,3,EndOfList,", firstQuadBlock), firstQuadBlock,
+       "slot 3 twice"},
+      {"a drawer's first two quadrants exchanged",
+       replaced(text, quads,
+                "iQuads: " + secondQuad.substr(0, secondQuad.find(',')) + "," + firstQuad + "," +
+                    secondQuad.substr(secondQuad.find(',') + 1),
+                drawerView),
+       drawerView, "in the place of quadrant 1"},
+      {"a cable store entry with a device's letter",
+       replaced(text, "iConnections: " + cableRef + ",", "iConnections: D" + cableRef + ",",
+                visibleStore),
+       cable, "announced D" + cableRef},
+      {"an enclosure store entry with a longer kind",
+       replaced(text, "Drawer" + drawerRef + ",", "Drawers" + drawerRef + ","), beforeDrawer,
+       "Drawers" + drawerRef},
+      {"a device store entry with a longer kind",
+       replaced(text, "D" + slotDiskRef + ",", "Dx" + slotDiskRef + ","), beforeSlotDisk,
+       "Dx" + slotDiskRef},
   };
 
   const std::string name = tempName("damaged.kps");
   const std::size_t devices = canvas->visibleStore().bitmaps().size();
   const std::size_t enclosures = canvas->visibleStore().enclosures().size();
+  const std::string description = "the open set";
+  canvas->managementSet().setDescription(description);
   for (const Damage& c : cases) {
     const std::string content = resigned(c.content);
     spill(name, content);
@@ -214,6 +294,7 @@ TEST_F(DamagedDrawing, EachDamageIsRefusedNamingItsLineAndTheOpenSetStays) {
     EXPECT_TRUE(canvas->managementSet().isOpened()) << c.what;
     EXPECT_EQ(canvas->visibleStore().bitmaps().size(), devices) << c.what;
     EXPECT_EQ(canvas->visibleStore().enclosures().size(), enclosures) << c.what;
+    EXPECT_EQ(canvas->managementSet().description(), description) << c.what;
   }
 }
 
