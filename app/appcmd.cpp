@@ -171,6 +171,7 @@ void AppWindow::discoverCommand(int id) {
     return;
   }
   iDiscoveryRunning = true;
+  iUnattendedDiscovery = id == 412;
 }
 
 void AppWindow::showEventMonitor() {

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QStatusBar>
 #include <QThread>
 
 #include "app/appbridge.h"
@@ -244,8 +245,13 @@ void AppWindow::discoverStarted() {
   if (owner == nullptr) owner = this;
   discoverProgressWindow window(*this, owner);
   iDiscoverWindow = &window;
+  // An automatic refresh waits for nobody: its window closes itself, and its result stays in
+  // the event log and on the status line.
+  const bool unattended = iUnattendedDiscovery;
+  if (unattended) window.closeWhenProcessed();
   runModal(window, owner, 0);
   if (heldDisabled) locks.unlockTopWindow();
+  if (unattended) statusBar()->showMessage(QString::fromStdString(progressMessage()));
 }
 
 void AppWindow::changeEvent(const char* name, const char* first, const char* creation) {
@@ -323,6 +329,8 @@ void AppWindow::postTopologyEvent() {
 std::string AppWindow::progressMessage() const { return managementSet().statusText(); }
 
 bool AppWindow::gatherFullAttrs() const { return managementSet().gatherFullAttrs() != 0; }
+
+bool AppWindow::everyHostAnswered() const { return managementSet().hostsNotReached().empty(); }
 
 void AppWindow::locateDevice(const std::string& deviceId) { iCanvas->locateDevice(deviceId); }
 

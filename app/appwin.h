@@ -144,6 +144,7 @@ class AppWindow : public QMainWindow, public EventWindowHost {
   QWidget* hostWindow() override { return this; }
   std::string progressMessage() const override;
   bool gatherFullAttrs() const override;
+  bool everyHostAnswered() const override;
   void discoverComplete() override;
   void discoverKilled() override;
   void killDiscover() override;
@@ -165,6 +166,8 @@ class AppWindow : public QMainWindow, public EventWindowHost {
   bool iForwardEvents = false;
   std::atomic<int> iEventIconId{8201};
   bool iLastDiscoverFull = true;
+  // The discovery running was started by the automatic refresh, with nobody to answer its window.
+  bool iUnattendedDiscovery = false;
 
  Q_SIGNALS:
   void closed();

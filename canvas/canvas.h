@@ -28,6 +28,7 @@
 #include "canvas/qtpaint.h"
 #include "canvas/vgroup.h"
 #include "canvas/vnetwork.h"
+#include "core/eventlog.h"
 #include "mset/netimage.h"
 
 class InFile;
@@ -440,9 +441,10 @@ class Canvas : public MouseHandler {
   PartCollection layoutViewsOf(const Network& network) const;
   void readCanvasStanza(List<std::string>& block, bool planMode);
   // The open once the open set is closed: the file's preferences, the set read aside taken over,
-  // the view stores and the event log read on from where the set's blocks end.
+  // the view stores and the event log read on from where the set's blocks end. What the reading
+  // logged waits in `whileReading` and follows the entry of the set's opening.
   void readSetFile(CheckedSetFile& checked, bool planMode, List<std::string>& canvasStanza,
-                   NetworkImages& read);
+                   NetworkImages& read, eventLog::Deferral& whileReading);
   // Reads the set's blocks into the set (a closed one); a live file opened as a plan has its
   // changes acknowledged. Then waits for the checks still running (finishChecks): their refusal
   // is raised before one of the set's own.

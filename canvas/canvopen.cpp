@@ -207,11 +207,14 @@ void Canvas::open(bool askToClose) {
                      planMode ? NetworkImages::planMode : NetworkImages::liveMode, std::string(),
                      NetworkImages::readAside);
   read.setFileLoadVersion(checked.header.iLoadVersion);
+  // What reading the set logs (a host whose agent answers again, say) comes after the entry of
+  // its opening, not before it and the history the file restores.
+  eventLog::Deferral whileReading;
   readSet(checked, read, planMode && checked.header.iNetMode != "Planned");
   close(askToClose);
   try {
     ITrace::write("+" + kFunction);
-    readSetFile(checked, planMode, *canvasStanza, read);
+    readSetFile(checked, planMode, *canvasStanza, read, whileReading);
     ITrace::write("-" + kFunction);
   } catch (...) {
     // The half-read set goes; the user is left with an empty set to work in.
@@ -286,7 +289,7 @@ void Canvas::readViews(CheckedSetFile& checked, NetworkImages& set, std::array<V
 }
 
 void Canvas::readSetFile(CheckedSetFile& checked, bool planMode, List<std::string>& canvasStanza,
-                         NetworkImages& read) {
+                         NetworkImages& read, eventLog::Deferral& whileReading) {
   InFile& file = *checked.file;
   const VersionInfo& header = checked.header;
   const bool liveFile = header.iNetMode != "Planned";
@@ -299,7 +302,7 @@ void Canvas::readSetFile(CheckedSetFile& checked, bool planMode, List<std::strin
   readViews(checked, iManagementSet, {&iRolledUpStore, &iVisibleStore, &iHiddenStore}, true);
   if (checked.hasEventLog) {
     eventLog::instance().restore(file);
-    eventLog::instance().add(LoggedEvent(42, resourceText(14172), std::string()));
+    whileReading.release(LoggedEvent(42, resourceText(14172), std::string()));
   }
   if (iOpenCase == 1) {
     deleteMissing();

@@ -91,6 +91,10 @@ void eventLog::notifySwallowing(const INotificationId& id, std::any data) {
 
 void eventLog::add(const LoggedEvent& event) {
   std::lock_guard<std::recursive_mutex> guard(iLock);
+  if (iDeferring) {
+    iDeferred.push_back(event);
+    return;
+  }
   const LoggedEvent* outer = iCurrentEvent;  // an observer that logs in turn
   struct Restore {
     const LoggedEvent*& current;
@@ -102,6 +106,27 @@ void eventLog::add(const LoggedEvent& event) {
       Item{EventEntry{event.timeStamp() + " - " + event.text(), event.deviceId()}, event});
   iCurrentEvent = &event;
   notifySwallowing(eventLogged, event);
+}
+
+eventLog::Deferral::Deferral() {
+  eventLog& log = instance();
+  std::lock_guard<std::recursive_mutex> guard(log.iLock);
+  log.iDeferring = true;
+}
+
+eventLog::Deferral::~Deferral() { release(); }
+
+void eventLog::Deferral::release(const std::optional<LoggedEvent>& first) {
+  if (iReleased) return;
+  iReleased = true;
+  eventLog& log = instance();
+  // Under the lock throughout, so that no entry of another thread slips in between.
+  std::lock_guard<std::recursive_mutex> guard(log.iLock);
+  log.iDeferring = false;
+  std::vector<LoggedEvent> waiting;
+  waiting.swap(log.iDeferred);
+  if (first) log.add(*first);
+  for (const LoggedEvent& event : waiting) log.add(event);
 }
 
 void eventLog::clear() {

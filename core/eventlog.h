@@ -115,6 +115,23 @@ class eventLog : public INotifier {
   // one only once it is complete. IAccessError when it cannot be written; the old file stays.
   void writeTextFile(const std::string& fileName) const;
 
+  // While a deferral lives, what is added waits in it, and is added in its order when the
+  // deferral is released (at the latest when it ends), after the entry it is released with: what
+  // happens while a management set is read is logged after the entry of its opening. One
+  // deferral at a time; any thread may add meanwhile.
+  class Deferral {
+   public:
+    Deferral();
+    ~Deferral();
+    Deferral(const Deferral&) = delete;
+    Deferral& operator=(const Deferral&) = delete;
+    // Adds `first` (when given), then what waited; from now on entries are added at once.
+    void release(const std::optional<LoggedEvent>& first = std::nullopt);
+
+   private:
+    bool iReleased = false;
+  };
+
   // The value forms used by save and restore.
   static std::string escapeValue(const std::string& text);
   static std::string unescapeValue(const std::string& text);
@@ -132,6 +149,8 @@ class eventLog : public INotifier {
   mutable std::recursive_mutex iLock;
   std::deque<Item> iEntries;
   const LoggedEvent* iCurrentEvent = nullptr;
+  bool iDeferring = false;             // under iLock
+  std::vector<LoggedEvent> iDeferred;  // under iLock
 };
 
 }  // namespace kovra

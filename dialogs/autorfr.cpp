@@ -1,7 +1,6 @@
 #include "dialogs/autorfr.h"
 
 #include <QApplication>
-#include <QFontMetrics>
 #include <QGridLayout>
 #include <QPushButton>
 
@@ -16,7 +15,8 @@ AutoRfrMsg::AutoRfrMsg(EventWindowHost& host)
       iHost(host),
       iTimer(std::make_unique<AutoRefreshTimer>(host.iAutoRefreshSeconds)) {
   ITrace::write("AutoRfrMsg::AutoRfrMsg(AppWindow*)");
-  // The text canvas: the lower text above the line "<lead> <count> seconds.".
+  // The text canvas: the lower text above the line "<lead><count> seconds.", one label so that
+  // it reads (and is read out) as one sentence.
   auto* textCanvas = new QWidget;
   setControlId(textCanvas, 6053);
   GridPlacer texts(textCanvas, 0, 0);
@@ -25,13 +25,9 @@ AutoRfrMsg::AutoRfrMsg(EventWindowHost& host)
   texts.place(6062, countCanvas, 1, 1);
   texts.fixedColumn(0, 80).expandColumn(1).fixedColumn(2, 10).fixedRow(0, 16).fixedRow(1, 16);
   GridPlacer count(countCanvas, 0, 0);
-  QLabel* lead = count.place(6061, makeLabel(14052), 0, 0);
-  iCount = count.place(6055, new QLabel(QString::number(iTimer->remaining())), 1, 0);
-  count.place(6057, new QLabel(QStringLiteral(" seconds.")), 2, 0);
-  count.fixedColumn(0, QFontMetrics(lead->font()).horizontalAdvance(lead->text()))
-      .fixedColumn(1, 15)
-      .expandColumn(2)
-      .fixedRow(0, 16);
+  iCount = count.place(6055, new QLabel, 0, 0);
+  count.expandColumn(0).fixedRow(0, 16);
+  showCount();
   QPushButton* cancel = placeMessageCells(*this, textCanvas, 14001, 149, 216);
   connect(cancel, &QPushButton::clicked, this, [this] { command(); });
   iTimer->addObserver(*this);
@@ -67,9 +63,13 @@ void AutoRfrMsg::closeAfterZero() {
       qApp, [window = QPointer<AutoRfrMsg>(this)] { delete window.data(); }, Qt::QueuedConnection);
 }
 
+void AutoRfrMsg::showCount() {
+  iCountText = QString::number(iTimer->remaining());
+  iCount->setText(qtext(14052) + iCountText + QStringLiteral(" seconds."));
+}
+
 void AutoRfrMsg::dispatchNotificationEvent(const INotificationEvent& event) {
-  if (event.notificationId() == AutoRefreshTimer::countdownId && iTimer)
-    iCount->setText(QString::number(iTimer->remaining()));
+  if (event.notificationId() == AutoRefreshTimer::countdownId && iTimer) showCount();
 }
 
 void AutoRfrMsg::command() {

@@ -33,14 +33,18 @@ class AutoRfrMsg : public NoticeWindow, private IObserver {
   void closeAfterZero();
 
   AutoRefreshTimer* timer() const { return iTimer.get(); }
-  QString countText() const { return iCount->text(); }
+  // The seconds shown, and the whole line that shows them.
+  QString countText() const { return iCountText; }
+  QString countLine() const { return iCount->text(); }
 
  private:
   void dispatchNotificationEvent(const INotificationEvent& event) override;
+  void showCount();
 
   EventWindowHost& iHost;
   std::unique_ptr<AutoRefreshTimer> iTimer;
   QLabel* iCount;
+  QString iCountText;
 };
 
 }  // namespace kovra

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QGridLayout>
+#include <QTimer>
 
 #include "dialogs/winlock.h"
 #include "platform/trace.h"
@@ -93,18 +94,30 @@ bool discoverProgressWindow::dispatchDiscoverEvent(int event) {
       return true;
     case kProcessingComplete:
       iEvents = false;
-      // Nothing goes on any more: the tick instead of the busy ring.
-      iAnimation->showStill();
+      // Nothing goes on any more: the tick instead of the busy ring, or the warning sign when
+      // hosts were left out (the status names them).
+      iAnimation->showStill(iHost.everyHostAnswered());
       showNotice();
       iKilled = false;
+      processed();
       return true;
     case kVersionMismatch:
       iEvents = true;
       showProgress();
+      // At the end of processing (it also comes while the discovery runs).
+      if (iComplete) processed();
       return true;
     default:
       return false;
   }
+}
+
+void discoverProgressWindow::processed() {
+  if (!iCloseWhenProcessed) return;
+  ITrace::write(" Discover Progress - processed with nobody to answer - closing by itself");
+  // Only closed: the button's further discovery after an agent of another version would, with
+  // nobody there, repeat every countdown for as long as that agent runs.
+  QTimer::singleShot(0, this, [this] { closeByProgram(); });
 }
 
 // With a window of discovered data topmost, the progress message gets a second line asking the
@@ -114,7 +127,7 @@ void discoverProgressWindow::showNotice() {
     showProgress();
     return;
   }
-  iAnimation->showStill();
+  iAnimation->showStill(iHost.everyHostAnswered());
   auto* grid = qobject_cast<QGridLayout*>(layout());
   grid->removeWidget(iStatus);
   delete iStatus;

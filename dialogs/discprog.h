@@ -37,6 +37,9 @@ class discoverProgressWindow : public NoticeWindow {
   static void post(QPointer<discoverProgressWindow> window, int event);
   // The button (6004).
   void command();
+  // For a discovery nobody waits for (the automatic refresh): once its results are processed the
+  // window closes itself, so nothing stays waiting for a person.
+  void closeWhenProcessed() { iCloseWhenProcessed = true; }
 
   bool complete() const { return iComplete; }
   bool events() const { return iEvents; }
@@ -47,6 +50,8 @@ class discoverProgressWindow : public NoticeWindow {
   void showProgress();
   void ended(bool killed);
   void showNotice();
+  // After the end of processing: the window's close, posted, when it closes by itself.
+  void processed();
 
   EventWindowHost& iHost;
   QWidget* iNoticeCanvas;
@@ -57,6 +62,7 @@ class discoverProgressWindow : public NoticeWindow {
   bool iEvents = false;
   bool iKilled = false;
   bool iNoticeShown = false;
+  bool iCloseWhenProcessed = false;
 };
 
 }  // namespace kovra

@@ -26,6 +26,8 @@ class EventWindowHost {
   // attributes.
   virtual std::string progressMessage() const = 0;
   virtual bool gatherFullAttrs() const = 0;
+  // Whether every host's agent answered the last discovery (none was left out).
+  virtual bool everyHostAnswered() const = 0;
   // The discovery's ends, on the GUI thread: merge what it found.
   virtual void discoverComplete() = 0;
   virtual void discoverKilled() = 0;

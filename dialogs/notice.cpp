@@ -32,23 +32,32 @@ void Animation::stop() {
   paintFrame();
 }
 
-void Animation::showStill() {
+void Animation::showStill(bool inFull) {
   iTimer.stop();
   iStill = true;
+  iInFull = inFull;
   paintFrame();
 }
 
-// The lit dot goes round the ring; the still picture is a filled circle with a tick.
+// The lit dot goes round the ring; the still picture is a filled green circle with a tick, or an
+// amber triangle with an exclamation mark (shape as well as colour tell them apart).
 void Animation::paintFrame() {
   QPixmap picture(32, 32);
   picture.fill(Qt::transparent);
   QPainter p(&picture);
   p.setRenderHint(QPainter::Antialiasing);
-  if (iStill) {
+  if (iStill && iInFull) {
     p.setBrush(QColor(0, 128, 0));
     p.drawEllipse(2, 2, 28, 28);
     p.setPen(QPen(Qt::white, 3));
     p.drawPolyline(QPolygon({QPoint(9, 16), QPoint(14, 22), QPoint(23, 10)}));
+  } else if (iStill) {
+    p.setBrush(QColor(230, 160, 0));
+    p.setPen(QPen(QColor(120, 80, 0), 1));
+    p.drawPolygon(QPolygon({QPoint(16, 2), QPoint(30, 29), QPoint(2, 29)}));
+    p.setPen(QPen(Qt::black, 3));
+    p.drawLine(16, 11, 16, 20);
+    p.drawPoint(16, 25);
   } else {
     for (int i = 0; i < kFrames; ++i) {
       const double angle = 2 * M_PI * i / kFrames;

@@ -25,11 +25,13 @@ class Animation : public QLabel {
   void start();
   // Stops and shows the first picture again.
   void stop();
-  // One still picture instead of the animation (the notice layout's).
-  void showStill();
+  // One still picture instead of the animation (the notice layout's): a tick when the work was
+  // done in full, a warning sign when part of it could not be.
+  void showStill(bool inFull = true);
   bool isRunning() const { return iTimer.isActive(); }
   int frame() const { return iFrame; }
   bool isStill() const { return iStill; }
+  bool showsWarning() const { return iStill && !iInFull; }
   static constexpr int kFrames = 11;
 
  private:
@@ -37,6 +39,7 @@ class Animation : public QLabel {
   QTimer iTimer;
   int iFrame = 0;
   bool iStill = false;
+  bool iInFull = true;
 };
 
 class NoticeWindow : public BuilderWindow {

@@ -8,6 +8,7 @@
 #include "discover/discover.h"
 #include "model/dislog.h"
 #include "model/host.h"
+#include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 #include "platform/strings.h"
@@ -20,6 +21,7 @@ constexpr std::uint32_t kMajor = 5;
 constexpr std::uint32_t kMinor = 3;
 constexpr int kCompatible = -1;
 constexpr int kInconsistent = 12512;
+constexpr std::uint32_t kLeftOut = 12093;  // the host and why its agent could not be asked
 
 // The value as an unsigned decimal (leading digits; none reads as 0). A value the answer does
 // not hold makes the answer unusable.
@@ -31,6 +33,20 @@ std::uint32_t versionValue(const ResourceAttrs& answer, const char* name) {
   std::size_t digits = 0;
   while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
   return digits == 0 ? 0 : toUInt32(text.substr(0, digits));
+}
+
+// Why the agent could not be asked, from a failure of the version check: the last text before
+// the check's own, without the host name the agent call puts in front or its closing stop.
+std::string whyNotAsked(const IException& failure, const std::string& host) {
+  std::string why;
+  for (std::size_t i = failure.textCount(); i-- > 0 && why.empty();) {
+    why = failure.text(i);
+    if (why == resourceText(kInconsistent)) why.clear();
+  }
+  if (why.rfind(host + " : ", 0) == 0) why.erase(0, host.size() + 3);
+  while (!why.empty() && (why.back() == ' ' || why.back() == '.' || why.back() == '\n'))
+    why.pop_back();
+  return why;
 }
 
 }  // namespace
@@ -64,8 +80,10 @@ bool DiscoverController::checkVersions(Host& host) {
   int code;
   try {
     code = checkAgentVersion(host);
-  } catch (const IAccessError&) {
-    logEvent(11, resourceText(kInconsistent) + who);
+  } catch (const IAccessError& failure) {
+    const std::string why = whyNotAsked(failure, nameOf(host));
+    logEvent(11, formatText(kLeftOut, {nameOf(host), why}));
+    iNetworkImages.hostNotReached(nameOf(host), why);
     takeOut();
     throw;
   }

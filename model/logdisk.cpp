@@ -145,16 +145,18 @@ bool LogicalDisk::updateState(std::uint8_t event, std::uint8_t realState) {
   return true;
 }
 
+// The disk under every name a host gives it ("host:name", in the order of its records), so that
+// the text holds whichever name the user meets it by in that host's lists.
 std::string LogicalDisk::displayName() const {
   std::string where;
   for (Alias* alias : iAliases.elements()) {
-    // A record whose host was never resolved cannot name the disk; the next one may.
+    // A record whose host was never resolved, or that holds no name, cannot name the disk.
     if (alias->iHost == nullptr) continue;
     try {
-      where = alias->iHost->getAttribute(RDE_Name) + ":" + nameForHost(alias->iHost);
-      break;
+      const std::string named =
+          alias->iHost->getAttribute(RDE_Name) + ":" + nameForHost(alias->iHost);
+      where += (where.empty() ? "" : ", ") + named;
     } catch (const IException&) {
-      where.clear();
     }
   }
   if (where.empty()) {

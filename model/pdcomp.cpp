@@ -201,15 +201,17 @@ ConnectionRefColl UnknownDevice::compare(Device& twin, DiscoverResults& results)
   return connectionsComparedWith(twin, results);
 }
 
+// An unknown device is named as one (an empty enclosure slot is another thing), the way a disk's
+// entry starts with its name.
 void UnknownDevice::setMissing() {
   if (Network* net = network()) net->moveToMissing(this);
   letConnectionsGoMissing(*this);
-  recordPresence(*this, true, resourceText(12761) + " ");
+  recordPresence(*this, true, resourceText(12123) + ". ");
 }
 
 void UnknownDevice::setFound() {
   if (Network* net = network()) net->moveFromMissing(this);
-  recordPresence(*this, false, resourceText(12761) + " ");
+  recordPresence(*this, false, resourceText(12123) + ". ");
 }
 
 // Refresh from the agents.

@@ -157,18 +157,24 @@ bool PhysicalDisk::updateState(std::uint8_t event, std::uint8_t realState) {
   return true;
 }
 
+// "host:name" for the disk's name on that host; empty when the host or the name is not there.
+std::string PhysicalDisk::nameOnHost(Host* host) const {
+  if (host == nullptr) return std::string();
+  try {
+    const std::string name = nameForHost(host);
+    return name.empty() ? std::string() : host->getAttribute(RDE_Name) + ":" + name;
+  } catch (const IException&) {
+    return std::string();
+  }
+}
+
+// A name the user can find: the disk's name on its discovery host, else on another host that
+// sees it, else its label or serial number; "host:unknown" only when none of them is there.
 std::string PhysicalDisk::displayName() const {
-  std::string where;
-  if (Host* host = iDiscoverHost) {
-    try {
-      try {
-        where = host->getAttribute(RDE_Name) + ":" + nameForHost(host);
-      } catch (const IException&) {
-        where = host->getAttribute(RDE_Name) + ":" + resourceText(12053);
-      }
-    } catch (const IException&) {
-      where.clear();
-    }
+  std::string where = nameOnHost(iDiscoverHost);
+  for (Alias* alias : iAliases.elements()) {
+    if (!where.empty()) break;
+    where = nameOnHost(alias->iHost);
   }
   if (where.empty()) {
     try {
@@ -179,6 +185,12 @@ std::string PhysicalDisk::displayName() const {
   if (where.empty()) {
     try {
       where = resourceText(12137) + ":" + serialNumber();
+    } catch (const IException&) {
+    }
+  }
+  if (where.empty() && iDiscoverHost != nullptr) {
+    try {
+      where = iDiscoverHost->getAttribute(RDE_Name) + ":" + resourceText(12053);
     } catch (const IException&) {
     }
   }

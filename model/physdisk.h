@@ -128,6 +128,8 @@ class PhysicalDisk : public WithDeviceState<PhysicalDevice>, public RulePhysical
   std::string name(const std::string& hostName) const override;
   std::string name(Host& host) const override;
   std::string nameForHost(Host* host) const override;
+  // "host:name" for the disk's name on that host; empty when the host or the name is missing.
+  std::string nameOnHost(Host* host) const;
   // The names of the hosts that see the disk: those of its records in live mode; in plan mode
   // those of the adapters on the disk's loop.
   StringColl hosts() const;

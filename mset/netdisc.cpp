@@ -57,6 +57,10 @@ NetworkImages::DiscoverId NetworkImages::discover(bool gatherFullAttrs, bool pol
   if (iDiscoverThread.joinable()) iDiscoverThread.join();  // it has ended
   iEventsArrived = 0;
   iVersionMismatch = 0;
+  {
+    std::lock_guard<std::mutex> lock(iStatusLock);
+    iHostsNotReached.clear();
+  }
   iDiscoverRunning = 1;
   iDiscoverKilled = 0;
   iKillRequested = 0;
@@ -160,6 +164,35 @@ std::string NetworkImages::statusText() const {
   return iStatusText;
 }
 
+void NetworkImages::hostNotReached(const std::string& host, const std::string& why) {
+  std::lock_guard<std::mutex> lock(iStatusLock);
+  iHostsNotReached.emplace_back(host, why);
+}
+
+std::vector<std::pair<std::string, std::string>> NetworkImages::hostsNotReached() const {
+  std::lock_guard<std::mutex> lock(iStatusLock);
+  return iHostsNotReached;
+}
+
+namespace {
+
+// The end of a discovery's status: as it is when every host answered, else followed by the hosts
+// left out and why (hosts left out for the same reason share it).
+std::string withHostsNotReached(const std::string& status,
+                                const std::vector<std::pair<std::string, std::string>>& hosts) {
+  if (hosts.empty()) return status;
+  std::string list;
+  for (std::size_t i = 0; i < hosts.size(); ++i) {
+    if (i > 0) list += ", ";
+    list += hosts[i].first;
+    if (i + 1 == hosts.size() || hosts[i + 1].second != hosts[i].second)
+      list += " (" + hosts[i].second + ")";
+  }
+  return formatText(12094, {status, list});
+}
+
+}  // namespace
+
 void NetworkImages::progress(Progress* report) {
   KOVRA_CHECK(iOpened, "true == iOpened");
   if (report == nullptr) return;
@@ -196,18 +229,22 @@ void NetworkImages::progress(Progress* report) {
       break;
     case PK_ProcessingComplete: {
       iKillRequested = 0;
+      // Every ending names the hosts that were left out, and why.
+      const auto notReached = hostsNotReached();
+      auto ending = [&](std::uint32_t id) {
+        return withHostsNotReached(resourceText(id), notReached);
+      };
       std::string status;
       if (iEventsArrived) {
-        status = iDiscoverKilled ? resourceText(12529) : resourceText(full ? 12083 : 12089);
+        status = ending(iDiscoverKilled ? 12529 : full ? 12083 : 12089);
         log(kStatusEvent, status, std::string());
         notification = &processingCompleteWithEventsId;
       } else if (iVersionMismatch) {
-        status = resourceText(full ? 12086 : 12092);
-        log(kStatusEvent, resourceText(full ? 12085 : 12091), std::string());
+        status = ending(full ? 12086 : 12092);
+        log(kStatusEvent, ending(full ? 12085 : 12091), std::string());
         notification = &versionMismatchId;
       } else {
-        status = iDiscoverKilled ? resourceText(full ? 12084 : 12090)
-                                 : resourceText(full ? 12085 : 12091);
+        status = ending(iDiscoverKilled ? (full ? 12084 : 12090) : (full ? 12085 : 12091));
         log(kStatusEvent, status, std::string());
         notification = &processingCompleteId;
       }

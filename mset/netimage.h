@@ -374,6 +374,12 @@ class NetworkImages final : public ManagementSet {
   void progress(Progress* report) override;
   std::string statusText() const;
   bool versionMismatch() const { return iVersionMismatch != 0; }
+  // A host the running discovery left out because its agent could not be asked, and why; the
+  // end of processing names them in the status text and the event log. Any thread.
+  void hostNotReached(const std::string& host, const std::string& why);
+  // The hosts the last discovery left out so, each with why, in the order met; empty when every
+  // host's agent answered.
+  std::vector<std::pair<std::string, std::string>> hostsNotReached() const;
   bool pollEventsFirst() const { return iPollEventsFirst != 0; }
   void setEventsArrived(bool arrived) { iEventsArrived = arrived ? 1 : 0; }
   DiscoverController& discoverController();
@@ -531,6 +537,7 @@ class NetworkImages final : public ManagementSet {
   mutable std::mutex iPendingLock;
   std::deque<DiscoverResults*> iPendingResults;  // owned
   mutable std::mutex iStatusLock;                // iStatusText is written by discovery threads
+  std::vector<std::pair<std::string, std::string>> iHostsNotReached;  // under iStatusLock
 
   // Objects a file held twice: kept (owned) until the set closes, since what was read may
   // refer to them.

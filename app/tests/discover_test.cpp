@@ -10,12 +10,16 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <fstream>
+#include <iterator>
 
 #include "app/tests/livewindow.h"
 #include "canvas/canvas.h"
 #include "canvas/vdisk.h"
 #include "dialogs/builder.h"
+#include "dialogs/discprog.h"
 #include "dialogs/dkprop.h"
+#include "dialogs/notice.h"
 #include "platform/restext.h"
 
 namespace kovra {
@@ -133,6 +137,79 @@ TEST_F(DiscoveryFromTheWindow, ADiscoveryReachingNoAgentEndsAndFreesTheWindow) {
   ASSERT_TRUE(
       eventuallyGui([&] { return driver.opened().size() == before + 2 && driver.depth() == 0; }));
   EXPECT_EQ(adaptersIn(window->managementSet()), 1u);
+}
+
+// A discovery in which hosts cannot be asked says which and why, in its window and in the event
+// log, and shows its tick only when every host answered: one host refused, no host answering, and
+// every host answering.
+TEST_F(DiscoveryFromTheWindow,
+       TheEndSaysWhichHostsCouldNotBeAskedAndWhyAndTicksOnlyWhenAllAnswered) {
+  struct Case {
+    const char* name;
+    const char* fault;  // nullptr: no agent at all (the agent is served only once, first)
+    std::vector<std::string> leftOut;
+  };
+  const Case cases[] = {{"every host answers", "", {}},
+                        {"one host refuses", "fault 127.0.0.3 refuse\n", {"127.0.0.3"}},
+                        {"no agent", nullptr, {"127.0.0.2", "127.0.0.3"}}};
+  std::ifstream in(KOVRA_SOURCE_DIR "/resources/scenarios/shared-loop.scn");
+  const std::string loop(std::istreambuf_iterator<char>(in), {});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    window.reset();
+    eventLog::instance().clear();
+    if (c.fault == nullptr)
+      stopServing();
+    else if (server)
+      server->reload(agentsim::Scenario::parse(loop + c.fault));
+    else
+      serve(agentsim::Scenario::parse(loop + c.fault));
+    openLive({"127.0.0.2", "127.0.0.3"});
+    // Nobody answers until the window has its result: then what it shows is read and OK pressed.
+    std::string status;
+    bool warning = false, still = false;
+    driver.then([&](QDialog& dialog) {
+      auto* progress = qobject_cast<discoverProgressWindow*>(&dialog);
+      ASSERT_NE(progress, nullptr);
+      auto* poll = new QTimer(&dialog);
+      QObject::connect(poll, &QTimer::timeout, &dialog, [&, progress, poll] {
+        auto* picture = progress->findControl<Animation>(6006);
+        if (!progress->complete() || window->iDiscoveryRunning || !picture->isStill()) return;
+        poll->stop();
+        status = progress->findControl<QLabel>(6008)->text().toStdString();
+        warning = picture->showsWarning();
+        still = picture->isStill();
+        progress->findControl<QPushButton>(6004)->click();
+      });
+      poll->start(5);
+    });
+    window->command(410);
+    ASSERT_TRUE(
+        eventuallyGui([&] { return driver.opened().size() > before && driver.depth() == 0; }));
+    EXPECT_TRUE(still);
+    EXPECT_EQ(warning, !c.leftOut.empty()) << status;
+    std::string log;
+    for (const EventEntry& entry : eventLog::instance().eventEntries()) log += entry.text + "\n";
+    for (const std::string& host : c.leftOut) {
+      // The window names the host and why it was left out (the agent call's own words).
+      const std::size_t named = status.find(host);
+      ASSERT_NE(named, std::string::npos) << status;
+      EXPECT_NE(status.find("(", named), std::string::npos) << status;
+      EXPECT_EQ(status.find("()"), std::string::npos) << status;
+      // So does the log, one sentence for the host and the end of the discovery naming it.
+      EXPECT_NE(log.find("Host " + host +
+                         " is left out of this discovery: its agent could not be "
+                         "asked for its version ("),
+                std::string::npos)
+          << log;
+    }
+    if (c.leftOut.empty()) {
+      EXPECT_EQ(status, resourceText(12085));
+      EXPECT_EQ(log.find("is left out"), std::string::npos) << log;
+    } else {
+      EXPECT_NE(log.find(status), std::string::npos) << log;  // the end as the window shows it
+    }
+  }
 }
 
 }  // namespace

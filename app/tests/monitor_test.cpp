@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
+#include <QStatusBar>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -222,6 +223,79 @@ TEST_F(Monitoring, AStoppedAgentAndItsChangedReturnReachTheLogAndTheDrawingWitho
       EXPECT_TRUE(device->inSync()) << device->displayName();
     }
   }
+}
+
+// An automatic refresh waits for nobody: with nobody answering any window, two agent changes one
+// after the other are each found by the polling, rediscovered after the countdown and drawn, and
+// no window is left waiting. The result of each refresh is on the status line.
+TEST_F(Monitoring, AnUnattendedConsoleRediscoversAndDrawsEveryChange) {
+  ASSERT_NO_FATAL_FAILURE(openDemo());
+  window->settings().iDefaultForwardEvents = 1;  // changes are refreshed automatically
+  window->iAutoRefreshSeconds = 1;
+  services().setPollingInterval(1);
+  const std::size_t opened = driver.opened().size();
+  auto settled = [&] {
+    return driver.depth() == 0 && !window->iDiscoveryRunning && !window->iAutoRefreshPending &&
+           window->iAutoRefreshMessage.isNull();
+  };
+
+  // d7 taken out of the loop and d5 broken.
+  server->reload(changedLoop(demoScenario()));
+  ASSERT_TRUE(within([&] {
+    VDevice* d7 = viewOf("d7");
+    VDevice* d5 = viewOf("d5");
+    return settled() && d7 != nullptr && d7->isMissing() && d5 != nullptr &&
+           d5->model()->getAttribute(RDE_RealState) == "0";
+  })) << allEntries();
+  const std::size_t afterFirst = driver.opened().size();
+  EXPECT_GT(afterFirst, opened);
+
+  // The whole loop back, d5 mended.
+  server->reload(demoScenario());
+  ASSERT_TRUE(within([&] {
+    VDevice* d7 = viewOf("d7");
+    VDevice* d5 = viewOf("d5");
+    return settled() && driver.opened().size() > afterFirst && d7 != nullptr && !d7->isMissing() &&
+           d5 != nullptr && d5->model()->getAttribute(RDE_RealState) != "0";
+  })) << allEntries();
+  for (std::size_t i = opened; i < driver.opened().size(); ++i)
+    EXPECT_EQ(driver.opened()[i].className, "kovra::discoverProgressWindow");
+  EXPECT_EQ(window->statusBar()->currentMessage().toStdString(),
+            window->managementSet().statusText());
+}
+
+// A set saved with a host lost is opened while that host's agent answers again: the host is found
+// again, and that is logged after the entry of the set's opening, not before it.
+TEST_F(Monitoring, AHostFoundAgainAsTheSetOpensIsLoggedAfterTheOpening) {
+  serve(demoScenario("fault 127.0.0.3 refuse\n"));
+  window = std::make_unique<AppWindow>(std::vector<std::string>{"-L", "-F", kDemoSet.string()},
+                                       demoProfile(0));
+  discover();
+  Host* lost = window->managementSet().host("127.0.0.3");
+  ASSERT_NE(lost, nullptr);
+  ASSERT_TRUE(lost->isMissing());
+  const std::string saved = (folder / "lost.KLS").string();
+  window->setFileChooser(
+      [&](QWidget*, const QString&, const QString&, const std::string&) { return saved; });
+  window->command(140);  // Save As
+  ASSERT_TRUE(fs::exists(saved));
+  window.reset();
+
+  server->reload(demoScenario());
+  window = std::make_unique<AppWindow>(std::vector<std::string>{"-L", "-F", saved}, demoProfile(0));
+  ASSERT_TRUE(window->managementSet().isOpened());
+  EXPECT_FALSE(window->managementSet().host("127.0.0.3")->isMissing());
+  const std::vector<EventEntry> entries = eventLog::instance().eventEntries();
+  std::size_t opening = entries.size(), found = entries.size();
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].text.find(resourceText(14172)) != std::string::npos) opening = i;
+    if (entries[i].text.find("127.0.0.3: " + resourceText(12135)) != std::string::npos &&
+        entries[i].text.find(resourceText(12261)) != std::string::npos)
+      found = i;
+  }
+  ASSERT_LT(opening, entries.size()) << allEntries();
+  ASSERT_LT(found, entries.size()) << allEntries();
+  EXPECT_LT(opening, found) << allEntries();
 }
 
 // The demo as scripts/run starts it (events forwarded, so the set is discovered as it opens):

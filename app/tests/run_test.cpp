@@ -22,6 +22,8 @@
 namespace kovra {
 namespace {
 
+namespace fs = std::filesystem;
+
 // The pids of the processes descended from `root`, with their command names.
 std::map<pid_t, std::string> descendantsOf(pid_t root) {
   std::map<pid_t, std::pair<pid_t, std::string>> all;  // pid -> parent, name
@@ -49,6 +51,14 @@ std::map<pid_t, std::string> descendantsOf(pid_t root) {
     }
   }
   return found;
+}
+
+// The last argument of a running process's command line.
+std::string lastArgumentOf(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+  std::string last;
+  for (std::string argument; std::getline(in, argument, '\0');) last = argument;
+  return last;
 }
 
 bool alive(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
@@ -216,6 +226,16 @@ TEST(RunScript, DiscoversTheDemoSavesItsPictureAndStopsEverythingWhenTheWindowCl
   ASSERT_NE(agent, 0) << testing::PrintToString(children);
   EXPECT_NE(run.outText().find("run: simulated agents on 127.0.0.2 127.0.0.3"), std::string::npos)
       << run.outText();
+  // The build tool's own output reaches the user (here it has nothing to do).
+  EXPECT_NE(run.outText().find("ninja: "), std::string::npos) << run.outText();
+  // kovra opens a copy of the demo set that the script names, never the checkout's file, which a
+  // save would change.
+  const std::string opened = lastArgumentOf(kovra);
+  EXPECT_NE(fs::weakly_canonical(opened),
+            fs::weakly_canonical(KOVRA_SOURCE_DIR "/resources/demo/demo.kls"));
+  EXPECT_EQ(fs::path(opened).filename(), "demo.kls");
+  EXPECT_TRUE(fs::exists(opened)) << opened;
+  EXPECT_NE(run.outText().find(opened), std::string::npos) << run.outText();
 
   // The user closes the finished discovery's window and saves the picture: File, Picture, BMP
   // Picture, a name typed into the file dialog.

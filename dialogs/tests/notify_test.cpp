@@ -143,6 +143,8 @@ TEST_F(NotificationWindows, TheCountdownCountsPausesAndIsCancelled) {
   timer->tick();
   timer->tick();
   EXPECT_EQ(countdown->countText(), "33");
+  // One sentence on one line, not pieces side by side.
+  EXPECT_EQ(countdown->findControl<QLabel>(6055)->text(), "Refreshing in 33 seconds.");
   // A property refresh meanwhile pauses it.
   bool pausedDuringRefresh = false;
   EXPECT_TRUE(runGathering(

@@ -23,6 +23,7 @@ class FakeHost : public EventWindowHost {
   QWidget* hostWindow() override { return &iWindow; }
   std::string progressMessage() const override { return iProgress; }
   bool gatherFullAttrs() const override { return iFull; }
+  bool everyHostAnswered() const override { return iEveryHost; }
   void discoverComplete() override { iCalls.push_back("discoverComplete"); }
   void discoverKilled() override { iCalls.push_back("discoverKilled"); }
   void killDiscover() override { iCalls.push_back("killDiscover"); }
@@ -32,6 +33,7 @@ class FakeHost : public EventWindowHost {
   QWidget iWindow;
   std::string iProgress = "Discovering host 127.0.0.2";
   bool iFull = true;
+  bool iEveryHost = true;
   std::vector<std::string> iCalls;
 };
 

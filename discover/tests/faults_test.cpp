@@ -46,7 +46,12 @@ TEST_P(FaultyHost, IsReportedAndTheOtherHostIsDiscovered) {
   // The agent that cannot be asked for its host resource leaves its host out, logged; its
   // version check fails too and the host goes missing.
   EXPECT_TRUE(logged(12, resourceText(12065) + "127.0.0.4"));
-  EXPECT_TRUE(logged(11, resourceText(12512)));
+  EXPECT_TRUE(logged(11,
+                     "Host 127.0.0.4 is left out of this discovery: its agent could not be "
+                     "asked for its version ("));
+  ASSERT_EQ(set->hostsNotReached().size(), 1u);
+  EXPECT_EQ(set->hostsNotReached()[0].first, "127.0.0.4");
+  EXPECT_FALSE(set->hostsNotReached()[0].second.empty());
   EXPECT_TRUE(set->host("127.0.0.4")->isMissing());
   EXPECT_FALSE(set->host("127.0.0.2")->isMissing());
   const std::vector<std::string> ids = funnel.ids();

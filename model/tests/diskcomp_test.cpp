@@ -219,10 +219,12 @@ TEST_F(Comparison, AMissingUnknownDeviceIsNamedByItsKind) {
   modelCable(device, 3, adapter, 2);
   device->setMissing();
   EXPECT_TRUE(device->isMissing());
-  EXPECT_EQ(events.events().back().text().rfind(resourceText(12761) + " " + resourceText(12135), 0),
-            0u);
+  // An unknown device, not an empty enclosure slot.
+  EXPECT_EQ(events.events().back().text().rfind("Unknown device. Status changed from ", 0), 0u)
+      << events.events().back().text();
   device->setFound();
   EXPECT_EQ(events.events().back().type(), 130);
+  EXPECT_EQ(events.events().back().text().rfind("Unknown device. Status changed from ", 0), 0u);
 }
 
 TEST_F(Comparison, AnIdenticalTwinChangesNothing) {

@@ -173,7 +173,9 @@ TEST_F(LogicalDisks, ChangeAndSyncNotifyOnlyWhenSomethingChanges) {
             0);
 }
 
-TEST_F(LogicalDisks, DisplayNameUsesTheFirstRecordWhoseHostCanBeNamed) {
+// One disk that two hosts name differently is named by both, so the text holds the name each
+// host's lists show.
+TEST_F(LogicalDisks, DisplayNameGivesTheNameOfEveryHostThatNamesTheDisk) {
   const std::string prefix = resourceText(12122) + " ";
   EXPECT_EQ(disk.displayName(), prefix + ":" + resourceText(12053));
   disk.setSerialNumber("S5");
@@ -181,6 +183,8 @@ TEST_F(LogicalDisks, DisplayNameUsesTheFirstRecordWhoseHostCanBeNamed) {
   disk.setAttribute(text(RDE_DbState, "1"), *hostA);  // alpha has no name for the disk
   disk.setAttribute(text(RDE_Name, "hdisk5"), *hostB);
   EXPECT_EQ(disk.displayName(), prefix + "beta:hdisk5");
+  disk.setAttribute(text(RDE_Name, "r5"), *hostA);
+  EXPECT_EQ(disk.displayName(), prefix + "alpha:r5, beta:hdisk5");
 }
 
 TEST_F(LogicalDisks, NamesPerHost) {

@@ -206,14 +206,25 @@ TEST_F(LiveDisks, DisplayNameFallsBackFromHostNameToLabelToSerialNumber) {
   const std::string prefix = resourceText(12120) + " ";
   auto disk = discovered("D1");
   EXPECT_EQ(disk->displayName(), prefix + ":" + resourceText(12053));
+  disk->setDiscoverHost(hostA);
+  EXPECT_EQ(disk->displayName(), prefix + "alpha:" + resourceText(12053));
   disk->setSerialNumber("SN9");
   EXPECT_EQ(disk->displayName(), prefix + resourceText(12137) + ":SN9");
   disk->setAttribute(text(RDE_ExternalLabel, "L4"));
   EXPECT_EQ(disk->displayName(), prefix + resourceText(12147) + ":L4");
-  disk->setDiscoverHost(hostA);
-  EXPECT_EQ(disk->displayName(), prefix + "alpha:" + resourceText(12053));
+}
+
+// A disk its discovery host has no name for is named as another host that sees it names it: the
+// discovery host's "unknown" would give many disks one name.
+TEST_F(LiveDisks, DisplayNameIsTheDisksNameOnAHostThatSeesIt) {
+  const std::string prefix = resourceText(12120) + " ";
+  auto disk = discovered("D1");
+  disk->setSerialNumber("SN9");
+  disk->setDiscoverHost(hostB);
   disk->setAttribute(text(RDE_Name, "hdisk3"), *hostA);
   EXPECT_EQ(disk->displayName(), prefix + "alpha:hdisk3");
+  disk->setAttribute(text(RDE_Name, "hdisk10"), *hostB);
+  EXPECT_EQ(disk->displayName(), prefix + "beta:hdisk10");
 }
 
 TEST_F(PlanDisks, RemovingADiskNeedsFreePortsAndLeavesItsLogicalDisks) {
