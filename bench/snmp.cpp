@@ -37,11 +37,13 @@ double producerCpuSeconds() {
 
 // The ring holds its most: 199 records waiting.
 bool ringFull(snmp::SharedRing& ring) {
-  snmp::RingLock lock(ring, std::chrono::milliseconds(1000));
-  const snmp::SharedBlock& block = ring.block();
-  const int front = block.ring.frontPosition % snmp::kRingSlots;
-  return (block.ring.tailPosition - front + snmp::kRingSlots) % snmp::kRingSlots ==
-         snmp::kRingSlots - 1;
+  bool full = false;
+  ring.update(std::chrono::milliseconds(1000), [&](snmp::SharedBlock& block) {
+    const int front = block.ring.frontPosition % snmp::kRingSlots;
+    full = (block.ring.tailPosition - front + snmp::kRingSlots) % snmp::kRingSlots ==
+           snmp::kRingSlots - 1;
+  });
+  return full;
 }
 
 void BM_ForwardThroughSnmpd(benchmark::State& state) {

@@ -4,7 +4,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
-#include <sys/mman.h>
+#include <sys/mman.h>  // shm_open
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,8 +27,36 @@ namespace {
 constexpr off_t kRingLockByte = 0;
 constexpr off_t kAgentByte = 1;
 
-std::atomic_ref<std::int32_t> enabledFlag(SharedBlock& block) {
-  return std::atomic_ref<std::int32_t>(block.ring.SNMPEnabled);
+constexpr std::size_t kHeaderEnd = offsetof(SharedBlock, ring.SNMPEnabled);
+constexpr std::size_t kEnabledEnd = offsetof(SharedBlock, ring.list);
+
+// The block's bytes from the object into `copy`; those past the object's end read as zeros.
+bool readBlock(int fd, SharedBlock& copy) {
+  auto* bytes = reinterpret_cast<char*>(&copy);
+  std::memset(bytes, 0, sizeof copy);
+  std::size_t done = 0;
+  while (done < sizeof copy) {
+    const ssize_t n = pread(fd, bytes + done, sizeof copy - done, static_cast<off_t>(done));
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// `copy`'s bytes from `from` up to `to` into the object.
+bool writeBlock(int fd, const SharedBlock& copy, std::size_t from, std::size_t to) {
+  const auto* bytes = reinterpret_cast<const char*>(&copy);
+  while (from < to) {
+    const ssize_t n = pwrite(fd, bytes + from, to - from, static_cast<off_t>(from));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    from += static_cast<std::size_t>(n);
+  }
+  return true;
 }
 
 void copyText(char* out, const char* in, std::size_t size) {
@@ -297,11 +325,11 @@ struct Owner {
 
 // A ring this process has just created exclusively: given to its owner and group, sized and
 // initialised. Removed again when any step fails.
-SharedBlock* makeRing(const std::string& name, int fd, const Owner& owner, std::string& error) {
+bool makeRing(const std::string& name, int fd, const Owner& owner, std::string& error) {
   const auto fail = [&](const std::string& text) {
     error = text;
     shm_unlink(name.c_str());
-    return nullptr;
+    return false;
   };
   const uid_t user = owner.uid == geteuid() ? static_cast<uid_t>(-1) : owner.uid;
   const gid_t group = owner.grouped ? owner.gid : static_cast<gid_t>(-1);
@@ -313,11 +341,11 @@ SharedBlock* makeRing(const std::string& name, int fd, const Owner& owner, std::
   if (fchmod(fd, owner.grouped ? 0660 : 0600) != 0)
     return fail(errorText("cannot set the mode of the ring", name));
   if (ftruncate(fd, sizeof(SharedBlock)) != 0) return fail(errorText("cannot size the ring", name));
-  void* address = mmap(nullptr, sizeof(SharedBlock), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-  if (address == MAP_FAILED) return fail(errorText("cannot map the ring", name));
-  auto* block = static_cast<SharedBlock*>(address);
+  auto block = std::make_unique<SharedBlock>();
   initBlock(*block);
-  return block;
+  if (!writeBlock(fd, *block, 0, sizeof(SharedBlock)))
+    return fail(errorText("cannot write the ring", name));
+  return true;
 }
 
 std::uint32_t markOf(SharedBlock& block) {
@@ -327,25 +355,25 @@ std::uint32_t markOf(SharedBlock& block) {
 // An existing ring: used only when it is the owner's and the group's alone and of this program.
 // Only one still being made, or damaged, waits for the opening lock: a process holding that lock
 // cannot keep a good ring from being opened.
-SharedBlock* adoptRing(const std::string& name, int fd, const Owner& owner, std::string& error) {
+bool adoptRing(const std::string& name, int fd, const Owner& owner, std::string& error) {
   struct stat status {};
   if (fstat(fd, &status) != 0) {
     error = errorText("cannot look at the ring", name);
-    return nullptr;
+    return false;
   }
   if (status.st_uid != owner.uid) {
     error = "the ring " + name + " belongs to " + userName(status.st_uid) + ", not to " +
             userName(owner.uid) + ": not used";
-    return nullptr;
+    return false;
   }
   if (owner.grouped && status.st_gid != owner.gid) {
     error = "the ring " + name + " is of group " + groupName(status.st_gid) + ", not " +
             groupName(owner.gid) + ": not used";
-    return nullptr;
+    return false;
   }
   if ((status.st_mode & 0007) != 0) {
     error = "the ring " + name + " may be reached by others: not used";
-    return nullptr;
+    return false;
   }
   std::optional<OpenLock> lock;
   const auto takeLock = [&] {
@@ -355,37 +383,39 @@ SharedBlock* adoptRing(const std::string& name, int fd, const Owner& owner, std:
   };
   if (status.st_size == 0 && (!takeLock() || fstat(fd, &status) != 0)) {
     if (error.empty()) error = errorText("cannot look at the ring", name);
-    return nullptr;
+    return false;
   }
   const bool halfMade = status.st_size == 0;
   if (halfMade && ftruncate(fd, sizeof(SharedBlock)) != 0) {
     error = errorText("cannot size the ring", name);
-    return nullptr;
+    return false;
   }
   if (!halfMade && status.st_size != static_cast<off_t>(sizeof(SharedBlock))) {
     error = "the shared object " + name + " is not a ring of this program";
-    return nullptr;
+    return false;
   }
-  void* address = mmap(nullptr, sizeof(SharedBlock), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-  if (address == MAP_FAILED) {
-    error = errorText("cannot map the ring", name);
-    return nullptr;
-  }
-  auto* block = static_cast<SharedBlock*>(address);
+  auto block = std::make_unique<SharedBlock>();
   const auto damaged = [&] {
     return markOf(*block) != kBlockMagic || block->size != sizeof(SharedBlock);
   };
-  if (!halfMade && damaged() && !lock && !takeLock()) {
-    munmap(address, sizeof(SharedBlock));
-    return nullptr;
+  const auto readFailed = [&] {
+    error = errorText("cannot read the ring", name);
+    return false;
+  };
+  if (!halfMade && !readBlock(fd, *block)) return readFailed();
+  if (!halfMade && damaged() && !lock) {
+    if (!takeLock()) return false;
+    if (!readBlock(fd, *block)) return readFailed();
   }
   if (halfMade) {
     initBlock(*block);
+    if (!writeBlock(fd, *block, 0, sizeof(SharedBlock))) return readFailed();
   } else if (damaged()) {
     // The records are kept: a damaged mark says nothing about them.
     repairHeader(*block);
+    if (!writeBlock(fd, *block, 0, kHeaderEnd)) return readFailed();
   }
-  return block;
+  return true;
 }
 
 }  // namespace
@@ -406,9 +436,8 @@ std::unique_ptr<SharedRing> SharedRing::open(const std::string& name, const Ring
     Fd made(shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (made.get() >= 0) {
       OpenLock lock(made.get());
-      SharedBlock* block = makeRing(name, made.get(), owner, error);
-      if (block == nullptr) return nullptr;
-      return std::unique_ptr<SharedRing>(new SharedRing(name, made.release(), block));
+      if (!makeRing(name, made.get(), owner, error)) return nullptr;
+      return std::unique_ptr<SharedRing>(new SharedRing(name, made.release()));
     }
     if (errno != EEXIST) {
       error = errorText("cannot create the ring", name);
@@ -420,9 +449,8 @@ std::unique_ptr<SharedRing> SharedRing::open(const std::string& name, const Ring
       error = errorText("cannot open the ring", name) + ownerOf(name);
       return nullptr;
     }
-    SharedBlock* block = adoptRing(name, found.get(), owner, error);
-    if (block == nullptr) return nullptr;
-    return std::unique_ptr<SharedRing>(new SharedRing(name, found.release(), block));
+    if (!adoptRing(name, found.get(), owner, error)) return nullptr;
+    return std::unique_ptr<SharedRing>(new SharedRing(name, found.release()));
   }
   error = "the ring " + name + " keeps disappearing";
   return nullptr;
@@ -430,8 +458,50 @@ std::unique_ptr<SharedRing> SharedRing::open(const std::string& name, const Ring
 
 SharedRing::~SharedRing() {
   stopServing();
-  munmap(iBlock, sizeof(SharedBlock));
   close(iFd);
+}
+
+bool SharedRing::read(SharedBlock& copy) const { return readBlock(iFd, copy); }
+
+bool SharedRing::write(const SharedBlock& copy, std::size_t from, std::size_t to) const {
+  return writeBlock(iFd, copy, from, to);
+}
+
+bool SharedRing::update(std::chrono::milliseconds wait,
+                        const std::function<void(SharedBlock&)>& change) {
+  RingLock lock(*this, wait);
+  if (!lock.locked()) return false;
+  struct stat status {};
+  if (fstat(iFd, &status) != 0 || !readBlock(iFd, *iRead)) return false;
+  *iCopy = *iRead;
+  if (status.st_size != static_cast<off_t>(sizeof(SharedBlock))) {
+    // Cut short or grown by a process that may write it: sized again, and read as a ring whose
+    // header may be damaged (the bytes that were cut read as zeros).
+    if (ftruncate(iFd, sizeof(SharedBlock)) != 0) return false;
+    repairHeader(*iCopy);
+  }
+  change(*iCopy);
+  const auto changed = [&](std::size_t from, std::size_t to) {
+    return std::memcmp(reinterpret_cast<const char*>(iRead.get()) + from,
+                       reinterpret_cast<const char*>(iCopy.get()) + from, to - from) != 0;
+  };
+  const auto writeChanged = [&](std::size_t from, std::size_t to) {
+    return !changed(from, to) || writeBlock(iFd, *iCopy, from, to);
+  };
+  bool written = true;
+  for (int slot = 0; slot < kRingSlots; ++slot) {
+    const std::size_t from = offsetof(SharedBlock, ring.list) + slot * sizeof(SNMPEvent);
+    written = writeChanged(from, from + sizeof(SNMPEvent)) && written;
+  }
+  // The positions only once the records are whole; the flag, which the agent sets without the
+  // ring's lock, only when the change was to it.
+  return written && writeChanged(0, kHeaderEnd) && writeChanged(kHeaderEnd, kEnabledEnd);
+}
+
+void SharedRing::setEnabled(std::int32_t enabled) const {
+  static_assert(kEnabledEnd - kHeaderEnd == sizeof enabled);
+  while (pwrite(iFd, &enabled, sizeof enabled, kHeaderEnd) < 0 && errno == EINTR) {
+  }
 }
 
 bool SharedRing::serve(std::string& error) {
@@ -449,7 +519,7 @@ bool SharedRing::serve(std::string& error) {
     return false;
   }
   iServingFd = fd.release();
-  enabledFlag(*iBlock).store(1);
+  setEnabled(1);
   return true;
 }
 
@@ -457,7 +527,7 @@ void SharedRing::stopServing() {
   if (iServingFd < 0) return;
   close(iServingFd);  // the lock goes with the description
   iServingFd = -1;
-  enabledFlag(*iBlock).store(0);
+  setEnabled(0);
 }
 
 bool SharedRing::agentServes() const {
@@ -551,26 +621,26 @@ void disableSNMP() {
 int getSNMPEvent(SNMPEvent* eventOut) {
   SharedRing* ring = processRing();
   if (ring == nullptr) return 0;
-  RingLock lock(*ring, std::chrono::milliseconds(1000));
-  if (!lock.locked()) return 0;
-  return queueRetrieve(ring->block(), *eventOut);
+  int taken = 0;
+  ring->update(std::chrono::milliseconds(1000),
+               [&](SharedBlock& block) { taken = queueRetrieve(block, *eventOut); });
+  return taken;
 }
 
 int peekSNMPEvent(SNMPEvent* eventOut, int& slot) {
   SharedRing* ring = processRing();
   if (ring == nullptr) return 0;
-  RingLock lock(*ring, std::chrono::milliseconds(1000));
-  if (!lock.locked()) return 0;
-  return queuePeek(ring->block(), *eventOut, slot);
+  int found = 0;
+  ring->update(std::chrono::milliseconds(1000),
+               [&](SharedBlock& block) { found = queuePeek(block, *eventOut, slot); });
+  return found;
 }
 
 bool dropSNMPEvent(int slot, const SNMPEvent& peeked) {
   SharedRing* ring = processRing();
   if (ring == nullptr) return true;  // nothing left to take it from
-  RingLock lock(*ring, std::chrono::milliseconds(1000));
-  if (!lock.locked()) return false;
-  queueDrop(ring->block(), slot, peeked);
-  return true;
+  return ring->update(std::chrono::milliseconds(1000),
+                      [&](SharedBlock& block) { queueDrop(block, slot, peeked); });
 }
 
 }  // namespace kovra::snmp
@@ -601,26 +671,26 @@ extern "C" int sendSNMPEvent(SNMPEvent eventIn) {
   if (eventIn.kovraHostName[0] == '\0') return 0;
   SharedRing* ring = processRing();
   if (ring == nullptr) return 0;
-  SharedBlock& block = ring->block();
   ProcessRing& state = processState();
   const auto giveUp = std::chrono::steady_clock::now() + kFullRingWait;
   while (ring->agentServes()) {
     std::uint32_t taken = 0;
-    {
-      RingLock lock(*ring, kFullRingWait);
-      if (!lock.locked()) return 0;
-      switch (queueStore(block, eventIn)) {
-        case StoreResult::stored: {
-          std::lock_guard guard(state.lock);
-          state.stalled = false;
-          return 1;
-        }
-        case StoreResult::refused:
-          return 0;
-        case StoreResult::full:
-          break;
+    StoreResult result = StoreResult::refused;
+    if (!ring->update(kFullRingWait, [&](SharedBlock& block) {
+          result = queueStore(block, eventIn);
+          taken = block.taken;
+        }))
+      return 0;
+    switch (result) {
+      case StoreResult::stored: {
+        std::lock_guard guard(state.lock);
+        state.stalled = false;
+        return 1;
       }
-      taken = block.taken;
+      case StoreResult::refused:
+        return 0;
+      case StoreResult::full:
+        break;
     }
     {
       std::lock_guard guard(state.lock);

@@ -7,6 +7,9 @@
 // and others cannot reach it, so nobody else can plant a ring to read or feed. Every lock lives
 // in the kernel, as byte-range locks of the object's open file descriptions, never in the shared
 // bytes: nothing a process writes into the block can break a lock, and a lock dies with its holder.
+// The block is never mapped: its bytes are read and written through the object's descriptor, so
+// an object that someone who may write it has cut short (or grown) reads as a damaged ring,
+// mended like one, and never faults a process touching memory that is gone.
 // Byte 0 serialises the operations on the ring (every wait for it is bounded); byte 1 is held by
 // the agent for as long as it serves the ring, which is how producers know that one runs. The
 // positions move only after a record has been copied whole, so a holder that dies half-way
@@ -14,7 +17,9 @@
 // whose positions are out of range is emptied, a damaged header is written again.
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -91,7 +96,16 @@ class SharedRing {
   SharedRing(const SharedRing&) = delete;
   SharedRing& operator=(const SharedRing&) = delete;
 
-  SharedBlock& block() const { return *iBlock; }
+  // Under a RingLock. The block as the object holds it now, bytes past the end of an object cut
+  // short reading as zeros; false when the object cannot be read.
+  bool read(SharedBlock& copy) const;
+  // Under a RingLock. Writes `copy`'s bytes from offset `from` up to `to` into the object.
+  bool write(const SharedBlock& copy, std::size_t from, std::size_t to) const;
+  // Takes the lock (waits at most `wait`), reads the block, lets `change` work on the copy and
+  // writes back what changed: the records before the header, so that the positions never name a
+  // record not yet whole. An object of the wrong size is sized again and its header mended, the
+  // records in range kept. False when the lock could not be had or the object not be read.
+  bool update(std::chrono::milliseconds wait, const std::function<void(SharedBlock&)>& change);
 
   // The agent's presence. serve() holds it until stopServing() or the process's end; false with
   // `error` set when another agent serves the ring already. agentServes() tells whether any agent,
@@ -102,11 +116,13 @@ class SharedRing {
 
  private:
   friend class RingLock;
-  SharedRing(std::string name, int fd, SharedBlock* block)
-      : iName(std::move(name)), iFd(fd), iBlock(block) {}
+  SharedRing(std::string name, int fd) : iName(std::move(name)), iFd(fd) {}
+  void setEnabled(std::int32_t enabled) const;
   std::string iName;
   int iFd;
-  SharedBlock* iBlock;
+  // The block as read and as changed by update(), kept between calls (iThreads guards them).
+  std::unique_ptr<SharedBlock> iRead = std::make_unique<SharedBlock>();
+  std::unique_ptr<SharedBlock> iCopy = std::make_unique<SharedBlock>();
   int iServingFd = -1;        // a description of its own, so that agentServes() sees its lock
   std::timed_mutex iThreads;  // the kernel's lock is the description's: threads queue here first
 };

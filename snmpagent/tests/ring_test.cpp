@@ -200,10 +200,12 @@ TEST(Ring, ABlockLeftHalfMadeIsMadeAgain) {
   std::string error;
   auto ring = SharedRing::open(name, {}, error);
   ASSERT_TRUE(ring) << error;
-  EXPECT_EQ(ring->block().magic, kBlockMagic);
-  EXPECT_EQ(ring->block().ring.frontPosition, kRingSlots);
   RingLock lock(*ring, std::chrono::milliseconds(1000));
   EXPECT_TRUE(lock.locked());
+  auto block = std::make_unique<SharedBlock>();
+  ASSERT_TRUE(ring->read(*block));
+  EXPECT_EQ(block->magic, kBlockMagic);
+  EXPECT_EQ(block->ring.frontPosition, kRingSlots);
   shm_unlink(name.c_str());
 }
 

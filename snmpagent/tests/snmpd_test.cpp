@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -115,9 +116,10 @@ TEST_F(ThroughSnmpd, LoggedEventsArriveAsTrapsWithTheirTextsInOrder) {
 bool ringEmpty() {
   snmp::SharedRing* ring = snmp::processRing();
   if (ring == nullptr) return false;
-  snmp::RingLock lock(*ring, std::chrono::milliseconds(1000));
-  const snmp::RingData& data = ring->block().ring;
-  return lock.locked() && data.frontPosition % snmp::kRingSlots == data.tailPosition;
+  bool empty = false;
+  return ring->update(std::chrono::milliseconds(1000), [&](snmp::SharedBlock& block) {
+    empty = block.ring.frontPosition % snmp::kRingSlots == block.ring.tailPosition;
+  }) && empty;
 }
 
 std::vector<std::string> texts(const std::vector<ReceivedTrap>& traps) {
@@ -170,11 +172,10 @@ TEST_F(ThroughSnmpd, ForwardingSurvivesSnmpdBeingKilled) {
 TEST_F(ThroughSnmpd, AnInconsistentRingIsResetAndForwardingGoesOn) {
   snmp::SharedRing* ring = snmp::processRing();
   ASSERT_NE(ring, nullptr);
-  {
-    snmp::RingLock lock(*ring, std::chrono::milliseconds(1000));
-    ring->block().ring.frontPosition = 9999;
-    ring->block().ring.tailPosition = -3;
-  }
+  ASSERT_TRUE(ring->update(std::chrono::milliseconds(1000), [](snmp::SharedBlock& block) {
+    block.ring.frontPosition = 9999;
+    block.ring.tailPosition = -3;
+  }));
   eventLog::instance().add(LoggedEvent(110, "after the damage", ""));
   ASSERT_TRUE(waitUntil([&] { return services->traps().size() == 1; }));
   EXPECT_EQ(services->traps()[0].bindings[7].second, "after the damage");
@@ -188,9 +189,11 @@ TEST_F(ThroughSnmpd, RandomBytesInTheRingHarmNeitherSide) {
     SCOPED_TRACE(seed);
     snmp::SharedRing* ring = snmp::processRing();
     ASSERT_NE(ring, nullptr);
-    auto* bytes = reinterpret_cast<unsigned char*>(&ring->block());
-    for (std::size_t i = 0; i < sizeof(snmp::SharedBlock); ++i)
-      bytes[i] = static_cast<unsigned char>(random());
+    ASSERT_TRUE(ring->update(std::chrono::milliseconds(1000), [&](snmp::SharedBlock& block) {
+      auto* bytes = reinterpret_cast<unsigned char*>(&block);
+      for (std::size_t i = 0; i < sizeof block; ++i)
+        bytes[i] = static_cast<unsigned char>(random());
+    }));
     if (seed % 2 == 1) snmp::closeProcessRing();  // a producer that opens the damaged ring
     const std::string text = "after damage " + std::to_string(seed);
     ASSERT_EQ(sendSNMPEvent(snmp::test::record(text)), 1);
@@ -203,14 +206,39 @@ TEST_F(ThroughSnmpd, RandomBytesInTheRingHarmNeitherSide) {
   }
 }
 
+// The shared object cut short (to nothing, to half, to one byte less) or grown by a process that
+// may write it, while snmpd serves it and this process produces: neither side crashes, and once
+// the ring is whole again each record stored arrives.
+TEST_F(ThroughSnmpd, ARingCutShortOrGrownHarmsNeitherSide) {
+  const std::size_t whole = sizeof(snmp::SharedBlock);
+  for (const std::size_t size : {std::size_t{0}, whole / 2, whole - 1, whole * 2}) {
+    SCOPED_TRACE(size);
+    ASSERT_NE(snmp::processRing(), nullptr);
+    const int fd = shm_open(snmp::ringName().c_str(), O_RDWR | O_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, static_cast<off_t>(size)), 0);
+    close(fd);
+    const std::string text = "after resizing to " + std::to_string(size);
+    ASSERT_EQ(sendSNMPEvent(snmp::test::record(text)), 1);
+    ASSERT_TRUE(waitUntil([&] {
+      const std::vector<std::string> arrived = texts(services->traps());
+      return !arrived.empty() && arrived.back() == text;
+    })) << fileText(services->agentLog())
+        << services->snmpdLog();
+    ASSERT_TRUE(services->agentRunning());
+  }
+}
+
 // A header damaged while records wait: a kovra opening the ring afterwards still sees the agent,
 // and every record stored leaves.
 TEST_F(ThroughSnmpd, ADamagedHeaderLosesNeitherTheAgentNorTheRecords) {
   services->signalAgent(SIGSTOP);
   ASSERT_TRUE(store({"waiting 0", "waiting 1"}));
-  snmp::SharedBlock& block = snmp::processRing()->block();
-  std::memset(&block, 0xa5, offsetof(snmp::SharedBlock, ring));
-  block.ring.SNMPEnabled = 0;
+  ASSERT_TRUE(
+      snmp::processRing()->update(std::chrono::milliseconds(1000), [](snmp::SharedBlock& block) {
+        std::memset(&block, 0xa5, offsetof(snmp::SharedBlock, ring));
+        block.ring.SNMPEnabled = 0;
+      }));
   snmp::closeProcessRing();
   EXPECT_EQ(isSNMPEnabled(), 1);
   EXPECT_TRUE(store({"after"}));
@@ -231,9 +259,13 @@ TEST_F(ThroughSnmpd, AProducerDyingWithTheLockLosesNoStoredRecord) {
     auto ring = snmp::SharedRing::open(snmp::ringName(), {}, error);
     if (!ring) _exit(1);
     snmp::RingLock lock(*ring, std::chrono::milliseconds(1000));
-    if (!lock.locked()) _exit(2);
-    snmp::RingData& data = ring->block().ring;
+    auto block = std::make_unique<snmp::SharedBlock>();
+    if (!lock.locked() || !ring->read(*block)) _exit(2);
+    snmp::RingData& data = block->ring;
     std::memset(&data.list[data.tailPosition], 'x', sizeof(SNMPEvent) / 2);
+    const std::size_t from = reinterpret_cast<char*>(&data.list[data.tailPosition]) -
+                             reinterpret_cast<char*>(block.get());
+    if (!ring->write(*block, from, from + sizeof(SNMPEvent) / 2)) _exit(3);
     _exit(0);
   }
   int status = -1;
