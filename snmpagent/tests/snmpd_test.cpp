@@ -12,10 +12,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/eventlog.h"
@@ -129,6 +131,19 @@ std::vector<std::string> texts(const std::vector<ReceivedTrap>& traps) {
 }
 
 // Stores the records directly, as the program's queue thread does; true when all were stored.
+// Stops snmpd at a moment it does not hold the ring's lock: stopped while it held it, every
+// producer would wait its bounded time for the lock and give up.
+void pauseAgent(SnmpServices& services) {
+  for (;;) {
+    services.signalAgent(SIGSTOP);
+    snmp::SharedRing* ring = snmp::processRing();
+    if (ring == nullptr) return;
+    if (snmp::RingLock(*ring, std::chrono::milliseconds(0)).locked()) return;
+    services.signalAgent(SIGCONT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
 bool store(const std::vector<std::string>& texts) {
   for (const std::string& text : texts)
     if (sendSNMPEvent(snmp::test::record(text)) != 1) return false;
@@ -141,7 +156,7 @@ bool store(const std::vector<std::string>& texts) {
 TEST_F(ThroughSnmpd, ForwardingSurvivesSnmpdBeingKilled) {
   eventLog::instance().add(LoggedEvent(110, "before", ""));
   ASSERT_TRUE(waitUntil([&] { return services->traps().size() == 1 && ringEmpty(); }));
-  services->signalAgent(SIGSTOP);
+  pauseAgent(*services);
   for (int i = 0; i < 3; ++i)
     eventLog::instance().add(LoggedEvent(110, "queued " + std::to_string(i), ""));
   QueueThread::instance().waitUntilIdle();
@@ -232,7 +247,7 @@ TEST_F(ThroughSnmpd, ARingCutShortOrGrownHarmsNeitherSide) {
 // A header damaged while records wait: a kovra opening the ring afterwards still sees the agent,
 // and every record stored leaves.
 TEST_F(ThroughSnmpd, ADamagedHeaderLosesNeitherTheAgentNorTheRecords) {
-  services->signalAgent(SIGSTOP);
+  pauseAgent(*services);
   ASSERT_TRUE(store({"waiting 0", "waiting 1"}));
   ASSERT_TRUE(
       snmp::processRing()->update(std::chrono::milliseconds(1000), [](snmp::SharedBlock& block) {
@@ -251,7 +266,7 @@ TEST_F(ThroughSnmpd, ADamagedHeaderLosesNeitherTheAgentNorTheRecords) {
 // A producer that dies holding the ring's lock, half way through storing a record: the records
 // stored before stay, and the next producer and the agent go on.
 TEST_F(ThroughSnmpd, AProducerDyingWithTheLockLosesNoStoredRecord) {
-  services->signalAgent(SIGSTOP);
+  pauseAgent(*services);
   ASSERT_TRUE(store({"stored 0", "stored 1", "stored 2"}));
   const pid_t child = fork();
   if (child == 0) {
@@ -283,7 +298,7 @@ TEST_F(ThroughSnmpd, AProducerDyingWithTheLockLosesNoStoredRecord) {
 TEST_F(ThroughSnmpd, AReloadKeepsTheWaitingRecords) {
   // snmpd reloads on SIGHUP once it has started up, which its cold-start trap tells.
   ASSERT_TRUE(waitUntil([&] { return !services->traps(".1.3.6.1.4.1.8072.3.2.10").empty(); }));
-  services->signalAgent(SIGSTOP);
+  pauseAgent(*services);
   std::vector<std::string> waiting;
   for (int i = 0; i < 6; ++i) waiting.push_back("waiting " + std::to_string(i));
   ASSERT_TRUE(store(waiting));

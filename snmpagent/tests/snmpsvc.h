@@ -128,9 +128,12 @@ class SnmpServices {
     iSnmpd = -1;
   }
   void stopAgent() { stop(iSnmpd); }
-  // Sends snmpd the signal and leaves it running.
+  // Sends snmpd the signal and leaves it running; a stop has taken effect when this returns.
   void signalAgent(int signal) const {
-    if (iSnmpd > 0) kill(iSnmpd, signal);
+    if (iSnmpd <= 0) return;
+    kill(iSnmpd, signal);
+    int status = 0;
+    if (signal == SIGSTOP) waitpid(iSnmpd, &status, WUNTRACED);
   }
   // snmpd has not ended (it is reaped when it has).
   bool agentRunning() {
