@@ -241,71 +241,45 @@ std::string errorText(const std::string& what, const std::string& name) {
   return what + " " + name + ": " + std::strerror(errno);
 }
 
-// Runs a get*_r lookup with a buffer that grows while the entry does not fit.
-template <typename Lookup>
-bool lookUp(Lookup lookup) {
+// One entry of the user or group database by `get` (a get*_r function), with a buffer that grows
+// while the entry does not fit; `use` is given the entry when there is one.
+template <typename Entry, typename Key, typename Get, typename Use>
+bool lookUp(Get get, Key key, Use use) {
   std::vector<char> buffer(16384);
   for (;;) {
-    const int rc = lookup(buffer);
+    Entry entry{};
+    Entry* result = nullptr;
+    const int rc = get(key, &entry, buffer.data(), buffer.size(), &result);
     if (rc == ERANGE && buffer.size() < (1u << 20)) {
       buffer.resize(buffer.size() * 2);
       continue;
     }
-    return rc == 0;
+    if (rc != 0 || result == nullptr) return false;
+    use(*result);
+    return true;
   }
 }
 
 bool findGroup(const std::string& group, gid_t& gid) {
-  bool found = false;
-  lookUp([&](std::vector<char>& buffer) {
-    struct group entry {};
-    struct group* result = nullptr;
-    const int rc = getgrnam_r(group.c_str(), &entry, buffer.data(), buffer.size(), &result);
-    if (rc == 0 && result) {
-      gid = result->gr_gid;
-      found = true;
-    }
-    return rc;
-  });
-  return found;
+  return lookUp<struct group>(getgrnam_r, group.c_str(),
+                              [&](const struct group& entry) { gid = entry.gr_gid; });
 }
 
 bool findUser(const std::string& user, uid_t& uid) {
-  bool found = false;
-  lookUp([&](std::vector<char>& buffer) {
-    struct passwd entry {};
-    struct passwd* result = nullptr;
-    const int rc = getpwnam_r(user.c_str(), &entry, buffer.data(), buffer.size(), &result);
-    if (rc == 0 && result) {
-      uid = result->pw_uid;
-      found = true;
-    }
-    return rc;
-  });
-  return found;
+  return lookUp<struct passwd>(getpwnam_r, user.c_str(),
+                               [&](const struct passwd& entry) { uid = entry.pw_uid; });
 }
 
+// The names of a user and a group; the number when the database has no name for it.
 std::string userName(uid_t uid) {
   std::string name = std::to_string(uid);
-  lookUp([&](std::vector<char>& buffer) {
-    struct passwd entry {};
-    struct passwd* result = nullptr;
-    const int rc = getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &result);
-    if (rc == 0 && result) name = result->pw_name;
-    return rc;
-  });
+  lookUp<struct passwd>(getpwuid_r, uid, [&](const struct passwd& entry) { name = entry.pw_name; });
   return name;
 }
 
 std::string groupName(gid_t gid) {
   std::string name = std::to_string(gid);
-  lookUp([&](std::vector<char>& buffer) {
-    struct group entry {};
-    struct group* result = nullptr;
-    const int rc = getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &result);
-    if (rc == 0 && result) name = result->gr_name;
-    return rc;
-  });
+  lookUp<struct group>(getgrgid_r, gid, [&](const struct group& entry) { name = entry.gr_name; });
   return name;
 }
 
