@@ -4,7 +4,8 @@
 // the owner's reachability follows every attempt; a failure is logged (type 11) when asked and
 // reaches the caller as one IAccessError whose first text is the failure message followed by the
 // status text and whose error id is the status. Runs on the caller's thread; calls share only
-// the client's kept connections, one call on a connection at a time.
+// the client's kept connections, one caller on a connection at a time (agent/callpipe.h writes
+// several calls on one).
 
 #include <rpc/rpc.h>
 
@@ -35,11 +36,15 @@ std::uint64_t rpcCallTimeout(std::uint32_t factor);
 // One procedure of the agent's program: its client stub (a new reply record or none when the call
 // failed, the handle then holding the call's error), the XDR routine of its reply, and how to read
 // the agent's failure text from a reply whose status is not 0. Every reply starts with `status`.
+// A procedure given its number and the XDR routine of its argument may also be called several at
+// a time on one connection (AgentCallPipeline); 0 there: it is not.
 template <class Arg, class Reply>
 struct AgentProcedure {
   Reply* (*stub)(Arg*, CLIENT*);
   llwire::XdrRoutine<Reply> replyRoutine;
   const char* (*errorText)(const Reply&);
+  rpcproc_t number = 0;
+  llwire::XdrRoutine<Arg> argRoutine = nullptr;
 };
 
 // What one attempt ended with: the status and the text that explains it.
@@ -64,6 +69,34 @@ bool lostAlready(AgentOwner* owner, bool eventCounters);
                        const std::string& host, AgentOwner* owner, bool log);
 }  // namespace callsteps
 
+// What an attempt does once it has a connection and a reply (or none, the handle then holding
+// the call's error): the outcome, and the result when the call succeeded. The caller marks the
+// connection good when a reply came.
+template <class Result, class Arg, class Reply, class Converter>
+std::unique_ptr<Result> agentRpcAnswer(const std::string& host, CLIENT* handle, Arg& arg,
+                                       llwire::ReplyPtr<Reply> reply,
+                                       const AgentProcedure<Arg, Reply>& procedure,
+                                       Converter& convert, CallOutcome& outcome) {
+  if (!reply) {
+    callsteps::noReply(handle, host, outcome);
+    return nullptr;
+  }
+  auto status = static_cast<std::int32_t>(reply->status);
+  if (status != 0) {
+    callsteps::agentStatus(status, procedure.errorText(*reply), outcome);
+    return nullptr;
+  }
+  try {
+    std::unique_ptr<Result> result =
+        convert(static_cast<const Arg&>(arg), static_cast<const Reply&>(*reply));
+    outcome.status = result ? 0 : kStatusNoResultObject;
+    return result;
+  } catch (const std::exception& e) {
+    callsteps::failed(kStatusNoResultObject, 31052, e, outcome);
+    return nullptr;
+  }
+}
+
 // One attempt (AgentRpcCall): sets the outcome; raises nothing of its own.
 template <class Result, class Arg, class Reply, class Converter>
 std::unique_ptr<Result> agentRpcCall(const std::string& host, LLInterface& client,
@@ -82,29 +115,37 @@ std::unique_ptr<Result> agentRpcCall(const std::string& host, LLInterface& clien
     handle.setTimeout(factor);
     llwire::ReplyPtr<Reply> reply =
         llwire::adoptReply(procedure.stub(&arg, handle.get()), procedure.replyRoutine);
-    if (!reply) {
-      callsteps::noReply(handle.get(), host, outcome);
-      return nullptr;
-    }
-    handle.good();  // a whole reply came: the connection is in step for the next call
-    auto status = static_cast<std::int32_t>(reply->status);
-    if (status != 0) {
-      callsteps::agentStatus(status, procedure.errorText(*reply), outcome);
-      return nullptr;
-    }
-    try {
-      std::unique_ptr<Result> result =
-          convert(static_cast<const Arg&>(arg), static_cast<const Reply&>(*reply));
-      outcome.status = result ? 0 : kStatusNoResultObject;
-      return result;
-    } catch (const std::exception& e) {
-      callsteps::failed(kStatusNoResultObject, 31052, e, outcome);
-      return nullptr;
-    }
+    if (reply) handle.good();  // a whole reply came: the connection is in step for the next call
+    return agentRpcAnswer<Result>(host, handle.get(), arg, std::move(reply), procedure, convert,
+                                  outcome);
   } catch (const std::exception& e) {
     callsteps::failed(kStatusExhausted, 31053, e, outcome);
     return nullptr;
   }
+}
+
+// The attempts of a call after the first `attempts` (0 to 3) made elsewhere, the last of which
+// ended with `outcome`: what agentRpcResult does from there.
+template <class Result, class Arg, class Reply, class Converter>
+std::unique_ptr<Result> agentRpcRest(const std::string& host, LLInterface& client,
+                                     AgentOwner* owner, Arg& arg,
+                                     const AgentProcedure<Arg, Reply>& procedure,
+                                     Converter& convert, const std::string& failureMessage,
+                                     std::uint32_t factor, bool log, std::int32_t answer,
+                                     int attempts, CallOutcome& outcome) {
+  const bool eventCounters = failureMessage == "getEventCounters Failed";
+  if (callsteps::lostAlready(owner, eventCounters)) log = false;
+  std::unique_ptr<Result> result;
+  const bool more = attempts == 0 || (attempts < 3 && callsteps::mayRetry(owner, eventCounters));
+  while (more && callsteps::mayAttempt(owner, attempts, eventCounters)) {
+    result =
+        agentRpcCall<Result>(host, client, owner, arg, procedure, convert, factor, log, outcome);
+    ++attempts;
+    if (result || attempts == 3 || !callsteps::mayRetry(owner, eventCounters)) break;
+  }
+  if (result) return result;
+  callsteps::fail(failureMessage, outcome, host, owner,
+                  log && (answer == kStatusNoAttempt || outcome.status != answer));
 }
 
 // The call (AgentRpcResult): up to three attempts, then the new result object, which the caller
@@ -123,20 +164,9 @@ std::unique_ptr<Result> agentRpcResult(const std::string& host, LLInterface& cli
                                        Converter convert, const std::string& failureMessage,
                                        std::uint32_t factor, bool log,
                                        std::int32_t answer = kStatusNoAttempt) {
-  const bool eventCounters = failureMessage == "getEventCounters Failed";
-  if (callsteps::lostAlready(owner, eventCounters)) log = false;
   CallOutcome outcome;
-  std::unique_ptr<Result> result;
-  int attempts = 0;
-  while (callsteps::mayAttempt(owner, attempts, eventCounters)) {
-    result =
-        agentRpcCall<Result>(host, client, owner, arg, procedure, convert, factor, log, outcome);
-    ++attempts;
-    if (result || attempts == 3 || !callsteps::mayRetry(owner, eventCounters)) break;
-  }
-  if (result) return result;
-  callsteps::fail(failureMessage, outcome, host, owner,
-                  log && (answer == kStatusNoAttempt || outcome.status != answer));
+  return agentRpcRest<Result>(host, client, owner, arg, procedure, convert, failureMessage, factor,
+                              log, answer, 0, outcome);
 }
 
 }  // namespace kovra

@@ -4,6 +4,7 @@
 #include <map>
 #include <tuple>
 
+#include "agent/callpipe.h"
 #include "agent/llclient.h"
 #include "agent/procedures.h"
 #include "core/attrdesc.h"
@@ -62,6 +63,46 @@ std::unique_ptr<AttrResultColl> LLClient::queryAttributesOfList(const ll_attr_id
                                         makeAttrResultColl, failureMessage,
                                         static_cast<std::uint32_t>(resources.size()), log);
 }
+
+struct LLClient::AttributeReads::Calls {
+  using Pipeline = AgentCallPipeline<AttrResultColl, ll_getattr_args, ll_getattr_res,
+                                     decltype(&makeAttrResultColl)>;
+  Calls(LLClient& client, const ll_attr_id_list& ids, const ResourceRefColl& resources,
+        const std::string& failureMessage, bool log)
+      : wires(wiresOf(resources)),
+        args(argsOf(ids, wires)),
+        pipeline(client.hostName(), client, client.owner(), args, procedures::kGetAttr,
+                 makeAttrResultColl, failureMessage, 1, log) {}
+
+  static std::vector<procedures::WireResources> wiresOf(const ResourceRefColl& resources) {
+    std::vector<procedures::WireResources> wires;
+    wires.reserve(resources.size());
+    for (const ResourceId* resource : resources) wires.emplace_back(*resource);
+    return wires;
+  }
+  static std::vector<ll_getattr_args> argsOf(const ll_attr_id_list& ids,
+                                             std::vector<procedures::WireResources>& wires) {
+    std::vector<ll_getattr_args> args(wires.size());
+    for (std::size_t i = 0; i < wires.size(); ++i) {
+      args[i].resources = wires[i].list();
+      args[i].attributes = ids;
+    }
+    return args;
+  }
+
+  std::vector<procedures::WireResources> wires;  // one resource each
+  std::vector<ll_getattr_args> args;
+  Pipeline pipeline;
+};
+
+LLClient::AttributeReads::AttributeReads(LLClient& client, const ll_attr_id_list& ids,
+                                         const ResourceRefColl& resources,
+                                         const std::string& failureMessage, bool log)
+    : iCalls(std::make_unique<Calls>(client, ids, resources, failureMessage, log)) {}
+
+LLClient::AttributeReads::~AttributeReads() = default;
+
+std::unique_ptr<AttrResultColl> LLClient::AttributeReads::next() { return iCalls->pipeline.next(); }
 
 std::unique_ptr<ResourceAttrs> LLClient::getAttributeResults(const AttrNameList& names,
                                                              const ResourceId& resource, bool log) {

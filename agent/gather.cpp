@@ -72,13 +72,13 @@ std::unique_ptr<AttrResultColl> gatherByType(LLClient& client, const ResourceRef
     try {
       std::vector<AttributeId> ids =
           identifiersFor(client, hostSpecific, full, *group.resources.front());
-      for (const ResourceId* resource : group.resources) {
+      LLClient::AttributeReads reads(client, llwire::idListOf(ids), group.resources, failureMessage,
+                                     true);
+      for (std::size_t i = 0; i < group.resources.size(); ++i) {
         killTest(client);
-        ResourceRefColl request{resource};
         std::unique_ptr<AttrResultColl> partial;
         try {
-          partial =
-              client.queryAttributesOfList(llwire::idListOf(ids), request, failureMessage, true);
+          partial = reads.next();
         } catch (const IAccessError&) {
           continue;
         }

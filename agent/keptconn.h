@@ -1,8 +1,9 @@
 #pragma once
 // The connections a client keeps to its host's agent, so that calls do not each pay for a port
 // mapper query and a new TCP connection (which also leaves a socket in TIME_WAIT per call). A
-// connection serves one call at a time: a call takes one (a kept one, or a fresh one when none is
-// idle) and gives it back when a reply came; after any failure (time-out, connection refused or
+// connection serves one caller at a time (one call, or the calls of an AgentCallPipeline in
+// flight together): a call takes one (a kept one, or a fresh one when none is idle) and gives it
+// back when a reply came; after any failure (time-out, connection refused or
 // closed, a reply that cannot be read) it is closed, so that the next attempt starts afresh. A
 // kept connection the agent closed while it was idle is never used. Any thread may take and give
 // back; the kept ones are closed with the client or by closeAll().

@@ -1,5 +1,6 @@
 // The agent client's listing, connection, description and write requests.
 
+#include "agent/callpipe.h"
 #include "agent/llclient.h"
 #include "agent/procedures.h"
 #include "core/attrdesc.h"
@@ -48,6 +49,37 @@ std::unique_ptr<PrimaryConnList> LLClient::listPrimaryConnectedAny(const Resourc
       hostName(), *this, owner(), arg, procedures::kPrimaryConnected,
       procedures::makePrimaryConnList, "listPrimaryConnectedAny Failed", 1, true,
       kStatusNoSuchDevice);
+}
+
+struct LLClient::PrimaryListings::Calls {
+  using Pipeline =
+      AgentCallPipeline<PrimaryConnList, ll_primaryconnected_args, ll_primaryconnected_res,
+                        decltype(&procedures::makePrimaryConnList)>;
+  Calls(LLClient& client, const std::vector<ResourceId>& resources)
+      : args(argsOf(resources)),
+        pipeline(client.hostName(), client, client.owner(), args, procedures::kPrimaryConnected,
+                 procedures::makePrimaryConnList, "listPrimaryConnectedAny Failed", 1, true,
+                 kStatusNoSuchDevice) {}
+
+  static std::vector<ll_primaryconnected_args> argsOf(const std::vector<ResourceId>& resources) {
+    std::vector<ll_primaryconnected_args> args;
+    args.reserve(resources.size());
+    for (const ResourceId& resource : resources) args.push_back(primaryConnectedRequest(resource));
+    return args;
+  }
+
+  std::vector<ll_primaryconnected_args> args;
+  Pipeline pipeline;
+};
+
+LLClient::PrimaryListings::PrimaryListings(LLClient& client,
+                                           const std::vector<ResourceId>& resources)
+    : iCalls(std::make_unique<Calls>(client, resources)) {}
+
+LLClient::PrimaryListings::~PrimaryListings() = default;
+
+std::unique_ptr<PrimaryConnList> LLClient::PrimaryListings::next() {
+  return iCalls->pipeline.next();
 }
 
 std::unique_ptr<PrimaryConnList> LLClient::listPrimaryConnected(const ResourceId& resource) {

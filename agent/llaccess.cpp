@@ -64,6 +64,11 @@ std::unique_ptr<PrimaryConnList> LLAccess::listPrimaryConnectedAny(const Resourc
 std::unique_ptr<PrimaryConnList> LLAccess::listPrimaryConnected(const ResourceId& resource) {
   return iClient->listPrimaryConnected(resource);
 }
+std::unique_ptr<LLClient::PrimaryListings> LLAccess::primaryListingsOf(
+    const std::vector<ResourceId>& resources) {
+  // The client is the LLClient the constructor made.
+  return std::make_unique<LLClient::PrimaryListings>(static_cast<LLClient&>(*iClient), resources);
+}
 std::unique_ptr<TypeConnectionList> LLAccess::typeConnections(const ResourceId& type) {
   return iClient->typeConnections(type);
 }

@@ -48,6 +48,11 @@ class LLAccess {
   virtual std::unique_ptr<ResourceList> listConnected(const ResourceId& resource);
   virtual std::unique_ptr<PrimaryConnList> listPrimaryConnectedAny(const ResourceId& resource);
   virtual std::unique_ptr<PrimaryConnList> listPrimaryConnected(const ResourceId& resource);
+  // listPrimaryConnectedAny of each resource, taken in order from the object given, several
+  // calls at a time on one connection (LLClient::PrimaryListings); of this facade's own client,
+  // whatever a derived facade answers itself.
+  std::unique_ptr<LLClient::PrimaryListings> primaryListingsOf(
+      const std::vector<ResourceId>& resources);
   virtual std::unique_ptr<TypeConnectionList> typeConnections(const ResourceId& type);
   virtual std::unique_ptr<ConnRecordList> connectionDetails(const ResourceId& first,
                                                             const ResourceId& second);

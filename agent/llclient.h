@@ -203,6 +203,38 @@ class LLClient : public LLInterface {
                                                         const std::string& failureMessage,
                                                         bool log);
 
+  // queryAttributesOfList for each resource of a list on its own, taken in order: next() gives
+  // or raises what the call for a list of that one resource would, the calls going several at a
+  // time on one connection (agent/callpipe.h). The identifiers and resources must outlive it;
+  // the caller's thread only.
+  class AttributeReads {
+   public:
+    AttributeReads(LLClient& client, const ll_attr_id_list& ids, const ResourceRefColl& resources,
+                   const std::string& failureMessage, bool log);
+    ~AttributeReads();
+    AttributeReads(const AttributeReads&) = delete;
+    AttributeReads& operator=(const AttributeReads&) = delete;
+    std::unique_ptr<AttrResultColl> next();
+
+   private:
+    struct Calls;
+    std::unique_ptr<Calls> iCalls;
+  };
+
+  // listPrimaryConnectedAny of each resource of a list, taken in order in the same way.
+  class PrimaryListings {
+   public:
+    PrimaryListings(LLClient& client, const std::vector<ResourceId>& resources);
+    ~PrimaryListings();
+    PrimaryListings(const PrimaryListings&) = delete;
+    PrimaryListings& operator=(const PrimaryListings&) = delete;
+    std::unique_ptr<PrimaryConnList> next();
+
+   private:
+    struct Calls;
+    std::unique_ptr<Calls> iCalls;
+  };
+
   // The resources of a list grouped by type (TechCode, MajorType, MinorType), each group in
   // list order, the groups ordered by type.
   struct TypeGroup {

@@ -30,10 +30,12 @@ inline const AgentProcedure<ll_primaryconnected_args, ll_primaryconnected_res> k
     ll_primaryconnected_1, xdr_ll_primaryconnected_res,
     [](const ll_primaryconnected_res& r) -> const char* {
       return r.ll_primaryconnected_res_u.errorText;
-    }};
+    },
+    LL_PRIMARYCONNECTED, xdr_ll_primaryconnected_args};
 inline const AgentProcedure<ll_getattr_args, ll_getattr_res> kGetAttr{
     ll_getattr_1, xdr_ll_getattr_res,
-    [](const ll_getattr_res& r) -> const char* { return r.ll_getattr_res_u.errorText; }};
+    [](const ll_getattr_res& r) -> const char* { return r.ll_getattr_res_u.errorText; }, LL_GETATTR,
+    xdr_ll_getattr_args};
 inline const AgentProcedure<ll_attrdesc_args, ll_attrdesc_res> kAttrDesc{
     ll_attrdesc_1, xdr_ll_attrdesc_res,
     [](const ll_attrdesc_res& r) -> const char* { return r.ll_attrdesc_res_u.errorText; }};

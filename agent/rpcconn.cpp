@@ -10,6 +10,8 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace kovra {
@@ -47,6 +49,12 @@ struct SocketClient {
   std::unique_ptr<char[]> in;
   std::size_t inBegin = 0, inEnd = 0;
   std::vector<char> record;
+  // Pipelined use: the calls written whose replies are not read yet, and replies that came
+  // before their turn.
+  std::vector<std::uint32_t> pending;
+  std::vector<char> queued;  // calls written and not sent yet
+  bool inStep = true;        // every record read whole, every call sent whole
+  std::vector<std::pair<std::uint32_t, std::vector<char>>> early;
 
   static SocketClient& of(CLIENT* c) { return *static_cast<SocketClient*>(c->cl_private); }
 
@@ -55,13 +63,18 @@ struct SocketClient {
     error.re_errno = errorNumber;
     return status;
   }
+  // A failure of the connection itself: what is owed on it cannot be read any more.
+  clnt_stat lose(clnt_stat status, int errorNumber = 0) {
+    inStep = false;
+    return fail(status, errorNumber);
+  }
 
   // The library's reads wait for each block at most the handle's time-out; so do these.
   bool receiveWithin(const timeval& limit) {
     const bool immediate = limit.tv_sec == 0 && limit.tv_usec == 0;
     if (!immediate && (limit.tv_sec != socketWait.tv_sec || limit.tv_usec != socketWait.tv_usec)) {
       if (::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) != 0) {
-        fail(RPC_CANTRECV, errno);
+        lose(RPC_CANTRECV, errno);
         return false;
       }
       socketWait = limit;
@@ -75,14 +88,14 @@ struct SocketClient {
         return true;
       }
       if (got == 0) {
-        fail(RPC_CANTRECV, ECONNRESET);  // the connection ended before the reply
+        lose(RPC_CANTRECV, ECONNRESET);  // the connection ended before the reply
         return false;
       }
       if (errno == EINTR) continue;
       if (errno == EAGAIN || errno == EWOULDBLOCK)
-        fail(RPC_TIMEDOUT);
+        lose(RPC_TIMEDOUT);
       else
-        fail(RPC_CANTRECV, errno);
+        lose(RPC_CANTRECV, errno);
       return false;
     }
   }
@@ -130,7 +143,7 @@ struct SocketClient {
                            std::uint32_t(mark[2]) << 8 | mark[3];
       std::size_t length = word & 0x7fffffffu;
       if (record.size() + length > kMaxReply) {
-        fail(RPC_CANTDECODERES);
+        lose(RPC_CANTDECODERES);
         return false;
       }
       std::size_t at = record.size();
@@ -152,9 +165,9 @@ struct SocketClient {
     call.rm_call.cb_verf = _null_auth;
     // Most calls fit the buffer of the last one: encoded once, behind room for their mark.
     if (out.size() < kFirstOut) out.resize(kFirstOut);
-    if (std::size_t length = 0; encodeInto(out.data() + 4, out.size() - 4, call, encodeArgs, args,
-                                           length) &&
-                                length <= kFragment) {
+    if (std::size_t length = 0;
+        encodeInto(out.data() + 4, out.size() - 4, call, encodeArgs, args, length) &&
+        length <= kFragment) {
       const std::uint32_t word = std::uint32_t(length) | 0x80000000u;
       const char mark[4] = {char(word >> 24), char(word >> 16), char(word >> 8), char(word)};
       std::memcpy(out.data(), mark, 4);
@@ -198,7 +211,7 @@ struct SocketClient {
       ssize_t put = ::send(fd, p, n, MSG_NOSIGNAL);
       if (put < 0 && errno == EINTR) continue;
       if (put <= 0) {
-        fail(RPC_CANTSEND, put < 0 ? errno : EPIPE);
+        lose(RPC_CANTSEND, put < 0 ? errno : EPIPE);
         return false;
       }
       p += put;
@@ -217,30 +230,77 @@ struct SocketClient {
     if (decodeResults == nullptr && timeout.tv_sec == 0 && timeout.tv_usec == 0)
       return RPC_SUCCESS;  // a message that wants no reply
     if (timeout.tv_sec == 0 && timeout.tv_usec == 0) return fail(RPC_TIMEDOUT);
+    return awaitReply(callXid, decodeResults, results);
+  }
 
-    // Records until one answers this call; one whose header cannot be read is passed over.
+  clnt_stat writeCall(rpcproc_t procedure, xdrproc_t encodeArgs, void* args,
+                      std::uint32_t& callXid) {
+    error = rpc_err{};
+    callXid = --xid;
+    if (!encodeCall(callXid, procedure, encodeArgs, args)) return fail(RPC_CANTENCODEARGS);
+    queued.insert(queued.end(), out.data(), out.data() + outLength);
+    pending.push_back(callXid);
+    return RPC_SUCCESS;
+  }
+
+  clnt_stat readReply(std::uint32_t callXid, xdrproc_t decodeResults, void* results) {
+    error = rpc_err{};
+    if (!queued.empty()) {
+      // The calls written since the last read go together, in one send.
+      std::swap(out, queued);
+      outLength = out.size();
+      queued.clear();
+      if (!sendAll()) return error.re_status;
+    }
+    std::erase(pending, callXid);
+    for (auto read = early.begin(); read != early.end(); ++read) {
+      if (read->first != callXid) continue;
+      const std::vector<char> bytes = std::move(read->second);
+      early.erase(read);
+      std::optional<std::uint32_t> other;
+      answer(bytes.data(), bytes.size(), callXid, decodeResults, results, other);
+      return error.re_status;
+    }
+    return awaitReply(callXid, decodeResults, results);
+  }
+
+  // Records until one answers this call; one whose header cannot be read is passed over, one
+  // that answers another call written and not read yet is kept for it.
+  clnt_stat awaitReply(std::uint32_t callXid, xdrproc_t decodeResults, void* results) {
     for (;;) {
       const char* data = nullptr;
       std::size_t size = 0;
       if (!readRecord(wait, data, size)) return error.re_status;
-      XDR x;
-      xdrmem_create(&x, const_cast<char*>(data), u_int(size), XDR_DECODE);
-      rpc_msg reply{};
-      reply.acpted_rply.ar_verf = _null_auth;
-      reply.acpted_rply.ar_results.where = nullptr;
-      reply.acpted_rply.ar_results.proc = reinterpret_cast<xdrproc_t>(headerOnly);
-      if (!xdr_replymsg(&x, &reply) || reply.rm_xid != callXid) {
-        freeVerifier(reply);
-        xdr_destroy(&x);
-        continue;
-      }
-      _seterr_reply(&reply, &error);
-      if (error.re_status == RPC_SUCCESS && decodeResults != nullptr && !decodeResults(&x, results))
-        error.re_status = RPC_CANTDECODERES;
+      std::optional<std::uint32_t> other;
+      if (answer(data, size, callXid, decodeResults, results, other)) return error.re_status;
+      if (other && std::find(pending.begin(), pending.end(), *other) != pending.end())
+        early.emplace_back(*other, std::vector<char>(data, data + size));
+    }
+  }
+
+  // Reads a reply record. True when it answers this call: its results are decoded and the status
+  // set. Else `other` holds the call it answers when its header could be read.
+  bool answer(const char* data, std::size_t size, std::uint32_t callXid, xdrproc_t decodeResults,
+              void* results, std::optional<std::uint32_t>& other) {
+    XDR x;
+    xdrmem_create(&x, const_cast<char*>(data), u_int(size), XDR_DECODE);
+    rpc_msg reply{};
+    reply.acpted_rply.ar_verf = _null_auth;
+    reply.acpted_rply.ar_results.where = nullptr;
+    reply.acpted_rply.ar_results.proc = reinterpret_cast<xdrproc_t>(headerOnly);
+    const bool read = xdr_replymsg(&x, &reply);
+    if (!read || reply.rm_xid != callXid) {
+      if (read) other = reply.rm_xid;
       freeVerifier(reply);
       xdr_destroy(&x);
-      return error.re_status;
+      return false;
     }
+    _seterr_reply(&reply, &error);
+    if (error.re_status == RPC_SUCCESS && decodeResults != nullptr && !decodeResults(&x, results))
+      error.re_status = RPC_CANTDECODERES;
+    freeVerifier(reply);
+    xdr_destroy(&x);
+    return true;
   }
 
   static void freeVerifier(rpc_msg& reply) {
@@ -330,6 +390,21 @@ bool_t controlOp(CLIENT* c, u_int request, void* info) {
 CLIENT::clnt_ops kOps = {callOp, abortOp, geterrOp, freeresOp, destroyOp, controlOp};
 
 }  // namespace
+
+bool isSocketClient(const CLIENT* handle) { return handle != nullptr && handle->cl_ops == &kOps; }
+
+clnt_stat writeCall(CLIENT* handle, rpcproc_t procedure, xdrproc_t encodeArgs, void* args,
+                    std::uint32_t& xid) {
+  return SocketClient::of(handle).writeCall(procedure, encodeArgs, args, xid);
+}
+
+clnt_stat readReply(CLIENT* handle, std::uint32_t xid, xdrproc_t decodeResults, void* results) {
+  return SocketClient::of(handle).readReply(xid, decodeResults, results);
+}
+
+bool connectionInStep(const CLIENT* handle) {
+  return static_cast<const SocketClient*>(handle->cl_private)->inStep;
+}
 
 CLIENT* createSocketClient(int fd, rpcprog_t program, rpcvers_t version) {
   auto* s = new (std::nothrow) SocketClient;

@@ -1,11 +1,12 @@
 // Discovery of the large scenario (16 hosts, 64 adapters, 2000 disks) against the simulated agent
 // over TCP and rpcbind on loopback: wall time of one whole discovery, the agent calls of each
 // phase (walk, recognising unknown devices, host-based pass, base pass), the most attribute
-// workers that ran at once, and the ratio to the floor the calls allow: calls x the round trip of
-// a null call on a kept connection / 8 (eight workers at most). On a loaded machine the null call
-// is measured again after every discovery and the median taken, so that floor and discovery see
-// the same load; the process's CPU seconds per discovery are reported beside the wall time. A
-// second run discovers 500, 1,000 and 2,000 disks and reports how the time grows with them.
+// workers that ran at once, and the ratio to its floor: as many null calls as the discovery made,
+// by eight threads on eight kept connections, measured right after each discovery so that floor
+// and discovery see the same load (the medians of the runs are reported). Beside it the older
+// figure calls x the round trip of one null call / 8, and the process's CPU seconds per
+// discovery and per call. A second run discovers 500, 1,000 and 2,000 disks and reports how the
+// time grows with them.
 // bench-deps: discover mset model agent agentsim
 #include "discover/discover.h"
 
@@ -13,10 +14,12 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "agent/agentcall.h"
@@ -95,6 +98,49 @@ double nullCallSeconds() {
          kCalls;
 }
 
+// The floor of a discovery that made `calls` agent calls: as many null calls, made by eight
+// threads at once, each on a kept connection of its own to one of the agent's hosts, one call
+// after another. Timed from when every connection is made until the last reply; the median of
+// three.
+double nullCallsFloorSeconds(const agentsim::Server& server, std::uint64_t calls) {
+  constexpr std::size_t kConnections = DiscoverController::maxWorkers;
+  const auto& hosts = server.scenario().hosts;
+  std::vector<double> times;
+  for (int run = 0; run < 3; ++run) {
+    std::vector<std::unique_ptr<LLClient>> clients;
+    std::vector<ClientHandle> handles;
+    for (std::size_t i = 0; i < kConnections; ++i) {
+      const std::string& address = hosts[i % hosts.size()].address;
+      clients.push_back(std::make_unique<LLClient>(address, true, nullptr, nullptr));
+      handles.push_back(createClientHandle(*clients.back(), address));
+      if (!handles.back()) return 0;
+    }
+    std::mutex lock;
+    std::condition_variable go;
+    bool started = false;
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < kConnections; ++i)
+      threads.emplace_back([&, i] {
+        {
+          std::unique_lock<std::mutex> wait(lock);
+          go.wait(wait, [&] { return started; });
+        }
+        const std::uint64_t mine = calls / kConnections + (i < calls % kConnections ? 1 : 0);
+        for (std::uint64_t c = 0; c < mine; ++c)
+          std::free(ll_reserved1_1(nullptr, handles[i].get()));
+      });
+    const auto start = Clock::now();
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      started = true;
+    }
+    go.notify_all();
+    for (std::thread& t : threads) t.join();
+    times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+  }
+  return benchfiles::medianOf(times);
+}
+
 // User and system seconds of the whole process so far (the simulated agent's threads included).
 double processCpuSeconds() {
   rusage usage{};
@@ -153,8 +199,9 @@ std::unique_ptr<agentsim::Server> serve(int disks) {
   return server;
 }
 
-// The floor the calls allow: each a null call's round trip, eight workers at once.
-double floorSeconds(const Discovery& run, double nullCall) {
+// What the calls would take if each cost only a null call's round trip, eight at once with no
+// wait between them: calls x the round trip on one connection / 8.
+double roundTripFloorSeconds(const Discovery& run, double nullCall) {
   return double(run.calls) * nullCall / DiscoverController::maxWorkers;
 }
 
@@ -166,14 +213,18 @@ void BM_DiscoverLargeScenario(benchmark::State& state) {
   setRpcTimeoutBase(30);
   // The shipped large scenario is this generated one.
   auto server = serve(2000);
-  std::vector<double> nullCalls{nullCallSeconds()}, ratios, cpu;
+  std::vector<double> nullCalls{nullCallSeconds()}, floors, ratios, roundTripRatios, walls, cpu;
   Discovery run;
   for (auto _ : state) {
     run = discoverAll(*server);
     if (!run.complete) state.SkipWithError("no results");
     state.PauseTiming();
+    // Each discovery against its floor measured right after it, so that both see the same load.
+    floors.push_back(nullCallsFloorSeconds(*server, run.calls));
     nullCalls.push_back(nullCallSeconds());
-    ratios.push_back(run.seconds / floorSeconds(run, nullCalls.back()));
+    walls.push_back(run.seconds);
+    ratios.push_back(run.seconds / floors.back());
+    roundTripRatios.push_back(run.seconds / roundTripFloorSeconds(run, nullCalls.back()));
     cpu.push_back(run.cpuSeconds);
     state.ResumeTiming();
   }
@@ -189,15 +240,16 @@ void BM_DiscoverLargeScenario(benchmark::State& state) {
   state.counters["peak_workers"] = run.peak;
   state.counters["worker_threads"] = run.threads;
   state.counters["null_call_us"] = nullCall * 1e6;
-  state.counters["floor_s"] = floorSeconds(run, nullCall);
-  state.counters["wall_s"] = run.seconds;
-  state.counters["ratio"] = run.seconds / floorSeconds(run, nullCall);
-  // Each discovery against the null call measured right after it.
-  state.counters["ratio_median"] = benchfiles::medianOf(ratios);
+  state.counters["wall_s"] = benchfiles::medianOf(walls);
+  // The goal's figure: the discovery against as many null calls on eight kept connections.
+  state.counters["floor_s"] = benchfiles::medianOf(floors);
+  state.counters["ratio"] = benchfiles::medianOf(ratios);
+  state.counters["rtt_floor_s"] = roundTripFloorSeconds(run, nullCall);
+  state.counters["rtt_ratio"] = benchfiles::medianOf(roundTripRatios);
   state.counters["cpu_s"] = benchfiles::medianOf(cpu);
   state.counters["cpu_per_call_us"] = benchfiles::medianOf(cpu) / double(run.calls) * 1e6;
 }
-BENCHMARK(BM_DiscoverLargeScenario)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DiscoverLargeScenario)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The same hosts and adapters with 500, 1,000 and 2,000 disks in one run: each discovery's ratio
 // to its floor, and the exponent of the time's growth with the disks (1 is linear).
@@ -213,17 +265,16 @@ void BM_DiscoveryGrowth(benchmark::State& state) {
     wallTimes.clear();
     for (int disks : {500, 1000, 2000}) {
       auto server = serve(disks);
-      const double nullCall = nullCallSeconds();
-      std::vector<double> times;
-      Discovery run;
+      std::vector<double> times, ratios;
       for (int i = 0; i < 3; ++i) {
-        run = discoverAll(*server);
+        const Discovery run = discoverAll(*server);
         times.push_back(run.seconds);
+        ratios.push_back(run.seconds / nullCallsFloorSeconds(*server, run.calls));
       }
       const double seconds = benchfiles::medianOf(times);
       const std::string tag = std::to_string(disks);
       state.counters["wall_s_" + tag] = seconds;
-      state.counters["ratio_" + tag] = seconds / floorSeconds(run, nullCall);
+      state.counters["ratio_" + tag] = benchfiles::medianOf(ratios);
       sizes.push_back(disks);
       wallTimes.push_back(seconds);
     }

@@ -151,6 +151,50 @@ std::size_t ListingsAhead::waiting() const {
   return iSlots.size();
 }
 
+std::vector<ListingsAhead::Slots::iterator> ListingsAhead::takeBatch() {
+  const Slots::iterator first = *iQueue.begin();
+  unqueue(first);
+  std::vector<Slots::iterator> batch{first};
+  LLAccess* const agent = std::get<0>(first->first);
+  std::size_t looked = 0;
+  for (auto at = iQueue.begin(); at != iQueue.end() && batch.size() < kBatch && looked < kBatchLook;
+       ++looked) {
+    const Slots::iterator slot = *at;
+    if (std::get<0>(slot->first) != agent) {
+      ++at;
+      continue;
+    }
+    at = iQueue.erase(at);
+    slot->second.queued = false;
+    batch.push_back(slot);
+  }
+  return batch;
+}
+
+ListingsAhead::Slot ListingsAhead::answerOf(std::unique_ptr<LLClient::PrimaryListings>& listings,
+                                            bool wantsGraph) {
+  Slot answer;
+  AgentEventHold hold;
+  try {
+    answer.list = listings->next();
+  } catch (const IAccessError&) {
+    answer.failure = std::current_exception();
+    answer.accessFailure = true;
+  } catch (...) {
+    answer.failure = std::current_exception();
+  }
+  // A graph that cannot be built here is built by the taker, as it would have been.
+  if (wantsGraph && answer.list) {
+    try {
+      answer.graph = std::make_unique<ConnSequenceList>(*answer.list);
+    } catch (const std::exception&) {
+    }
+  }
+  answer.events = hold.take();
+  answer.answered = true;
+  return answer;
+}
+
 void ListingsAhead::run() {
   DiscoveryCallScope scope;  // the discovery's own calls: they honour its kill
   std::unique_lock<std::mutex> lock(iLock);
@@ -166,48 +210,36 @@ void ListingsAhead::run() {
       --iIdle;
     }
     if (iEnding) return;
-    const Slots::iterator slot = *iQueue.begin();
-    unqueue(slot);
-    const bool wantsGraph = slot->second.wantsGraph;
+    // The slots stay while begun: take waits for their answers, the destructor for this thread.
+    const std::vector<Slots::iterator> batch = takeBatch();
+    std::vector<bool> wantsGraph;
+    for (const Slots::iterator& slot : batch) wantsGraph.push_back(slot->second.wantsGraph);
     const bool passOn = !iQueue.empty() && iIdle > iWoken;
     if (passOn) ++iWoken;
     lock.unlock();
     if (passOn) iWork.notify_one();
-    // The slot stays while begun: take waits for its answer, the destructor for this thread.
-    const Key& key = slot->first;
-    Slot answer;
-    {
-      AgentEventHold hold;
-      try {
-        const ResourceId resource(std::get<1>(key), std::get<2>(key), std::get<3>(key),
-                                  std::get<4>(key));
-        answer.list = std::get<0>(key)->listPrimaryConnectedAny(resource);
-      } catch (const IAccessError&) {
-        answer.failure = std::current_exception();
-        answer.accessFailure = true;
-      } catch (...) {
-        answer.failure = std::current_exception();
-      }
-      // A graph that cannot be built here is built by the taker, as it would have been.
-      if (wantsGraph && answer.list) {
-        try {
-          answer.graph = std::make_unique<ConnSequenceList>(*answer.list);
-        } catch (const std::exception&) {
-        }
-      }
-      answer.events = hold.take();
+    std::vector<ResourceId> resources;
+    for (const Slots::iterator& slot : batch) {
+      const Key& key = slot->first;
+      resources.emplace_back(std::get<1>(key), std::get<2>(key), std::get<3>(key),
+                             std::get<4>(key));
     }
-    answer.answered = true;
-    lock.lock();
-    slot->second = std::move(answer);
-    // Only the listing the discovery thread waits for wakes it; it is woken after the lock is let
-    // go (the destructor joins this thread before the condition goes).
-    const bool awaited = iAwaited == &slot->first;
-    if (awaited) {
-      lock.unlock();
-      iAnswered.notify_one();
+    // The listings of one agent go several at a time on one connection, each answered and
+    // logged as its own call.
+    std::unique_ptr<LLClient::PrimaryListings> listings =
+        std::get<0>(batch.front()->first)->primaryListingsOf(resources);
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+      Slot answer = answerOf(listings, wantsGraph[i]);
       lock.lock();
+      batch[i]->second = std::move(answer);
+      // Only the listing the discovery thread waits for wakes it; it is woken after the lock is
+      // let go (the destructor joins this thread before the condition goes).
+      const bool awaited = iAwaited == &batch[i]->first;
+      lock.unlock();
+      if (awaited) iAnswered.notify_one();
     }
+    listings.reset();
+    lock.lock();
   }
 }
 

@@ -1,14 +1,16 @@
 #pragma once
 // ListingsAhead: primary-connection listings asked of the agents ahead of the discovery thread,
-// on threads of its own (at most eight calls in flight), so that the walk and the comparison of
-// loops do not wait for one round trip after another. Each is the very call the discovery thread
+// on threads of its own (at most eight), each asking up to eight listings of one agent at a time
+// on one connection (LLClient::PrimaryListings), so that the walk and the comparison of loops do
+// not wait for one round trip after another. Each is the very call the discovery thread
 // would make (the same facade and resource, attempts, time-outs and kill rule); the agent's
 // event-log entries of the call are held back and written when the discovery thread takes the
 // answer, and a failure reaches it then, so the log and the run read as if it had called itself.
 // Only the program's own facades are asked ahead (a test's stand-in answers in its own order).
 //
 // Listings not begun yet are begun in the order their takers will want them: by the order key
-// each is asked with (the walk takes its resources in key order), then in the order asked.
+// each is asked with (the walk takes its resources in key order), then in the order asked; the
+// first not begun takes with it the next few of the same agent.
 //
 // Threads: ask and take on the discovery thread only; the destructor waits for every call in
 // flight and drops the ones not begun, so nothing asked outlives the facades of the run.
@@ -28,6 +30,7 @@
 #include <utility>
 #include <vector>
 
+#include "agent/llclient.h"
 #include "core/resid.h"
 #include "model/keyedset.h"
 
@@ -108,6 +111,13 @@ class ListingsAhead {
   };
   using Queue = std::set<Slots::iterator, Earlier>;
   static Key keyOf(LLAccess& agent, const ResourceId& resource);
+  // The first listing not begun and, behind it, up to kBatch - 1 more of the same agent among the
+  // next kBatchLook not begun; all begun now (under iLock).
+  static constexpr std::size_t kBatch = 8;
+  static constexpr std::size_t kBatchLook = 64;
+  std::vector<Slots::iterator> takeBatch();
+  // The answer of the next listing of a batch, its agent events held (no lock held).
+  static Slot answerOf(std::unique_ptr<LLClient::PrimaryListings>& listings, bool wantsGraph);
   // Drops a listing no thread has begun from the queue (under iLock).
   void unqueue(Slots::iterator slot);
   // Queues the listing unless it is asked already (a queued one only takes its new order); true

@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <rpc/pmap_clnt.h>
 #include <rpc/rpcb_clnt.h>
@@ -320,6 +321,10 @@ void Server::acceptLoop() {
       if (!(fds[i].revents & POLLIN)) continue;
       int fd = ::accept4(fds[i].fd, nullptr, nullptr, SOCK_CLOEXEC);
       if (fd < 0) continue;
+      // As the RPC library's own server does with every connection it accepts: a reply goes out
+      // at once, also while an earlier one on the connection waits for its acknowledgement.
+      int one = 1;
+      ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
       ++iAccepted;
       {
         std::lock_guard<std::mutex> counting(iAcceptedAtLock);
