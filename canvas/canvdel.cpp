@@ -8,6 +8,7 @@
 #include "canvas/annotation.h"
 #include "canvas/canvas.h"
 #include "canvas/vconnect.h"
+#include "canvas/vconnview.h"
 #include "canvas/vdevkind.h"
 #include "canvas/vdrawer.h"
 #include "platform/restext.h"
@@ -60,6 +61,20 @@ VDevice* viewOf(Canvas& canvas, const Device* model) {
   return nullptr;
 }
 
+// The models of the devices at a cable view's two ends, each once; an empty slot's placeholder is
+// left out.
+PhysicalDeviceRefColl endDevices(part& cable) {
+  PhysicalDeviceRefColl ends;
+  auto* view = dynamic_cast<VConnectionView*>(&cable);
+  if (!view) return ends;
+  for (part* end : {view->start(), view->end()}) {
+    if (!end || !isDeviceViewType(end->partType()) || end->partType() == PT_VEmpty) continue;
+    PhysicalDevice* device = static_cast<VModelDevice*>(end)->physicalDevice();
+    if (device && std::find(ends.begin(), ends.end(), device) == ends.end()) ends.push_back(device);
+  }
+  return ends;
+}
+
 // Deletes one deletable part; whether the storage networks must be worked out again.
 bool deleteOne(Canvas& canvas, part& p, PartCollection& annotations) {
   const PartType kind = p.partType();
@@ -90,10 +105,14 @@ bool deleteOne(Canvas& canvas, part& p, PartCollection& annotations) {
       deleteDeviceView(static_cast<VModelDevice*>(device));
       return true;
     }
-    case PT_VConnection:
-      // The cable view takes its model connection with it.
+    case PT_VConnection: {
+      // The cable view takes its model connection with it; a device that a drawer accepts in
+      // its slot only through that cable leaves the slot.
+      const PhysicalDeviceRefColl ends = endDevices(p);
       delete &p;
+      if (!ends.empty()) canvas.enforceDrawerInvariant(ends);
       return true;
+    }
     case PT_Text:
     case PT_Box:
       std::erase(annotations, &p);

@@ -16,6 +16,7 @@
 #include "core/eventlog.h"
 #include "core/fields.h"
 #include "core/filetexts.h"
+#include "model/mgmtset.h"
 #include "model/network.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
@@ -134,14 +135,14 @@ void checkHeldFile(CheckedSetFile& checked, Canvas& canvas, bool planMode) {
 }  // namespace
 
 ViewBlocksCheck::ViewBlocksCheck(std::function<std::unique_ptr<InFile>()> reader)
-    : iThread([this, reader = std::move(reader)] {
+    : iThread([this, reader = std::move(reader), rules = ManagementSet::rules()] {
         try {
           // The header is read past as the reading thread reads it, which checks it.
           const std::unique_ptr<InFile> file = reader();
           const bool eventLog = fileHas(*file, "object_type: EventLog");
           file->readObject();
           const VersionInfo header(*file);
-          checkViewBlocks(*file, !versionBelow(header.iLoadVersion, "1.5"), eventLog);
+          checkViewBlocks(*file, !versionBelow(header.iLoadVersion, "1.5"), eventLog, rules);
         } catch (...) {
           iFailure = std::current_exception();
         }

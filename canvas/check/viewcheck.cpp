@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,9 @@
 #include "core/filetexts.h"
 #include "core/infile.h"
 #include "core/linefeed.h"
+#include "platform/exception.h"
+#include "rules/rule.h"
+#include "rules/ruleset.h"
 
 namespace kovra {
 namespace {
@@ -150,15 +154,19 @@ std::vector<std::string> itemsOf(const LineBlock& block, LineBlock::Key key) {
 // between views names a view of the kind it needs, which names it back where it keeps the
 // reference too; a cable's route does not run from its end to its start; a drawer view holds each
 // device in the slot where the set places it and its quadrants in the order of their numbers, each
-// quadrant holding slots of the drawer once; the event log block is whole. A file failing here is
+// quadrant holding slots of the drawer once, and exactly those the drawer's rule gives its number
+// where the running rules hold that rule; a drawer view and its quadrant views stand in the
+// rolled-up store exactly when the drawer's flags do not draw them, and only a drawer of two
+// quadrants or more is split; the event log block is whole. A file failing here is
 // refused, naming the line of the block, before the open set is closed. The blocks are read from
 // where the file stands (after its version header) on.
 class ViewBlockCheck {
  public:
-  ViewBlockCheck(InFile& file, bool rolledUpStore, bool eventLog)
+  ViewBlockCheck(InFile& file, bool rolledUpStore, bool eventLog, const RuleSet* rules)
       : iFile(file),
         iStores(rolledUpStore ? 3 : 2),
         iEventLog(eventLog),
+        iRules(rules),
         iLasting(file.holdsWholeFile()) {}
 
   void run() {
@@ -242,6 +250,11 @@ class ViewBlockCheck {
     std::vector<std::string> annotations;
     // A drawer's quadrants.
     std::vector<std::string> quads;
+    // A drawer's or a quadrant's view stands in the rolled-up store.
+    bool rolledUp = false;
+    // A drawer's flags: drawn as a drawer, and split into its quadrants.
+    bool showDrawer = false;
+    bool split = false;
   };
 
   // --- The model's blocks
@@ -265,6 +278,7 @@ class ViewBlockCheck {
     iModelKinds.insert(kept(ref), modelKindOf(type));
     if (type == "Network") noteNetwork(block, ref);
     if (type == "Slot") noteSlot(block);
+    if (type == "Drawer") iDrawerRules.emplace(std::string(ref), valueIn(block, "iRule:"));
   }
 
   void noteNetwork(const LineBlock& block, std::string_view ref) {
@@ -289,9 +303,9 @@ class ViewBlockCheck {
   }
 
   // Whether the blocks of the type are read whole while the model's blocks are scanned: the ones
-  // the views need more of than the Ref_Id and type.
+  // the views need more of than the Ref_Id and type (of a drawer, its rule).
   static bool readWhole(std::string_view type) {
-    return type == "VNetwork" || type == "Network" || type == "Slot";
+    return type == "VNetwork" || type == "Network" || type == "Slot" || type == "Drawer";
   }
 
   // The same over the bytes of a file held whole, line by line without cutting blocks: only a
@@ -646,8 +660,9 @@ class ViewBlockCheck {
     view.list = list(block, view.type, view.line, "iDevices:");
     view.annotations = list(block, view.type, view.line, "iAssociatedAnnotations:");
     view.quads = list(block, view.type, view.line, "iQuads:");
-    number(block, view.type, view.line, "iSplitIntoQuads:", 0, 1);
-    number(block, view.type, view.line, "iShowDrawer:", 0, 1);
+    view.split = number(block, view.type, view.line, "iSplitIntoQuads:", 0, 1) == 1;
+    view.showDrawer = number(block, view.type, view.line, "iShowDrawer:", 0, 1) == 1;
+    view.rolledUp = iRolledUp;
     placement(block, view);
   }
 
@@ -666,6 +681,7 @@ class ViewBlockCheck {
     }
     placement(block, view);
     view.id = number(block, view.type, view.line, "iID:", 1, kCountLimit);
+    view.rolledUp = iRolledUp;
   }
 
   // --- The references between the views
@@ -767,10 +783,37 @@ class ViewBlockCheck {
       }
       seen[number] = true;
     }
+    ruleSlots(view, drawer);
     for (const std::string& ref : view.annotations) {
       const View& note =
           named(view, "iAssociatedAnnotations:", ref, Kind::annotation, "annotation");
       if (note.first != view.ref) notNamedBack(view, "iAssociatedAnnotations:", note);
+    }
+  }
+
+  // A drawer view makes its quadrant views from its drawer's rule: quadrant n holds the slots the
+  // rule lists n-th, in that order.
+  void ruleSlots(const View& view, const View& drawer) const {
+    const auto rule = iDrawerRules.find(drawer.model);
+    if (!iRules || rule == iDrawerRules.end() || rule->second.empty()) return;
+    const DrawerRule* found = nullptr;
+    try {
+      found = iRules->findDrawerRule(rule->second);
+    } catch (const IException&) {
+      return;
+    }
+    const auto& quadrants = found->slotsPerQuadrant;
+    if (view.id > static_cast<std::int64_t>(quadrants.size())) return;
+    const std::vector<std::int32_t>& wanted = quadrants[static_cast<std::size_t>(view.id - 1)];
+    std::string listed;
+    for (const std::int32_t slot : wanted)
+      listed += (listed.empty() ? "" : ",") + std::to_string(slot);
+    std::string held;
+    for (const std::string& slot : view.list) held += (held.empty() ? "" : ",") + slot;
+    if (held != listed) {
+      refuseAt(view.line, "VQuad " + view.ref + " holds the slots " + held + ", but quadrant " +
+                              std::to_string(view.id) + " of a drawer of the rule " + rule->second +
+                              " holds " + listed);
     }
   }
 
@@ -805,6 +848,19 @@ class ViewBlockCheck {
     }
   }
 
+  // A drawer's or a quadrant's view stands outside the rolled-up store exactly when the drawer's
+  // flags draw it; refused at the drawer, whose flags say where. A file without the rolled-up
+  // store keeps every view in the others.
+  void storedAsFlagged(const View& drawer, const View& view, bool drawn) const {
+    if (iStores != 3 || view.rolledUp != drawn) return;
+    refuseAt(drawer.line, "VDrawer " + drawer.ref +
+                              " holds iShowDrawer: " + (drawer.showDrawer ? "1" : "0") +
+                              " and iSplitIntoQuads: " + (drawer.split ? "1" : "0") + ", but " +
+                              (&view == &drawer ? std::string("it") : "its VQuad " + view.ref) +
+                              " stands in the store of views " +
+                              (view.rolledUp ? "rolled up" : "not rolled up"));
+  }
+
   void resolveDrawer(const View& view) const {
     std::vector<const View*> devices;
     for (std::size_t slot = 1; slot <= view.list.size(); ++slot) {
@@ -825,11 +881,20 @@ class ViewBlockCheck {
                                 " of drawer " + view.model);
       }
     }
+    // Only a drawer of two quadrants or more is split.
+    if (view.split && view.quads.size() < 2) {
+      refuseAt(view.line, "VDrawer " + view.ref + " holds iSplitIntoQuads: 1 with " +
+                              std::to_string(view.quads.size()) + " quadrant views");
+    }
+    // Drawn whole, the drawer view stands outside the rolled-up store; split, its quadrant views
+    // do; not drawn, all of them are rolled up.
+    storedAsFlagged(view, view, view.showDrawer && !view.split);
     // The quadrants in the order of their numbers, as a drawer view makes them.
     std::vector<std::int64_t> ids;
     for (const std::string& ref : view.quads) {
       const View& quad = named(view, "iQuads:", ref, Kind::quad, "quadrant view");
       if (quad.first != view.ref) notNamedBack(view, "iQuads:", quad);
+      storedAsFlagged(view, quad, view.showDrawer && view.split);
       if (std::find(ids.begin(), ids.end(), quad.id) != ids.end()) {
         refuseAt(view.line,
                  "VDrawer " + view.ref + " holds quadrant " + std::to_string(quad.id) + " twice");
@@ -850,6 +915,9 @@ class ViewBlockCheck {
   InFile& iFile;
   int iStores;
   bool iEventLog;
+  const RuleSet* iRules;
+  // The rule each drawer of the set names, by the drawer's Ref_Id.
+  std::unordered_map<std::string, std::string> iDrawerRules;
   // Whether the store being read is the rolled-up one.
   bool iRolledUp = false;
   std::int64_t iLastStoreRef = 0;
@@ -872,8 +940,8 @@ class ViewBlockCheck {
 
 }  // namespace
 
-void checkViewBlocks(InFile& file, bool rolledUpStore, bool eventLog) {
-  ViewBlockCheck(file, rolledUpStore, eventLog).run();
+void checkViewBlocks(InFile& file, bool rolledUpStore, bool eventLog, const RuleSet* rules) {
+  ViewBlockCheck(file, rolledUpStore, eventLog, rules).run();
 }
 
 }  // namespace kovra

@@ -8,11 +8,15 @@
 // Headless, so that it is fuzzed in a tree without the window system.
 
 class InFile;
+class RuleSet;
 
 namespace kovra {
 
 // `rolledUpStore`: the file has the rolled-up store before the visible and hidden ones (files
-// from 1.5 on); `eventLog`: an event log block follows the stores.
-void checkViewBlocks(InFile& file, bool rolledUpStore, bool eventLog);
+// from 1.5 on); `eventLog`: an event log block follows the stores. `rules`: the rules the program
+// runs with, which give the slots of a drawer's quadrants; none, and a drawer whose rule they do
+// not hold, leaves those unchecked. They are only read, and must not change during the check.
+void checkViewBlocks(InFile& file, bool rolledUpStore, bool eventLog,
+                     const RuleSet* rules = nullptr);
 
 }  // namespace kovra

@@ -1347,6 +1347,56 @@ TEST_F(PlanCanvas, AnOutlineGrabbedWithOneButtonIsDroppedWithTheOther) {
 // A cable to an empty drawer slot deleted from its own pop-up menu: the slot's placeholder goes
 // back into its slot, also when the drawers are not drawn and the placeholder was dragged away;
 // drawn again, the drawer rolls it up in the slot, and the set saves and opens that way.
+// A disk in slot 2 whose port towards the empty slot 1 is cabled to a blank of another drawer:
+// its drawer accepts it there in neither port order, and once its drawer's own cable to its
+// neighbour is deleted nothing keeps it in the slot either: it leaves the drawer, with its cables,
+// and the neighbour stays.
+TEST_F(PlanCanvas, ADiskItsDrawerRefusesLeavesItsSlotWhenACableOfItIsDeleted) {
+  VDrawer* drawer = placeDrawer({300, 260});
+  VModelDevice* disk = diskIntoSlot(drawer, 2);
+  VModelDevice* neighbour = diskIntoSlot(drawer, 3);
+  VModelDevice* next = diskIntoSlot(drawer, 4);
+  ASSERT_NE(disk, nullptr);
+  ASSERT_NE(neighbour, nullptr);
+  ASSERT_NE(next, nullptr);
+  VDrawer* other = placeDrawer({600, 260});
+  canvas->setToolMode(TM_Select);
+  canvas->select(other);
+  ASSERT_TRUE(selectionCommand(VDrawer::kAddBlankCommand + 1));
+  auto* blank = static_cast<VModelDevice*>(other->deviceInSlot(1));
+  ASSERT_NE(blank, nullptr);
+  canvas->select(nullptr);
+  canvas->setShowDrawers(0);
+  // Drawn on their own the slot devices overlap: the disk is taken by its top edge, clear of its
+  // neighbour, and moved into the open; it stays in its slot.
+  const Point inSlot = disk->center();
+  drag({inSlot.x, disk->iconRect().minY() + 2}, {120, 420});
+  ASSERT_GT(disk->center().y, inSlot.y + 200);
+  ASSERT_EQ(disk->drawerView(), drawer);
+  cable(*disk, 0, *blank, 1);
+  const auto joined = [](VModelDevice* a, VModelDevice* b) {
+    for (VConnection* c : a->connections())
+      if (c->connection()->otherDevice(a->physicalDevice()) == b->physicalDevice()) return c;
+    return static_cast<VConnection*>(nullptr);
+  };
+  ASSERT_NE(joined(disk, blank), nullptr);
+  VConnection* own = joined(disk, neighbour);
+  ASSERT_NE(own, nullptr);
+  ASSERT_EQ(disk->physicalDevice()->slot()->iNumber, 2);
+
+  canvas->setToolMode(TM_Select);
+  choices = {740};
+  click(own->center(), Qt::RightButton);
+  EXPECT_EQ(disk->drawerView(), nullptr);
+  EXPECT_EQ(disk->physicalDevice()->slot(), nullptr);
+  EXPECT_NE(drawer->deviceInSlot(2), disk);
+  EXPECT_EQ(drawer->deviceInSlot(3), neighbour);
+  ASSERT_NE(neighbour->physicalDevice()->slot(), nullptr);
+  EXPECT_EQ(neighbour->physicalDevice()->slot()->iNumber, 3);
+  EXPECT_EQ(modelCableList(),
+            (std::vector<std::string>{cableText(end(neighbour, 2), end(next, 1), "Backplane")}));
+}
+
 TEST_F(PlanCanvas, DeletingTheLastCableOfASlotPlaceholderPutsItBackIntoTheSlot) {
   VModelDevice* a = place(TM_AddAdapter, {100, 80});
   VDrawer* drawer = placeDrawer({400, 300});

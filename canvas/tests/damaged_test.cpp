@@ -263,6 +263,18 @@ TEST_F(DamagedDrawing, EachDamageIsRefusedNamingItsLineAndTheOpenSetStays) {
                     secondQuad.substr(secondQuad.find(',') + 1),
                 drawerView),
        drawerView, "in the place of quadrant 1"},
+      {"a quadrant's slot changed for another of the drawer",
+       replaced(text, firstQuadSlots, "iSlots: 1,2,3,5,EndOfList,", firstQuadBlock), firstQuadBlock,
+       "holds the slots 1,2,3,5, but quadrant 1 of a drawer of the rule"},
+      {"a quadrant's slots in another order",
+       replaced(text, firstQuadSlots, "iSlots: 2,1,3,4,EndOfList,", firstQuadBlock), firstQuadBlock,
+       "holds the slots 2,1,3,4, but quadrant 1"},
+      {"a split drawer's split flag cleared",
+       replaced(text, "iSplitIntoQuads: 1\r\n", "iSplitIntoQuads: 0\r\n", drawerView), drawerView,
+       "iSplitIntoQuads: 0, but it stands in the store of views rolled up"},
+      {"a drawn drawer's flag cleared",
+       replaced(text, "iShowDrawer: 1\r\n", "iShowDrawer: 0\r\n", drawerView), drawerView,
+       "iShowDrawer: 0 and iSplitIntoQuads: 1, but its VQuad"},
       {"a cable store entry with a device's letter",
        replaced(text, "iConnections: " + cableRef + ",", "iConnections: D" + cableRef + ",",
                 visibleStore),
@@ -296,6 +308,47 @@ TEST_F(DamagedDrawing, EachDamageIsRefusedNamingItsLineAndTheOpenSetStays) {
     EXPECT_EQ(canvas->visibleStore().enclosures().size(), enclosures) << c.what;
     EXPECT_EQ(canvas->managementSet().description(), description) << c.what;
   }
+}
+
+// A drawer not drawn keeps its drawer view and its quadrant views rolled up, split or not: its
+// show flag set is refused at its block, as its quadrants do not stand where a drawn split drawer
+// keeps them; its split flag cleared is another drawing the program makes (a drawer drawn whole
+// and then not drawn), which opens and saves as read.
+TEST_F(DamagedDrawing, ADrawerNotDrawnIsRefusedAsDrawnAndOpensJoined) {
+  drawAndSave();
+  canvas->setShowDrawers(0);
+  const std::string saved = tempName("undrawn.kps");
+  canvas->save(saved);
+  const std::string text = readWhole(saved);
+  const std::size_t drawer = text.find("object_type: VDrawer\r\n");
+  ASSERT_NE(drawer, std::string::npos);
+  ASSERT_NE(text.find("iShowDrawer: 0\r\n", drawer), std::string::npos);
+  const std::string name = tempName("undrawn-damaged.kps");
+  canvas->setAppPlanMode(1);
+
+  const std::string drawn =
+      resigned(replaced(text, "iShowDrawer: 0\r\n", "iShowDrawer: 1\r\n", drawer));
+  spill(name, drawn);
+  canvas->setFileName(name);
+  const std::string refusal = everyText([&] { canvas->open(); });
+  const std::size_t end = drawn.find("\r\n}\r\n", drawer) + 2;
+  EXPECT_NE(refusal.find(formatText(29005, {name, std::to_string(lineAt(drawn, end)), ""})),
+            std::string::npos)
+      << refusal;
+  EXPECT_NE(refusal.find("iShowDrawer: 1 and iSplitIntoQuads: 1, but its VQuad"), std::string::npos)
+      << refusal;
+
+  const std::string joined =
+      resigned(replaced(text, "iSplitIntoQuads: 1\r\n", "iSplitIntoQuads: 0\r\n", drawer));
+  spill(name, joined);
+  canvas->setFileName(name);
+  EXPECT_EQ(everyText([&] { canvas->open(); }), "");
+  const std::string again = tempName("undrawn-again.kps");
+  canvas->save(again);
+  const std::string reread = readWhole(again);
+  EXPECT_NE(reread.find("iSplitIntoQuads: 0\r\niShowDrawer: 0\r\n",
+                        reread.find("object_type: VDrawer\r\n")),
+            std::string::npos);
 }
 
 // The event log cut short after its first entry, the stanza count put back and the file signed
