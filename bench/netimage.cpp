@@ -5,7 +5,7 @@
 // scale every count down with the number of drawers. The whole-file open and save are also
 // measured at every size in one run against their floors (reading the file's bytes three times;
 // writing them once, made durable, with the checksum pass), as ratios and the exponent of their
-// growth with the number of disks.
+// growth with the number of disks; the open both into fresh memory and into memory reused.
 // bench-deps: mset
 #include "mset/netimage.h"
 
@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -200,6 +201,23 @@ void writeFloor(const std::string& bytes, const std::string& name) {
   benchmark::DoNotOptimize(sum.value());
 }
 
+// The median open when each set opened is deleted, untimed, before the next: the open then takes
+// pages the allocator already holds, and the figure is the loader's own, without this machine's
+// cost of touching new memory (which the opens that keep their sets, as a program holding several
+// sets does, pay for).
+double openIntoReusedMemory(int runs, const std::string& name) {
+  std::vector<double> times;
+  std::unique_ptr<NetworkImages> last;
+  for (int i = 0; i < runs; ++i) {
+    last.reset();
+    const auto start = std::chrono::steady_clock::now();
+    last = fullOpen(name);
+    times.push_back(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  return benchfiles::medianOf(times);
+}
+
 // Every size in one run, each figure the median of several: open and save against their floors.
 void BM_OpenAndSaveAgainstFloors(benchmark::State& state) {
   constexpr int kRuns = 7;
@@ -214,10 +232,13 @@ void BM_OpenAndSaveAgainstFloors(benchmark::State& state) {
       const std::string name = fullSave(*set, benchfiles::folder() + "/full" + tag + ".kps");
       const std::string bytes = fileBytes(name);
       const double save = benchfiles::medianSeconds(kRuns, [&] { fullSave(*set, name); });
-      const double writeOnce =
-          benchfiles::medianSeconds(kRuns, [&] { writeFloor(bytes, benchfiles::folder() + "/floor.kps"); });
+      const double writeOnce = benchfiles::medianSeconds(
+          kRuns, [&] { writeFloor(bytes, benchfiles::folder() + "/floor.kps"); });
       std::vector<std::unique_ptr<NetworkImages>> opened;  // deleted after the timing
-      const double open = benchfiles::medianSeconds(kRuns, [&] { opened.push_back(fullOpen(name)); });
+      const double open =
+          benchfiles::medianSeconds(kRuns, [&] { opened.push_back(fullOpen(name)); });
+      opened.clear();
+      const double reusedOpen = openIntoReusedMemory(kRuns, name);
       const double readThrice = benchfiles::medianSeconds(kRuns, [&] {
         for (int i = 0; i < 3; ++i) benchmark::DoNotOptimize(fileBytes(name));
       });
@@ -226,6 +247,8 @@ void BM_OpenAndSaveAgainstFloors(benchmark::State& state) {
       saves.push_back(save);
       state.counters["open_ms_" + tag] = open * 1e3;
       state.counters["open_ratio_" + tag] = open / readThrice;
+      state.counters["open_reused_ms_" + tag] = reusedOpen * 1e3;
+      state.counters["open_reused_ratio_" + tag] = reusedOpen / readThrice;
       state.counters["save_ms_" + tag] = save * 1e3;
       state.counters["save_ratio_" + tag] = save / writeOnce;
       state.counters["bytes_" + tag] = double(bytes.size());

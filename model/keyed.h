@@ -2,7 +2,9 @@
 // Keyed collections of model objects. The model keys devices, buses, hosts and logical disks by
 // their ResourceId, with the minor type left out of the comparison: a device whose minor type
 // changes keeps its place. One element per key; elements are not owned; iteration follows the
-// order of adding. The index is one table, not a node per element: a load adds thousands.
+// order of adding. The index is one table, not a node per element: a load adds thousands, and
+// every network and loop holds such a collection, so the table holds four-byte positions of the
+// keyed elements, not the keys themselves (it stays at most half full).
 
 #include <algorithm>
 #include <cstddef>
@@ -51,15 +53,18 @@ class KeyedColl {
     if (element == nullptr) return false;
     const ResourceId& id = element->resourceId();
     const std::size_t hash = hashOf(id);
-    if (!iTable.empty() && iTable[entryOf(id, hash)].element != nullptr) return false;
-    if ((iKeys + 1) * 2 > iTable.size()) rehash(std::max<std::size_t>(16, iTable.size() * 2));
-    iTable[entryOf(id, hash)] = Entry{hash, element, resourceKey(id)};
-    ++iKeys;
+    if (!iTable.empty() && iTable[entryOf(id, hash)] != kFree) return false;
+    if ((iKeyed.size() + 1) * 2 > iTable.size())
+      rehash(std::max<std::size_t>(16, iTable.size() * 2));
+    iTable[entryOf(id, hash)] = static_cast<std::uint32_t>(iKeyed.size());
+    iKeyed.push_back(Keyed{hash, element, resourceKey(id)});
     iElements.push_back(element);
     return true;
   }
   T* find(const ResourceId& key) const {
-    return iTable.empty() ? nullptr : iTable[entryOf(key, hashOf(key))].element;
+    if (iTable.empty()) return nullptr;
+    const std::uint32_t held = iTable[entryOf(key, hashOf(key))];
+    return held == kFree ? nullptr : iKeyed[held].element;
   }
   bool containsKey(const ResourceId& key) const { return find(key) != nullptr; }
   bool contains(const T* element) const {
@@ -68,8 +73,8 @@ class KeyedColl {
   // Removes the element held under the key; false when there is none.
   bool removeKey(const ResourceId& key) {
     const std::size_t at = iTable.empty() ? 0 : entryOf(key, hashOf(key));
-    if (iTable.empty() || iTable[at].element == nullptr) return false;
-    T* element = iTable[at].element;
+    if (iTable.empty() || iTable[at] == kFree) return false;
+    T* element = iKeyed[iTable[at]].element;
     erase(at);
     iElements.erase(std::find(iElements.begin(), iElements.end(), element));
     return true;
@@ -84,8 +89,8 @@ class KeyedColl {
     for (const ResourceId& key : keys) {
       if (iTable.empty()) break;
       const std::size_t entry = entryOf(key, hashOf(key));
-      T* element = iTable[entry].element;
-      if (element == nullptr) continue;
+      if (iTable[entry] == kFree) continue;
+      T* element = iKeyed[iTable[entry]].element;
       auto at = std::find(from, iElements.end(), element);
       if (at == iElements.end()) {
         at = std::find(iElements.begin(), from, element);
@@ -107,9 +112,9 @@ class KeyedColl {
     auto pos = std::find(iElements.begin(), iElements.end(), element);
     if (pos == iElements.end()) return false;
     iElements.erase(pos);
-    for (std::size_t at = 0; at < iTable.size(); ++at) {
-      if (iTable[at].element == element) {
-        erase(at);
+    for (std::size_t held = 0; held < iKeyed.size(); ++held) {
+      if (iKeyed[held].element == element) {
+        erase(entryHolding(held));
         break;
       }
     }
@@ -117,12 +122,13 @@ class KeyedColl {
   }
   void clear() {
     iElements.clear();
-    for (Entry& entry : iTable) entry = Entry{};
-    iKeys = 0;
+    iKeyed.clear();
+    std::fill(iTable.begin(), iTable.end(), kFree);
   }
   // Room for `count` elements without growing the index again.
   void reserve(std::size_t count) {
     iElements.reserve(count);
+    iKeyed.reserve(count);
     if (count * 2 > iTable.size()) rehash(count * 2);
   }
   // Keys every element again under its identifier now, in the order held (after identifiers
@@ -136,19 +142,18 @@ class KeyedColl {
   // Whether every element is held under its identifier as it stands (none changed since it was
   // added): adding them all to an empty collection would then hold the same keys.
   bool keysCurrent() const {
-    for (const Entry& entry : iTable) {
-      if (entry.element == nullptr) continue;
-      const ResourceId& id = entry.element->resourceId();
-      if (entry.key.techCode != id.TechCode || entry.key.majorType != id.MajorType ||
-          entry.key.rid != id.Rid)
+    for (const Keyed& keyed : iKeyed) {
+      const ResourceId& id = keyed.element->resourceId();
+      if (keyed.key.techCode != id.TechCode || keyed.key.majorType != id.MajorType ||
+          keyed.key.rid != id.Rid)
         return false;
     }
     return true;
   }
   void swap(KeyedColl& other) noexcept {
     iElements.swap(other.iElements);
+    iKeyed.swap(other.iKeyed);
     iTable.swap(other.iTable);
-    std::swap(iKeys, other.iKeys);
   }
   std::size_t size() const { return iElements.size(); }
   bool empty() const { return iElements.empty(); }
@@ -158,13 +163,14 @@ class KeyedColl {
   const std::vector<T*>& elements() const { return iElements; }
 
  private:
-  // An element under the key it was added with (its identifier may change while it is held); a
-  // free entry has no element.
-  struct Entry {
+  // An element under the key it was added with (its identifier may change while it is held).
+  struct Keyed {
     std::size_t hash = 0;
     T* element = nullptr;
     ResourceKey key;
   };
+  // A table entry that holds no element; any other holds a position in iKeyed.
+  static constexpr std::uint32_t kFree = ~std::uint32_t(0);
 
   static std::size_t hashOf(const ResourceId& id) {
     return keyHash(id.TechCode, id.MajorType, id.Rid);
@@ -174,48 +180,60 @@ class KeyedColl {
   std::size_t entryOf(const ResourceId& id, std::size_t hash) const {
     const std::size_t mask = iTable.size() - 1;
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-      const Entry& entry = iTable[at];
-      if (entry.element == nullptr ||
-          (entry.hash == hash && entry.key.techCode == id.TechCode &&
-           entry.key.majorType == id.MajorType && entry.key.rid == id.Rid))
+      if (iTable[at] == kFree) return at;
+      const Keyed& keyed = iKeyed[iTable[at]];
+      if (keyed.hash == hash && keyed.key.techCode == id.TechCode &&
+          keyed.key.majorType == id.MajorType && keyed.key.rid == id.Rid)
         return at;
     }
   }
 
+  // The entry that holds the keyed element at that position.
+  std::size_t entryHolding(std::size_t held) const {
+    const std::size_t mask = iTable.size() - 1;
+    std::size_t at = iKeyed[held].hash & mask;
+    while (iTable[at] != held) at = (at + 1) & mask;
+    return at;
+  }
+
   // Frees the entry, moving back the entries after it that could not have their own places, so
-  // that every key stays reachable from its place without marks of removed ones.
+  // that every key stays reachable from its place without marks of removed ones; the last keyed
+  // element takes the place of the one that leaves.
   void erase(std::size_t at) {
+    const std::size_t held = iTable[at];
     const std::size_t mask = iTable.size() - 1;
     std::size_t hole = at;
-    for (std::size_t next = (hole + 1) & mask; iTable[next].element != nullptr;
-         next = (next + 1) & mask) {
-      const std::size_t home = iTable[next].hash & mask;
+    for (std::size_t next = (hole + 1) & mask; iTable[next] != kFree; next = (next + 1) & mask) {
+      const std::size_t home = iKeyed[iTable[next]].hash & mask;
       if (((next - home) & mask) >= ((next - hole) & mask)) {
-        iTable[hole] = std::move(iTable[next]);
+        iTable[hole] = iTable[next];
         hole = next;
       }
     }
-    iTable[hole] = Entry{};
-    --iKeys;
+    iTable[hole] = kFree;
+    const std::size_t last = iKeyed.size() - 1;
+    if (held != last) {
+      iTable[entryHolding(last)] = static_cast<std::uint32_t>(held);
+      iKeyed[held] = std::move(iKeyed[last]);
+    }
+    iKeyed.pop_back();
   }
 
   void rehash(std::size_t wanted) {
     std::size_t size = 16;
     while (size < wanted) size *= 2;
-    std::vector<Entry> old(size);
-    old.swap(iTable);
+    iTable.assign(size, kFree);
     const std::size_t mask = size - 1;
-    for (Entry& entry : old) {
-      if (entry.element == nullptr) continue;
-      std::size_t at = entry.hash & mask;
-      while (iTable[at].element != nullptr) at = (at + 1) & mask;
-      iTable[at] = std::move(entry);
+    for (std::size_t held = 0; held < iKeyed.size(); ++held) {
+      std::size_t at = iKeyed[held].hash & mask;
+      while (iTable[at] != kFree) at = (at + 1) & mask;
+      iTable[at] = static_cast<std::uint32_t>(held);
     }
   }
 
   std::vector<T*> iElements;
-  std::vector<Entry> iTable;  // a power of two in size, at most half full
-  std::size_t iKeys = 0;
+  std::vector<Keyed> iKeyed;          // one per element, in no order
+  std::vector<std::uint32_t> iTable;  // a power of two in size, at most half full
 };
 
 }  // namespace kovra
