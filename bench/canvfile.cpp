@@ -1,8 +1,8 @@
 // Saving and opening a canvas of 5,000 device views and 3,000 cable views (50 planned networks of
 // two adapters, 98 disks and 60 cables), against the floors of the same bytes measured in the same
 // run: a save against writing them once (made durable, with the checksum pass; and written only),
-// an open against reading them three times. The memory each adds at its peak is reported, and the
-// process's peak.
+// an open against reading them three times. The memory each adds at its peak is reported (the
+// open's also against the file's size), and the process's peak.
 // bench-deps: canvas
 #include "canvas/canvfile.h"
 
@@ -110,7 +110,8 @@ std::unique_ptr<Canvas> planReader() {
 
 // Each figure the median of several runs, all in one run: the save against its bytes written once
 // (made durable, with the checksum pass: the floor of a safe save; and written only), the open
-// against the bytes read three times; the memory each adds at its peak.
+// against the bytes read three times; the memory each adds at its peak, the open's also as a
+// multiple of the file's size.
 void BM_SaveAndOpenAgainstFloors(benchmark::State& state) {
   constexpr int kRuns = 7;
   LargeCanvas& c = large();
@@ -143,6 +144,7 @@ void BM_SaveAndOpenAgainstFloors(benchmark::State& state) {
   state.counters["bytes"] = double(bytes.size());
   state.counters["open_peak_MiB"] = openPeak.during;
   state.counters["open_added_MiB"] = openPeak.added;
+  state.counters["open_added_per_file"] = openPeak.added / (double(bytes.size()) / (1 << 20));
   state.counters["save_peak_MiB"] = savePeak.during;
   state.counters["save_added_MiB"] = savePeak.added;
   state.counters["views"] = static_cast<double>(reader->visibleStore().bitmaps().size());

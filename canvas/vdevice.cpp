@@ -13,16 +13,11 @@
 namespace kovra {
 
 VDevice::VDevice(Canvas& canvas) : iCanvas(&canvas) {
-  GraphicBundle label;
-  label.penColor = paletteColor(1);
-  label.backColor = canvas.backgroundColor();
-  label.opaqueBackground = true;
+  iLabelBundle.penColor = paletteColor(1);
+  iLabelBundle.backColor = canvas.backgroundColor();
+  iLabelBundle.opaqueBackground = true;
   // The label lines and the bitmap.
   iGraphics.reserve(kLabelLines + 1);
-  for (int k = 1; k <= kLabelLines; ++k) {
-    labelLine(k).setBundle(label);
-    labelLine(k).setId(kFirstLabelGraphicId + k - 1);
-  }
 }
 
 VDevice::~VDevice() {
@@ -46,10 +41,27 @@ Rect VDevice::bitmapRect() const {
   return iBitmap ? iBitmap->boundingRect(iCanvas->graphicContext()) : Rect();
 }
 
+GText& VDevice::labelLine(int k) {
+  std::unique_ptr<GText>& line = lineSlot(k);
+  if (!line) {
+    line = std::make_unique<GText>();
+    line->setBundle(iLabelBundle);
+    line->setId(kFirstLabelGraphicId + k - 1);
+    placeLabel(k, iCanvas->graphicContext());
+  }
+  return *line;
+}
+
+const std::string& VDevice::labelText(int k) const {
+  static const std::string none;
+  const std::unique_ptr<GText>& line = iLabels.at(static_cast<std::size_t>(k - 1));
+  return line ? line->text() : none;
+}
+
 void VDevice::rebuildGraphicList() {
   iGraphics.removeAll();
-  for (GText& line : iLabels) {
-    if (!line.text().empty()) iGraphics.addAsLast(line);
+  for (const std::unique_ptr<GText>& line : iLabels) {
+    if (line && !line->text().empty()) iGraphics.addAsLast(*line);
   }
   if (iBitmap) iGraphics.addAsLast(*iBitmap);
 }
@@ -68,6 +80,7 @@ bool VDevice::setBitmap(int id) {
 }
 
 void VDevice::setLabelText(int k, const std::string& text) {
+  if (text.empty() && !lineSlot(k)) return;
   GText& line = labelLine(k);
   const bool wasEmpty = line.text().empty();
   line.setText(text);
@@ -81,13 +94,16 @@ void centreTextOn(GText& text, Point target, const GraphicContext& gc) {
   text.translateBy(target - text.boundingRect(gc).center());
 }
 
-// Lines stack under the icon with no gap for an empty line before them.
+// Lines stack under the icon with no gap for an empty line before them. A line not made yet is
+// placed when it is made.
 void VDevice::placeLabel(int k, const GraphicContext& gc) {
+  GText* const line = lineSlot(k).get();
+  if (!line) return;
   const Rect b = bitmapRect();
   int row = 1;
   for (int j = 1; j < k; ++j)
-    if (!labelLine(j).text().empty()) ++row;
-  centreTextOn(labelLine(k), {(b.minX() + b.maxX()) / 2, b.maxY() + kLabelSpacing * row}, gc);
+    if (!labelText(j).empty()) ++row;
+  centreTextOn(*line, {(b.minX() + b.maxX()) / 2, b.maxY() + kLabelSpacing * row}, gc);
 }
 
 void VDevice::placeLabels() {
@@ -96,15 +112,15 @@ void VDevice::placeLabels() {
 }
 
 bool VDevice::updateLabelLine(int k, const std::string& text, bool redraw) {
-  GText& line = labelLine(k);
-  if (line.text() == text) return false;
+  const std::string& was = labelText(k);
+  if (was == text) return false;
   const GraphicContext& gc = iCanvas->graphicContext();
   // A line that appears or goes moves the lines under it.
-  const int last = line.text().empty() != text.empty() ? kLabelLines : k;
+  const int last = was.empty() != text.empty() ? kLabelLines : k;
   RectUnion changed;
   auto addShown = [&] {
     for (int j = k; j <= last; ++j)
-      if (!labelLine(j).text().empty()) changed.add(labelLine(j).boundingRect(gc).grownBy(1));
+      if (!labelText(j).empty()) changed.add(lineSlot(j)->boundingRect(gc).grownBy(1));
   };
   addShown();
   setLabelText(k, text);
@@ -117,9 +133,10 @@ bool VDevice::updateLabelLine(int k, const std::string& text, bool redraw) {
 }
 
 void VDevice::applyLabelBackground(Color background) {
-  GraphicBundle bundle = labelLine(1).bundle();
-  bundle.backColor = background;
-  for (GText& line : iLabels) line.setBundle(bundle);
+  iLabelBundle.backColor = background;
+  for (const std::unique_ptr<GText>& line : iLabels) {
+    if (line) line->setBundle(iLabelBundle);
+  }
 }
 
 void VDevice::invalidate(const Rect& r) const {

@@ -140,9 +140,11 @@ class VDevice : public part, public LayoutDeviceHooks {
   VEnclosure* drawerView() const { return iDrawer; }
   const GBitmap* bitmap() const { return iBitmap ? &*iBitmap : nullptr; }
   int currentBitmapId() const { return iBitmapId; }
-  // Label line k, 1 to 7.
-  GText& labelLine(int k) { return iLabels.at(static_cast<std::size_t>(k - 1)); }
-  const GText& labelLine(int k) const { return iLabels.at(static_cast<std::size_t>(k - 1)); }
+  // Label line k, 1 to 7, made (empty, placed under the bitmap) when first asked for: most
+  // views show one or two lines, and a drawing holds thousands of views.
+  GText& labelLine(int k);
+  // The text of line k; empty for a line never made.
+  const std::string& labelText(int k) const;
   // Sets a label text and keeps the graphic list to the non-empty lines followed by the bitmap.
   void setLabelText(int k, const std::string& text);
   // Places the seven lines 15 pixels apart under the bitmap, centred on it.
@@ -193,6 +195,7 @@ class VDevice : public part, public LayoutDeviceHooks {
 
  private:
   void placeLabel(int k, const GraphicContext& gc);
+  std::unique_ptr<GText>& lineSlot(int k) { return iLabels.at(static_cast<std::size_t>(k - 1)); }
   void rebuildGraphicList();
   void applyLabelBackground(Color background);
   void moveBitmapAndLabels(Point offset);
@@ -204,7 +207,8 @@ class VDevice : public part, public LayoutDeviceHooks {
   bool iHidden = true;
   bool iRolledUp = false;
   std::optional<GBitmap> iBitmap;
-  std::array<GText, kLabelLines> iLabels;
+  std::array<std::unique_ptr<GText>, kLabelLines> iLabels;  // the lines made so far
+  GraphicBundle iLabelBundle;                               // every line's
   GraphicList iGraphics;
   Rect iDragOutline;
   bool iDragOutlineShown = false;

@@ -10,7 +10,9 @@ namespace kovra {
 
 void VDevice::moveBitmapAndLabels(Point offset) {
   if (iBitmap) iBitmap->translateBy(offset);
-  for (GText& line : iLabels) line.translateBy(offset);
+  for (const std::unique_ptr<GText>& line : iLabels) {
+    if (line) line->translateBy(offset);
+  }
 }
 
 void VDevice::snapToGrid() {
