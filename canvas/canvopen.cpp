@@ -12,6 +12,7 @@
 #include "canvas/check/viewcheck.h"
 #include "canvas/viewfile.h"
 #include "canvas/viewprefs.h"
+#include "core/buildinfo.h"
 #include "core/checksum.h"
 #include "core/eventlog.h"
 #include "core/fields.h"
@@ -142,7 +143,10 @@ ViewBlocksCheck::ViewBlocksCheck(std::function<std::unique_ptr<InFile>()> reader
           const bool eventLog = fileHas(*file, "object_type: EventLog");
           file->readObject();
           const VersionInfo header(*file);
-          checkViewBlocks(*file, !versionBelow(header.iLoadVersion, "1.5"), eventLog, rules);
+          // A quadrant's slots are its drawer's rule's only under the rules the file was saved
+          // with: a file of other rules may hold a split those rules gave.
+          const RuleSet* sameRules = header.iRuleVersion == runningRuleVersion() ? rules : nullptr;
+          checkViewBlocks(*file, !versionBelow(header.iLoadVersion, "1.5"), eventLog, sameRules);
         } catch (...) {
           iFailure = std::current_exception();
         }

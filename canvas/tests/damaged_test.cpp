@@ -13,6 +13,7 @@
 #include "canvas/vdrawer.h"
 #include "canvas/vgroup.h"
 #include "canvas/vquad.h"
+#include "core/buildinfo.h"
 #include "core/filetexts.h"
 #include "model/drawer.h"
 #include "platform/exception.h"
@@ -349,6 +350,38 @@ TEST_F(DamagedDrawing, ADrawerNotDrawnIsRefusedAsDrawnAndOpensJoined) {
   EXPECT_NE(reread.find("iSplitIntoQuads: 0\r\niShowDrawer: 0\r\n",
                         reread.find("object_type: VDrawer\r\n")),
             std::string::npos);
+}
+
+// A quadrant's slots are its drawer's rule's only under the rules the file was saved with: a file
+// saved under earlier rules whose quadrant holds the drawer's slots otherwise opens.
+TEST_F(DamagedDrawing, AQuadrantOfAFileOfEarlierRulesIsNotHeldToTheRunningRule) {
+  // The program runs with rules 1.30 (as it records when it loads them) while this test lives.
+  struct RunningRules {
+    const std::string was = runningRuleVersion();
+    RunningRules() { setRunningRuleVersion("1.30"); }
+    ~RunningRules() { setRunningRuleVersion(was); }
+  } running;
+  std::string text = drawAndSave();
+  // Quadrant 1's block, and its slot list (the rule's: 1,2,3,4).
+  std::size_t firstQuad = text.find("object_type: VQuad\r\n");
+  while (firstQuad != std::string::npos &&
+         text.find("\r\niID: 1\r\n", firstQuad) > text.find("\r\n}\r\n", firstQuad))
+    firstQuad = text.find("object_type: VQuad\r\n", firstQuad + 1);
+  ASSERT_NE(firstQuad, std::string::npos);
+  const std::size_t slots = text.find("iSlots: ", firstQuad);
+  ASSERT_NE(slots, std::string::npos);
+  text = replaced(text, text.substr(slots, text.find("\r\n", slots) - slots),
+                  "iSlots: 2,1,3,4,EndOfList,", slots);
+  for (std::size_t at = text.find("iRuleVersion: "); at != std::string::npos;
+       at = text.find("iRuleVersion: ", at + 1)) {
+    const std::size_t end = text.find("\r\n", at);
+    text.replace(at, end - at, "iRuleVersion: 1.20");
+  }
+  const std::string name = tempName("earlier-rules.kps");
+  spill(name, resigned(text));
+  canvas->setFileName(name);
+  canvas->setAppPlanMode(1);
+  EXPECT_EQ(everyText([&] { canvas->open(); }), "");
 }
 
 // The event log cut short after its first entry, the stanza count put back and the file signed
