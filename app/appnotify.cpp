@@ -121,6 +121,15 @@ void AppWindow::notified(const INotificationEvent& event) {
     agentChange(ID_TOPOLOGY_EVENT,
                 " AppWindow - dispatchNotificationEvent - topology event - closing iDiscoverWindow ...",
                 " AppWindow - dispatchNotificationEvent - posting appWindow topology event ...");
+  } else if (id == NetworkImages::hostLostId) {
+    // Told to the user as an agent change is; refreshed by itself it would only leave the host
+    // out again.
+    ITrace::write(" AppWindow - dispatchNotificationEvent - host lost ...");
+    if (iSettings->iDefaultForwardEvents == 0)
+      agentChange(
+          ID_TOPOLOGY_EVENT,
+          " AppWindow - dispatchNotificationEvent - host lost - closing iDiscoverWindow ...",
+          " AppWindow - dispatchNotificationEvent - posting appWindow topology event ...");
   } else if (id == NetworkImages::logicalDiskEventId) {
     ITrace::write(" AppWindow - dispatchNotificationEvent - logical disk event ...");
     agentChange(ID_LOGICAL_DISK_EVENT,

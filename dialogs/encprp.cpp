@@ -40,9 +40,9 @@ class WaitPointer {
 bool changesSlots(const INotificationId& id) {
   return id == NetworkImages::processingCompleteId ||
          id == NetworkImages::processingCompleteWithEventsId ||
-         id == NetworkImages::topologyEventId || id == NetworkImages::logicalDiskEventId ||
-         id == NetworkImages::errorLogEventId || id == NetworkImages::networkChangedId ||
-         id == NetworkImages::versionMismatchId;
+         id == NetworkImages::topologyEventId || id == NetworkImages::hostLostId ||
+         id == NetworkImages::logicalDiskEventId || id == NetworkImages::errorLogEventId ||
+         id == NetworkImages::networkChangedId || id == NetworkImages::versionMismatchId;
 }
 
 // The failure box of an action, with its title and text by number.

@@ -24,9 +24,9 @@ namespace {
 bool changesNetworks(const INotificationId& id) {
   return id == NetworkImages::processingCompleteId ||
          id == NetworkImages::processingCompleteWithEventsId ||
-         id == NetworkImages::topologyEventId || id == NetworkImages::logicalDiskEventId ||
-         id == NetworkImages::errorLogEventId || id == NetworkImages::networkChangedId ||
-         id == NetworkImages::versionMismatchId;
+         id == NetworkImages::topologyEventId || id == NetworkImages::hostLostId ||
+         id == NetworkImages::logicalDiskEventId || id == NetworkImages::errorLogEventId ||
+         id == NetworkImages::networkChangedId || id == NetworkImages::versionMismatchId;
 }
 
 std::string columnText(const NetworkContainerObject& row, const std::string& column) {

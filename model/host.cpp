@@ -341,7 +341,8 @@ bool Host::updateState(std::uint8_t event, std::uint8_t) {
         if (bus) bus->setDevicesSync(false);
     }
   }
-  Progress report(PK_TopologyEvent);
+  // Its return may come with changes, which a rediscovery draws; its loss has none to find.
+  Progress report(event == CE_Missing ? PK_HostLost : PK_TopologyEvent);
   report.iText = message;
   iNetImage->progress(&report);
   return true;

@@ -92,9 +92,9 @@ class Host : public NetworkResource, public RuleHostSubject, public AgentOwner {
 
   bool clearChanges() override;
   // The change event (the real state is ignored). On a change of the state text it tells the
-  // management set's funnel, and a host going missing or found again (no discovery running)
-  // puts its loops out of sync. Nothing happens while the set is not open. All hosts take one
-  // lock for it.
+  // management set's funnel (a loss as PK_HostLost, any other change as a topology event), and a
+  // host going missing or found again (no discovery running) puts its loops out of sync. Nothing
+  // happens while the set is not open. All hosts take one lock for it.
   bool updateState(std::uint8_t event, std::uint8_t realState) override;
   bool isModifiedAttribute() const override { return state().iModifiedAttribute; }
   bool isNew() const override { return state().iNew; }

@@ -21,6 +21,9 @@ enum ProgressKind : std::uint8_t {
   PK_LogicalDiskEvent = 17,
   PK_ErrorLogEvent = 18,
   PK_VersionMismatch = 19,
+  // A host stopped answering. Logged as a topology event is, but no agent reported a change: a
+  // rediscovery could learn nothing of a host that does not answer.
+  PK_HostLost = 20,
 };
 
 struct Progress {

@@ -276,6 +276,14 @@ void NetworkImages::progress(Progress* report) {
                                                               : &errorLogEventId;
       }
       break;
+    case PK_HostLost:
+      log(kAgentEvent, report->iText, report->iDeviceText);
+      // While a discovery runs the loss counts as arrived, as an agent's change does.
+      if (iDiscoverRunning)
+        iEventsArrived = 1;
+      else
+        notification = &hostLostId;
+      break;
     case PK_VersionMismatch:
       iVersionMismatch = 1;
       notification = &versionMismatchId;

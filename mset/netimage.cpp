@@ -24,6 +24,7 @@
 namespace kovra {
 
 const INotificationId NetworkImages::topologyEventId = "NetworkImages::topologyEventId";
+const INotificationId NetworkImages::hostLostId = "NetworkImages::hostLostId";
 
 NetworkImages::NetworkImages(const RuleSet* rules, int mode, const std::string& name,
                              int mergeSource)

@@ -49,6 +49,9 @@ class NetworkImages final : public ManagementSet {
   static constexpr const char* kDefaultNetworkName = "<Default>";
 
   static const INotificationId topologyEventId;  // "NetworkImages::topologyEventId"
+  // A host stopped answering while no discovery runs: logged, and its loops drawn out of step.
+  // No agent reported a change, so it calls for no automatic rediscovery.
+  static const INotificationId hostLostId;  // "NetworkImages::hostLostId"
 
   // What a set is for. The open set is the program's one; a merge source holds a merged file's
   // objects until they are handed over; a set read aside holds a file being opened until the open

@@ -1,8 +1,11 @@
 // Watching the agents as an administrator leaves the program running, through the real main
 // window against the simulated agent at a one-second polling interval: a host that stays down is
 // logged once when it goes and once when it comes back, and the large scenario stays watched,
-// every adapter asked every pass, while its agents stop, change and return on a schedule.
+// every adapter asked every pass, while its agents stop, change and return on a schedule. Events
+// are forwarded as the user has them forwarded, through a real snmpd running the built module to a
+// real snmptrapd, and the traps received carry the log's entries, in the log's order.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <functional>
@@ -14,12 +17,15 @@
 #include "app/tests/livewindow.h"
 #include "canvas/canvas.h"
 #include "canvas/vdevice.h"
+#include "events/forward/snmpprox.h"
 #include "events/services/evntsvcs.h"
 #include "model/bus.h"
 #include "model/host.h"
 #include "model/intcont.h"
 #include "model/physdisk.h"
 #include "platform/restext.h"
+#include "snmpagent/sharedmem.h"
+#include "snmpagent/tests/snmpsvc.h"
 
 namespace kovra {
 namespace {
@@ -76,15 +82,57 @@ void setRefused(agentsim::Server& server, const std::string& address, bool refus
   server.reload(std::move(s));
 }
 
+// The texts of the traps snmptrapd has received, as the program's events carry them.
+std::vector<std::string> trapTexts(const snmp::test::SnmpServices& snmpd) {
+  std::vector<std::string> texts;
+  for (const snmp::test::ReceivedTrap& trap : snmpd.traps()) {
+    std::string text = trap.bindings.size() > 7 ? trap.bindings[7].second : std::string();
+    // snmptrapd escapes a quote inside a string.
+    for (std::size_t at = text.find("\\\""); at != std::string::npos; at = text.find("\\\"", at))
+      text.erase(at, 1);
+    texts.push_back(text);
+  }
+  return texts;
+}
+
 class Watching : public test::LiveWindow {
  protected:
-  // The set of these hosts discovered in a new live window, then polled every second.
+  void SetUp() override {
+    LiveWindow::SetUp();
+    forgetRing();
+  }
+  void TearDown() override {
+    LiveWindow::TearDown();
+    snmpd.reset();
+    SNMPproxy::deleteInstance();
+    forgetRing();
+  }
+  static void forgetRing() {
+    snmp::closeProcessRing();
+    shm_unlink(snmp::ringName().c_str());
+  }
+
+  // The set of these hosts discovered in a new live window, its events forwarded through snmpd to
+  // snmptrapd as the Events menu's switch turns it on, then polled every second.
   void watch(const std::vector<std::string>& hosts) {
+    snmpd = std::make_unique<snmp::test::SnmpServices>(folder / "snmp");
+    ASSERT_TRUE(snmpd->startTrapReceiver());
+    ASSERT_TRUE(snmpd->startAgent());
     start({"-L"});
     newLiveSet(hosts);
     discover();
+    window->commandAction(510)->trigger();
+    ASSERT_TRUE(window->iForwardEvents);
     services().setPollingInterval(1);
     ASSERT_TRUE(services().isPolling());
+  }
+
+  // The traps received carry the texts given, in their order, and no other event. Forwarding
+  // began before the first of them was logged.
+  void expectForwarded(const std::vector<std::string>& texts) {
+    EXPECT_TRUE(snmp::test::waitUntil([&] { return trapTexts(*snmpd).size() >= texts.size(); },
+                                      std::chrono::seconds(60)));
+    EXPECT_EQ(trapTexts(*snmpd), texts);
   }
 
   EventServices& services() const {
@@ -107,6 +155,8 @@ class Watching : public test::LiveWindow {
         all.push_back(static_cast<IntController*>(adapter));
     return all;
   }
+
+  std::unique_ptr<snmp::test::SnmpServices> snmpd;
 };
 
 // How a host's entries of its loss and its return end, and begin to.
@@ -142,6 +192,7 @@ TEST_F(Watching, AHostDownForFortyPollsIsLoggedOnceWhenItGoesAndOnceWhenItComesB
   ASSERT_NE(count, std::string::npos);
   EXPECT_GE(std::stoi(texts.back().substr(count + 1)), 40) << texts.back();
   EXPECT_NE(texts.back().find(" polls found it missing)"), std::string::npos) << texts.back();
+  expectForwarded(texts);
 }
 
 std::vector<std::string> largeHosts() {
@@ -327,6 +378,7 @@ TEST_F(Watching, TheLargeScenarioStaysWatchedWhileAgentsStopChangeAndReturn) {
                           return reports;
                         }())
       << joined;
+  expectForwarded(texts);
 }
 
 }  // namespace

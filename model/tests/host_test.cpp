@@ -114,9 +114,12 @@ TEST_F(LiveHost, GoingMissingTellsTheFunnelAndPutsTheLoopsOutOfSync) {
   EXPECT_EQ(countNotifications(*host, NetworkResource::stateChangedId,
                                [&] { EXPECT_FALSE(host->updateState(CE_New, 0)); }),
             0);
+  // A loss is told as a host lost: no agent reported a change for a rediscovery to find.
   int topology = 0;
+  int lost = 0;
   IFunctionObserver observer([&](const INotificationEvent& e) {
     if (e.notificationId() == NetworkImages::topologyEventId) ++topology;
+    if (e.notificationId() == NetworkImages::hostLostId) ++lost;
   });
   set.addObserver(observer);
   const std::string before = host->stateText();
@@ -125,7 +128,8 @@ TEST_F(LiveHost, GoingMissingTellsTheFunnelAndPutsTheLoopsOutOfSync) {
             1);
   set.removeObserver(observer);
   EXPECT_TRUE(host->isMissing());
-  EXPECT_EQ(topology, 1);
+  EXPECT_EQ(lost, 1);
+  EXPECT_EQ(topology, 0);
   EXPECT_FALSE(device->inSync());
   EXPECT_FALSE(adapter->inSync());
   const std::vector<LoggedEvent> events = eventLog::instance().entries();
@@ -142,7 +146,8 @@ TEST_F(LiveHost, GoingMissingTellsTheFunnelAndPutsTheLoopsOutOfSync) {
   set.removeObserver(observer);
   EXPECT_TRUE(set.eventsArrived());
   EXPECT_EQ(eventLog::instance().entries().size(), 2u);
-  EXPECT_EQ(topology, 1);
+  EXPECT_EQ(lost, 1);
+  EXPECT_EQ(topology, 0);
 }
 
 TEST(ClosedSet, AHostOfASetThatIsNotOpenIgnoresChangeEvents) {
