@@ -2,8 +2,9 @@
 
 set(KOVRA_WARNINGS -Wall -Wextra -Werror -Wno-unused-parameter)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  # GCC 12 at -O3 reports false -Wrestrict inside std::string.
-  list(APPEND KOVRA_WARNINGS -Wno-restrict)
+  # GCC 12 at -O3 reports false -Wrestrict inside std::string, and false -Wstringop-overflow there
+  # too once the string header comes precompiled.
+  list(APPEND KOVRA_WARNINGS -Wno-restrict -Wno-stringop-overflow)
 endif()
 
 add_library(kovra_options INTERFACE)
@@ -35,6 +36,37 @@ endif()
 find_package(Threads REQUIRED)
 target_link_libraries(kovra_options INTERFACE Threads::Threads)
 
+# Precompiled headers. Most of a source's compile time is the standard library's, GoogleTest's and
+# Qt's headers, read anew for each of the few hundred sources in each build: each target reads them
+# once. Only headers from outside the project go in, so that a source still needs its own includes
+# of the project's headers (and Qt's keyword macros reach no source that did not ask for Qt).
+option(KOVRA_PCH "Precompile the standard, GoogleTest and Qt headers" ON)
+set(KOVRA_PCH_STD <algorithm> <array> <atomic> <chrono> <cstddef> <cstdint> <cstdlib> <cstring>
+    <deque> <filesystem> <fstream> <functional> <map> <memory> <mutex> <optional> <set> <sstream>
+    <string> <string_view> <thread> <unordered_map> <utility> <vector>)
+set(KOVRA_PCH_TEST <gtest/gtest.h> <gmock/gmock.h>)
+set(KOVRA_PCH_QT <QApplication> <QComboBox> <QDialog> <QLabel> <QLineEdit> <QListWidget>
+    <QMessageBox> <QPainter> <QPushButton> <QTimer> <QWidget>)
+
+# kovra_precompile(<target> [TEST] [QT]): the standard headers, with TEST GoogleTest's, with QT
+# the Qt widgets most sources use, precompiled for the target's C++ sources.
+function(kovra_precompile target)
+  cmake_parse_arguments(A "TEST;QT" "" "" ${ARGN})
+  if(NOT KOVRA_PCH)
+    return()
+  endif()
+  set(headers ${KOVRA_PCH_STD})
+  if(A_TEST)
+    list(APPEND headers ${KOVRA_PCH_TEST})
+  endif()
+  if(A_QT)
+    list(APPEND headers ${KOVRA_PCH_QT})
+  endif()
+  # For C++ only: a C source of the target keeps its plain compile.
+  list(TRANSFORM headers REPLACE "^<(.*)>$" "$<$<COMPILE_LANGUAGE:CXX>:<\\1$<ANGLE-R>>")
+  target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
+
 # kovra_library(<name> [DEPS <targets...>] [SOURCES <extra...>] [TEST_PROPERTIES <prop value...>])
 # One static library from every .cpp and .c in the calling folder; its tests (tests/*_test.cpp)
 # become one test program registered with CTest, each test with the given properties.
@@ -48,13 +80,41 @@ function(kovra_library name)
   endif()
   add_library(${name} STATIC ${srcs} ${A_SOURCES})
   target_link_libraries(${name} PUBLIC kovra_options ${A_DEPS})
-  kovra_tests(${name} DEPS ${name} ${A_TEST_DEPS} PROPERTIES ${A_TEST_PROPERTIES})
+  set(qt)
+  if("Qt6::Widgets" IN_LIST A_DEPS)
+    set(qt QT)
+  endif()
+  kovra_precompile(${name} ${qt})
+  kovra_tests(${name} DEPS ${name} ${A_TEST_DEPS} PROPERTIES ${A_TEST_PROPERTIES} ${qt})
 endfunction()
 
-# kovra_tests(<name> DEPS <targets...> [PROPERTIES <prop value...>]): tests/*_test.cpp of the
-# calling folder as <name>_tests.
+# A test program's files are compiled in batches of eight (one compile reads the headers for all
+# of them), except these, whose helpers share a name with those of a file batched before them.
+option(KOVRA_UNITY_TESTS "Compile the test files in batches" ON)
+set(KOVRA_UNITY_ALONE
+    agent/tests/callpipe_test.cpp
+    app/tests/appwin_test.cpp
+    app/tests/prefwins_test.cpp
+    app/tests/setfiles_test.cpp
+    app/tests/setprefs_test.cpp
+    app/tests/setwins_test.cpp
+    canvas/tests/liveround_test.cpp
+    core/tests/connseq_test.cpp
+    core/tests/llattrs_test.cpp
+    core/tests/states_test.cpp
+    dialogs/tests/hostwins_test.cpp
+    dialogs/tests/netnav_test.cpp
+    layout/tests/shapes_test.cpp
+    print/tests/printkinds_test.cpp
+    rules/tests/parmexpr_test.cpp
+    rules/tests/tokenize_test.cpp
+    snmpagent/tests/snmpd_test.cpp
+    tools/agentsim/tests/server_test.cpp)
+
+# kovra_tests(<name> DEPS <targets...> [PROPERTIES <prop value...>] [QT]): tests/*_test.cpp of the
+# calling folder as <name>_tests; QT when they use Qt's widgets.
 function(kovra_tests name)
-  cmake_parse_arguments(A "" "" "DEPS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(A "QT" "" "DEPS;PROPERTIES" ${ARGN})
   if(NOT KOVRA_TESTS)
     return()
   endif()
@@ -68,6 +128,24 @@ function(kovra_tests name)
   target_compile_definitions(${name}_tests PRIVATE
                              KOVRA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                              KOVRA_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  set(qt)
+  if(A_QT)
+    set(qt QT)
+  endif()
+  kovra_precompile(${name}_tests TEST ${qt})
+  # In an optimised build the test files themselves are compiled at -O1: what they test, the
+  # libraries, keeps the build's own level, and the optimiser spent most of such a build's time
+  # on the tests' expanded assertions.
+  target_compile_options(${name}_tests PRIVATE $<$<CONFIG:Release>:-O1>)
+  if(KOVRA_UNITY_TESTS)
+    set_target_properties(${name}_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    foreach(src ${tsrcs})
+      file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${src})
+      if(rel IN_LIST KOVRA_UNITY_ALONE)
+        set_source_files_properties(${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
+  endif()
   # A few shards per program rather than a process per test: starting a sanitizer program costs
   # more than most of its tests, and the tests that wait out an agent's time-out overlap across
   # shards. Each test file adds a shard; gtest deals the tests out among them. A shard may wait

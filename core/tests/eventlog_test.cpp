@@ -72,7 +72,7 @@ using test::readWhole;
 using test::tempName;
 
 // Puts the log back to empty around each test: the log is program-wide.
-class SavedLog : public testing::Test {
+class SavedLog : public ::testing::Test {
  protected:
   void SetUp() override { eventLog::instance().clear(); }
   void TearDown() override { eventLog::instance().clear(); }
@@ -96,7 +96,7 @@ TEST_F(SavedLog, StoresTheTimeStampedTextAndTheDeviceId) {
   EXPECT_EQ(entry.deviceId, "dev1");
   EXPECT_TRUE(entry.hasDeviceId());
   // "1999 Fri May 28 13:45:10 - Disk missing"
-  EXPECT_TRUE(testing::Matches(testing::MatchesRegex(
+  EXPECT_TRUE(::testing::Matches(::testing::MatchesRegex(
       "[0-9]{4} [A-Z][a-z]{2} [A-Z][a-z]{2} [0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} - Disk missing"))(
       entry.text))
       << entry.text;

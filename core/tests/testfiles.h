@@ -12,7 +12,7 @@
 class TempFolder {
  public:
   TempFolder() {
-    std::string pattern = testing::TempDir() + "kovra-core-XXXXXX";
+    std::string pattern = ::testing::TempDir() + "kovra-core-XXXXXX";
     char* made = ::mkdtemp(pattern.data());
     EXPECT_NE(made, nullptr);
     iPath = pattern;

@@ -44,7 +44,7 @@ int countNotifications(INotifier& notifier, const INotificationId& id, F action)
 // A new file name in the test program's temporary folder.
 inline std::string tempName(const std::string& stem) {
   static int counter = 0;
-  return testing::TempDir() + "kovra_" + std::to_string(++counter) + "_" + stem;
+  return ::testing::TempDir() + "kovra_" + std::to_string(++counter) + "_" + stem;
 }
 
 inline std::string readWhole(const std::string& fileName) {

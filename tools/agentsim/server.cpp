@@ -666,35 +666,31 @@ bool rpcbindRunning() {
   return ok;
 }
 
-namespace {
-
-pid_t gRpcbind = -1;
-
-void stopOurRpcbind() {
-  if (gRpcbind > 0) {
-    ::kill(gRpcbind, SIGTERM);
-    ::waitpid(gRpcbind, nullptr, 0);
-    gRpcbind = -1;
-  }
-}
-
-}  // namespace
-
 bool ensureRpcbind() {
   static std::mutex lock;
   std::lock_guard<std::mutex> guard(lock);
   if (rpcbindRunning()) return true;
-  if (::geteuid() != 0 || gRpcbind > 0) return false;
+  if (::geteuid() != 0) return false;
   ::mkdir("/run/rpcbind", 0755);
-  pid_t pid = ::fork();
-  if (pid < 0) return false;
-  if (pid == 0) {
+  // rpcbind is the machine's, not this process's: other programs register with it as soon as it
+  // answers, so it is started in a session of its own (the middle process exits at once) and is
+  // left running when this process ends.
+  pid_t middle = ::fork();
+  if (middle < 0) return false;
+  if (middle == 0) {
+    ::setsid();
+    if (::fork() != 0) ::_exit(0);
+    int null = ::open("/dev/null", O_RDWR);
+    if (null >= 0) {
+      ::dup2(null, 0);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+    }
     const char* paths[] = {"/usr/sbin/rpcbind", "/sbin/rpcbind"};
     for (const char* p : paths) ::execl(p, "rpcbind", "-f", "-w", static_cast<char*>(nullptr));
     ::_exit(127);
   }
-  gRpcbind = pid;
-  std::atexit(stopOurRpcbind);
+  ::waitpid(middle, nullptr, 0);
   for (int i = 0; i < 100; ++i) {
     if (rpcbindRunning()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

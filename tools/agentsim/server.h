@@ -161,8 +161,8 @@ class Server {
 
 // True when something answers on 127.0.0.1:111.
 bool rpcbindRunning();
-// Starts rpcbind when none is running (the tests run as root in CI); the one started here is
-// stopped when the process exits. Returns whether rpcbind runs afterwards.
+// Starts rpcbind when none is running (the tests run as root in CI) and leaves it running for the
+// other processes that register with it. Returns whether rpcbind runs afterwards.
 bool ensureRpcbind();
 
 }  // namespace kovra::agentsim
