@@ -61,6 +61,9 @@ function(kovra_precompile target)
   endif()
   if(A_QT)
     list(APPEND headers ${KOVRA_PCH_QT})
+    # Qt's headers now come first in every source of the target, and with them its keyword macros,
+    # which would swallow the agent's wire field named slots. The project uses none of them.
+    target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
   endif()
   # For C++ only: a C source of the target keeps its plain compile.
   list(TRANSFORM headers REPLACE "^<(.*)>$" "$<$<COMPILE_LANGUAGE:CXX>:<\\1$<ANGLE-R>>")
