@@ -49,24 +49,35 @@ set(KOVRA_PCH_QT <QApplication> <QComboBox> <QDialog> <QLabel> <QLineEdit> <QLis
     <QMessageBox> <QPainter> <QPushButton> <QTimer> <QWidget>)
 
 # kovra_precompile(<target> [TEST] [QT]): the standard headers, with TEST GoogleTest's, with QT
-# the Qt widgets most sources use, precompiled for the target's C++ sources.
+# the Qt widgets most sources use, precompiled for the target's C++ sources. The first target of
+# each kind compiles them; the later ones of its kind, whose flags are the same as far as the
+# headers can tell, reuse its compile.
 function(kovra_precompile target)
   cmake_parse_arguments(A "TEST;QT" "" "" ${ARGN})
   if(NOT KOVRA_PCH)
     return()
   endif()
   set(headers ${KOVRA_PCH_STD})
+  set(kind std)
   if(A_TEST)
     list(APPEND headers ${KOVRA_PCH_TEST})
+    string(APPEND kind _test)
   endif()
   if(A_QT)
     list(APPEND headers ${KOVRA_PCH_QT})
+    string(APPEND kind _qt)
     # Qt's headers now come first in every source of the target, and with them its keyword macros,
     # which would swallow the agent's wire field named slots. The project uses none of them.
     target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
   endif()
-  # For C++ only: a C source of the target keeps its plain compile.
-  list(TRANSFORM headers REPLACE "^<(.*)>$" "$<$<COMPILE_LANGUAGE:CXX>:<\\1$<ANGLE-R>>")
+  # A Qt test program is told its own folders (QT_TESTCASE_BUILDDIR), which a compile of the
+  # headers records: each compiles its own.
+  get_property(host GLOBAL PROPERTY KOVRA_PCH_${kind})
+  if(host AND NOT kind STREQUAL "std_test_qt")
+    target_precompile_headers(${target} REUSE_FROM ${host})
+    return()
+  endif()
+  set_property(GLOBAL PROPERTY KOVRA_PCH_${kind} ${target})
   target_precompile_headers(${target} PRIVATE ${headers})
 endfunction()
 
@@ -82,6 +93,12 @@ function(kovra_library name)
     set(srcs ${stub})
   endif()
   add_library(${name} STATIC ${srcs} ${A_SOURCES})
+  # The precompiled headers are C++ headers: a C source keeps its plain compile.
+  foreach(src ${srcs} ${A_SOURCES})
+    if(src MATCHES "\\.c$")
+      set_source_files_properties(${src} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
+  endforeach()
   target_link_libraries(${name} PUBLIC kovra_options ${A_DEPS})
   set(qt)
   if("Qt6::Widgets" IN_LIST A_DEPS)
