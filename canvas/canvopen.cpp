@@ -216,6 +216,8 @@ void Canvas::open(bool askToClose) {
   // its opening, not before it and the history the file restores.
   eventLog::Deferral whileReading;
   readSet(checked, read, planMode && checked.header.iNetMode != "Planned");
+  // The set's bytes are not needed again: the views are built without them.
+  checked.file->releaseRead();
   close(askToClose);
   try {
     ITrace::write("+" + kFunction);

@@ -64,6 +64,16 @@ void InFile::Window::Bytes::dropFront(std::size_t count) {
   iSize -= count;
 }
 
+void InFile::Window::Bytes::releaseFront(std::size_t count) {
+  IASSERT(iBorrowed == nullptr);
+  count = std::min(count, iSize);
+  const std::size_t kept = iSize - count;
+  auto smaller = std::make_unique_for_overwrite<char[]>(kept);
+  if (kept > 0) std::memcpy(smaller.get(), iBytes.get() + count, kept);
+  iBytes = std::move(smaller);
+  iSize = iCapacity = kept;
+}
+
 InFile::Window::Window(int fd, std::uint64_t offset, std::size_t window, std::size_t firstRead)
     : iFd(fd),
       iOffset(offset),
@@ -280,6 +290,13 @@ bool InFile::Window::findLabelled(std::string_view key, std::string_view& line,
   }
 }
 
+void InFile::Window::releaseRead() {
+  if (!iAtEnd || iData.isBorrowed() || iPos == 0) return;
+  iData.releaseFront(iPos);
+  iStart += iPos;
+  iPos = 0;
+}
+
 void InFile::Window::moveTo(std::size_t position, bool noFeed) {
   iPos = std::min(position, iData.size());
   iScanned = 0;
@@ -339,10 +356,12 @@ std::string_view InFile::heldBytes() const {
   return iWindow->all();
 }
 
+void InFile::releaseRead() { iWindow->releaseRead(); }
+
 LineBlock InFile::readBlock() {
   LineBlock block;
-  // A file held whole is never read again, so its lines are viewed where they are.
-  const bool lasting = iWindow->holdsAll();
+  // Bytes held to the file's end are never read again, so their lines are viewed where they are.
+  const bool lasting = iWindow->holdsRest();
   const std::size_t firstLine = iLineNumber + 1;
   const auto notClosed = [&] {
     iFailed = true;

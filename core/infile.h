@@ -66,9 +66,15 @@ class InFile {
   bool holdsWholeFile() const { return iWindow->holdsAll(); }
   Mark mark() const;
   void rewind(const Mark& mark);
-  // Every byte of a file held whole in memory (holdsWholeFile), valid while this object lives;
-  // a mark's offset counts into them.
+  // Every byte of a file held whole in memory (holdsWholeFile), valid while this object lives
+  // (or until releaseRead); a mark's offset counts into them.
   std::string_view heldBytes() const;
+  // Gives back the memory of the bytes read so far of a file whose every byte is in memory: they
+  // are not read again, and what is built from what follows need not share the memory with them.
+  // The file holds it whole no more (no earlier mark to go back to, no heldBytes), and blocks read
+  // before become invalid; nothing else changes. Nothing to give back for a file read a window at a
+  // time or for bytes another object holds.
+  void releaseRead();
 
   const std::string& fileName() const { return iFileName; }
   // Lines read so far by this object (for messages naming where a problem is).
@@ -85,13 +91,17 @@ class InFile {
     // The same, with the line's LineBlock::labelHash found in the same pass.
     bool next(std::string_view& line, std::uint32_t& label);
     // The lines of a block from here added to `block` (LineBlock::addLasting), for a window that
-    // holds all; the lines taken are counted into `lines`. False when the bytes end first.
+    // holds the rest; the lines taken are counted into `lines`. False when the bytes end first.
     bool cutBlock(LineBlock& block, std::size_t& lines);
     // Moves on to the first whole line that lineHasLabel(key) accepts; the lines passed over are
     // counted into `lines`. False, with everything passed over, when no line does.
     bool findLabelled(std::string_view key, std::string_view& line, std::size_t& lines);
     // Every byte of the file from the offset is in memory; all() gives them whatever was read.
     bool holdsAll() const { return iAtEnd && iStart == iOffset; }
+    // Every byte from here to the file's end is in memory, where it stays until releaseRead.
+    bool holdsRest() const { return iAtEnd; }
+    // The bytes before the current position are given back (holdsRest, bytes of its own only).
+    void releaseRead();
     std::string_view all() const { return iData; }
     // The last line taken had no line feed: nothing follows it.
     bool endedWithoutLineFeed() const { return iNoFeed; }
@@ -111,6 +121,9 @@ class InFile {
       // To `size` bytes: those held are kept, any added are unset until written.
       void resize(std::size_t size);
       void dropFront(std::size_t count);
+      // The same, into a block of just the bytes kept, the larger one given back.
+      void releaseFront(std::size_t count);
+      bool isBorrowed() const { return iBorrowed != nullptr; }
       // Bytes another object holds: never written, resized or dropped.
       void borrow(std::string_view bytes) {
         iBorrowed = bytes.data();

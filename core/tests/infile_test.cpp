@@ -69,6 +69,24 @@ TEST(InFile, ReadingGoesBackToAMarkedPlaceWithItsLineCount) {
     if (c.bytes.find("b: 2") != std::string::npos) {
       EXPECT_EQ(file.findLine("b:"), "b: 2\n");
     }
+    // With the bytes before the mark given back, the rest reads the same, as lines and as a block.
+    file.rewind(mark);
+    file.releaseRead();
+    EXPECT_EQ(readRest(file), expected);
+    InFile released(name);
+    InFile kept(name);
+    for (int i = 0; i < c.blocksBeforeMark; ++i) {
+      released.readBlock();
+      kept.readBlock();
+    }
+    released.releaseRead();
+    if (c.bytes.find('}', c.bytes.find('}') + 1) != std::string::npos) {
+      const LineBlock block = released.readBlock();
+      const LineBlock same = kept.readBlock();
+      EXPECT_EQ(std::vector<std::string>(block.begin(), block.end()),
+                std::vector<std::string>(same.begin(), same.end()));
+      EXPECT_EQ(released.lineNumber(), kept.lineNumber());
+    }
   }
 }
 
@@ -81,6 +99,10 @@ TEST(InFile, AFileReadAWindowAtATimeCannotGoBack) {
   const InFile::Mark mark = file.mark();
   file.readBlock();
   EXPECT_THROW(file.rewind(mark), IException);
+  // Nothing is given back from a window: it reads on as before.
+  file.releaseRead();
+  EXPECT_EQ(file.readLine(), "{");
+  EXPECT_EQ(file.readLine(), "b: 2");
 }
 
 }  // namespace
