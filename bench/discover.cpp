@@ -4,8 +4,10 @@
 // workers that ran at once, and the ratio to its floor: as many null calls as the discovery made,
 // by eight threads on eight kept connections, measured right after each discovery so that floor
 // and discovery see the same load (the medians of the runs are reported). Beside it the older
-// figure calls x the round trip of one null call / 8, and the process's CPU seconds per
-// discovery and per call. A second run discovers 500, 1,000 and 2,000 disks and reports how the
+// figure calls x the round trip of one null call / 8, the process's CPU seconds per discovery
+// and per call, the CPU seconds of the floor's null calls, and for both the cores they kept busy
+// on average (CPU seconds / wall seconds): the floor's calls all run at once, the discovery's
+// wait on one another. A second run discovers 500, 1,000 and 2,000 disks and reports how the
 // time grows with them.
 // bench-deps: discover mset model agent agentsim
 #include "discover/discover.h"
@@ -83,6 +85,14 @@ class PhaseCalls : public IObserver {
   std::vector<Clock::time_point> iTimes = std::vector<Clock::time_point>(3);
 };
 
+// User and system seconds of the whole process so far (the simulated agent's threads included).
+double processCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 // The round trip of the agent program's null call (procedure 1) on one kept connection: the
 // least any agent call can take. The median of several batches.
 double nullCallSeconds() {
@@ -101,11 +111,12 @@ double nullCallSeconds() {
 // The floor of a discovery that made `calls` agent calls: as many null calls, made by eight
 // threads at once, each on a kept connection of its own to one of the agent's hosts, one call
 // after another. Timed from when every connection is made until the last reply; the median of
-// three.
-double nullCallsFloorSeconds(const agentsim::Server& server, std::uint64_t calls) {
+// three, with the process's CPU seconds in them (the simulated agent's included) when asked.
+double nullCallsFloorSeconds(const agentsim::Server& server, std::uint64_t calls,
+                             double* cpuSeconds = nullptr) {
   constexpr std::size_t kConnections = DiscoverController::maxWorkers;
   const auto& hosts = server.scenario().hosts;
-  std::vector<double> times;
+  std::vector<double> times, cpu;
   for (int run = 0; run < 3; ++run) {
     std::vector<std::unique_ptr<LLClient>> clients;
     std::vector<ClientHandle> handles;
@@ -129,6 +140,7 @@ double nullCallsFloorSeconds(const agentsim::Server& server, std::uint64_t calls
         for (std::uint64_t c = 0; c < mine; ++c)
           std::free(ll_reserved1_1(nullptr, handles[i].get()));
       });
+    const double cpuBefore = processCpuSeconds();
     const auto start = Clock::now();
     {
       std::lock_guard<std::mutex> guard(lock);
@@ -137,16 +149,10 @@ double nullCallsFloorSeconds(const agentsim::Server& server, std::uint64_t calls
     go.notify_all();
     for (std::thread& t : threads) t.join();
     times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    cpu.push_back(processCpuSeconds() - cpuBefore);
   }
+  if (cpuSeconds != nullptr) *cpuSeconds = benchfiles::medianOf(cpu);
   return benchfiles::medianOf(times);
-}
-
-// User and system seconds of the whole process so far (the simulated agent's threads included).
-double processCpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 struct Discovery {
@@ -213,14 +219,19 @@ void BM_DiscoverLargeScenario(benchmark::State& state) {
   setRpcTimeoutBase(30);
   // The shipped large scenario is this generated one.
   auto server = serve(2000);
-  std::vector<double> nullCalls{nullCallSeconds()}, floors, ratios, roundTripRatios, walls, cpu;
+  std::vector<double> nullCalls{nullCallSeconds()}, floors, ratios, roundTripRatios, walls, cpu,
+      floorCpu, cores, floorCores;
   Discovery run;
   for (auto _ : state) {
     run = discoverAll(*server);
     if (!run.complete) state.SkipWithError("no results");
     state.PauseTiming();
     // Each discovery against its floor measured right after it, so that both see the same load.
-    floors.push_back(nullCallsFloorSeconds(*server, run.calls));
+    double floorCpuSeconds = 0;
+    floors.push_back(nullCallsFloorSeconds(*server, run.calls, &floorCpuSeconds));
+    floorCpu.push_back(floorCpuSeconds);
+    cores.push_back(run.cpuSeconds / run.seconds);
+    floorCores.push_back(floorCpuSeconds / floors.back());
     nullCalls.push_back(nullCallSeconds());
     walls.push_back(run.seconds);
     ratios.push_back(run.seconds / floors.back());
@@ -248,6 +259,9 @@ void BM_DiscoverLargeScenario(benchmark::State& state) {
   state.counters["rtt_ratio"] = benchfiles::medianOf(roundTripRatios);
   state.counters["cpu_s"] = benchfiles::medianOf(cpu);
   state.counters["cpu_per_call_us"] = benchfiles::medianOf(cpu) / double(run.calls) * 1e6;
+  state.counters["floor_cpu_s"] = benchfiles::medianOf(floorCpu);
+  state.counters["cores"] = benchfiles::medianOf(cores);
+  state.counters["floor_cores"] = benchfiles::medianOf(floorCores);
 }
 BENCHMARK(BM_DiscoverLargeScenario)->Unit(benchmark::kMillisecond)->Iterations(5);
 
