@@ -10,7 +10,9 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QStatusBar>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -26,6 +28,7 @@
 #include "core/attrvocab.h"
 #include "dialogs/autorfr.h"
 #include "dialogs/autotimer.h"
+#include "dialogs/discprog.h"
 #include "dialogs/evmsg.h"
 #include "events/services/evntsvcs.h"
 #include "model/bus.h"
@@ -234,6 +237,25 @@ TEST_F(Monitoring, AnUnattendedConsoleRediscoversAndDrawsEveryChange) {
   window->iAutoRefreshSeconds = 1;
   services().setPollingInterval(1);
   const std::size_t opened = driver.opened().size();
+  // Each refresh's window must close by itself. One still open a minute after it opened waits
+  // for a person: it is counted and closed with OK, so that the test goes on to its end.
+  int waitedForAPerson = 0;
+  for (int refresh = 0; refresh < 4; ++refresh)
+    driver.then([&waitedForAPerson](QDialog& dialog) {
+      auto* progress = qobject_cast<discoverProgressWindow*>(&dialog);
+      if (progress == nullptr) {
+        dialog.reject();
+        return;
+      }
+      QTimer::singleShot(60000, progress, [progress, &waitedForAPerson] {
+        ++waitedForAPerson;
+        auto* poll = new QTimer(progress);
+        QObject::connect(poll, &QTimer::timeout, progress, [progress] {
+          if (progress->complete()) progress->findControl<QPushButton>(6004)->click();
+        });
+        poll->start(50);
+      });
+    });
   auto settled = [&] {
     return driver.depth() == 0 && !window->iDiscoveryRunning && !window->iAutoRefreshPending &&
            window->iAutoRefreshMessage.isNull();
@@ -262,6 +284,7 @@ TEST_F(Monitoring, AnUnattendedConsoleRediscoversAndDrawsEveryChange) {
     EXPECT_EQ(driver.opened()[i].className, "kovra::discoverProgressWindow");
   EXPECT_EQ(window->statusBar()->currentMessage().toStdString(),
             window->managementSet().statusText());
+  EXPECT_EQ(waitedForAPerson, 0);
 }
 
 // A set saved with a host lost is opened while that host's agent answers again: the host is found
