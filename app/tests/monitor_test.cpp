@@ -322,8 +322,8 @@ TEST_F(Monitoring, AHostFoundAgainAsTheSetOpensIsLoggedAfterTheOpening) {
 }
 
 // The demo as scripts/run starts it (events forwarded, so the set is discovered as it opens):
-// the discovery of the shared loop trips no internal check, and no agent is said to have failed
-// while both answer.
+// the discovery of the shared loop trips no internal check, no agent is said to have failed
+// while both answer, and no host is said to be found again.
 TEST_F(Monitoring, TheDemosDiscoveryTripsNoCheckAndLogsNoFailure) {
   // An SNMP agent has the ring enabled, as on a machine set up for forwarding, so that the start
   // has nothing to warn of.
@@ -354,6 +354,8 @@ TEST_F(Monitoring, TheDemosDiscoveryTripsNoCheckAndLogsNoFailure) {
     if (line.find("must be true") != std::string::npos) checks += line + "\n";
   EXPECT_EQ(checks, "");
   EXPECT_EQ(entriesWith("failure for host"), 0u) << allEntries();
+  // The shipped set holds no stale state: neither host was missing when it was saved.
+  EXPECT_EQ(entriesWith(resourceText(12261)), 0u) << allEntries();
   window.reset();  // before the ring goes
 }
 
