@@ -79,8 +79,7 @@ class DiscoverController {
   // 12506, 12508, 12510, 12512). IAccessError (id 12512) when the agent cannot be asked.
   int checkAgentVersion(Host& host);
   // True when the agent is incompatible: events logged, the host set missing and marked. An
-  // agent that cannot be asked is logged (unless its host was missing already) and marked, and
-  // the IAccessError passed on.
+  // agent that cannot be asked is logged and marked, and the IAccessError passed on.
   bool checkVersions(Host& host);
 
   // --- Making model objects

@@ -77,14 +77,12 @@ bool DiscoverController::checkVersions(Host& host) {
     if (!host.isMissing()) host.updateState(CE_Missing, 15);
     host.setMark();
   };
-  // A host lost already was logged when it went; the discovery's result still names it.
-  const bool lostBefore = host.isMissing();
   int code;
   try {
     code = checkAgentVersion(host);
   } catch (const IAccessError& failure) {
     const std::string why = whyNotAsked(failure, nameOf(host));
-    if (!lostBefore) logEvent(11, formatText(kLeftOut, {nameOf(host), why}));
+    logEvent(11, formatText(kLeftOut, {nameOf(host), why}));
     iNetworkImages.hostNotReached(nameOf(host), why);
     takeOut();
     throw;

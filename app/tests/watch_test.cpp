@@ -226,8 +226,8 @@ bool settled(AppWindow& window, const test::ModalDriver& driver) {
 // The demo's shared loop, its changes rediscovered automatically: 127.0.0.3's agent stops for
 // many polls while the adapter of 127.0.0.2, whose loop that host's adapter shares, reports
 // changes, each rediscovered after the countdown. The lost host is logged once when it goes and
-// once when it comes back: no rediscovery logs its agent's failure again, or leaves it out
-// anew; the rediscoveries draw what the answering host reports.
+// once when it comes back: no rediscovery logs its agent's failure again; the rediscoveries
+// draw what the answering host reports.
 TEST_F(Watching, AHostDownWhileItsLoopChangesIsLoggedOnceWhenItGoesAndOnceWhenItComesBack) {
   serve(loadWithTopologyVersions("shared-loop.scn"));
   ASSERT_NO_FATAL_FAILURE(watch({"127.0.0.2", "127.0.0.3"}));
@@ -275,7 +275,6 @@ TEST_F(Watching, AHostDownWhileItsLoopChangesIsLoggedOnceWhenItGoesAndOnceWhenIt
   for (const std::string& text : texts) all += text + "\n";
   EXPECT_EQ(countWith(texts, "Client Connection failure for host 127.0.0.3"), 1u) << all;
   EXPECT_EQ(countWith(texts, "Communications failure for host 127.0.0.3"), 1u) << all;
-  EXPECT_EQ(countWith(texts, "Host 127.0.0.3 is left out"), 0u) << all;
   std::vector<std::string> ofTheHost;  // the entries of the host itself
   for (const std::string& text : texts)
     if (text.rfind("127.0.0.3: ", 0) == 0) ofTheHost.push_back(text);
