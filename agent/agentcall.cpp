@@ -89,9 +89,7 @@ bool mayRetry(AgentOwner* owner, bool eventCounters) {
   return eventCounters || (owner != nullptr && !killApplies(owner));
 }
 
-bool lostAlready(AgentOwner* owner, bool eventCounters) {
-  return eventCounters && owner != nullptr && owner->agentOwnerMissing();
-}
+bool lostAlready(AgentOwner* owner) { return owner != nullptr && owner->agentOwnerMissing(); }
 
 void fail(const std::string& failureMessage, const CallOutcome& outcome, const std::string& host,
           AgentOwner* owner, bool log) {

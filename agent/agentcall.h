@@ -63,8 +63,8 @@ void failed(std::int32_t status, std::uint32_t textId, const std::exception& e,
             CallOutcome& outcome);
 bool mayAttempt(AgentOwner* owner, int attempts, bool eventCounters);
 bool mayRetry(AgentOwner* owner, bool eventCounters);
-// An event-counter read of an owner recorded as missing.
-bool lostAlready(AgentOwner* owner, bool eventCounters);
+// The owner is recorded as missing: its loss was logged when it went.
+bool lostAlready(AgentOwner* owner);
 [[noreturn]] void fail(const std::string& failureMessage, const CallOutcome& outcome,
                        const std::string& host, AgentOwner* owner, bool log);
 }  // namespace callsteps
@@ -125,7 +125,8 @@ std::unique_ptr<Result> agentRpcCall(const std::string& host, LLInterface& clien
 }
 
 // The attempts of a call after the first `attempts` (0 to 3) made elsewhere, the last of which
-// ended with `outcome`: what agentRpcResult does from there.
+// ended with `outcome`: what agentRpcResult does from there. After attempts made elsewhere, `log`
+// says whether the owner was already missing before the first of them.
 template <class Result, class Arg, class Reply, class Converter>
 std::unique_ptr<Result> agentRpcRest(const std::string& host, LLInterface& client,
                                      AgentOwner* owner, Arg& arg,
@@ -134,7 +135,7 @@ std::unique_ptr<Result> agentRpcRest(const std::string& host, LLInterface& clien
                                      std::uint32_t factor, bool log, std::int32_t answer,
                                      int attempts, CallOutcome& outcome) {
   const bool eventCounters = failureMessage == "getEventCounters Failed";
-  if (callsteps::lostAlready(owner, eventCounters)) log = false;
+  if (attempts == 0 && callsteps::lostAlready(owner)) log = false;
   std::unique_ptr<Result> result;
   const bool more = attempts == 0 || (attempts < 3 && callsteps::mayRetry(owner, eventCounters));
   while (more && callsteps::mayAttempt(owner, attempts, eventCounters)) {
@@ -154,9 +155,9 @@ std::unique_ptr<Result> agentRpcRest(const std::string& host, LLInterface& clien
 // management set is closed, none after a first failed event-counter read of a missing host, and
 // none while a discovery's own call (DiscoveryCallScope) meets the set's kill request.
 // `answer` is an agent status the caller takes as an answer (say "no such device" to a question
-// whether the host sees a resource): it is raised all the same but logs no failure. An
-// event-counter read of a host already missing logs nothing either: its loss was logged when it
-// went, and the poll that finds it again logs its return.
+// whether the host sees a resource): it is raised all the same but logs no failure. A call
+// for a host already missing (a poll's, a discovery's or a window's) logs nothing either: its loss
+// was logged when it went, and the call that finds it again logs its return.
 template <class Result, class Arg, class Reply, class Converter>
 std::unique_ptr<Result> agentRpcResult(const std::string& host, LLInterface& client,
                                        AgentOwner* owner, Arg& arg,

@@ -65,6 +65,9 @@ class AgentCallPipeline {
     const std::size_t i = iNext++;
     Arg& arg = iArgs[i];
     CallOutcome outcome;
+    // Taken before the first attempt, which may record the owner as missing: that attempt's
+    // failure is the loss, and is logged.
+    const bool log = iLog && !callsteps::lostAlready(iOwner);
     // A call the one call would not attempt now is not read from the connection either: the
     // calls written are given up, and this one is made (or not) on its own.
     const bool mayAttempt = callsteps::mayAttempt(iOwner, 0, iEventCounters);
@@ -79,8 +82,8 @@ class AgentCallPipeline {
       if (!iConnection && !connect()) {
         // The first attempt failed for want of a connection, as the one call's would have.
         updateOwnerReachability(iOwner, nullptr, iClient);
-        callsteps::noHandle(iClient, iHost, iOwner, iLog && !lostAlready(), outcome);
-        return rest(arg, outcome);
+        callsteps::noHandle(iClient, iHost, iOwner, log, outcome);
+        return rest(arg, outcome, log);
       }
       write(i);
     }
@@ -88,7 +91,7 @@ class AgentCallPipeline {
       return agentRpcResult<Result>(iHost, iClient, iOwner, arg, iProcedure, iConvert,
                                     iFailureMessage, iFactor, iLog, iAnswer);
     std::unique_ptr<Result> result = firstAttempt(arg, outcome);
-    if (!result) result = rest(arg, outcome);
+    if (!result) result = rest(arg, outcome, log);
     // Written again once half of those in flight were answered, so that calls go several to a
     // send.
     if (!iXids.empty() && iXids.size() <= kInFlight / 2) write(i + 1 + iXids.size());
@@ -96,11 +99,9 @@ class AgentCallPipeline {
   }
 
  private:
-  bool lostAlready() const { return callsteps::lostAlready(iOwner, iEventCounters); }
-
-  std::unique_ptr<Result> rest(Arg& arg, CallOutcome& outcome) {
+  std::unique_ptr<Result> rest(Arg& arg, CallOutcome& outcome, bool log) {
     return agentRpcRest<Result>(iHost, iClient, iOwner, arg, iProcedure, iConvert, iFailureMessage,
-                                iFactor, iLog, iAnswer, 1, outcome);
+                                iFactor, log, iAnswer, 1, outcome);
   }
 
   // A connection for the calls to come (a kept one, or a fresh one); false when none can be had.

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -104,6 +105,27 @@ TEST_F(AgentCall, TheEventCounterReadOfAMissingHostIsTriedOnce) {
   EventCapture events;
   callFailure("myhost", &owner, "getEventCounters Failed");
   EXPECT_EQ(events.count("11 Client Connection failure for host owner.example.test"), 1u);
+}
+
+// A host recorded as missing had its loss logged when it went: no call for it logs another
+// failure while it stays down, whoever makes it.
+TEST_F(AgentCall, NoCallForAHostMissingAlreadyLogsAFailure) {
+  struct Case {
+    const char* message;
+    bool discovery;
+  };
+  for (const Case& c : {Case{"listResources Failed", false}, Case{"listResources Failed", true},
+                        Case{"getEventCounters Failed", false}}) {
+    SCOPED_TRACE(c.message);
+    FakeOwner owner;
+    owner.iMissing = true;
+    EventCapture events;
+    std::optional<DiscoveryCallScope> discovery;
+    if (c.discovery) discovery.emplace();
+    callFailure("myhost", &owner, c.message);
+    EXPECT_EQ(events.texts(), std::vector<std::string>{});
+    EXPECT_TRUE(owner.iMissing);
+  }
 }
 
 TEST_F(AgentCall, WithoutAnOwnerOneAttemptIsMadeExceptForTheEventCounters) {
@@ -235,8 +257,8 @@ TEST_F(AgentCall, AnAgentThatMovedToAnotherPortIsFoundThroughThePortMapperAgain)
     agentsim::ServerOptions options;
     options.registerWithRpcbind = true;
     options.port = port;
-    server = std::make_unique<agentsim::Server>(
-        agentsim::Scenario::parse(agenttest::kScenario), options);
+    server = std::make_unique<agentsim::Server>(agentsim::Scenario::parse(agenttest::kScenario),
+                                                options);
     try {
       server->start();
     } catch (const std::runtime_error&) {

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "agent/agentcall.h"
 #include "app/appwin.h"
@@ -49,6 +51,16 @@ std::vector<std::string> scenarioHosts() {
 std::set<std::string> hostsOf(AppWindow& window) {
   const StringColl& names = window.managementSet().hostNames();
   return {names.begin(), names.end()};
+}
+
+// The lines of a management-set file without its checksum and its time of saving.
+std::vector<std::string> withoutSaveTime(const fs::path& file) {
+  std::ifstream in(file);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("checksum: ", 0) != 0 && line.rfind("iLastSaveTime: ", 0) != 0)
+      lines.push_back(line);
+  return lines;
 }
 
 bool writeWanted() {
@@ -95,11 +107,13 @@ class DemoSet : public test::ScriptedWindow {
   std::unique_ptr<agentsim::Server> server;
 };
 
-// The set is made as a user makes it (New, the scenario's hosts, Save As) and the shipped one
-// holds the same hosts; the profile is the program's own with events forwarded.
+// The set is made as a user makes it (New, the scenario's hosts, Save As, their agents running)
+// and the shipped one holds the same hosts, none of them missing; the profile is the program's
+// own with events forwarded.
 TEST_F(DemoSet, TheShippedFilesAreTheOnesTheProgramWritesForTheScenario) {
   const std::vector<std::string> hosts = scenarioHosts();
   ASSERT_EQ(hosts.size(), 2u);
+  ASSERT_NO_FATAL_FAILURE(serveScenario());
   start({"-L"});
   window->command(105);  // New: the hosts window it opens is closed at once
   for (const std::string& host : hosts) ASSERT_NE(window->managementSet().addHost(host), nullptr);
@@ -119,6 +133,10 @@ TEST_F(DemoSet, TheShippedFilesAreTheOnesTheProgramWritesForTheScenario) {
     fs::copy_file(written, kDemoSet, fs::copy_options::overwrite_existing);
     fs::copy_file(folder / "written.ini", kDemoProfile, fs::copy_options::overwrite_existing);
   }
+
+  // The shipped set is the written one but for when it was written (and so its checksum): it
+  // holds no state of another moment, such as hosts missing then.
+  EXPECT_EQ(withoutSaveTime(kDemoSet), withoutSaveTime(written));
 
   // The shipped set opens from the command line in live mode with exactly those hosts.
   window.reset();

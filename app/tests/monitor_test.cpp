@@ -10,7 +10,9 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QStatusBar>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -26,6 +28,7 @@
 #include "core/attrvocab.h"
 #include "dialogs/autorfr.h"
 #include "dialogs/autotimer.h"
+#include "dialogs/discprog.h"
 #include "dialogs/evmsg.h"
 #include "events/services/evntsvcs.h"
 #include "model/bus.h"
@@ -234,6 +237,25 @@ TEST_F(Monitoring, AnUnattendedConsoleRediscoversAndDrawsEveryChange) {
   window->iAutoRefreshSeconds = 1;
   services().setPollingInterval(1);
   const std::size_t opened = driver.opened().size();
+  // Each refresh's window must close by itself. One still open a minute after it opened waits
+  // for a person: it is counted and closed with OK, so that the test goes on to its end.
+  int waitedForAPerson = 0;
+  for (int refresh = 0; refresh < 4; ++refresh)
+    driver.then([&waitedForAPerson](QDialog& dialog) {
+      auto* progress = qobject_cast<discoverProgressWindow*>(&dialog);
+      if (progress == nullptr) {
+        dialog.reject();
+        return;
+      }
+      QTimer::singleShot(60000, progress, [progress, &waitedForAPerson] {
+        ++waitedForAPerson;
+        auto* poll = new QTimer(progress);
+        QObject::connect(poll, &QTimer::timeout, progress, [progress] {
+          if (progress->complete()) progress->findControl<QPushButton>(6004)->click();
+        });
+        poll->start(50);
+      });
+    });
   auto settled = [&] {
     return driver.depth() == 0 && !window->iDiscoveryRunning && !window->iAutoRefreshPending &&
            window->iAutoRefreshMessage.isNull();
@@ -262,6 +284,7 @@ TEST_F(Monitoring, AnUnattendedConsoleRediscoversAndDrawsEveryChange) {
     EXPECT_EQ(driver.opened()[i].className, "kovra::discoverProgressWindow");
   EXPECT_EQ(window->statusBar()->currentMessage().toStdString(),
             window->managementSet().statusText());
+  EXPECT_EQ(waitedForAPerson, 0);
 }
 
 // A set saved with a host lost is opened while that host's agent answers again: the host is found
@@ -299,8 +322,8 @@ TEST_F(Monitoring, AHostFoundAgainAsTheSetOpensIsLoggedAfterTheOpening) {
 }
 
 // The demo as scripts/run starts it (events forwarded, so the set is discovered as it opens):
-// the discovery of the shared loop trips no internal check, and no agent is said to have failed
-// while both answer.
+// the discovery of the shared loop trips no internal check, no agent is said to have failed
+// while both answer, and no host is said to be found again.
 TEST_F(Monitoring, TheDemosDiscoveryTripsNoCheckAndLogsNoFailure) {
   // An SNMP agent has the ring enabled, as on a machine set up for forwarding, so that the start
   // has nothing to warn of.
@@ -331,6 +354,8 @@ TEST_F(Monitoring, TheDemosDiscoveryTripsNoCheckAndLogsNoFailure) {
     if (line.find("must be true") != std::string::npos) checks += line + "\n";
   EXPECT_EQ(checks, "");
   EXPECT_EQ(entriesWith("failure for host"), 0u) << allEntries();
+  // The shipped set holds no stale state: neither host was missing when it was saved.
+  EXPECT_EQ(entriesWith(resourceText(12261)), 0u) << allEntries();
   window.reset();  // before the ring goes
 }
 

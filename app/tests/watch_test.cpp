@@ -17,6 +17,7 @@
 #include "app/tests/livewindow.h"
 #include "canvas/canvas.h"
 #include "canvas/vdevice.h"
+#include "core/attrvocab.h"
 #include "events/forward/snmpprox.h"
 #include "events/services/evntsvcs.h"
 #include "model/bus.h"
@@ -214,6 +215,73 @@ std::string scenarioName(const Controller& adapter) {
 void setCounter(Scenario& s, const std::string& adapter, int code, int value) {
   s.resources[*s.resourceByName(adapter)].base[code] = {
       agentsim::parseValue("uint", std::to_string(value))};
+}
+
+// Whether the main window rests: no discovery, countdown or window is under way.
+bool settled(AppWindow& window, const test::ModalDriver& driver) {
+  return driver.depth() == 0 && !window.iDiscoveryRunning && !window.iAutoRefreshPending &&
+         window.iAutoRefreshMessage.isNull();
+}
+
+// The demo's shared loop, its changes rediscovered automatically: 127.0.0.3's agent stops for
+// many polls while the adapter of 127.0.0.2, whose loop that host's adapter shares, reports
+// changes, each rediscovered after the countdown. The lost host is logged once when it goes and
+// once when it comes back: no rediscovery logs its agent's failure again; the rediscoveries
+// draw what the answering host reports.
+TEST_F(Watching, AHostDownWhileItsLoopChangesIsLoggedOnceWhenItGoesAndOnceWhenItComesBack) {
+  serve(loadWithTopologyVersions("shared-loop.scn"));
+  ASSERT_NO_FATAL_FAILURE(watch({"127.0.0.2", "127.0.0.3"}));
+  window->iAutoRefreshSeconds = 1;
+  Host* lost = window->managementSet().host("127.0.0.3");
+  ASSERT_NE(lost, nullptr);
+  const std::size_t logged = eventLog::instance().size();
+
+  setRefused(*server, "127.0.0.3", true);
+  ASSERT_TRUE(test::eventuallyGui([&] { return lost->isMissing(); }));
+  for (int change = 1; change <= 3; ++change) {
+    SCOPED_TRACE("change " + std::to_string(change));
+    const std::size_t opened = driver.opened().size();
+    server->update([&](Scenario& s) {
+      setCounter(s, "ssa0", 43, change);
+      // The second change breaks a disk, which the rediscovery draws.
+      if (change == 2)
+        s.resources[*s.resourceByName("d5")].base[agentsim::kRdeRealState] = {
+            agentsim::parseValue("realstate", "0")};
+    });
+    ASSERT_TRUE(test::eventuallyGui(
+        [&] { return driver.opened().size() > opened && settled(*window, driver); }));
+    ASSERT_TRUE(passes(5));
+    ASSERT_TRUE(settled(*window, driver));
+  }
+  VDevice* d5 = nullptr;
+  for (part* p : window->canvas().visibleStore().bitmaps()) {
+    auto* view = static_cast<VDevice*>(p);
+    auto* device = dynamic_cast<PhysicalDevice*>(view->model());
+    if (device != nullptr && device->resourceId().Rid == "d5") d5 = view;
+  }
+  ASSERT_NE(d5, nullptr);
+  EXPECT_EQ(d5->model()->getAttribute(RDE_RealState), "0");
+  EXPECT_EQ(d5->currentBitmapId(), d5->bitmapId());
+
+  const std::size_t opened = driver.opened().size();
+  setRefused(*server, "127.0.0.3", false);
+  ASSERT_TRUE(test::eventuallyGui([&] {
+    return !lost->isMissing() && driver.opened().size() > opened && settled(*window, driver);
+  }));
+  ASSERT_TRUE(passes(2));
+
+  const std::vector<std::string> texts = entriesFrom(logged);
+  std::string all;
+  for (const std::string& text : texts) all += text + "\n";
+  EXPECT_EQ(countWith(texts, "Client Connection failure for host 127.0.0.3"), 1u) << all;
+  EXPECT_EQ(countWith(texts, "Communications failure for host 127.0.0.3"), 1u) << all;
+  std::vector<std::string> ofTheHost;  // the entries of the host itself
+  for (const std::string& text : texts)
+    if (text.rfind("127.0.0.3: ", 0) == 0) ofTheHost.push_back(text);
+  ASSERT_EQ(ofTheHost.size(), 2u) << all;
+  EXPECT_EQ(countEnding({ofTheHost[0]}, loss()), 1u) << all;
+  EXPECT_NE(ofTheHost[1].find(comeBack() + " ("), std::string::npos) << all;
+  expectForwarded(texts);
 }
 
 // The device ids the change reports from `from` on name.

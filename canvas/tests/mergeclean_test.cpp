@@ -418,7 +418,7 @@ TEST_P(LiveUnknowns, ACabledUnknownDeviceKeepsItsViewInAPlan) {
   discoverLive(scenario.c_str());
   std::vector<VModelDevice*> found = unknowns();
   ASSERT_EQ(found.size(), 1u);
-  EXPECT_EQ(found[0]->physicalDevice()->resourceId().Rid, "ssa1");
+  EXPECT_EQ(found[0]->physicalDevice()->resourceId().Rid, "ssa1.0");
   ASSERT_TRUE(anyPortConnected(*found[0]));
   const std::size_t cables = found[0]->connections().size();
   const std::string file = tempName("unknown.kls");
@@ -437,7 +437,7 @@ TEST_P(LiveUnknowns, ACabledUnknownDeviceKeepsItsViewInAPlan) {
   EXPECT_EQ(canvas->openCase(), 1);
   found = unknowns();
   ASSERT_EQ(found.size(), 1u);
-  EXPECT_EQ(found[0]->physicalDevice()->resourceId().Rid, "ssa1");
+  EXPECT_EQ(found[0]->physicalDevice()->resourceId().Rid, "ssa1.0");
   EXPECT_TRUE(anyPortConnected(*found[0]));
   EXPECT_EQ(found[0]->connections().size(), cables);
 }

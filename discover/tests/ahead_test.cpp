@@ -270,12 +270,14 @@ TEST_F(SimulatedHosts, TheAgentsAnswerTheSameCallsWhetherListingsAreAskedAheadOr
 
 // Hosts that share loops in pairs: each host's agent answers "no such device" when asked ahead
 // for the listings of adapters it does not see, which discovery expects and is no failure. Only
-// an agent that cannot be asked is logged.
+// an agent that cannot be asked is logged, and only once: one found lost as its host was added
+// is recorded missing then, and the discovery logs no failure of it again.
 struct Failures {
   const char* name;
   std::string scenario;  // a file, or the text of a scenario
   int hosts;             // 127.0.0.2 onwards
   std::vector<std::string> failing;
+  std::vector<std::string> lost;  // hosts missing before the discovery began
   friend void PrintTo(const Failures& f, std::ostream* out) { *out << f.name; }
 };
 
@@ -286,6 +288,10 @@ TEST_P(DiscoveryFailures, AreLoggedOnlyForAnAgentThatCannotBeAsked) {
   std::vector<std::string> hosts;
   for (int h = 0; h < GetParam().hosts; ++h) hosts.push_back("127.0.0." + std::to_string(2 + h));
   openSet(hosts);
+  for (const std::string& host : hosts) {
+    const bool lost = std::count(GetParam().lost.begin(), GetParam().lost.end(), host) != 0;
+    EXPECT_EQ(set->host(host)->isMissing(), lost) << host;
+  }
   AgentLogRecord record;
   ASSERT_NE(discover(), nullptr);
   std::set<std::string> failing;
@@ -298,10 +304,11 @@ TEST_P(DiscoveryFailures, AreLoggedOnlyForAnAgentThatCannotBeAsked) {
 
 INSTANTIATE_TEST_SUITE_P(
     Scenarios, DiscoveryFailures,
-    testing::Values(Failures{"Large", "large.scn", 16, {}},
+    testing::Values(Failures{"Large", "large.scn", 16, {}, {}},
                     Failures{"Refusing",
                              agentsim::generateScenario(4, 8, 48) + "fault 127.0.0.5 refuse\n",
                              4,
+                             {},
                              {"127.0.0.5"}}),
     [](const testing::TestParamInfo<Failures>& info) { return std::string(info.param.name); });
 

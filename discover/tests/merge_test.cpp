@@ -697,7 +697,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailurePoint{"ALogicalDiskLosesAMember", "shared-loop.scn", takeAMemberOut,
                      NetworkResource::stateChangedId, false, "r5", 0},
         FailurePoint{"AnAdapterMovesToAnotherHost", "shared-loop.scn", moveTheSecondAdapter,
-                     NetworkResource::stateChangedId, false, "ssa1", 0},
+                     NetworkResource::stateChangedId, false, "ssa1.0", 0},
         FailurePoint{"AnAdapterOfAnEarlierNetworkMovesToAnotherHost", kTwoLoops,
                      moveTheFirstAdapter, NetworkResource::stateChangedId, false, "d4", 0},
         FailurePoint{"AHostOfTheSetTakesNewValues", "shared-loop.scn",

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "core/resid.h"
 #include "tools/agentsim/answers.h"
@@ -121,19 +122,33 @@ TEST(Scenario, GeneratedScenarioIsTheShippedLargeOne) {
   EXPECT_EQ(generateScenario(16, 64, 2000), shipped);
 }
 
+// The adapters whose second resource (identifier bytes one larger) is another resource of the
+// scenario: their change counters there are never read.
+std::vector<std::string> secondResourcesTaken(const Scenario& s) {
+  std::set<std::string> ids;
+  for (const Resource& r : s.resources) ids.insert(r.rid);
+  std::vector<std::string> taken;
+  for (const Resource& r : s.resources) {
+    if (r.major != kAdapter) continue;
+    kovra::ResourceId id;
+    id.Rid = r.rid;
+    if (ids.count(id.successor().Rid) != 0) taken.push_back(r.name);
+  }
+  return taken;
+}
+
 // An adapter's second resource carries its change counters only while it is no other resource.
 TEST(Scenario, NoGeneratedAdaptersSecondResourceIsAnotherResource) {
-  for (auto [hosts, adapters, disks] : {std::tuple{16, 64, 2000}, {4, 8, 48}, {3, 25, 10}}) {
-    Scenario s = Scenario::parse(generateScenario(hosts, adapters, disks));
-    std::set<std::string> ids;
-    for (const Resource& r : s.resources) ids.insert(r.rid);
-    for (const Resource& r : s.resources) {
-      if (r.major != kAdapter) continue;
-      kovra::ResourceId id;
-      id.Rid = r.rid;
-      EXPECT_EQ(ids.count(id.successor().Rid), 0u) << r.name;
-    }
-  }
+  for (auto [hosts, adapters, disks] : {std::tuple{16, 64, 2000}, {4, 8, 48}, {3, 25, 10}})
+    EXPECT_EQ(secondResourcesTaken(Scenario::parse(generateScenario(hosts, adapters, disks))),
+              std::vector<std::string>{});
+}
+
+TEST(Scenario, NoShippedAdaptersSecondResourceIsAnotherResource) {
+  for (const char* file :
+       {"broken-loop.scn", "enclosure.scn", "large.scn", "one-loop.scn", "shared-loop.scn"})
+    EXPECT_EQ(secondResourcesTaken(Scenario::load(scenarioPath(file))), std::vector<std::string>{})
+        << file;
 }
 
 TEST(Scenario, EveryGeneratedLoopIsClosed) {

@@ -124,14 +124,15 @@ TEST_F(AgentSimTest, ListingAndAttributeProceduresAnswerWhatTheScenarioSays) {
   ASSERT_TRUE(adapters);
   EXPECT_EQ(adapters->status, 0);
   // Only the local adapter is an adapter to alpha; beta's is a resource it cannot identify.
-  EXPECT_EQ(names(adapters->ll_listresources_res_u.resources), (std::vector<std::string>{"ssa0"}));
+  EXPECT_EQ(names(adapters->ll_listresources_res_u.resources),
+            (std::vector<std::string>{"ssa0.0"}));
   auto everything = listResources(alpha, type(1));
   const auto& all = everything->ll_listresources_res_u.resources;
   ASSERT_EQ(all.ll_resource_id_list_len, 13u);  // itself, 2 adapters, 8 disks, r5, the loop
   EXPECT_EQ(ridOf(all.ll_resource_id_list_val[12]).substr(0, 4), "LOOP");
   EXPECT_EQ(all.ll_resource_id_list_val[12].type.MajorType, kBus);
   for (u_int i = 0; i < all.ll_resource_id_list_len; ++i) {
-    if (ridOf(all.ll_resource_id_list_val[i]) == "ssa1") {
+    if (ridOf(all.ll_resource_id_list_val[i]) == "ssa1.0") {
       EXPECT_EQ(all.ll_resource_id_list_val[i].type.MajorType, kUnidentified);
     }
   }
@@ -224,7 +225,7 @@ TEST_F(AgentSimTest, ConnectionProceduresFollowTheCables) {
   ASSERT_EQ(hc->status, 0);
   ASSERT_EQ(hc->ll_primaryconnected_res_u.connections.ll_primary_conn_list_len, 1u);
   EXPECT_EQ(ridOf(hc->ll_primaryconnected_res_u.connections.ll_primary_conn_list_val[0].resource),
-            "ssa0");
+            "ssa0.0");
 
   // An adapter's: its loop (a bus resource) and its logical disk, marked as belonging to it.
   ll_primaryconnected_args pa{wireId(s, "ssa0"), type(1)};
@@ -249,8 +250,8 @@ TEST_F(AgentSimTest, ConnectionProceduresFollowTheCables) {
   for (u_int i = 0; i < list.ll_primary_conn_list_len; ++i)
     byName[ridOf(list.ll_primary_conn_list_val[i].resource)] = &list.ll_primary_conn_list_val[i];
   EXPECT_EQ(byName.size(), 10u);  // 8 disks and the two adapters
-  ASSERT_TRUE(byName.count("ssa1"));
-  EXPECT_EQ(byName["ssa1"]->resource.type.MajorType, kUnidentified);
+  ASSERT_TRUE(byName.count("ssa1.0"));
+  EXPECT_EQ(byName["ssa1.0"]->resource.type.MajorType, kUnidentified);
   const ll_conn_detail_list& d4 = byName["d4"]->details;
   ASSERT_EQ(d4.ll_conn_detail_list_len, 2u);
   for (u_int i = 0; i < 2; ++i) {
@@ -260,10 +261,10 @@ TEST_F(AgentSimTest, ConnectionProceduresFollowTheCables) {
   }
   const ll_connection& toSsa1 = d4.ll_conn_detail_list_val[1].ll_conn_detail_u.loopNetConn;
   EXPECT_EQ(toSsa1.port1.number, 2u);
-  EXPECT_EQ(ridOf(toSsa1.resource2), "ssa1");
+  EXPECT_EQ(ridOf(toSsa1.resource2), "ssa1.0");
   EXPECT_EQ(toSsa1.resource2.type.MajorType, kUnidentified);
   EXPECT_EQ(toSsa1.port2.number, 1u);
-  ll_primaryconnected_args ua{byName["ssa1"]->resource, type(1)};
+  ll_primaryconnected_args ua{byName["ssa1.0"]->resource, type(1)};
   auto uc = adoptReply(ll_primaryconnected_1(&ua, alpha.get()), xdr_ll_primaryconnected_res);
   EXPECT_EQ(uc->status, kNoSuchDevice);
   // Beta names the same loop alike.
@@ -295,7 +296,7 @@ TEST_F(AgentSimTest, ConnectionProceduresFollowTheCables) {
   ll_listconnected_args la{wireId(s, "d1"), type(kPhysicalDisk, 2), 0};
   auto lc = adoptReply(ll_listconnected_1(&la, alpha.get()), xdr_ll_listconnected_res);
   EXPECT_EQ(names(lc->ll_listconnected_res_u.resources),
-            (std::vector<std::string>{"ssa0", "d2", "r5"}));
+            (std::vector<std::string>{"ssa0.0", "d2", "r5"}));
   ll_conndetails_args ca{wireId(s, "d1"), wireId(s, "d2")};
   auto cd = adoptReply(ll_conndetails_1(&ca, alpha.get()), xdr_ll_conndetails_res);
   ASSERT_EQ(cd->status, 0);
