@@ -2,9 +2,12 @@
 
 set(KOVRA_WARNINGS -Wall -Wextra -Werror -Wno-unused-parameter)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  # GCC 12 at -O3 reports false -Wrestrict inside std::string, and false -Wstringop-overflow there
-  # too once the string header comes precompiled.
-  list(APPEND KOVRA_WARNINGS -Wno-restrict -Wno-stringop-overflow)
+  # GCC 12 at -O3 reports false -Wrestrict inside std::string, and false -Wstringop-overflow and
+  # -Warray-bounds there too once the string header comes precompiled.
+  list(APPEND KOVRA_WARNINGS -Wno-restrict)
+  if(CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    list(APPEND KOVRA_WARNINGS -Wno-stringop-overflow -Wno-array-bounds)
+  endif()
 endif()
 
 add_library(kovra_options INTERFACE)
