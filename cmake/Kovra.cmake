@@ -42,7 +42,7 @@ target_link_libraries(kovra_options INTERFACE Threads::Threads)
 # Precompiled headers. Most of a source's compile time is the standard library's, GoogleTest's and
 # Qt's headers, read anew for each of the few hundred sources in each build: each target reads them
 # once. Only headers from outside the project go in, so that a source still needs its own includes
-# of the project's headers (and Qt's keyword macros reach no source that did not ask for Qt).
+# of the project's headers; Qt's go only to the Qt targets.
 option(KOVRA_PCH "Precompile the standard, GoogleTest and Qt headers" ON)
 set(KOVRA_PCH_STD <algorithm> <array> <atomic> <chrono> <cstddef> <cstdint> <cstdlib> <cstring>
     <deque> <filesystem> <fstream> <functional> <map> <memory> <mutex> <optional> <set> <sstream>
