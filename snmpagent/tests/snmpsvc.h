@@ -8,6 +8,8 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,10 +17,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "snmpagent/sharedmem.h"
 
 namespace kovra::snmp::test {
 
@@ -48,6 +53,25 @@ inline std::string fileText(const std::filesystem::path& path) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+// Some process holds the agent's lock on this process's ring (byte 1 of the object, an open-file
+// lock), as the kernel lists it: seen from outside, so that asking neither makes nor opens the ring.
+inline bool ringServed() {
+  struct stat ring {};
+  if (stat(("/dev/shm" + ringName()).c_str(), &ring) != 0) return false;
+  char device[32];
+  std::snprintf(device, sizeof device, "%02x:%02x:", major(ring.st_dev), minor(ring.st_dev));
+  const std::string file = device + std::to_string(ring.st_ino);
+  std::istringstream locks(fileText("/proc/locks"));
+  std::string line;
+  while (std::getline(locks, line)) {
+    std::istringstream words(line);
+    std::string number, kind, advisory, access, pid, where, start;
+    words >> number >> kind >> advisory >> access >> pid >> where >> start;
+    if (kind == "OFDLCK" && access == "WRITE" && where == file && start == "1") return true;
+  }
+  return false;
 }
 
 // A loopback UDP port free at the moment of asking.
@@ -94,7 +118,9 @@ class SnmpServices {
   }
 
   // Starts snmpd with the module's lines and `more`, its further `options` and `environment`
-  // ("NAME=value"), and waits until the module has initialised.
+  // ("NAME=value"), and waits until the module has initialised: it serves the ring, or its log
+  // says why not. The log's first line comes before the module has taken the ring, so a record
+  // stored on that line alone may find no agent yet.
   bool startAgent(const std::string& more = "", const std::vector<std::string>& options = {},
                   const std::vector<std::string>& environment = {}) {
     const std::filesystem::path conf = iFolder / "snmpd.conf";
@@ -115,8 +141,10 @@ class SnmpServices {
     arguments.push_back("udp:127.0.0.1:" + std::to_string(freeUdpPort()));
     iSnmpd = spawn(arguments, iFolder / "agent", environment);
     return waitUntil([&] {
-      return fileText(agentLog()).find("SnmpExtensionInit() function is called") !=
-             std::string::npos;
+      const std::string log = fileText(agentLog());
+      const std::size_t init = log.find("SnmpExtensionInit() function is called");
+      return init != std::string::npos &&
+             (log.find(">> ERROR", init) != std::string::npos || ringServed());
     });
   }
 
