@@ -235,6 +235,14 @@ int Connection::compareExistance(DiscoverResults& results) {
   if (!iPorts.empty()) physDevice = iPorts[0]->iPhysicalDevice;
   if (physDevice == nullptr && iPorts.size() > 1) physDevice = iPorts[1]->iPhysicalDevice;
   KOVRA_CHECK(physDevice != nullptr, "physDevice != NULL");
+  // A cable to a device that only an agent not asked would report stays as it was.
+  for (const Port* end : iPorts)
+    if (end != nullptr && end->iPhysicalDevice != nullptr &&
+        discoveredTwin(results, end->iPhysicalDevice) == nullptr &&
+        end->iPhysicalDevice->discoverHostMissing()) {
+      setMark();
+      return 0;
+    }
   Device* twin = discoveredTwin(results, physDevice);
   if (twin == nullptr) return 0;
   Connection* match = nullptr;

@@ -84,7 +84,9 @@ void Network::compareWithDiscovery(DiscoverResults& results) {
   for (Device* d : present) {
     NetworkResource* twin = results.iDevices.find(d->resourceId());
     if (twin == nullptr) {
-      d->setMissing();
+      // Only an agent that could not be asked would report it: it stays as it was, so that a
+      // host's outage is its own loss alone and not that of everything it sees.
+      if (!d->discoverHostMissing()) d->setMissing();
       continue;
     }
     twin->clearChanges();
@@ -104,8 +106,10 @@ void Network::collectDevicesForCompare(DiscoverResults& results) {
   for (Device* d : present) {
     auto* twin = dynamic_cast<Device*>(results.iDevices.find(d->resourceId()));
     if (twin == nullptr) {
-      // The first pass moved every device discovery did not report to the missing ones; one
-      // without a twin here was added since, and has nothing to be compared with.
+      // The first pass moved every device discovery did not report to the missing ones, but for
+      // those of a host not asked; one without a twin here was added since, and has nothing to
+      // be compared with.
+      if (d->discoverHostMissing()) continue;
       ITrace::write("Network::collectDevicesForCompare - no discovered device for " +
                     d->resourceId().asString());
       continue;

@@ -1,6 +1,7 @@
 #include "model/netres.h"
 
 #include "core/eventlog.h"
+#include "model/host.h"
 #include "platform/exception.h"
 
 namespace kovra {
@@ -22,6 +23,15 @@ std::string labelOf(const NetworkResource& resource) {
 
 const INotificationId NetworkResource::stateChangedId = "NetworkResource::stateChangedId";
 const INotificationId NetworkResource::syncChangedId = "NetworkResource::syncChangedId";
+
+bool NetworkResource::discoverHostMissing() const {
+  try {
+    const Host* host = discoverHost();
+    return host != nullptr && host->isMissing();
+  } catch (const IException&) {
+    return false;
+  }
+}
 
 bool NetworkResource::setSync(bool value) {
   if (iInSync.exchange(value) == value) return false;

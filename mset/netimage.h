@@ -525,7 +525,15 @@ class NetworkImages final : public ManagementSet {
   void dropPending(DiscoverResults* results);
   void prepareDiscoveredDrawers(DiscoverResults& results);
   void dropUnusedBuses(DiscoverResults& results);
+  // An unknown device the results hold under the identifier bytes of an adapter whose host is
+  // recorded missing is that adapter as a neighbour on its loop reports it: it and its cables
+  // count as confirmed, and go with the results.
+  void confirmLostAdapters(DiscoverResults& results);
   void compareWithDiscovery(DiscoverResults& results);
+  // A new cable that the comparison could not place on the set's device at one of its ends
+  // (the port holds a cable of the set's own) still ends at the discovered twin, which goes with
+  // the results: it is not taken, and a new device at its other end comes without it.
+  void dropUnplacedCables(DiscoverResults& results);
   bool allConnectionsConfirmed() const;
   void rebuildBuses(DiscoverResults& results);
   void dropReappearedLogicalDisks();

@@ -18,6 +18,7 @@
 #include "model/physdisk.h"
 #include "model/port.h"
 #include "model/slot.h"
+#include "model/unknown.h"
 #include "mset/mergejrnl.h"
 #include "mset/netimage.h"
 #include "mset/progress.h"
@@ -209,6 +210,7 @@ void NetworkImages::mergeResults(DiscoverResults& r) {
     prepareDiscoveredDrawers(r);
     dropUnusedBuses(r);
     const bool wasEmpty = defaultNetworkEmpty(false);
+    confirmLostAdapters(r);
     compareWithDiscovery(r);
     if (!allConnectionsConfirmed())
       eventLog::instance().add(LoggedEvent(kDiscoveryError, resourceText(12079), std::string()));
@@ -329,6 +331,23 @@ void NetworkImages::dropUnusedBuses(DiscoverResults& r) {
     if (object->whatClassAmI() == CT_HostBus)
       r.iHostBuses.removeElement(static_cast<HostBus*>(object));
     delete object;
+  }
+}
+
+void NetworkImages::confirmLostAdapters(DiscoverResults& r) {
+  for (UnknownDevice* unknown : r.iUnknowns.elements()) {
+    const ResourceId& id = unknown->resourceId();
+    bool lost = false;
+    for (const Host* host : iHosts) {
+      if (!host->isMissing()) continue;
+      for (const IntController* adapter : host->controllers())
+        lost = lost || (adapter->resourceId().TechCode == id.TechCode &&
+                        adapter->resourceId().Rid == id.Rid);
+    }
+    if (!lost) continue;
+    unknown->clearChanges();
+    for (Port* port : unknown->ports())
+      if (port != nullptr && port->iConnection != nullptr) port->iConnection->clearChanges();
   }
 }
 

@@ -73,6 +73,24 @@ void NetworkImages::takeDiscoveredHosts(DiscoverResults& r) {
   r.iHostValues.clear();
 }
 
+void NetworkImages::dropUnplacedCables(DiscoverResults& r) {
+  const auto dies = [&r](const PhysicalDevice* end) {
+    return end != nullptr && !end->isNew() && r.iDevices.find(end->resourceId()) == end;
+  };
+  for (Connection* c : ConnectionRefColl(r.iConnections)) {
+    if (!c->isNew() || !(dies(c->leftDevice()) || dies(c->rightDevice()))) continue;
+    const auto id = [](const PhysicalDevice* end) {
+      return end != nullptr ? end->resourceId().asString() : std::string("none");
+    };
+    ITrace::write("NI::migrateNew - a discovered cable found no free port on the set's device: " +
+                  id(c->leftDevice()) + " - " + id(c->rightDevice()));
+    if (c->iBus != nullptr) c->iBus->removeConnection(c);
+    std::erase(r.iConnections, c);
+    for (Port* p : std::vector<Port*>(c->iPorts)) c->removePort(p);
+    delete c;
+  }
+}
+
 void NetworkImages::migrateNew(DiscoverResults& r) {
   for (IntController* c : r.iAdapters) {
     if (!c->isNew()) continue;
@@ -146,6 +164,7 @@ void NetworkImages::migrateNew(DiscoverResults& r) {
     iDefaultNetwork->addBlank(b);
     iDiscoverLists.iNewDevices.add(b);
   }
+  dropUnplacedCables(r);
   for (Connection* c : r.iConnections) {
     if (!c->isNew()) continue;
     iDefaultNetwork->addConnection(c);

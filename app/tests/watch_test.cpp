@@ -226,8 +226,10 @@ bool settled(AppWindow& window, const test::ModalDriver& driver) {
 // The demo's shared loop, its changes rediscovered automatically: 127.0.0.3's agent stops for
 // many polls while the adapter of 127.0.0.2, whose loop that host's adapter shares, reports
 // changes, each rediscovered after the countdown. The lost host is logged once when it goes and
-// once when it comes back: no rediscovery logs its agent's failure again; the rediscoveries
-// draw what the answering host reports.
+// once when it comes back: no rediscovery logs its agent's failure again, nor its adapter, its
+// cables or its records on the disks as gone, nor the adapter as an unknown device, which
+// 127.0.0.2 reports it as; the rediscoveries draw what the answering host reports, and after the
+// return nothing is drawn missing.
 TEST_F(Watching, AHostDownWhileItsLoopChangesIsLoggedOnceWhenItGoesAndOnceWhenItComesBack) {
   serve(loadWithTopologyVersions("shared-loop.scn"));
   ASSERT_NO_FATAL_FAILURE(watch({"127.0.0.2", "127.0.0.3"}));
@@ -275,6 +277,18 @@ TEST_F(Watching, AHostDownWhileItsLoopChangesIsLoggedOnceWhenItGoesAndOnceWhenIt
   for (const std::string& text : texts) all += text + "\n";
   EXPECT_EQ(countWith(texts, "Client Connection failure for host 127.0.0.3"), 1u) << all;
   EXPECT_EQ(countWith(texts, "Communications failure for host 127.0.0.3"), 1u) << all;
+  EXPECT_EQ(countWith(texts, resourceText(12123)), 0u) << all;  // an unknown device
+  EXPECT_EQ(countWith(texts, resourceText(12124)), 0u) << all;  // the hosts that see a disk
+  // Nothing goes missing but the host.
+  EXPECT_EQ(countWith(texts, " " + resourceText(12133) + " " + resourceText(12270)), 1u) << all;
+  for (const Network* network : window->managementSet().allNetworks()) {
+    EXPECT_TRUE(network->missingDevices().empty()) << all;
+    EXPECT_TRUE(network->unknowns().empty()) << all;
+  }
+  for (part* p : window->canvas().visibleStore().bitmaps()) {
+    auto* view = static_cast<VDevice*>(p);
+    EXPECT_FALSE(view->model()->isMissing()) << view->model()->displayName() << "\n" << all;
+  }
   std::vector<std::string> ofTheHost;  // the entries of the host itself
   for (const std::string& text : texts)
     if (text.rfind("127.0.0.3: ", 0) == 0) ofTheHost.push_back(text);
@@ -339,9 +353,8 @@ TEST_F(Watching, TheLargeScenarioStaysWatchedWhileAgentsStopChangeAndReturn) {
   server = std::make_unique<agentsim::Server>(loadWithTopologyVersions("large.scn"), options);
   server->start();
   const std::vector<std::string> hosts = largeHosts();
-  // Not forwarded: forwarding turns on the automatic rediscovery of a change, and one that runs
-  // while another host is down still leaves that host's devices missing and holds up the polls.
-  ASSERT_NO_FATAL_FAILURE(watch(hosts, false));
+  // Forwarded, which also turns on the automatic rediscovery of each change.
+  ASSERT_NO_FATAL_FAILURE(watch(hosts));
   const std::vector<IntController*> all = adapters();
   ASSERT_EQ(all.size(), 64u);
   std::map<std::string, std::string> hostOf;  // adapter id -> host address
@@ -418,8 +431,9 @@ TEST_F(Watching, TheLargeScenarioStaysWatchedWhileAgentsStopChangeAndReturn) {
     const std::map<std::string, std::size_t> asked = askedFor(calls, all);
     for (const auto& [rid, count] : asked) {
       const std::string& host = hostOf[rid];
+      // A rediscovery reads the counters too.
       if (down.count(host) == 0 && changing.count(host) == 0) {
-        EXPECT_EQ(count, ended) << rid;
+        EXPECT_GE(count, ended) << rid;
       }
     }
     // Each change is drawn: every device on the changed adapters' loops is shown out of step.
@@ -442,16 +456,35 @@ TEST_F(Watching, TheLargeScenarioStaysWatchedWhileAgentsStopChangeAndReturn) {
   EXPECT_EQ(countEnding(texts, loss()), static_cast<std::size_t>(outages)) << joined;
   EXPECT_EQ(countWith(texts, comeBack() + " ("), static_cast<std::size_t>(outages)) << joined;
   EXPECT_EQ(countWith(texts, "Not monitored:"), 0u) << joined;
-  EXPECT_EQ(reportsFrom(logged), expectedReports);
-  EXPECT_EQ(
-      texts.size(), 4u * static_cast<std::size_t>(outages) +
-                        [&] {
-                          std::size_t reports = 0;
-                          for (const auto& [id, count] : expectedReports)
-                            reports += static_cast<std::size_t>(count);
-                          return reports;
-                        }())
+  // Nothing goes missing but the hosts that stop.
+  EXPECT_EQ(countWith(texts, " " + resourceText(12133) + " " + resourceText(12270)),
+            static_cast<std::size_t>(outages))
       << joined;
+  EXPECT_EQ(reportsFrom(logged), expectedReports);
+  // The topology changes are rediscovered after the countdown, while the next host is down: each
+  // rediscovery logs its start, the host left out, its processing and its end, and nothing else.
+  std::vector<std::string> rest;
+  std::size_t rediscoveries = 0, processed = 0;
+  for (const std::string& text : texts) {
+    rediscoveries += text == resourceText(12081) ? 1 : 0;
+    processed += text.rfind(resourceText(12085).substr(0, 39), 0) == 0 ? 1 : 0;
+    if (text != resourceText(12081) && text != resourceText(12078) &&
+        text.rfind(resourceText(12085).substr(0, 39), 0) != 0 &&
+        text.find(" is left out of this discovery: ") == std::string::npos)
+      rest.push_back(text);
+  }
+  EXPECT_GT(rediscoveries, 0u);
+  EXPECT_EQ(rediscoveries, processed) << joined;
+  EXPECT_EQ(
+      rest.size(), 4u * static_cast<std::size_t>(outages) +
+                       [&] {
+                         std::size_t reports = 0;
+                         for (const auto& [id, count] : expectedReports)
+                           reports += static_cast<std::size_t>(count);
+                         return reports;
+                       }())
+      << joined;
+  expectForwarded(texts);
 }
 
 }  // namespace

@@ -374,7 +374,7 @@ TEST_F(LiveMergeCleanUp, ADroppedNetworksRolledUpDisksGoWithItsDrawnAdapter) {
   for (const std::string& view : deviceViews()) {
     if (!view.starts_with("1,")) devices.push_back(view.substr(0, view.find(' ')));  // no blanks
   }
-  EXPECT_EQ(devices, (std::vector<std::string>{"b1", "b2", "b3", "b4", "ssa0", "ssa1"}));
+  EXPECT_EQ(devices, (std::vector<std::string>{"b1", "b2", "b3", "b4", "ssa0", "ssa1.0"}));
   expectSlotsHoldOnlyDevicesOfTheSet();
   std::size_t disks = 0;
   for (const Network* n : canvas->managementSet().allNetworks()) disks += n->physicalDisks().size();

@@ -182,6 +182,58 @@ TEST_F(SimulatedHosts, ASecondDiscoveryOfTheSameLoopChangesNothing) {
   EXPECT_EQ(after->buses().size(), 1u);
 }
 
+// 127.0.0.3's agent stops; a rediscovery asks 127.0.0.2 alone, which reports 127.0.0.3's adapter
+// on the shared loop as a device it cannot identify. What only 127.0.0.3 reports stays as it was.
+// Where the set knows that adapter under the identifier the neighbour reports, the unknown device
+// is that adapter and nothing changes; under another identifier, it is a new unknown device, whose
+// cables cannot take the ports the kept adapter's cables hold.
+class LostNeighbour : public SimulatedHosts, public testing::WithParamInterface<bool> {};
+
+TEST_P(LostNeighbour, ARediscoveryKeepsTheLostHostsAdapterAndItsCables) {
+  const bool sameIdentifier = GetParam();
+  agentsim::Scenario scenario = agentsim::Scenario::load(scenarioPath("shared-loop.scn"));
+  serve(scenario);
+  openSet({"127.0.0.2", "127.0.0.3"});
+  ASSERT_NE(discover(), nullptr);
+  set->processDiscoverResults();
+  Network* net = onlyNetwork(*set);
+  ASSERT_NE(net, nullptr);
+  ASSERT_EQ(net->controllers().size(), 2u);
+  const std::size_t cables = net->connections().size();
+  IntController* lost = nullptr;
+  for (Controller* c : net->controllers())
+    if (c->resourceId().Rid == "ssa1.0") lost = static_cast<IntController*>(c);
+  ASSERT_NE(lost, nullptr);
+  if (!sameIdentifier) {
+    ResourceId other = lost->resourceId();
+    other.Rid = "ssa9.0";
+    lost->setResourceId(other);
+  }
+
+  scenario.hosts[1].faults.push_back(agentsim::Fault{});  // 127.0.0.3 refuses every call
+  server->reload(scenario);
+  ASSERT_NE(discover(), nullptr);
+  ASSERT_TRUE(set->host("127.0.0.3")->isMissing());
+  set->processDiscoverResults();
+  net = onlyNetwork(*set);
+  ASSERT_NE(net, nullptr);
+  EXPECT_FALSE(lost->isMissing());
+  EXPECT_TRUE(net->controllers().contains(lost));
+  EXPECT_TRUE(net->missingDevices().empty());
+  EXPECT_TRUE(net->missingConnections().empty());
+  EXPECT_EQ(net->connections().size(), cables);
+  for (Connection* c : net->connections()) EXPECT_FALSE(c->isNew());
+  std::size_t unknowns = 0;
+  for (Network* n : set->allNetworks())
+    for (UnknownDevice* u : n->unknowns()) {
+      ++unknowns;
+      for (int p = 1; p <= u->numberOfPorts(); ++p) EXPECT_FALSE(u->portIsConnected(p));
+    }
+  EXPECT_EQ(unknowns, sameIdentifier ? 0u : 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(UnderTheAdaptersIdentifier, LostNeighbour, testing::Values(true, false));
+
 }  // namespace
 }  // namespace discovertest
 

@@ -138,6 +138,42 @@ TEST_F(LiveModel, WhatDiscoveryNoLongerFindsGoesMissingAndComesBack) {
   EXPECT_NE(std::find(types.begin(), types.end(), 130), types.end());
 }
 
+// h1's agent could not be asked; h2 sees D1 and reports it. What only h1 reports (its adapter,
+// D2, the cables) stays as it was, and D1 keeps h1's record: nothing is logged.
+TEST_F(LiveModel, WhatOnlyAHostNotAskedReportsStaysAsItWas) {
+  Host* h2 = set.addHost("h2");
+  d1->setAttribute(std::make_unique<StringAttribute>(RDE_Name, "hdisk1"), *host);
+  d1->setAttribute(std::make_unique<StringAttribute>(RDE_Name, "hdisk7"), *h2);
+  host->updateState(CE_Missing, 0);
+  eventLog::instance().clear();
+  DiscoverResults results;
+  PhysicalDisk* twin = makeDisk(set, "D1", h2);
+  twin->setAttribute(std::make_unique<StringAttribute>(RDE_Name, "hdisk7"), *h2);
+  results.iDL.add(twin);
+  results.iDevices.add(twin);
+  net->compareWithDiscovery(results);
+  net->collectDevicesForCompare(results);
+  EXPECT_TRUE(net->missingDevices().empty());
+  EXPECT_TRUE(net->missingConnections().empty());
+  EXPECT_EQ(net->connections().size(), 2u);
+  EXPECT_TRUE(net->allConnectionsMarked());
+  EXPECT_EQ(d1->aliasHosts(), (HostRefColl{host, h2}));
+  EXPECT_EQ(d1->name("h1"), "hdisk1");
+  std::string logged;
+  for (const LoggedEvent& e : eventLog::instance().entries()) logged += e.text() + "\n";
+  EXPECT_EQ(logged, "");
+
+  // Once h1 answers again, a discovery without them finds them gone.
+  host->updateState(CE_Found, 0);
+  DiscoverResults again;
+  PhysicalDisk* twinAgain = makeDisk(set, "D1", h2);
+  again.iDL.add(twinAgain);
+  again.iDevices.add(twinAgain);
+  net->compareWithDiscovery(again);
+  EXPECT_TRUE(adapter->isMissing());
+  EXPECT_TRUE(d2->isMissing());
+}
+
 TEST_F(LiveModel, ANewCableToANewDiskIsMadeAtTheModelsAdapter) {
   DiscoverResults results;
   discover(results, {"D1", "D2", "D3"});

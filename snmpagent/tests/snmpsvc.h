@@ -14,10 +14,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <cstdio>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -56,7 +56,8 @@ inline std::string fileText(const std::filesystem::path& path) {
 }
 
 // Some process holds the agent's lock on this process's ring (byte 1 of the object, an open-file
-// lock), as the kernel lists it: seen from outside, so that asking neither makes nor opens the ring.
+// lock), as the kernel lists it: seen from outside, so that asking neither makes nor opens the
+// ring.
 inline bool ringServed() {
   struct stat ring {};
   if (stat(("/dev/shm" + ringName()).c_str(), &ring) != 0) return false;

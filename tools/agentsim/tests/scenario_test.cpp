@@ -146,7 +146,8 @@ TEST(Scenario, NoGeneratedAdaptersSecondResourceIsAnotherResource) {
 
 TEST(Scenario, NoShippedAdaptersSecondResourceIsAnotherResource) {
   for (const char* file :
-       {"broken-loop.scn", "enclosure.scn", "large.scn", "one-loop.scn", "shared-loop.scn"})
+       {"broken-loop.scn", "enclosure.scn", "large.scn", "one-loop.scn", "shared-loop.scn",
+        "two-loops-drawer.scn"})
     EXPECT_EQ(secondResourcesTaken(Scenario::load(scenarioPath(file))), std::vector<std::string>{})
         << file;
 }
