@@ -142,7 +142,7 @@ void VConnectionView::updatePortLabels() {
 
 const GraphicList& VConnectionView::portLabels() {
   buildPortLabels();
-  return iPortLabels;
+  return iPortLabels->texts;
 }
 
 void VConnectionView::buildPortLabels() {
@@ -151,9 +151,10 @@ void VConnectionView::buildPortLabels() {
   PortLabelLook look = portLabelLook();
   // Device views rebuild their cables' labels with every icon-label rebuild; most of those
   // change nothing the labels show, and making the texts anew is what costs.
-  if (iPortLabelsBuilt && look == iPortLabelLook) return;
-  iPortLabels.removeAll();
-  iPortLabelTexts.clear();
+  if (iPortLabels && look == iPortLabels->look) return;
+  if (!iPortLabels) iPortLabels = std::make_unique<PortLabels>();
+  GraphicList& texts = iPortLabels->texts;
+  texts.removeAll();
   GraphicBundle bundle;
   bundle.penColor = paletteColor(kLabelColor);
   bundle.backColor = iCanvas->backgroundColor();
@@ -166,38 +167,34 @@ void VConnectionView::buildPortLabels() {
     label->setBundle(bundle);
     label->setId(id);
     centreTextOn(*label, at, gc);
-    iPortLabels.addAsLast(*label);
-    iPortLabelTexts.push_back(std::move(label));
+    texts.adopt(std::move(label));
   };
   add(look.startText, kStartLabelId, look.startAt);
   add(look.endText, kEndLabelId, look.endAt);
-  iPortLabelLook = std::move(look);
-  iPortLabelsBuilt = true;
+  iPortLabels->look = std::move(look);
   ++iPortLabelBuilds;
 }
 
 void VConnectionView::placePortLabels() {
+  if (!iPortLabels) return;
   const GraphicContext& gc = iCanvas->graphicContext();
-  for (const auto& label : iPortLabelTexts) {
+  for (Graphic* text : iPortLabels->texts.elements()) {
+    auto* label = static_cast<GText*>(text);
     const Point at = label->id() == kStartLabelId ? startingLabelPosition() : endingLabelPosition();
     centreTextOn(*label, at, gc);
     if (label->id() == kStartLabelId) {
-      iPortLabelLook.startAt = at;
+      iPortLabels->look.startAt = at;
     } else {
-      iPortLabelLook.endAt = at;
+      iPortLabels->look.endAt = at;
     }
   }
 }
 
 void VConnectionView::showPortInfo(bool show) {
   if (show == iShowPortInfo) return;
-  if (show) {
-    buildPortLabels();
-    iGraphics.addAsLast(iPortLabels);
-  } else {
-    iGraphics.remove(iPortLabels);
-  }
+  if (show) buildPortLabels();
   iShowPortInfo = show;
+  rebuildGraphicList();
 }
 
 bool VConnectionView::portInfoPreference() const {

@@ -43,13 +43,18 @@ std::string VConnectionProps::typeDescription(const std::string& type) {
   return blankOnFailure([&] { return NetworkImages::cableDescription(type); });
 }
 
+VConnectionProps::Texts& VConnectionProps::texts() {
+  if (!iTexts) iTexts = std::make_unique<Texts>();
+  return *iTexts;
+}
+
 VConnectionPropertiesInterface& VConnectionProps::setName(const std::string& text) {
-  iName = text;
+  if (iTexts || !text.empty()) texts().name = text;
   return *this;
 }
 
 VConnectionPropertiesInterface& VConnectionProps::setNotes(const std::string& text) {
-  iNotes = text;
+  if (iTexts || !text.empty()) texts().notes = text;
   return *this;
 }
 

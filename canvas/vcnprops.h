@@ -5,6 +5,7 @@
 // and typeDescription answer blank when the model cannot give the value; setType, startText and
 // endText pass the model's failure on. GUI thread.
 
+#include <memory>
 #include <string>
 
 #include "canvas/propif.h"
@@ -24,9 +25,9 @@ class VConnectionProps : public VConnection, public VConnectionPropertiesInterfa
   std::string type() override;
   VConnectionPropertiesInterface& setType(const std::string& type) override;
   std::string typeDescription(const std::string& type) override;
-  std::string name() override { return iName; }
+  std::string name() override { return iTexts ? iTexts->name : std::string(); }
   VConnectionPropertiesInterface& setName(const std::string& text) override;
-  std::string notes() override { return iNotes; }
+  std::string notes() override { return iTexts ? iTexts->notes : std::string(); }
   VConnectionPropertiesInterface& setNotes(const std::string& text) override;
   // "<unique id of the end's device> : <port label of the end's port>".
   std::string startText() override;
@@ -38,10 +39,16 @@ class VConnectionProps : public VConnection, public VConnectionPropertiesInterfa
   virtual part* end() const = 0;
 
  private:
-  std::string endTextOf(part* end) const;
+  struct Texts {
+    std::string name;
+    std::string notes;
+  };
 
-  std::string iName;
-  std::string iNotes;
+  std::string endTextOf(part* end) const;
+  // Made when the name or the notes first get a text: most cables have neither.
+  Texts& texts();
+
+  std::unique_ptr<Texts> iTexts;
 };
 
 }  // namespace kovra

@@ -90,11 +90,6 @@ VConnectionView::VConnectionView(Connection* connection, part* start, part* end,
   GraphicBundle line;
   line.penColor = paletteColor(kLineColor);
   iLine.setBundle(line);
-  GraphicBundle handles;
-  handles.penColor = paletteColor(kLineColor);
-  handles.fillColor = paletteColor(kHighlightColor);
-  handles.drawFill = true;
-  iHandles.setBundle(handles);
   if (route.size() >= 2) {
     setRoutePoints(std::move(route));
   } else {
@@ -102,11 +97,7 @@ VConnectionView::VConnectionView(Connection* connection, part* start, part* end,
     if (iLine.points().size() < 2) setRoutePoints({startCenter(), endCenter()});
   }
   updateState();
-  // The marks, the line, the handles and the port labels.
-  iGraphics.reserve(4);
-  iGraphics.addAsLast(iHighlightGroup);
-  iGraphics.addAsLast(iLine);
-  iGraphics.addAsLast(iHandles);
+  rebuildGraphicList();
   updatePortLabels();
   showPortInfo(portInfoPreference());
 }
@@ -167,25 +158,46 @@ Point VConnectionView::endCenter() const { return centerOf(iEnd); }
 
 void VConnectionView::setRoutePoints(std::vector<Point> points) {
   iLine.setPoints(std::move(points));
-  if (iHighlight) rebuildSelectionMarks();
+  if (iMarks) rebuildSelectionMarks();
 }
 
 void VConnectionView::rebuildSelectionMarks() {
-  iHighlightGroup.removeAll();
-  iHandles.removeAll();
-  iHighlight = std::make_unique<GPolyline>(iLine.points());
+  const bool made = iMarks != nullptr;
+  if (!made) iMarks = std::make_unique<SelectionMarks>();
+  GPolyline& highlight = iMarks->highlight;
+  highlight.setPoints(iLine.points());
   GraphicBundle wide = iLine.bundle();
   wide.penColor = paletteColor(kHighlightColor);
   wide.penWidth = kHighlightWidth;
-  iHighlight->setBundle(wide);
-  iHighlightGroup.addAsLast(*iHighlight);
+  highlight.setBundle(wide);
+  GraphicList& handles = iMarks->handles;
+  handles.removeAll();
+  // Drawn in the line's colour, filled pale.
+  GraphicBundle look;
+  look.penColor = iLine.bundle().penColor;
+  look.fillColor = paletteColor(kHighlightColor);
+  look.drawFill = true;
   const std::vector<Point>& pts = iLine.points();
   for (std::size_t i = 1; i + 1 < pts.size(); ++i) {
     const Point corner{pts[i].x - kHandleSize / 2, pts[i].y - kHandleSize / 2};
     auto handle = std::make_unique<GRectangle>(Rect(corner, Size{kHandleSize, kHandleSize}));
-    handle->setBundle(iHandles.bundle());
-    iHandles.adopt(std::move(handle));
+    handle->setBundle(look);
+    handles.adopt(std::move(handle));
   }
+  if (!made) rebuildGraphicList();
+}
+
+void VConnectionView::rebuildGraphicList() {
+  iGraphics.removeAll();
+  if (iMarks) iGraphics.addAsLast(iMarks->highlight);
+  iGraphics.addAsLast(iLine);
+  if (iMarks) iGraphics.addAsLast(iMarks->handles);
+  if (iShowPortInfo && iPortLabels) iGraphics.addAsLast(iPortLabels->texts);
+}
+
+const GraphicList& VConnectionView::bendHandles() const {
+  static const GraphicList none;
+  return iMarks ? iMarks->handles : none;
 }
 
 void VConnectionView::setStart(part* view) {
@@ -227,7 +239,7 @@ void VConnectionView::updateEnds() {
   if (iLine.points().size() < 2) return;
   // In place: a restore moves the ends of every cable once.
   iLine.setEnds(startCenter(), endCenter());
-  if (iHighlight) rebuildSelectionMarks();
+  if (iMarks) rebuildSelectionMarks();
   placePortLabels();
 }
 
@@ -355,7 +367,7 @@ void VConnectionView::show(Point offset) {
 
 void VConnectionView::select(bool redrawFlag) {
   for (Annotation* a : iAssociations) a->masterSelected(redrawFlag);
-  if (iHighlight) return;
+  if (iMarks) return;
   rebuildSelectionMarks();
   if (redrawFlag) redraw(grownBox(1));
 }
@@ -363,26 +375,22 @@ void VConnectionView::select(bool redrawFlag) {
 void VConnectionView::deselect(bool redrawFlag) {
   for (Annotation* a : iAssociations) a->masterDeselected(redrawFlag);
   const Rect box = grownBox(1);
-  if (iHighlight) {
-    iHighlightGroup.removeAll();
-    iHighlight.reset();
-    iHandles.removeAll();
+  if (iMarks) {
+    iMarks.reset();
+    rebuildGraphicList();
   }
   if (redrawFlag) redraw(box);
 }
 
 void VConnectionView::updateState() {
   GraphicBundle line = iLine.bundle();
-  GraphicBundle handles = iHandles.bundle();
   const bool missing = isMissing();
   const int type = missing ? 2 : 0;
   if (line.penType == type) return;
   line.penType = type;
   line.penColor = paletteColor(missing ? kMissingColor : kLineColor);
-  handles.penColor = line.penColor;
   iLine.setBundle(line);
-  iHandles.setBundle(handles);
-  if (iHighlight) rebuildSelectionMarks();
+  if (iMarks) rebuildSelectionMarks();
   redraw(grownBox(1));
 }
 

@@ -143,10 +143,11 @@ class VConnectionView : public VConnectionProps {
   bool dragEndOf(part* end, bool reanchor);
   void dragEndByOf(part* end, Point offset);
   void endMovedOf(part* end, bool redraw);
-  bool isSelected() const { return iHighlight != nullptr; }
+  bool isSelected() const { return iMarks != nullptr; }
   const GPolyline& line() const { return iLine; }
-  const GPolyline* highlightLine() const { return iHighlight.get(); }
-  const GraphicList& bendHandles() const { return iHandles; }
+  const GPolyline* highlightLine() const { return iMarks ? &iMarks->highlight : nullptr; }
+  // A handle on each bend while the view is selected; none otherwise.
+  const GraphicList& bendHandles() const;
   const GPolyline* firstBand() const { return iBand1.get(); }
   const GPolyline* secondBand() const { return iBand2.get(); }
 
@@ -165,6 +166,9 @@ class VConnectionView : public VConnectionProps {
   // Every change to the route goes through here, so that the highlight and handles follow.
   void setRoutePoints(std::vector<Point> points);
   void rebuildSelectionMarks();
+  // The graphic list to the selection marks, the line and the port labels, as far as each is
+  // there.
+  void rebuildGraphicList();
   // Removes bend points lying on the 10-wide line between their neighbours; whether any went.
   bool straighten();
   void drawBand(const GPolyline* band);
@@ -194,24 +198,33 @@ class VConnectionView : public VConnectionProps {
   };
   PortLabelLook portLabelLook() const;
 
+  // The selection marks: a wide line under the route and a handle on each bend (the list owns
+  // them).
+  struct SelectionMarks {
+    GPolyline highlight;
+    GraphicList handles;
+  };
+  // The label texts (the list owns them) and what they show.
+  struct PortLabels {
+    GraphicList texts;
+    PortLabelLook look;
+  };
+
   Canvas* iCanvas;
   Connection* iConnection;
   part* iStart;
   part* iEnd;
   bool iHidden = true;
   bool iRolledUp = false;
+  bool iPortLabelsStale = true;  // something they show may have changed since they were made
+  bool iShowPortInfo = false;
+  int iPortLabelBuilds = 0;
   GraphicList iGraphics;
   GPolyline iLine;
-  GraphicList iHighlightGroup;
-  GraphicList iHandles;
-  GraphicList iPortLabels;
-  std::vector<std::unique_ptr<GText>> iPortLabelTexts;
-  PortLabelLook iPortLabelLook;
-  bool iPortLabelsBuilt = false;
-  bool iPortLabelsStale = true;  // something they show may have changed since they were made
-  int iPortLabelBuilds = 0;
-  bool iShowPortInfo = false;
-  std::unique_ptr<GPolyline> iHighlight;
+  // Made while the view is selected, and when the labels are first shown or asked for: a drawing
+  // holds thousands of cables, few of them selected or labelled.
+  std::unique_ptr<SelectionMarks> iMarks;
+  std::unique_ptr<PortLabels> iPortLabels;
   std::unique_ptr<GPolyline> iBand1;
   std::unique_ptr<GPolyline> iBand2;
   std::string iRefId;

@@ -5,9 +5,8 @@
 // on the GUI thread; the destructor stops observing and waits for a dispatch in flight, so no
 // handler runs for a view that is gone. Needs a QCoreApplication.
 
+#include <atomic>
 #include <functional>
-#include <memory>
-#include <mutex>
 
 #include "platform/notifier.h"
 
@@ -25,15 +24,20 @@ class ViewMonitor : public IObserver {
   void dispatchNotificationEvent(const INotificationEvent& event) override;
 
  private:
+  // Whether the monitor still exists, for the calls it queued; held by the monitor and by each
+  // such call, and deleted by the last of them.
   struct Life {
+    std::atomic<int> holders{1};
     bool alive = true;  // read and written on the GUI thread only
   };
+  class HeldLife;
+  // The record of the monitor's life, made by the first call queued from another thread (most
+  // monitors never see one, and every view of a drawing has a monitor).
+  Life& life();
+
   INotifier& iNotifier;
   Handler iHandler;
-  // Made by the first call queued from another thread (most monitors never see one); set and
-  // looked at under iDispatching.
-  std::shared_ptr<Life> iLife;
-  std::mutex iDispatching;
+  std::atomic<Life*> iLife{nullptr};
 };
 
 }  // namespace kovra

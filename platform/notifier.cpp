@@ -4,71 +4,89 @@
 #include <array>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 
 namespace {
 
-// A list that keeps its first two elements in place: nearly every notifier has one or two
-// observers and one or two calls going at most, and each of them costs no allocation then.
+// A list that keeps its first element in place: nearly every notifier has one observer and one
+// call going at most, and then costs no allocation; every view of a drawing has a record, so the
+// list is kept as small as it can be. For values that are copied as bytes.
 template <typename T>
 class ShortList {
  public:
-  ShortList() = default;
-  ShortList(const ShortList& other) { append(other); }
+  ShortList() : iOne{} {}
+  ShortList(const ShortList& other) : ShortList() { append(other); }
   ShortList& operator=(const ShortList& other) {
     if (this != &other) {
-      clear();
+      iSize = 0;
       append(other);
     }
     return *this;
   }
+  ~ShortList() { release(); }
 
-  T* begin() { return iSpilled ? iSpill.data() : iPlace.data(); }
-  T* end() { return begin() + size(); }
-  const T* begin() const { return iSpilled ? iSpill.data() : iPlace.data(); }
-  const T* end() const { return begin() + size(); }
-  std::size_t size() const { return iSpilled ? iSpill.size() : iCount; }
+  T* begin() { return iCapacity > 1 ? iMany : &iOne; }
+  T* end() { return begin() + iSize; }
+  const T* begin() const { return iCapacity > 1 ? iMany : &iOne; }
+  const T* end() const { return begin() + iSize; }
+  std::size_t size() const { return iSize; }
 
   void push_back(const T& value) {
-    if (!iSpilled && iCount < iPlace.size()) {
-      iPlace[iCount++] = value;
-      return;
-    }
-    if (!iSpilled) {
-      iSpill.assign(iPlace.begin(), iPlace.begin() + iCount);
-      iSpilled = true;
-    }
-    iSpill.push_back(value);
+    if (iSize == iCapacity) grow();
+    begin()[iSize++] = value;
   }
 
   // The elements from first up to last go; those after them close up, in their order.
   void erase(T* first, T* last) {
     T* const tail = std::move(last, end(), first);
-    if (iSpilled) {
-      iSpill.resize(static_cast<std::size_t>(tail - iSpill.data()));
-    } else {
-      iCount = static_cast<std::size_t>(tail - iPlace.data());
-    }
+    iSize = static_cast<std::uint32_t>(tail - begin());
   }
   void erase(T* at) { erase(at, at + 1); }
 
   void clear() {
-    iSpill.clear();
-    iSpilled = false;
-    iCount = 0;
+    release();
+    iSize = 0;
   }
 
  private:
   void append(const ShortList& other) {
     for (const T& value : other) push_back(value);
   }
+  void grow() {
+    const std::uint32_t capacity = iCapacity * 2;
+    T* const many = new T[capacity];
+    std::copy(begin(), end(), many);
+    release();
+    iMany = many;
+    iCapacity = capacity;
+  }
+  void release() {
+    if (iCapacity > 1) delete[] iMany;
+    iCapacity = 1;
+  }
 
-  std::array<T, 2> iPlace{};
-  std::size_t iCount = 0;
-  bool iSpilled = false;  // every element is in iSpill, however few
-  std::vector<T> iSpill;
+  union {
+    T iOne;
+    T* iMany;  // while iCapacity > 1
+  };
+  std::uint32_t iSize = 0;
+  std::uint32_t iCapacity = 1;
 };
+
+// The records' locks: one for each group of records, so that a record (there is one for each view
+// of a drawing) carries none of its own. A lock is never held while an observer is called nor
+// while another is taken, so records that share one only ever wait on each other briefly.
+std::mutex& lockFor(const void* record) {
+  struct alignas(64) Lock {
+    std::mutex mutex;
+  };
+  static std::array<Lock, 64> locks;
+  // Records are allocations of 64 bytes: the bits above those pick the lock.
+  const auto at = reinterpret_cast<std::uintptr_t>(record) >> 6;
+  return locks[at % locks.size()].mutex;
+}
 
 }  // namespace
 
@@ -118,7 +136,9 @@ struct INotifier::Observers {
     return std::find(list.begin(), list.end(), observer) != list.end();
   }
 
-  std::mutex lock;  // never held while an observer is called, so no thread takes it twice
+  // Never held while an observer is called, so no thread takes it twice.
+  std::mutex& lock() const { return lockFor(this); }
+
   std::unique_ptr<std::condition_variable> delivered;  // made and read under the lock
   ShortList<IObserver*> list;
   ShortList<Delivery> deliveries;       // calls in progress, so a detach can wait for them
@@ -134,7 +154,7 @@ INotifier::~INotifier() {
   // detach waits for it: the walk tells nobody else. Held by the notifier alone, nobody can see
   // the list any more.
   if (record->holders.load(std::memory_order_acquire) != 1) {
-    std::lock_guard<std::mutex> guard(record->lock);
+    std::lock_guard<std::mutex> guard(record->lock());
     record->list.clear();
   }
   Observers::release(*record);
@@ -167,7 +187,7 @@ bool INotifier::isEnabledForNotification() const { return iEnabled; }
 INotifier& INotifier::addObserver(IObserver& observer) {
   Observers* const shared = madeObservers();
   const Observers::Held holding(*shared);
-  std::lock_guard<std::mutex> guard(shared->lock);
+  std::lock_guard<std::mutex> guard(shared->lock());
   if (!shared->attached(&observer)) shared->list.push_back(&observer);
   return *this;
 }
@@ -177,7 +197,7 @@ INotifier& INotifier::removeObserver(IObserver& observer) {
   if (!shared) return *this;  // never had an observer, so none is being told
   // Held while waiting too: the call waited for may destroy the notifier.
   const Observers::Held holding(*shared);
-  std::unique_lock<std::mutex> held(shared->lock);
+  std::unique_lock<std::mutex> held(shared->lock());
   auto& list = shared->list;
   list.erase(std::remove(list.begin(), list.end(), &observer), list.end());
   shared->waitForDeliveries(held, &observer);
@@ -188,7 +208,7 @@ INotifier& INotifier::removeAllObservers() {
   Observers* const shared = observers();
   if (!shared) return *this;
   const Observers::Held holding(*shared);
-  std::unique_lock<std::mutex> held(shared->lock);
+  std::unique_lock<std::mutex> held(shared->lock());
   shared->list.clear();
   shared->waitForDeliveries(held, nullptr);
   return *this;
@@ -198,7 +218,7 @@ std::size_t INotifier::observerCount() const {
   Observers* const shared = observers();
   if (!shared) return 0;
   const Observers::Held holding(*shared);
-  std::lock_guard<std::mutex> guard(shared->lock);
+  std::lock_guard<std::mutex> guard(shared->lock());
   return shared->list.size();
 }
 
@@ -209,7 +229,7 @@ INotifier& INotifier::notifyObservers(const INotificationEvent& event) {
   const Observers::Held walking(*shared);
   ShortList<IObserver*> targets;
   {
-    std::lock_guard<std::mutex> guard(shared->lock);
+    std::lock_guard<std::mutex> guard(shared->lock());
     targets = shared->list;
   }
   // Observers may detach themselves (or others) while being told; an observer removed during
@@ -218,7 +238,7 @@ INotifier& INotifier::notifyObservers(const INotificationEvent& event) {
   const std::thread::id self = std::this_thread::get_id();
   for (IObserver* o : targets) {
     {
-      std::lock_guard<std::mutex> guard(shared->lock);
+      std::lock_guard<std::mutex> guard(shared->lock());
       if (!shared->attached(o)) continue;
       shared->deliveries.push_back({o, self});
     }
@@ -229,7 +249,7 @@ INotifier& INotifier::notifyObservers(const INotificationEvent& event) {
       ~Ended() {
         std::condition_variable* waiting = nullptr;
         {
-          std::lock_guard<std::mutex> guard(s.lock);
+          std::lock_guard<std::mutex> guard(s.lock());
           auto it = std::find_if(s.deliveries.begin(), s.deliveries.end(), [&](const auto& d) {
             return d.observer == o && d.thread == self;
           });
