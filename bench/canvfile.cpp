@@ -24,6 +24,7 @@
 #include "bench/benchdraw.h"
 #include "bench/benchfolder.h"
 #include "bench/benchmem.h"
+#include "bench/floors.h"
 #include "bench/growth.h"
 #include "canvas/canvas.h"
 #include "core/checksum.h"
@@ -62,32 +63,6 @@ LargeCanvas& large() {
   return *canvas;
 }
 
-std::string fileBytes(const std::string& name) {
-  std::string bytes;
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) std::abort();
-  struct stat info {};
-  if (::fstat(fd, &info) == 0) bytes.reserve(std::size_t(info.st_size));
-  char block[1 << 16];
-  for (ssize_t n; (n = ::read(fd, block, sizeof block)) > 0;) bytes.append(block, std::size_t(n));
-  ::close(fd);
-  return bytes;
-}
-
-// The bytes written once with one call; made durable and summed as the checksum sums them when
-// `durable`, as a save must.
-void writeFloor(const std::string& bytes, const std::string& name, bool durable) {
-  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size())) std::abort();
-  if (durable) {
-    if (::fsync(fd) != 0) std::abort();
-    FileChecksum sum;
-    sum.addLines(bytes);
-    benchmark::DoNotOptimize(sum.value());
-  }
-  ::close(fd);
-}
-
 // The open's checks write the two checksums to standard output; the bench's output stays readable.
 struct QuietOutput {
   QuietOutput() { std::cout.setstate(std::ios::failbit); }
@@ -109,13 +84,14 @@ std::unique_ptr<Canvas> planReader() {
 }
 
 // Each figure the median of several runs, all in one run: the save against its bytes written once
-// (made durable, with the checksum pass: the floor of a safe save; and written only), the open
+// (made durable, with the checksum pass; and written only) and against them replacing the file
+// durably (the floor of a save that keeps the previous file until the new one is whole), the open
 // against the bytes read three times; the memory each adds at its peak, the open's also as a
 // multiple of the file's size.
 void BM_SaveAndOpenAgainstFloors(benchmark::State& state) {
   constexpr int kRuns = 7;
   LargeCanvas& c = large();
-  const std::string bytes = fileBytes(fileName());
+  const std::string bytes = benchfiles::fileBytes(fileName());
   const std::string target = benchfiles::folder() + "/saved.kps";
   const std::string floor = benchfiles::folder() + "/floor.kps";
   std::unique_ptr<Canvas> reader = planReader();
@@ -125,18 +101,23 @@ void BM_SaveAndOpenAgainstFloors(benchmark::State& state) {
   const benchfiles::PeakMiB savePeak = benchfiles::peakOf([&] { c.canvas->save(target); });
   for (auto _ : state) {
     const double save = benchfiles::medianSeconds(kRuns, [&] { c.canvas->save(target); });
-    const double write = benchfiles::medianSeconds(kRuns, [&] { writeFloor(bytes, floor, false); });
+    const double write =
+        benchfiles::medianSeconds(kRuns, [&] { benchfiles::writeOnce(bytes, floor, false); });
     const double durable =
-        benchfiles::medianSeconds(kRuns, [&] { writeFloor(bytes, floor, true); });
+        benchfiles::medianSeconds(kRuns, [&] { benchfiles::writeOnce(bytes, floor, true); });
+    const double replace =
+        benchfiles::medianSeconds(kRuns, [&] { benchfiles::replaceDurably(bytes, floor); });
     const double open = benchfiles::medianSeconds(kRuns, [&] { reader->open(); });
     const double readThrice = benchfiles::medianSeconds(kRuns, [&] {
-      for (int i = 0; i < 3; ++i) benchmark::DoNotOptimize(fileBytes(fileName()));
+      for (int i = 0; i < 3; ++i) benchmark::DoNotOptimize(benchfiles::fileBytes(fileName()));
     });
     state.counters["save_ms"] = save * 1e3;
     state.counters["write_ms"] = write * 1e3;
     state.counters["write_sync_sum_ms"] = durable * 1e3;
     state.counters["save_ratio"] = save / durable;
     state.counters["save_ratio_unsynced_floor"] = save / write;
+    state.counters["replace_ms"] = replace * 1e3;
+    state.counters["save_ratio_replace_floor"] = save / replace;
     state.counters["open_ms"] = open * 1e3;
     state.counters["read3_ms"] = readThrice * 1e3;
     state.counters["open_ratio"] = open / readThrice;
@@ -158,15 +139,15 @@ void BM_SaveCanvas(benchmark::State& state) {
   const std::string target = benchfiles::folder() + "/saved.kps";
   for (auto _ : state) c.canvas->save(target);
   state.SetBytesProcessed(state.iterations() *
-                          static_cast<std::int64_t>(fileBytes(fileName()).size()));
+                          static_cast<std::int64_t>(benchfiles::fileBytes(fileName()).size()));
   reportPeak(state);
 }
 
 void BM_WriteBytesOnce(benchmark::State& state) {
   large();
-  const std::string bytes = fileBytes(fileName());
+  const std::string bytes = benchfiles::fileBytes(fileName());
   const std::string target = benchfiles::folder() + "/floor.kps";
-  for (auto _ : state) writeFloor(bytes, target, state.range(0) != 0);
+  for (auto _ : state) benchfiles::writeOnce(bytes, target, state.range(0) != 0);
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
 }
 
@@ -206,7 +187,7 @@ void BM_CheckSetFile(benchmark::State& state) {
 void BM_ReadBytesThrice(benchmark::State& state) {
   large();
   for (auto _ : state) {
-    for (int i = 0; i < 3; ++i) benchmark::DoNotOptimize(fileBytes(fileName()));
+    for (int i = 0; i < 3; ++i) benchmark::DoNotOptimize(benchfiles::fileBytes(fileName()));
   }
 }
 

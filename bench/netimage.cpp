@@ -4,8 +4,10 @@
 // (4,256 cables: two-port disks and 128 adapters have no ports for more); the smaller sizes
 // scale every count down with the number of drawers. The whole-file open and save are also
 // measured at every size in one run against their floors (reading the file's bytes three times;
-// writing them once, made durable, with the checksum pass), as ratios and the exponent of their
-// growth with the number of disks; the open both into fresh memory and into memory reused.
+// writing them once, made durable, with the checksum pass; and replacing the file with them
+// durably, as a save that keeps the previous file until the new one is whole must), as ratios and
+// the exponent of their growth with the number of disks; the open both into fresh memory and into
+// memory reused.
 // bench-deps: mset
 #include "mset/netimage.h"
 
@@ -23,6 +25,7 @@
 #include <vector>
 
 #include "bench/benchfolder.h"
+#include "bench/floors.h"
 #include "bench/growth.h"
 #include "core/checksum.h"
 #include "core/infile.h"
@@ -179,28 +182,6 @@ std::unique_ptr<NetworkImages> fullOpen(const std::string& name) {
   return set;
 }
 
-std::string fileBytes(const std::string& name) {
-  std::string bytes;
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) std::abort();
-  char block[1 << 16];
-  for (ssize_t n; (n = ::read(fd, block, sizeof block)) > 0;) bytes.append(block, std::size_t(n));
-  ::close(fd);
-  return bytes;
-}
-
-// The bytes written once with one call and made durable, and summed as the checksum sums them.
-void writeFloor(const std::string& bytes, const std::string& name) {
-  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size()) ||
-      ::fsync(fd) != 0)
-    std::abort();
-  ::close(fd);
-  FileChecksum sum;
-  sum.addLines(bytes);
-  benchmark::DoNotOptimize(sum.value());
-}
-
 // The median open when each set opened is deleted, untimed, before the next: the open then takes
 // pages the allocator already holds, and the figure is the loader's own, without this machine's
 // cost of touching new memory (which the opens that keep their sets, as a program holding several
@@ -230,17 +211,20 @@ void BM_OpenAndSaveAgainstFloors(benchmark::State& state) {
       auto set = plannedSet(drawers);
       const std::string tag = std::to_string(drawers * kSlots);
       const std::string name = fullSave(*set, benchfiles::folder() + "/full" + tag + ".kps");
-      const std::string bytes = fileBytes(name);
+      const std::string bytes = benchfiles::fileBytes(name);
       const double save = benchfiles::medianSeconds(kRuns, [&] { fullSave(*set, name); });
-      const double writeOnce = benchfiles::medianSeconds(
-          kRuns, [&] { writeFloor(bytes, benchfiles::folder() + "/floor.kps"); });
+      const std::string floor = benchfiles::folder() + "/floor.kps";
+      const double writeOnce =
+          benchfiles::medianSeconds(kRuns, [&] { benchfiles::writeOnce(bytes, floor, true); });
+      const double replace =
+          benchfiles::medianSeconds(kRuns, [&] { benchfiles::replaceDurably(bytes, floor); });
       std::vector<std::unique_ptr<NetworkImages>> opened;  // deleted after the timing
       const double open =
           benchfiles::medianSeconds(kRuns, [&] { opened.push_back(fullOpen(name)); });
       opened.clear();
       const double reusedOpen = openIntoReusedMemory(kRuns, name);
       const double readThrice = benchfiles::medianSeconds(kRuns, [&] {
-        for (int i = 0; i < 3; ++i) benchmark::DoNotOptimize(fileBytes(name));
+        for (int i = 0; i < 3; ++i) benchmark::DoNotOptimize(benchfiles::fileBytes(name));
       });
       disks.push_back(drawers * kSlots);
       opens.push_back(open);
@@ -251,6 +235,7 @@ void BM_OpenAndSaveAgainstFloors(benchmark::State& state) {
       state.counters["open_reused_ratio_" + tag] = reusedOpen / readThrice;
       state.counters["save_ms_" + tag] = save * 1e3;
       state.counters["save_ratio_" + tag] = save / writeOnce;
+      state.counters["save_ratio_replace_floor_" + tag] = save / replace;
       state.counters["bytes_" + tag] = double(bytes.size());
     }
   }

@@ -82,8 +82,9 @@ void NetworkImages::dropUnplacedCables(DiscoverResults& r) {
     const auto id = [](const PhysicalDevice* end) {
       return end != nullptr ? end->resourceId().asString() : std::string("none");
     };
-    ITrace::write("NI::migrateNew - a discovered cable found no free port on the set's device: " +
-                  id(c->leftDevice()) + " - " + id(c->rightDevice()));
+    ITrace::write(
+        "NI::dropUnplacedCables - a discovered cable found no free port on the set's device: " +
+        id(c->leftDevice()) + " - " + id(c->rightDevice()));
     if (c->iBus != nullptr) c->iBus->removeConnection(c);
     std::erase(r.iConnections, c);
     for (Port* p : std::vector<Port*>(c->iPorts)) c->removePort(p);
