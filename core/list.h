@@ -165,11 +165,54 @@ class List {
   static constexpr std::size_t kFirstBlock = 4;
   static constexpr std::size_t kLargestBlock = 256;
 
+  // First blocks of lists gone, kept for the next lists of the same thread: a load makes and
+  // drops thousands of short lists (each port's and cable's references, each object's pending
+  // members), and a block taken back costs far less than a round trip through the allocator.
+  // At most kKept are held; they are freed when the thread ends.
+  class SpareFirstBlocks {
+   public:
+    // A kept block's memory, or null when none is kept.
+    static void* take() {
+      if (tEnded) return nullptr;
+      SpareFirstBlocks& spare = ofThisThread();
+      Block* block = spare.iNewest;
+      if (block == nullptr) return nullptr;
+      spare.iNewest = block->older;
+      --spare.iCount;
+      return block;
+    }
+    // Whether the emptied block is kept (else the caller frees it).
+    static bool keep(Block* block) {
+      if (tEnded) return false;
+      SpareFirstBlocks& spare = ofThisThread();
+      if (spare.iCount == kKept) return false;
+      block->older = spare.iNewest;
+      spare.iNewest = block;
+      ++spare.iCount;
+      return true;
+    }
+    ~SpareFirstBlocks() {
+      tEnded = true;  // lists destroyed later in the thread's end free their blocks themselves
+      while (iNewest) ::operator delete(static_cast<void*>(std::exchange(iNewest, iNewest->older)));
+    }
+
+   private:
+    static constexpr std::size_t kKept = 512;
+    static SpareFirstBlocks& ofThisThread() {
+      static thread_local SpareFirstBlocks spare;
+      return spare;
+    }
+    static inline thread_local bool tEnded = false;
+    Block* iNewest = nullptr;
+    std::size_t iCount = 0;
+  };
+
   Node* newNode(T&& element) {
     if (iBlock == nullptr || iBlock->used == iBlock->capacity) {
       const std::size_t capacity =
           iBlock == nullptr ? kFirstBlock : std::min(iBlock->capacity * 2, kLargestBlock);
-      void* memory = ::operator new(sizeof(Block) + capacity * sizeof(Node));
+      void* memory = capacity == kFirstBlock ? SpareFirstBlocks::take() : nullptr;
+      if (memory == nullptr) memory = ::operator new(sizeof(Block) + capacity * sizeof(Node));
       iBlock = ::new (memory) Block{iBlock, capacity, 0};
     }
     Node* node =
@@ -188,7 +231,8 @@ class List {
     }
     while (iBlock) {
       Block* older = iBlock->older;
-      ::operator delete(static_cast<void*>(iBlock));
+      if (iBlock->capacity != kFirstBlock || !SpareFirstBlocks::keep(iBlock))
+        ::operator delete(static_cast<void*>(iBlock));
       iBlock = older;
     }
     iHead = iTail = iCursor = nullptr;

@@ -101,6 +101,7 @@ int Drawer::loadStanza(InFile& file, List<RefMap<Resiliency*>>& resiliencyMap,
   }
 
   // The parts follow the drawer, exactly those its lists name.
+  iSlots.reserve(iSlots.size() + slotRefs.size());
   while (!slotRefs.isEmpty()) {
     auto part = std::make_unique<Slot>(file, *this);
     const std::string refId = part->Ref_Id;

@@ -90,15 +90,14 @@ PhysicalDisk::PhysicalDisk(InFile& file, Network* network, ManagementSet& netIma
     }
     aliases.push_back(RefMap<Alias*>{alias.release(), std::move(refs)});
   }
-  std::vector<RefMap<Port*>> ports;
-  ports.reserve(pendingPorts.size());
+  List<RefMap<Port*>> ports;
   iPorts.reserve(pendingPorts.size());
   while (!pendingPorts.isEmpty()) {
     List<std::string> refs;
     auto port = std::make_unique<Port>(file, refs);
     takePending(pendingPorts, port->Ref_Id, file, "Port", "PhysicalDisk", Ref_Id);
     port->iPhysicalDevice = this;
-    ports.push_back(RefMap<Port*>{port.get(), std::move(refs)});
+    ports.append(RefMap<Port*>{port.get(), std::move(refs)});
     iPorts.push_back(port.release());
   }
   if (network && network->isPlanned()) iRuleName = readString(block, "iRule:");
@@ -109,7 +108,8 @@ PhysicalDisk::PhysicalDisk(InFile& file, Network* network, ManagementSet& netIma
   }
   setAsideLastPorts(static_cast<std::size_t>(missing));
   for (RefMap<Alias*>& entry : aliases) aliasRefs.append(std::move(entry));
-  for (RefMap<Port*>& entry : ports) portRefs.append(std::move(entry));
+  ports.setToFirst();
+  while (RefMap<Port*>* entry = ports.next()) portRefs.append(std::move(*entry));
   enableNotification();
 }
 

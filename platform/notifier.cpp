@@ -267,5 +267,8 @@ INotifier& INotifier::notifyObservers(const INotificationEvent& event) {
 }
 
 INotifier& INotifier::notifyObservers(const INotificationId& id, std::any eventData) {
+  // No event is made when no one is told: a set being read notifies thousands of times before
+  // anything observes it.
+  if (!iEnabled || !observers()) return *this;
   return notifyObservers(INotificationEvent(id, *this, true, std::move(eventData)));
 }

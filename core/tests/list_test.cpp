@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -152,4 +153,30 @@ TEST(RefMap, ObjectsWithARefIdMemberAreFoundToo) {
   ASSERT_NE(list.findByName("42"), nullptr);
   EXPECT_EQ(list.findByName("42")->iObject, &port);
   EXPECT_EQ(list.findByName("4"), nullptr);
+}
+
+// The blocks of short lists are handed from list to list within a thread: a list made after
+// others went holds only its own elements, and lists that outlive the thread that made them, or
+// go while that thread ends, still free what they hold.
+TEST(List, ListsMadeAfterOthersWentAndAcrossAThreadsEndHoldTheirOwnElements) {
+  List<std::string> outlived;
+  std::thread([&] {
+    static thread_local List<std::string> endsWithTheThread;
+    endsWithTheThread.append("made before the spare blocks");
+    for (int round = 0; round < 3; ++round) {
+      std::vector<List<std::string>> lists(600);
+      for (std::size_t i = 0; i < lists.size(); ++i)
+        for (std::size_t k = 0; k <= i % 6; ++k) lists[i].append(std::to_string(round * 10 + k));
+      for (std::size_t i = 0; i < lists.size(); ++i) {
+        std::vector<std::string> expected;
+        for (std::size_t k = 0; k <= i % 6; ++k) expected.push_back(std::to_string(round * 10 + k));
+        ASSERT_EQ(contents(lists[i]), expected);
+      }
+    }
+    outlived.append("a long text that the list owns, not the thread");
+  }).join();
+  EXPECT_EQ(contents(outlived),
+            (std::vector<std::string>{"a long text that the list owns, not the thread"}));
+  List<std::string> fresh = listOf({"x", "y"});
+  EXPECT_EQ(contents(fresh), (std::vector<std::string>{"x", "y"}));
 }
