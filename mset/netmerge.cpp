@@ -335,16 +335,18 @@ void NetworkImages::dropUnusedBuses(DiscoverResults& r) {
 }
 
 void NetworkImages::confirmLostAdapters(DiscoverResults& r) {
-  for (UnknownDevice* unknown : r.iUnknowns.elements()) {
-    const ResourceId& id = unknown->resourceId();
-    bool lost = false;
+  // An adapter of a host that did not answer, by its technology and identifier.
+  auto ofMissingHost = [this](const ResourceId& id) {
     for (const Host* host : iHosts) {
       if (!host->isMissing()) continue;
       for (const IntController* adapter : host->controllers())
-        lost = lost || (adapter->resourceId().TechCode == id.TechCode &&
-                        adapter->resourceId().Rid == id.Rid);
+        if (adapter->resourceId().TechCode == id.TechCode && adapter->resourceId().Rid == id.Rid)
+          return true;
     }
-    if (!lost) continue;
+    return false;
+  };
+  for (UnknownDevice* unknown : r.iUnknowns.elements()) {
+    if (!ofMissingHost(unknown->resourceId())) continue;
     unknown->clearChanges();
     for (Port* port : unknown->ports())
       if (port != nullptr && port->iConnection != nullptr) port->iConnection->clearChanges();
