@@ -24,6 +24,15 @@ bool idleAndOpen(int fd) {
   return ready == 0;
 }
 
+// A new connection to the port kept for the host, which keeps the port it reached.
+KeptConnections::Kept freshConnection(LLInterface& client, const std::string& host) {
+  KeptConnections& kept = client.keptConnections();
+  std::uint16_t port = kept.port(host);
+  KeptConnections::Kept made{createClientHandle(client, host, &port)};
+  if (made.handle) kept.keepPort(host, port);
+  return made;
+}
+
 }  // namespace
 
 KeptConnections::~KeptConnections() = default;
@@ -112,10 +121,7 @@ AgentConnection::AgentConnection(LLInterface& client, const std::string& host)
   if (!reachesLibrary(client, host)) return;  // as createClientHandle: no library call at all
   KeptConnections& kept = client.keptConnections();
   iKept = kept.takeIdle(host);
-  if (iKept.handle) return;
-  std::uint16_t port = kept.port(host);
-  iKept = KeptConnections::Kept{createClientHandle(client, host, &port)};
-  if (iKept.handle) kept.keepPort(host, port);
+  if (!iKept.handle) iKept = freshConnection(client, host);
 }
 
 AgentConnection::~AgentConnection() {
@@ -129,9 +135,7 @@ void openConnectionAhead(LLInterface& client, const std::string& host) {
   KeptConnections& kept = client.keptConnections();
   KeptConnections::Kept made;
   try {
-    std::uint16_t port = kept.port(host);
-    made.handle = createClientHandle(client, host, &port);
-    if (made.handle) kept.keepPort(host, port);
+    made = freshConnection(client, host);
   } catch (const std::exception&) {
     made = KeptConnections::Kept();  // the caller opens its own
   }
