@@ -3,6 +3,7 @@
 #include <poll.h>
 
 #include <cerrno>
+#include <exception>
 #include <utility>
 
 #include "agent/agentcall.h"
@@ -23,6 +24,15 @@ bool idleAndOpen(int fd) {
   return ready == 0;
 }
 
+// A new connection to the port kept for the host, which keeps the port it reached.
+KeptConnections::Kept freshConnection(LLInterface& client, const std::string& host) {
+  KeptConnections& kept = client.keptConnections();
+  std::uint16_t port = kept.port(host);
+  KeptConnections::Kept made{createClientHandle(client, host, &port)};
+  if (made.handle) kept.keepPort(host, port);
+  return made;
+}
+
 }  // namespace
 
 KeptConnections::~KeptConnections() = default;
@@ -35,14 +45,38 @@ void KeptConnections::changeHost(const std::string& host) {
 }
 
 KeptConnections::Kept KeptConnections::takeIdle(const std::string& host) {
+  std::unique_lock<std::mutex> guard(iLock);
+  for (;;) {
+    changeHost(host);
+    while (!iIdle.empty()) {
+      Kept kept = std::move(iIdle.back());
+      iIdle.pop_back();
+      if (idleAndOpen(kept.fd)) return kept;
+    }
+    if (iOpening == 0) return Kept();
+    iOpened.wait(guard);
+  }
+}
+
+void KeptConnections::expectOpening(const std::string& host) {
   std::lock_guard<std::mutex> guard(iLock);
   changeHost(host);
-  while (!iIdle.empty()) {
-    Kept kept = std::move(iIdle.back());
-    iIdle.pop_back();
-    if (idleAndOpen(kept.fd)) return kept;
+  ++iOpening;
+}
+
+void KeptConnections::opened(const std::string& host, Kept kept) {
+  if (kept.handle && kept.fd < 0)
+    clnt_control(kept.handle.get(), CLGET_FD, reinterpret_cast<char*>(&kept.fd));
+  Kept closing;  // one that is not kept closes after the lock is let go
+  {
+    std::lock_guard<std::mutex> guard(iLock);
+    --iOpening;
+    if (kept.handle && host == iHost && iIdle.size() < kMaxIdle)
+      iIdle.push_back(std::move(kept));
+    else
+      closing = std::move(kept);
   }
-  return Kept();
+  iOpened.notify_all();
 }
 
 void KeptConnections::giveBack(const std::string& host, Kept kept) {
@@ -87,10 +121,7 @@ AgentConnection::AgentConnection(LLInterface& client, const std::string& host)
   if (!reachesLibrary(client, host)) return;  // as createClientHandle: no library call at all
   KeptConnections& kept = client.keptConnections();
   iKept = kept.takeIdle(host);
-  if (iKept.handle) return;
-  std::uint16_t port = kept.port(host);
-  iKept = KeptConnections::Kept{createClientHandle(client, host, &port)};
-  if (iKept.handle) kept.keepPort(host, port);
+  if (!iKept.handle) iKept = freshConnection(client, host);
 }
 
 AgentConnection::~AgentConnection() {
@@ -98,6 +129,17 @@ AgentConnection::~AgentConnection() {
     iClient.keptConnections().giveBack(iHost, std::move(iKept));
   else
     iClient.keptConnections().forgetPort();
+}
+
+void openConnectionAhead(LLInterface& client, const std::string& host) {
+  KeptConnections& kept = client.keptConnections();
+  KeptConnections::Kept made;
+  try {
+    made = freshConnection(client, host);
+  } catch (const std::exception&) {
+    made = KeptConnections::Kept();  // the caller opens its own
+  }
+  kept.opened(host, std::move(made));
 }
 
 void AgentConnection::setTimeout(std::uint32_t factor) {

@@ -10,6 +10,7 @@
 
 #include <rpc/rpc.h>
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -40,10 +41,16 @@ class KeptConnections {
   };
 
   // An idle connection to the host, or none (the host may have been renamed since: the kept ones
-  // then go).
+  // then go). While none is idle and one is being opened ahead, waits for it.
   Kept takeIdle(const std::string& host);
   // A connection whose call got a reply; kept when there is room.
   void giveBack(const std::string& host, Kept kept);
+  // A connection to the host is being opened ahead of its next caller (openConnectionAhead):
+  // counted from now, so that the caller waits for it rather than opens a second one.
+  void expectOpening(const std::string& host);
+  // The end of an expected opening: the connection (none when it could not be opened) is kept,
+  // and the callers waiting for one go on.
+  void opened(const std::string& host, Kept kept);
   // Closes every idle connection.
   void closeAll();
   std::size_t idleCount() const;
@@ -60,8 +67,14 @@ class KeptConnections {
   mutable std::mutex iLock;
   std::string iHost;
   std::vector<Kept> iIdle;
-  std::uint16_t iPort = 0;  // for iHost
+  std::uint16_t iPort = 0;          // for iHost
+  std::size_t iOpening = 0;         // expected openings not ended yet
+  std::condition_variable iOpened;  // an expected opening ended
 };
+
+// Opens a connection to the host as a call's AgentConnection would (to the port kept for it) and
+// keeps it for the client's next call; the client's kept connections were told expectOpening.
+void openConnectionAhead(LLInterface& client, const std::string& host);
 
 // The connection one agent call uses: a kept one when the client has one idle, else a fresh one
 // made as createClientHandle makes it (to the port kept for the host). Given back to the client

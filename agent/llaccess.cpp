@@ -4,6 +4,7 @@
 #include <set>
 
 #include "agent/attrnames.h"
+#include "agent/keptconn.h"
 #include "core/attrdesc.h"
 #include "core/connlist.h"
 #include "core/resattrs.h"
@@ -68,6 +69,19 @@ std::unique_ptr<LLClient::PrimaryListings> LLAccess::primaryListingsOf(
     const std::vector<ResourceId>& resources) {
   // The client is the LLClient the constructor made.
   return std::make_unique<LLClient::PrimaryListings>(static_cast<LLClient&>(*iClient), resources);
+}
+bool LLAccess::expectConnectionAhead() {
+  const std::string host = iClient->hostName();
+  if (!reachesLibrary(*iClient, host)) return false;
+  iClient->keptConnections().expectOpening(host);
+  return true;
+}
+void LLAccess::openConnectionAhead(bool open) {
+  const std::string host = iClient->hostName();
+  if (open)
+    kovra::openConnectionAhead(*iClient, host);
+  else
+    iClient->keptConnections().opened(host, KeptConnections::Kept());
 }
 std::unique_ptr<TypeConnectionList> LLAccess::typeConnections(const ResourceId& type) {
   return iClient->typeConnections(type);

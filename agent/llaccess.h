@@ -53,6 +53,12 @@ class LLAccess {
   // whatever a derived facade answers itself.
   std::unique_ptr<LLClient::PrimaryListings> primaryListingsOf(
       const std::vector<ResourceId>& resources);
+  // A connection for the next call of this facade's own client, opened on another thread: once
+  // expectConnectionAhead has counted it (false: no call would open one), the next call waits
+  // for it; openConnectionAhead opens and keeps it, or gives it up when not `open`
+  // (agent/keptconn.h).
+  bool expectConnectionAhead();
+  void openConnectionAhead(bool open);
   virtual std::unique_ptr<TypeConnectionList> typeConnections(const ResourceId& type);
   virtual std::unique_ptr<ConnRecordList> connectionDetails(const ResourceId& first,
                                                             const ResourceId& second);

@@ -243,6 +243,30 @@ void ListingsAhead::run() {
   }
 }
 
+ConnectionsAhead::ConnectionsAhead(const std::vector<LLAccess*>& agents) {
+  // Counted before any thread runs: each agent's first call waits for its opening, whenever it is.
+  std::vector<LLAccess*> opening;
+  for (LLAccess* agent : agents)
+    if (typeid(*agent) == typeid(LLAccess) && agent->expectConnectionAhead())
+      opening.push_back(agent);
+  const std::size_t threads = std::min(opening.size(), ListingsAhead::kThreads);
+  for (std::size_t t = 0; t < threads; ++t) {
+    std::vector<LLAccess*> mine;
+    for (std::size_t i = t; i < opening.size(); i += threads) mine.push_back(opening[i]);
+    try {
+      iThreads.emplace_back([mine] {
+        for (LLAccess* agent : mine) agent->openConnectionAhead(true);
+      });
+    } catch (const std::system_error&) {
+      for (LLAccess* agent : mine) agent->openConnectionAhead(false);  // the calls open their own
+    }
+  }
+}
+
+ConnectionsAhead::~ConnectionsAhead() {
+  for (std::thread& t : iThreads) t.join();
+}
+
 void runAtOnce(std::size_t count, const std::function<void(std::size_t)>& job) {
   std::atomic<std::size_t> next{0};
   std::mutex failureLock;

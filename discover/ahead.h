@@ -142,6 +142,24 @@ class ListingsAhead {
   bool iEnding = false;
 };
 
+// ConnectionsAhead: one connection to each agent opened on threads of its own (at most
+// ListingsAhead::kThreads) while the discovery thread waits before its first calls, so that the
+// calls it then makes agent after agent find their connections open. Each is the connection the
+// agent's next call would open (the client's kept connections wait for it, agent/keptconn.h):
+// the agents see the same calls on as many connections. Only the program's own facades.
+//
+// Threads: made and ended on the discovery thread; the destructor waits for every opening.
+class ConnectionsAhead {
+ public:
+  explicit ConnectionsAhead(const std::vector<LLAccess*>& agents);
+  ~ConnectionsAhead();
+  ConnectionsAhead(const ConnectionsAhead&) = delete;
+  ConnectionsAhead& operator=(const ConnectionsAhead&) = delete;
+
+ private:
+  std::vector<std::thread> iThreads;
+};
+
 // Runs job(0) ... job(count - 1) on at most ListingsAhead::kThreads threads, the caller's among
 // them, each inside a DiscoveryCallScope, and returns when all have returned. Where no thread can
 // be made the caller runs the rest; the first exception a job lets out is raised after all ended.

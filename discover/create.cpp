@@ -305,6 +305,9 @@ bool DiscoverController::hostSeesResource(Host& host, const NetworkResource& res
 
 void DiscoverController::expandBus(IntController& adapter, Bus& bus) {
   Host* dh = adapter.discoverHost();
+  // The loops of the adapters whose listings came back while the walk waited for this one's are
+  // asked now, so that they are listed while this one is.
+  askAhead();
   std::unique_ptr<PrimaryConnList> list;
   try {
     list = listingOf(*dh, bus.resourceId());

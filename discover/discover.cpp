@@ -65,6 +65,11 @@ void DiscoverController::report(Progress& progress) { iNetworkImages.progress(&p
 
 void DiscoverController::discover(const HostRefColl& hosts) {
   DiscoveryCallScope scope;  // the agent calls of this thread honour the kill flags
+  // The version checks call the agents one after another: their connections are opened at once
+  // during the pause.
+  std::vector<LLAccess*> agents;
+  for (Host* host : hosts) agents.push_back(&host->agentAccess());
+  auto connecting = std::make_unique<ConnectionsAhead>(agents);
   std::this_thread::sleep_for(std::chrono::milliseconds(10));
   std::size_t walkCount = 0;
   {
@@ -93,6 +98,7 @@ void DiscoverController::discover(const HostRefColl& hosts) {
       ITrace::write("DiscoverController::discover() - checkVersions() failed ");
     }
   }
+  connecting.reset();
   if (incompatible) {
     Progress mismatch(PK_VersionMismatch);
     report(mismatch);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -230,6 +231,28 @@ TEST_F(AgentCall, CallsOfOneClientShareItsKeptConnectionsFromAnyThread) {
   EXPECT_EQ(answered.load(), kThreads * kCalls);
   EXPECT_LE(server->connectionsAcceptedAt(kOwnHost) - accepted, 1u + kThreads);
   EXPECT_EQ(server->calls() - calls, 20u + kThreads * kCalls) << "the agent sees the same calls";
+}
+
+TEST_F(AgentCall, TheNextCallTakesTheConnectionOpenedAheadOrOpensItsOwnWhenItWasGivenUp) {
+  for (const bool opened : {true, false}) {
+    SCOPED_TRACE(opened ? "opened ahead" : "given up");
+    LLClient client(kOwnHost, true, nullptr, nullptr);
+    client.keptConnections().expectOpening(kOwnHost);
+    std::unique_ptr<ResourceList> listed;
+    std::thread caller([&] {
+      int count = 0;
+      listed = callOn(client, nullptr, count);
+    });
+    // Later than the call, most often: the call waits for it rather than opens a second one.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (opened)
+      openConnectionAhead(client, kOwnHost);
+    else
+      client.keptConnections().opened(kOwnHost, KeptConnections::Kept());
+    caller.join();
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(client.keptConnections().idleCount(), 1u) << "one connection, kept after the call";
+  }
 }
 
 TEST_F(AgentCall, AKeptConnectionTheAgentClosedGivesWayToAFreshOne) {
