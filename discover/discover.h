@@ -142,7 +142,7 @@ class DiscoverController {
 
   void resolveUnknowns();
 
-  // Connection sequences of one loop (the caller owns the lists appended to).
+  // Connection sequences of one loop and their tokens (the caller owns the lists appended to).
   using Path = std::vector<ResourceId>;
   using ConnectionSequence = std::vector<Path>;
   using TokenPath = std::vector<std::string>;
@@ -150,7 +150,7 @@ class DiscoverController {
   std::vector<ConnectionSequence> busSequences(
       const Bus& bus, const HostRefColl& hosts,
       std::vector<std::unique_ptr<ConnSequenceList>>& sequenceLists,
-      std::vector<std::unique_ptr<PrimaryConnList>>& connLists);
+      std::vector<std::unique_ptr<PrimaryConnList>>& connLists, std::vector<TokenSequence>& tokens);
   static std::vector<TokenSequence> sequenceTokens(const std::vector<ConnectionSequence>& seqs);
   static std::vector<TokenPath> rotateAtUnknowns(const Path& path, const TokenPath& tokens,
                                                  std::vector<int>& positions);

@@ -24,12 +24,17 @@ constexpr std::uint32_t kUnidentified = 11;
 
 bool isAdapter(const PhysicalDevice& device) { return isControllerClass(device.whatClassAmI()); }
 
+// A node's token in the comparison of loop views: adapters, a host's own or another's, read alike.
+bool readsAsUnknown(const ResourceId& node) {
+  return node.MajorType == kAdapter || node.MajorType == kUnidentified;
+}
+
 }  // namespace
 
 std::vector<DiscoverController::ConnectionSequence> DiscoverController::busSequences(
     const Bus& bus, const HostRefColl& hosts,
     std::vector<std::unique_ptr<ConnSequenceList>>& sequenceLists,
-    std::vector<std::unique_ptr<PrimaryConnList>>& connLists) {
+    std::vector<std::unique_ptr<PrimaryConnList>>& connLists, std::vector<TokenSequence>& tokens) {
   std::vector<ConnectionSequence> result;
   for (Host* host : hosts) {
     std::unique_ptr<PrimaryConnList> list;
@@ -51,12 +56,20 @@ std::vector<DiscoverController::ConnectionSequence> DiscoverController::busSeque
       auto found = sequenceLists.back()->sequencesFrom(entry.iResource);
       if (!found) continue;
       ConnectionSequence sequence;
+      TokenSequence sequenceTokens;
       for (const ConnSequence& nodes : *found) {
-        Path path;
-        for (const ConnNode* node : nodes) path.push_back(node->iResource);
-        sequence.push_back(std::move(path));
+        Path& path = sequence.emplace_back();
+        TokenPath& pathTokens = sequenceTokens.emplace_back();
+        path.reserve(nodes.size());
+        pathTokens.reserve(nodes.size());
+        for (const ConnNode* node : nodes) {
+          path.push_back(node->iResource);
+          // The node's key is its resource's text, made once with the graph.
+          pathTokens.push_back(readsAsUnknown(node->iResource) ? "U" : node->iKey);
+        }
       }
       result.push_back(std::move(sequence));
+      tokens.push_back(std::move(sequenceTokens));
     }
   }
   return result;
@@ -70,9 +83,7 @@ std::vector<DiscoverController::TokenSequence> DiscoverController::sequenceToken
     for (const Path& path : sequence) {
       TokenPath t;
       t.reserve(path.size());
-      for (const ResourceId& node : path)
-        t.push_back(
-            node.MajorType == kAdapter || node.MajorType == kUnidentified ? "U" : node.asString());
+      for (const ResourceId& node : path) t.push_back(readsAsUnknown(node) ? "U" : node.asString());
       tokens.push_back(std::move(t));
     }
     out.push_back(std::move(tokens));
@@ -200,9 +211,9 @@ void DiscoverController::resolveUnknowns() {
     // Declared in this order so that the sequence lists go before the lists they read.
     std::vector<std::unique_ptr<PrimaryConnList>> connLists;
     std::vector<std::unique_ptr<ConnSequenceList>> sequenceLists;
+    std::vector<TokenSequence> tokens;
     const std::vector<ConnectionSequence> sequences =
-        busSequences(*loop, hosts, sequenceLists, connLists);
-    const std::vector<TokenSequence> tokens = sequenceTokens(sequences);
+        busSequences(*loop, hosts, sequenceLists, connLists, tokens);
     const std::vector<KeySequence> keys = sequenceKeys(tokens);
     bool loopDone = false;
     for (std::size_t q = 0; q < sequences.size() && !loopDone; ++q) {
