@@ -1,6 +1,6 @@
 #include "core/connseq.h"
 
-#include <unordered_set>
+#include <algorithm>
 
 #include "platform/exception.h"
 
@@ -15,23 +15,22 @@ constexpr std::size_t kSequenceWorkLimit = 2'000'000;
 
 std::string decimal(std::int32_t type) { return std::to_string(static_cast<std::uint32_t>(type)); }
 
-std::unique_ptr<ConnLink> makeLink(ConnNode* to, std::int32_t type, const std::string& data,
-                                   std::uint32_t port) {
-  auto link = std::make_unique<ConnLink>();
-  link->iTo = to;
-  link->iType = type;
-  link->iPort = port;
-  link->iPortFlag = (type == CDT_HostBusSlotNumber || type == CDT_LoopNetConn) ? 1 : 0;
+ConnLink makeLink(ConnNode* to, std::int32_t type, const std::string& data, std::uint32_t port) {
+  ConnLink link;
+  link.iTo = to;
+  link.iType = type;
+  link.iPort = port;
+  link.iPortFlag = (type == CDT_HostBusSlotNumber || type == CDT_LoopNetConn) ? 1 : 0;
   if (data.empty()) {
-    link->iData = to->iKey;
-    link->iDescription = decimal(type) + ":" + to->iKey;
-    link->iDataWasEmpty = 1;
+    link.iData = to->iKey;
+    link.iDescription = decimal(type) + ":" + to->iKey;
+    link.iDataWasEmpty = 1;
   } else if (type == 7 || type == 8) {
-    link->iData = data;
-    link->iDescription = decimal(type) + ":" + data + ":" + to->iKey;
+    link.iData = data;
+    link.iDescription = decimal(type) + ":" + data + ":" + to->iKey;
   } else {
-    link->iData = data;
-    link->iDescription = decimal(type) + ":" + data;
+    link.iData = data;
+    link.iDescription = decimal(type) + ":" + data;
   }
   return link;
 }
@@ -39,9 +38,33 @@ std::unique_ptr<ConnLink> makeLink(ConnNode* to, std::int32_t type, const std::s
 }  // namespace
 
 std::string ConnNode::linkDataTo(std::int32_t type, const std::string& key) const {
-  for (const auto& [description, link] : iLinks)
-    if (link->iType == type && link->iTo->iKey == key) return link->iData;
+  for (const ConnLink& link : iLinks.links())
+    if (link.iType == type && link.iTo->iKey == key) return link.iData;
   return "";
+}
+
+const ConnLink* ConnLinks::find(std::string_view description) const {
+  auto it = std::lower_bound(
+      iLinks.begin(), iLinks.end(), description,
+      [](const ConnLink& link, std::string_view d) { return link.iDescription < d; });
+  return it != iLinks.end() && it->iDescription == description ? &*it : nullptr;
+}
+
+const ConnLink* ConnLinks::at(std::string_view description) const {
+  const ConnLink* link = find(description);
+  if (link == nullptr) throw IException("No link " + std::string(description));
+  return link;
+}
+
+void ConnLinks::order() {
+  // Stable, so that of the links with one description the first made comes first and stays.
+  std::stable_sort(iLinks.begin(), iLinks.end(), [](const ConnLink& a, const ConnLink& b) {
+    return a.iDescription < b.iDescription;
+  });
+  auto kept = std::unique(iLinks.begin(), iLinks.end(), [](const ConnLink& a, const ConnLink& b) {
+    return a.iDescription == b.iDescription;
+  });
+  iLinks.erase(kept, iLinks.end());
 }
 
 ConnSequenceList::ConnSequenceList(const PrimaryConnList& source) {
@@ -64,6 +87,7 @@ ConnSequenceList::ConnSequenceList(const PrimaryConnList& source) {
       }
     }
   }
+  for (ConnNode& node : iNodes) node.iLinks.order();
 }
 
 std::size_t ConnSequenceList::ResourceHash::operator()(const ResourceId& id) const {
@@ -77,23 +101,18 @@ std::size_t ConnSequenceList::ResourceHash::operator()(const ResourceId& id) con
 ConnNode* ConnSequenceList::nodeFor(const ResourceId& resource) {
   auto known = iByResource.find(resource);
   if (known != iByResource.end()) return known->second;
-  std::string key = resource.asString();
-  auto node = std::make_unique<ConnNode>(key, resource);
-  ConnNode* made = node.get();
-  // Distinct resources never share a key text: a new resource is a new node.
-  iNodes.emplace(std::move(key), std::move(node));
+  ConnNode* made = &iNodes.emplace_back(resource.asString(), resource, iNodes.size());
   iByResource.emplace(resource, made);
   return made;
 }
 
-bool ConnSequenceList::addLink(const ResourceId& from, const ResourceId& to, std::int32_t type,
+void ConnSequenceList::addLink(const ResourceId& from, const ResourceId& to, std::int32_t type,
                                const std::string& data, std::uint32_t port) {
   ConnNode* fromNode = nodeFor(from);
   ConnNode* toNode = nodeFor(to);
-  auto link = makeLink(toNode, type, data, port);
-  std::string description = link->iDescription;
-  // A link whose description the node already has is dropped: the first one stays.
-  return fromNode->iLinks.emplace(std::move(description), std::move(link)).second;
+  // A link whose description the node already has is dropped when the links are put in order:
+  // the first one stays.
+  fromNode->iLinks.add(makeLink(toNode, type, data, port));
 }
 
 const ConnNode* ConnSequenceList::node(const ResourceId& resource) const {
@@ -117,34 +136,36 @@ std::optional<std::vector<ConnSequence>> ConnSequenceList::sequencesFrom(
   struct Frame {
     const ConnNode* node;
     const ConnNode* previous;
-    ConnLinks::const_iterator next;
+    const ConnLink* next;
+    const ConnLink* end;
     bool added;
   };
   std::vector<ConnSequence> result;
   ConnSequence path;
-  std::unordered_set<const ConnNode*> onPath;
+  std::vector<char> onPath(iNodes.size(), 0);  // by node index
   std::vector<Frame> stack;
   std::size_t work = 0;
 
   auto explore = [&](const ConnNode* n, const ConnNode* previous) {
     if (++work > kSequenceWorkLimit)
       throw IException("Too many connection sequences from " + s->iKey);
-    stack.push_back(Frame{n, previous, n->iLinks.begin(), false});
+    const std::vector<ConnLink>& links = n->iLinks.links();
+    stack.push_back(Frame{n, previous, links.data(), links.data() + links.size(), false});
     path.push_back(n);
-    onPath.insert(n);
+    onPath[n->iIndex] = 1;
   };
   explore(s, nullptr);
   while (!stack.empty()) {
     Frame& f = stack.back();
-    if (f.next == f.node->iLinks.end()) {
-      onPath.erase(f.node);
+    if (f.next == f.end) {
+      onPath[f.node->iIndex] = 0;
       path.pop_back();
       stack.pop_back();
       continue;
     }
     const ConnNode* c = f.node;
     const ConnNode* v = f.previous;
-    const ConnNode* t = (f.next++)->second->iTo;
+    const ConnNode* t = (f.next++)->iTo;
     bool add = false;
     if (t == c) {
       continue;
@@ -152,7 +173,7 @@ std::optional<std::vector<ConnSequence>> ConnSequenceList::sequencesFrom(
       add = true;
     } else if (v != nullptr && t == v) {
       add = c->iLinks.size() == 1;
-    } else if (onPath.contains(t)) {
+    } else if (onPath[t->iIndex]) {
       add = true;
     } else {
       explore(t, c);

@@ -5,12 +5,14 @@
 // the constructor, then only read; any number of threads may read one graph at once.
 
 #include <cstdint>
+#include <deque>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/connlist.h"
@@ -35,13 +37,53 @@ struct ConnLink {
   void print(std::ostream& out = std::cout) const;
 };
 
-// Links of a node by description, in byte order (a proper prefix first).
-using ConnLinks = std::map<std::string, std::unique_ptr<ConnLink>>;
+// The links of a node, read like a map from description to link: in byte order of their
+// descriptions (a proper prefix first), one link per description. Kept in one array, so that a
+// graph costs few allocations to build and to free.
+class ConnLinks {
+ public:
+  // An entry as a map gives it: the description, then the link.
+  using Entry = std::pair<const std::string&, const ConnLink*>;
+  class const_iterator {
+   public:
+    explicit const_iterator(const ConnLink* at = nullptr) : iAt(at) {}
+    Entry operator*() const { return {iAt->iDescription, iAt}; }
+    const_iterator& operator++() {
+      ++iAt;
+      return *this;
+    }
+    const_iterator operator++(int) { return const_iterator(iAt++); }
+    bool operator==(const const_iterator&) const = default;
+
+   private:
+    const ConnLink* iAt;
+  };
+
+  const_iterator begin() const { return const_iterator(iLinks.data()); }
+  const_iterator end() const { return const_iterator(iLinks.data() + iLinks.size()); }
+  std::size_t size() const { return iLinks.size(); }
+  bool empty() const { return iLinks.empty(); }
+  // The link with the description; null when there is none.
+  const ConnLink* find(std::string_view description) const;
+  bool contains(std::string_view description) const { return find(description) != nullptr; }
+  // The link with the description; IException when there is none.
+  const ConnLink* at(std::string_view description) const;
+  // The links in order, for walking them by position.
+  const std::vector<ConnLink>& links() const { return iLinks; }
+
+ private:
+  friend class ConnSequenceList;
+  // Links as they were made; order() puts them in order and keeps the first of each description.
+  void add(ConnLink link) { iLinks.push_back(std::move(link)); }
+  void order();
+
+  std::vector<ConnLink> iLinks;
+};
 
 class ConnNode {
  public:
-  ConnNode(std::string key, const ResourceId& resource)
-      : iKey(std::move(key)), iResource(resource) {}
+  ConnNode(std::string key, const ResourceId& resource, std::size_t index = 0)
+      : iKey(std::move(key)), iResource(resource), iIndex(index) {}
 
   // The data of the first link (in description order) of the given type whose target has the
   // given key; "" when there is none.
@@ -51,6 +93,7 @@ class ConnNode {
 
   std::string iKey;  // the resource's asString()
   ResourceId iResource;
+  std::size_t iIndex;  // its place among the nodes of its graph, from 0
   ConnLinks iLinks;
 };
 
@@ -80,14 +123,14 @@ class ConnSequenceList {
 
  private:
   ConnNode* nodeFor(const ResourceId& resource);
-  bool addLink(const ResourceId& from, const ResourceId& to, std::int32_t type,
+  void addLink(const ResourceId& from, const ResourceId& to, std::int32_t type,
                const std::string& data, std::uint32_t port);
 
   struct ResourceHash {
     std::size_t operator()(const ResourceId& id) const;
   };
 
-  std::map<std::string, std::unique_ptr<ConnNode>> iNodes;
+  std::deque<ConnNode> iNodes;  // in the order made; a node never moves
   // The same nodes by resource: finding one costs no text of its key.
   std::unordered_map<ResourceId, ConnNode*, ResourceHash> iByResource;
   ConnNode* iRoot = nullptr;

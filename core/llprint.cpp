@@ -200,7 +200,7 @@ void printLinks(const ConnSequenceList& graph, const ResourceId& resource, std::
   const ConnLinks* links = graph.linksOf(resource);
   if (links == nullptr || links->empty()) return;
   out << "\nCONNECTED DEVICES..." << std::endl << std::endl;
-  for (const auto& [description, link] : *links) link->print(out);
+  for (const ConnLink& link : links->links()) link.print(out);
 }
 
 void ConnSequenceList::print(std::ostream& out) const {
@@ -208,7 +208,7 @@ void ConnSequenceList::print(std::ostream& out) const {
   // Depth first with an explicit stack, so that a long chain cannot exhaust the stack.
   struct Frame {
     const ConnNode* node;
-    ConnLinks::const_iterator next;
+    std::size_t next;  // the node's next link to print
   };
   std::set<const ConnNode*> printed;
   std::vector<Frame> stack;
@@ -217,18 +217,19 @@ void ConnSequenceList::print(std::ostream& out) const {
     if (!printed.insert(n).second) return;
     if (!n->iLinks.empty()) {
       out << "\n(->Connection Port List Beginning ..." << std::endl << std::endl;
-      stack.push_back(Frame{n, n->iLinks.begin()});
+      stack.push_back(Frame{n, 0});
     }
   };
   visit(iRoot);
   while (!stack.empty()) {
     Frame& f = stack.back();
-    if (f.next == f.node->iLinks.end()) {
+    const std::vector<ConnLink>& links = f.node->iLinks.links();
+    if (f.next == links.size()) {
       out << "\n<-)Connection Port List End." << std::endl << std::endl;
       stack.pop_back();
       continue;
     }
-    const ConnLink& link = *(f.next++)->second;
+    const ConnLink& link = links[f.next++];
     linkLabel(out, link);
     linkData(out, link);
     visit(link.iTo);

@@ -142,7 +142,7 @@ class DiscoverController {
 
   void resolveUnknowns();
 
-  // Connection sequences of one loop (the caller owns the lists appended to).
+  // Connection sequences of one loop and their tokens (the caller owns the lists appended to).
   using Path = std::vector<ResourceId>;
   using ConnectionSequence = std::vector<Path>;
   using TokenPath = std::vector<std::string>;
@@ -150,11 +150,17 @@ class DiscoverController {
   std::vector<ConnectionSequence> busSequences(
       const Bus& bus, const HostRefColl& hosts,
       std::vector<std::unique_ptr<ConnSequenceList>>& sequenceLists,
-      std::vector<std::unique_ptr<PrimaryConnList>>& connLists);
+      std::vector<std::unique_ptr<PrimaryConnList>>& connLists, std::vector<TokenSequence>& tokens);
   static std::vector<TokenSequence> sequenceTokens(const std::vector<ConnectionSequence>& seqs);
+  // The 1-based positions of the unidentified adapters after the path's own start.
+  static void unknownPositions(const Path& path, const TokenPath& tokens,
+                               std::vector<int>& positions);
+  // The path's tokens read from each of those positions round to it; the positions are appended.
   static std::vector<TokenPath> rotateAtUnknowns(const Path& path, const TokenPath& tokens,
                                                  std::vector<int>& positions);
   static std::string sequenceKey(const TokenPath& tokens);
+  // sequenceKey of the tokens read from index `at` round to it, without making that rotation.
+  static std::string rotationKey(const TokenPath& tokens, std::size_t at);
   // The key of every path of every sequence, made once for all the comparisons of a loop.
   using KeySequence = std::vector<std::string>;
   static std::vector<KeySequence> sequenceKeys(const std::vector<TokenSequence>& tokens);
@@ -162,10 +168,11 @@ class DiscoverController {
                                                 const std::vector<TokenPath>& rotations,
                                                 std::vector<int>& positions, std::size_t own,
                                                 const std::vector<TokenSequence>& tokens);
-  static std::vector<ResourceId> matchSequences(const std::vector<ConnectionSequence>& seqs,
-                                                const std::vector<TokenPath>& rotations,
-                                                std::vector<int>& positions, std::size_t own,
-                                                const std::vector<KeySequence>& keys);
+  // The same with the rotations' keys and the sequences' keys made already.
+  static std::vector<ResourceId> matchKeys(const std::vector<ConnectionSequence>& seqs,
+                                           const std::vector<std::string>& rotationKeys,
+                                           std::vector<int>& positions, std::size_t own,
+                                           const std::vector<KeySequence>& keys);
 
   // --- Attributes
 

@@ -24,12 +24,17 @@ constexpr std::uint32_t kUnidentified = 11;
 
 bool isAdapter(const PhysicalDevice& device) { return isControllerClass(device.whatClassAmI()); }
 
+// A node's token in the comparison of loop views: adapters, a host's own or another's, read alike.
+bool readsAsUnknown(const ResourceId& node) {
+  return node.MajorType == kAdapter || node.MajorType == kUnidentified;
+}
+
 }  // namespace
 
 std::vector<DiscoverController::ConnectionSequence> DiscoverController::busSequences(
     const Bus& bus, const HostRefColl& hosts,
     std::vector<std::unique_ptr<ConnSequenceList>>& sequenceLists,
-    std::vector<std::unique_ptr<PrimaryConnList>>& connLists) {
+    std::vector<std::unique_ptr<PrimaryConnList>>& connLists, std::vector<TokenSequence>& tokens) {
   std::vector<ConnectionSequence> result;
   for (Host* host : hosts) {
     std::unique_ptr<PrimaryConnList> list;
@@ -51,12 +56,20 @@ std::vector<DiscoverController::ConnectionSequence> DiscoverController::busSeque
       auto found = sequenceLists.back()->sequencesFrom(entry.iResource);
       if (!found) continue;
       ConnectionSequence sequence;
+      TokenSequence sequenceTokens;
       for (const ConnSequence& nodes : *found) {
-        Path path;
-        for (const ConnNode* node : nodes) path.push_back(node->iResource);
-        sequence.push_back(std::move(path));
+        Path& path = sequence.emplace_back();
+        TokenPath& pathTokens = sequenceTokens.emplace_back();
+        path.reserve(nodes.size());
+        pathTokens.reserve(nodes.size());
+        for (const ConnNode* node : nodes) {
+          path.push_back(node->iResource);
+          // The node's key is its resource's text, made once with the graph.
+          pathTokens.push_back(readsAsUnknown(node->iResource) ? "U" : node->iKey);
+        }
       }
       result.push_back(std::move(sequence));
+      tokens.push_back(std::move(sequenceTokens));
     }
   }
   return result;
@@ -70,9 +83,7 @@ std::vector<DiscoverController::TokenSequence> DiscoverController::sequenceToken
     for (const Path& path : sequence) {
       TokenPath t;
       t.reserve(path.size());
-      for (const ResourceId& node : path)
-        t.push_back(
-            node.MajorType == kAdapter || node.MajorType == kUnidentified ? "U" : node.asString());
+      for (const ResourceId& node : path) t.push_back(readsAsUnknown(node) ? "U" : node.asString());
       tokens.push_back(std::move(t));
     }
     out.push_back(std::move(tokens));
@@ -80,9 +91,8 @@ std::vector<DiscoverController::TokenSequence> DiscoverController::sequenceToken
   return out;
 }
 
-std::vector<DiscoverController::TokenPath> DiscoverController::rotateAtUnknowns(
-    const Path& path, const TokenPath& tokens, std::vector<int>& positions) {
-  std::vector<TokenPath> rotations;
+void DiscoverController::unknownPositions(const Path& path, const TokenPath& tokens,
+                                          std::vector<int>& positions) {
   bool first = true;
   for (std::size_t i = 0; i < tokens.size() && i < path.size(); ++i) {
     if (tokens[i] != "U") continue;
@@ -92,12 +102,32 @@ std::vector<DiscoverController::TokenPath> DiscoverController::rotateAtUnknowns(
     }
     if (path[i].MajorType != kUnidentified) continue;  // another adapter on the loop
     positions.push_back(static_cast<int>(i) + 1);
-    TokenPath rotation(tokens.begin() + static_cast<std::ptrdiff_t>(i), tokens.end());
-    rotation.insert(rotation.end(), tokens.begin(),
-                    tokens.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+}
+
+std::vector<DiscoverController::TokenPath> DiscoverController::rotateAtUnknowns(
+    const Path& path, const TokenPath& tokens, std::vector<int>& positions) {
+  std::vector<TokenPath> rotations;
+  const std::size_t from = positions.size();
+  unknownPositions(path, tokens, positions);
+  for (std::size_t k = from; k < positions.size(); ++k) {
+    const auto at = static_cast<std::ptrdiff_t>(positions[k] - 1);
+    TokenPath rotation(tokens.begin() + at, tokens.end());
+    rotation.insert(rotation.end(), tokens.begin(), tokens.begin() + at);
     rotations.push_back(std::move(rotation));
   }
   return rotations;
+}
+
+std::string DiscoverController::rotationKey(const TokenPath& tokens, std::size_t at) {
+  std::size_t length = tokens[at].size();
+  for (const std::string& t : tokens) length += t.size();
+  std::string key;
+  key.reserve(length);
+  key = tokens[at];
+  for (std::size_t k = at; k < tokens.size(); ++k) key += tokens[k];
+  for (std::size_t k = 0; k < at; ++k) key += tokens[k];
+  return key;
 }
 
 std::string DiscoverController::sequenceKey(const TokenPath& tokens) {
@@ -127,15 +157,18 @@ std::vector<DiscoverController::KeySequence> DiscoverController::sequenceKeys(
 std::vector<ResourceId> DiscoverController::matchSequences(
     const std::vector<ConnectionSequence>& sequences, const std::vector<TokenPath>& rotations,
     std::vector<int>& positions, std::size_t own, const std::vector<TokenSequence>& tokens) {
-  return matchSequences(sequences, rotations, positions, own, sequenceKeys(tokens));
+  std::vector<std::string> rotationKeys;
+  rotationKeys.reserve(rotations.size());
+  for (const TokenPath& rotation : rotations) rotationKeys.push_back(sequenceKey(rotation));
+  return matchKeys(sequences, rotationKeys, positions, own, sequenceKeys(tokens));
 }
 
-std::vector<ResourceId> DiscoverController::matchSequences(
-    const std::vector<ConnectionSequence>& sequences, const std::vector<TokenPath>& rotations,
+std::vector<ResourceId> DiscoverController::matchKeys(
+    const std::vector<ConnectionSequence>& sequences, const std::vector<std::string>& rotationKeys,
     std::vector<int>& positions, std::size_t own, const std::vector<KeySequence>& keys) {
   std::vector<ResourceId> starts;
-  for (std::size_t i = 0; i < rotations.size() && i < positions.size(); ++i) {
-    const std::string key = sequenceKey(rotations[i]);
+  for (std::size_t i = 0; i < rotationKeys.size() && i < positions.size(); ++i) {
+    const std::string& key = rotationKeys[i];
     bool matched = false;
     for (std::size_t s = 0; s < keys.size() && !matched; ++s) {
       if (s == own) continue;
@@ -200,19 +233,24 @@ void DiscoverController::resolveUnknowns() {
     // Declared in this order so that the sequence lists go before the lists they read.
     std::vector<std::unique_ptr<PrimaryConnList>> connLists;
     std::vector<std::unique_ptr<ConnSequenceList>> sequenceLists;
+    std::vector<TokenSequence> tokens;
     const std::vector<ConnectionSequence> sequences =
-        busSequences(*loop, hosts, sequenceLists, connLists);
-    const std::vector<TokenSequence> tokens = sequenceTokens(sequences);
+        busSequences(*loop, hosts, sequenceLists, connLists, tokens);
     const std::vector<KeySequence> keys = sequenceKeys(tokens);
     bool loopDone = false;
     for (std::size_t q = 0; q < sequences.size() && !loopDone; ++q) {
       for (std::size_t p = 0; p < sequences[q].size() && !loopDone; ++p) {
         const Path& path = sequences[q][p];
         std::vector<int> positions;
-        const std::vector<TokenPath> rotations = rotateAtUnknowns(path, tokens[q][p], positions);
+        unknownPositions(path, tokens[q][p], positions);
+        // Each rotation is only compared: its key is made without making the rotation.
+        std::vector<std::string> rotationKeys;
+        rotationKeys.reserve(positions.size());
+        for (int position : positions)
+          rotationKeys.push_back(rotationKey(tokens[q][p], static_cast<std::size_t>(position) - 1));
         const std::vector<int> kept = positions;
         const std::vector<ResourceId> starts =
-            matchSequences(sequences, rotations, positions, q, keys);
+            matchKeys(sequences, rotationKeys, positions, q, keys);
         std::size_t next = 0;
         for (std::size_t i = 0; i < positions.size(); ++i) {
           if (positions[i] != -1) continue;

@@ -110,4 +110,26 @@ TEST(SequenceMatching, APathThatBeginsARotationMatches) {
   EXPECT_EQ(DiscoverController::sequenceKey({"U", "x", "y"}), "UUxy");
 }
 
+TEST(SequenceMatching, ARotationsKeyIsTheKeyOfTheRotation) {
+  // Two unidentified adapters after the start, one at the very end, and a path without any.
+  const DiscoverController::Path paths[] = {
+      {adapter("a"), disk("d1"), unidentified("b"), disk("d2"), unidentified("c")},
+      {adapter("a"), unidentified("b"), disk("d1"), disk("d22")},
+      {adapter("a"), disk("d1")},
+  };
+  for (const DiscoverController::Path& path : paths) {
+    const auto tokens = DiscoverController::sequenceTokens({{path}})[0][0];
+    std::vector<int> positions;
+    const auto rotations = DiscoverController::rotateAtUnknowns(path, tokens, positions);
+    std::vector<int> alone;
+    DiscoverController::unknownPositions(path, tokens, alone);
+    EXPECT_EQ(alone, positions);
+    ASSERT_EQ(rotations.size(), positions.size());
+    for (std::size_t k = 0; k < positions.size(); ++k)
+      EXPECT_EQ(DiscoverController::rotationKey(tokens, std::size_t(positions[k] - 1)),
+                DiscoverController::sequenceKey(rotations[k]))
+          << positions[k];
+  }
+}
+
 }  // namespace
