@@ -28,6 +28,11 @@ class AttributeColl {
   bool add(std::unique_ptr<Attribute> attribute);
   // Adds the attribute, destroying one of the same name that was held before.
   void addOrReplace(std::unique_ptr<Attribute> attribute);
+  // Moves every attribute of `from`, in name order, into this collection as addOrReplace would;
+  // `seen` is shown each one just before it moves. `from` ends empty; when `seen` throws, the
+  // attribute it was shown and those after it stay in `from`.
+  template <class F>
+  void takeOverFrom(AttributeColl& from, F&& seen);
 
   bool containsElementWithKey(const std::string& name) const;
   const Attribute* find(const std::string& name) const;  // null when absent
@@ -79,5 +84,16 @@ class AttributeColl {
  private:
   Map iAttributes;
 };
+
+template <class F>
+void AttributeColl::takeOverFrom(AttributeColl& from, F&& seen) {
+  // Whole map nodes move across: no name is copied, searched for twice or allocated again.
+  while (!from.iAttributes.empty()) {
+    auto first = from.iAttributes.begin();
+    seen(*first->second);
+    auto placed = iAttributes.insert(from.iAttributes.extract(first));
+    if (!placed.inserted) placed.position->second = std::move(placed.node.mapped());
+  }
+}
 
 }  // namespace kovra

@@ -5,7 +5,6 @@
 // must not be touched by another thread meanwhile.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -36,8 +35,17 @@ bool isTopologyAttributeOf(const ResourceId& resource, const std::string& attrib
 // an unsigned decimal), cut to one byte.
 std::uint8_t realStateCode(const Attribute& attribute);
 
-// Every value of the list, in name order, handed to `store` (each traced); the list ends empty.
-void takeOverAll(AttributeColl& attributes,
-                 const std::function<void(std::unique_ptr<Attribute>)>& store);
+// The trace line of a value taken over from the agent, when tracing is on.
+void traceTakenOver(const Attribute& value);
+
+// Moves every value of `fresh`, in name order, into `stored` (replacing the value of the same
+// name), each traced and first shown to `seen`; `fresh` ends empty.
+template <class F>
+void takeOverAll(AttributeColl& fresh, AttributeColl& stored, F&& seen) {
+  stored.takeOverFrom(fresh, [&seen](const Attribute& value) {
+    traceTakenOver(value);
+    seen(value);
+  });
+}
 
 }  // namespace kovra
