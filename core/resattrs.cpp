@@ -1,5 +1,6 @@
 #include "core/resattrs.h"
 
+#include <iterator>
 #include <span>
 
 #include "core/wireattr.h"
@@ -77,8 +78,9 @@ void ResourceAttrsColl::copyFrom(const ResourceAttrsColl& other) {
 
 void ResourceAttrsColl::takeFrom(ResourceAttrsColl& other) {
   if (&other == this) return;
-  iElements.reserve(iElements.size() + other.iElements.size());
-  for (auto& element : other.iElements) iElements.push_back(std::move(element));
+  // No exact reserve: appending one reply at a time would then move the whole list each time.
+  iElements.insert(iElements.end(), std::make_move_iterator(other.iElements.begin()),
+                   std::make_move_iterator(other.iElements.end()));
   other.iElements.clear();
 }
 
