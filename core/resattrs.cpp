@@ -24,8 +24,9 @@ std::span<const T> wireArray(u_int count, const T* elements) {
 
 ResourceAttrs::ResourceAttrs(const ll_attr_list& attributes, const ResourceId& resource)
     : iResourceId(resource) {
-  for (const ll_attr& a : wireArray(attributes.ll_attr_list_len, attributes.ll_attr_list_val))
-    addAttribute(a.attribute, a.values);
+  const auto list = wireArray(attributes.ll_attr_list_len, attributes.ll_attr_list_val);
+  iAttributes.reserve(list.size());
+  for (const ll_attr& a : list) addAttribute(a.attribute, a.values);
 }
 
 ResourceAttrs::~ResourceAttrs() = default;
