@@ -112,9 +112,7 @@ bool logAttributeChanges(NetworkResource& device, AttributeColl& stored, const A
 }
 
 void traceTakenOver(const Attribute& value) {
-  if (ITrace::isEnabled())
-    ITrace::write("Attribute name = " + value.name() +
-                  ", attribute value = " + value.valueString());
+  ITrace::write("Attribute name = " + value.name() + ", attribute value = " + value.valueString());
 }
 
 }  // namespace kovra

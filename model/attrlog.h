@@ -11,6 +11,7 @@
 #include "core/attrcoll.h"
 #include "core/resid.h"
 #include "model/fwd.h"
+#include "platform/trace.h"
 
 namespace kovra {
 
@@ -35,15 +36,17 @@ bool isTopologyAttributeOf(const ResourceId& resource, const std::string& attrib
 // an unsigned decimal), cut to one byte.
 std::uint8_t realStateCode(const Attribute& attribute);
 
-// The trace line of a value taken over from the agent, when tracing is on.
+// Traces the value taken over from the agent.
 void traceTakenOver(const Attribute& value);
 
 // Moves every value of `fresh`, in name order, into `stored` (replacing the value of the same
 // name), each traced and first shown to `seen`; `fresh` ends empty.
 template <class F>
 void takeOverAll(AttributeColl& fresh, AttributeColl& stored, F&& seen) {
-  stored.takeOverFrom(fresh, [&seen](const Attribute& value) {
-    traceTakenOver(value);
+  // Asked once per set: asking takes the trace's lock, which every worker shares.
+  const bool traced = ITrace::isEnabled();
+  stored.takeOverFrom(fresh, [&seen, traced](const Attribute& value) {
+    if (traced) traceTakenOver(value);
     seen(value);
   });
 }
