@@ -1,12 +1,14 @@
 #include "core/attrcoll.h"
 
+#include <algorithm>
+
 #include "platform/exception.h"
 
 namespace kovra {
 
 AttributeColl::AttributeColl(const AttributeColl& other) {
-  for (const auto& [name, attribute] : other.iAttributes)
-    iAttributes.emplace(name, attribute->clone());
+  iAttributes.reserve(other.iAttributes.size());
+  for (const auto& attribute : other.iAttributes) iAttributes.push_back(attribute->clone());
 }
 
 AttributeColl& AttributeColl::operator=(const AttributeColl& other) {
@@ -17,25 +19,42 @@ AttributeColl& AttributeColl::operator=(const AttributeColl& other) {
   return *this;
 }
 
+AttributeColl::Entries::iterator AttributeColl::place(std::string_view name) {
+  // Sets taken over from another collection arrive in name order: they append.
+  if (iAttributes.empty() || iAttributes.back()->name() < name) return iAttributes.end();
+  return std::lower_bound(
+      iAttributes.begin(), iAttributes.end(), name,
+      [](const std::unique_ptr<Attribute>& held, std::string_view n) { return held->name() < n; });
+}
+
+AttributeColl::Entries::const_iterator AttributeColl::place(std::string_view name) const {
+  return const_cast<AttributeColl*>(this)->place(name);
+}
+
 bool AttributeColl::add(std::unique_ptr<Attribute> attribute) {
   if (!attribute) return false;
-  std::string name = attribute->name();
-  return iAttributes.try_emplace(std::move(name), std::move(attribute)).second;
+  const auto at = place(attribute->name());
+  if (holds(at, attribute->name())) return false;
+  iAttributes.insert(at, std::move(attribute));
+  return true;
 }
 
 void AttributeColl::addOrReplace(std::unique_ptr<Attribute> attribute) {
   if (!attribute) return;
-  std::string name = attribute->name();
-  iAttributes.insert_or_assign(std::move(name), std::move(attribute));
+  const auto at = place(attribute->name());
+  if (holds(at, attribute->name()))
+    *at = std::move(attribute);
+  else
+    iAttributes.insert(at, std::move(attribute));
 }
 
 bool AttributeColl::containsElementWithKey(const std::string& name) const {
-  return iAttributes.count(name) != 0;
+  return find(name) != nullptr;
 }
 
 const Attribute* AttributeColl::find(const std::string& name) const {
-  auto it = iAttributes.find(name);
-  return it == iAttributes.end() ? nullptr : it->second.get();
+  const auto at = place(name);
+  return holds(at, name) ? at->get() : nullptr;
 }
 
 const Attribute& AttributeColl::elementWithKey(const std::string& name) const {
@@ -52,11 +71,14 @@ const Attribute& AttributeColl::withNumber(int attributeId, const std::string& o
 }
 
 std::unique_ptr<Attribute> AttributeColl::take(const std::string& name) {
-  auto node = iAttributes.extract(name);
-  return node ? std::move(node.mapped()) : nullptr;
+  const auto at = place(name);
+  if (!holds(at, name)) return nullptr;
+  std::unique_ptr<Attribute> taken = std::move(*at);
+  iAttributes.erase(at);
+  return taken;
 }
 
-bool AttributeColl::remove(const std::string& name) { return iAttributes.erase(name) != 0; }
+bool AttributeColl::remove(const std::string& name) { return take(name) != nullptr; }
 
 void AttributeColl::removeAll() { iAttributes.clear(); }
 

@@ -1,19 +1,23 @@
 #pragma once
 // AttributeColl: attributes keyed by name (exact text), visited in name order. The collection
 // owns what it holds: an attribute leaves it only through take(), and everything still held is
-// destroyed with it. Not locked: one thread at a time, like its owner.
+// destroyed with it. Not locked: one thread at a time, like its owner. Adding or taking an
+// attribute invalidates iterators (not pointers to the attributes that stay).
 
 #include <cstddef>
-#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/attribute.h"
 
 namespace kovra {
 
 class AttributeColl {
-  using Map = std::map<std::string, std::unique_ptr<Attribute>>;
+  // Sorted by name, no name twice: a device holds a few dozen attributes, so a flat table costs
+  // one allocation where a tree cost two for each attribute (its node and its key).
+  using Entries = std::vector<std::unique_ptr<Attribute>>;
 
  public:
   AttributeColl() = default;
@@ -28,6 +32,11 @@ class AttributeColl {
   bool add(std::unique_ptr<Attribute> attribute);
   // Adds the attribute, destroying one of the same name that was held before.
   void addOrReplace(std::unique_ptr<Attribute> attribute);
+  // Moves every attribute of `from`, in name order, into this collection as addOrReplace would;
+  // `seen` is shown each one just before it moves. `from` ends empty; when `seen` throws, the
+  // attribute it was shown and those after it stay in `from`.
+  template <class F>
+  void takeOverFrom(AttributeColl& from, F&& seen);
 
   bool containsElementWithKey(const std::string& name) const;
   const Attribute* find(const std::string& name) const;  // null when absent
@@ -42,6 +51,9 @@ class AttributeColl {
   bool remove(const std::string& name);                      // false when absent
   void removeAll();
 
+  // Room for that many attributes in all, so that adding them allocates no more.
+  void reserve(std::size_t count) { iAttributes.reserve(count); }
+
   std::size_t numberOfElements() const { return iAttributes.size(); }
   bool isEmpty() const { return iAttributes.empty(); }
 
@@ -55,8 +67,8 @@ class AttributeColl {
     using iterator_category = std::forward_iterator_tag;
 
     const_iterator() = default;
-    reference operator*() const { return *iIt->second; }
-    pointer operator->() const { return iIt->second.get(); }
+    reference operator*() const { return **iIt; }
+    pointer operator->() const { return iIt->get(); }
     const_iterator& operator++() {
       ++iIt;
       return *this;
@@ -70,14 +82,37 @@ class AttributeColl {
 
    private:
     friend class AttributeColl;
-    explicit const_iterator(Map::const_iterator it) : iIt(it) {}
-    Map::const_iterator iIt;
+    explicit const_iterator(Entries::const_iterator it) : iIt(it) {}
+    Entries::const_iterator iIt;
   };
   const_iterator begin() const { return const_iterator(iAttributes.begin()); }
   const_iterator end() const { return const_iterator(iAttributes.end()); }
 
  private:
-  Map iAttributes;
+  // The place of the name: the entry holding it, or where it would be inserted.
+  Entries::iterator place(std::string_view name);
+  Entries::const_iterator place(std::string_view name) const;
+  bool holds(Entries::const_iterator at, std::string_view name) const {
+    return at != iAttributes.end() && (*at)->name() == name;
+  }
+
+  Entries iAttributes;
 };
+
+template <class F>
+void AttributeColl::takeOverFrom(AttributeColl& from, F&& seen) {
+  iAttributes.reserve(iAttributes.size() + from.iAttributes.size());
+  auto next = from.iAttributes.begin();
+  try {
+    for (; next != from.iAttributes.end(); ++next) {
+      seen(**next);
+      addOrReplace(std::move(*next));
+    }
+  } catch (...) {
+    from.iAttributes.erase(from.iAttributes.begin(), next);
+    throw;
+  }
+  from.iAttributes.clear();
+}
 
 }  // namespace kovra

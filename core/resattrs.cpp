@@ -1,5 +1,6 @@
 #include "core/resattrs.h"
 
+#include <iterator>
 #include <span>
 
 #include "core/wireattr.h"
@@ -23,8 +24,9 @@ std::span<const T> wireArray(u_int count, const T* elements) {
 
 ResourceAttrs::ResourceAttrs(const ll_attr_list& attributes, const ResourceId& resource)
     : iResourceId(resource) {
-  for (const ll_attr& a : wireArray(attributes.ll_attr_list_len, attributes.ll_attr_list_val))
-    addAttribute(a.attribute, a.values);
+  const auto list = wireArray(attributes.ll_attr_list_len, attributes.ll_attr_list_val);
+  iAttributes.reserve(list.size());
+  for (const ll_attr& a : list) addAttribute(a.attribute, a.values);
 }
 
 ResourceAttrs::~ResourceAttrs() = default;
@@ -77,8 +79,9 @@ void ResourceAttrsColl::copyFrom(const ResourceAttrsColl& other) {
 
 void ResourceAttrsColl::takeFrom(ResourceAttrsColl& other) {
   if (&other == this) return;
-  iElements.reserve(iElements.size() + other.iElements.size());
-  for (auto& element : other.iElements) iElements.push_back(std::move(element));
+  // No exact reserve: appending one reply at a time would then move the whole list each time.
+  iElements.insert(iElements.end(), std::make_move_iterator(other.iElements.begin()),
+                   std::make_move_iterator(other.iElements.end()));
   other.iElements.clear();
 }
 

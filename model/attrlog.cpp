@@ -111,17 +111,8 @@ bool logAttributeChanges(NetworkResource& device, AttributeColl& stored, const A
   return unchanged;
 }
 
-void takeOverAll(AttributeColl& attributes,
-                 const std::function<void(std::unique_ptr<Attribute>)>& store) {
-  std::vector<std::string> names;
-  for (const Attribute& a : attributes) names.push_back(a.name());
-  for (const std::string& name : names) {
-    std::unique_ptr<Attribute> value = attributes.take(name);
-    if (ITrace::isEnabled())
-      ITrace::write("Attribute name = " + value->name() +
-                    ", attribute value = " + value->valueString());
-    store(std::move(value));
-  }
+void traceTakenOver(const Attribute& value) {
+  ITrace::write("Attribute name = " + value.name() + ", attribute value = " + value.valueString());
 }
 
 }  // namespace kovra

@@ -5,13 +5,13 @@
 // must not be touched by another thread meanwhile.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
 #include "core/attrcoll.h"
 #include "core/resid.h"
 #include "model/fwd.h"
+#include "platform/trace.h"
 
 namespace kovra {
 
@@ -36,8 +36,19 @@ bool isTopologyAttributeOf(const ResourceId& resource, const std::string& attrib
 // an unsigned decimal), cut to one byte.
 std::uint8_t realStateCode(const Attribute& attribute);
 
-// Every value of the list, in name order, handed to `store` (each traced); the list ends empty.
-void takeOverAll(AttributeColl& attributes,
-                 const std::function<void(std::unique_ptr<Attribute>)>& store);
+// Traces the value taken over from the agent.
+void traceTakenOver(const Attribute& value);
+
+// Moves every value of `fresh`, in name order, into `stored` (replacing the value of the same
+// name), each traced and first shown to `seen`; `fresh` ends empty.
+template <class F>
+void takeOverAll(AttributeColl& fresh, AttributeColl& stored, F&& seen) {
+  // Asked once per set: asking takes the trace's lock, which every worker shares.
+  const bool traced = ITrace::isEnabled();
+  stored.takeOverFrom(fresh, [&seen, traced](const Attribute& value) {
+    if (traced) traceTakenOver(value);
+    seen(value);
+  });
+}
 
 }  // namespace kovra

@@ -36,15 +36,16 @@ Alias* DiskAliases::byHostName(const std::string& hostName) const {
   return nullptr;
 }
 
-void DiskAliases::store(std::unique_ptr<Attribute> value, Host& host) {
-  if (Alias* alias = byHost(&host)) {
-    alias->setAttribute(std::move(value));
-    return;
-  }
+Alias& DiskAliases::recordOf(Host& host) {
+  if (Alias* alias = byHost(&host)) return *alias;
   auto fresh = std::make_unique<Alias>();
   fresh->iHost = &host;
-  fresh->setAttribute(std::move(value));
-  iAliases.push_back(fresh.release());
+  iAliases.push_back(fresh.get());
+  return *fresh.release();
+}
+
+void DiskAliases::store(std::unique_ptr<Attribute> value, Host& host) {
+  recordOf(host).setAttribute(std::move(value));
 }
 
 std::string DiskAliases::hostAttribute(int attributeId, const std::string& hostName) const {

@@ -35,7 +35,9 @@ class DiskAliases {
   // the search with the host's IException; records without a host are passed over.
   Alias* byHostName(const std::string& hostName) const;
 
-  // Stores the value in the host's record, making the record (added last) when there is none.
+  // The host's record, made (added last) when there is none.
+  Alias& recordOf(Host& host);
+  // Stores the value in the host's record, making the record when there is none.
   void store(std::unique_ptr<Attribute> value, Host& host);
   // The value text of the attribute in the record of the named host. Without a record: the
   // trace line "PhysicalDisk::attribute - no alias for host <name>" and IException

@@ -203,13 +203,15 @@ std::string LogicalDisk::hostAttribute(int attributeId, const std::string& hostN
 
 void LogicalDisk::setAttributes(AttributeColl& attributes) {
   std::lock_guard<std::mutex> guard(iAttrLock);
-  takeOverAll(attributes, [this](std::unique_ptr<Attribute> a) { setAttribute(std::move(a)); });
+  takeOverAll(attributes, iAttributes, [this](const Attribute& a) {
+    if (a.name() == "RDE_RealState") iState.setRealState(realStateCode(a));
+  });
 }
 
 void LogicalDisk::setHostAttributes(AttributeColl& attributes, Host& host) {
   std::lock_guard<std::mutex> guard(iAttrLock);
-  takeOverAll(attributes,
-              [this, &host](std::unique_ptr<Attribute> a) { setAttribute(std::move(a), host); });
+  if (attributes.isEmpty()) return;  // no record for a host that reported nothing
+  takeOverAll(attributes, iAliases.recordOf(host).attributes(), [](const Attribute&) {});
 }
 
 void LogicalDisk::setHostAttribute(const std::string& name, Host& host) {

@@ -232,13 +232,17 @@ std::string PhysicalDisk::hostAttribute(int attributeId, const std::string& host
 
 void PhysicalDisk::setAttributes(AttributeColl& attributes) {
   std::lock_guard<std::mutex> guard(iAttrLock);
-  takeOverAll(attributes, [this](std::unique_ptr<Attribute> a) { setAttribute(std::move(a)); });
+  takeOverAll(attributes, iAttributes, [this](const Attribute& a) {
+    if (a.name() == "RDE_RealState") iState.setRealState(realStateCode(a));
+  });
 }
 
 void PhysicalDisk::setHostAttributes(AttributeColl& attributes, Host& host) {
   std::lock_guard<std::mutex> guard(iAttrLock);
-  takeOverAll(attributes,
-              [this, &host](std::unique_ptr<Attribute> a) { setAttribute(std::move(a), host); });
+  if (attributes.isEmpty()) return;  // no record for a host that reported nothing
+  takeOverAll(attributes, iAliases.recordOf(host).attributes(), [this](const Attribute& a) {
+    if (a.name() == "RDE_LocationString") iLocationString = a.valueString();
+  });
 }
 
 void PhysicalDisk::setHostAttribute(const std::string& name, Host& host) {

@@ -304,3 +304,34 @@ TEST(AttributeColl, OwnsItsAttributesKeyedByName) {
   EXPECT_FALSE(coll.containsElementWithKey("RDE_Name"));
   EXPECT_EQ(coll.take("RDE_Name"), nullptr);
 }
+
+TEST(AttributeColl, TakesOverAnotherInNameOrderUpToAFailure) {
+  auto filled = [](std::initializer_list<std::pair<AttributeId, const char*>> values) {
+    AttributeColl coll;
+    for (const auto& [id, text] : values) coll.add(std::make_unique<StringAttribute>(id, text));
+    return coll;
+  };
+  auto texts = [](const AttributeColl& coll) {
+    std::vector<std::string> out;
+    for (const Attribute& a : coll) out.push_back(a.name() + "=" + a.valueString());
+    return out;
+  };
+  AttributeColl held = filled({{RDE_Name, "old"}, {RDE_VPD, "kept"}});
+  AttributeColl fresh = filled({{RDE_SizeInMB, "9100"}, {RDE_Name, "new"}, {RDE_Local, "1"}});
+  std::vector<std::string> seen;
+  held.takeOverFrom(fresh, [&seen](const Attribute& a) { seen.push_back(a.name()); });
+  EXPECT_EQ(seen, (std::vector<std::string>{"RDE_Local", "RDE_Name", "RDE_SizeInMB"}));
+  EXPECT_EQ(texts(held), (std::vector<std::string>{"RDE_Local=1", "RDE_Name=new",
+                                                   "RDE_SizeInMB=9100", "RDE_VPD=kept"}));
+  EXPECT_TRUE(fresh.isEmpty());
+
+  AttributeColl target;
+  AttributeColl failing = filled({{RDE_Local, "1"}, {RDE_Name, "n"}, {RDE_VPD, "v"}});
+  EXPECT_THROW(target.takeOverFrom(failing,
+                                   [](const Attribute& a) {
+                                     if (a.name() == "RDE_Name") throw IException("refused");
+                                   }),
+               IException);
+  EXPECT_EQ(texts(target), (std::vector<std::string>{"RDE_Local=1"}));
+  EXPECT_EQ(texts(failing), (std::vector<std::string>{"RDE_Name=n", "RDE_VPD=v"}));
+}

@@ -312,6 +312,37 @@ TEST_F(LiveDisks, RealStateAndLocationFollowTheirAttributes) {
   EXPECT_EQ(array.hostAttribute(RDE_LocationString, "beta"), "rack 4");
 }
 
+// Discovery hands a disk whole sets of values: each value is taken over as setAttribute would.
+TEST_F(LiveDisks, ValueSetsAreTakenOverAsSingleValues) {
+  auto disk = discovered("D1");
+  AttributeColl nothing;
+  disk->setHostAttributes(nothing, *hostA);
+  EXPECT_TRUE(disk->aliases().empty()) << "a host that reported nothing gets no record";
+
+  AttributeColl first;
+  first.add(text(RDE_Name, "hdisk1"));
+  first.add(text(RDE_LocationString, "rack 4"));
+  disk->setHostAttributes(first, *hostA);
+  AttributeColl again;
+  again.add(text(RDE_Name, "hdisk2"));
+  again.add(text(RDE_DbState, "known"));
+  disk->setHostAttributes(again, *hostA);
+  EXPECT_EQ(disk->aliases().size(), 1u);
+  EXPECT_EQ(disk->name("alpha"), "hdisk2") << "a value of the same name is replaced";
+  EXPECT_EQ(disk->hostAttribute(RDE_LocationString, "alpha"), "rack 4") << "the others stay";
+  EXPECT_EQ(disk->dbState("alpha"), "known");
+  EXPECT_EQ(disk->locationString(), "rack 4");
+
+  AttributeColl base;
+  base.add(std::make_unique<RealStateAttribute>(RDE_RealState, 1));
+  base.add(text(RDE_SizeInMB, "9100"));
+  disk->setAttributes(base);
+  EXPECT_EQ(disk->deviceState().iRealStateInitialized, 1);
+  EXPECT_EQ(disk->deviceState().iRealState, 1);
+  EXPECT_EQ(disk->sizeInMB(), "9100");
+  EXPECT_TRUE(first.isEmpty() && again.isEmpty() && base.isEmpty());
+}
+
 TEST_F(LiveDisks, LookupsWithoutARecordNameTheHostOnlyInTheTrace) {
   auto disk = discovered("D1");
   disk->setAttribute(text(RDE_Name, "hdisk1"), *hostA);
