@@ -176,9 +176,13 @@ bool LogicalDisk::isTopologyAttribute(const std::string& attributeName) const {
 
 // Attributes.
 
+void LogicalDisk::follow(const Attribute& value) {
+  if (value.name() == "RDE_RealState") iState.setRealState(realStateCode(value));
+}
+
 void LogicalDisk::setAttribute(std::unique_ptr<Attribute> attribute) {
   if (!attribute) return;
-  if (attribute->name() == "RDE_RealState") iState.setRealState(realStateCode(*attribute));
+  follow(*attribute);
   iAttributes.addOrReplace(std::move(attribute));
 }
 
@@ -203,9 +207,7 @@ std::string LogicalDisk::hostAttribute(int attributeId, const std::string& hostN
 
 void LogicalDisk::setAttributes(AttributeColl& attributes) {
   std::lock_guard<std::mutex> guard(iAttrLock);
-  takeOverAll(attributes, iAttributes, [this](const Attribute& a) {
-    if (a.name() == "RDE_RealState") iState.setRealState(realStateCode(a));
-  });
+  takeOverAll(attributes, iAttributes, [this](const Attribute& a) { follow(a); });
 }
 
 void LogicalDisk::setHostAttributes(AttributeColl& attributes, Host& host) {

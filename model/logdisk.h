@@ -194,6 +194,8 @@ class LogicalDisk : public WithDeviceState<Device>, public RuleLogicalDiskSubjec
 
  private:
   ManagementSet* managementSet() const;
+  // What a value stored for the disk sets beside itself.
+  void follow(const Attribute& value);
   // Writes one report row for the named host (none: the host's columns fail).
   void exportRow(OutFile& report, const std::string& reportType, Host* host);
 

@@ -204,9 +204,17 @@ bool PhysicalDisk::isTopologyAttribute(const std::string& attributeName) const {
 
 // Attributes.
 
+void PhysicalDisk::follow(const Attribute& value) {
+  if (value.name() == "RDE_RealState") iState.setRealState(realStateCode(value));
+}
+
+void PhysicalDisk::followHostValue(const Attribute& value) {
+  if (value.name() == "RDE_LocationString") iLocationString = value.valueString();
+}
+
 void PhysicalDisk::setAttribute(std::unique_ptr<Attribute> attribute) {
   if (!attribute) return;
-  if (attribute->name() == "RDE_RealState") iState.setRealState(realStateCode(*attribute));
+  follow(*attribute);
   iAttributes.addOrReplace(std::move(attribute));
 }
 
@@ -218,7 +226,7 @@ void PhysicalDisk::setAttribute(std::unique_ptr<Attribute> attribute, const std:
 
 void PhysicalDisk::setAttribute(std::unique_ptr<Attribute> attribute, Host& host) {
   if (!attribute) return;
-  if (attribute->name() == "RDE_LocationString") iLocationString = attribute->valueString();
+  followHostValue(*attribute);
   iAliases.store(std::move(attribute), host);
 }
 
@@ -232,17 +240,14 @@ std::string PhysicalDisk::hostAttribute(int attributeId, const std::string& host
 
 void PhysicalDisk::setAttributes(AttributeColl& attributes) {
   std::lock_guard<std::mutex> guard(iAttrLock);
-  takeOverAll(attributes, iAttributes, [this](const Attribute& a) {
-    if (a.name() == "RDE_RealState") iState.setRealState(realStateCode(a));
-  });
+  takeOverAll(attributes, iAttributes, [this](const Attribute& a) { follow(a); });
 }
 
 void PhysicalDisk::setHostAttributes(AttributeColl& attributes, Host& host) {
   std::lock_guard<std::mutex> guard(iAttrLock);
   if (attributes.isEmpty()) return;  // no record for a host that reported nothing
-  takeOverAll(attributes, iAliases.recordOf(host).attributes(), [this](const Attribute& a) {
-    if (a.name() == "RDE_LocationString") iLocationString = a.valueString();
-  });
+  takeOverAll(attributes, iAliases.recordOf(host).attributes(),
+              [this](const Attribute& a) { followHostValue(a); });
 }
 
 void PhysicalDisk::setHostAttribute(const std::string& name, Host& host) {

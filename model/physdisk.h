@@ -191,6 +191,9 @@ class PhysicalDisk : public WithDeviceState<PhysicalDevice>, public RulePhysical
   bool compareSlot(PhysicalDisk& twin);
   // One walk along the cabling from the port; true when it came back to the disk.
   bool hostWalk(StringColl& names, int startPort) const;
+  // What a value stored for the disk, or for one of its hosts, sets beside itself.
+  void follow(const Attribute& value);
+  void followHostValue(const Attribute& value);
 
   ManagementSet* iNetImage;
   const PhysicalDiskRule* iRule = nullptr;
