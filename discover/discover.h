@@ -151,28 +151,30 @@ class DiscoverController {
       const Bus& bus, const HostRefColl& hosts,
       std::vector<std::unique_ptr<ConnSequenceList>>& sequenceLists,
       std::vector<std::unique_ptr<PrimaryConnList>>& connLists, std::vector<TokenSequence>& tokens);
-  static std::vector<TokenSequence> sequenceTokens(const std::vector<ConnectionSequence>& seqs);
+  // A node's token in the comparison of loop views: "U" for an adapter, a host's own or another's,
+  // and for an unidentified device, else `key`, the text of the node's resource.
+  static std::string nodeToken(const ResourceId& node, const std::string& key);
   // The 1-based positions of the unidentified adapters after the path's own start.
   static void unknownPositions(const Path& path, const TokenPath& tokens,
                                std::vector<int>& positions);
-  // The path's tokens read from each of those positions round to it; the positions are appended.
-  static std::vector<TokenPath> rotateAtUnknowns(const Path& path, const TokenPath& tokens,
-                                                 std::vector<int>& positions);
   static std::string sequenceKey(const TokenPath& tokens);
   // sequenceKey of the tokens read from index `at` round to it, without making that rotation.
   static std::string rotationKey(const TokenPath& tokens, std::size_t at);
   // The key of every path of every sequence, made once for all the comparisons of a loop.
   using KeySequence = std::vector<std::string>;
   static std::vector<KeySequence> sequenceKeys(const std::vector<TokenSequence>& tokens);
-  static std::vector<ResourceId> matchSequences(const std::vector<ConnectionSequence>& seqs,
-                                                const std::vector<TokenPath>& rotations,
-                                                std::vector<int>& positions, std::size_t own,
-                                                const std::vector<TokenSequence>& tokens);
-  // The same with the rotations' keys and the sequences' keys made already.
-  static std::vector<ResourceId> matchKeys(const std::vector<ConnectionSequence>& seqs,
-                                           const std::vector<std::string>& rotationKeys,
-                                           std::vector<int>& positions, std::size_t own,
-                                           const std::vector<KeySequence>& keys);
+  // An unidentified adapter of a path, at index `at`, read as the start of another host's path.
+  struct PathMatch {
+    std::size_t at;
+    ResourceId start;
+  };
+  // The unidentified adapters of `path`, a path of seqs[own] with its tokens, that are the start
+  // of another host's path: the path read from the adapter round to it and a path of another
+  // sequence (its key in `keys`) are the same or one begins the other. The first such path
+  // counts; the matches come in the path's order.
+  static std::vector<PathMatch> matchPath(const std::vector<ConnectionSequence>& seqs,
+                                          const Path& path, const TokenPath& tokens,
+                                          std::size_t own, const std::vector<KeySequence>& keys);
 
   // --- Attributes
 

@@ -65,7 +65,7 @@ std::vector<DiscoverController::ConnectionSequence> DiscoverController::busSeque
         for (const ConnNode* node : nodes) {
           path.push_back(node->iResource);
           // The node's key is its resource's text, made once with the graph.
-          pathTokens.push_back(readsAsUnknown(node->iResource) ? "U" : node->iKey);
+          pathTokens.push_back(nodeToken(node->iResource, node->iKey));
         }
       }
       result.push_back(std::move(sequence));
@@ -75,20 +75,8 @@ std::vector<DiscoverController::ConnectionSequence> DiscoverController::busSeque
   return result;
 }
 
-std::vector<DiscoverController::TokenSequence> DiscoverController::sequenceTokens(
-    const std::vector<ConnectionSequence>& sequences) {
-  std::vector<TokenSequence> out;
-  for (const ConnectionSequence& sequence : sequences) {
-    TokenSequence tokens;
-    for (const Path& path : sequence) {
-      TokenPath t;
-      t.reserve(path.size());
-      for (const ResourceId& node : path) t.push_back(readsAsUnknown(node) ? "U" : node.asString());
-      tokens.push_back(std::move(t));
-    }
-    out.push_back(std::move(tokens));
-  }
-  return out;
+std::string DiscoverController::nodeToken(const ResourceId& node, const std::string& key) {
+  return readsAsUnknown(node) ? std::string("U") : key;
 }
 
 void DiscoverController::unknownPositions(const Path& path, const TokenPath& tokens,
@@ -103,20 +91,6 @@ void DiscoverController::unknownPositions(const Path& path, const TokenPath& tok
     if (path[i].MajorType != kUnidentified) continue;  // another adapter on the loop
     positions.push_back(static_cast<int>(i) + 1);
   }
-}
-
-std::vector<DiscoverController::TokenPath> DiscoverController::rotateAtUnknowns(
-    const Path& path, const TokenPath& tokens, std::vector<int>& positions) {
-  std::vector<TokenPath> rotations;
-  const std::size_t from = positions.size();
-  unknownPositions(path, tokens, positions);
-  for (std::size_t k = from; k < positions.size(); ++k) {
-    const auto at = static_cast<std::ptrdiff_t>(positions[k] - 1);
-    TokenPath rotation(tokens.begin() + at, tokens.end());
-    rotation.insert(rotation.end(), tokens.begin(), tokens.begin() + at);
-    rotations.push_back(std::move(rotation));
-  }
-  return rotations;
 }
 
 std::string DiscoverController::rotationKey(const TokenPath& tokens, std::size_t at) {
@@ -154,36 +128,30 @@ std::vector<DiscoverController::KeySequence> DiscoverController::sequenceKeys(
   return keys;
 }
 
-std::vector<ResourceId> DiscoverController::matchSequences(
-    const std::vector<ConnectionSequence>& sequences, const std::vector<TokenPath>& rotations,
-    std::vector<int>& positions, std::size_t own, const std::vector<TokenSequence>& tokens) {
-  std::vector<std::string> rotationKeys;
-  rotationKeys.reserve(rotations.size());
-  for (const TokenPath& rotation : rotations) rotationKeys.push_back(sequenceKey(rotation));
-  return matchKeys(sequences, rotationKeys, positions, own, sequenceKeys(tokens));
-}
-
-std::vector<ResourceId> DiscoverController::matchKeys(
-    const std::vector<ConnectionSequence>& sequences, const std::vector<std::string>& rotationKeys,
-    std::vector<int>& positions, std::size_t own, const std::vector<KeySequence>& keys) {
-  std::vector<ResourceId> starts;
-  for (std::size_t i = 0; i < rotationKeys.size() && i < positions.size(); ++i) {
-    const std::string& key = rotationKeys[i];
+std::vector<DiscoverController::PathMatch> DiscoverController::matchPath(
+    const std::vector<ConnectionSequence>& sequences, const Path& path, const TokenPath& tokens,
+    std::size_t own, const std::vector<KeySequence>& keys) {
+  std::vector<int> positions;
+  unknownPositions(path, tokens, positions);
+  std::vector<PathMatch> matches;
+  for (int position : positions) {
+    const auto at = static_cast<std::size_t>(position) - 1;
+    // Each rotation is only compared: its key is made without making the rotation.
+    const std::string key = rotationKey(tokens, at);
     bool matched = false;
     for (std::size_t s = 0; s < keys.size() && !matched; ++s) {
       if (s == own) continue;
       for (std::size_t p = 0; p < keys[s].size(); ++p) {
         const std::string& other = keys[s][p];
         if (other == key || startsWith(key, other) || startsWith(other, key)) {
-          starts.push_back(sequences[s][p].front());
+          matches.push_back({at, sequences[s][p].front()});
           matched = true;
           break;
         }
       }
     }
-    if (matched) positions[i] = -1;
   }
-  return starts;
+  return matches;
 }
 
 void DiscoverController::resolveUnknowns() {
@@ -241,24 +209,10 @@ void DiscoverController::resolveUnknowns() {
     for (std::size_t q = 0; q < sequences.size() && !loopDone; ++q) {
       for (std::size_t p = 0; p < sequences[q].size() && !loopDone; ++p) {
         const Path& path = sequences[q][p];
-        std::vector<int> positions;
-        unknownPositions(path, tokens[q][p], positions);
-        // Each rotation is only compared: its key is made without making the rotation.
-        std::vector<std::string> rotationKeys;
-        rotationKeys.reserve(positions.size());
-        for (int position : positions)
-          rotationKeys.push_back(rotationKey(tokens[q][p], static_cast<std::size_t>(position) - 1));
-        const std::vector<int> kept = positions;
-        const std::vector<ResourceId> starts =
-            matchKeys(sequences, rotationKeys, positions, q, keys);
-        std::size_t next = 0;
-        for (std::size_t i = 0; i < positions.size(); ++i) {
-          if (positions[i] != -1) continue;
-          const ResourceId& start = starts.at(next++);
-          const ResourceId& node = path.at(static_cast<std::size_t>(kept[i]) - 1);
-          UnknownDevice* unknown = r.iUnknowns.find(node);
+        for (const PathMatch& match : matchPath(sequences, path, tokens[q][p], q, keys)) {
+          UnknownDevice* unknown = r.iUnknowns.find(path.at(match.at));
           if (unknown == nullptr) continue;
-          auto* known = dynamic_cast<PhysicalDevice*>(r.iDL.find(start));
+          auto* known = dynamic_cast<PhysicalDevice*>(r.iDL.find(match.start));
           if (known == nullptr) continue;
           resolved.push_back(unknown);
           real.push_back(known);

@@ -50,85 +50,112 @@ ResourceId adapter(const char* rid) { return ResourceId(1, 3, 2, rid); }
 ResourceId unidentified(const char* rid) { return ResourceId(1, 11, 2, rid); }
 ResourceId disk(const char* rid) { return ResourceId(1, 7, 2, rid); }
 
+using Path = DiscoverController::Path;
+using TokenPath = DiscoverController::TokenPath;
+
+// A path's tokens as discovery reads them from a loop's graph, whose nodes' keys are their
+// resources' texts.
+TokenPath tokensOf(const Path& path) {
+  TokenPath tokens;
+  for (const ResourceId& node : path)
+    tokens.push_back(DiscoverController::nodeToken(node, node.asString()));
+  return tokens;
+}
+
+// The keys of every path of every sequence, made from the paths' tokens.
+std::vector<DiscoverController::KeySequence> keysOf(
+    const std::vector<DiscoverController::ConnectionSequence>& sequences) {
+  std::vector<DiscoverController::TokenSequence> tokens;
+  for (const DiscoverController::ConnectionSequence& sequence : sequences) {
+    DiscoverController::TokenSequence& t = tokens.emplace_back();
+    for (const Path& path : sequence) t.push_back(tokensOf(path));
+  }
+  return DiscoverController::sequenceKeys(tokens);
+}
+
+// The tokens read from index `at` round to it.
+TokenPath rotation(const TokenPath& tokens, std::size_t at) {
+  TokenPath rotated(tokens.begin() + std::ptrdiff_t(at), tokens.end());
+  rotated.insert(rotated.end(), tokens.begin(), tokens.begin() + std::ptrdiff_t(at));
+  return rotated;
+}
+
+// Each match as the index of the unidentified adapter and the start it was read as.
+std::vector<std::pair<std::size_t, ResourceId>> found(
+    const std::vector<DiscoverController::PathMatch>& matches) {
+  std::vector<std::pair<std::size_t, ResourceId>> out;
+  for (const DiscoverController::PathMatch& m : matches) out.emplace_back(m.at, m.start);
+  return out;
+}
+
 // Host A's path: its adapter a, d1, d2, B's adapter (unidentified), d3, d4; host B's path: its
 // adapter b, d3, d4, A's adapter (unidentified), d1, d2.
 struct TwoViews {
-  DiscoverController::Path a{adapter("a"),      disk("d1"), disk("d2"),
-                             unidentified("b"), disk("d3"), disk("d4")};
-  DiscoverController::Path b{adapter("b"),      disk("d3"), disk("d4"),
-                             unidentified("a"), disk("d1"), disk("d2")};
+  Path a{adapter("a"), disk("d1"), disk("d2"), unidentified("b"), disk("d3"), disk("d4")};
+  Path b{adapter("b"), disk("d3"), disk("d4"), unidentified("a"), disk("d1"), disk("d2")};
   std::vector<DiscoverController::ConnectionSequence> sequences{{a}, {b}};
-  std::vector<DiscoverController::TokenSequence> tokens =
-      DiscoverController::sequenceTokens(sequences);
 };
 
 TEST(SequenceMatching, ARotationAtTheUnknownDeviceReadsAsTheOtherHostsPath) {
   TwoViews v;
-  EXPECT_EQ(v.tokens[0][0][0], "U");
-  EXPECT_EQ(v.tokens[0][0][3], "U");
-  EXPECT_EQ(v.tokens[0][0][1], disk("d1").asString());
+  const TokenPath tokens = tokensOf(v.a);
+  EXPECT_EQ(tokens[0], "U");
+  EXPECT_EQ(tokens[3], "U");
+  EXPECT_EQ(tokens[1], disk("d1").asString());
 
   std::vector<int> positions;
-  auto rotations = DiscoverController::rotateAtUnknowns(v.a, v.tokens[0][0], positions);
+  DiscoverController::unknownPositions(v.a, tokens, positions);
   ASSERT_EQ(positions, (std::vector<int>{4}));
-  EXPECT_EQ(rotations[0], v.tokens[1][0]);
-  auto starts = DiscoverController::matchSequences(v.sequences, rotations, positions, 0, v.tokens);
-  EXPECT_EQ(positions, (std::vector<int>{-1}));
-  EXPECT_EQ(starts, (std::vector<ResourceId>{adapter("b")}));
+  EXPECT_EQ(rotation(tokens, 3), tokensOf(v.b));
+  const auto keys = keysOf(v.sequences);
+  EXPECT_EQ(found(DiscoverController::matchPath(v.sequences, v.a, tokens, 0, keys)),
+            (std::vector<std::pair<std::size_t, ResourceId>>{{3, adapter("b")}}));
 
-  // The path's own sequence is never a candidate.
-  positions.clear();
-  rotations = DiscoverController::rotateAtUnknowns(v.a, v.tokens[0][0], positions);
-  std::vector<DiscoverController::TokenSequence> onlyOwn{v.tokens[0]};
-  EXPECT_TRUE(
-      DiscoverController::matchSequences(v.sequences, rotations, positions, 0, onlyOwn).empty());
-  EXPECT_EQ(positions, (std::vector<int>{4}));
+  // The path's own sequence is never a candidate, even with a path that reads as the rotation.
+  const std::vector<DiscoverController::ConnectionSequence> oneHost{{v.a, v.b}};
+  EXPECT_TRUE(DiscoverController::matchPath(oneHost, v.a, tokens, 0, keysOf(oneHost)).empty());
 }
 
 TEST(SequenceMatching, OnlyUnidentifiedDevicesAfterTheStartGiveRotations) {
   std::vector<int> positions;
-  DiscoverController::Path own{adapter("a"), disk("d1")};
-  auto tokens = DiscoverController::sequenceTokens({{own}});
-  EXPECT_TRUE(DiscoverController::rotateAtUnknowns(own, tokens[0][0], positions).empty());
-  DiscoverController::Path second{adapter("a"), disk("d1"), adapter("a2"), disk("d2")};
-  tokens = DiscoverController::sequenceTokens({{second}});
-  EXPECT_TRUE(DiscoverController::rotateAtUnknowns(second, tokens[0][0], positions).empty());
+  for (const Path& path : {Path{adapter("a"), disk("d1")},
+                           Path{adapter("a"), disk("d1"), adapter("a2"), disk("d2")}, Path{}})
+    DiscoverController::unknownPositions(path, tokensOf(path), positions);
   EXPECT_TRUE(positions.empty());
-  EXPECT_TRUE(DiscoverController::rotateAtUnknowns({}, {}, positions).empty());
 }
 
 TEST(SequenceMatching, APathThatBeginsARotationMatches) {
   TwoViews v;
   // B sees only a string: its adapter, d3, d4 and A's adapter.
-  DiscoverController::Path partial{adapter("b"), disk("d3"), disk("d4"), unidentified("a")};
+  Path partial{adapter("b"), disk("d3"), disk("d4"), unidentified("a")};
   std::vector<DiscoverController::ConnectionSequence> sequences{{v.a}, {partial}};
-  auto tokens = DiscoverController::sequenceTokens(sequences);
-  std::vector<int> positions;
-  auto rotations = DiscoverController::rotateAtUnknowns(v.a, tokens[0][0], positions);
-  auto starts = DiscoverController::matchSequences(sequences, rotations, positions, 0, tokens);
-  EXPECT_EQ(starts, (std::vector<ResourceId>{adapter("b")}));
+  EXPECT_EQ(
+      found(DiscoverController::matchPath(sequences, v.a, tokensOf(v.a), 0, keysOf(sequences))),
+      (std::vector<std::pair<std::size_t, ResourceId>>{{3, adapter("b")}}));
   EXPECT_EQ(DiscoverController::sequenceKey({"U", "x", "y"}), "UUxy");
 }
 
 TEST(SequenceMatching, ARotationsKeyIsTheKeyOfTheRotation) {
   // Two unidentified adapters after the start, one at the very end, and a path without any.
-  const DiscoverController::Path paths[] = {
-      {adapter("a"), disk("d1"), unidentified("b"), disk("d2"), unidentified("c")},
-      {adapter("a"), unidentified("b"), disk("d1"), disk("d22")},
-      {adapter("a"), disk("d1")},
-  };
-  for (const DiscoverController::Path& path : paths) {
-    const auto tokens = DiscoverController::sequenceTokens({{path}})[0][0];
+  const struct {
+    Path path;
     std::vector<int> positions;
-    const auto rotations = DiscoverController::rotateAtUnknowns(path, tokens, positions);
-    std::vector<int> alone;
-    DiscoverController::unknownPositions(path, tokens, alone);
-    EXPECT_EQ(alone, positions);
-    ASSERT_EQ(rotations.size(), positions.size());
-    for (std::size_t k = 0; k < positions.size(); ++k)
-      EXPECT_EQ(DiscoverController::rotationKey(tokens, std::size_t(positions[k] - 1)),
-                DiscoverController::sequenceKey(rotations[k]))
-          << positions[k];
+  } cases[] = {
+      {{adapter("a"), disk("d1"), unidentified("b"), disk("d2"), unidentified("c")}, {3, 5}},
+      {{adapter("a"), unidentified("b"), disk("d1"), disk("d22")}, {2}},
+      {{adapter("a"), disk("d1")}, {}},
+  };
+  for (const auto& c : cases) {
+    const TokenPath tokens = tokensOf(c.path);
+    std::vector<int> positions;
+    DiscoverController::unknownPositions(c.path, tokens, positions);
+    EXPECT_EQ(positions, c.positions);
+    for (int position : positions) {
+      const auto at = std::size_t(position - 1);
+      EXPECT_EQ(DiscoverController::rotationKey(tokens, at),
+                DiscoverController::sequenceKey(rotation(tokens, at)))
+          << position;
+    }
   }
 }
 
