@@ -154,7 +154,7 @@ class OutFile : public LineWriting<OutFile> {
     Word first, last;
   };
   static bool hasLineFeed(std::string_view text) {
-    return std::memchr(text.data(), '\n', text.size()) != nullptr;
+    return !text.empty() && std::memchr(text.data(), '\n', text.size()) != nullptr;
   }
   template <class Word>
   OutFile& putEnds(std::string_view text, const Ends<Word>& ends) {
