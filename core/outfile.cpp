@@ -93,7 +93,7 @@ void OutFile::finishLine() {
   // Summed as a reader will see the line: the reader drops only the carriage return added here. A
   // line that begins with neither a blank nor a "c" is neither blank nor a checksum line.
   if (std::endian::native == std::endian::little && size > 0 && line[0] != ' ' && line[0] != 'c') {
-    iChecksum.addPieces(kovra::piecesReadingPast(line, size));
+    iWidePieces ^= kovra::widePiecesReadingPast(line, size);
   } else {
     iChecksum.addFileLine(std::string_view(line, size));
   }

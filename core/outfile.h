@@ -11,6 +11,7 @@
 
 #include <charconv>
 #include <concepts>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -96,6 +97,9 @@ class OutFile : public LineWriting<OutFile> {
   // Adds text to the line being written; a line feed in it ends that line there.
   using LineWriting<OutFile>::put;
   OutFile& put(std::string_view text) {
+    const std::size_t size = text.size();
+    if (size >= 8 && size <= 16) return putChecked<std::uint64_t>(text);
+    if (size >= 4 && size < 8) return putChecked<std::uint32_t>(text);
     return hasLineFeed(text) ? putLines(text) : putPlain(text);
   }
   // Ends the line being written (an empty line when nothing was put). A write-through file writes
@@ -119,23 +123,59 @@ class OutFile : public LineWriting<OutFile> {
   void sync();
 
   // The checksum of every line ended so far.
-  const FileChecksum& checksum() const { return iChecksum; }
+  const FileChecksum& checksum() {
+    iChecksum.addPieces(static_cast<std::uint32_t>(iWidePieces) ^
+                        static_cast<std::uint32_t>(iWidePieces >> 32));
+    iWidePieces = 0;
+    return iChecksum;
+  }
   const std::string& fileName() const { return iFileName; }
 
  private:
   friend class LineWriting<OutFile>;
-  // Most pieces are a few characters: a loop is cheaper than a call.
+  // Most pieces are 4 to 16 characters: two words that may overlap hold the whole piece. They
+  // are looked at for a line feed and copied as they are, which is cheaper than a call.
+  template <class Word>
+  struct Ends {
+    explicit Ends(std::string_view text) {
+      std::memcpy(&first, text.data(), sizeof(Word));
+      std::memcpy(&last, text.data() + text.size() - sizeof(Word), sizeof(Word));
+    }
+    bool hasLineFeed() const { return hasFeed(first) || hasFeed(last); }
+    void copyTo(char* to, std::size_t size) const {
+      std::memcpy(to, &first, sizeof(Word));
+      std::memcpy(to + size - sizeof(Word), &last, sizeof(Word));
+    }
+    static bool hasFeed(Word word) {
+      constexpr Word kOnes = static_cast<Word>(~Word(0)) / 0xff;
+      const Word x = word ^ (kOnes * '\n');
+      return ((x - kOnes) & ~x & (kOnes * 0x80)) != 0;  // a byte of x is zero
+    }
+    Word first, last;
+  };
   static bool hasLineFeed(std::string_view text) {
-    if (text.size() > 16) return std::memchr(text.data(), '\n', text.size()) != nullptr;
-    for (char c : text)
-      if (c == '\n') return true;
-    return false;
+    return !text.empty() && std::memchr(text.data(), '\n', text.size()) != nullptr;
+  }
+  template <class Word>
+  OutFile& putEnds(std::string_view text, const Ends<Word>& ends) {
+    if (text.size() > iCapacity - iSize) makeRoom(text.size());
+    ends.copyTo(iBuffer.get() + iSize, text.size());
+    iSize += text.size();
+    return *this;
+  }
+  template <class Word>
+  OutFile& putChecked(std::string_view text) {
+    const Ends<Word> ends(text);
+    return ends.hasLineFeed() ? putLines(text) : putEnds(text, ends);
   }
   // Text without a line feed.
   OutFile& putPlain(std::string_view text) {
-    if (text.size() > iCapacity - iSize) makeRoom(text.size());
-    if (!text.empty()) std::memcpy(iBuffer.get() + iSize, text.data(), text.size());
-    iSize += text.size();
+    const std::size_t size = text.size();
+    if (size >= 8 && size <= 16) return putEnds(text, Ends<std::uint64_t>(text));
+    if (size >= 4 && size < 8) return putEnds(text, Ends<std::uint32_t>(text));
+    if (size > iCapacity - iSize) makeRoom(size);
+    if (size != 0) std::memcpy(iBuffer.get() + iSize, text.data(), size);
+    iSize += size;
     return *this;
   }
   OutFile& putLines(std::string_view text);
@@ -153,5 +193,7 @@ class OutFile : public LineWriting<OutFile> {
   std::size_t iSize = 0;
   std::size_t iLineStart = 0;
   std::size_t iWritten = 0;
+  // The lines' pieces summed eight characters at a time, not yet folded into iChecksum.
+  std::uint64_t iWidePieces = 0;
   FileChecksum iChecksum;
 };

@@ -1,5 +1,7 @@
 #include "core/resid.h"
 
+#include <charconv>
+#include <cstring>
 #include <iostream>
 
 #include "core/llwire.h"
@@ -25,8 +27,20 @@ void ResourceId::toWire(ll_resource_id& wire) const {
 }
 
 std::string ResourceId::asString() const {
-  return std::to_string(TechCode) + "," + std::to_string(MajorType) + "," +
-         std::to_string(MinorType) + "," + toHex(Rid);
+  // Made in place, in one allocation: files write one for each object and discovery keys its
+  // nodes by them.
+  char numbers[3 * 12];
+  char* end = numbers;
+  for (const std::int64_t number :
+       {std::int64_t(TechCode), std::int64_t(MajorType), std::int64_t(MinorType)}) {
+    end = std::to_chars(end, numbers + sizeof numbers, number).ptr;
+    *end++ = ',';
+  }
+  const std::size_t prefix = static_cast<std::size_t>(end - numbers);
+  std::string text(prefix + 2 * Rid.size(), '\0');
+  std::memcpy(text.data(), numbers, prefix);
+  writeHexDigits(Rid, text.data() + prefix);
+  return text;
 }
 
 ResourceId ResourceId::successor() const {

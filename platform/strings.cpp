@@ -139,15 +139,19 @@ std::uint32_t toUInt32(std::string_view s) {
   return p.negative ? static_cast<std::uint32_t>(0u - v) : v;
 }
 
-std::string toHex(std::string_view s) {
-  static const char digits[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(s.size() * 2);
-  for (char c : s) {
-    auto b = static_cast<unsigned char>(c);
-    out.push_back(digits[b >> 4]);
-    out.push_back(digits[b & 0xf]);
+char* writeHexDigits(std::string_view bytes, char* out) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    *out++ = kDigits[b >> 4];
+    *out++ = kDigits[b & 0xf];
   }
+  return out;
+}
+
+std::string toHex(std::string_view s) {
+  std::string out(2 * s.size(), '\0');
+  writeHexDigits(s, out.data());
   return out;
 }
 

@@ -50,6 +50,8 @@ std::uint32_t toUInt32(std::string_view s);
 // Each character as two upper-case hexadecimal digits, and back. fromHex ignores a trailing odd
 // digit and treats a non-hex digit as 0.
 std::string toHex(std::string_view s);
+// toHex's digits written at `out` (room for two for each byte); returns the end of what it wrote.
+char* writeHexDigits(std::string_view bytes, char* out);
 std::string fromHex(std::string_view hex);
 
 // Character-by-character exclusive or of two strings of equal length.

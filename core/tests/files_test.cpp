@@ -46,6 +46,26 @@ TEST(OutFile, WritesEveryLineFeedAsCarriageReturnAndLineFeed) {
   EXPECT_EQ(bytes, "\r\n{\r\n" + std::string(18, ' ') + "\r\n}\r\n\r\nx\r\n");
 }
 
+TEST(OutFile, ALineFeedAnywhereInAPieceOfAnyLengthEndsTheLineThere) {
+  // Short pieces are looked at and copied a word at a time: a line feed at each place of a piece
+  // of each length up to past two words, in a file that is otherwise a single piece per line.
+  TempFolder dir;
+  std::string expected;
+  {
+    OutFile out(dir.file("feeds"), OutFile::Mode::replace, OutFile::Buffering::blocks);
+    for (std::size_t size = 1; size <= 20; ++size) {
+      for (std::size_t feed = 0; feed < size; ++feed) {
+        std::string piece;
+        for (std::size_t i = 0; i < size; ++i) piece += static_cast<char>('a' + i);
+        piece[feed] = '\n';
+        out.put(piece).endLine();
+        expected += piece.substr(0, feed) + "\r\n" + piece.substr(feed + 1) + "\r\n";
+      }
+    }
+  }
+  EXPECT_EQ(readBytes(dir.file("feeds")), expected);
+}
+
 TEST(OutFile, ANewFileReplacesTheBytesOfALongerOldOne) {
   TempFolder dir;
   writeBytes(dir.file("r.txt"), std::string(500, 'z'));
