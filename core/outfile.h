@@ -96,12 +96,7 @@ class OutFile : public LineWriting<OutFile> {
 
   // Adds text to the line being written; a line feed in it ends that line there.
   using LineWriting<OutFile>::put;
-  OutFile& put(std::string_view text) {
-    const std::size_t size = text.size();
-    if (size >= 8 && size <= 16) return putChecked<std::uint64_t>(text);
-    if (size >= 4 && size < 8) return putChecked<std::uint32_t>(text);
-    return hasLineFeed(text) ? putLines(text) : putPlain(text);
-  }
+  OutFile& put(std::string_view text) { return putText<true>(text); }
   // Ends the line being written (an empty line when nothing was put). A write-through file writes
   // it now. IAccessError "Failure in writing file." when not all of it reached the file.
   void endLine();
@@ -153,31 +148,28 @@ class OutFile : public LineWriting<OutFile> {
     }
     Word first, last;
   };
-  static bool hasLineFeed(std::string_view text) {
-    return !text.empty() && std::memchr(text.data(), '\n', text.size()) != nullptr;
-  }
-  template <class Word>
-  OutFile& putEnds(std::string_view text, const Ends<Word>& ends) {
-    if (text.size() > iCapacity - iSize) makeRoom(text.size());
-    ends.copyTo(iBuffer.get() + iSize, text.size());
-    iSize += text.size();
-    return *this;
-  }
-  template <class Word>
-  OutFile& putChecked(std::string_view text) {
-    const Ends<Word> ends(text);
-    return ends.hasLineFeed() ? putLines(text) : putEnds(text, ends);
-  }
-  // Text without a line feed.
-  OutFile& putPlain(std::string_view text) {
+  // The text; with kChecked a line feed in it ends the line there, without it there is none.
+  template <bool kChecked>
+  OutFile& putText(std::string_view text) {
     const std::size_t size = text.size();
-    if (size >= 8 && size <= 16) return putEnds(text, Ends<std::uint64_t>(text));
-    if (size >= 4 && size < 8) return putEnds(text, Ends<std::uint32_t>(text));
+    if (size >= 8 && size <= 16) return putByEnds<kChecked>(text, Ends<std::uint64_t>(text));
+    if (size >= 4 && size < 8) return putByEnds<kChecked>(text, Ends<std::uint32_t>(text));
+    if (kChecked && size != 0 && std::memchr(text.data(), '\n', size) != nullptr)
+      return putLines(text);
     if (size > iCapacity - iSize) makeRoom(size);
     if (size != 0) std::memcpy(iBuffer.get() + iSize, text.data(), size);
     iSize += size;
     return *this;
   }
+  template <bool kChecked, class Word>
+  OutFile& putByEnds(std::string_view text, const Ends<Word>& ends) {
+    if (kChecked && ends.hasLineFeed()) return putLines(text);
+    if (text.size() > iCapacity - iSize) makeRoom(text.size());
+    ends.copyTo(iBuffer.get() + iSize, text.size());
+    iSize += text.size();
+    return *this;
+  }
+  OutFile& putPlain(std::string_view text) { return putText<false>(text); }
   OutFile& putLines(std::string_view text);
   void finishLine();
   void makeRoom(std::size_t more);
