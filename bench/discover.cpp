@@ -7,7 +7,8 @@
 // figure calls x the round trip of one null call / 8, the process's CPU seconds per discovery
 // and per call, the CPU seconds of the floor's null calls, and for both the cores they kept busy
 // on average (CPU seconds / wall seconds): the floor's calls all run at once, the discovery's
-// wait on one another. A second run discovers 500, 1,000 and 2,000 disks and reports how the
+// wait on one another. faults counts the pages the process touched for the first time during a
+// discovery (the model it builds, the threads it starts): each costs a page fault. A second run discovers 500, 1,000 and 2,000 disks and reports how the
 // time grows with them.
 // bench-deps: discover mset model agent agentsim
 #include "discover/discover.h"
@@ -93,6 +94,13 @@ double processCpuSeconds() {
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
+// Pages the process has touched for the first time so far (minor faults).
+std::uint64_t processFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<std::uint64_t>(usage.ru_minflt);
+}
+
 // The round trip of the agent program's null call (procedure 1) on one kept connection: the
 // least any agent call can take. The median of several batches.
 double nullCallSeconds() {
@@ -158,6 +166,7 @@ double nullCallsFloorSeconds(const agentsim::Server& server, std::uint64_t calls
 struct Discovery {
   double seconds = 0;
   double cpuSeconds = 0;
+  std::uint64_t faults = 0;
   std::uint64_t calls = 0;
   std::uint64_t connections = 0;
   std::vector<std::uint64_t> phases;
@@ -178,11 +187,13 @@ Discovery discoverAll(const agentsim::Server& server) {
   const std::uint64_t before = server.calls();
   const std::uint64_t accepted = server.connectionsAccepted();
   const double cpuBefore = processCpuSeconds();
+  const std::uint64_t faultsBefore = processFaults();
   const auto start = Clock::now();
   set.discover(true, false);
   set.waitForDiscovery();
   const auto end = Clock::now();
   run.cpuSeconds = processCpuSeconds() - cpuBefore;
+  run.faults = processFaults() - faultsBefore;
   run.seconds = std::chrono::duration<double>(end - start).count();
   run.phaseSeconds = phaseCalls.phaseSeconds(start, end);
   run.calls = server.calls() - before;
@@ -220,7 +231,7 @@ void BM_DiscoverLargeScenario(benchmark::State& state) {
   // The shipped large scenario is this generated one.
   auto server = serve(2000);
   std::vector<double> nullCalls{nullCallSeconds()}, floors, ratios, roundTripRatios, walls, cpu,
-      floorCpu, cores, floorCores;
+      floorCpu, cores, floorCores, faults;
   Discovery run;
   for (auto _ : state) {
     run = discoverAll(*server);
@@ -237,6 +248,7 @@ void BM_DiscoverLargeScenario(benchmark::State& state) {
     ratios.push_back(run.seconds / floors.back());
     roundTripRatios.push_back(run.seconds / roundTripFloorSeconds(run, nullCalls.back()));
     cpu.push_back(run.cpuSeconds);
+    faults.push_back(static_cast<double>(run.faults));
     state.ResumeTiming();
   }
   const double nullCall = benchfiles::medianOf(nullCalls);
@@ -258,6 +270,7 @@ void BM_DiscoverLargeScenario(benchmark::State& state) {
   state.counters["rtt_floor_s"] = roundTripFloorSeconds(run, nullCall);
   state.counters["rtt_ratio"] = benchfiles::medianOf(roundTripRatios);
   state.counters["cpu_s"] = benchfiles::medianOf(cpu);
+  state.counters["faults"] = benchfiles::medianOf(faults);
   state.counters["cpu_per_call_us"] = benchfiles::medianOf(cpu) / double(run.calls) * 1e6;
   state.counters["floor_cpu_s"] = benchfiles::medianOf(floorCpu);
   state.counters["cores"] = benchfiles::medianOf(cores);
