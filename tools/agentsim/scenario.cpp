@@ -671,10 +671,11 @@ class Parser {
       rest.pop_back();
     }
     const std::string& kind = w[2];
-    if (kind == "refuse" || kind == "drop" || kind == "malformed") {
+    if (kind == "refuse" || kind == "drop" || kind == "malformed" || kind == "hang") {
       if (!rest.empty()) throw ScenarioError("fault " + kind + " takes only proc=");
       f.kind = kind == "refuse" ? FaultKind::refuse
                : kind == "drop" ? FaultKind::drop
+               : kind == "hang" ? FaultKind::hang
                                 : FaultKind::malformed;
       if (f.kind == FaultKind::refuse && f.procedure)
         throw ScenarioError("a refused host refuses every procedure");

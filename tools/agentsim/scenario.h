@@ -165,7 +165,7 @@ struct Member {
   std::uint32_t position = 0;  // from 1
 };
 
-enum class FaultKind { refuse, delay, drop, status, malformed };
+enum class FaultKind { refuse, delay, drop, status, malformed, hang };
 
 struct Fault {
   FaultKind kind = FaultKind::refuse;

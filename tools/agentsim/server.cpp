@@ -480,6 +480,19 @@ void Server::release() {
   iStopCv.notify_all();
 }
 
+void Server::hang(int fd, const std::string& address, int procedure) {
+  for (;;) {
+    if (!sleepUnlessStopped(50)) return;
+    // The client gave up (closed its end), or a reload or an update lifted the fault.
+    pollfd peer{fd, POLLRDHUP, 0};
+    if (::poll(&peer, 1, 0) > 0 && (peer.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0) return;
+    std::shared_ptr<Answers> now = answers();
+    const Host* host = now->scenario().hostByAddress(address);
+    const Fault* fault = host != nullptr ? now->scenario().faultFor(*host, procedure) : nullptr;
+    if (fault == nullptr || fault->kind != FaultKind::hang) return;
+  }
+}
+
 bool Server::waitWhileHeld() {
   std::unique_lock<std::mutex> lock(iStopLock);
   iStopCv.wait(lock, [this] { return !iHeld || iStopping.load(); });
@@ -534,6 +547,11 @@ void Server::serve(int fd) {
       if (iOptions.log)
         std::fprintf(stderr, "agentsim: %s proc %d dropped\n", address.c_str(), proc);
       return;
+    }
+    if (fault && fault->kind == FaultKind::hang) {
+      if (iOptions.log) std::fprintf(stderr, "agentsim: %s proc %d hangs\n", address.c_str(), proc);
+      hang(fd, address, proc);
+      return;  // whoever still waits sees the connection close
     }
     if (fault && fault->kind == FaultKind::delay && !sleepUnlessStopped(fault->delayMs)) return;
     if (stat == SUCCESS && proc != 0) {

@@ -122,6 +122,9 @@ class Server {
   void serve(int fd);
   bool sleepUnlessStopped(std::uint32_t ms);
   bool waitWhileHeld();
+  // A call that meets the fault "hang": no answer while the fault holds, the server runs and the
+  // client keeps its end open.
+  void hang(int fd, const std::string& address, int procedure);
   std::shared_ptr<Answers> answers() const;
 
   ServerOptions iOptions;

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 
 using namespace kovra::agentsim;
 using kovra::llwire::adoptReply;
@@ -451,7 +452,8 @@ const char* const kFaults =
     "host 127.0.0.6\nfault 127.0.0.6 status 6 \"disk subsystem is busy\"\n"
     "host 127.0.0.7\nfault 127.0.0.7 malformed\n"
     "host 127.0.0.8\nfault 127.0.0.8 status 8 proc=15\n"
-    "adapter a host=127.0.0.8\n";
+    "adapter a host=127.0.0.8\n"
+    "host 127.0.0.9\nfault 127.0.0.9 hang\n";
 
 TEST_F(AgentSimTest, EachFaultBehavesAsStated) {
   auto server = serve(kFaults);
@@ -502,6 +504,26 @@ TEST_F(AgentSimTest, EachFaultBehavesAsStated) {
     Scenario s = server->scenario();
     EXPECT_EQ(listResources(c, t)->status, 0);
     EXPECT_EQ(getAttrs(c, wireId(s, "a"), {kRdeName})->status, 8);
+  }
+  {  // hang: no answer however long the client waits; lifted, the connection closes unanswered
+    Client impatient("127.0.0.9", port, 300);
+    ASSERT_TRUE(impatient);
+    EXPECT_FALSE(listResources(impatient, t));
+    EXPECT_EQ(impatient.lastStatus(), RPC_TIMEDOUT);
+    Client patient("127.0.0.9", port, 60000);
+    ASSERT_TRUE(patient);
+    const std::uint64_t before = server->calls();
+    std::thread lift([&] {
+      while (server->calls() == before) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      server->update([](Scenario& s) { s.hosts.back().faults.clear(); });
+    });
+    EXPECT_FALSE(listResources(patient, t));
+    lift.join();
+    EXPECT_EQ(patient.lastStatus(), RPC_CANTRECV);
+    Client after("127.0.0.9", port);
+    auto r = listResources(after, t);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 0);
   }
 }
 
