@@ -1,6 +1,7 @@
 #include "agent/agentcall.h"
 
 #include <atomic>
+#include <mutex>
 
 #include "agent/agentowner.h"
 #include "platform/exception.h"
@@ -61,6 +62,9 @@ void noReply(CLIENT* handle, const std::string& host, CallOutcome& outcome) {
   outcome.status = kStatusNoReply;
   const char* report = clnt_sperror(handle, host.c_str());
   ITrace::write(report != nullptr ? report : host);
+  // The library's own report of the call's error, on its error output, as the user of a console
+  // sees it next to the program.
+  clnt_perror(handle, host.c_str());
   rpc_err error{};
   clnt_geterr(handle, &error);
   const char* text = clnt_sperrno(error.re_status);
@@ -90,6 +94,26 @@ bool mayRetry(AgentOwner* owner, bool eventCounters) {
 }
 
 bool lostAlready(AgentOwner* owner) { return owner != nullptr && owner->agentOwnerMissing(); }
+
+namespace {
+
+// Statuses in which the agent tells of its own trouble rather than of the thing asked about:
+// program, system, memory, start and database errors.
+bool agentsOwnTrouble(std::int32_t status) {
+  return status == 5 || status == 6 || status == 7 || status == 9 || status == 10;
+}
+
+}  // namespace
+
+void heard(AgentOwner* owner, const CallOutcome& outcome, LLInterface& client) {
+  const std::int32_t status = outcome.status;
+  if (owner == nullptr || status == kStatusNoAttempt || status == kStatusExhausted ||
+      status == kStatusNoHandle)
+    return;
+  const bool answered = status != kStatusNoReply && !agentsOwnTrouble(status);
+  std::lock_guard<std::mutex> guard(client.lock());
+  if (answered == owner->agentOwnerMissing()) owner->agentReachabilityChanged(answered);
+}
 
 void fail(const std::string& failureMessage, const CallOutcome& outcome, const std::string& host,
           AgentOwner* owner, bool log) {

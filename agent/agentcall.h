@@ -1,11 +1,12 @@
 #pragma once
 // One agent procedure call under the program's rule: up to three attempts, each on a connection to
 // the agent (one the client kept from an earlier call, else a fresh one) with the call time-out;
-// the owner's reachability follows every attempt; a failure is logged (type 11) when asked and
-// reaches the caller as one IAccessError whose first text is the failure message followed by the
-// status text and whose error id is the status. Runs on the caller's thread; calls share only
-// the client's kept connections, one caller on a connection at a time (agent/callpipe.h writes
-// several calls on one).
+// the owner's reachability follows every attempt (lost when no connection can be made or the
+// agent does not answer usefully, found again only when it answers); a failure is logged (type 11)
+// when asked and reaches the caller as one IAccessError whose first text is the failure message
+// followed by the status text and whose error id is the status. Runs on the caller's thread; calls
+// share only the client's kept connections, one caller on a connection at a time (agent/callpipe.h
+// writes several calls on one).
 
 #include <rpc/rpc.h>
 
@@ -65,6 +66,11 @@ bool mayAttempt(AgentOwner* owner, int attempts, bool eventCounters);
 bool mayRetry(AgentOwner* owner, bool eventCounters);
 // The owner is recorded as missing: its loss was logged when it went.
 bool lostAlready(AgentOwner* owner);
+// Tells the owner what an attempt that had a connection heard: an agent that answered (a reply
+// whose status is 0 or says something of the thing asked about) finds a missing owner again; one
+// that did not (no reply: timed out, closed, unreadable; or a status of the agent's own trouble)
+// loses it. An attempt that failed on our side tells nothing.
+void heard(AgentOwner* owner, const CallOutcome& outcome, LLInterface& client);
 [[noreturn]] void fail(const std::string& failureMessage, const CallOutcome& outcome,
                        const std::string& host, AgentOwner* owner, bool log);
 }  // namespace callsteps
@@ -106,8 +112,8 @@ std::unique_ptr<Result> agentRpcCall(const std::string& host, LLInterface& clien
                                      CallOutcome& outcome) {
   outcome = CallOutcome{};
   AgentConnection handle(client, host);
-  updateOwnerReachability(owner, handle.get(), client);
   if (!handle) {
+    updateOwnerReachability(owner, nullptr, client);
     callsteps::noHandle(client, host, owner, log, outcome);
     return nullptr;
   }
@@ -116,8 +122,11 @@ std::unique_ptr<Result> agentRpcCall(const std::string& host, LLInterface& clien
     llwire::ReplyPtr<Reply> reply =
         llwire::adoptReply(procedure.stub(&arg, handle.get()), procedure.replyRoutine);
     if (reply) handle.good();  // a whole reply came: the connection is in step for the next call
-    return agentRpcAnswer<Result>(host, handle.get(), arg, std::move(reply), procedure, convert,
-                                  outcome);
+    std::unique_ptr<Result> result = agentRpcAnswer<Result>(
+        host, handle.get(), arg, std::move(reply), procedure, convert, outcome);
+    // A connection is no answer: only what the call heard moves the owner.
+    callsteps::heard(owner, outcome, client);
+    return result;
   } catch (const std::exception& e) {
     callsteps::failed(kStatusExhausted, 31053, e, outcome);
     return nullptr;

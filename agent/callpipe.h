@@ -142,7 +142,6 @@ class AgentCallPipeline {
   std::unique_ptr<Result> firstAttempt(Arg& arg, CallOutcome& outcome) {
     outcome = CallOutcome{};
     CLIENT* handle = iConnection->get();
-    updateOwnerReachability(iOwner, handle, iClient);
     const std::uint32_t xid = iXids.front();
     iXids.pop_front();
     try {
@@ -154,6 +153,7 @@ class AgentCallPipeline {
         reply.reset();
         std::unique_ptr<Result> none = agentRpcAnswer<Result>(iHost, handle, arg, std::move(reply),
                                                               iProcedure, iConvert, outcome);
+        callsteps::heard(iOwner, outcome, iClient);
         // Where the reply was read whole, the replies behind it are still read from there.
         if (connectionInStep(handle))
           iStale = true;
@@ -161,8 +161,10 @@ class AgentCallPipeline {
           dropConnection();
         return none;
       }
-      return agentRpcAnswer<Result>(iHost, handle, arg, std::move(reply), iProcedure, iConvert,
-                                    outcome);
+      std::unique_ptr<Result> result = agentRpcAnswer<Result>(iHost, handle, arg, std::move(reply),
+                                                              iProcedure, iConvert, outcome);
+      callsteps::heard(iOwner, outcome, iClient);
+      return result;
     } catch (const std::exception& e) {
       callsteps::failed(kStatusExhausted, 31053, e, outcome);
       dropConnection();

@@ -80,6 +80,59 @@ TEST_F(AgentCall, AnAgentStatusFailsAfterThreeAttemptsWithItsText) {
             (std::vector<std::string>{"11 Communications failure for host owner.example.test"}));
 }
 
+// However a call fails (refused, timed out, closed without a reply, a reply no decoder reads,
+// a status of the agent's own trouble) its owner is lost once; an agent that answers about the
+// thing asked (no such device) keeps it. A call that got no reply has the library's call error
+// on standard error, behind the host's name.
+TEST_F(AgentCall, AnAgentThatDoesNotAnswerUsefullyLosesItsOwner) {
+  struct Case {
+    const char* what;
+    const char* host;
+    bool lost;
+    const char* callError;  // on standard error; none when empty
+  };
+  const std::vector<Case> cases = {
+      {"no such device", "127.0.66.4", false, ""},
+      {"timed out", "127.0.66.5", true, "127.0.66.5: RPC: Timed out"},
+      {"closed without a reply", "127.0.66.6", true, "127.0.66.6: RPC: Unable to receive"},
+      {"a reply no decoder reads", "127.0.66.7", true, "127.0.66.7: RPC: Can't decode result"},
+      {"refused", "127.0.66.8", true, ""},
+      {"the agent's own trouble", "127.0.66.3", true, ""},
+  };
+  server->update([](agentsim::Scenario& s) {
+    s.hosts[1].faults.push_back(agentsim::Fault{agentsim::FaultKind::status, 0, 0, 6, "busy"});
+  });
+  setRpcTimeoutBase(1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeOwner owner;
+    EventCapture events;
+    testing::internal::CaptureStderr();
+    callFailure(c.host, &owner);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(owner.reports(), c.lost ? std::vector<bool>{false} : std::vector<bool>{});
+    EXPECT_EQ(events.count("11 Communications failure for host owner.example.test"), 1u);
+    if (*c.callError == 0)
+      EXPECT_EQ(errors.find("RPC: "), std::string::npos) << errors;
+    else
+      EXPECT_NE(errors.find(c.callError), std::string::npos) << errors;
+  }
+}
+
+// A lost owner is found again by an answer, not by a connection the agent took and never
+// answered on.
+TEST_F(AgentCall, OnlyAnAnswerFindsALostOwnerAgain) {
+  FakeOwner owner;
+  owner.iMissing = true;
+  EventCapture events;
+  callFailure("127.0.66.6", &owner);  // connected, then closed without a reply
+  EXPECT_EQ(owner.reports(), std::vector<bool>{});
+  EXPECT_TRUE(owner.iMissing);
+  EXPECT_EQ(events.texts(), std::vector<std::string>{});  // lost already: nothing logged
+  EXPECT_TRUE(call("127.0.66.2", &owner));
+  EXPECT_EQ(owner.reports(), std::vector<bool>{true});
+}
+
 TEST_F(AgentCall, AConverterThatThrowsGivesStatus52AndTheNextAttempt) {
   FakeOwner owner;
   IAccessError e = callFailure("127.0.66.2", &owner, "listResources Failed", true);
