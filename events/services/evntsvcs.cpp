@@ -15,14 +15,6 @@ const INotificationId EventServices::topologyChangesId = "EventServices::topolog
 const INotificationId EventServices::logicalDiskChangesId = "EventServices::logicalDiskChangesId";
 const INotificationId EventServices::errorLogsId = "EventServices::errorLogsId";
 
-namespace {
-
-// How long one wait for the pass blocks before it looks again; the wait itself has no end but
-// the pass's, which every agent call's time-out bounds.
-constexpr auto kWaitSlice = std::chrono::milliseconds(500);
-
-}  // namespace
-
 class EventServices::ChangeScope {
  public:
   explicit ChangeScope(EventServices& services) : iServices(services) {
@@ -46,8 +38,6 @@ EventServices::~EventServices() {
   iStopPass = true;
   iTimer.stop();
   forgetAll();
-  std::lock_guard<std::mutex> guard(iTickLock);
-  if (iPollThread.joinable()) iPollThread.join();
 }
 
 void EventServices::start(NetworkImages& set) {
@@ -64,19 +54,21 @@ void EventServices::close() {
   iTimer.stop();
   disableNotification();
   forgetAll();
-  {
-    std::lock_guard<std::mutex> guard(iTickLock);
-    if (iPollThread.joinable()) iPollThread.join();
-  }
   iStopPass = false;
 }
 
 void EventServices::forgetAll() {
   ChangeScope change(*this);
-  std::lock_guard<std::mutex> guard(iListLock);
-  iWatched.clear();
-  iRegistry.clear();
-  iNotWatched.clear();
+  {
+    std::lock_guard<std::mutex> guard(iListLock);
+    iWatched.clear();
+    iRegistry.clear();
+  }
+  {
+    std::lock_guard<std::mutex> guard(iNotWatchedLock);
+    iNotWatched.clear();
+  }
+  pruneRounds();
 }
 
 void EventServices::setPollingInterval(int seconds) {
@@ -106,42 +98,125 @@ void EventServices::stopPolling() {
   waitForPollThread();
 }
 
-void EventServices::pollTick() {
+void EventServices::pollTick() { dispatch(); }
+
+std::vector<Controller*> EventServices::adaptersOf(const Host* host) const {
+  std::vector<Controller*> adapters;
+  std::lock_guard<std::mutex> guard(iListLock);
+  for (Controller* adapter : iWatched)
+    if (adapter->discoverHost() == host) adapters.push_back(adapter);
+  return adapters;
+}
+
+bool EventServices::dispatch() {
   std::lock_guard<std::mutex> guard(iTickLock);
-  if (iPassRunning || iChanging > 0 || iImages.load() == nullptr) return;
+  if (iChanging > 0 || iImages.load() == nullptr) return false;
+  std::vector<Host*> hosts;
   {
     std::lock_guard<std::mutex> list(iListLock);
-    if (iWatched.empty()) return;
+    for (Controller* adapter : iWatched) {
+      Host* host = adapter->discoverHost();
+      if (host == nullptr) {
+        ITrace::write("EventServices::pollAgents - adapter without a host");
+        continue;
+      }
+      if (std::find(hosts.begin(), hosts.end(), host) == hosts.end()) hosts.push_back(host);
+    }
   }
-  if (iPollThread.joinable()) iPollThread.join();  // the last pass has ended; its thread too
-  iPassRunning = true;  // before the thread exists, so that a quick pass still leaves it false
-  try {
-    iPollThread = std::thread([this] {
-      pollAgents();
-      passEnded();
-    });
-  } catch (const std::system_error& e) {
-    iPassRunning = false;  // the next tick tries again
-    ITrace::write(std::string("EventServices::pollTick - no poll thread: ") + e.what());
+  if (hosts.empty()) return false;
+  ++iPasses;
+  std::lock_guard<std::mutex> rounds(iRoundLock);
+  for (Host* host : hosts) {
+    std::unique_ptr<Round>& round = iRounds[host];
+    if (!round) round = std::make_unique<Round>();
+    if (round->busy) {
+      // Asked again when this round ends; a lost host only once, whatever it missed.
+      round->again = host->isMissing() ? 1 : round->again + 1;
+      continue;
+    }
+    if (round->thread.joinable()) round->thread.join();  // ended: busy is cleared last
+    round->busy = true;
+    try {
+      round->thread = std::thread([this, host] { runRounds(host); });
+    } catch (const std::system_error& e) {
+      round->busy = false;  // the next tick tries again
+      ITrace::write(std::string("EventServices::pollTick - no poll thread: ") + e.what());
+    }
+  }
+  return true;
+}
+
+void EventServices::runRounds(Host* host) {
+  {
+    const bool lost = host->isMissing();
+    std::lock_guard<std::mutex> guard(iRoundLock);
+    iRounds.at(host)->lost = lost;
+  }
+  for (;;) {
+    NetworkImages* set = iImages;
+    if (set != nullptr && !iStopPass) {
+      const std::vector<Controller*> adapters = adaptersOf(host);
+      pollHost(*set, *host, adapters);
+    }
+    std::lock_guard<std::mutex> guard(iRoundLock);
+    Round& round = *iRounds.at(host);
+    if (round.again > 0 && !iStopPass && iChanging == 0 && iImages.load() != nullptr) {
+      --round.again;
+      round.lost = host->isMissing();
+      iRoundEnded.notify_all();  // a round of a lost host holds up no one
+      continue;
+    }
+    round.again = 0;
+    round.busy = false;
+    iRoundEnded.notify_all();
+    return;
   }
 }
 
-void EventServices::passEnded() {
-  {
-    std::lock_guard<std::mutex> guard(iPassLock);
-    iPassRunning = false;
-  }
-  iPassEnded.notify_all();
+bool EventServices::answeringRoundRuns() const {
+  for (const auto& entry : iRounds)
+    if (entry.second->busy && !entry.second->lost) return true;
+  return false;
+}
+
+bool EventServices::pollRunning() const {
+  std::lock_guard<std::mutex> guard(iRoundLock);
+  return answeringRoundRuns();
 }
 
 bool EventServices::waitForPollEnd(std::chrono::milliseconds bound) {
-  std::unique_lock<std::mutex> lock(iPassLock);
-  return iPassEnded.wait_for(lock, bound, [this] { return !iPassRunning; });
+  std::unique_lock<std::mutex> lock(iRoundLock);
+  return iRoundEnded.wait_for(lock, bound, [this] { return !answeringRoundRuns(); });
 }
 
 void EventServices::waitForPollThread() {
-  while (!waitForPollEnd(kWaitSlice)) {
+  std::unique_lock<std::mutex> lock(iRoundLock);
+  iRoundEnded.wait(lock, [this] {
+    for (const auto& entry : iRounds)
+      if (entry.second->busy) return false;
+    return true;
+  });
+}
+
+void EventServices::pruneRounds() {
+  std::vector<std::unique_ptr<Round>> gone;
+  {
+    std::lock_guard<std::mutex> list(iListLock);
+    std::lock_guard<std::mutex> rounds(iRoundLock);
+    for (auto it = iRounds.begin(); it != iRounds.end();) {
+      const bool watched = std::any_of(iWatched.begin(), iWatched.end(), [&](Controller* a) {
+        return a->discoverHost() == it->first;
+      });
+      if (watched || it->second->busy) {
+        ++it;
+        continue;
+      }
+      gone.push_back(std::move(it->second));
+      it = iRounds.erase(it);
+    }
   }
+  for (auto& round : gone)
+    if (round->thread.joinable()) round->thread.join();
 }
 
 std::size_t EventServices::watchedCount() const {
@@ -228,6 +303,16 @@ int EventServices::deregister(const std::vector<Controller*>& adapters, bool exa
   int missing = 0;
   {
     ChangeScope change(*this);
+    removeEntries(adapters, exact, missing);
+    pruneRounds();
+  }
+  stopWatchingIfEmpty();
+  return missing;
+}
+
+void EventServices::removeEntries(const std::vector<Controller*>& adapters, bool exact,
+                                  int& missing) {
+  {
     std::lock_guard<std::mutex> guard(iListLock);
     for (Controller* adapter : adapters) {
       const auto entry = std::find_if(iRegistry.begin(), iRegistry.end(), [&](const auto& e) {
@@ -243,8 +328,6 @@ int EventServices::deregister(const std::vector<Controller*>& adapters, bool exa
       iWatched.erase(std::remove(iWatched.begin(), iWatched.end(), registered), iWatched.end());
     }
   }
-  stopWatchingIfEmpty();
-  return missing;
 }
 
 void EventServices::deregisterCont(Controller& adapter) {

@@ -1,24 +1,30 @@
 #pragma once
 // EventServices: keeps a live management set's picture current after a discovery. It watches a
-// set of adapters (each registered once per resource id), and every interval starts one poll
-// pass on a thread of its own unless one runs; the pass reads each adapter's change counters
-// from its agent and sends every change into the set's progress funnel (Progress kinds 16 to 18).
-// An adapter whose agent answers without its counters is logged once as not monitored; a host
-// found missing is counted once per pass (Host::countFailedPoll) and its polls log nothing.
+// set of adapters (each registered once per resource id), and every interval starts a poll pass:
+// each host's adapters are asked for their change counters by a round of that host's own, on a
+// thread of its own, so that a host whose agent is slow or hangs never holds up the others; the
+// rounds send every change into the set's progress funnel (Progress kinds 16 to 18). A host whose
+// round still runs at a tick is asked again as soon as it ends (a host known lost at most once
+// more). An adapter whose agent answers without its counters is logged once as not monitored; a
+// round that finds its host missing stops there, counts one failed poll (Host::countFailedPoll)
+// and logs nothing.
 //
 // The set owns its services (NetworkImages::setEventServices); each instance has its own
 // registry, so a second set (a merge source) never disturbs the open set's adapters.
 //
 // Threads: any thread may register, deregister and tick; the window thread starts, closes and
-// sets the interval. The watched list changes only while no pass runs, and no pass starts while
-// it changes; waits for the pass block on a condition variable, never while holding a lock the
-// pass takes. close() and the destructor end the running pass after its current agent call and
-// join every thread they started.
+// sets the interval. The watched list changes only while no round runs, and no round starts while
+// it changes; waits for the rounds block on a condition variable, never while holding a lock a
+// round takes. A round stops after the first call that finds its host missing, so such a wait
+// lasts at most one call's time-out. close() and the destructor end the running rounds after
+// their current agent call and join every thread they started.
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -58,10 +64,14 @@ class EventServices : public INotifier, public EventServicesHook {
   void startPolling();
   void stopPolling();
 
+  // Starts a round for every host with watched adapters (one whose round still runs is asked
+  // again when it ends).
   void pollTick() override;
-  bool pollRunning() const override { return iPassRunning.load(); }
+  // Whether a round of a host not known lost runs or waits: a lost host's rechecks go on by
+  // themselves and hold up no one.
+  bool pollRunning() const override;
   bool waitForPollEnd(std::chrono::milliseconds bound) override;
-  // Returns once no pass runs.
+  // Returns once no round runs, a lost host's included.
   void waitForPollThread();
 
   void registerCont(Controller& adapter) override;
@@ -77,15 +87,32 @@ class EventServices : public INotifier, public EventServicesHook {
   bool isRegistered(const ResourceId& id) const;
   std::uint64_t passCount() const { return iPasses.load(); }
 
-  // One pass over the watched adapters (the poll thread's work; callable directly by tests).
+  // One pass over the watched adapters, returning when every round it started has ended
+  // (callable directly by tests).
   void pollAgents();
 
  private:
   // Keeps new passes from starting and waits for the running one; ends with the destructor.
   class ChangeScope;
 
-  // Polls the adapter; a host whose agent did not answer and that is missing joins `missing`.
-  void pollOneAdapter(NetworkImages& set, Controller& adapter, std::set<Host*>& missing);
+  // One host's round on a thread of its own, and the rounds asked for meanwhile.
+  struct Round {
+    std::thread thread;
+    bool busy = false;  // under iRoundLock, as is the rest
+    bool lost = false;  // its host was missing when the round began
+    int again = 0;      // rounds asked for while this one ran
+  };
+  bool answeringRoundRuns() const;  // under iRoundLock
+  // Starts a pass's rounds; false when none could start (changing, closed, nothing watched).
+  bool dispatch();
+  void runRounds(Host* host);
+  // Polls the host's adapters in order; stops at the first call that finds the host missing.
+  void pollHost(NetworkImages& set, Host& host, const std::vector<Controller*>& adapters);
+  // Polls the adapter; false when its agent did not answer.
+  bool pollOneAdapter(NetworkImages& set, Controller& adapter, Host& host);
+  std::vector<Controller*> adaptersOf(const Host* host) const;
+  // Joins and forgets the rounds of hosts with no watched adapter left (no round runs).
+  void pruneRounds();
   void report(NetworkImages& set, Controller& adapter, std::uint8_t kind, bool resourceA);
   // Logs, once until it is watched again, that the adapter is not watched: its agent gave no
   // counters for it (resourceA) or for its second resource. Poll thread only.
@@ -94,30 +121,31 @@ class EventServices : public INotifier, public EventServicesHook {
   void forgetAll();
   void stopWatchingIfEmpty();
   int deregister(const std::vector<Controller*>& adapters, bool exact);
+  void removeEntries(const std::vector<Controller*>& adapters, bool exact, int& missing);
   bool registerEntry(Controller& adapter);  // false: the key is held already
   void attach(Controller& adapter);
-  void passEnded();
 
   std::atomic<NetworkImages*> iImages{nullptr};
   std::atomic<int> iInterval{0};
   IntervalTimer iTimer;
 
-  // Starting a pass: the check of iPassRunning and iChanging and the start are one step.
+  // Starting a pass: the check of iChanging and the start of the rounds are one step.
   std::mutex iTickLock;
   std::atomic<int> iChanging{0};
-  std::atomic<bool> iPassRunning{false};
   std::atomic<bool> iStopPass{false};
   std::atomic<std::uint64_t> iPasses{0};
-  std::thread iPollThread;  // under iTickLock
 
-  std::mutex iPassLock;  // only for iPassEnded's waits
-  std::condition_variable iPassEnded;
+  // The rounds by host; a host is here while it has watched adapters (or its round runs).
+  mutable std::mutex iRoundLock;
+  std::condition_variable iRoundEnded;
+  std::map<Host*, std::unique_ptr<Round>> iRounds;
 
   // The registry (resource id -> adapter) and the watched list, in registration order.
   mutable std::mutex iListLock;
   std::vector<std::pair<ResourceId, Controller*>> iRegistry;
   std::vector<Controller*> iWatched;
-  // The adapters logged as not watched, by resource id (the poll thread's, or while none runs).
+  // The adapters logged as not watched, by resource id.
+  std::mutex iNotWatchedLock;
   std::set<std::string> iNotWatched;
 };
 

@@ -91,56 +91,59 @@ EventCounters eventCountersOf(const ResourceAttrs& record) {
 }
 
 void EventServices::pollAgents() {
-  ++iPasses;
-  NetworkImages* set = iImages;
-  if (set == nullptr) return;
-  std::vector<Controller*> watched;
-  {
-    std::lock_guard<std::mutex> guard(iListLock);
-    watched = iWatched;
-  }
-  std::set<Host*> missing;  // the hosts this pass found missing, counted once each
+  if (dispatch()) waitForPollThread();
+}
+
+void EventServices::pollHost(NetworkImages& set, Host& host,
+                             const std::vector<Controller*>& adapters) {
   try {
-    for (Controller* adapter : watched) {
-      if (iStopPass) break;
-      pollOneAdapter(*set, *adapter, missing);
+    for (Controller* adapter : adapters) {
+      if (iStopPass) return;
+      if (pollOneAdapter(set, *adapter, host)) continue;
+      // Lost (or lost already): its other adapters are asked at the next interval, so that a
+      // host that does not answer costs one call's time-out a round.
+      if (host.isMissing()) {
+        host.countFailedPoll();
+        return;
+      }
     }
   } catch (const IException& e) {
     ITrace::write("EventServices::pollAgents - pass ended: " + e.text());
   }
-  for (Host* host : missing) host->countFailedPoll();
 }
 
-void EventServices::pollOneAdapter(NetworkImages& set, Controller& adapter,
-                                   std::set<Host*>& missing) {
-  // Preparing the request: a failure here ends the whole pass (the caller catches it).
-  Host* host = adapter.discoverHost();
-  if (host == nullptr) throw IAccessError("EventServices::pollAgents - adapter without a host");
+bool EventServices::pollOneAdapter(NetworkImages& set, Controller& adapter, Host& host) {
+  // Preparing the request: a failure here ends the host's round (the caller catches it).
   const ResourceId a = adapter.resourceId();
   const ResourceId b = a.successor();
   const ResourceRefColl request{&a, &b};
 
   std::unique_ptr<AttrResultColl> answer;
   try {
-    answer = host->agentAccess().getEventCounters(request, !set.discoverRunning());
+    answer = host.agentAccess().getEventCounters(request, !set.discoverRunning());
   } catch (const IException&) {
     // The agent did not answer: the next pass finds what changed.
-    if (host->isMissing()) missing.insert(host);
-    return;
+    return false;
   }
-  if (!answer) return;
+  if (!answer) return true;
   EventCounters newA;
   EventCounters newB;
   // The agent answered, but without the counters of one of the two resources: the adapter
   // cannot be watched until it gives them, and the user is told so once.
-  if (!countersIn(*answer, a, newA)) return notWatched(adapter, *host, true);
-  if (!countersIn(*answer, b, newB)) return notWatched(adapter, *host, false);
+  if (!countersIn(*answer, a, newA)) {
+    notWatched(adapter, host, true);
+    return true;
+  }
+  if (!countersIn(*answer, b, newB)) {
+    notWatched(adapter, host, false);
+    return true;
+  }
   watchedAgain(adapter);
   if (!adapter.eventCountersRead()) {
     adapter.setEventCounters(newA);
     adapter.setCompanionEventCounters(newB);
     adapter.setEventCountersRead(true);
-    return;
+    return true;
   }
   const EventCounters oldA = adapter.eventCounters();
   const EventCounters oldB = adapter.companionEventCounters();
@@ -156,15 +159,19 @@ void EventServices::pollOneAdapter(NetworkImages& set, Controller& adapter,
   } catch (const IException& e) {
     // Nothing stored: the same changes are reported again at the next pass.
     ITrace::write("EventServices::pollAgents - report failed: " + e.text());
-    return;
+    return true;
   }
   if (!(newA == oldA)) adapter.setEventCounters(newA);
   if (!(newB == oldB)) adapter.setCompanionEventCounters(newB);
+  return true;
 }
 
 void EventServices::notWatched(Controller& adapter, Host& host, bool resourceA) {
   const std::string id = adapter.resourceId().asString();
-  if (!iNotWatched.insert(id).second) return;
+  {
+    std::lock_guard<std::mutex> guard(iNotWatchedLock);
+    if (!iNotWatched.insert(id).second) return;
+  }
   std::string name;
   try {
     name = host.getAttribute(kRdeName) + ":" + adapter.nameForHost(&host);
@@ -179,6 +186,7 @@ void EventServices::notWatched(Controller& adapter, Host& host, bool resourceA) 
 }
 
 void EventServices::watchedAgain(Controller& adapter) {
+  std::lock_guard<std::mutex> guard(iNotWatchedLock);
   if (!iNotWatched.empty()) iNotWatched.erase(adapter.resourceId().asString());
 }
 

@@ -14,10 +14,12 @@
 #include <thread>
 #include <vector>
 
+#include "agent/llaccess.h"
 #include "core/eventlog.h"
 #include "discover/tests/hostpainter.h"
 #include "discover/tests/simfixture.h"
 #include "model/bus.h"
+#include "model/host.h"
 #include "model/intcont.h"
 #include "model/network.h"
 #include "model/physdisk.h"
@@ -314,8 +316,110 @@ TEST_F(WatchedSet, ClosingTheSetEndsAPassThatWaitsOnASlowAgentAndLeavesNoThread)
   EXPECT_FALSE(services->pollRunning());
   EXPECT_FALSE(services->isPolling());
   EXPECT_EQ(services->watchedCount(), 0u);
-  // The pass went no further than the agent it was waiting for.
-  EXPECT_EQ(server->calls(), before + 1);
+  // Each host's round (they wait side by side) went no further than the call it was waiting for.
+  EXPECT_LE(server->calls(), before + 3);
+}
+
+// A host whose agent hangs costs its own round only: while its first call waits for its
+// time-out, the other hosts are asked at every tick; then it is lost, and the others' passes
+// no longer wait for it at all.
+TEST_F(WatchedSet, AHungAgentHoldsUpNoOtherHostsPolls) {
+  serve(threeHosts(), true);
+  discoverWithServices({"127.0.67.2", "127.0.67.3", "127.0.67.4"});
+  services->setPollingInterval(EventServices::kPollingOff);
+  Host* hung = set->host("127.0.67.3");
+  ASSERT_NE(hung, nullptr);
+  setRpcTimeoutBase(10);
+  server->update([](Scenario& s) {
+    agentsim::Fault hang;
+    hang.kind = agentsim::FaultKind::hang;
+    s.hosts[1].faults.push_back(hang);
+  });
+  server->takeRecordedCalls();
+  auto askedAt = [](const std::vector<agentsim::RecordedCall>& calls, const std::string& host) {
+    std::size_t count = 0;
+    for (const agentsim::RecordedCall& call : calls)
+      count += call.address == host && call.procedure == 15 ? 1 : 0;
+    return count;
+  };
+  std::vector<agentsim::RecordedCall> calls;
+  for (int tick = 0; tick < 4; ++tick) {
+    services->pollTick();
+    ASSERT_TRUE(eventually([&] {
+      std::vector<agentsim::RecordedCall> more = server->takeRecordedCalls();
+      calls.insert(calls.end(), more.begin(), more.end());
+      return askedAt(calls, "127.0.67.2") > std::size_t(tick) &&
+             askedAt(calls, "127.0.67.4") > std::size_t(tick);
+    }));
+  }
+  // Four rounds of each answering host, while the hung host's first call still waits.
+  EXPECT_FALSE(hung->isMissing());
+  EXPECT_EQ(askedAt(calls, "127.0.67.3"), 1u);
+  setRpcTimeoutBase(5);
+  ASSERT_TRUE(eventually([&] { return hung->isMissing(); }));
+  // Lost: a pass ends with the answering hosts, whatever the lost one's recheck does.
+  services->pollTick();
+  ASSERT_TRUE(services->waitForPollEnd(kLiveness));
+  EXPECT_FALSE(services->pollRunning());
+  server->update([](Scenario& s) { s.hosts[1].faults.clear(); });
+  ASSERT_TRUE(eventually([&] {
+    services->pollTick();
+    services->waitForPollEnd(kLiveness);
+    return !hung->isMissing();
+  }));
+}
+
+// A host lost and found again says in its return how many polls found it missing meanwhile;
+// one lost by another call and found by the first poll says nothing of polls.
+TEST_F(WatchedSet, TheReturnCountsOnlyThePollsThatFoundTheHostMissing) {
+  struct Case {
+    const char* what;
+    bool lostByAnotherCall;
+    int failedPolls;
+    std::string ending;
+  };
+  const std::string back = resourceText(12272);
+  const std::vector<Case> cases = {
+      {"lost by another call, no poll between", true, 0, back},
+      {"lost by another call, one poll between", true, 1, back + " (1 polls found it missing)"},
+      {"lost by the polls", false, 2, back + " (2 polls found it missing)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    serveOwn("one-loop.scn");
+    discoverWithServices({kHost});
+    services->setPollingInterval(EventServices::kPollingOff);
+    Host* host = set->host(kHost);
+    ASSERT_NE(host, nullptr);
+    const std::size_t logged = eventLog::instance().size();
+    Scenario refusing = server->scenario();
+    refusing.hosts[0].faults.push_back(agentsim::Fault{});
+    server->reload(refusing);
+    if (c.lostByAnotherCall) {
+      EXPECT_THROW(host->agentAccess().testConnection(), IAccessError);
+      ASSERT_TRUE(host->isMissing());
+    }
+    for (int poll = 0; poll < c.failedPolls; ++poll) services->pollAgents();
+    ASSERT_TRUE(host->isMissing());
+    refusing.hosts[0].faults.clear();
+    server->reload(refusing);
+    services->pollAgents();
+    EXPECT_FALSE(host->isMissing());
+    std::vector<std::string> ofTheHost;
+    const std::vector<LoggedEvent> entries = eventLog::instance().entries();
+    for (std::size_t i = logged; i < entries.size(); ++i)
+      if (entries[i].text().rfind(std::string(kHost) + ": ", 0) == 0)
+        ofTheHost.push_back(entries[i].text());
+    ASSERT_EQ(ofTheHost.size(), 2u);
+    const std::string& found = ofTheHost[1];
+    ASSERT_GE(found.size(), c.ending.size()) << found;
+    EXPECT_EQ(found.substr(found.size() - c.ending.size()), c.ending) << found;
+    EXPECT_EQ(found.find(" (", found.find(back)) == std::string::npos, c.failedPolls == 0) << found;
+    set->waitForDiscovery();
+    set->removeObserver(funnel);
+    set.reset();
+    server.reset();
+  }
 }
 
 // A change report that does not go out (here the set's observer throws while it is told) leaves
@@ -388,6 +492,38 @@ TEST_F(WatchedSet, AnAdapterThatCannotBeWatchedIsLoggedOnce) {
                 ResourceId(1, 3, 2, "ssa1").asString() + ")");
   EXPECT_EQ(eventLog::instance().entries().back().deviceId(),
             ResourceId(1, 3, 2, "ssa0").asString());
+}
+
+// An adapter that loses its counters, gets them back and loses them again is told as not
+// monitored once for each loss.
+TEST_F(WatchedSet, AnAdapterNotMonitoredAgainIsLoggedAgain) {
+  serve(
+      Scenario::parse("host 127.0.67.2\nhost 127.0.67.3\n"
+                      "adapter ssa0 host=127.0.67.2\nadapter ssa1 host=127.0.67.3\n"
+                      "disk d1\ndisk d2\ncable ssa0.1 d1.1\ncable d1.2 ssa0.2\n"
+                      "cable ssa1.1 d2.1\ncable d2.2 ssa1.2\n"));
+  discoverWithServices({"127.0.67.2", "127.0.67.3"});
+  services->setPollingInterval(EventServices::kPollingOff);
+  auto notMonitored = [] {
+    std::size_t count = 0;
+    for (const LoggedEvent& e : eventLog::instance().entries())
+      count += e.text().rfind("Not monitored: 127.0.67.2:ssa0", 0) == 0 ? 1 : 0;
+    return count;
+  };
+  // ssa0's second resource is ssa1, which 127.0.67.2 answers for only while it holds it.
+  auto ssa1At = [this](const char* host) {
+    server->update([host](Scenario& s) { s.resources[*s.resourceByName("ssa1")].host = host; });
+  };
+  services->pollAgents();
+  EXPECT_EQ(notMonitored(), 1u);
+  ssa1At("127.0.67.2");
+  services->pollAgents();
+  services->pollAgents();
+  EXPECT_EQ(notMonitored(), 1u);
+  ssa1At("127.0.67.3");
+  services->pollAgents();
+  services->pollAgents();
+  EXPECT_EQ(notMonitored(), 2u);
 }
 
 TEST_F(WatchedSet, EachServicesInstanceKeepsItsOwnRegistry) {
