@@ -200,6 +200,163 @@ TEST_F(Watching, AHostDownForFortyPollsIsLoggedOnceWhenItGoesAndOnceWhenItComesB
   expectForwarded(texts);
 }
 
+// Hosts 127.0.0.2 onwards, each with an adapter and a loop of two disks of its own.
+Scenario hostsWithLoopsOfTheirOwn(int count) {
+  std::string text;
+  for (int h = 2; h < 2 + count; ++h) {
+    const std::string host = "127.0.0." + std::to_string(h);
+    const std::string n = std::to_string(h);
+    text += "host " + host + "\nadapter a" + n + " host=" + host + " rid=a" + n + ".0\nattr a" + n +
+            " RDE_VPD vpd \"SKERRY-LA4 SN10000" + n + "\"\ndisk d" + n + "x\ndisk d" + n +
+            "y\nattr d" + n + "x RDE_VPD vpd \"FJELL-D9100 SN2000" + n + "1\"\nattr d" + n +
+            "y RDE_VPD vpd \"FJELL-D9100 SN2000" + n + "2\"\ncable a" + n + ".1 d" + n +
+            "x.1\ncable d" + n + "x.2 d" + n + "y.1\ncable d" + n + "y.2 a" + n + ".2\n";
+  }
+  return withTopologyVersions(Scenario::parse(text));
+}
+
+agentsim::Fault faultOf(agentsim::FaultKind kind, int status = 0, const std::string& text = "") {
+  agentsim::Fault fault;
+  fault.kind = kind;
+  fault.status = status;
+  fault.text = text;
+  return fault;
+}
+
+// How often the agent at that address was asked for attributes (the change counters) in calls.
+std::size_t askedAt(const std::vector<agentsim::RecordedCall>& calls, const std::string& address) {
+  std::size_t count = 0;
+  for (const agentsim::RecordedCall& call : calls)
+    count += call.address == address && call.procedure == 15 ? 1 : 0;
+  return count;
+}
+
+// However a host's calls fail, it is lost once and found again once, and nothing is logged of it
+// between, in the log and at snmptrapd; the host that answers all along is not named at all.
+TEST_F(Watching, AHostIsLostOnceAndFoundOnceHoweverItsCallsFail) {
+  struct Way {
+    const char* what;
+    const char* address;
+    agentsim::Fault fault;
+  };
+  const std::vector<Way> ways = {
+      {"refused", "127.0.0.3", faultOf(agentsim::FaultKind::refuse)},
+      {"timed out", "127.0.0.4", faultOf(agentsim::FaultKind::hang)},
+      {"closed without a reply", "127.0.0.5", faultOf(agentsim::FaultKind::drop)},
+      {"the agent's own trouble", "127.0.0.6", faultOf(agentsim::FaultKind::status, 5, "busy")},
+      {"a reply no decoder reads", "127.0.0.7", faultOf(agentsim::FaultKind::malformed)},
+  };
+  serve(hostsWithLoopsOfTheirOwn(6));
+  std::vector<std::string> hosts = {"127.0.0.2"};
+  for (const Way& way : ways) hosts.push_back(way.address);
+  ASSERT_NO_FATAL_FAILURE(watch(hosts));
+  setRpcTimeoutBase(2);  // a hung agent's call gives up after two seconds
+  const std::size_t logged = eventLog::instance().size();
+
+  auto faults = [&](bool on) {
+    Scenario s = server->scenario();
+    for (agentsim::Host& host : s.hosts)
+      for (const Way& way : ways)
+        if (host.address == way.address) {
+          host.faults.clear();
+          if (on) host.faults.push_back(way.fault);
+        }
+    server->reload(std::move(s));
+  };
+  auto missing = [&](const Way& way) {
+    return window->managementSet().host(way.address)->isMissing();
+  };
+  faults(true);
+  ASSERT_TRUE(test::eventuallyGui([&] {
+    return std::all_of(ways.begin(), ways.end(), [&](const Way& way) { return missing(way); });
+  }));
+  ASSERT_TRUE(passes(10));
+  faults(false);
+  ASSERT_TRUE(test::eventuallyGui([&] {
+    return std::none_of(ways.begin(), ways.end(), [&](const Way& way) { return missing(way); });
+  }));
+  ASSERT_TRUE(passes(2));
+
+  const std::vector<std::string> texts = entriesFrom(logged);
+  std::string all;
+  for (const std::string& text : texts) all += text + "\n";
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.what);
+    const std::string address = way.address;
+    std::vector<std::string> ofTheHost;
+    for (const std::string& text : texts)
+      if (text.rfind(address + ": ", 0) == 0) ofTheHost.push_back(text);
+    ASSERT_EQ(ofTheHost.size(), 2u) << all;
+    EXPECT_EQ(countEnding({ofTheHost[0]}, loss()), 1u) << all;
+    EXPECT_NE(ofTheHost[1].find(comeBack() + " ("), std::string::npos) << all;
+    EXPECT_EQ(countWith(texts, "Communications failure for host " + address), 1u) << all;
+    EXPECT_EQ(countWith(texts, "Client Connection failure for host " + address),
+              way.fault.kind == agentsim::FaultKind::refuse ? 1u : 0u)
+        << all;
+  }
+  EXPECT_EQ(countWith(texts, "127.0.0.2"), 0u) << all;
+  EXPECT_EQ(texts.size(), 3 * ways.size() + 1) << all;
+  expectForwarded(texts);
+}
+
+// Through the real main window: one host's agent hangs while the other's answers. The answering
+// host is asked at every interval, while the hung host's first call waits for its time-out and
+// after it; the hung host is logged and trapped as lost once and as found again once.
+TEST_F(Watching, AnAgentThatHangsHoldsUpNoPollOfTheOtherHost) {
+  noAgent.reset();
+  agentsim::ServerOptions options;
+  options.registerWithRpcbind = true;
+  options.record = true;
+  server = std::make_unique<agentsim::Server>(loadWithTopologyVersions("shared-loop.scn"), options);
+  server->start();
+  ASSERT_NO_FATAL_FAILURE(watch({"127.0.0.2", "127.0.0.3"}));
+  Host* hung = window->managementSet().host("127.0.0.3");
+  ASSERT_NE(hung, nullptr);
+  const std::size_t logged = eventLog::instance().size();
+  setRpcTimeoutBase(10);
+  ASSERT_TRUE(test::eventuallyGui([&] { return !services().pollRunning(); }));
+  server->takeRecordedCalls();
+  server->update(
+      [](Scenario& s) { s.hosts[1].faults.push_back(faultOf(agentsim::FaultKind::hang)); });
+
+  std::vector<agentsim::RecordedCall> calls;
+  ASSERT_TRUE(test::eventuallyGui([&] {
+    std::vector<agentsim::RecordedCall> more = server->takeRecordedCalls();
+    calls.insert(calls.end(), more.begin(), more.end());
+    return hung->isMissing();
+  }));
+  const auto firstHung = std::find_if(calls.begin(), calls.end(), [](const auto& call) {
+    return call.address == "127.0.0.3" && call.procedure == 15;
+  });
+  ASSERT_NE(firstHung, calls.end());
+  // While the hung host's first call waited, the other host was asked at the intervals.
+  EXPECT_GE(askedAt(std::vector<agentsim::RecordedCall>(firstHung, calls.end()), "127.0.0.2"), 3u);
+
+  setRpcTimeoutBase(2);
+  ASSERT_TRUE(test::eventuallyGui([&] { return !services().pollRunning(); }));
+  server->takeRecordedCalls();
+  ASSERT_TRUE(passes(5));
+  EXPECT_GE(askedAt(server->takeRecordedCalls(), "127.0.0.2"), 5u);
+
+  server->update([](Scenario& s) { s.hosts[1].faults.clear(); });
+  ASSERT_TRUE(test::eventuallyGui([&] { return !hung->isMissing(); }));
+  ASSERT_TRUE(passes(2));
+
+  const std::vector<std::string> texts = entriesFrom(logged);
+  std::string all;
+  for (const std::string& text : texts) all += text + "\n";
+  std::vector<std::string> ofTheHost;
+  for (const std::string& text : texts)
+    if (text.rfind("127.0.0.3: ", 0) == 0) ofTheHost.push_back(text);
+  ASSERT_EQ(ofTheHost.size(), 2u) << all;
+  EXPECT_EQ(countEnding({ofTheHost[0]}, loss()), 1u) << all;
+  EXPECT_NE(ofTheHost[1].find(comeBack() + " ("), std::string::npos) << all;
+  EXPECT_EQ(countWith(texts, "Communications failure for host 127.0.0.3"), 1u) << all;
+  EXPECT_EQ(countWith(texts, "127.0.0.2"), 0u) << all;
+  EXPECT_EQ(texts.size(), 3u) << all;
+  expectForwarded(texts);
+}
+
 std::vector<std::string> largeHosts() {
   std::vector<std::string> hosts;
   for (int h = 2; h <= 17; ++h) hosts.push_back("127.0.0." + std::to_string(h));
