@@ -19,6 +19,7 @@
 #include "dialogs/eventmon.h"
 #include "dialogs/modal.h"
 #include "dialogs/winlock.h"
+#include "model/host.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
@@ -159,9 +160,23 @@ void AppWindow::closeAutoRefresh() {
   iAutoRefreshPending = false;
 }
 
+bool AppWindow::everyHostLost() const {
+  const std::vector<Host*>& hosts = managementSet().hosts().elements();
+  return !hosts.empty() && std::all_of(hosts.begin(), hosts.end(),
+                                       [](const Host* host) { return host->isMissing(); });
+}
+
 void AppWindow::discoverCommand(int id) {
   if (id != 412) closeAutoRefresh();
   if (iDiscoveryRunning) return;
+  if (id == 412 && everyHostLost()) {
+    // It could only ask hosts known lost again; the poll that finds one answering brings the
+    // next countdown.
+    ITrace::write(" AppWindow - every host is lost: the automatic rediscovery waits for an answer");
+    WindowLockManager::instance().unlockTopWindow();
+    iAutoRefreshPending = false;
+    return;
+  }
   const bool full = id != 404;
   const bool pollFirst = id == 412;
   // Running only once the discovery has really started: a refused start leaves the window free.

@@ -201,6 +201,8 @@ class AppWindow : public QMainWindow, public EventWindowHost {
   void addType(int id);
   void toolCommand(int id, int mode);
   void discoverCommand(int id);
+  // Whether the set has hosts and every one of them is recorded as missing.
+  bool everyHostLost() const;
   // After a live set was opened: discovers it when events are forwarded and none runs yet.
   void discoverOpenedSet();
   void toggleForwarding();

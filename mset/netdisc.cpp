@@ -278,11 +278,10 @@ void NetworkImages::progress(Progress* report) {
       break;
     case PK_HostLost:
       log(kAgentEvent, report->iText, report->iDeviceText);
-      // While a discovery runs the loss counts as arrived, as an agent's change does.
-      if (iDiscoverRunning)
-        iEventsArrived = 1;
-      else
-        notification = &hostLostId;
+      // While a discovery runs the loss is logged and no more: the discovery's ending names the
+      // host left out, and another discovery would only ask it again. Its return, a topology
+      // event of the poll that finds it answering, brings the rediscovery.
+      if (!iDiscoverRunning) notification = &hostLostId;
       break;
     case PK_VersionMismatch:
       iVersionMismatch = 1;
