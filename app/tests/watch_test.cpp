@@ -380,6 +380,34 @@ bool settled(AppWindow& window, const test::ModalDriver& driver) {
          window.iAutoRefreshMessage.isNull();
 }
 
+// A countdown that ends while every host of the set is lost starts no rediscovery: it could only
+// ask those hosts again. The poll that finds the host answering brings the next countdown, and
+// its rediscovery runs.
+TEST_F(Watching, AnAutomaticRediscoveryOfOnlyLostHostsWaitsForThemToAnswer) {
+  serve(loadWithTopologyVersions("one-loop.scn"));
+  ASSERT_NO_FATAL_FAILURE(watch({"127.0.0.2"}));
+  window->iAutoRefreshSeconds = 1;
+  Host* host = window->managementSet().host("127.0.0.2");
+  ASSERT_NE(host, nullptr);
+  setRefused(*server, "127.0.0.2", true);
+  ASSERT_TRUE(test::eventuallyGui([&] { return host->isMissing(); }));
+  ASSERT_TRUE(passes(2));
+  const std::size_t logged = eventLog::instance().size();
+  const std::size_t opened = driver.opened().size();
+  window->command(412);  // what the countdown's end asks for
+  ASSERT_TRUE(passes(2));
+  EXPECT_FALSE(window->iDiscoveryRunning);
+  EXPECT_EQ(driver.opened().size(), opened);
+  EXPECT_EQ(countWith(entriesFrom(logged), resourceText(12081)), 0u);
+  EXPECT_TRUE(settled(*window, driver));
+
+  setRefused(*server, "127.0.0.2", false);
+  ASSERT_TRUE(test::eventuallyGui([&] {
+    return !host->isMissing() && driver.opened().size() > opened && settled(*window, driver);
+  }));
+  EXPECT_EQ(countWith(entriesFrom(logged), resourceText(12081)), 1u);
+}
+
 // The demo's shared loop, its changes rediscovered automatically: 127.0.0.3's agent stops for
 // many polls while the adapter of 127.0.0.2, whose loop that host's adapter shares, reports
 // changes, each rediscovered after the countdown. The lost host is logged once when it goes and
