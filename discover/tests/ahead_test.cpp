@@ -75,13 +75,16 @@ std::string failureOf(const std::function<void()>& call) {
 TEST_F(SimulatedHosts, ListingsAskedAheadAnswerAsCalledAndLogOnTheTakingThread) {
   setRpcTimeoutBase(1);
   serve(agentsim::Scenario::parse(
-      "host 127.0.0.2\nhost 127.0.0.4\nfault 127.0.0.4 status 5 \"no lists here\"\n"
+      "host 127.0.0.2\nhost 127.0.0.4\nfault 127.0.0.4 status 5 \"no lists here\" proc=14\n"
       "adapter a0 host=127.0.0.2\nadapter a1 host=127.0.0.2\ndisk d1\n"
       "cable a0.1 d1.1\ncable d1.2 a0.2\n"));
   openSet({"127.0.0.2", "127.0.0.4"});
   LLAccess& good = set->host("127.0.0.2")->agentAccess();
   LLAccess& failing = set->host("127.0.0.4")->agentAccess();
   const ResourceId hostId = *good.hostResource();
+  // The failing agent's own trouble loses its host, after which its failures log nothing: an
+  // answer to another call finds it again before each comparison.
+  auto foundAgain = [&] { EXPECT_NE(failing.hostResource(), nullptr); };
   AgentLogRecord record;
 
   std::vector<ResourceId> askedList;
@@ -103,6 +106,8 @@ TEST_F(SimulatedHosts, ListingsAskedAheadAnswerAsCalledAndLogOnTheTakingThread) 
   }
   const std::vector<AgentEntry> askedLog = record.take();
 
+  foundAgain();
+  record.take();
   const std::vector<ResourceId> direct = idsOf(*good.listPrimaryConnectedAny(hostId));
   const std::string directFailure = failureOf([&] { failing.listPrimaryConnectedAny(hostId); });
   const std::vector<AgentEntry> directLog = record.take();
@@ -117,6 +122,8 @@ TEST_F(SimulatedHosts, ListingsAskedAheadAnswerAsCalledAndLogOnTheTakingThread) 
 
   // A taker that goes on past the failure is told of it without an exception, and the log is
   // the same; the good listing comes as before.
+  foundAgain();
+  record.take();
   {
     ListingsAhead ahead;
     ahead.ask(failing, hostId);
