@@ -166,7 +166,10 @@ void BM_Scale(benchmark::State& state) {
       if (last.disks != std::size_t(scale.disks) || last.cables != cables || last.unknowns != 0) {
         state.SkipWithError(("found " + std::to_string(last.disks) + " disks, " +
                              std::to_string(last.cables) + " cables, " +
-                             std::to_string(last.unknowns) + " unknown devices")
+                             std::to_string(last.unknowns) + " unknown devices in " +
+                             std::to_string(last.seconds) + " s, " +
+                             std::to_string(last.calls) + " agent calls, " +
+                             std::to_string(last.connections) + " connections")
                                 .c_str());
         return;
       }
