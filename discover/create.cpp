@@ -311,6 +311,7 @@ void DiscoverController::expandBus(IntController& adapter, Bus& bus) {
   std::unique_ptr<PrimaryConnList> list;
   try {
     list = listingOf(*dh, bus.resourceId());
+    seesLoop(bus.resourceId(), *dh);
   } catch (const IException&) {
     logEvent(discoveryErrorEvent, resourceText(12066) + nameOf(*dh));
     ITrace::write(resourceText(12066) + bus.resourceId().asString());
@@ -525,7 +526,10 @@ void DiscoverController::getHostLabel(NetworkResource& resource) {
 }
 
 void DiscoverController::classifyConnected(const PrimaryConnList& list, Host& host) {
+  const bool ofAdapter = list.queried().MajorType == kAdapter;
   for (const PrimaryConn& entry : list) {
+    // The host's own agent named the loop of its adapter: the host sees the loop.
+    if (ofAdapter && entry.iResource.MajorType == kBus) seesLoop(entry.iResource, host);
     NetworkResource* known;
     {
       std::lock_guard<std::recursive_mutex> lock(iResults->iLock);

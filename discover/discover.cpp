@@ -117,6 +117,7 @@ void DiscoverController::discover(const HostRefColl& hosts) {
     std::lock_guard<std::recursive_mutex> lock(iResults->iLock);
     iFresh = iResults->iUDL.elements();
   }
+  iLoopViewers.clear();
 
   while (!iResults->iUDL.empty()) {
     if (fullKillCheck()) return;
@@ -140,6 +141,7 @@ void DiscoverController::discover(const HostRefColl& hosts) {
         AgentEventHold hold;
         try {
           list = listingOf(*host, key);
+          if (key.MajorType == kBusType) seesLoop(key, *host);
         } catch (const IException& e) {
           failed = true;
           expected = isHostAdapterLink(*resource, e);
@@ -180,6 +182,7 @@ void DiscoverController::discover(const HostRefColl& hosts) {
   } catch (const IException&) {
     ITrace::write("CLIBDISCOVER: Resolving the unknown's threw");
   }
+  iLoopViewers.clear();
   ITrace::write("CLIBDISCOVER: Resolving unknowns complete");
   leaveAhead();
   ahead.reset();

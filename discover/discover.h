@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -140,7 +141,15 @@ class DiscoverController {
 
   // --- Unknown devices
 
+  // Compares the views of each loop that reported an unknown device's cables, as the hosts that
+  // see the loop list it (seesLoop): a host that does not see it knows no such device and adds
+  // nothing to the comparison, so it is not asked.
   void resolveUnknowns();
+  // The walk met the host seeing the loop: the host's listing of one of its adapters named the
+  // loop, or its listing of the loop answered (discovery thread; forgotten with the run).
+  void seesLoop(const ResourceId& loop, Host& host);
+  // Of the hosts, in their order, those the walk met seeing the loop.
+  HostRefColl loopViewers(const Bus& loop, const HostRefColl& hosts) const;
 
   // Connection sequences of one loop and their tokens (the caller owns the lists appended to).
   using Path = std::vector<ResourceId>;
@@ -262,6 +271,8 @@ class DiscoverController {
   // are not asked yet (discovery thread, under the result set's lock while the walk goes).
   std::vector<NetworkResource*> iFresh;
   std::vector<NetworkResource*> iAdaptersAhead;
+  // The hosts seen to see each loop, by the loop's key (discovery thread, during a run).
+  std::map<OrderedKey, std::vector<Host*>> iLoopViewers;
   NetworkImages& iNetworkImages;
   DiscoverResults* iResults = nullptr;
   std::uint16_t iMaxWorkers = 0;

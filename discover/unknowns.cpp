@@ -1,5 +1,6 @@
 // Recognising unknown devices as the adapters of other hosts by comparing every host's view of
 // a loop, and turning the temporary cables of unknown devices into connections.
+#include <algorithm>
 #include <memory>
 
 #include "agent/llaccess.h"
@@ -154,6 +155,23 @@ std::vector<DiscoverController::PathMatch> DiscoverController::matchPath(
   return matches;
 }
 
+void DiscoverController::seesLoop(const ResourceId& loop, Host& host) {
+  std::vector<Host*>& viewers = iLoopViewers[orderedKey(loop)];
+  if (std::find(viewers.begin(), viewers.end(), &host) == viewers.end()) viewers.push_back(&host);
+}
+
+HostRefColl DiscoverController::loopViewers(const Bus& loop, const HostRefColl& hosts) const {
+  HostRefColl viewers;
+  const auto found = iLoopViewers.find(orderedKey(loop.resourceId()));
+  if (found == iLoopViewers.end()) return viewers;
+  // By the keys the run knows the hosts by, so that a host met under another object counts.
+  std::vector<ResourceId> keys;
+  for (const Host* host : found->second) keys.push_back(hostKey(*host));
+  for (Host* host : hosts)
+    if (std::find(keys.begin(), keys.end(), hostKey(*host)) != keys.end()) viewers.push_back(host);
+  return viewers;
+}
+
 void DiscoverController::resolveUnknowns() {
   DiscoverResults& r = *iResults;
   const HostRefColl hosts = runHosts();  // before the result set's lock
@@ -190,20 +208,28 @@ void DiscoverController::resolveUnknowns() {
   resolved.reserve(r.iUnknowns.size());
   real.reserve(r.iUnknowns.size());
 
-  // Every host's view of every loop is asked at once; the comparison takes them in its order.
+  // The view of every loop of each host that sees it is asked at once; the comparison takes them
+  // in its order.
+  std::vector<HostRefColl> viewers;
+  viewers.reserve(loops.size());
+  for (Bus* loop : loops) viewers.push_back(loopViewers(*loop, hosts));
   if (iAhead != nullptr) {
     std::vector<ListingsAhead::Listing> listings;
+    std::size_t l = 0;
     for (Bus* loop : loops)
-      for (Host* host : hosts) listings.emplace_back(&host->agentAccess(), &loop->resourceId());
+      for (Host* host : viewers[l++])
+        listings.emplace_back(&host->agentAccess(), &loop->resourceId());
     iAhead->askWithGraphs(listings);
   }
+  std::size_t l = 0;
   for (Bus* loop : loops) {
+    const HostRefColl& seeing = viewers[l++];
     // Declared in this order so that the sequence lists go before the lists they read.
     std::vector<std::unique_ptr<PrimaryConnList>> connLists;
     std::vector<std::unique_ptr<ConnSequenceList>> sequenceLists;
     std::vector<TokenSequence> tokens;
     const std::vector<ConnectionSequence> sequences =
-        busSequences(*loop, hosts, sequenceLists, connLists, tokens);
+        busSequences(*loop, seeing, sequenceLists, connLists, tokens);
     const std::vector<KeySequence> keys = sequenceKeys(tokens);
     bool loopDone = false;
     for (std::size_t q = 0; q < sequences.size() && !loopDone; ++q) {

@@ -208,7 +208,8 @@ struct Scenario {
   void moveHost(const std::string& from, const std::string& to);
 };
 
-// A scenario text of the given size for benchmarks: hosts 127.0.0.2 onwards, the adapters
+// A scenario text of the given size for benchmarks: hosts 127.0.0.2 onwards (127.0.0.255, then
+// 127.0.1.0 and on: a thousand hosts fit), the adapters
 // spread over the hosts, pairs of adapters of neighbouring hosts sharing a loop, the disks
 // spread over the loops.
 std::string generateScenario(int hosts, int adapters, int disks);

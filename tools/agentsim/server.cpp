@@ -28,7 +28,6 @@ namespace kovra::agentsim {
 namespace {
 
 const std::size_t kMaxRecord = 16u << 20;  // a call larger than this closes the connection
-const std::size_t kMaxConnections = 512;
 
 std::string errnoText(const std::string& what) { return what + ": " + std::strerror(errno); }
 
@@ -284,7 +283,10 @@ void Server::stop() {
   {
     std::lock_guard<std::mutex> lock(iConnLock);
     for (int fd : iServing) ::shutdown(fd, SHUT_RDWR);
-    for (int fd : iPending) ::close(fd);
+    for (const Accepted& accepted : iPending) {
+      ::close(accepted.fd);
+      --iOpenAt[accepted.address];
+    }
     iPending.clear();
     threads.swap(iConnThreads);
   }
@@ -326,11 +328,12 @@ void Server::acceptLoop() {
       int one = 1;
       ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
       ++iAccepted;
+      std::string address = localAddress(fd);
       {
         std::lock_guard<std::mutex> counting(iAcceptedAtLock);
-        ++iAcceptedAt[localAddress(fd)];
+        ++iAcceptedAt[address];
       }
-      handOver(fd);
+      handOver(fd, std::move(address));
     }
   }
 }
@@ -418,14 +421,16 @@ void Server::reload(Scenario next) {
   if (!failed.empty()) throw std::runtime_error("agentsim: " + failed);
 }
 
-void Server::handOver(int fd) {
+void Server::handOver(int fd, std::string address) {
   {
     std::lock_guard<std::mutex> lock(iConnLock);
-    if (iPending.size() + iServing.size() >= kMaxConnections) {
+    std::size_t& open = iOpenAt[address];
+    if (open >= kMaxConnectionsPerHost) {
       ::close(fd);
       return;
     }
-    iPending.push_back(fd);
+    ++open;
+    iPending.push_back({fd, std::move(address)});
     if (iIdleThreads < iPending.size()) iConnThreads.emplace_back([this] { connectionThread(); });
   }
   iConnWake.notify_one();
@@ -438,8 +443,9 @@ void Server::connectionThread() {
     iConnWake.wait(lock, [this] { return iStopping.load() || !iPending.empty(); });
     --iIdleThreads;
     if (iStopping) return;
-    const int fd = iPending.front();
+    const Accepted accepted = std::move(iPending.front());
     iPending.pop_front();
+    const int fd = accepted.fd;
     iServing.push_back(fd);
     lock.unlock();
     serve(fd);
@@ -447,6 +453,7 @@ void Server::connectionThread() {
     // Closed under the lock: stop() never shuts down a number the system has given out again.
     iServing.erase(std::find(iServing.begin(), iServing.end(), fd));
     ::close(fd);
+    --iOpenAt[accepted.address];
   }
 }
 

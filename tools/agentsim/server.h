@@ -15,6 +15,7 @@
 #include <atomic>
 #include <compare>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -69,6 +70,11 @@ struct RecordedCall {
 
 class Server {
  public:
+  // The most connections one host's agent keeps open at once; a host's further connections are
+  // closed as soon as they are accepted. Each host of a real site runs an agent of its own, so the
+  // limit is each host's: the many hosts one server answers for do not share it.
+  static constexpr std::size_t kMaxConnectionsPerHost = 64;
+
   Server(Scenario scenario, ServerOptions options = {});
   ~Server();
   Server(const Server&) = delete;
@@ -116,8 +122,9 @@ class Server {
   // A socket listening on the address and port (0: any); -1 with errno set when it cannot.
   static int listenOn(const std::string& address, std::uint16_t port);
   void wakeAcceptor();
-  // Hands an accepted connection to an idle connection thread, or to a new one.
-  void handOver(int fd);
+  // Hands a connection accepted at the host's address to an idle connection thread, or to a new
+  // one; closes it when the host has as many open as its agent allows.
+  void handOver(int fd, std::string address);
   void connectionThread();
   void serve(int fd);
   bool sleepUnlessStopped(std::uint32_t ms);
@@ -148,12 +155,17 @@ class Server {
   std::mutex iStopLock;
   std::condition_variable iStopCv;
   std::thread iAcceptor;
-  std::mutex iConnLock;  // guards the five below
+  std::mutex iConnLock;  // guards the six below
   std::condition_variable iConnWake;
-  std::deque<int> iPending;   // accepted, no thread has taken it yet
+  struct Accepted {
+    int fd;
+    std::string address;  // the host's, where it was accepted
+  };
+  std::deque<Accepted> iPending;  // accepted, no thread has taken it yet
   std::vector<int> iServing;  // taken by a thread (stop shuts them down)
   std::vector<std::thread> iConnThreads;
   std::size_t iIdleThreads = 0;  // waiting for a connection
+  std::map<std::string, std::size_t> iOpenAt;  // pending and served connections by host address
   std::atomic<std::uint64_t> iCalls{0};
   std::mutex iRecordLock;
   std::vector<RecordedCall> iRecorded;

@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
       check = true;
     } else if (a == "--generate") {
       int h = 0, ad = 0, d = 0;
-      if (i + 3 >= argc || !number(argv[i + 1], 1, 250, h) || !number(argv[i + 2], 1, 100000, ad) ||
+      if (i + 3 >= argc || !number(argv[i + 1], 1, 1000, h) || !number(argv[i + 2], 1, 100000, ad) ||
           !number(argv[i + 3], 0, 1000000, d))
         return usage();
       std::cout << generateScenario(h, ad, d);

@@ -7,8 +7,10 @@
 #include <rpc/pmap_clnt.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace kovra::agentsim;
 using kovra::llwire::adoptReply;
@@ -601,6 +603,44 @@ TEST_F(AgentSimTest, AReloadKeepsTheRegistrationAndTheConnectionsOfTheHostsThatS
   // A file that names the counter itself is answered as it says.
   server->reload(Scenario::parse(text + "attr a RDE_TopVersion uint 40\n"));
   EXPECT_EQ(counter(back), 40);
+}
+
+}  // namespace
+
+namespace {
+
+// Each host's agent keeps as many connections as one agent of its own would, whatever the other
+// hosts hold: three hosts (on addresses past 127.0.0.x too) each serve the most their agent takes,
+// and only a host's own connection past its limit is closed.
+TEST_F(AgentSimTest, EachHostKeepsItsOwnConnectionsUpToOneAgentsLimit) {
+  std::string text;
+  std::vector<std::string> addresses;
+  for (int h = 0; h < 3; ++h) {
+    addresses.push_back("127.0." + std::to_string(h) + "." + std::to_string(41 + h));
+    text += "host " + addresses.back() + "\n";
+  }
+  auto server = serve(text);
+  std::vector<std::unique_ptr<Client>> open;
+  for (const std::string& address : addresses)
+    for (std::size_t c = 0; c < Server::kMaxConnectionsPerHost; ++c) {
+      open.push_back(std::make_unique<Client>(address, server->port()));
+      ASSERT_TRUE(*open.back()) << address;
+      // Answered: the connection is served, and counts, until it closes.
+      ASSERT_TRUE(listResources(*open.back(), type(kHostResource))) << address << " #" << c;
+    }
+  Client beyond(addresses.front(), server->port());
+  ASSERT_TRUE(beyond);  // accepted, then closed
+  EXPECT_FALSE(listResources(beyond, type(kHostResource)));
+  // A connection that closes makes room for the next one of its host.
+  open.front().reset();
+  for (int attempt = 0;; ++attempt) {
+    Client next(addresses.front(), server->port());
+    ASSERT_TRUE(next);
+    if (listResources(next, type(kHostResource))) break;
+    // The closing connection's thread may not have ended yet: another try, bounded generously.
+    ASSERT_LT(attempt, 2000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
 }
 
 }  // namespace
