@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "agent/agentcall.h"
 #include "app/appwin.h"
 #include "app/settings.h"
 #include "app/tests/apptest.h"
@@ -153,6 +154,11 @@ TEST_F(ForwardSwitch, AStartWithoutAnAgentSaysSoOverTheMainWindow) {
 TEST_F(ForwardSwitch, AtAStartWithoutAnAgentItsBoxComesBeforeTheDiscoverysWindow) {
   const std::string profile = withForwarding(1);
   const std::string set = KOVRA_SOURCE_DIR "/app/tests/data/shared-loop.KLS";
+  // The set's hosts have no storage agent: their calls fail soon.
+  setRpcTimeoutBase(1);
+  struct Restore {
+    ~Restore() { setRpcTimeoutBase(30); }
+  } restore;
   std::vector<int> depths;
   for (int i = 0; i < 2; ++i)
     driver.then([&](QDialog& box) {
