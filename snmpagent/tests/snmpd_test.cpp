@@ -180,8 +180,14 @@ TEST_F(ThroughSnmpd, ForwardingSurvivesSnmpdBeingKilled) {
     return countInLog(kResponding) == 1;
   }));
   EXPECT_EQ(countInLog(kNotResponding), 1u);
-  ASSERT_TRUE(waitUntil([&] { return services->traps().size() >= 6; }));
-  const std::vector<std::string> arrived = texts(services->traps());
+  // The report that the service is back travels too, wherever it fell among the others.
+  std::vector<std::string> arrived;
+  ASSERT_TRUE(waitUntil([&] {
+    arrived.clear();
+    for (const std::string& text : texts(services->traps()))
+      if (text != kResponding) arrived.push_back(text);
+    return arrived.size() >= 6;
+  }));
   EXPECT_EQ(std::vector<std::string>(arrived.begin(), arrived.begin() + 6),
             (std::vector<std::string>{"before", "queued 0", "queued 1", "queued 2",
                                       "while none runs", "after"}));
