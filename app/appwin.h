@@ -209,8 +209,11 @@ class AppWindow : public QMainWindow, public EventWindowHost {
   // The forwarding switch (snmpfwd.cpp): 0 off, nonzero on.
   void setForwardEvents(int on);
   // Says that no agent takes forwarded events, or why the ring to it cannot be used (when
-  // `ringError` is not empty); over the main window, once that is shown.
+  // `ringError` is not empty); over the main window, once that is shown. A discovery of the set
+  // opened at start-up waits until that box is answered, so that it never opens over it.
   void tellNoAgent(const std::string& ringError);
+  bool iAgentBoxPending = false;
+  bool iDiscoverAfterAgentBox = false;
   // The management set's file name that forwarded events carry; empty with no set open.
   void nameForwardedSet(const std::string& fileName);
   void toggleToolBar(int id);

@@ -9,6 +9,11 @@ namespace kovra {
 
 void AppWindow::discoverOpenedSet() {
   if (iPlanMode || iSettings->iDefaultForwardEvents == 0 || iDiscoveryRunning) return;
+  // The start's box about the agent first: the discovery's window opens once it is answered.
+  if (iAgentBoxPending) {
+    iDiscoverAfterAgentBox = true;
+    return;
+  }
   ITrace::write(" AppWindow - discovering the set just opened");
   updateDiscoverMenu();
   discoverCommand(410);  // full attributes, no event poll first

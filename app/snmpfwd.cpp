@@ -3,6 +3,7 @@
 // attributes). GUI thread.
 
 #include <QTimer>
+#include <utility>
 
 #include "app/appwin.h"
 #include "app/message.h"
@@ -76,7 +77,12 @@ void AppWindow::tellNoAgent(const std::string& ringError) {
     showMessage(this, title, message);
     return;
   }
-  QTimer::singleShot(0, this, [this, title, message] { showMessage(this, title, message); });
+  iAgentBoxPending = true;
+  QTimer::singleShot(0, this, [this, title, message] {
+    showMessage(this, title, message);
+    iAgentBoxPending = false;
+    if (std::exchange(iDiscoverAfterAgentBox, false)) discoverOpenedSet();
+  });
 }
 
 // Command 510 and tool button 8212.

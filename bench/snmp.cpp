@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <sys/mman.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -50,9 +51,13 @@ void BM_ForwardThroughSnmpd(benchmark::State& state) {
   const int events = static_cast<int>(state.range(0));
   const std::string ring = "/kovra-bench-" + std::to_string(getpid());
   setenv("KOVRASNMP_RING", ring.c_str(), 1);
+  const std::filesystem::path rings = std::filesystem::path(benchfiles::folder()) / "kovrasnmp";
+  std::filesystem::create_directories(rings);
+  std::filesystem::permissions(rings, std::filesystem::perms::owner_all);
+  setenv("KOVRASNMP_DIR", rings.c_str(), 1);
   for (auto _ : state) {
     snmp::closeProcessRing();
-    shm_unlink(ring.c_str());
+    unlink(snmp::ringPath().c_str());
     snmp::test::SnmpServices services(std::filesystem::path(benchfiles::folder()) / "snmp");
     if (!services.startTrapReceiver() || !services.startAgent()) {
       state.SkipWithError("snmpd or snmptrapd did not start");
@@ -63,7 +68,7 @@ void BM_ForwardThroughSnmpd(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < events; ++i)
       eventLog::instance().add(LoggedEvent(110, "event " + std::to_string(i), "dev"));
-    snmp::SharedRing* ring = snmp::processRing();
+    const std::shared_ptr<snmp::SharedRing> ring = snmp::processRing();
     // Wall and CPU time while the ring is full, sampled every 50 ms.
     double fullWall = 0, fullCpu = 0;
     double lastCpu = producerCpuSeconds();
@@ -98,7 +103,7 @@ void BM_ForwardThroughSnmpd(benchmark::State& state) {
     SNMPproxy::deleteInstance();
   }
   snmp::closeProcessRing();
-  shm_unlink(ring.c_str());
+  unlink(snmp::ringPath().c_str());
 }
 BENCHMARK(BM_ForwardThroughSnmpd)
     ->Arg(1000)

@@ -25,9 +25,9 @@ using SNMPEvent = Event_S;
 
 // Nonzero while an agent of the SNMP service has the ring enabled. Any thread.
 int isSNMPEnabled(void);
-// 1 when the record was stored in the ring, 0 when it was not: no agent enabled, an empty host
-// name, or a ring that stayed full for the library's bounded wait. Never blocks for longer than
-// that bound. Any thread.
+// 1 when the record was stored in the ring, 0 when it was not: no agent enabled, a record that is
+// not storableEvent (below), or a ring that stayed full for the library's bounded wait. Never
+// blocks for longer than that bound. Any thread.
 int sendSNMPEvent(SNMPEvent eventIn);
 // The group let into a ring this process creates (mode 0660 instead of 0600); null or empty for
 // none. Takes effect for a ring not yet opened by this process. 0 when the group is unknown.
@@ -36,6 +36,13 @@ int setSNMPGroup(const char* group);
 // named in the text), copied into `text` with its terminator, cut to `size` bytes; returns the
 // whole text's length, 0 when the ring opened.
 int SNMPRingError(char* text, int size);
+}
+
+// A record the ring takes: a host name, and a category index (the trap's specific-trap number) of
+// 0 to 255. Any other is refused, now and at every later try.
+inline bool storableEvent(const SNMPEvent& event) {
+  return event.kovraHostName[0] != '\0' && event.eventCategoryIndex >= 0 &&
+         event.eventCategoryIndex <= 255;
 }
 
 static_assert(sizeof(SNMPEvent) == 764, "the shared record is 764 bytes");

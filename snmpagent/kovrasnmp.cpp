@@ -46,6 +46,34 @@ bool pause(std::chrono::milliseconds time) {
 int pendingSlot = -1;
 SNMPEvent pendingEvent;
 
+// Why the agent does not serve the ring, as last logged: the initialisation sets it, then only the
+// agent thread, which tries again on a schedule and logs each new reason once.
+std::string notServing;
+// The ring the agent serves, as it last looked (only the initialisation and the agent thread).
+std::shared_ptr<SharedRing> servedRing;
+
+// Serves the ring when it does not yet (or no longer: a ring removed or replaced is opened again
+// on the next use); false when it cannot now.
+bool serveRing() {
+  if (agentServing() || enableSNMP()) {
+    // A ring served after a failed start, or made again after the one served went away.
+    const std::shared_ptr<SharedRing> ring = processRing();
+    if (ring && ring != servedRing) {
+      if (servedRing || !notServing.empty())
+        logInfo(("The ring " + ring->path() + " is served now: events are forwarded.").c_str());
+      servedRing = ring;
+    }
+    notServing.clear();
+    return true;
+  }
+  const std::string why = processRingError();
+  if (why != notServing) {
+    logError(why.c_str());
+    notServing = why;
+  }
+  return false;
+}
+
 // A record leaves the ring only once the service has taken its trap: a stop or a reload of the
 // service before that finds it still there.
 void SNMPEventThreadFunction() {
@@ -54,6 +82,10 @@ void SNMPEventThreadFunction() {
   for (;;) {
     if (eventProcessed.load(std::memory_order_acquire) != 1) {
       if (!pause(kIdlePause)) return;
+      continue;
+    }
+    if (!serveRing()) {
+      if (!pause(kRetryPause)) return;
       continue;
     }
     if (pendingSlot >= 0) {
@@ -68,6 +100,14 @@ void SNMPEventThreadFunction() {
       if (!pause(kIdlePause)) return;
       continue;
     }
+    if (event.eventCategoryIndex < 0 || event.eventCategoryIndex > 255) {
+      // Not a record any kovra stores: written into the ring by someone else.
+      logError(("A record with the category index " + std::to_string(event.eventCategoryIndex) +
+                " is not sent.")
+                   .c_str());
+      if (!dropSNMPEvent(slot, event) && !pause(kIdlePause)) return;
+      continue;
+    }
     initTrap(event);
     pendingSlot = slot;
     pendingEvent = event;
@@ -79,11 +119,12 @@ void SNMPEventThreadFunction() {
   }
 }
 
-// Opens the log in its folder for writing; -1 when there is no folder, it is not a folder of the
+// Opens the log in its folder for appending (emptied first when `restart` and it has grown past
+// kLogLimit); -1 when there is no folder, it is not a folder of the
 // running user (or, for root, of the service root works for), or the log is a link or has other
 // names. A log root makes in another user's folder is given to that user, who writes it once
 // the service has dropped root.
-int openLog(bool truncate) {
+int openLog(bool restart) {
   std::lock_guard guard(logLock);
   if (logFolder.empty() || fileName.empty()) return -1;
   const int folder = open(logFolder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -105,13 +146,13 @@ int openLog(bool truncate) {
   // A failure of either is not worth losing the line for: nothing else to tell it to.
   if (me == 0 && log.st_uid == 0 && place.st_uid != 0 && fchown(fd, place.st_uid, place.st_gid)) {
   }
-  if (truncate && ftruncate(fd, 0) != 0) {
+  if (restart && log.st_size > kLogLimit && ftruncate(fd, 0) != 0) {
   }
   return fd;
 }
 
-void writeLog(bool truncate, const std::string& text) {
-  const int fd = openLog(truncate);
+void writeLog(bool restart, const std::string& text) {
+  const int fd = openLog(restart);
   if (fd < 0) return;
   if (write(fd, text.data(), text.size()) < 0) {
     // Nothing else to tell it to.
@@ -165,10 +206,15 @@ extern "C" int SnmpExtensionInit(std::uint32_t dwTimeZeroReference, int* hPollFo
     *hPollForTrapEvent = hTrap_Event_Handle;
     return 1;
   }
-  // Without the ring the agent has nothing to do: it does not start, and says why.
-  if (!enableSNMP()) {
-    logError(processRingError().c_str());
-    return 0;
+  // Without the ring the agent starts all the same and says why: its thread tries again on a
+  // schedule, and says when it serves the ring.
+  notServing.clear();
+  servedRing.reset();
+  if (enableSNMP()) {
+    servedRing = processRing();
+  } else {
+    notServing = processRingError();
+    logError(notServing.c_str());
   }
   dwTimeZero = dwTimeZeroReference;
   const int event = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -243,6 +289,7 @@ extern "C" void SnmpExtensionClose(void) {
   // A trap the service took leaves the ring now; one it did not take stays for the next agent.
   if (pendingSlot >= 0 && eventProcessed.load() == 1) dropSNMPEvent(pendingSlot, pendingEvent);
   pendingSlot = -1;
+  servedRing.reset();
   disableSNMP();
   close(hTrap_Event_Handle);
   hTrap_Event_Handle = -1;

@@ -9,9 +9,10 @@
 //
 // The log "kovrasnmp.log" is written only into a folder of the running user (given before the
 // initialisation) or, for root, of the service's own user, whom a log root creates is given to;
-// it is never a link or a file of several names.
+// it is never a link or a file of several names. Each initialisation appends to it.
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 #include "snmpagent/snmpext.h"
@@ -31,6 +32,12 @@ void logInfo(const char* pstring);
 // between two traps.
 constexpr std::chrono::milliseconds kIdlePause{1000};
 constexpr std::chrono::milliseconds kTrapPause{300};
+// How often an agent that cannot serve its ring (none there yet, another agent's, one it may not
+// use) tries again.
+constexpr std::chrono::milliseconds kRetryPause{1000};
+// The log is kept over initialisations (a reload must not erase what came before it) until it
+// has grown past this size; the next initialisation then starts it afresh.
+constexpr long kLogLimit = 1 << 20;
 
 // Milliseconds of the monotonic clock (the tick count the time zero is given in).
 std::uint32_t tickCount();

@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
-#include <sys/mman.h>  // shm_open
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -145,7 +144,7 @@ StoreResult queueStore(SharedBlock& block, const SNMPEvent& eventIn) {
   RingData& ring = block.ring;
   if (!ringConsistent(ring)) resetRing(ring);
   if (ring.frontPosition == ring.tailPosition + 1) return StoreResult::full;
-  if (eventIn.kovraHostName[0] == '\0') return StoreResult::refused;
+  if (!storableEvent(eventIn)) return StoreResult::refused;
   eventCopy(&ring.list[ring.tailPosition], eventIn);
   // Only now, with the record whole: a writer that dies before this line loses nothing stored.
   ring.tailPosition = ring.tailPosition + 1 == kRingSlots ? 0 : ring.tailPosition + 1;
@@ -211,6 +210,14 @@ class Fd {
   ~Fd() {
     if (iFd >= 0) close(iFd);
   }
+  Fd(const Fd&) = delete;
+  Fd& operator=(Fd&& other) noexcept {
+    if (this != &other) {
+      if (iFd >= 0) close(iFd);
+      iFd = other.release();
+    }
+    return *this;
+  }
   int get() const { return iFd; }
   int release() { return std::exchange(iFd, -1); }
 
@@ -237,8 +244,10 @@ class OpenLock {
   bool iLocked;
 };
 
-std::string errorText(const std::string& what, const std::string& name) {
-  return what + " " + name + ": " + std::strerror(errno);
+// `error` is the errno of the call that failed, taken straight after it: the look-ups that make
+// the text may change errno.
+std::string errorText(int error, const std::string& what, const std::string& name) {
+  return what + " " + name + ": " + std::strerror(error);
 }
 
 // One entry of the user or group database by `get` (a get*_r function), with a buffer that grows
@@ -283,11 +292,16 @@ std::string groupName(gid_t gid) {
   return name;
 }
 
-// The owner and group of a shared object this process may not open, for the message.
-std::string ownerOf(const std::string& name) {
+std::string belongsTo(const struct stat& status) {
+  return "it belongs to " + userName(status.st_uid) + ", group " + groupName(status.st_gid);
+}
+
+// The owner and group of a name in `folder` this process may not open, for the message: the
+// name's own (a link's, not its target's).
+std::string ownerOf(int folder, const std::string& name) {
   struct stat status {};
-  if (stat(("/dev/shm" + name).c_str(), &status) != 0) return std::string();
-  return "; it belongs to " + userName(status.st_uid) + ", group " + groupName(status.st_gid);
+  if (fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return std::string();
+  return "; " + belongsTo(status);
 }
 
 // Who the ring must belong to.
@@ -297,28 +311,135 @@ struct Owner {
   gid_t gid;
 };
 
+bool mayMake(const Owner& owner) { return geteuid() == 0 || geteuid() == owner.uid; }
+
+constexpr const char* kFolderBase = "/run/kovrasnmp";
+
+std::string folderOf(uid_t uid) {
+  const char* given = std::getenv("KOVRASNMP_DIR");
+  if (given && *given) {
+    std::string folder = given;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder;
+  }
+  return std::string(kFolderBase) + "/" + userName(uid);
+}
+
+// Gives a folder or ring this process has just made to its owner and group, where it is not
+// theirs already (a ring made in a folder of the group is of that group already).
+bool giveTo(int fd, const Owner& owner) {
+  struct stat status {};
+  if (fstat(fd, &status) != 0) return false;
+  const uid_t user = status.st_uid == owner.uid ? static_cast<uid_t>(-1) : owner.uid;
+  const gid_t group =
+      !owner.grouped || status.st_gid == owner.gid ? static_cast<gid_t>(-1) : owner.gid;
+  return (user == static_cast<uid_t>(-1) && group == static_cast<gid_t>(-1)) ||
+         fchown(fd, user, group) == 0;
+}
+
+// The ring's folder, made when missing and this process may (root, or the user it is for): the
+// user's, of the named group with the group's right to create names and set-group-ID, so that
+// every ring made in it is of that group; 0700 without a group. Used only when it is a folder of
+// the user in which nobody but the user and the named group may create names.
+int openFolder(const Owner& owner, std::string& folder, std::string& error) {
+  folder = folderOf(owner.uid);
+  const std::size_t slash = folder.rfind('/');
+  const std::string parent = slash == 0 ? "/" : folder.substr(0, slash);
+  const std::string leaf = folder.substr(slash + 1);
+  const bool standard = std::getenv("KOVRASNMP_DIR") == nullptr || !*std::getenv("KOVRASNMP_DIR");
+  if (standard && geteuid() == 0) {
+    // Every user's folder lies in it: reachable by all, whatever root's umask.
+    if (mkdir(parent.c_str(), 0755) == 0) {
+      if (chmod(parent.c_str(), 0755) != 0) {
+      }
+    } else if (errno != EEXIST) {
+      error = errorText(errno, "cannot create the folder", parent);
+      return -1;
+    }
+  }
+  Fd up(open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (up.get() < 0) {
+    const int failed = errno;
+    error = errorText(failed, "cannot open the folder", parent) +
+            (failed == ENOENT ? " (snmpd started as root makes it)" : "");
+    return -1;
+  }
+  struct stat status {};
+  if (standard && (fstat(up.get(), &status) != 0 || status.st_uid != 0 ||
+                   (status.st_mode & 0022) != 0)) {
+    error = "the folder " + parent + " may be changed by others than root; " + belongsTo(status) +
+            ": not used";
+    return -1;
+  }
+  Fd dir(openat(up.get(), leaf.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (dir.get() < 0 && errno == ENOENT && mayMake(owner)) {
+    if (mkdirat(up.get(), leaf.c_str(), 0700) == 0) {
+      Fd made(openat(up.get(), leaf.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      int failed = made.get() < 0 ? errno : 0;
+      if (!failed && !giveTo(made.get(), owner)) failed = errno;
+      if (!failed && fchmod(made.get(), owner.grouped ? 02770 : 0700) != 0) failed = errno;
+      if (failed) {
+        unlinkat(up.get(), leaf.c_str(), AT_REMOVEDIR);
+        error = errorText(failed,
+                          "cannot give the ring folder to " + userName(owner.uid) +
+                              (owner.grouped ? ", group " + groupName(owner.gid) : ""),
+                          folder);
+        return -1;
+      }
+      return made.release();
+    }
+    if (errno != EEXIST) {
+      error = errorText(errno, "cannot create the ring folder", folder);
+      return -1;
+    }
+    dir = Fd(openat(up.get(), leaf.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  }
+  if (dir.get() < 0) {
+    const int failed = errno;
+    error = errorText(failed, "cannot open the ring folder", folder) +
+            ownerOf(up.get(), leaf);
+    return -1;
+  }
+  if (fstat(dir.get(), &status) != 0) {
+    error = errorText(errno, "cannot look at the ring folder", folder);
+    return -1;
+  }
+  if (status.st_uid != owner.uid) {
+    error = "the ring folder " + folder + " belongs to " + userName(status.st_uid) + ", not to " +
+            userName(owner.uid) + ": not used";
+    return -1;
+  }
+  const bool groupWrites = (status.st_mode & 0020) != 0;
+  if ((status.st_mode & 0002) != 0 ||
+      (groupWrites && (!owner.grouped || status.st_gid != owner.gid))) {
+    error = "others may create names in the ring folder " + folder + "; " + belongsTo(status) +
+            ": not used";
+    return -1;
+  }
+  return dir.release();
+}
+
 // A ring this process has just created exclusively: given to its owner and group, sized and
 // initialised. Removed again when any step fails.
-bool makeRing(const std::string& name, int fd, const Owner& owner, std::string& error) {
-  const auto fail = [&](const std::string& text) {
-    error = text;
-    shm_unlink(name.c_str());
+bool makeRing(int folder, const std::string& leaf, const std::string& name, int fd,
+              const Owner& owner, std::string& error) {
+  const auto fail = [&](int failed, const std::string& text) {
+    error = errorText(failed, text, name);
+    unlinkat(folder, leaf.c_str(), 0);
     return false;
   };
-  const uid_t user = owner.uid == geteuid() ? static_cast<uid_t>(-1) : owner.uid;
-  const gid_t group = owner.grouped ? owner.gid : static_cast<gid_t>(-1);
-  if ((user != static_cast<uid_t>(-1) || group != static_cast<gid_t>(-1)) &&
-      fchown(fd, user, group) != 0)
-    return fail(errorText("cannot give the ring to " + userName(owner.uid) +
-                              (owner.grouped ? ", group " + groupName(owner.gid) : ""),
-                          name));
+  if (!giveTo(fd, owner)) {
+    const int failed = errno;  // before the look-ups of the names
+    return fail(failed, "cannot give the ring to " + userName(owner.uid) +
+                            (owner.grouped ? ", group " + groupName(owner.gid) : ""));
+  }
   if (fchmod(fd, owner.grouped ? 0660 : 0600) != 0)
-    return fail(errorText("cannot set the mode of the ring", name));
-  if (ftruncate(fd, sizeof(SharedBlock)) != 0) return fail(errorText("cannot size the ring", name));
+    return fail(errno, "cannot set the mode of the ring");
+  if (ftruncate(fd, sizeof(SharedBlock)) != 0) return fail(errno, "cannot size the ring");
   auto block = std::make_unique<SharedBlock>();
   initBlock(*block);
   if (!writeBlock(fd, *block, 0, sizeof(SharedBlock)))
-    return fail(errorText("cannot write the ring", name));
+    return fail(errno, "cannot write the ring");
   return true;
 }
 
@@ -332,7 +453,11 @@ std::uint32_t markOf(SharedBlock& block) {
 bool adoptRing(const std::string& name, int fd, const Owner& owner, std::string& error) {
   struct stat status {};
   if (fstat(fd, &status) != 0) {
-    error = errorText("cannot look at the ring", name);
+    error = errorText(errno, "cannot look at the ring", name);
+    return false;
+  }
+  if (!S_ISREG(status.st_mode)) {
+    error = "the ring " + name + " is not a file; " + belongsTo(status) + ": not used";
     return false;
   }
   if (status.st_uid != owner.uid) {
@@ -346,22 +471,22 @@ bool adoptRing(const std::string& name, int fd, const Owner& owner, std::string&
     return false;
   }
   if ((status.st_mode & 0007) != 0) {
-    error = "the ring " + name + " may be reached by others: not used";
+    error = "the ring " + name + " may be reached by others; " + belongsTo(status) + ": not used";
     return false;
   }
   std::optional<OpenLock> lock;
   const auto takeLock = [&] {
     lock.emplace(fd);
-    if (!lock->locked()) error = errorText("cannot lock the ring", name);
+    if (!lock->locked()) error = errorText(errno, "cannot lock the ring", name);
     return lock->locked();
   };
   if (status.st_size == 0 && (!takeLock() || fstat(fd, &status) != 0)) {
-    if (error.empty()) error = errorText("cannot look at the ring", name);
+    if (error.empty()) error = errorText(errno, "cannot look at the ring", name);
     return false;
   }
   const bool halfMade = status.st_size == 0;
   if (halfMade && ftruncate(fd, sizeof(SharedBlock)) != 0) {
-    error = errorText("cannot size the ring", name);
+    error = errorText(errno, "cannot size the ring", name);
     return false;
   }
   if (!halfMade && status.st_size != static_cast<off_t>(sizeof(SharedBlock))) {
@@ -373,7 +498,7 @@ bool adoptRing(const std::string& name, int fd, const Owner& owner, std::string&
     return markOf(*block) != kBlockMagic || block->size != sizeof(SharedBlock);
   };
   const auto readFailed = [&] {
-    error = errorText("cannot read the ring", name);
+    error = errorText(errno, "cannot read the ring", name);
     return false;
   };
   if (!halfMade && !readBlock(fd, *block)) return readFailed();
@@ -405,28 +530,46 @@ std::unique_ptr<SharedRing> SharedRing::open(const std::string& name, const Ring
     error = "unknown group " + access.group;
     return nullptr;
   }
+  const std::string leaf = name.substr(name.find_first_not_of('/') == std::string::npos
+                                           ? name.size()
+                                           : name.find_first_not_of('/'));
+  if (leaf.empty() || leaf.find('/') != std::string::npos || leaf == "." || leaf == "..") {
+    error = "the ring name " + name + " is not one name";
+    return nullptr;
+  }
+  std::string folderName;
+  Fd folder(openFolder(owner, folderName, error));
+  if (folder.get() < 0) return nullptr;
+  const std::string path = folderName + "/" + leaf;
+  constexpr int kFlags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
   // Made here, or found made: an object removed in between is made again.
   for (int attempt = 0; attempt < 3; ++attempt) {
-    Fd made(shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (made.get() >= 0) {
-      OpenLock lock(made.get());
-      if (!makeRing(name, made.get(), owner, error)) return nullptr;
-      return std::unique_ptr<SharedRing>(new SharedRing(name, made.release()));
+    if (mayMake(owner)) {
+      Fd made(openat(folder.get(), leaf.c_str(), kFlags | O_CREAT | O_EXCL, 0600));
+      if (made.get() >= 0) {
+        OpenLock lock(made.get());
+        if (!makeRing(folder.get(), leaf, path, made.get(), owner, error)) return nullptr;
+        return std::unique_ptr<SharedRing>(new SharedRing(path, made.release()));
+      }
+      if (errno != EEXIST) {
+        error = errorText(errno, "cannot create the ring", path);
+        return nullptr;
+      }
     }
-    if (errno != EEXIST) {
-      error = errorText("cannot create the ring", name);
-      return nullptr;
-    }
-    Fd found(shm_open(name.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0));
+    Fd found(openat(folder.get(), leaf.c_str(), kFlags));
     if (found.get() < 0) {
-      if (errno == ENOENT) continue;
-      error = errorText("cannot open the ring", name) + ownerOf(name);
+      const int failed = errno;
+      if (failed == ENOENT && mayMake(owner)) continue;
+      error = failed == ENOENT ? "the ring " + path + " is not there: kovra run by " +
+                                     userName(owner.uid) + " makes it"
+                               : errorText(failed, "cannot open the ring", path) +
+                                     ownerOf(folder.get(), leaf);
       return nullptr;
     }
-    if (!adoptRing(name, found.get(), owner, error)) return nullptr;
-    return std::unique_ptr<SharedRing>(new SharedRing(name, found.release()));
+    if (!adoptRing(path, found.get(), owner, error)) return nullptr;
+    return std::unique_ptr<SharedRing>(new SharedRing(path, found.release()));
   }
-  error = "the ring " + name + " keeps disappearing";
+  error = "the ring " + path + " keeps disappearing";
   return nullptr;
 }
 
@@ -478,18 +621,25 @@ void SharedRing::setEnabled(std::int32_t enabled) const {
   }
 }
 
+bool SharedRing::stillThere() const {
+  struct stat mine {};
+  struct stat found {};
+  return lstat(iPath.c_str(), &found) == 0 && fstat(iFd, &mine) == 0 &&
+         mine.st_dev == found.st_dev && mine.st_ino == found.st_ino;
+}
+
 bool SharedRing::serve(std::string& error) {
   if (iServingFd >= 0) return true;
-  Fd fd(shm_open(iName.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0));
+  Fd fd(::open(iPath.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   struct stat mine {};
   struct stat found {};
   if (fd.get() < 0 || fstat(fd.get(), &found) != 0 || fstat(iFd, &mine) != 0 ||
       mine.st_dev != found.st_dev || mine.st_ino != found.st_ino) {
-    error = "the ring " + iName + " was removed or replaced";
+    error = "the ring " + iPath + " was removed or replaced";
     return false;
   }
   if (!setByteLock(fd.get(), kAgentByte, F_WRLCK)) {
-    error = "the ring " + iName + " is served by another agent already";
+    error = "the ring " + iPath + " is served by another agent already";
     return false;
   }
   iServingFd = fd.release();
@@ -522,8 +672,9 @@ namespace {
 
 struct ProcessRing {
   std::mutex lock;
-  std::unique_ptr<SharedRing> ring;
+  std::shared_ptr<SharedRing> ring;
   RingAccess access;
+  bool serve = false;  // the agent wants to serve the ring, also one made again
   // The count of taken records when a full ring last made a send give up: while it has not
   // moved, the consumer is gone and a send need not wait again.
   bool stalled = false;
@@ -538,20 +689,44 @@ ProcessRing& processState() {
 
 }  // namespace
 
-SharedRing* processRing() {
+std::string ringFolder(const std::string& user) {
+  std::string name = user;
+  if (name.empty()) {
+    ProcessRing& state = processState();
+    std::lock_guard guard(state.lock);
+    name = state.access.user;
+  }
+  uid_t uid = geteuid();
+  if (!name.empty()) findUser(name, uid);
+  return folderOf(uid);
+}
+
+std::string ringPath(const std::string& name, const std::string& user) {
+  return ringFolder(user) + "/" + name.substr(std::min(name.find_first_not_of('/'), name.size()));
+}
+
+std::shared_ptr<SharedRing> processRing() {
   ProcessRing& state = processState();
   std::lock_guard guard(state.lock);
+  // A ring removed (a logout's clean-up removes the user's memory objects) or replaced is
+  // opened again: a new one is made by whoever may, and the agent serves that.
+  if (state.ring && !state.ring->stillThere()) {
+    state.ring.reset();
+    state.stalled = false;
+  }
   if (!state.ring) {
     std::string error;
-    state.ring = SharedRing::open(ringName(), state.access, error);
-    if (!state.ring) {
+    std::shared_ptr<SharedRing> ring = SharedRing::open(ringName(), state.access, error);
+    if (ring && state.serve && !ring->serve(error)) ring.reset();
+    if (!ring) {
       if (error != state.lastError) std::fprintf(stderr, "kovrasnmp: %s\n", error.c_str());
       state.lastError = error;
       return nullptr;
     }
+    state.ring = std::move(ring);
     state.lastError.clear();
   }
-  return state.ring.get();
+  return state.ring;
 }
 
 std::string processRingError() {
@@ -565,6 +740,7 @@ void closeProcessRing() {
   std::lock_guard guard(state.lock);
   state.ring.reset();
   state.stalled = false;
+  state.serve = false;
 }
 
 bool setRingUser(const std::string& user) {
@@ -576,9 +752,13 @@ bool setRingUser(const std::string& user) {
 }
 
 bool enableSNMP() {
-  SharedRing* ring = processRing();
-  if (ring == nullptr) return false;
   ProcessRing& state = processState();
+  {
+    std::lock_guard guard(state.lock);
+    state.serve = true;
+  }
+  std::shared_ptr<SharedRing> ring = processRing();
+  if (ring == nullptr) return false;
   std::lock_guard guard(state.lock);
   std::string error;
   if (ring->serve(error)) return true;
@@ -589,11 +769,19 @@ bool enableSNMP() {
 void disableSNMP() {
   ProcessRing& state = processState();
   std::lock_guard guard(state.lock);
+  state.serve = false;
   if (state.ring) state.ring->stopServing();
 }
 
+bool agentServing() {
+  std::shared_ptr<SharedRing> ring = processRing();
+  ProcessRing& state = processState();
+  std::lock_guard guard(state.lock);
+  return ring != nullptr && ring->serving();
+}
+
 int getSNMPEvent(SNMPEvent* eventOut) {
-  SharedRing* ring = processRing();
+  std::shared_ptr<SharedRing> ring = processRing();
   if (ring == nullptr) return 0;
   int taken = 0;
   ring->update(std::chrono::milliseconds(1000),
@@ -602,7 +790,7 @@ int getSNMPEvent(SNMPEvent* eventOut) {
 }
 
 int peekSNMPEvent(SNMPEvent* eventOut, int& slot) {
-  SharedRing* ring = processRing();
+  std::shared_ptr<SharedRing> ring = processRing();
   if (ring == nullptr) return 0;
   int found = 0;
   ring->update(std::chrono::milliseconds(1000),
@@ -611,7 +799,7 @@ int peekSNMPEvent(SNMPEvent* eventOut, int& slot) {
 }
 
 bool dropSNMPEvent(int slot, const SNMPEvent& peeked) {
-  SharedRing* ring = processRing();
+  std::shared_ptr<SharedRing> ring = processRing();
   if (ring == nullptr) return true;  // nothing left to take it from
   return ring->update(std::chrono::milliseconds(1000),
                       [&](SharedBlock& block) { queueDrop(block, slot, peeked); });
@@ -622,7 +810,7 @@ bool dropSNMPEvent(int slot, const SNMPEvent& peeked) {
 using namespace kovra::snmp;
 
 extern "C" int isSNMPEnabled(void) {
-  SharedRing* ring = processRing();
+  std::shared_ptr<SharedRing> ring = processRing();
   return ring != nullptr && ring->agentServes() ? 1 : 0;
 }
 
@@ -642,8 +830,8 @@ extern "C" int SNMPRingError(char* text, int size) {
 }
 
 extern "C" int sendSNMPEvent(SNMPEvent eventIn) {
-  if (eventIn.kovraHostName[0] == '\0') return 0;
-  SharedRing* ring = processRing();
+  if (!storableEvent(eventIn)) return 0;
+  std::shared_ptr<SharedRing> ring = processRing();
   if (ring == nullptr) return 0;
   ProcessRing& state = processState();
   const auto giveUp = std::chrono::steady_clock::now() + kFullRingWait;

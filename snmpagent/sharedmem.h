@@ -2,9 +2,14 @@
 // The ring of event records that the program (producer) and the agent inside the SNMP service
 // (consumer) share through POSIX shared memory, and the operations on it.
 //
-// The shared object is created exclusively, mode 0600 (0660 with a named group), owned by the user
-// it is made for; an existing one is used only when that user owns it, its group is the named one
-// and others cannot reach it, so nobody else can plant a ring to read or feed. Every lock lives
+// The ring is a file in a folder of the user it is made for, where nobody but that user (and the
+// group let in) can create names: KOVRASNMP_DIR, or /run/kovrasnmp/<user>, which root (snmpd
+// before it drops root) makes owned by the user, of the named group, mode 2770 (0700 without a
+// group), so that a ring the user makes in it later is of that group too. The file is created
+// exclusively, mode 0600 (0660 with a named group), owned by the user it is made for; an existing
+// one is used only when it is a plain file that user owns, its group is the named one and others
+// cannot reach it, so nobody else can plant a ring to read or feed. Only root and the user make a
+// ring; a ring removed is made again by the next of them that opens it. Every lock lives
 // in the kernel, as byte-range locks of the object's open file descriptions, never in the shared
 // bytes: nothing a process writes into the block can break a lock, and a lock dies with its holder.
 // The block is never mapped: its bytes are read and written through the object's descriptor, so
@@ -61,7 +66,7 @@ bool ringConsistent(const RingData& ring);
 void resetRing(RingData& ring);
 
 enum class StoreResult { stored, full, refused };
-// Under the lock. A record with an empty host name is refused whatever the room.
+// Under the lock. A record that is not storableEvent is refused whatever the room.
 StoreResult queueStore(SharedBlock& block, const SNMPEvent& eventIn);
 // Under the lock. 1 with the oldest record copied out, 0 when the ring is empty.
 int queueRetrieve(SharedBlock& block, SNMPEvent& eventOut);
@@ -87,9 +92,10 @@ struct RingAccess {
 // One process's mapping of the shared block, with the descriptor its locks are taken through.
 class SharedRing {
  public:
-  // Opens the block of that name (a POSIX shared-memory name, "/..."), creating it for `access`
-  // when missing. Null with `error` set when it cannot be opened, is not this program's block,
-  // or is not the user's and group's alone: the error then names the owner or group found.
+  // Opens the block of that name ("/...") in the ring folder of `access`'s user, making the folder
+  // and the block for `access` when missing and this process may (it is root or that user). Null
+  // with `error` set when it cannot be opened, is not this program's block, or it or its folder
+  // is not the user's and group's alone: the error then names the owner or group found.
   static std::unique_ptr<SharedRing> open(const std::string& name, const RingAccess& access,
                                           std::string& error);
   ~SharedRing();
@@ -113,12 +119,18 @@ class SharedRing {
   bool serve(std::string& error);
   void stopServing();
   bool agentServes() const;
+  bool serving() const { return iServingFd >= 0; }
+
+  // The file's full name.
+  const std::string& path() const { return iPath; }
+  // The object open is still the one its name leads to (not removed, not replaced).
+  bool stillThere() const;
 
  private:
   friend class RingLock;
-  SharedRing(std::string name, int fd) : iName(std::move(name)), iFd(fd) {}
+  SharedRing(std::string path, int fd) : iPath(std::move(path)), iFd(fd) {}
   void setEnabled(std::int32_t enabled) const;
-  std::string iName;
+  std::string iPath;
   int iFd;
   // The block as read and as changed by update(), kept between calls (iThreads guards them).
   std::unique_ptr<SharedBlock> iRead = std::make_unique<SharedBlock>();
@@ -145,10 +157,17 @@ class RingLock {
 
 // The name of the process's ring: KOVRASNMP_RING when set, else "/kovrasnmp".
 std::string ringName();
+// The folder of the rings of `user` (empty: the user the process's ring is for, by default the
+// running user): KOVRASNMP_DIR when set, else /run/kovrasnmp/<user>.
+std::string ringFolder(const std::string& user = "");
+// The full name of the ring `name` of `user`; by default the process's ring.
+std::string ringPath(const std::string& name = ringName(), const std::string& user = "");
 
 // What the program's exports and the agent use: the process's ring, opened on first use (a
-// failed open is tried again at the next use). Null when it cannot be opened.
-SharedRing* processRing();
+// failed open is tried again at the next use), and opened again (served again when this process
+// served it) once the object open is no longer the one its name leads to. Null when it cannot be
+// opened. The pointer stays valid while held, also over such a change.
+std::shared_ptr<SharedRing> processRing();
 // Drops the process's mapping (tests reopen a ring of another name).
 void closeProcessRing();
 // Why the process's ring could not be opened (or served) the last time; empty after a success.
@@ -158,9 +177,11 @@ std::string processRingError();
 bool setRingUser(const std::string& user);
 
 // The agent's side. enableSNMP is false (processRingError says why) when the ring cannot be
-// opened or another agent serves it. Neither changes the records the ring holds.
+// opened or another agent serves it. Neither changes the records the ring holds. agentServing()
+// tells whether this process serves its ring now (a ring replaced under it may have been lost).
 bool enableSNMP();
 void disableSNMP();
+bool agentServing();
 int getSNMPEvent(SNMPEvent* eventOut);
 // The agent thread's way: the oldest record is handed out but stays in the ring until
 // dropSNMPEvent says the service has taken it, so that no stop or reload loses it. False from

@@ -2,7 +2,7 @@
 // profile it runs with. Both files are written by the program itself; run this test program with
 // KOVRA_WRITE_DEMO=1 to write them again into resources/demo after the file formats change.
 #include <gtest/gtest.h>
-#include <sys/mman.h>
+#include <unistd.h>
 
 #include <QPushButton>
 #include <QTimer>
@@ -74,14 +74,14 @@ class DemoSet : public test::ScriptedWindow {
   // for forwarding, so that the start has nothing to warn of.
   void SetUp() override {
     snmp::closeProcessRing();
-    shm_unlink(snmp::ringName().c_str());
+    unlink(snmp::ringPath().c_str());
     snmp::enableSNMP();
   }
   void TearDown() override {
     window.reset();
     snmp::disableSNMP();
     snmp::closeProcessRing();
-    shm_unlink(snmp::ringName().c_str());
+    unlink(snmp::ringPath().c_str());
     server.reset();
     setRpcTimeoutBase(30);
     eventLog::instance().clear();

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "agent/agentcall.h"
 #include "app/appwin.h"
 #include "app/settings.h"
 #include "app/tests/apptest.h"
@@ -59,14 +60,14 @@ void forgetRing() {
   setSNMPGroup(nullptr);
   snmp::disableSNMP();
   snmp::closeProcessRing();
-  shm_unlink(snmp::ringName().c_str());
+  unlink(snmp::ringPath().c_str());
 }
 
 class ForwardSwitch : public ::testing::Test {
  protected:
   void SetUp() override {
     snmp::closeProcessRing();
-    shm_unlink(snmp::ringName().c_str());
+    unlink(snmp::ringPath().c_str());
   }
   void TearDown() override { forgetRing(); }
 
@@ -148,6 +149,30 @@ TEST_F(ForwardSwitch, AStartWithoutAnAgentSaysSoOverTheMainWindow) {
   EXPECT_EQ(profileForwarding(profile), 1);
 }
 
+// At a start without an agent the box that says so opens first, alone over the main window; the
+// discovery of the set opened starts once it is answered, so that its window never covers it.
+TEST_F(ForwardSwitch, AtAStartWithoutAnAgentItsBoxComesBeforeTheDiscoverysWindow) {
+  const std::string profile = withForwarding(1);
+  const std::string set = KOVRA_SOURCE_DIR "/app/tests/data/shared-loop.KLS";
+  // The set's hosts have no storage agent: their calls fail soon.
+  setRpcTimeoutBase(1);
+  struct Restore {
+    ~Restore() { setRpcTimeoutBase(30); }
+  } restore;
+  std::vector<int> depths;
+  for (int i = 0; i < 2; ++i)
+    driver.then([&](QDialog& box) {
+      depths.push_back(driver.depth());
+      box.reject();
+    });
+  AppWindow w({"-L", "-F", set}, profile);
+  ASSERT_TRUE(startEnded());
+  ASSERT_GE(driver.opened().size(), 2u);
+  EXPECT_EQ(driver.opened()[0].title, kNotEnabledTitle);
+  EXPECT_NE(driver.opened()[1].title, kNotEnabledTitle);
+  EXPECT_EQ(depths, (std::vector<int>{1, 1}));
+}
+
 // A ring that is there but may not be used: the start says why, over the main window, instead of
 // only on standard error, and forwarding stays on.
 TEST_F(ForwardSwitch, AStartWithARingThatCannotBeUsedSaysWhy) {
@@ -165,7 +190,7 @@ TEST_F(ForwardSwitch, AStartWithARingThatCannotBeUsedSaysWhy) {
     SCOPED_TRACE(c.what);
     const std::size_t before = driver.opened().size();
     {
-      const int fd = shm_open(snmp::ringName().c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+      const int fd = open(snmp::ringPath().c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
       ASSERT_GE(fd, 0);
       ASSERT_EQ(fchmod(fd, c.mode), 0);
       ASSERT_EQ(ftruncate(fd, c.size), 0);
@@ -210,7 +235,7 @@ TEST_F(ForwardSwitch, TheProfilesGroupIsLetIntoTheRing) {
   }
   AppWindow w({"-L"}, profile);
   struct stat status {};
-  ASSERT_EQ(stat(("/dev/shm" + snmp::ringName()).c_str(), &status), 0);
+  ASSERT_EQ(stat(snmp::ringPath().c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 0777, 0660u);
   EXPECT_EQ(status.st_gid, mine->gr_gid);
 }
@@ -231,7 +256,7 @@ class ForwardingAndDiscovery : public test::LiveWindow {
   void SetUp() override {
     LiveWindow::SetUp();
     snmp::closeProcessRing();
-    shm_unlink(snmp::ringName().c_str());
+    unlink(snmp::ringPath().c_str());
   }
   void TearDown() override {
     LiveWindow::TearDown();

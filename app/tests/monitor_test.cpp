@@ -4,7 +4,7 @@
 // closing the set or the program ends a poll that waits on a dead agent; the profile's polling
 // time reaches the running services.
 #include <gtest/gtest.h>
-#include <sys/mman.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -330,13 +330,13 @@ TEST_F(Monitoring, TheDemosDiscoveryTripsNoCheckAndLogsNoFailure) {
   struct EnabledRing {
     EnabledRing() {
       snmp::closeProcessRing();
-      shm_unlink(snmp::ringName().c_str());
+      unlink(snmp::ringPath().c_str());
       snmp::enableSNMP();
     }
     ~EnabledRing() {
       snmp::disableSNMP();
       snmp::closeProcessRing();
-      shm_unlink(snmp::ringName().c_str());
+      unlink(snmp::ringPath().c_str());
     }
   } ring;
   serve(agentsim::Scenario::load(kDemoScenario));

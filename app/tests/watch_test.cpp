@@ -5,7 +5,7 @@
 // are forwarded as the user has them forwarded, through a real snmpd running the built module to a
 // real snmptrapd, and the traps received carry the log's entries, in the log's order.
 #include <gtest/gtest.h>
-#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -110,7 +110,7 @@ class Watching : public test::LiveWindow {
   }
   static void forgetRing() {
     snmp::closeProcessRing();
-    shm_unlink(snmp::ringName().c_str());
+    unlink(snmp::ringPath().c_str());
   }
 
   // The set of these hosts discovered in a new live window, its events forwarded (when asked)

@@ -53,7 +53,12 @@ void QueueThread::add(const SNMPEvent& event) {
   ITrace::write("QueueThread::add(const SNMPEvent&)");
   {
     std::lock_guard guard(iQueueLock);
-    iQueue.push_back(event);
+    if (iQueue.size() >= kQueueLimit) {
+      iQueue.pop_front();
+      ++iDropped;
+    }
+    iQueue.push_back({event, iNextNumber++});
+    iAdded = true;
   }
   ITrace::write("QueueThread::add - added event");
   iEvent.notify_one();
@@ -64,6 +69,11 @@ int QueueThread::lastResult() const {
   return iLastResult;
 }
 
+std::size_t QueueThread::queued() const {
+  std::lock_guard guard(iQueueLock);
+  return iQueue.size();
+}
+
 void QueueThread::run() {
   std::unique_lock lock(iQueueLock);
   for (;;) {
@@ -71,19 +81,37 @@ void QueueThread::run() {
     if (iStop) return;
     ITrace::write("QueueThread::run - got event");
     while (!iQueue.empty() && !iStop) {
-      const SNMPEvent event = iQueue.front();
-      iQueue.pop_front();
+      const Queued first = iQueue.front();
       iSending = true;
+      iAdded = false;
       lock.unlock();
-      const int rc = sendSNMPEvent(event);
-      if (rc == 0 && iLastResult != 0)
+      // One the library refuses at every try (no host name, a category out of range) is dropped.
+      const bool storable = storableEvent(first.event);
+      const int rc = storable ? sendSNMPEvent(first.event) : 0;
+      if (rc == 0 && iLastResult != 0 && storable)
         report(13, "SNMP service is not responding - SNMP traps are not being forwarded.");
       if (rc != 0 && iLastResult == 0)
         report(30, "SNMP service is now responding - SNMP traps are being forwarded.");
       joinFinishedPosters(false);
       lock.lock();
-      iLastResult = rc;
       iSending = false;
+      if (rc != 0 || !storable) {
+        if (!iQueue.empty() && iQueue.front().number == first.number) iQueue.pop_front();
+      }
+      if (!storable) continue;
+      iLastResult = rc;
+      if (rc != 0 && iDropped > 0) {
+        const std::string text = "SNMP forwarding dropped the " + std::to_string(iDropped) +
+                                 " oldest events: more than " + std::to_string(kQueueLimit) +
+                                 " were waiting for the SNMP service.";
+        iDropped = 0;
+        report(13, text.c_str());
+      }
+      if (rc == 0) {
+        // Kept, first in the queue, until a ring takes it.
+        iIdle.notify_all();
+        iEvent.wait_for(lock, kRetryPause, [this] { return iStop || iAdded; });
+      }
     }
     iIdle.notify_all();
   }
@@ -123,14 +151,17 @@ void QueueThread::joinFinishedPosters(bool all) {
 
 void QueueThread::waitUntilIdle() {
   // A poster's report may itself be forwarded: look again until neither adds anything.
+  const auto idle = [this] {
+    return iStop || (!iSending && (iQueue.empty() || (iLastResult == 0 && !iAdded)));
+  };
   for (;;) {
     {
       std::unique_lock lock(iQueueLock);
-      iIdle.wait(lock, [this] { return iStop || (iQueue.empty() && !iSending); });
+      iIdle.wait(lock, idle);
     }
     joinFinishedPosters(true);
     std::lock_guard lock(iQueueLock);
-    if (iStop || (iQueue.empty() && !iSending)) return;
+    if (idle()) return;
   }
 }
 

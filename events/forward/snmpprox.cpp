@@ -1,6 +1,10 @@
 #include "events/forward/snmpprox.h"
 
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <netdb.h>
+#include <netinet/in.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,6 +42,25 @@ std::string ringError() {
   return text;
 }
 
+// The address of the first interface that is up and not the loopback, else of the loopback.
+std::string firstAddress() {
+  ifaddrs* all = nullptr;
+  std::string found = "127.0.0.1";
+  if (getifaddrs(&all) != 0) return found;
+  for (const ifaddrs* entry = all; entry != nullptr; entry = entry->ifa_next) {
+    if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET) continue;
+    if ((entry->ifa_flags & IFF_UP) == 0 || (entry->ifa_flags & IFF_LOOPBACK) != 0) continue;
+    char text[INET_ADDRSTRLEN] = {};
+    const auto* address = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr);
+    if (inet_ntop(AF_INET, &address->sin_addr, text, sizeof text) != nullptr) {
+      found = text;
+      break;
+    }
+  }
+  freeifaddrs(all);
+  return found;
+}
+
 }  // namespace
 
 SNMPproxy& SNMPproxy::instance() {
@@ -69,13 +92,20 @@ SNMPproxy::~SNMPproxy() {
 
 std::string SNMPproxy::resolveHostName() {
   char name[200] = {};
-  if (gethostname(name, sizeof name - 1) != 0 || name[0] == '\0') return std::string();
+  if (gethostname(name, sizeof name - 1) != 0) name[0] = '\0';
   addrinfo hints{};
   hints.ai_flags = AI_CANONNAME;
   addrinfo* found = nullptr;
-  if (getaddrinfo(name, nullptr, &hints, &found) != 0 || found == nullptr) return std::string();
-  std::string official = found->ai_canonname ? found->ai_canonname : "";
-  freeaddrinfo(found);
+  std::string official;
+  if (name[0] != '\0' && getaddrinfo(name, nullptr, &hints, &found) == 0 && found != nullptr) {
+    if (found->ai_canonname) official = found->ai_canonname;
+    freeaddrinfo(found);
+  }
+  // A name the resolver does not know (the machine's own name missing from /etc/hosts) must not
+  // silence forwarding: every record needs a host name, so the system's name serves, and without
+  // one the address of the first interface that is up.
+  if (official.empty()) official = name;
+  if (official.empty()) official = firstAddress();
   return official;
 }
 

@@ -2,7 +2,7 @@
 // SNMPproxy: the one forwarder of the process. It observes the event log and, while forwarding is
 // switched on, turns every logged event (but the forwarder's own failure report and the status
 // events 42 and 43) into an SNMPEvent record for the queue thread. It carries the facts about the
-// sending program that every record repeats: the host's official name, the process id, the
+// sending program that every record repeats: the host's official name (or its own), the process id, the
 // version text and the open management set's file name.
 //
 // Notifications arrive on whichever thread logs, under the log's lock; the proxy only reads its
@@ -60,7 +60,8 @@ class SNMPproxy : public IObserver {
   // The record an event becomes, with this proxy's facts.
   SNMPEvent record(const LoggedEvent& event) const;
 
-  // The official name of the local host; empty when it cannot be found.
+  // The official name of the local host; the name the system gives when the resolver does not
+  // know it, and an address of the host when there is no name at all. Never empty.
   static std::string resolveHostName();
 
   ~SNMPproxy() override;

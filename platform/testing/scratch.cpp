@@ -1,8 +1,8 @@
 // Linked into every test program: the program's files go into a folder of its own under the
 // system's temporary folder (testing::TempDir() names it), and the folder goes when the program
 // ends, so that test runs leave nothing behind. The same goes for the shared event ring of SNMP
-// forwarding: each test program uses one of its own name, removed when the program ends.
-#include <sys/mman.h>
+// forwarding: each test program uses one of its own name in a ring folder inside that folder.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -26,11 +26,12 @@ class ScratchFolder {
     if (::mkdtemp(pattern.data()) == nullptr) return;  // the tests then use the folder as given
     iPath = pattern;
     ::setenv("TEST_TMPDIR", (iPath + "/").c_str(), 1);
+    const std::string rings = iPath + "/kovrasnmp";
+    if (::mkdir(rings.c_str(), 0700) == 0) ::setenv("KOVRASNMP_DIR", rings.c_str(), 1);
   }
   ~ScratchFolder() {
     // A forked child (a death test, a stand-in server) must not take its parent's files along.
     if (::getpid() != iOwner) return;
-    ::shm_unlink(iRing.c_str());
     if (iPath.empty()) return;
     std::error_code ignored;
     std::filesystem::remove_all(iPath, ignored);

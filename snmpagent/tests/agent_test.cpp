@@ -1,6 +1,8 @@
 // The extension agent in this process, driven as the SNMP service drives it: initialise, wait for
 // the trap event, take the traps, close.
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/mman.h>
@@ -17,6 +19,7 @@
 #include "snmpagent/sharedmem.h"
 #include "snmpagent/snmpext.h"
 #include "snmpagent/tests/records.h"
+#include "snmpagent/tests/snmpsvc.h"
 
 namespace kovra::snmp {
 namespace {
@@ -42,7 +45,7 @@ class Agent : public ::testing::Test {
  protected:
   void SetUp() override {
     closeProcessRing();
-    shm_unlink(ringName().c_str());
+    unlink(snmp::ringPath().c_str());
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     folder = std::filesystem::path(::testing::TempDir()) / info->name();
     std::filesystem::create_directories(folder);
@@ -52,7 +55,7 @@ class Agent : public ::testing::Test {
     SnmpExtensionClose();
     setLogFolder("");
     closeProcessRing();
-    shm_unlink(ringName().c_str());
+    unlink(snmp::ringPath().c_str());
   }
 
   void start(std::uint32_t zero = tickCount()) {
@@ -201,21 +204,84 @@ TEST_F(Agent, ASecondInitialisationHandsBackTheSameEvent) {
   EXPECT_EQ(trap.values[7], "once");
 }
 
-// A ring it may not use (others may reach it): the agent does not start, and its log says why,
-// with no word of a detach that never followed an attach.
-TEST_F(Agent, WithoutAUsableRingTheAgentDoesNotStart) {
-  const int fd = shm_open(ringName().c_str(), O_RDWR | O_CREAT, 0600);
+// A ring it may not use (others may reach it): the agent starts all the same, serves nothing, and
+// its log says why, naming the ring's owner; once the ring may be used it serves it, and says so.
+TEST_F(Agent, WithoutAUsableRingTheAgentWaitsAndTriesAgain) {
+  const int fd = open(ringPath().c_str(), O_RDWR | O_CREAT, 0600);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(fchmod(fd, 0666), 0);
-  close(fd);
   AsnObjectIdentifier view{};
-  EXPECT_EQ(SnmpExtensionInit(tickCount(), &event, &view), 0);
+  EXPECT_EQ(SnmpExtensionInit(tickCount(), &event, &view), 1);
   EXPECT_EQ(isSNMPEnabled(), 0);
-  EXPECT_EQ(readFile(folder / "kovrasnmp.log"),
-            ">> =================================================\n"
-            ">> INFO  -  SnmpExtensionInit() function is called by SNMP service.\n"
-            ">> ERROR - the ring " +
-                ringName() + " may be reached by others: not used\n");
+  const std::string me = getpwuid(geteuid())->pw_name;
+  const std::string myGroup = getgrgid(getegid())->gr_name;
+  const std::string refused = ">> =================================================\n"
+                              ">> INFO  -  SnmpExtensionInit() function is called by SNMP service.\n"
+                              ">> ERROR - the ring " +
+                              ringPath() + " may be reached by others; it belongs to " + me +
+                              ", group " + myGroup + ": not used\n";
+  EXPECT_EQ(readFile(folder / "kovrasnmp.log"), refused);
+  ASSERT_EQ(fchmod(fd, 0600), 0);
+  close(fd);
+  const std::string served =
+      refused + ">> INFO  -  The ring " + ringPath() + " is served now: events are forwarded.\n";
+  EXPECT_TRUE(test::waitUntil([&] { return readFile(folder / "kovrasnmp.log") == served; }))
+      << readFile(folder / "kovrasnmp.log");
+  EXPECT_EQ(isSNMPEnabled(), 1);
+  ASSERT_EQ(sendSNMPEvent(test::record("once served")), 1);
+  Trap trap;
+  ASSERT_TRUE(nextTrap(trap));
+  EXPECT_EQ(trap.values[7], "once served");
+}
+
+// A second initialisation (snmpd reloaded) adds to the log: what came before stays.
+TEST_F(Agent, TheLogKeepsWhatCameBeforeAnInitialisation) {
+  start();
+  SnmpExtensionClose();
+  start();
+  const std::string log = readFile(folder / "kovrasnmp.log");
+  const std::string init = "SnmpExtensionInit() function is called by SNMP service.";
+  const std::size_t first = log.find(init);
+  ASSERT_NE(first, std::string::npos) << log;
+  EXPECT_NE(log.find(init, first + 1), std::string::npos) << log;
+  EXPECT_NE(log.find("is detached"), std::string::npos) << log;
+}
+
+// The record whose trap is out when the service stops its agent (before it took the trap) is
+// still in the ring afterwards, first, for the next agent.
+TEST_F(Agent, ARecordWhoseTrapWasBeingSentStaysInTheRing) {
+  start();
+  ASSERT_EQ(sendSNMPEvent(test::record("being sent")), 1);
+  ASSERT_EQ(sendSNMPEvent(test::record("next")), 1);
+  pollfd watch{event, POLLIN, 0};
+  ASSERT_EQ(poll(&watch, 1, 10000), 1);  // its trap is ready, not taken
+  SnmpExtensionClose();
+  SNMPEvent out{};
+  ASSERT_EQ(getSNMPEvent(&out), 1);
+  EXPECT_STREQ(out.eventText, "being sent");
+  ASSERT_EQ(getSNMPEvent(&out), 1);
+  EXPECT_STREQ(out.eventText, "next");
+}
+
+// A record someone wrote into the ring with a category index no kovra stores is not sent (its
+// specific trap would be nonsense); the log says so and the records after it go.
+TEST_F(Agent, ARecordWithACategoryOutOfRangeIsNotSent) {
+  start();
+  auto ring = processRing();
+  ASSERT_NE(ring, nullptr);
+  ASSERT_TRUE(ring->update(std::chrono::milliseconds(1000), [](SharedBlock& block) {
+    RingData& data = block.ring;
+    eventCopy(&data.list[data.tailPosition], test::record("bad", -5));
+    data.tailPosition = (data.tailPosition + 1) % kRingSlots;
+  }));
+  EXPECT_EQ(sendSNMPEvent(test::record("bad too", 256)), 0);
+  ASSERT_EQ(sendSNMPEvent(test::record("good", 12)), 1);
+  Trap trap;
+  ASSERT_TRUE(nextTrap(trap));
+  EXPECT_EQ(trap.values[7], "good");
+  EXPECT_EQ(trap.specific, 12);
+  EXPECT_NE(readFile(folder / "kovrasnmp.log").find("category index -5 is not sent"),
+            std::string::npos);
 }
 
 TEST_F(Agent, AClosedAgentNoLongerTakesRecords) {

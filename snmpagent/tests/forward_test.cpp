@@ -11,6 +11,7 @@
 #include "events/forward/queuethr.h"
 #include "events/forward/snmpprox.h"
 #include "snmpagent/sharedmem.h"
+#include "snmpagent/tests/snmpsvc.h"
 
 namespace kovra {
 namespace {
@@ -26,7 +27,7 @@ class Forwarding : public ::testing::Test {
  protected:
   void SetUp() override {
     closeProcessRing();
-    shm_unlink(ringName().c_str());
+    unlink(snmp::ringPath().c_str());
     eventLog::instance().clear();
     proxy = &SNMPproxy::instance();
   }
@@ -34,7 +35,7 @@ class Forwarding : public ::testing::Test {
     SNMPproxy::deleteInstance();
     snmp::disableSNMP();
     closeProcessRing();
-    shm_unlink(ringName().c_str());
+    unlink(snmp::ringPath().c_str());
     eventLog::instance().clear();
   }
 
@@ -107,8 +108,9 @@ TEST_F(Forwarding, AnEmptySetNameAfterTheSetIsClosed) {
   EXPECT_STREQ(records[0].kovraManagementSetName, "");
 }
 
-// Without a service the first event reports it once; when the service takes records again that
-// is reported once too, and the report itself is forwarded.
+// Without a service the first event reports it once and the events wait in the queue; when the
+// service takes records again that is reported once too, the events that waited go first, in
+// order, and the report itself is forwarded.
 TEST_F(Forwarding, ServiceLostAndBackAreEachReportedOnce) {
   proxy->setEnabled(1);
   eventLog::instance().add(LoggedEvent(110, "first", ""));
@@ -117,14 +119,64 @@ TEST_F(Forwarding, ServiceLostAndBackAreEachReportedOnce) {
   EXPECT_EQ(countInLog(kNotResponding), 1u);
   EXPECT_EQ(QueueThread::instance().lastResult(), 0);
 
+  EXPECT_EQ(QueueThread::instance().queued(), 2u);
+
   snmp::enableSNMP();
   eventLog::instance().add(LoggedEvent(110, "third", ""));
   const std::vector<SNMPEvent> records = drain();
   EXPECT_EQ(countInLog(kResponding), 1u);
   EXPECT_EQ(countInLog(kNotResponding), 1u);
   std::vector<std::string> texts;
-  for (const SNMPEvent& r : records) texts.emplace_back(r.eventText);
-  EXPECT_EQ(texts, (std::vector<std::string>{"third", kResponding}));
+  std::size_t responding = 0;
+  for (const SNMPEvent& r : records) {
+    if (r.eventText == std::string(kResponding))
+      ++responding;
+    else
+      texts.emplace_back(r.eventText);
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{"first", "second", "third"}));
+  EXPECT_EQ(responding, 1u);
+}
+
+// Past the queue's limit the oldest events go; once the service takes records again the log says
+// how many, and the rest arrive in order.
+TEST_F(Forwarding, PastTheLimitTheOldestAreDroppedAndCounted) {
+  proxy->setEnabled(1);
+  const std::size_t limit = QueueThread::kQueueLimit;
+  for (std::size_t i = 0; i < limit + 5; ++i)
+    eventLog::instance().add(LoggedEvent(110, "event " + std::to_string(i), ""));
+  QueueThread::instance().waitUntilIdle();
+  EXPECT_EQ(QueueThread::instance().queued(), limit);
+  snmp::enableSNMP();
+  std::vector<std::string> texts;
+  ASSERT_TRUE(snmp::test::waitUntil(
+      [&] {
+        SNMPEvent out{};
+        while (snmp::getSNMPEvent(&out) == 1)
+          if (out.eventText != std::string(kResponding)) texts.emplace_back(out.eventText);
+        return texts.size() >= limit;
+      },
+      std::chrono::seconds(120)));
+  ASSERT_EQ(texts.size(), limit);
+  EXPECT_EQ(texts.front(), "event 5");
+  EXPECT_EQ(texts.back(), "event " + std::to_string(limit + 4));
+  QueueThread::instance().waitUntilIdle();
+  EXPECT_EQ(countInLog("SNMP forwarding dropped the 5 oldest events: more than " +
+                       std::to_string(limit) + " were waiting for the SNMP service."),
+            1u);
+}
+
+// A record the library can never take (no host name) does not hold up those behind it.
+TEST_F(Forwarding, ARecordTheRingNeverTakesDoesNotHoldUpTheRest) {
+  snmp::enableSNMP();
+  SNMPEvent nameless{};
+  QueueThread::instance().add(nameless);
+  proxy->setEnabled(1);
+  eventLog::instance().add(LoggedEvent(110, "behind it", ""));
+  const std::vector<SNMPEvent> records = drain();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_STREQ(records[0].eventText, "behind it");
+  EXPECT_EQ(countInLog(kNotResponding), 0u);
 }
 
 TEST_F(Forwarding, CheckingNamesWhyForwardingCannotWork) {

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "snmpagent/sharedmem.h"
 #include "snmpagent/tests/records.h"
@@ -34,9 +35,9 @@ struct LocalRing {
 struct ShmName {
   explicit ShmName(const std::string& what)
       : name("/kovra-test-" + what + "-" + std::to_string(getpid())) {
-    shm_unlink(name.c_str());
+    unlink(snmp::ringPath(name).c_str());
   }
-  ~ShmName() { shm_unlink(name.c_str()); }
+  ~ShmName() { unlink(snmp::ringPath(name).c_str()); }
   const std::string name;
 };
 
@@ -131,7 +132,7 @@ TEST(Ring, TextsCrossWholeAndAlwaysEndInsideTheirFields) {
 
 mode_t modeOf(const std::string& name) {
   struct stat status {};
-  EXPECT_EQ(stat(("/dev/shm" + name).c_str(), &status), 0);
+  EXPECT_EQ(stat(snmp::ringPath(name).c_str(), &status), 0);
   return status.st_mode & 0777;
 }
 
@@ -145,7 +146,7 @@ TEST(Ring, TheSharedObjectIsTheUsersAloneOrItsGroups) {
     ASSERT_TRUE(ring) << error;
     EXPECT_EQ(modeOf(name), 0600u);
   }
-  shm_unlink(name.c_str());
+  unlink(snmp::ringPath(name).c_str());
   group* mine = getgrgid(getegid());
   ASSERT_NE(mine, nullptr);
   {
@@ -153,47 +154,129 @@ TEST(Ring, TheSharedObjectIsTheUsersAloneOrItsGroups) {
     ASSERT_TRUE(ring) << error;
     EXPECT_EQ(modeOf(name), 0660u);
   }
-  shm_unlink(name.c_str());
+  unlink(snmp::ringPath(name).c_str());
   umask(old);
   auto unknown = SharedRing::open(name, {"", "no-such-group-of-kovra"}, error);
   EXPECT_FALSE(unknown);
   EXPECT_NE(error.find("no-such-group-of-kovra"), std::string::npos);
-  shm_unlink(name.c_str());
+  unlink(snmp::ringPath(name).c_str());
 }
 
 TEST(Ring, AnObjectOthersMayReachIsNotUsed) {
   const ShmName shm("open");
   const std::string& name = shm.name;
-  const int fd = shm_open(name.c_str(), O_RDWR | O_CREAT, 0600);
+  const int fd = open(snmp::ringPath(name).c_str(), O_RDWR | O_CREAT, 0600);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(fchmod(fd, 0666), 0);
   close(fd);
   std::string error;
   EXPECT_FALSE(SharedRing::open(name, {}, error));
   EXPECT_NE(error.find("others"), std::string::npos);
-  shm_unlink(name.c_str());
+  unlink(snmp::ringPath(name).c_str());
+}
+
+// Modes that let someone besides the user and the named group read or write, and a group other
+// than the one named: each is refused, with the owner named, and the object stays as it was.
+TEST(Ring, AnObjectOthersOrAnotherGroupMayReachIsNotUsed) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving the object to another group needs root";
+  const group* mine = getgrgid(getegid());
+  ASSERT_NE(mine, nullptr);
+  const gid_t other = mine->gr_gid + 4321;
+  struct Case {
+    mode_t mode;
+    gid_t gid;
+    const char* group;  // named for the ring
+    const char* why;
+  };
+  const Case cases[] = {
+      {0604, mine->gr_gid, "", "may be reached by others"},
+      {0602, mine->gr_gid, "", "may be reached by others"},
+      {0640, other, mine->gr_name, "is of group"},
+      {0660, other, mine->gr_name, "is of group"},
+      {0600, other, mine->gr_name, "is of group"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.gid));
+    const ShmName shm("reach");
+    const int fd = open(ringPath(shm.name).c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, sizeof(SharedBlock)), 0);
+    ASSERT_EQ(fchown(fd, static_cast<uid_t>(-1), c.gid), 0);
+    ASSERT_EQ(fchmod(fd, c.mode), 0);
+    close(fd);
+    std::string error;
+    EXPECT_FALSE(SharedRing::open(shm.name, {"", c.group}, error));
+    EXPECT_NE(error.find(c.why), std::string::npos) << error;
+    struct stat status {};
+    ASSERT_EQ(stat(ringPath(shm.name).c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, c.mode);
+    EXPECT_EQ(status.st_gid, c.gid);
+  }
+}
+
+// A ring cut short by someone who may write it is whole again after the next store or take (its
+// size and header written again, the records in range kept), not only after the next open.
+TEST(Ring, ARingCutShortIsWholeAgainAfterTheNextStoreOrTake) {
+  for (const bool byStore : {true, false}) {
+    SCOPED_TRACE(byStore ? "store" : "take");
+    const ShmName shm("cut");
+    std::string error;
+    auto ring = SharedRing::open(shm.name, {}, error);
+    ASSERT_TRUE(ring) << error;
+    ASSERT_TRUE(ring->update(std::chrono::milliseconds(1000), [](SharedBlock& block) {
+      queueStore(block, test::record("kept 0"));
+      queueStore(block, test::record("kept 1"));
+    }));
+    const int fd = open(ringPath(shm.name).c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    // The header's mark and size gone, the positions and the records kept.
+    ASSERT_EQ(ftruncate(fd, offsetof(SharedBlock, ring) + sizeof(RingData) / 2), 0);
+    const std::uint32_t zero[2] = {0, 0};
+    ASSERT_EQ(pwrite(fd, zero, sizeof zero, 0), static_cast<ssize_t>(sizeof zero));
+    SNMPEvent out{};
+    ASSERT_TRUE(ring->update(std::chrono::milliseconds(1000), [&](SharedBlock& block) {
+      if (byStore)
+        queueStore(block, test::record("after"));
+      else
+        queueRetrieve(block, out);
+    }));
+    struct stat status {};
+    ASSERT_EQ(fstat(fd, &status), 0);
+    EXPECT_EQ(status.st_size, static_cast<off_t>(sizeof(SharedBlock)));
+    SharedBlock* block = static_cast<SharedBlock*>(std::calloc(1, sizeof(SharedBlock)));
+    ASSERT_EQ(pread(fd, block, sizeof(SharedBlock), 0), static_cast<ssize_t>(sizeof(SharedBlock)));
+    EXPECT_EQ(block->magic, kBlockMagic);
+    EXPECT_EQ(block->size, sizeof(SharedBlock));
+    std::vector<std::string> left;
+    if (!byStore) left.emplace_back(out.eventText);
+    while (queueRetrieve(*block, out) == 1) left.emplace_back(out.eventText);
+    std::free(block);
+    close(fd);
+    EXPECT_EQ(left, byStore ? (std::vector<std::string>{"kept 0", "kept 1", "after"})
+                            : (std::vector<std::string>{"kept 0", "kept 1"}));
+  }
 }
 
 TEST(Ring, AnObjectOfAnotherSizeIsNotTaken) {
   const ShmName shm("size");
   const std::string& name = shm.name;
-  const int fd = shm_open(name.c_str(), O_RDWR | O_CREAT, 0600);
+  const int fd = open(snmp::ringPath(name).c_str(), O_RDWR | O_CREAT, 0600);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(ftruncate(fd, 4096), 0);
   close(fd);
   std::string error;
   EXPECT_FALSE(SharedRing::open(name, {}, error));
   struct stat status {};
-  ASSERT_EQ(stat(("/dev/shm" + name).c_str(), &status), 0);
+  ASSERT_EQ(stat(snmp::ringPath(name).c_str(), &status), 0);
   EXPECT_EQ(status.st_size, 4096);  // left as it was
-  shm_unlink(name.c_str());
+  unlink(snmp::ringPath(name).c_str());
 }
 
 // A block whose creator died before it was marked initialised is initialised by the next opener.
 TEST(Ring, ABlockLeftHalfMadeIsMadeAgain) {
   const ShmName shm("half");
   const std::string& name = shm.name;
-  const int fd = shm_open(name.c_str(), O_RDWR | O_CREAT, 0600);
+  const int fd = open(snmp::ringPath(name).c_str(), O_RDWR | O_CREAT, 0600);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(ftruncate(fd, sizeof(SharedBlock)), 0);
   close(fd);
@@ -206,7 +289,7 @@ TEST(Ring, ABlockLeftHalfMadeIsMadeAgain) {
   ASSERT_TRUE(ring->read(*block));
   EXPECT_EQ(block->magic, kBlockMagic);
   EXPECT_EQ(block->ring.frontPosition, kRingSlots);
-  shm_unlink(name.c_str());
+  unlink(snmp::ringPath(name).c_str());
 }
 
 // The exports over the process's ring (each test program has one of its own name).
@@ -214,12 +297,12 @@ class ProcessRingTest : public ::testing::Test {
  protected:
   void SetUp() override {
     closeProcessRing();
-    shm_unlink(ringName().c_str());
+    unlink(snmp::ringPath().c_str());
   }
   void TearDown() override {
     disableSNMP();
     closeProcessRing();
-    shm_unlink(ringName().c_str());
+    unlink(snmp::ringPath().c_str());
   }
 };
 

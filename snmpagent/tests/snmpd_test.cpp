@@ -6,7 +6,9 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -45,7 +47,7 @@ class ThroughSnmpd : public ::testing::Test {
  protected:
   void SetUp() override {
     snmp::closeProcessRing();
-    shm_unlink(snmp::ringName().c_str());
+    unlink(snmp::ringPath().c_str());
     eventLog::instance().clear();
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     services = std::make_unique<SnmpServices>(std::filesystem::path(::testing::TempDir()) /
@@ -60,7 +62,7 @@ class ThroughSnmpd : public ::testing::Test {
     SNMPproxy::deleteInstance();
     services.reset();
     snmp::closeProcessRing();
-    shm_unlink(snmp::ringName().c_str());
+    unlink(snmp::ringPath().c_str());
     eventLog::instance().clear();
   }
 
@@ -116,7 +118,7 @@ TEST_F(ThroughSnmpd, LoggedEventsArriveAsTrapsWithTheirTextsInOrder) {
 
 // The ring holds no record (the agent has taken all, and dropped the last one handed on).
 bool ringEmpty() {
-  snmp::SharedRing* ring = snmp::processRing();
+  auto ring = snmp::processRing();
   if (ring == nullptr) return false;
   bool empty = false;
   return ring->update(std::chrono::milliseconds(1000), [&](snmp::SharedBlock& block) {
@@ -136,7 +138,7 @@ std::vector<std::string> texts(const std::vector<ReceivedTrap>& traps) {
 void pauseAgent(SnmpServices& services) {
   for (;;) {
     services.signalAgent(SIGSTOP);
-    snmp::SharedRing* ring = snmp::processRing();
+    auto ring = snmp::processRing();
     if (ring == nullptr) return;
     if (snmp::RingLock(*ring, std::chrono::milliseconds(0)).locked()) return;
     services.signalAgent(SIGCONT);
@@ -151,8 +153,9 @@ bool store(const std::vector<std::string>& texts) {
 }
 
 // snmpd stopped with records waiting, then killed: a kovra started now sees at once that no agent
-// serves the ring, and the loss is reported once; once snmpd is back, the records that waited
-// leave first, in order, and that is reported once.
+// serves the ring, and the loss is reported once; the event logged meanwhile waits in kovra's
+// queue; once snmpd is back, the records that waited leave first, in order, and that is reported
+// once.
 TEST_F(ThroughSnmpd, ForwardingSurvivesSnmpdBeingKilled) {
   eventLog::instance().add(LoggedEvent(110, "before", ""));
   ASSERT_TRUE(waitUntil([&] { return services->traps().size() == 1 && ringEmpty(); }));
@@ -177,15 +180,148 @@ TEST_F(ThroughSnmpd, ForwardingSurvivesSnmpdBeingKilled) {
     return countInLog(kResponding) == 1;
   }));
   EXPECT_EQ(countInLog(kNotResponding), 1u);
-  ASSERT_TRUE(waitUntil([&] { return services->traps().size() >= 5; }));
+  // The report that the service is back travels too, wherever it fell among the others.
+  std::vector<std::string> arrived;
+  ASSERT_TRUE(waitUntil([&] {
+    arrived.clear();
+    for (const std::string& text : texts(services->traps()))
+      if (text != kResponding) arrived.push_back(text);
+    return arrived.size() >= 6;
+  }));
+  EXPECT_EQ(std::vector<std::string>(arrived.begin(), arrived.begin() + 6),
+            (std::vector<std::string>{"before", "queued 0", "queued 1", "queued 2",
+                                      "while none runs", "after"}));
+}
+
+// Events logged while no snmpd runs wait in kovra's queue, and arrive in order once one runs.
+TEST_F(ThroughSnmpd, EventsLoggedWhileNoSnmpdRunsArriveOnceItDoes) {
+  services->stopAgent();
+  for (int i = 0; i < 5; ++i)
+    eventLog::instance().add(LoggedEvent(110, "while stopped " + std::to_string(i), ""));
+  QueueThread::instance().waitUntilIdle();
+  EXPECT_EQ(countInLog(kNotResponding), 1u);
+  EXPECT_EQ(QueueThread::instance().queued(), 5u);
+  ASSERT_TRUE(services->startAgent());
+  ASSERT_TRUE(waitUntil([&] { return services->traps().size() >= 6; }));
   const std::vector<std::string> arrived = texts(services->traps());
-  EXPECT_EQ(std::vector<std::string>(arrived.begin(), arrived.begin() + 5),
-            (std::vector<std::string>{"before", "queued 0", "queued 1", "queued 2", "after"}));
+  EXPECT_EQ(arrived, (std::vector<std::string>{"while stopped 0", "while stopped 1",
+                                               "while stopped 2", "while stopped 3",
+                                               "while stopped 4", kResponding}));
+}
+
+std::size_t occurrences(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+    ++n;
+  return n;
+}
+
+// 500 events logged at once while snmpd is reloaded five times, then killed and started again:
+// every one arrives at snmptrapd, in order; the kill may send the trap that was out once more.
+TEST_F(ThroughSnmpd, FiveHundredEventsSurviveFiveReloadsAndAKill) {
+  constexpr int kEvents = 500;
+  ASSERT_TRUE(waitUntil([&] { return !services->traps(".1.3.6.1.4.1.8072.3.2.10").empty(); }));
+  for (int i = 0; i < kEvents; ++i)
+    eventLog::instance().add(LoggedEvent(110, "event " + std::to_string(i), ""));
+  const auto events = [&] {
+    std::vector<std::string> found;
+    for (const std::string& text : texts(services->traps()))
+      if (text.rfind("event ", 0) == 0) found.push_back(text);
+    return found;
+  };
+  const auto upTo = [&](std::size_t n) {
+    return waitUntil([&] { return events().size() >= n; }, std::chrono::seconds(300));
+  };
+  for (std::size_t reload = 1; reload <= 5; ++reload) {
+    ASSERT_TRUE(upTo(reload * 40)) << events().size();
+    services->signalAgent(SIGHUP);
+    ASSERT_TRUE(waitUntil(
+        [&] { return occurrences(services->snmpdLog(), "restarted") >= reload; }));
+  }
+  ASSERT_TRUE(upTo(250));
+  services->killAgent(SIGKILL);
+  ASSERT_TRUE(services->startAgent());
+  ASSERT_TRUE(upTo(kEvents)) << events().size();
+  ASSERT_TRUE(QueueThread::exists());
+  QueueThread::instance().waitUntilIdle();
+  ASSERT_TRUE(waitUntil([&] { return ringEmpty(); }));
+  const std::vector<std::string> arrived = events();
+  int next = 0;
+  int duplicates = 0;
+  for (std::size_t i = 0; i < arrived.size(); ++i) {
+    if (i > 0 && arrived[i] == arrived[i - 1]) {
+      ++duplicates;
+      continue;
+    }
+    ASSERT_EQ(arrived[i], "event " + std::to_string(next)) << i;
+    ++next;
+  }
+  EXPECT_EQ(next, kEvents);
+  EXPECT_LE(duplicates, 1);
+}
+
+// A host whose own name the resolver does not know (missing from /etc/hosts, no name service):
+// kovra names the host as the system does, and forwards.
+TEST_F(ThroughSnmpd, AHostNameTheResolverDoesNotKnowStillForwards) {
+  if (geteuid() != 0) GTEST_SKIP() << "a host name of its own needs root";
+  const std::string name = "kovra-unresolved.invalid";
+  const std::filesystem::path files = std::filesystem::path(::testing::TempDir()) / "resolver";
+  std::filesystem::create_directories(files);
+  std::ofstream(files / "nsswitch.conf") << "hosts: files\n";
+  std::ofstream(files / "resolv.conf") << "nameserver 127.0.0.1\n";
+  std::ofstream(files / "hosts") << "127.0.0.1 localhost\n";
+  const pid_t child = fork();
+  if (child == 0) {
+    // The host's name and the resolver's files changed for this process alone; no query leaves
+    // the machine.
+    if (unshare(CLONE_NEWNS | CLONE_NEWUTS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+      _exit(77);
+    for (const char* file : {"nsswitch.conf", "resolv.conf", "hosts"})
+      if (mount((files / file).c_str(), (std::string("/etc/") + file).c_str(), nullptr, MS_BIND,
+                nullptr) != 0)
+        _exit(77);
+    if (sethostname(name.c_str(), name.size()) != 0) _exit(77);
+    const std::string host = SNMPproxy::resolveHostName();
+    if (host != name) _exit(1);
+    SNMPEvent event = snmp::test::record("from an unknown host");
+    snmp::test::put(event.kovraHostName, host);
+    snmp::closeProcessRing();
+    _exit(sendSNMPEvent(event) == 1 ? 0 : 2);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no namespaces of its own here";
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  ASSERT_TRUE(waitUntil([&] { return services->traps().size() == 1; }));
+  EXPECT_EQ(services->traps()[0].bindings.at(0).second, name);
+}
+
+// A record written into the ring with a category index no kovra stores never becomes a trap;
+// the records after it do.
+TEST_F(ThroughSnmpd, ACategoryIndexOutOfRangeIsNotSent) {
+  pauseAgent(*services);
+  auto ring = snmp::processRing();
+  ASSERT_NE(ring, nullptr);
+  ASSERT_TRUE(ring->update(std::chrono::milliseconds(1000), [](snmp::SharedBlock& block) {
+    snmp::RingData& data = block.ring;
+    snmp::eventCopy(&data.list[data.tailPosition], snmp::test::record("bad", -5));
+    data.tailPosition = (data.tailPosition + 1) % snmp::kRingSlots;
+  }));
+  ASSERT_TRUE(store({"good"}));
+  services->signalAgent(SIGCONT);
+  ASSERT_TRUE(waitUntil([&] { return services->traps().size() >= 1 && ringEmpty(); }));
+  const std::vector<ReceivedTrap> traps = services->traps();
+  ASSERT_EQ(traps.size(), 1u);
+  EXPECT_EQ(traps[0].bindings.at(7).second, "good");
+  EXPECT_EQ(traps[0].specific, 20);
+  EXPECT_NE(fileText(services->agentLog()).find("category index -5"), std::string::npos);
 }
 
 // A ring left inconsistent by another process is reset by snmpd's agent without harm.
 TEST_F(ThroughSnmpd, AnInconsistentRingIsResetAndForwardingGoesOn) {
-  snmp::SharedRing* ring = snmp::processRing();
+  auto ring = snmp::processRing();
   ASSERT_NE(ring, nullptr);
   ASSERT_TRUE(ring->update(std::chrono::milliseconds(1000), [](snmp::SharedBlock& block) {
     block.ring.frontPosition = 9999;
@@ -202,7 +338,7 @@ TEST_F(ThroughSnmpd, RandomBytesInTheRingHarmNeitherSide) {
   std::mt19937 random(55);
   for (int seed = 0; seed < 20; ++seed) {
     SCOPED_TRACE(seed);
-    snmp::SharedRing* ring = snmp::processRing();
+    auto ring = snmp::processRing();
     ASSERT_NE(ring, nullptr);
     ASSERT_TRUE(ring->update(std::chrono::milliseconds(1000), [&](snmp::SharedBlock& block) {
       auto* bytes = reinterpret_cast<unsigned char*>(&block);
@@ -229,7 +365,7 @@ TEST_F(ThroughSnmpd, ARingCutShortOrGrownHarmsNeitherSide) {
   for (const std::size_t size : {std::size_t{0}, whole / 2, whole - 1, whole * 2}) {
     SCOPED_TRACE(size);
     ASSERT_NE(snmp::processRing(), nullptr);
-    const int fd = shm_open(snmp::ringName().c_str(), O_RDWR | O_CLOEXEC, 0);
+    const int fd = open(snmp::ringPath().c_str(), O_RDWR | O_CLOEXEC, 0);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(ftruncate(fd, static_cast<off_t>(size)), 0);
     close(fd);
@@ -308,6 +444,9 @@ TEST_F(ThroughSnmpd, AReloadKeepsTheWaitingRecords) {
   EXPECT_EQ(texts(services->traps()), waiting);
   EXPECT_TRUE(services->agentRunning());
   EXPECT_NE(services->snmpdLog().find("restarted"), std::string::npos);
+  // The module's log still tells the first start.
+  EXPECT_EQ(occurrences(fileText(services->agentLog()), "SnmpExtensionInit() function is called"),
+            2u);
 }
 
 // A second dlmod line for the module (in a file of an included folder, as Debian's snmpd.conf.d):
@@ -351,36 +490,111 @@ int runAs(const OtherUser& user, const std::function<int()>& body) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + status;
 }
 
+// A user outside snmpd's group who would like to switch forwarding off.
+const OtherUser kHostile{54321, 54321, "54321"};
+
+// The rings of the real place (/run/kovrasnmp/<user>), as an installed snmpd and kovra use them.
 class SnmpdAsAService : public ::testing::Test {
  protected:
   void SetUp() override {
     if (geteuid() != 0) GTEST_SKIP() << "acting as other users needs root";
+    if (const char* folder = std::getenv("KOVRASNMP_DIR")) savedFolder = folder;
+    unsetenv("KOVRASNMP_DIR");
     snmp::closeProcessRing();
-    shm_unlink(snmp::ringName().c_str());
+    unlink(snmp::ringPath().c_str());
+    unlink(desktopRing().c_str());
+    // A folder for root's rings, as snmpd started as root makes it.
+    std::filesystem::create_directories(snmp::ringFolder());
   }
   void TearDown() override {
     services.reset();
     snmp::closeProcessRing();
-    shm_unlink(snmp::ringName().c_str());
+    unlink(snmp::ringPath().c_str());
+    unlink(desktopRing().c_str());
     setSNMPGroup("");
+    snmp::setRingUser("");
+    if (!savedFolder.empty()) setenv("KOVRASNMP_DIR", savedFolder.c_str(), 1);
+    if (!debianFolder.empty()) std::filesystem::remove_all(debianFolder);
   }
+
+  std::string desktopRing() const { return snmp::ringPath(snmp::ringName(), desktop.name); }
+
+  // snmpd started as Debian's unit starts it (root dropping to Debian-snmp) with the README's lines
+  // and settings, for the desktop user, in a folder snmpd's own user can reach, its persistent
+  // folder that user's, as /var/lib/snmp is.
+  void startDebianSnmpd() {
+    // This process looks at the desktop user's ring, as snmpd uses it.
+    ASSERT_TRUE(snmp::setRingUser(desktop.name));
+    const passwd* service = getpwnam("Debian-snmp");
+    ASSERT_NE(service, nullptr) << "snmpd as Debian packages it runs as Debian-snmp";
+    serviceUid = service->pw_uid;
+    const group* serviceGroup = getgrnam("Debian-snmp");
+    ASSERT_NE(serviceGroup, nullptr);
+    serviceGid = serviceGroup->gr_gid;
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    debianFolder = std::filesystem::temp_directory_path() /
+                   ("kovra-debian-" + std::to_string(getpid()) + "-" + info->name());
+    std::filesystem::remove_all(debianFolder);
+    services = std::make_unique<SnmpServices>(debianFolder);
+    std::filesystem::permissions(debianFolder, std::filesystem::perms(0755));
+    ASSERT_EQ(chown((debianFolder / "agent").c_str(), serviceUid, serviceGid), 0);
+    // snmpd's own log, which it opens again on a reload, as Debian-snmp by then.
+    std::ofstream(debianFolder / "snmpd.log").close();
+    ASSERT_EQ(chown((debianFolder / "snmpd.log").c_str(), serviceUid, serviceGid), 0);
+    ASSERT_TRUE(services->startTrapReceiver());
+    ASSERT_TRUE(services->startAgent(
+        "v1trapaddress 127.0.0.1\n",
+        {"-u", "Debian-snmp", "-g", "Debian-snmp", "-I", "-smux,mteTrigger,mteTriggerConf"},
+        {"KOVRASNMP_USER=" + desktop.name, "KOVRASNMP_GROUP=Debian-snmp"}));
+  }
+
+  // A kovra started now as the desktop user, with the group named in its profile as the README
+  // says, stores one record: 0, or why not.
+  int send(const std::string& text) const {
+    return runAs(desktop, [&] {
+      snmp::closeProcessRing();
+      if (setSNMPGroup("Debian-snmp") != 1) return 1;
+      if (!waitUntil([] { return isSNMPEnabled() == 1; })) {
+        char reason[300] = {};
+        SNMPRingError(reason, sizeof reason);
+        std::fprintf(stderr, "not enabled: %s\n", reason);
+        return 2;
+      }
+      return sendSNMPEvent(snmp::test::record(text)) == 1 ? 0 : 3;
+    });
+  }
+
+  bool arrived(const std::string& text) const {
+    return waitUntil([&] {
+      for (const ReceivedTrap& trap : services->traps())
+        if (trap.bindings.at(7).second == text) return true;
+      return false;
+    });
+  }
+
   std::unique_ptr<SnmpServices> services;
+  std::string savedFolder;
+  std::filesystem::path debianFolder;
+  OtherUser desktop = nobody();
+  uid_t serviceUid = 0;
+  gid_t serviceGid = 0;
 };
 
-// A ring another user made first, whatever its mode, is taken neither by snmpd (root) nor by
-// kovra: both name the owner found, and the object stays as that user made it.
+// A ring of another user in the ring folder (others can create no names there, but root may have
+// given one away), whatever its mode, is taken neither by snmpd (root) nor by kovra: both name the
+// owner found, and the object stays as it was.
 TEST_F(SnmpdAsAService, AnotherUsersRingIsNotTaken) {
   const OtherUser other = nobody();
   for (const mode_t mode : {0600, 0644}) {
     SCOPED_TRACE(mode);
-    shm_unlink(snmp::ringName().c_str());
-    ASSERT_EQ(runAs(other,
-                    [&] {
-                      umask(0);
-                      const int fd = shm_open(snmp::ringName().c_str(), O_RDWR | O_CREAT, mode);
-                      return fd >= 0 ? 0 : 1;
-                    }),
-              0);
+    unlink(snmp::ringPath().c_str());
+    {
+      const int fd = open(snmp::ringPath().c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(fchown(fd, other.uid, other.gid), 0);
+      ASSERT_EQ(fchmod(fd, mode), 0);
+      close(fd);
+    }
     services = std::make_unique<SnmpServices>(std::filesystem::path(::testing::TempDir()) /
                                               ("foreign." + std::to_string(mode)));
     ASSERT_TRUE(services->startTrapReceiver());
@@ -394,7 +608,7 @@ TEST_F(SnmpdAsAService, AnotherUsersRingIsNotTaken) {
     EXPECT_GT(SNMPRingError(reason, sizeof reason), 0);
     EXPECT_NE(std::string(reason).find("belongs to " + other.name), std::string::npos) << reason;
     struct stat status {};
-    ASSERT_EQ(stat(("/dev/shm" + snmp::ringName()).c_str(), &status), 0);
+    ASSERT_EQ(stat(snmp::ringPath().c_str(), &status), 0);
     EXPECT_EQ(status.st_uid, other.uid);
     EXPECT_EQ(status.st_mode & 0777, mode);
     EXPECT_EQ(status.st_size, 0);
@@ -407,31 +621,9 @@ TEST_F(SnmpdAsAService, AnotherUsersRingIsNotTaken) {
 // group: the ring is that user's, the agent's log is written, and the trap arrives from the
 // address given.
 TEST_F(SnmpdAsAService, TheReadmesDebianSetUpDeliversATrap) {
-  const passwd* service = getpwnam("Debian-snmp");
-  ASSERT_NE(service, nullptr) << "snmpd as Debian packages it runs as Debian-snmp";
-  const uid_t serviceUid = service->pw_uid;
-  const group* serviceGroup = getgrnam("Debian-snmp");
-  ASSERT_NE(serviceGroup, nullptr);
-  const gid_t serviceGid = serviceGroup->gr_gid;
-  const OtherUser desktop = nobody();
-  // A folder snmpd's own user can reach, its persistent folder that user's, as /var/lib/snmp is.
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("kovra-debian-" + std::to_string(getpid()));
-  std::filesystem::remove_all(folder);
-  services = std::make_unique<SnmpServices>(folder);
-  std::filesystem::permissions(folder, std::filesystem::perms(0755));
-  ASSERT_EQ(chown((folder / "agent").c_str(), serviceUid, serviceGid), 0);
-  // snmpd's own log, which it opens again on a reload, as Debian-snmp by then.
-  std::ofstream(folder / "snmpd.log").close();
-  ASSERT_EQ(chown((folder / "snmpd.log").c_str(), serviceUid, serviceGid), 0);
-  ASSERT_TRUE(services->startTrapReceiver());
-  ASSERT_TRUE(services->startAgent(
-      "v1trapaddress 127.0.0.1\n",
-      {"-u", "Debian-snmp", "-g", "Debian-snmp", "-I", "-smux,mteTrigger,mteTriggerConf"},
-      {"KOVRASNMP_USER=" + desktop.name, "KOVRASNMP_GROUP=Debian-snmp"}));
-
+  ASSERT_NO_FATAL_FAILURE(startDebianSnmpd());
   struct stat ring {};
-  ASSERT_EQ(stat(("/dev/shm" + snmp::ringName()).c_str(), &ring), 0);
+  ASSERT_EQ(stat(desktopRing().c_str(), &ring), 0);
   EXPECT_EQ(ring.st_uid, desktop.uid);
   EXPECT_EQ(ring.st_gid, serviceGid);
   EXPECT_EQ(ring.st_mode & 0777, 0660u);
@@ -439,20 +631,6 @@ TEST_F(SnmpdAsAService, TheReadmesDebianSetUpDeliversATrap) {
   ASSERT_EQ(stat(services->agentLog().c_str(), &log), 0);
   EXPECT_EQ(log.st_uid, serviceUid);
 
-  // kovra's side, with the group named in its profile as the README says.
-  const auto send = [&](const std::string& text) {
-    return runAs(desktop, [&] {
-      snmp::closeProcessRing();
-      if (setSNMPGroup("Debian-snmp") != 1) return 1;
-      if (!waitUntil([] { return isSNMPEnabled() == 1; })) {
-        char reason[300] = {};
-        SNMPRingError(reason, sizeof reason);
-        std::fprintf(stderr, "not enabled: %s\n", reason);
-        return 2;
-      }
-      return sendSNMPEvent(snmp::test::record(text)) == 1 ? 0 : 3;
-    });
-  };
   EXPECT_EQ(send("from the desktop"), 0);
   ASSERT_TRUE(waitUntil([&] { return services->traps().size() == 1; }));
   const ReceivedTrap trap = services->traps()[0];
@@ -468,7 +646,131 @@ TEST_F(SnmpdAsAService, TheReadmesDebianSetUpDeliversATrap) {
   ASSERT_TRUE(waitUntil([&] { return services->traps().size() == 2; }))
       << fileText(services->agentLog());
   EXPECT_EQ(services->traps()[1].bindings.at(7).second, "after the reload");
-  services.reset();
+}
+
+// A user outside snmpd's group can plant nothing where the ring goes, before snmpd made its folder
+// or after: no file, FIFO, folder or link under the ring's name or any other, whatever the
+// umask; nor remove the ring. Forwarding works.
+TEST_F(SnmpdAsAService, NoOtherUserCanSquatTheRing) {
+  const std::filesystem::path folder = snmp::ringFolder(desktop.name);
+  std::filesystem::remove_all(folder);
+  const auto plant = [&](const std::string& at) {
+    return runAs(kHostile, [&] {
+      umask(077);
+      int made = 0;
+      const int fd = open(at.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+      if (fd >= 0) ++made, close(fd);
+      made += mkfifo((at + ".fifo").c_str(), 0600) == 0;
+      made += mkdir((at + ".dir").c_str(), 0700) == 0;
+      made += symlink("/etc/passwd", (at + ".link").c_str()) == 0;
+      made += unlink(at.c_str()) == 0;
+      return made;
+    });
+  };
+  EXPECT_EQ(plant(folder.string()), 0);  // the folder itself, before snmpd makes it
+  ASSERT_NO_FATAL_FAILURE(startDebianSnmpd());
+  EXPECT_EQ(plant(desktopRing()), 0);
+  EXPECT_EQ(plant((folder / "other").string()), 0);
+  struct stat status {};
+  ASSERT_EQ(lstat(desktopRing().c_str(), &status), 0);
+  EXPECT_TRUE(S_ISREG(status.st_mode));
+  EXPECT_EQ(status.st_uid, desktop.uid);
+  EXPECT_EQ(send("not switched off"), 0);
+  EXPECT_TRUE(arrived("not switched off")) << fileText(services->agentLog());
+}
+
+// The ring removed while snmpd (no longer root) and kovra run, as a logout's clean-up does: the
+// next kovra of the user makes it again, the agent serves it and says so, and events arrive;
+// nobody did anything as root.
+TEST_F(SnmpdAsAService, ARemovedRingIsMadeAgainByTheNextKovra) {
+  ASSERT_NO_FATAL_FAILURE(startDebianSnmpd());
+  EXPECT_EQ(send("before"), 0);
+  ASSERT_TRUE(arrived("before"));
+  ASSERT_EQ(runAs(desktop, [&] { return unlink(desktopRing().c_str()) == 0 ? 0 : 1; }), 0);
+  EXPECT_EQ(send("after the removal"), 0);
+  EXPECT_TRUE(arrived("after the removal")) << fileText(services->agentLog());
+  EXPECT_NE(fileText(services->agentLog()).find("is served now"), std::string::npos);
+  struct stat ring {};
+  ASSERT_EQ(stat(desktopRing().c_str(), &ring), 0);
+  EXPECT_EQ(ring.st_uid, desktop.uid);
+  EXPECT_EQ(ring.st_gid, serviceGid);
+  EXPECT_EQ(ring.st_mode & 0777, 0660u);
+  // And a reload afterwards serves the new ring on.
+  ASSERT_TRUE(waitUntil([&] { return !services->traps(".1.3.6.1.4.1.8072.3.2.10").empty(); }));
+  services->signalAgent(SIGHUP);
+  ASSERT_TRUE(
+      waitUntil([&] { return services->snmpdLog().find("restarted") != std::string::npos; }));
+  EXPECT_EQ(send("after the reload"), 0);
+  EXPECT_TRUE(arrived("after the reload")) << fileText(services->agentLog());
+}
+
+// The ring served by someone else when snmpd starts (a group member's agent, for a moment): the
+// module starts all the same, says why it waits, and serves the ring once it is free.
+TEST_F(SnmpdAsAService, TheModuleTriesAgainAfterAFailedStart) {
+  ASSERT_TRUE(snmp::setRingUser(desktop.name));
+  ASSERT_EQ(setSNMPGroup("Debian-snmp"), 1);
+  ASSERT_TRUE(snmp::enableSNMP()) << snmp::processRingError();
+  ASSERT_NO_FATAL_FAILURE(startDebianSnmpd());
+  ASSERT_TRUE(waitUntil([&] {
+    return fileText(services->agentLog()).find("served by another agent already") !=
+           std::string::npos;
+  })) << fileText(services->agentLog());
+  snmp::disableSNMP();
+  EXPECT_EQ(send("once it was free"), 0);
+  EXPECT_TRUE(arrived("once it was free")) << fileText(services->agentLog());
+  EXPECT_NE(fileText(services->agentLog()).find("is served now"), std::string::npos);
+}
+
+// Failures name their reason (taken before the look-ups that make the text) and the owner of the
+// very object found, a link's own rather than its target's.
+TEST_F(SnmpdAsAService, MessagesKeepTheirReasonAndNameTheOwnerFound) {
+  const std::string folder = snmp::ringFolder(desktop.name);
+  std::filesystem::remove_all(folder);
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  ASSERT_EQ(chown(folder.c_str(), desktop.uid, desktop.gid), 0);
+  const std::string ring = desktopRing();
+  const auto openAsDesktop = [&](const std::string& group) {
+    int report[2];
+    EXPECT_EQ(pipe(report), 0);
+    EXPECT_EQ(runAs(desktop, [&] {
+                std::string error;
+                snmp::SharedRing::open(snmp::ringName(), {"", group}, error);
+                return write(report[1], error.data(), error.size()) ==
+                               static_cast<ssize_t>(error.size())
+                           ? 0
+                           : 1;
+              }),
+              0);
+    close(report[1]);
+    std::string error(4096, '\0');
+    const ssize_t n = read(report[0], error.data(), error.size());
+    close(report[0]);
+    error.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    return error;
+  };
+  // A group the user is no member of, in a folder that does not give it.
+  std::string error = openAsDesktop("Debian-snmp");
+  EXPECT_NE(error.find("cannot give the ring to " + desktop.name + ", group Debian-snmp"),
+            std::string::npos)
+      << error;
+  EXPECT_NE(error.find(std::strerror(EPERM)), std::string::npos) << error;
+  // root's ring there, which the user may not open.
+  {
+    const int fd = open(ring.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    close(fd);
+  }
+  error = openAsDesktop("");
+  EXPECT_NE(error.find(std::string(std::strerror(EACCES)) + "; it belongs to root"),
+            std::string::npos)
+      << error;
+  // A link of another user's to root's file.
+  ASSERT_EQ(rename(ring.c_str(), (ring + ".target").c_str()), 0);
+  ASSERT_EQ(symlink((ring + ".target").c_str(), ring.c_str()), 0);
+  ASSERT_EQ(lchown(ring.c_str(), kHostile.uid, kHostile.gid), 0);
+  error = openAsDesktop("");
+  EXPECT_NE(error.find("; it belongs to " + kHostile.name), std::string::npos) << error;
+  EXPECT_EQ(error.find("Success"), std::string::npos) << error;
   std::filesystem::remove_all(folder);
 }
 

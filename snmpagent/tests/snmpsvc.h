@@ -60,7 +60,7 @@ inline std::string fileText(const std::filesystem::path& path) {
 // ring.
 inline bool ringServed() {
   struct stat ring {};
-  if (stat(("/dev/shm" + ringName()).c_str(), &ring) != 0) return false;
+  if (stat(snmp::ringPath().c_str(), &ring) != 0) return false;
   char device[32];
   std::snprintf(device, sizeof device, "%02x:%02x:", major(ring.st_dev), minor(ring.st_dev));
   const std::string file = device + std::to_string(ring.st_ino);
