@@ -1,6 +1,7 @@
 #pragma once
-// Files shipped with the program (the rules file, the help pages): beside the program, or in
-// share/kovra of its install folder. Qt; any thread once the application object exists.
+// Files shipped with the program (the rules file, the help pages): beside the program (a build
+// folder), or in the installed data folder (share/kovra), found from the program's own folder.
+// Qt; any thread once the application object exists.
 
 #include <string>
 

@@ -4,6 +4,8 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -44,23 +46,57 @@ bool PrinterSettings::exists() { return gSettings != nullptr; }
 PrinterSettings::PrinterSettings() = default;
 PrinterSettings::~PrinterSettings() = default;
 
+QString PrinterSettings::filePrinter() { return text(16530); }
+
 QStringList PrinterSettings::printers() const {
   if (iSource) return iSource();
   QStringList list;
   if (!pdfFileName().isEmpty()) list << kPdfPrinter;
   list << QPrinterInfo::availablePrinterNames();
+  // A CUPS queue's name has no blanks, so the file printer's cannot be taken by one.
+  list << filePrinter();
   return list;
+}
+
+std::unique_ptr<QPrinter> PrinterSettings::makePdfPrinter(const QString& file) {
+  auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  printer->setOutputFormat(QPrinter::PdfFormat);
+  printer->setOutputFileName(file);
+  printer->setResolution(kPdfResolution);
+  printer->setPageSize(QPageSize(QPageSize::A4));
+  return printer;
+}
+
+QString PrinterSettings::askPdfFile(QWidget* owner) {
+  QFileDialog dialog(owner, text(16531));
+  dialog.setObjectName("printToFile");
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  // The program's own dialog, the same on every desktop; it asks before replacing a file, after
+  // adding the suffix.
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setNameFilter(text(16532));
+  dialog.setDefaultSuffix("pdf");
+  if (iPdfFile.isEmpty()) {
+    dialog.setDirectory(QDir::homePath());
+    dialog.selectFile("kovra.pdf");
+  } else {
+    dialog.selectFile(iPdfFile);
+  }
+  windowOpened(&dialog);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+  return dialog.selectedFiles().front();
 }
 
 std::unique_ptr<QPrinter> PrinterSettings::makePrinter(const QString& name) const {
   std::unique_ptr<QPrinter> printer;
   const QString pdf = pdfFileName();
   if (name == kPdfPrinter && !pdf.isEmpty()) {
-    printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setOutputFileName(pdf);
-    printer->setResolution(kPdfResolution);
-    printer->setPageSize(QPageSize(QPageSize::A4));
+    printer = makePdfPrinter(pdf);
+  } else if (name == filePrinter()) {
+    // The file is the one chosen for this print; until then (the page count before the print
+    // dialog) none.
+    printer = makePdfPrinter(iPdfFile);
   } else {
     const QPrinterInfo info = QPrinterInfo::printerInfo(name);
     if (info.isNull()) return nullptr;
@@ -97,6 +133,12 @@ int PrinterSettings::showPrintDialog(QWidget* owner, bool resetRange) {
   const bool ok = iDriver ? iDriver->run(owner, printers(), printer, answers)
                           : runPrintDialogWindow(owner, printers(), printer, answers);
   if (!ok) return 0;
+  if (printer == filePrinter()) {
+    // Asked for each print: a print never writes into the file of the one before unasked.
+    const QString file = askPdfFile(owner);
+    if (file.isEmpty()) return 0;
+    iPdfFile = file;
+  }
   answers.copies = std::max(1, answers.copies);
   answers.fromPage = std::clamp(answers.fromPage, answers.minPage, std::max(1, answers.maxPage));
   answers.toPage = std::clamp(answers.toPage, answers.fromPage, std::max(1, answers.maxPage));
@@ -134,6 +176,7 @@ void PrinterSettings::reset() {
   iRecord = PrintDialogRecord();
   iPrinterName.clear();
   iPrinterNotChosen = true;
+  iPdfFile.clear();
   iPrinter.reset();
   iDialogWindow = nullptr;
   iDriver = nullptr;

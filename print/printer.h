@@ -2,8 +2,9 @@
 // PrinterSettings: the program's one memory of how and where the user prints. It keeps the
 // chosen printer (the first listed until the user picks one), the print dialog's answers (page
 // range, copies, collation), which carry over from one print to the next, and the printer the
-// engine draws on. The printers are the system's; KOVRA_PRINT_TO_PDF=<file> puts a printer
-// "PDF" first in the list that writes that file. The dialog's answers come from the program's
+// engine draws on. The printers are the system's (CUPS queues), and last the file printer, which
+// writes a PDF file the user names each time after the print dialog's OK; KOVRA_PRINT_TO_PDF=<file>
+// puts a printer "PDF" first in the list that writes that file without asking. The dialog's answers come from the program's
 // print dialog, or from a PrintDialogDriver a test installs. GUI thread; the print thread reads
 // the answers and draws on the printer only while a print job runs.
 
@@ -47,13 +48,20 @@ class PrinterSettings {
   static PrinterSettings& instance();
   static bool exists();
 
-  // The printers: "PDF" first when KOVRA_PRINT_TO_PDF names a file, then the system's.
+  // The printers: "PDF" first when KOVRA_PRINT_TO_PDF names a file, then the system's, then the
+  // file printer.
   QStringList printers() const;
+  // The name of the printer that writes a PDF file the user chooses.
+  static QString filePrinter();
+  // The file the last print to the file printer wrote; empty before the first.
+  const QString& pdfFile() const { return iPdfFile; }
   // Builds the printer of the chosen name, the first listed while none is chosen or when the
   // chosen one has gone. False when no printer is listed or it cannot be made.
   bool createPrinterDC();
   // The print dialog over the owner: with resetRange every page, otherwise the last range held
-  // to the page count. On OK the printer chosen is built afresh. Answers whether OK was pressed.
+  // to the page count. On OK with the file printer chosen the file is asked for (a file that
+  // exists is replaced only when the user says so); on OK the printer chosen is built afresh.
+  // Answers whether OK was pressed (and a file chosen).
   int showPrintDialog(QWidget* owner, bool resetRange);
   // The chosen pages: the dialog's range when the user chose one, else 1 to the maximum page.
   void pageRange(int& from, int& to) const;
@@ -87,10 +95,14 @@ class PrinterSettings {
   PrinterSettings();
   ~PrinterSettings();
   std::unique_ptr<QPrinter> makePrinter(const QString& name) const;
+  static std::unique_ptr<QPrinter> makePdfPrinter(const QString& file);
+  // The save window for the PDF file; empty when cancelled.
+  QString askPdfFile(QWidget* owner);
 
   PrintDialogRecord iRecord;
   QString iPrinterName;
   bool iPrinterNotChosen = true;
+  QString iPdfFile;
   std::unique_ptr<QPrinter> iPrinter;
   QPointer<QWidget> iDialogWindow;
   PrintDialogDriver* iDriver = nullptr;

@@ -7,8 +7,10 @@
 #include "print/printdoc.h"
 #include "print/tests/printfix.h"
 
-// Fontconfig keeps its cache until the process ends.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+// Fontconfig keeps its cache until the process ends, and so does libcups its printers.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig\nleak:libcups\n";
+}
 
 namespace kovra::test {
 namespace {
