@@ -340,6 +340,26 @@ TEST_F(Commands, TheNavigatorsHelpShowsTheNavigatorsPage) {
   EXPECT_EQ(shown, (std::vector<int>{NetworkNavigator::kWindowId, NetworkNavigator::kWindowId}));
 }
 
+// The help window F1 opened from the main window goes again with Escape and with Ctrl+W, and
+// F1 brings it back each time.
+TEST_F(Commands, EscapeAndCtrlWCloseTheHelpWindow) {
+  start({"-P"});
+  AppWindow& w = *window;
+  w.command(105);
+  HelpWindow* help = w.helpWindow();
+  ASSERT_NE(help, nullptr);
+  for (const QKeyCombination keys : {QKeyCombination(Qt::Key_Escape),
+                                     QKeyCombination(Qt::ControlModifier, Qt::Key_W)}) {
+    w.activateWindow();
+    QTest::keyClick(&w, Qt::Key_F1);
+    ASSERT_TRUE(help->isVisible());
+    help->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(help));
+    QTest::keyClick(help->browser(), keys.key(), keys.keyboardModifiers());
+    EXPECT_FALSE(help->isVisible()) << QKeySequence(keys).toString().toStdString();
+  }
+}
+
 // The contents page leads to every page of the help, and every page it names is there.
 TEST(HelpPages, TheContentsListEveryPage) {
   const fs::path folder = KOVRA_SOURCE_DIR "/resources/help";
