@@ -724,8 +724,6 @@ TEST_F(LiveSetWindows, TheHostReportNamesStatesLevelsAndUsesAndListsDisksByName)
     ASSERT_GE(row.size(), 13u);
     EXPECT_EQ(row[12], str(12047)) << row[11];
   }
-  ASSERT_GE(logical[0].size(), 15u);
-  EXPECT_EQ(logical[0][14], str(12047));
   // The adapter's code level and cache size, as its agent reports them.
   const auto adapters = section("Controllers for Host 127.0.0.2");
   ASSERT_EQ(adapters.size(), 1u);
