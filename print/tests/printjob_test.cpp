@@ -27,17 +27,21 @@ Point drawingReach(Canvas& canvas) {
   return all.rect().maxPoint();
 }
 
-TEST_F(PrintJob, TheDrawingPrintsOnThePagesItsTilingImplies) {
-  drawScenario("two-loops-drawer.scn");
-  // A drawing wider and taller than one page: an adapter taken far to the right and down.
-  canvas->setSize({2500, 1900});
+// A drawing wider and taller than one page: an adapter taken far to the right and down.
+void spreadDrawing(Canvas& canvas) {
+  canvas.setSize({2500, 1900});
   VDevice* far = nullptr;
-  for (part* p : canvas->visibleStore().bitmaps()) {
+  for (part* p : canvas.visibleStore().bitmaps()) {
     auto* device = static_cast<VDevice*>(p);
     if (device->physicalDevice()->whatClassAmI() == CT_IntController) far = device;
   }
   ASSERT_NE(far, nullptr);
   far->moveCenterTo({2300, 1750}, true, true);
+}
+
+TEST_F(PrintJob, TheDrawingPrintsOnThePagesItsTilingImplies) {
+  drawScenario("two-loops-drawer.scn");
+  spreadDrawing(*canvas);
   ASSERT_EQ(printer->printCanvas("/data/sets/loop.kls", 187), 1);
   const PrintState& state = PrintEngine::state();
   ASSERT_GT(state.pageSize.width, 0);
@@ -204,7 +208,7 @@ TEST_F(PrintJob, NothingToPrintSaysSoAndPrintsNothing) {
 
 TEST_F(PrintJob, TheDialogsRangeAndCopiesChooseThePages) {
   drawScenario("two-loops-drawer.scn");
-  canvas->setSize({2500, 1900});
+  spreadDrawing(*canvas);
   dialog.range = std::pair{2, 3};
   dialog.copies = 2;
   dialog.collate = true;
