@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -11,6 +12,19 @@
 #include "platform/restext.h"
 
 namespace kovra {
+
+namespace {
+
+// A help page is read and put away: Escape and Ctrl+W close its window, as in a browser.
+void closeOnKeys(QWidget* window) {
+  for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+    auto* shortcut = new QShortcut(keys, window);
+    shortcut->setContext(Qt::WindowShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, window, &QWidget::close);
+  }
+}
+
+}  // namespace
 
 HelpWindow::HelpWindow(std::string folder, QWidget* mainWindow)
     : QWidget(nullptr, Qt::Window), iFolder(std::move(folder)) {
@@ -23,6 +37,7 @@ HelpWindow::HelpWindow(std::string folder, QWidget* mainWindow)
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(iBrowser);
   resize(640, 520);
+  closeOnKeys(this);
   (void)mainWindow;
   qApp->installEventFilter(this);
 }
@@ -80,6 +95,7 @@ void HelpWindow::showPanel(int panel) {
     reader->setSearchPaths({QString::fromStdString(iFolder)});
     reader->setSource(source);
     reader->resize(560, 480);
+    closeOnKeys(reader);
     reader->show();
     return;
   }

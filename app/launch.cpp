@@ -5,6 +5,7 @@
 #include "app/prefwins.h"
 #include "app/setwins.h"
 #include "dialogs/facades/hostsmed.h"
+#include "dialogs/hostprop.h"
 #include "dialogs/hostswin.h"
 #include "dialogs/modal.h"
 #include "mset/netimage.h"
@@ -37,6 +38,9 @@ void showHostInfo(HostInfoOwner& owner, bool ask) {
   ITrace::write(" Creating/initing MSHostWn");
   SetHostsOwner hostsOwner(owner.set);
   MSHostsWin window(hostsOwner, owner.mainWindow);
+  window.setHostOpener([&owner](const std::string& name, QWidget* over) {
+    showHostProperties(owner.set, name, over);
+  });
   ITrace::write(" Set other references for the window mediator");
   window.mediator().setHosts(owner.set.hostNames());
   const StringColl orphans = owner.set.orphans();

@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <algorithm>
+#include <charconv>
+#include <optional>
 
 #include "canvas/propif.h"
 #include "dialogs/gathmsg.h"
@@ -99,13 +101,44 @@ std::vector<ConnectionRow> AdapterPropWin::makeConnections() {
   };
 }
 
+namespace {
+
+// The megabytes a size text begins with; none for a text that does not begin with a number.
+std::optional<long> megabytes(const std::string& size) {
+  long value = 0;
+  const auto [end, error] = std::from_chars(size.data(), size.data() + size.size(), value);
+  if (error != std::errc() || end == size.data()) return std::nullopt;
+  return value;
+}
+
+// The sizes a type offers, with the adapter's own size among them where its number falls when
+// the type does not offer it: the list reads smallest first, as the rules give it.
+StringColl cacheChoices(StringColl sizes, const std::string& current) {
+  if (current.empty() || std::find(sizes.begin(), sizes.end(), current) != sizes.end())
+    return sizes;
+  const std::optional<long> own = megabytes(current);
+  auto at = sizes.end();
+  if (own) {
+    at = std::find_if(sizes.begin(), sizes.end(), [&](const std::string& size) {
+      const std::optional<long> offered = megabytes(size);
+      return offered && *offered > *own;
+    });
+  }
+  sizes.insert(at, current);
+  return sizes;
+}
+
+}  // namespace
+
 void AdapterPropWin::fill(bool plan) {
   IASSERT(iIface != nullptr);
   VAdapterPropertiesInterface& a = *iIface;
   iPlan = plan;
   const std::string type = a.type();
   fillCombo(iType, plan ? a.supportedAdapterTypes() : StringColl{type}, type);
-  fillCombo(iCache, plan ? a.supportedCacheSizes(type) : StringColl{a.cacheSize()}, a.cacheSize());
+  const std::string cache = a.cacheSize();
+  fillCombo(iCache, plan ? cacheChoices(a.supportedCacheSizes(type), cache) : StringColl{cache},
+            cache);
   const std::string host = a.host();
   fillCombo(iHost, plan ? a.hostNames() : StringColl{host}, host);
   iType->setEnabled(plan);
@@ -127,7 +160,10 @@ void AdapterPropWin::typeChosen() {
   setPlainText(iDescription, a.typeDescription(type));
   setText(iPortSpeed, a.portSpeed(type));
   fillList(iRaid, raidNames(a.supportedRaidTypes(type)));
-  if (iPlan) fillCombo(iCache, a.supportedCacheSizes(type), iCache->currentText().toStdString());
+  if (iPlan) {
+    const std::string cache = iCache->currentText().toStdString();
+    fillCombo(iCache, cacheChoices(a.supportedCacheSizes(type), cache), cache);
+  }
 }
 
 void AdapterPropWin::hostChosen() {

@@ -57,6 +57,8 @@ std::vector<ConnectionRow> MSHostsWin::makeConnections() {
        signalOf(iDelete, &QPushButton::clicked), [this] { deleteHost(); }},
       {7, "ListBox1(selection) to MSHostsMediator1(hostSelected)",
        signalOf(iHosts, &QListWidget::itemSelectionChanged), [this] { hostSelected(); }},
+      {12, "ListBox1(doubleClick) to MSHostsMediator1(showHostProperties)",
+       signalOf(iHosts, &QListWidget::itemDoubleClicked), [this] { openHost(); }},
       {11, "PushButton3(buttonClickEvent) to MSHostsMediator1(addHost)",
        signalOf(iOk, &QPushButton::clicked), [this] { addTypedHost(); }},
       {8, "PushButton3(buttonClickEvent) to oKPressed(setTrue)",
@@ -141,6 +143,12 @@ void MSHostsWin::hostSelected() {
     QSignalBlocker quiet(iDomain);
     iDomain->setCurrentText(QString::fromStdString(domain));
   }
+}
+
+void MSHostsWin::openHost() {
+  QListWidgetItem* item = iHosts->currentItem();
+  if (!item || !iOpenHost) return;
+  iOpenHost(item->text().toStdString(), this);
 }
 
 }  // namespace kovra

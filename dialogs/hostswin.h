@@ -4,9 +4,12 @@
 // still typed), Delete, and the kind of discovery that OK asks for. Hosts are added at once
 // through the HostsOwner and deleted only when the opener applies the mediator's deletions after
 // OK; the opener reads oKPressed, the full-discovery choice and the mediator's added hosts after
-// the run, and takes them out again on Cancel (rollBackHosts). GUI thread.
+// the run, and takes them out again on Cancel (rollBackHosts). A double click on a host opens its
+// properties through the opener's host opener, when one is set. GUI thread.
 
 #include <QLabel>
+#include <functional>
+#include <string>
 
 #include "dialogs/builder.h"
 #include "dialogs/facades/hostsmed.h"
@@ -45,6 +48,10 @@ class MSHostsWin : public BuilderWindow {
   // True only when OK closed the window.
   IBool& oKPressed = addBoolPart();
   bool fullDiscoverSelected() const;
+  // What a double click on a host does: shows that host's properties over this window.
+  void setHostOpener(std::function<void(const std::string&, QWidget*)> open) {
+    iOpenHost = std::move(open);
+  }
 
  protected:
   std::vector<ConnectionRow> makeConnections() override;
@@ -57,6 +64,7 @@ class MSHostsWin : public BuilderWindow {
   void addTypedHost();
   void deleteHost();
   void hostSelected();
+  void openHost();
 
   HostsOwner& iHostsOwner;
   MSHostsMediator iMediator;
@@ -69,6 +77,7 @@ class MSHostsWin : public BuilderWindow {
   QRadioButton* iTopology;
   QPushButton* iOk;
   QPushButton* iCancel;
+  std::function<void(const std::string&, QWidget*)> iOpenHost;
 };
 
 }  // namespace kovra

@@ -50,4 +50,8 @@ void Alias::attribute(std::string& result, int attributeNumber) const {
   result = iAttributes.withNumber(attributeNumber, "IntController ").valueString();
 }
 
+std::string Alias::shownAttribute(int attributeNumber) const {
+  return iAttributes.withNumber(attributeNumber, "IntController ").displayValue();
+}
+
 }  // namespace kovra

@@ -33,6 +33,8 @@ class Alias {
   void setAttribute(std::unique_ptr<Attribute> value);
   // The value text of the attribute with that number; IException when the record lacks it.
   void attribute(std::string& result, int attributeNumber) const;
+  // The same value as users read it (a state by its name); IException as attribute.
+  std::string shownAttribute(int attributeNumber) const;
 
   AttributeColl& attributes() { return iAttributes; }
   const AttributeColl& attributes() const { return iAttributes; }

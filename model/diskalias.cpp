@@ -48,15 +48,23 @@ void DiskAliases::store(std::unique_ptr<Attribute> value, Host& host) {
   recordOf(host).setAttribute(std::move(value));
 }
 
-std::string DiskAliases::hostAttribute(int attributeId, const std::string& hostName) const {
+const Alias& DiskAliases::namedRecord(const std::string& hostName) const {
   Alias* alias = byHostName(hostName);
   if (alias == nullptr) {
     ITrace::write("PhysicalDisk::attribute - no alias for host " + hostName);
     throwNoAlias();
   }
+  return *alias;
+}
+
+std::string DiskAliases::hostAttribute(int attributeId, const std::string& hostName) const {
   std::string value;
-  alias->attribute(value, attributeId);
+  namedRecord(hostName).attribute(value, attributeId);
   return value;
+}
+
+std::string DiskAliases::hostShownAttribute(int attributeId, const std::string& hostName) const {
+  return namedRecord(hostName).shownAttribute(attributeId);
 }
 
 AttributeColl& DiskAliases::attrs(Host& host) {

@@ -43,6 +43,8 @@ class DiskAliases {
   // trace line "PhysicalDisk::attribute - no alias for host <name>" and IException
   // "Disk  does not have alias "; a record without the value raises Alias::attribute's text.
   std::string hostAttribute(int attributeId, const std::string& hostName) const;
+  // The same value as users read it (Alias::shownAttribute), for the reports.
+  std::string hostShownAttribute(int attributeId, const std::string& hostName) const;
   // The attribute set of the host's record, changed in place by the caller. Without a record:
   // the trace line "PhysDisk::attrs(): There is no alias for this host<name>" and the IException
   // above.
@@ -66,6 +68,9 @@ class DiskAliases {
   void appendRefIdList(OutFile& file, std::string_view label) const;
 
  private:
+  // The record of the named host; the failures of hostAttribute when there is none.
+  const Alias& namedRecord(const std::string& hostName) const;
+
   std::vector<Alias*> iAliases;
 };
 

@@ -168,7 +168,7 @@ void IntController::exportYourself(OutFile& report, const std::string& kind) {
   line += "|" + reportField(iRule ? iRule->name : std::string());
   if (kind == "Host") {
     line += "|" +
-            column([this] { return hostAttribute(kDbState, discoverHost()->getAttribute(kName)); },
+            column([this] { return shownDbState(discoverHost()->getAttribute(kName)); },
                    "DatabaseState ");
   }
   report.endLine(line);
@@ -451,6 +451,13 @@ AttributeColl& IntController::attrs(Host& host) {
     throw IException("IntController  does not have attribute ");
   }
   return iAlias->attributes();
+}
+
+// The database state as users read it (its name, as the adapter's window gives it); the
+// failures of hostAttribute.
+std::string IntController::shownDbState(const std::string& hostName) const {
+  (void)hostAttribute(kDbState, hostName);
+  return iAlias->shownAttribute(kDbState);
 }
 
 std::string IntController::hostAttribute(int attributeId, const std::string& hostName) const {

@@ -102,6 +102,7 @@ class IntController : public Controller, public RuleControllerSubject {
   HostRefColl aliasHosts() const override;
   AttributeColl& attrs(Host& host) override;
   std::string hostAttribute(int attributeId, const std::string& hostName) const override;
+  std::string shownDbState(const std::string& hostName) const;
   std::string name(const std::string& hostName) const override;
   std::string name(Host& host) const override;
   std::string nameForHost(Host* host) const override;

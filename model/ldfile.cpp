@@ -136,7 +136,7 @@ void LogicalDisk::exportRow(OutFile& report, const std::string& reportType, Host
       },
     kHostColumns[] = {
         {RDE_Name, 0, "Bad LogicalDisk, DiskName"},
-        {RDE_DbState, 0, "Bad LogicalDisk."},
+        {RDE_DbState, 3, "Bad LogicalDisk."},
         {RDE_QueueDepth, 1, "Bad LogicalDisk, QueueDepth"},
         {RDE_ReserveLock, 2, "Bad LogicalDisk, ReserveLock"},
         {RDE_VGName, 0, "Bad LogicalDisk, VolumeGroupName"},
@@ -161,7 +161,9 @@ void LogicalDisk::exportRow(OutFile& report, const std::string& reportType, Host
       row += reportField(valueOrTrace(
           [&] {
             if (host == nullptr) throw IException("no discovery host");
-            return formed(hostAttribute(c.attribute, host->getAttribute(RDE_Name)), c.form);
+            const std::string hostName = host->getAttribute(RDE_Name);
+            return c.form == 3 ? iAliases.hostShownAttribute(c.attribute, hostName)
+                               : formed(hostAttribute(c.attribute, hostName), c.form);
           },
           c.trace));
     }

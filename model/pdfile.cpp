@@ -158,8 +158,10 @@ void PhysicalDisk::exportForHost(OutFile& report, const std::string& reportType,
       return hostAttribute(attributeId, host.getAttribute(RDE_Name));
     };
     fields.push_back(valueOrTrace([&] { return forHost(RDE_Name); }, "Bad PhysicalDisk, Name"));
-    fields.push_back(
-        valueOrTrace([&] { return forHost(RDE_DbState); }, "Bad PhysicalDisk, DatabaseState"));
+    // The database state by its name, as the disk's window gives it.
+    fields.push_back(valueOrTrace(
+        [&] { return iAliases.hostShownAttribute(RDE_DbState, host.getAttribute(RDE_Name)); },
+        "Bad PhysicalDisk, DatabaseState"));
     fields.push_back(valueOrTrace([&] { return forHost(RDE_PrimaryAdapter); },
                                   "Bad PhysicalDisk, PrimaryAdapter"));
   }

@@ -2,6 +2,7 @@
 
 #include <QScrollArea>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <filesystem>
@@ -29,6 +30,21 @@ constexpr int kJobRefused = 16403;
 constexpr int kPageFailed = 16404;
 
 bool isLabelCommand(std::uint32_t command) { return command == 189 || command == 751; }
+
+// The selection is the user's work on the screen, not part of the drawing: while alive, the
+// selected parts have their plain look, which is what prints.
+class PlainLook {
+ public:
+  explicit PlainLook(VGroup& selection) : iSelection(selection) {
+    for (part* member : iSelection.selectedParts()) member->deselect(false);
+  }
+  ~PlainLook() { iSelection.select(false); }
+  PlainLook(const PlainLook&) = delete;
+  PlainLook& operator=(const PlainLook&) = delete;
+
+ private:
+  VGroup& iSelection;
+};
 
 }  // namespace
 
@@ -65,8 +81,21 @@ Size CanvasPrinter::extentFor(Size page, int labelPages, int enclosures) const {
     case 751:
       return {page.width * labelPages, page.height};
     default:
-      return iCanvas.size();
+      return drawingExtent();
   }
+}
+
+// The drawing area is never smaller than the window shows; the part of it beyond the drawing
+// holds nothing, and tiling it would only print blank pages.
+Size CanvasPrinter::drawingExtent() const {
+  PaintRecord drawn;
+  PlainLook plain(iCanvas.selection());
+  iCanvas.drawDrawingForPrint(drawn);
+  const Size area = iCanvas.size();
+  if (drawn.size() == 0) return area;
+  const Rect reach = drawn.bounds();
+  return {std::clamp(reach.maxX() + 1, 1, std::max(1, area.width)),
+          std::clamp(reach.maxY() + 1, 1, std::max(1, area.height))};
 }
 
 int CanvasPrinter::printCanvas(const std::string& fileName, std::uint32_t command) {
@@ -180,15 +209,8 @@ std::unique_ptr<PrintDocument> CanvasPrinter::makeDocument(Size page) {
   document->setCaption(iPrintCaption);
   document->setTitle(documentTitle());
   // The picture is painted here, on the GUI thread: the job prints this record, never the
-  // canvas's graphics, which may change while it prints. The selection is the user's work on the
-  // screen, not part of the drawing: its parts print with their plain look.
-  VGroup& selection = iCanvas.selection();
-  const PartCollection selected = selection.selectedParts();
-  for (part* member : selected) member->deselect(false);
-  struct Reselect {
-    VGroup& selection;
-    ~Reselect() { selection.select(false); }
-  } reselect{selection};
+  // canvas's graphics, which may change while it prints.
+  PlainLook plain(iCanvas.selection());
   PaintRecord& picture = document->picture();
   picture.clipTo(Rect(0, 0, iPrintExtent.width, iPrintExtent.height));
   switch (iPrintCommand) {

@@ -65,6 +65,8 @@ class CanvasPrinter {
   std::unique_ptr<PrintDocument> makeDocument(Size page);
   std::string documentTitle() const;
   Size extentFor(Size page, int labelPages, int enclosures) const;
+  // How far the drawing reaches from the canvas's top-left corner, within the drawing area.
+  Size drawingExtent() const;
 
   Canvas& iCanvas;
   QPointer<QWidget> iMainWindow;

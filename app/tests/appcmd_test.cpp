@@ -8,11 +8,15 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -35,6 +39,7 @@
 #include "canvas/viewprefs.h"
 #include "dialogs/builder.h"
 #include "dialogs/eventmon.h"
+#include "dialogs/hostprop.h"
 #include "dialogs/hostswin.h"
 #include "dialogs/infobox.h"
 #include "dialogs/netnav.h"
@@ -340,6 +345,27 @@ TEST_F(Commands, TheNavigatorsHelpShowsTheNavigatorsPage) {
   EXPECT_EQ(shown, (std::vector<int>{NetworkNavigator::kWindowId, NetworkNavigator::kWindowId}));
 }
 
+// The help window F1 opened from the main window goes again with Escape and with Ctrl+W, and
+// F1 brings it back each time.
+TEST_F(Commands, EscapeAndCtrlWCloseTheHelpWindow) {
+  start({"-P"});
+  AppWindow& w = *window;
+  w.command(105);
+  HelpWindow* help = w.helpWindow();
+  ASSERT_NE(help, nullptr);
+  const std::pair<Qt::Key, Qt::KeyboardModifier> closers[] = {{Qt::Key_Escape, Qt::NoModifier},
+                                                              {Qt::Key_W, Qt::ControlModifier}};
+  for (const auto& [key, modifier] : closers) {
+    w.activateWindow();
+    QTest::keyClick(&w, Qt::Key_F1);
+    ASSERT_TRUE(help->isVisible());
+    help->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(help));
+    QTest::keyClick(help->browser(), key, modifier);
+    EXPECT_FALSE(help->isVisible()) << QKeySequence(key | modifier).toString().toStdString();
+  }
+}
+
 // The contents page leads to every page of the help, and every page it names is there.
 TEST(HelpPages, TheContentsListEveryPage) {
   const fs::path folder = KOVRA_SOURCE_DIR "/resources/help";
@@ -380,6 +406,41 @@ TEST_F(Commands, TheHostsWindowShowsItsTitleAndNamesItsFields) {
   w.command(415);
   ASSERT_EQ(driver.opened().size(), 1u);
   EXPECT_EQ(driver.opened()[0].className, "kovra::MSHostsWin");
+}
+
+// Discover > Hosts...: a double click on a host opens that host's properties over the list;
+// closing them leaves the hosts window open.
+TEST_F(Commands, ADoubleClickOnAHostInTheHostsWindowOpensItsProperties) {
+  start({"-P"});
+  AppWindow& w = *window;
+  w.command(105);
+  std::string shownName;
+  bool hostsStillOpen = false;
+  driver.then([&](QDialog& d) {
+    QTest::keyClicks(findControl<QWidget>(&d, MSHostsWin::kNameField), "alpha");
+    QTest::mouseClick(findControl<QPushButton>(&d, MSHostsWin::kAddButton), Qt::LeftButton);
+    auto* hosts = findControl<QListWidget>(&d, MSHostsWin::kHostsList);
+    const auto found = hosts->findItems("alpha", Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    const QPoint at = hosts->visualItemRect(found.front()).center();
+    // A double click is a click and a second press that is a double click.
+    QTest::mouseClick(hosts->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(hosts->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    hostsStillOpen = d.isVisible();
+    QTest::mouseClick(findControl<QPushButton>(&d, MSHostsWin::kOkButton), Qt::LeftButton);
+  });
+  driver.then([&](QDialog& d) {
+    if (auto* name = findControl<QLabel>(&d, HostPropertiesWindow::kName))
+      shownName = name->text().toStdString();
+    else if (auto* field = findControl<QLineEdit>(&d, HostPropertiesWindow::kName))
+      shownName = field->text().toStdString();
+    d.accept();
+  });
+  w.command(415);
+  ASSERT_EQ(driver.opened().size(), 2u);
+  EXPECT_EQ(driver.opened()[1].className, "kovra::HostPropertiesWindow");
+  EXPECT_EQ(shownName, "alpha");
+  EXPECT_TRUE(hostsStillOpen);
 }
 
 // The event monitor opens in front of the main window, tall enough for its menu and lines of the

@@ -719,6 +719,18 @@ TEST_F(LiveSetWindows, TheHostReportNamesStatesLevelsAndUsesAndListsDisksByName)
   }
   EXPECT_EQ(members, 4u);
   EXPECT_TRUE(std::is_sorted(names.begin(), names.end())) << testing::PrintToString(names);
+  // The database state as the disk's and the adapter's windows give it, by its name.
+  for (const auto& row : physical) {
+    ASSERT_GE(row.size(), 13u);
+    EXPECT_EQ(row[12], str(12047)) << row[11];
+  }
+  // The adapter's code level and cache size, as its agent reports them.
+  const auto adapters = section("Controllers for Host 127.0.0.2");
+  ASSERT_EQ(adapters.size(), 1u);
+  ASSERT_EQ(adapters[0].size(), 11u);
+  EXPECT_EQ(adapters[0][3], "538");
+  EXPECT_EQ(adapters[0][4], "4");
+  EXPECT_EQ(adapters[0][10], str(12047));
 }
 
 }  // namespace

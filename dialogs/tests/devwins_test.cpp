@@ -294,6 +294,36 @@ TEST(AdapterWindow, PlanModeOffersTheRulesChoicesAndOkHandsThemOver) {
   EXPECT_EQ(adapter.told, (std::vector<std::string>{"type RA8", "cache 128 MB", "host beta"}));
 }
 
+// An adapter whose size the chosen type does not offer keeps it in the list where its number
+// falls, so the sizes read smallest first.
+TEST(AdapterWindow, TheAdaptersOwnCacheSizeTakesItsPlaceAmongTheTypesSizes) {
+  struct Case {
+    std::string cache;
+    QStringList listed;
+  } const cases[] = {{"0 MB", {"0 MB", "64 MB", "128 MB"}},
+                     {"96 MB", {"64 MB", "96 MB", "128 MB"}},
+                     {"512 MB", {"64 MB", "128 MB", "512 MB"}},
+                     {"64 MB", {"64 MB", "128 MB"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cache);
+    RecordedAdapter adapter;
+    adapter.theCache = c.cache;
+    QStringList listed;
+    QString shown;
+    ModalDriver driver;
+    driver.then([&](QDialog& d) {
+      choose(d, A::kType, "RA8");
+      auto* cache = control<QComboBox>(d, A::kCache);
+      for (int i = 0; i < cache->count(); ++i) listed << cache->itemText(i);
+      shown = cache->currentText();
+      click(d, A::kCancelButton);
+    });
+    showAdapterProperties(adapter, nullptr, true, QPoint(0, 0));
+    EXPECT_EQ(listed, c.listed);
+    EXPECT_EQ(shown.toStdString(), c.cache);
+  }
+}
+
 TEST(AdapterWindow, LiveModeShowsTheAdapterAsItIsAndRunsDiagnosticsAndRefresh) {
   RecordedAdapter adapter;
   adapter.gathered = false;

@@ -135,8 +135,12 @@ TEST_F(PrinterBoundaries, MatchTheTilesOfAPrint) {
   ASSERT_TRUE(canvas->drawPageBoundaries(true, false));
   ASSERT_EQ(printer->printCanvas("", 187), 1);
   const PrintState& state = PrintEngine::state();
-  const std::vector<Rect> tiles =
-      PrintDocument::tiles(canvas->size(), state.pageSize, state.pagesDown, state.pagesAcross);
+  // The boundaries cover the whole drawing area, the print only as far as the drawing reaches:
+  // the area tiled with the printer's page.
+  const Size area = canvas->size();
+  const int down = (area.height + state.pageSize.height - 1) / state.pageSize.height;
+  const int across = (area.width + state.pageSize.width - 1) / state.pageSize.width;
+  const std::vector<Rect> tiles = PrintDocument::tiles(area, state.pageSize, down, across);
   std::set<int> xs;
   std::set<int> ys;
   for (const Rect& t : tiles) {

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "model/connect.h"
+#include "model/netres.h"
 #include "print/printdoc.h"
 #include "print/tests/printfix.h"
 
@@ -19,16 +20,39 @@ using PrintJob = PrintFixture;
 
 int pagesFor(int length, int page) { return (length + page - 1) / page; }
 
+// How far the drawn parts reach from the canvas's top-left corner.
+Point drawingReach(Canvas& canvas) {
+  RectUnion all;
+  VNetwork& store = canvas.visibleStore();
+  for (const PartCollection& parts : {store.bitmaps(), store.connections(), store.enclosures()})
+    for (part* p : parts) all.add(p->boundingRect());
+  return all.rect().maxPoint();
+}
+
+// A drawing wider and taller than one page: an adapter taken far to the right and down.
+void spreadDrawing(Canvas& canvas) {
+  canvas.setSize({2500, 1900});
+  VDevice* far = nullptr;
+  for (part* p : canvas.visibleStore().bitmaps()) {
+    auto* device = static_cast<VDevice*>(p);
+    if (device->physicalDevice()->whatClassAmI() == CT_IntController) far = device;
+  }
+  ASSERT_NE(far, nullptr);
+  far->moveCenterTo({2300, 1750}, true, true);
+}
+
 TEST_F(PrintJob, TheDrawingPrintsOnThePagesItsTilingImplies) {
   drawScenario("two-loops-drawer.scn");
-  // A drawing wider and taller than one page.
-  canvas->setSize({2500, 1900});
+  spreadDrawing(*canvas);
   ASSERT_EQ(printer->printCanvas("/data/sets/loop.kls", 187), 1);
   const PrintState& state = PrintEngine::state();
   ASSERT_GT(state.pageSize.width, 0);
-  const Size area = canvas->size();
-  const int across = pagesFor(area.width, state.pageSize.width);
-  const int down = pagesFor(area.height, state.pageSize.height);
+  const Size extent = printer->printExtent();
+  const Point reach = drawingReach(*canvas);
+  EXPECT_GE(extent.width, reach.x);
+  EXPECT_GE(extent.height, reach.y);
+  const int across = pagesFor(extent.width, state.pageSize.width);
+  const int down = pagesFor(extent.height, state.pageSize.height);
   EXPECT_EQ(state.pagesAcross, across);
   EXPECT_EQ(state.pagesDown, down);
   ASSERT_GT(across * down, 1);
@@ -61,6 +85,22 @@ TEST_F(PrintJob, TheDrawingPrintsOnThePagesItsTilingImplies) {
   EXPECT_GT(labels, 0);
   EXPECT_EQ(printer->lastPrintCommand(), 187u);
   EXPECT_TRUE(messages.empty());
+}
+
+// The drawing area is never smaller than the window; where it reaches past the drawing there is
+// nothing to print, and no page prints for it: a drawing on a fifth of a page is one page.
+TEST_F(PrintJob, ADrawingAreaLargerThanTheDrawingPrintsNoBlankPages) {
+  drawScenario("two-loops-drawer.scn");
+  canvas->setSize({4000, 3000});
+  ASSERT_EQ(printer->printCanvas("/data/sets/loop.kls", 187), 1);
+  const PrintState& state = PrintEngine::state();
+  ASSERT_GT(state.pageSize.width, 0);
+  const Point reach = drawingReach(*canvas);
+  const int pages = pagesFor(reach.x + 1, state.pageSize.width) *
+                    pagesFor(reach.y + 1, state.pageSize.height);
+  EXPECT_LT(pages, pagesFor(4000, state.pageSize.width) * pagesFor(3000, state.pageSize.height));
+  EXPECT_EQ(pdfPages(pdf), pages);
+  EXPECT_EQ(state.pagesAcross * state.pagesDown, pages);
 }
 
 TEST_F(PrintJob, CableLabelsNameBothEndsOfEveryLabelledCable) {
@@ -170,7 +210,7 @@ TEST_F(PrintJob, NothingToPrintSaysSoAndPrintsNothing) {
 
 TEST_F(PrintJob, TheDialogsRangeAndCopiesChooseThePages) {
   drawScenario("two-loops-drawer.scn");
-  canvas->setSize({2500, 1900});
+  spreadDrawing(*canvas);
   dialog.range = std::pair{2, 3};
   dialog.copies = 2;
   dialog.collate = true;
