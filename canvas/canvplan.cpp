@@ -20,7 +20,8 @@ struct MenuEntry {
   bool enabled = true;
 };
 
-// Two rows of the enclosure menus that this program never offers.
+// Identify and Refresh: greyed in the menus of a selection; one enclosure view's own menu offers
+// them where the agents can be asked.
 constexpr MenuEntry kEnclosureRow738{738, 7064, false};
 constexpr MenuEntry kEnclosureRow739{739, 7065, false};
 
@@ -186,6 +187,11 @@ bool Canvas::handleMenuCommand(int commandId) {
     case 736:
       iMenuTarget = nullptr;
       iSelection.splitDrawers();
+      return true;
+    case VDrawer::kIdentifyCommand:
+    case VDrawer::kRefreshCommand:
+      iMenuTarget = nullptr;
+      enclosureAgentCommand(*t, commandId);
       return true;
     case 737:
       iMenuTarget = nullptr;

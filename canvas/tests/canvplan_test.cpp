@@ -194,6 +194,51 @@ TEST_F(PlanCanvas, AFullDrawerSaysSoAndASlotEmptiedByRemoveTakesAnyDisk) {
   EXPECT_EQ(modelCounts().disks, 17u);
 }
 
+// Remove the device, chosen from the drawer's own menu for slots 1 and 2 in turn, puts each disk
+// back on the drawing beside the drawer: right of it, clear of the drawer, of each other, of an
+// adapter standing there and of every other view; their slots are empty again.
+TEST_F(PlanCanvas, DisksTakenOutOfADrawerLandBesideItApartFromEveryView) {
+  populate = 1;
+  canvas->loadPreferences();
+  VDrawer* drawer = placeDrawer({300, 260});
+  const Rect frame = drawer->boundingRect();
+  VModelDevice* adapter = place(TM_AddAdapter, {frame.maxX() + 50, frame.minY() + 30});
+  canvas->setToolMode(TM_Select);
+  std::vector<VModelDevice*> out;
+  for (int slot : {1, 2}) {
+    auto* disk = static_cast<VModelDevice*>(drawer->deviceInSlot(slot));
+    ASSERT_NE(disk, nullptr);
+    canvas->select(drawer);
+    menus.clear();
+    choices = {VDrawer::kRemoveCommand + slot};
+    click(drawer->center(), Qt::RightButton);
+    ASSERT_EQ(menus.size(), 1u);
+    ASSERT_EQ(disk->drawerView(), nullptr) << slot;
+    EXPECT_TRUE(drawer->deviceInSlot(slot) == nullptr ||
+                drawer->deviceInSlot(slot)->partType() == PT_VEmpty)
+        << slot;
+    out.push_back(disk);
+  }
+  const VNetwork& shown = canvas->visibleStore();
+  for (VModelDevice* disk : out) {
+    const Rect r = disk->boundingRect();
+    EXPECT_NE(std::find(shown.bitmaps().begin(), shown.bitmaps().end(), disk),
+              shown.bitmaps().end());
+    EXPECT_GE(r.minX(), frame.maxX()) << r.asString();
+    EXPECT_LT(r.minY(), frame.maxY()) << r.asString();
+    for (const PartCollection* parts :
+         {&shown.bitmaps(), &shown.enclosures(), &shown.annotations()}) {
+      for (const part* p : *parts) {
+        if (p == disk) continue;
+        EXPECT_FALSE(r.intersects(p->boundingRect()))
+            << disk->physicalDevice()->uniqueId() << " " << r.asString() << " over "
+            << p->boundingRect().asString();
+      }
+    }
+  }
+  EXPECT_FALSE(out[0]->boundingRect().intersects(adapter->boundingRect()));
+}
+
 TEST_F(PlanCanvas, ANewDiskOverADrawerGoesIntoTheSlotChosenFromTheSlotMenu) {
   VDrawer* drawer = placeDrawer({300, 260});
   VModelDevice* disk = diskIntoSlot(drawer, 5);
