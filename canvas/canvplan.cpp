@@ -124,6 +124,13 @@ void Canvas::runMenu(const PopupMenu& menu) {
       // every slot is greyed, say).
       action->setStatusTip(QString::fromStdString(iStatusText));
     }
+    // A submenu whose items are all greyed (Add a blank on a drawer whose every slot holds a
+    // device) is greyed as a whole: it offers nothing.
+    for (auto& [title, sub] : submenus) {
+      const QList<QAction*> actions = sub->actions();
+      sub->menuAction()->setEnabled(
+          std::any_of(actions.begin(), actions.end(), [](QAction* a) { return a->isEnabled(); }));
+    }
     if (QAction* picked = qmenu.exec(iDrawingArea->mapToGlobal(QPoint(menu.at.x, menu.at.y)))) {
       chosen = picked->data().toInt();
     }

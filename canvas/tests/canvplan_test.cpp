@@ -4,6 +4,7 @@
 // selection's menu commands: delete, split and join, straighten.
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTimer>
 #include <set>
 
@@ -237,6 +238,54 @@ TEST_F(PlanCanvas, DisksTakenOutOfADrawerLandBesideItApartFromEveryView) {
     }
   }
   EXPECT_FALSE(out[0]->boundingRect().intersects(adapter->boundingRect()));
+}
+
+// The drawer's menu as it is shown: on a drawer whose every slot holds a disk, Add a blank offers
+// nothing and is greyed as a whole, while Remove the device offers every slot; once a slot is
+// empty, Add a blank offers that slot alone.
+TEST_F(PlanCanvas, AddABlankIsGreyedOnADrawerWithoutAFreeSlot) {
+  populate = 1;
+  canvas->loadPreferences();
+  VDrawer* drawer = placeDrawer({300, 260});
+  canvas->setToolMode(TM_Select);
+  struct Shown {
+    bool add = false, remove = false;
+    std::vector<QString> offered;  // the enabled items of Add a blank
+  };
+  const auto shownMenu = [&] {
+    Shown shown;
+    canvas->setMenuHandler(nullptr);
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu) return;
+      for (QAction* a : menu->actions()) {
+        if (!a->menu()) continue;
+        if (a->text().toStdString() == resourceText(7062)) {
+          shown.add = a->isEnabled();
+          for (QAction* item : a->menu()->actions())
+            if (item->isEnabled()) shown.offered.push_back(item->text());
+        }
+        if (a->text().toStdString() == resourceText(7063)) shown.remove = a->isEnabled();
+      }
+      menu->close();
+    });
+    watch.start();
+    canvas->select(drawer);
+    click(drawer->center(), Qt::RightButton);
+    return shown;
+  };
+  Shown full = shownMenu();
+  EXPECT_FALSE(full.add);
+  EXPECT_TRUE(full.offered.empty());
+  EXPECT_TRUE(full.remove);
+
+  canvas->select(drawer);
+  ASSERT_TRUE(selectionCommand(VDrawer::kRemoveCommand + 5));
+  Shown one = shownMenu();
+  EXPECT_TRUE(one.add);
+  EXPECT_EQ(one.offered, std::vector<QString>{QString::fromStdString(drawer->slotLabel(5) + ": ")});
 }
 
 TEST_F(PlanCanvas, ANewDiskOverADrawerGoesIntoTheSlotChosenFromTheSlotMenu) {
