@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -365,6 +366,17 @@ void AppWindow::closeEvent(QCloseEvent* event) {
 
 // Escape and Delete first end what the mouse was doing; then Escape goes back to selecting and
 // Delete deletes the selection.
+bool AppWindow::event(QEvent* event) {
+  // The hint a tool puts on the status line must outlast the tool button or the menu item that
+  // chose it: Qt clears the line with an empty tip as the pointer leaves them.
+  if (event->type() == QEvent::StatusTip && iCanvas &&
+      static_cast<QStatusTipEvent*>(event)->tip().isEmpty()) {
+    statusBar()->showMessage(QString::fromStdString(iCanvas->statusText()));
+    return true;
+  }
+  return QMainWindow::event(event);
+}
+
 void AppWindow::keyPressEvent(QKeyEvent* event) {
   const int key = event->key();
   if (key != Qt::Key_Escape && key != Qt::Key_Delete) {

@@ -175,6 +175,9 @@ class AppWindow : public QMainWindow, public EventWindowHost {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  // An empty status tip (the pointer leaving a tool button or a menu item) brings back what the
+  // drawing's tool says.
+  bool event(QEvent* event) override;
   // The bars are shown and hidden from the View menu only, which keeps their marks.
   QMenu* createPopupMenu() override { return nullptr; }
 

@@ -218,6 +218,9 @@ class Canvas : public MouseHandler {
   // refusal is raised as its IException; the drawers before it keep their blanks.
   bool fillSlots(part& target, int slot);
   bool emptySlots(part& target, int slot);
+  // Identify (the lamps of its disks on) or Refresh (its attributes read again) for the one
+  // enclosure view whose own menu offered it; a refusal of the agents is told in a message.
+  void enclosureAgentCommand(part& target, int commandId);
 
   // --- Text and box tools (canvannot.cpp)
   bool isTextEmpty(const Text& text) const;

@@ -81,14 +81,17 @@ bool Canvas::startConnection(part& p) {
 bool Canvas::finishConnection(part& p) {
   // The device the cable starts at offers no port for its other end; the user has to be told
   // why, not that the device is full.
-  const bool sameDevice = &p == iConnectionStart;
-  const PortNumberList ports = sameDevice ? PortNumberList{} : offeredPorts([&] {
-    return p.connectablePorts(*iConnectionStart, iConnectionStartPort);
-  });
+  if (&p == iConnectionStart) {
+    // A hint, as the tool's other hints are: the line stays on the pointer for the other end.
+    setStatusText(resourceText(kSameDeviceText));
+    return false;
+  }
+  const PortNumberList ports =
+      offeredPorts([&] { return p.connectablePorts(*iConnectionStart, iConnectionStartPort); });
   iRubberLineState = 3;
   capture(false);
   if (ports.empty()) {
-    showMessage(14165, resourceText(sameDevice ? kSameDeviceText : 14166));
+    showMessage(14165, resourceText(14166));
     iRubberLineState = 1;
     capture(true);
     return false;

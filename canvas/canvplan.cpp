@@ -20,7 +20,8 @@ struct MenuEntry {
   bool enabled = true;
 };
 
-// Two rows of the enclosure menus that this program never offers.
+// Identify and Refresh: greyed in the menus of a selection; one enclosure view's own menu offers
+// them where the agents can be asked.
 constexpr MenuEntry kEnclosureRow738{738, 7064, false};
 constexpr MenuEntry kEnclosureRow739{739, 7065, false};
 
@@ -123,6 +124,13 @@ void Canvas::runMenu(const PopupMenu& menu) {
       // every slot is greyed, say).
       action->setStatusTip(QString::fromStdString(iStatusText));
     }
+    // A submenu whose items are all greyed (Add a blank on a drawer whose every slot holds a
+    // device) is greyed as a whole: it offers nothing.
+    for (auto& [title, sub] : submenus) {
+      const QList<QAction*> actions = sub->actions();
+      sub->menuAction()->setEnabled(
+          std::any_of(actions.begin(), actions.end(), [](QAction* a) { return a->isEnabled(); }));
+    }
     if (QAction* picked = qmenu.exec(iDrawingArea->mapToGlobal(QPoint(menu.at.x, menu.at.y)))) {
       chosen = picked->data().toInt();
     }
@@ -186,6 +194,11 @@ bool Canvas::handleMenuCommand(int commandId) {
     case 736:
       iMenuTarget = nullptr;
       iSelection.splitDrawers();
+      return true;
+    case VDrawer::kIdentifyCommand:
+    case VDrawer::kRefreshCommand:
+      iMenuTarget = nullptr;
+      enclosureAgentCommand(*t, commandId);
       return true;
     case 737:
       iMenuTarget = nullptr;

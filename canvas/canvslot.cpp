@@ -1,6 +1,7 @@
 // Planned drawers and the slots of enclosure views: a device dropped on an enclosure view or a new
 // disk placed over one goes into a slot it offers (through the slot menu when it offers none or
 // several), and the slot commands of the menus put devices and blanks in or take them out.
+#include <QGuiApplication>
 #include <algorithm>
 #include <memory>
 
@@ -182,8 +183,84 @@ bool Canvas::fillSlots(part& t, int slot) {
   return all;
 }
 
+namespace {
+
+// Puts a device view that has just left an enclosure on the drawing beside it: right of the
+// enclosure, from its top downwards and then column by column further right, at the first place
+// where the view with its labels keeps a grid step from every device, enclosure and note on the
+// drawing. Left where it was, it would lie over the enclosure's slots.
+void placeBeside(Canvas& canvas, VDevice& device, const part& enclosure) {
+  constexpr int kGap = kGridStep;
+  std::vector<Rect> taken;
+  const VNetwork& shown = canvas.visibleStore();
+  for (const PartCollection* parts : {&shown.bitmaps(), &shown.enclosures(), &shown.annotations()}) {
+    for (const part* p : *parts) {
+      if (p == &device) continue;
+      const Rect r = p->boundingRect();
+      if (!r.isEmpty()) taken.push_back(r.grownBy(kGap / 2));
+    }
+  }
+  const Rect beside = enclosure.boundingRect();
+  const Rect own = device.boundingRect();
+  const Point centre = device.center();
+  // Where the view's rectangle lies around its centre.
+  const Point fromMin = centre - own.minPoint();
+  int farthest = beside.maxX();
+  for (const Rect& r : taken) farthest = std::max(farthest, r.maxX());
+  const int rows = std::max(1, (beside.height() + kGap) / (own.height() + kGap));
+  for (int left = beside.maxX() + kGap;; left += own.width() + kGap) {
+    for (int row = 0; row < rows; ++row) {
+      const Point min{left, beside.minY() + row * (own.height() + kGap)};
+      const Rect place(min, own.size());
+      const bool free = std::none_of(taken.begin(), taken.end(), [&place](const Rect& r) {
+        return r.intersects(place.grownBy(kGap / 2));
+      });
+      // Past everything on the drawing every place is free: the search ends there at the latest.
+      if (free || left > farthest) {
+        device.moveCenterTo(min + fromMin, true, true);
+        return;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void Canvas::enclosureAgentCommand(part& t, int commandId) {
+  constexpr int kIdentifyTitle = 18305;
+  constexpr int kIdentifyFailed = 18306;
+  constexpr int kRefreshTitle = 18307;
+  constexpr int kRefreshFailed = 18308;
+  part* target = &t;
+  if (&t == &iSelection) target = iSelection.count() == 1 ? iSelection.first() : nullptr;
+  VEnclosureView* view = enclosureViewOf(target);
+  VDrawer* drawer = view ? view->drawerView() : nullptr;
+  if (!drawer || !drawer->offersAgentCommands()) return;
+  const bool identify = commandId == VDrawer::kIdentifyCommand;
+  bool done = false;
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  try {
+    if (identify) {
+      drawer->setIdentify(true);
+    } else {
+      drawer->refresh();
+    }
+    done = true;
+  } catch (const IException&) {
+    // Told below, once the wait pointer is gone.
+  }
+  QGuiApplication::restoreOverrideCursor();
+  if (!done) {
+    showMessage(identify ? kIdentifyTitle : kRefreshTitle,
+                resourceText(identify ? kIdentifyFailed : kRefreshFailed));
+    return;
+  }
+  refresh();
+}
+
 bool Canvas::emptySlots(part& t, int slot) {
   bool all = true;
+  bool placed = false;
   for (VEnclosureView* view : slotTargets(*this, t)) {
     VDrawer* drawer = view->drawerView();
     if (!drawer) continue;
@@ -191,7 +268,18 @@ bool Canvas::emptySlots(part& t, int slot) {
       all = false;
       continue;
     }
+    // A blank or an empty slot's view goes with its model; a disk stays on the drawing.
+    VDevice* out = drawer->deviceInSlot(slot);
+    const bool stays = out && out->partType() != PT_VBlank && out->partType() != PT_VEmpty;
     drawer->remove(slot);
+    if (stays && !out->drawerView()) {
+      placeBeside(*this, *out, *view);
+      placed = true;
+    }
+  }
+  if (placed) {
+    growToFit();
+    refresh();
   }
   return all;
 }

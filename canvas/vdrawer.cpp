@@ -249,6 +249,11 @@ bool VDrawer::isSetAside() const {
   return iDrawer && NetworkImages::of(iDrawer->networkImages()).setAsideDrawers().contains(iDrawer);
 }
 
+bool VDrawer::offersAgentCommands() const {
+  return canvas().mode() == CM_Live && iDrawer && iDrawer->whatClassAmI() == CT_SmartDrawer &&
+         !isSetAside();
+}
+
 bool VDrawer::isDeletable() const {
   return iDrawer && (iDrawer->whatClassAmI() == CT_DumbDrawer || isSetAside());
 }

@@ -37,6 +37,8 @@ class VDrawer : public VEnclosureView {
   static constexpr int kAddBlankCommand = 1100;
   static constexpr int kRemoveCommand = 1120;
   static constexpr int kSplitCommand = 736;
+  static constexpr int kIdentifyCommand = 738;
+  static constexpr int kRefreshCommand = 739;
   static constexpr int kDeleteCommand = 740;
 
   // A drawer view centred on the point with its quadrant views (in the rolled-up store).
@@ -132,6 +134,9 @@ class VDrawer : public VEnclosureView {
   void splitIntoQuads();
   void joinQuads();
   bool isSetAside() const;
+  // Whether the drawer's own menu offers Identify and Refresh: a discovered drawer, not set aside,
+  // while the drawing is live (its disks' agents are asked).
+  bool offersAgentCommands() const;
   // Slot contents (vdrwslot.cpp).
   // Re-reads which device sits in which slot of the model.
   void updateContents();

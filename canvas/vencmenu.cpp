@@ -30,12 +30,20 @@ void fitSlotRows(PopupMenu& menu, const std::vector<SlotMenuRow>& rows) {
   }
 }
 
+// Identify and Refresh of one enclosure's own menu ask the agents: offered where they answer.
+void offerAgentCommands(PopupMenu& menu, const VDrawer& drawer) {
+  for (int command : {VDrawer::kIdentifyCommand, VDrawer::kRefreshCommand}) {
+    if (PopupMenuItem* item = menu.item(command)) item->enabled = drawer.offersAgentCommands();
+  }
+}
+
 }  // namespace
 
 void VDrawer::showPopupMenu(Point p) {
   PopupMenu menu = menuFromResource(706, p);
   if (PopupMenuItem* item = menu.item(kDeleteCommand)) item->enabled = isDeletable();
   if (PopupMenuItem* item = menu.item(kSplitCommand)) item->enabled = quads().size() >= 2;
+  offerAgentCommands(menu, *this);
   fitSlotRows(menu, slotMenuRows(slotNumbers()));
   canvas().runMenu(menu);
 }
@@ -43,6 +51,7 @@ void VDrawer::showPopupMenu(Point p) {
 void VQuad::showPopupMenu(Point p) {
   if (!drawerView()) return;
   PopupMenu menu = menuFromResource(707, p);
+  offerAgentCommands(menu, *drawerView());
   fitSlotRows(menu, drawerView()->slotMenuRows(slotNumbers()));
   canvas().runMenu(menu);
 }

@@ -691,9 +691,34 @@ TEST_F(Commands, TheStatusLineFollowsACableBeingDrawn) {
   pointerEnters();
   EXPECT_EQ(shown(), str(14167));
   QTest::mouseClick(area, Qt::LeftButton, Qt::NoModifier, QPoint(disk.x, disk.y));
-  EXPECT_EQ(messages, std::vector<std::string>{str(14169)});
+  // A hint on the status line like the tool's others, no box to answer; the cable still waits
+  // for its other end.
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(shown(), str(14169));
+  EXPECT_EQ(canvas.toolMode(), TM_Connecting);
   canvas.setMenuHandler(nullptr);
   canvas.cancelConnection();
+}
+
+// A tool picked from the palette says on the status line what a click on the drawing then does,
+// and keeps saying it once the pointer has left the tool's button: the status line is not empty
+// until the first click.
+TEST_F(Commands, APickedToolsHintStaysOnTheStatusLineAsThePointerLeavesItsButton) {
+  start({"-P"});
+  AppWindow& w = *window;
+  w.command(105);
+  const auto shown = [&w] { return w.statusBar()->currentMessage().toStdString(); };
+  for (int tool : {19, 49, 17, 18, 54, 55}) {
+    QToolButton* button = w.paletteButton(tool);
+    ASSERT_NE(button, nullptr) << tool;
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_TRUE(w.commandAction(tool)->isChecked()) << tool;
+    EXPECT_EQ(shown(), str(30000 + tool)) << tool;
+    // What Qt does as the pointer leaves the button for the drawing.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(button, &leave);
+    EXPECT_EQ(shown(), str(30000 + tool)) << tool;
+  }
 }
 
 // F1 in the print dialog and in the progress window shows the page on printing, whether the

@@ -633,7 +633,11 @@ class ViewBlockCheck {
     const LineBlock block = announced(item, Kind::annotation, "Text");
     View& view = iViews.back();
     view.first = field(block, view.type, view.line, "iMaster:");
-    field(block, view.type, view.line, "iText:");
+    // The program writes a note's text escaped on one line; a zero byte in it is no character a
+    // note can hold.
+    if (field(block, view.type, view.line, "iText:").find('\0') != std::string_view::npos) {
+      refuseAt(view.line, "Text " + view.ref + " holds a zero byte in its iText: line");
+    }
     for (const char* label : {"iText.position().coord1():", "iText.position().coord2():"}) {
       number(block, view.type, view.line, label, -kCoordinateLimit, kCoordinateLimit);
     }

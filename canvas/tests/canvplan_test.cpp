@@ -4,6 +4,7 @@
 // selection's menu commands: delete, split and join, straighten.
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTimer>
 #include <set>
 
@@ -192,6 +193,99 @@ TEST_F(PlanCanvas, AFullDrawerSaysSoAndASlotEmptiedByRemoveTakesAnyDisk) {
   drag(out5->center(), drawer->slotCentre(2));
   EXPECT_EQ(drawer->deviceInSlot(11), out5);
   EXPECT_EQ(modelCounts().disks, 17u);
+}
+
+// Remove the device, chosen from the drawer's own menu for slots 1 and 2 in turn, puts each disk
+// back on the drawing beside the drawer: right of it, clear of the drawer, of each other, of an
+// adapter standing there and of every other view; their slots are empty again.
+TEST_F(PlanCanvas, DisksTakenOutOfADrawerLandBesideItApartFromEveryView) {
+  populate = 1;
+  canvas->loadPreferences();
+  VDrawer* drawer = placeDrawer({300, 260});
+  const Rect frame = drawer->boundingRect();
+  VModelDevice* adapter = place(TM_AddAdapter, {frame.maxX() + 50, frame.minY() + 30});
+  canvas->setToolMode(TM_Select);
+  std::vector<VModelDevice*> out;
+  for (int slot : {1, 2}) {
+    auto* disk = static_cast<VModelDevice*>(drawer->deviceInSlot(slot));
+    ASSERT_NE(disk, nullptr);
+    canvas->select(drawer);
+    menus.clear();
+    choices = {VDrawer::kRemoveCommand + slot};
+    click(drawer->center(), Qt::RightButton);
+    ASSERT_EQ(menus.size(), 1u);
+    ASSERT_EQ(disk->drawerView(), nullptr) << slot;
+    EXPECT_TRUE(drawer->deviceInSlot(slot) == nullptr ||
+                drawer->deviceInSlot(slot)->partType() == PT_VEmpty)
+        << slot;
+    out.push_back(disk);
+  }
+  const VNetwork& shown = canvas->visibleStore();
+  for (VModelDevice* disk : out) {
+    const Rect r = disk->boundingRect();
+    EXPECT_NE(std::find(shown.bitmaps().begin(), shown.bitmaps().end(), disk),
+              shown.bitmaps().end());
+    EXPECT_GE(r.minX(), frame.maxX()) << r.asString();
+    EXPECT_LT(r.minY(), frame.maxY()) << r.asString();
+    for (const PartCollection* parts :
+         {&shown.bitmaps(), &shown.enclosures(), &shown.annotations()}) {
+      for (const part* p : *parts) {
+        if (p == disk) continue;
+        EXPECT_FALSE(r.intersects(p->boundingRect()))
+            << disk->physicalDevice()->uniqueId() << " " << r.asString() << " over "
+            << p->boundingRect().asString();
+      }
+    }
+  }
+  EXPECT_FALSE(out[0]->boundingRect().intersects(adapter->boundingRect()));
+}
+
+// The drawer's menu as it is shown: on a drawer whose every slot holds a disk, Add a blank offers
+// nothing and is greyed as a whole, while Remove the device offers every slot; once a slot is
+// empty, Add a blank offers that slot alone.
+TEST_F(PlanCanvas, AddABlankIsGreyedOnADrawerWithoutAFreeSlot) {
+  populate = 1;
+  canvas->loadPreferences();
+  VDrawer* drawer = placeDrawer({300, 260});
+  canvas->setToolMode(TM_Select);
+  struct Shown {
+    bool add = false, remove = false;
+    std::vector<QString> offered;  // the enabled items of Add a blank
+  };
+  const auto shownMenu = [&] {
+    Shown shown;
+    canvas->setMenuHandler(nullptr);
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu) return;
+      for (QAction* a : menu->actions()) {
+        if (!a->menu()) continue;
+        if (a->text().toStdString() == resourceText(7062)) {
+          shown.add = a->isEnabled();
+          for (QAction* item : a->menu()->actions())
+            if (item->isEnabled()) shown.offered.push_back(item->text());
+        }
+        if (a->text().toStdString() == resourceText(7063)) shown.remove = a->isEnabled();
+      }
+      menu->close();
+    });
+    watch.start();
+    canvas->select(drawer);
+    click(drawer->center(), Qt::RightButton);
+    return shown;
+  };
+  Shown full = shownMenu();
+  EXPECT_FALSE(full.add);
+  EXPECT_TRUE(full.offered.empty());
+  EXPECT_TRUE(full.remove);
+
+  canvas->select(drawer);
+  ASSERT_TRUE(selectionCommand(VDrawer::kRemoveCommand + 5));
+  Shown one = shownMenu();
+  EXPECT_TRUE(one.add);
+  EXPECT_EQ(one.offered, std::vector<QString>{QString::fromStdString(drawer->slotLabel(5) + ": ")});
 }
 
 TEST_F(PlanCanvas, ANewDiskOverADrawerGoesIntoTheSlotChosenFromTheSlotMenu) {

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <deque>
 
 #include "canvas/drawarea.h"
 #include "canvas/vdrawer.h"
@@ -206,6 +207,61 @@ TEST_F(EnclosureWindowLive, IdentifyLightsTheLampsAndCancelPutsThemOut) {
     off += w.resources;
   }
   EXPECT_EQ(off, disks());
+}
+
+// The drawer's own menu, opened with the right button on the live drawing, offers Identify and
+// Refresh for a drawer whose agent answers: Identify lights the lamps of its disks, Refresh asks
+// the agent again. The menu of a selection of several parts keeps them greyed.
+TEST_F(EnclosureWindowLive, TheDrawersOwnMenuIdentifiesAndRefreshesIt) {
+  VDrawer& drawer = drawnDrawer();
+  std::vector<PopupMenu> menus;
+  std::deque<int> choices;
+  canvas->setMenuHandler([&](const PopupMenu& menu) {
+    menus.push_back(menu);
+    if (choices.empty()) return 0;
+    const int id = choices.front();
+    choices.pop_front();
+    return id;
+  });
+  std::vector<std::string> messages;
+  canvas->setMessageHandler([&](int, const std::string& text) { messages.push_back(text); });
+  const Rect outline = drawer.outline();
+  const QPoint at(outline.minX() + 2, outline.minY() + 2);
+  DrawingArea& area = canvas->drawingArea();
+  const auto click = [&](Qt::MouseButton button) {
+    QMouseEvent press(QEvent::MouseButtonPress, at, area.mapToGlobal(at), button, button,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(&area, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, area.mapToGlobal(at), button,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&area, &release);
+  };
+  const auto menuChoosing = [&](int command) {
+    menus.clear();
+    choices = {command};
+    click(Qt::LeftButton);
+    click(Qt::RightButton);
+    EXPECT_EQ(menus.size(), 1U);
+    return menus.empty() ? PopupMenu{} : menus.front();
+  };
+
+  const PopupMenu menu = menuChoosing(VDrawer::kIdentifyCommand);
+  EXPECT_EQ(menu.windowId, 706);
+  for (int command : {VDrawer::kIdentifyCommand, VDrawer::kRefreshCommand}) {
+    ASSERT_NE(menu.item(command), nullptr) << command;
+    EXPECT_TRUE(menu.item(command)->enabled) << command;
+  }
+  std::size_t lit = 0;
+  for (const Written& w : identifyWrites()) {
+    EXPECT_TRUE(w.flag);
+    lit += w.resources;
+  }
+  EXPECT_EQ(lit, disks());
+
+  menuChoosing(VDrawer::kRefreshCommand);
+  EXPECT_FALSE(server->takeRecordedCalls().empty());
+  EXPECT_TRUE(messages.empty());
+  canvas->setMenuHandler(nullptr);
 }
 
 TEST_F(EnclosureWindowLive, TheSlotButtonOpensTheDisksWindowAndKeepsTheRowSelected) {
