@@ -233,9 +233,13 @@ struct GraphicList::Index {
   static std::uint64_t key(int cx, int cy) {
     return (std::uint64_t(std::uint32_t(cx)) << 32) | std::uint32_t(cy);
   }
+  // The cells a rectangle covers run from the one of its top-left corner to the one of its last
+  // pixel; one without area has the cell of its corner, as it may still meet an area (two
+  // rectangles meet when each one's edges lie beyond the other's opposite edges).
+  static int lastX(const Rect& r) { return cellOf(std::max(r.minX(), r.maxX() - 1)); }
+  static int lastY(const Rect& r) { return cellOf(std::max(r.minY(), r.maxY() - 1)); }
   static long long cellsOver(const Rect& r) {
-    return (long long)(cellOf(r.maxX() - 1) - cellOf(r.minX()) + 1) *
-           (cellOf(r.maxY() - 1) - cellOf(r.minY()) + 1);
+    return (long long)(lastX(r) - cellOf(r.minX()) + 1) * (lastY(r) - cellOf(r.minY()) + 1);
   }
 
   void add(Graphic& g, bool first) {
@@ -259,14 +263,13 @@ struct GraphicList::Index {
   }
 
   void place(Graphic* g, Entry& e) {
-    if (e.rect.isEmpty()) return;
     e.wide = cellsOver(e.rect) > kMostCells;
     if (e.wide) {
       wide.push_back({g, &e});
       return;
     }
-    for (int cy = cellOf(e.rect.minY()); cy <= cellOf(e.rect.maxY() - 1); ++cy)
-      for (int cx = cellOf(e.rect.minX()); cx <= cellOf(e.rect.maxX() - 1); ++cx)
+    for (int cy = cellOf(e.rect.minY()); cy <= lastY(e.rect); ++cy)
+      for (int cx = cellOf(e.rect.minX()); cx <= lastX(e.rect); ++cx)
         cells[key(cx, cy)].push_back({g, &e});
   }
   static void drop(std::vector<Placed>& placed, const Graphic* g) {
@@ -285,13 +288,12 @@ struct GraphicList::Index {
     if (!r.isNull() && (r.minX() <= united.minX() || r.minY() <= united.minY() ||
                         r.maxX() >= united.maxX() || r.maxY() >= united.maxY()))
       unionStale = true;
-    if (r.isEmpty()) return;
     if (e.wide) {
       drop(wide, g);
       return;
     }
-    for (int cy = cellOf(r.minY()); cy <= cellOf(r.maxY() - 1); ++cy)
-      for (int cx = cellOf(r.minX()); cx <= cellOf(r.maxX() - 1); ++cx) {
+    for (int cy = cellOf(r.minY()); cy <= lastY(r); ++cy)
+      for (int cx = cellOf(r.minX()); cx <= lastX(r); ++cx) {
         const auto cell = cells.find(key(cx, cy));
         drop(cell->second, g);
         if (cell->second.empty()) cells.erase(cell);
@@ -330,10 +332,7 @@ struct GraphicList::Index {
   // The elements whose rectangles meet the area, in the list's order.
   std::vector<Graphic*> meeting(const Rect& area, const std::vector<Graphic*>& items) const {
     std::vector<Graphic*> out;
-    if (area.isEmpty() || !anyUnited || !area.intersects(united)) return out;
-    // Only the part of the area the elements cover matters.
-    const Rect a(std::max(area.minX(), united.minX()), std::max(area.minY(), united.minY()),
-                 std::min(area.maxX(), united.maxX()), std::min(area.maxY(), united.maxY()));
+    const Rect& a = area;
     if (cellsOver(a) > (long long)cells.size()) {
       for (Graphic* g : items)
         if (entries.at(g).rect.intersects(a)) out.push_back(g);
@@ -349,8 +348,8 @@ struct GraphicList::Index {
         return;
       found.emplace_back(p.entry->order, p.graphic);
     };
-    for (int cy = cellOf(a.minY()); cy <= cellOf(a.maxY() - 1); ++cy)
-      for (int cx = cellOf(a.minX()); cx <= cellOf(a.maxX() - 1); ++cx) {
+    for (int cy = cellOf(a.minY()); cy <= lastY(a); ++cy)
+      for (int cx = cellOf(a.minX()); cx <= lastX(a); ++cx) {
         const auto cell = cells.find(key(cx, cy));
         if (cell == cells.end()) continue;
         for (const Placed& p : cell->second) take(p, cx, cy);
