@@ -8,7 +8,8 @@
 // tiles spread over the whole drawing; with KOVRA_BENCH_SAVE=<folder> each scale's set is saved
 // there as scale<N>.KLS after the drawing and again (scale<N>-relaid.KLS) after the re-layouts.
 //
-// Arguments: the scales to run (default 1 4 16).
+// Arguments: the scales to run (default 1 4 16). Run it from the build folder, as the other
+// bench programs: it finds the scenario and the rules beside its source.
 // bench-deps: canvas discover mset model agent agentsim
 // clang-format off
 // The agent's wire types name a member "slots": they come before Qt's keyword macros.
