@@ -2,6 +2,8 @@
 // model, every new device and cable gets its view, the views go to the drawing or wait in the
 // hidden store, and networks that are entirely new are laid out and queued for showing.
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "canvas/canvas.h"
 #include "canvas/vconnview.h"
@@ -25,12 +27,25 @@ constexpr int kRowWidth = 1000;
 constexpr int kGap = 20;
 constexpr std::uint8_t kUndrawnCable = 12;
 
-bool holds(const StringColl& names, const std::string& name) {
-  return std::find(names.begin(), names.end(), name) != names.end();
-}
+// Names in the order they came, and a set of them to look them up.
+struct NameList {
+  NameList() = default;
+  explicit NameList(const StringColl& names) {
+    for (const std::string& name : names) add(name);
+  }
+  bool holds(const std::string& name) const { return set.count(name) != 0; }
+  void add(const std::string& name) {
+    if (set.insert(name).second) list.push_back(name);
+  }
+  StringColl list;
+  std::unordered_set<std::string> set;
+};
 
-void addOnce(StringColl& names, const std::string& name) {
-  if (!holds(names, name)) names.push_back(name);
+// Erases the listed parts from the collection in one pass.
+void removeAll(PartCollection& views, const PartCollection& leaving) {
+  if (leaving.empty()) return;
+  const std::unordered_set<const part*> gone(leaving.begin(), leaving.end());
+  std::erase_if(views, [&](part* p) { return gone.count(p) != 0; });
 }
 
 // Only these discovered devices are drawn on their own; empty slots live in their enclosure.
@@ -50,14 +65,14 @@ part* newDiscoveredView(NetworkResource& resource, Point at, Canvas& canvas) {
 
 // Whether a new drawer view waits in the hidden store: it holds a device view other than a blank
 // or an empty slot, and every such view belongs to a network that is not on the drawing.
-bool drawerWaits(const VDrawer& drawer, const StringColl& visible) {
+bool drawerWaits(const VDrawer& drawer, const NameList& visible) {
   bool anyDevice = false;
   for (int slot : drawer.slotNumbers()) {
     const VDevice* device = drawer.deviceInSlot(slot);
     if (!device || device->partType() == PT_VBlank || device->partType() == PT_VEmpty) continue;
     anyDevice = true;
     const Network* network = device->network();
-    if (!network || holds(visible, network->name())) return false;
+    if (!network || visible.holds(network->name())) return false;
   }
   return anyDevice;
 }
@@ -94,19 +109,20 @@ void placeInRows(const PartCollection& views, int bottom) {
   }
 }
 
-void removeFrom(PartCollection& views, const part* p) {
-  views.erase(std::remove(views.begin(), views.end(), p), views.end());
-}
+// The first of the new views of each device and of each drawer.
+struct NewViews {
+  std::unordered_map<const Device*, part*> ofDevice;
+  std::unordered_map<const Drawer*, VDrawer*> ofDrawer;
+};
 
 }  // namespace
 
 // The view of a cable end: a new device view first, then the stores.
 static part* endViewOf(const Canvas& canvas, const PhysicalDevice* device,
-                       const PartCollection& newViews) {
+                       const NewViews& newViews) {
   if (!device) return nullptr;
-  for (part* p : newViews) {
-    if (isDeviceViewType(p->partType()) && static_cast<VDevice*>(p)->model() == device) return p;
-  }
+  const auto found = newViews.ofDevice.find(device);
+  if (found != newViews.ofDevice.end()) return found->second;
   for (const VNetwork* store :
        {&canvas.rolledUpStore(), &canvas.hiddenStore(), &canvas.visibleStore()}) {
     if (VDevice* view = store->findDeviceView(device)) return view;
@@ -116,18 +132,13 @@ static part* endViewOf(const Canvas& canvas, const PhysicalDevice* device,
 
 // A new device view in a drawer's slot goes into that slot of the drawer's view: a new drawer
 // view first, then one the stores hold.
-static void linkToDrawerView(VModelDevice& view, const PartCollection& newViews, Canvas& canvas) {
+static void linkToDrawerView(VModelDevice& view, const NewViews& newViews, Canvas& canvas) {
   const PhysicalDevice* device = view.physicalDevice();
   const Slot* slot = device ? device->slot() : nullptr;
   const Drawer* drawer = device ? device->drawer() : nullptr;
   if (!slot || !drawer) return;
-  VDrawer* holder = nullptr;
-  for (part* p : newViews) {
-    if (p->partType() == PT_VDrawer && static_cast<VDrawer*>(p)->drawer() == drawer) {
-      holder = static_cast<VDrawer*>(p);
-      break;
-    }
-  }
+  const auto found = newViews.ofDrawer.find(drawer);
+  VDrawer* holder = found != newViews.ofDrawer.end() ? found->second : nullptr;
   for (const VNetwork* store :
        {&canvas.rolledUpStore(), &canvas.hiddenStore(), &canvas.visibleStore()}) {
     if (holder) break;
@@ -166,12 +177,24 @@ Canvas& Canvas::processDiscover() {
     }
   }
 
+  // The views are placed from here on; no view changes the network or device it shows.
+  const VNetwork::Lookup visibleLookup(iVisibleStore), hiddenLookup(iHiddenStore),
+      rolledUpLookup(iRolledUpStore);
+  NewViews firstViews;
+  for (part* p : newViews) {
+    if (isDeviceViewType(p->partType())) {
+      firstViews.ofDevice.emplace(static_cast<VDevice*>(p)->model(), p);
+    } else if (p->partType() == PT_VDrawer) {
+      firstViews.ofDrawer.emplace(static_cast<VDrawer*>(p)->drawer(), static_cast<VDrawer*>(p));
+    }
+  }
+
   // From here on every new view belongs to a store, whatever fails: the picture keeps up with
   // the model the merge has already changed.
   try {
     for (Connection* connection : lists.iNewConnections) {
-      part* start = endViewOf(*this, connection->leftDevice(), newViews);
-      part* end = endViewOf(*this, connection->rightDevice(), newViews);
+      part* start = endViewOf(*this, connection->leftDevice(), firstViews);
+      part* end = endViewOf(*this, connection->rightDevice(), firstViews);
       if (!start || !end) {
         ITrace::write("Invalid Connection");
         eventLog::instance().add(
@@ -185,22 +208,22 @@ Canvas& Canvas::processDiscover() {
       if (p->partType() == PT_VDrawer) {
         static_cast<VDrawer*>(p)->placeModelDevices();
       } else if (isDeviceViewType(p->partType())) {
-        linkToDrawerView(*static_cast<VModelDevice*>(p), newViews, *this);
+        linkToDrawerView(*static_cast<VModelDevice*>(p), firstViews, *this);
       }
     }
 
-    const StringColl visible = visibleNetworkNames();
-    StringColl hidden = hiddenNetworkNames();
-    StringColl newNames;
+    const NameList visible(visibleNetworkNames());
+    NameList hidden(hiddenNetworkNames());
+    NameList newNames;
     for (const Network* network : lists.iNewNetworks) {
-      if (!holds(visible, network->name()) && !holds(hidden, network->name())) {
-        newNames.push_back(network->name());
+      if (!visible.holds(network->name()) && !hidden.holds(network->name())) {
+        newNames.add(network->name());
       }
     }
 
     PartCollection visibleBound;
     PartCollection hiddenBound;
-    StringColl toShow;
+    NameList toShow;
     for (part* p : newViews) {
       if (p->partType() == PT_VDrawer) {
         (drawerWaits(*static_cast<VDrawer*>(p), visible) ? hiddenBound : visibleBound).push_back(p);
@@ -208,29 +231,29 @@ Canvas& Canvas::processDiscover() {
       }
       if (isDeviceViewType(p->partType()) && static_cast<VDevice*>(p)->isRolledUp()) continue;
       const std::string name = networkName(*p);
-      if (holds(visible, name)) {
+      if (visible.holds(name)) {
         visibleBound.push_back(p);
-        if (holds(hidden, name)) addOnce(toShow, name);
+        if (hidden.holds(name)) toShow.add(name);
       } else {
         hiddenBound.push_back(p);
       }
     }
-    if (!toShow.empty()) addToShowList(toShow);
+    if (!toShow.list.empty()) addToShowList(toShow.list);
 
+    PartCollection rolledUpCables;
     for (part* p : newViews) {
       if (p->partType() != PT_VConnection) continue;
       auto* cable = static_cast<VConnectionView*>(p);
       cable->updateType();
-      if (cable->isRolledUp()) {
-        removeFrom(hiddenBound, p);
-        removeFrom(visibleBound, p);
-      }
-      if (holds(toShow, networkName(*p))) cable->updateEnds();
+      if (cable->isRolledUp()) rolledUpCables.push_back(p);
+      if (toShow.holds(networkName(*p))) cable->updateEnds();
     }
+    removeAll(hiddenBound, rolledUpCables);
+    removeAll(visibleBound, rolledUpCables);
 
     placeInRows(hiddenBound, iHiddenStore.boundingRect().maxY());
     iHiddenStore.addAll(hiddenBound);
-    for (part* p : hiddenBound) removeFrom(newViews, p);
+    removeAll(newViews, hiddenBound);
 
     ConnectionRefColl disturbed = lists.iNewConnections;
     for (const Network* network : iManagementSet.allNetworks()) {
@@ -239,19 +262,19 @@ Canvas& Canvas::processDiscover() {
     }
     enforceDrawerInvariant(disturbed);
 
-    toShow.clear();
-    hidden = hiddenNetworkNames();
-    StringColl layoutNames;
+    toShow = NameList();
+    hidden = NameList(hiddenNetworkNames());
+    NameList layoutNames;
     for (const Network* network : lists.iNewNetworks) {
-      if (holds(hidden, network->name())) addOnce(toShow, network->name());
-      if (holds(newNames, network->name())) addOnce(layoutNames, network->name());
+      if (hidden.holds(network->name())) toShow.add(network->name());
+      if (newNames.holds(network->name())) layoutNames.add(network->name());
     }
-    layoutNetworks(layoutNames);
-    addToShowList(toShow);
+    layoutNetworks(layoutNames.list);
+    addToShowList(toShow.list);
 
     placeInRows(visibleBound, iVisibleStore.boundingRect().maxY());
     iVisibleStore.addAllShown(visibleBound, {0, 0});
-    for (part* p : visibleBound) removeFrom(newViews, p);
+    removeAll(newViews, visibleBound);
   } catch (...) {
     // Views not yet in a store go to the hidden store rather than being lost.
     PartCollection left;

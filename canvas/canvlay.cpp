@@ -100,6 +100,8 @@ void prepareEnclosures(const Canvas& canvas, const StringColl* names) {
 }  // namespace
 
 Canvas& Canvas::layoutNetworks(const StringColl& names) {
+  // Laying out moves views and changes no view's network.
+  const VNetwork::Lookup hiddenLookup(iHiddenStore), rolledUpLookup(iRolledUpStore);
   prepareEnclosures(*this, &names);
   for (const std::string& name : names) layoutNetwork(*iManagementSet.network(name));
   return *this;
@@ -137,6 +139,9 @@ Canvas& Canvas::enforceDrawerInvariant(const PhysicalDeviceRefColl& devices) {
 }
 
 Canvas& Canvas::layoutAllNetworks() {
+  // Hiding, laying out and showing networks moves views and changes no view's network.
+  const VNetwork::Lookup visibleLookup(iVisibleStore), hiddenLookup(iHiddenStore),
+      rolledUpLookup(iRolledUpStore);
   const StringColl names = iManagementSet.networksAsString();
   prepareEnclosures(*this, nullptr);
 

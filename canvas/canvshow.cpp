@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <QScrollBar>
 #include <algorithm>
+#include <unordered_map>
 
 #include "canvas/canvas.h"
 #include "canvas/vconnview.h"
@@ -28,11 +29,12 @@ bool overlapsStrictly(const Rect& r, const Rect& e) {
 
 // Whether a graphic of the layer lies within the area around the network.
 bool layerHits(const GraphicList& layer, const Rect& area, const GraphicContext& gc) {
-  for (const Graphic* g : layer.elements()) {
-    if (overlapsStrictly(area, g->boundingRect(gc))) return true;
-  }
-  return false;
+  return !layer.elementsMeeting(area, gc).empty();
 }
+
+// How far beyond its rectangle a cable's graphic can be hit: the aperture and half a pen, which
+// is far narrower than this.
+int cableReach(const GraphicContext& gc) { return gc.aperture() + 32; }
 
 // Whether the cable ends at a device held by an enclosure that holds a device of the network:
 // such a cable moves with the network's enclosure and is no obstacle.
@@ -95,6 +97,14 @@ void Canvas::startShowing(bool automatic) {
 
 void Canvas::showNextNetwork(bool automatic) {
   ITrace::write("Canvas::showNextNetwork() entry");
+  // Networks only move from the hidden store onto the drawing here.
+  const VNetwork::Lookup visibleLookup(iVisibleStore), hiddenLookup(iHiddenStore),
+      rolledUpLookup(iRolledUpStore);
+  // The cables on the drawing by their graphics in the cable layer, so that the ones near a
+  // point are found through the layer's index.
+  std::unordered_map<const Graphic*, part*> cableOf;
+  for (part* c : iVisibleStore.connections())
+    cableOf.emplace(&static_cast<VConnectionView*>(c)->graphics(), c);
   const int allowance = labelAllowance();
   Point next{kMargin, ((drawingExtent(false).maxY() + 40) / 20) * 20 + allowance};
   for (;;) {
@@ -115,18 +125,32 @@ void Canvas::showNextNetwork(bool automatic) {
         if (collision) break;
         collision = !goesWith(*e, *network) && overlapsStrictly(r, e->boundingRect());
       }
-      for (part* c : iVisibleStore.connections()) {
-        if (collision) break;
-        collision = !endsInNetworkEnclosure(*c, *network) && c->contains(r.center());
+      if (!collision) {
+        const Point centre = r.center();
+        const Rect near = Rect(centre, Size{1, 1}).grownBy(cableReach(iGraphicContext));
+        for (const Graphic* g : iConnectionGraphic.elementsMeeting(near, iGraphicContext)) {
+          const auto cable = cableOf.find(g);
+          if (cable == cableOf.end()) continue;
+          collision = !endsInNetworkEnclosure(*cable->second, *network) &&
+                      cable->second->contains(centre);
+          if (collision) break;
+        }
       }
       collision = collision || layerHits(iBoxGraphic, around, iGraphicContext);
 
+      const auto noteCables = [&] {
+        for (part* p : iVisibleStore.viewsOfNetwork(network))
+          if (p->partType() == PT_VConnection)
+            cableOf.emplace(&static_cast<VConnectionView*>(p)->graphics(), p);
+      };
       if (!collision && r.minY() > 0 && r.minX() > 0) {
         placeNetwork(*network, r.minPoint());
+        noteCables();
         const Rect v = iVisibleStore.bounds(network);
         if (next.y < v.maxY() + 20) next.y = nextRow(v.maxY(), allowance);
       } else if (automatic) {
         placeNetwork(*network, next);
+        noteCables();
         next.y = nextRow(iVisibleStore.bounds(network).maxY(), allowance);
       } else {
         show(*network);
@@ -185,8 +209,8 @@ PartCollection Canvas::moveNetworkOn(Network& network, Point offset) {
     if (view && !view->isHidden()) followed.push_back(view);
   }
   // A cable rolled up inside an enclosure that moved along ends at its devices again.
-  for (part* c : PartCollection(iRolledUpStore.connections())) {
-    if (c->network() != &network) continue;
+  for (part* c : iRolledUpStore.viewsOfNetwork(&network)) {
+    if (c->partType() != PT_VConnection) continue;
     auto* cable = static_cast<VConnectionView*>(c);
     for (const VEnclosureView* view : followed) {
       if (holdsView(*view, cable->start()) || holdsView(*view, cable->end())) {

@@ -109,6 +109,8 @@ class VConnectionView : public VConnectionProps {
   // The label texts, start (graphic id 1) before end (id 2); either may be missing. Made here
   // when something changed since they were last made (labels not shown are made only when asked
   // for).
+  // What it draws: its line, with its marks and port labels when shown.
+  const GraphicList& graphics() const { return iGraphics; }
   const GraphicList& portLabels();
   // How often the label texts were made anew (they were asked for or shown, and something they
   // show had changed).

@@ -89,6 +89,7 @@ void VNetwork::saveYourself(OutFile& file, const Canvas& canvas) {
 
 void VNetwork::restore(InFile& file, Canvas& canvas, NetworkImages& set, bool show,
                        ViewRefMaps& maps) {
+  forgetIndex();
   std::unique_ptr<List<std::string>> lines = file.readObject();
   if (!isBlockOf(*lines, "VNetwork")) refuseFile(file, "a VNetwork block was expected");
   iRefId = readString(*lines, "Ref_Id:");
@@ -164,6 +165,7 @@ void VNetwork::removeUnconnectedUnknowns() {
     }
     return true;
   };
+  forgetIndex();
   PartCollection doomed;
   std::erase_if(iBitmaps, [&](part* p) {
     if (!unconnected(p)) return false;
@@ -202,6 +204,7 @@ void VNetwork::dropDuplicateNetworks(const NetworkImages& openSet,
     if (std::find(into.begin(), into.end(), p) == into.end()) into.push_back(p);
   };
   for (VNetwork* store : stores) {
+    store->forgetIndex();
     for (PartCollection* parts : {&store->iConnections, &store->iBitmaps, &store->iAnnotations}) {
       std::erase_if(*parts, [&](part* p) {
         if (!dropped(p->network())) return false;
@@ -226,6 +229,8 @@ void VNetwork::dropDuplicateNetworks(const NetworkImages& openSet,
 }
 
 bool VNetwork::moveInto(VNetwork& destination) {
+  forgetIndex();
+  destination.forgetIndex();
   for (part* p : iConnections) destination.iConnections.push_back(p);
   for (part* p : iBitmaps) destination.iBitmaps.push_back(p);
   for (part* p : iEnclosures) destination.iEnclosures.push_back(p);

@@ -1,6 +1,8 @@
 #include "canvas/vnetwork.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "canvas/annotation.h"
@@ -47,6 +49,63 @@ bool inside(const Rect& r, const Rect& b) {
 
 }  // namespace
 
+struct VNetwork::Index {
+  struct Group {
+    PartCollection bitmaps;
+    PartCollection connections;
+    PartCollection annotations;
+    PartCollection& of(Kind kind) {
+      return kind == Kind::bitmap ? bitmaps : kind == Kind::connection ? connections : annotations;
+    }
+  };
+  std::unordered_map<const Network*, Group> byNetwork;
+  std::unordered_map<const Device*, PartCollection> byModel;  // device views, in store order
+};
+
+VNetwork::Lookup::Lookup(VNetwork& store) : iStore(store) { ++iStore.iLookups; }
+
+VNetwork::Lookup::~Lookup() {
+  if (--iStore.iLookups == 0) iStore.forgetIndex();
+}
+
+void VNetwork::forgetIndex() { iIndex.reset(); }
+
+VNetwork::Index* VNetwork::index() const {
+  if (iLookups == 0) return nullptr;
+  if (!iIndex) {
+    iIndex = std::make_unique<Index>();
+    for (part* p : iBitmaps) {
+      iIndex->byNetwork[p->network()].bitmaps.push_back(p);
+      iIndex->byModel[viewOf<VDevice>(p).model()].push_back(p);
+    }
+    for (part* p : iConnections) iIndex->byNetwork[p->network()].connections.push_back(p);
+    for (part* p : iAnnotations) iIndex->byNetwork[p->network()].annotations.push_back(p);
+  }
+  return iIndex.get();
+}
+
+void VNetwork::indexAdd(Kind kind, part* p, bool first) {
+  if (!iIndex) return;
+  const auto put = [&](PartCollection& parts) {
+    parts.insert(first ? parts.begin() : parts.end(), p);
+  };
+  put(iIndex->byNetwork[p->network()].of(kind));
+  if (kind == Kind::bitmap) put(iIndex->byModel[viewOf<VDevice>(p).model()]);
+}
+
+void VNetwork::indexRemove(Kind kind, part* p) {
+  if (!iIndex) return;
+  const auto group = iIndex->byNetwork.find(p->network());
+  // Not where it was filed (it changed network): the index is made again.
+  if (group == iIndex->byNetwork.end() || !eraseFirst(group->second.of(kind), *p)) {
+    forgetIndex();
+    return;
+  }
+  if (kind != Kind::bitmap) return;
+  const auto views = iIndex->byModel.find(viewOf<VDevice>(p).model());
+  if (views == iIndex->byModel.end() || !eraseFirst(views->second, *p)) forgetIndex();
+}
+
 VNetwork::VNetwork() {
   iConnections.reserve(100);
   iBitmaps.reserve(100);
@@ -56,19 +115,33 @@ VNetwork::VNetwork() {
 
 VNetwork::~VNetwork() { deleteAll(); }
 
-void VNetwork::addConnection(VConnection& view) { iConnections.push_back(&view); }
-void VNetwork::addBitmap(VDevice& view) { iBitmaps.push_back(&view); }
+void VNetwork::addConnection(VConnection& view) {
+  iConnections.push_back(&view);
+  indexAdd(Kind::connection, &view, false);
+}
+void VNetwork::addBitmap(VDevice& view) {
+  iBitmaps.push_back(&view);
+  indexAdd(Kind::bitmap, &view, false);
+}
 void VNetwork::addEnclosure(VEnclosure& view) { iEnclosures.push_back(&view); }
-void VNetwork::addAnnotation(Annotation& annotation) { iAnnotations.push_back(&annotation); }
+void VNetwork::addAnnotation(Annotation& annotation) {
+  iAnnotations.push_back(&annotation);
+  indexAdd(Kind::annotation, &annotation, false);
+}
 void VNetwork::addConnectionFirst(VConnection& view) {
   iConnections.insert(iConnections.begin(), &view);
+  indexAdd(Kind::connection, &view, true);
 }
-void VNetwork::addBitmapFirst(VDevice& view) { iBitmaps.insert(iBitmaps.begin(), &view); }
+void VNetwork::addBitmapFirst(VDevice& view) {
+  iBitmaps.insert(iBitmaps.begin(), &view);
+  indexAdd(Kind::bitmap, &view, true);
+}
 void VNetwork::addEnclosureFirst(VEnclosure& view) {
   iEnclosures.insert(iEnclosures.begin(), &view);
 }
 void VNetwork::addAnnotationFirst(Annotation& annotation) {
   iAnnotations.insert(iAnnotations.begin(), &annotation);
+  indexAdd(Kind::annotation, &annotation, true);
 }
 
 void VNetwork::addConnectionShown(VConnection& view) {
@@ -98,10 +171,13 @@ void VNetwork::addAll(const PartCollection& parts) {
       iEnclosures.push_back(p);
     } else if (isDeviceViewType(type)) {
       iBitmaps.push_back(p);
+      indexAdd(Kind::bitmap, p, false);
     } else if (type == PT_VConnection) {
       iConnections.push_back(p);
+      indexAdd(Kind::connection, p, false);
     } else if (isAnnotationType(type)) {
       iAnnotations.push_back(p);
+      indexAdd(Kind::annotation, p, false);
     }
   }
 }
@@ -114,12 +190,41 @@ void VNetwork::addAllShown(const PartCollection& parts, Point offset) {
 }
 
 bool VNetwork::removePart(part& p) {
-  return eraseFirst(iEnclosures, p) || eraseFirst(iBitmaps, p) || eraseFirst(iConnections, p) ||
-         eraseFirst(iAnnotations, p);
+  if (eraseFirst(iEnclosures, p)) return true;
+  for (const auto& [parts, kind] : {std::pair{&iBitmaps, Kind::bitmap},
+                                    std::pair{&iConnections, Kind::connection},
+                                    std::pair{&iAnnotations, Kind::annotation}}) {
+    if (!eraseFirst(*parts, p)) continue;
+    indexRemove(kind, &p);
+    return true;
+  }
+  return false;
 }
 
 PartCollection VNetwork::removeNetworkParts(const Network* network, bool hide) {
   PartCollection taken;
+  if (Index* x = index()) {
+    const auto found = x->byNetwork.find(network);
+    if (found == x->byNetwork.end()) return taken;
+    const Index::Group group = std::move(found->second);
+    x->byNetwork.erase(found);
+    for (const auto& [parts, listed] : {std::pair{&iBitmaps, &group.bitmaps},
+                                        std::pair{&iConnections, &group.connections},
+                                        std::pair{&iAnnotations, &group.annotations}}) {
+      if (listed->empty()) continue;
+      const std::unordered_set<const part*> leaving(listed->begin(), listed->end());
+      std::erase_if(*parts, [&](part* p) { return leaving.count(p) != 0; });
+      for (part* p : *listed) {
+        if (hide) p->hide();
+        taken.push_back(p);
+      }
+    }
+    for (part* p : group.bitmaps) {
+      const auto views = x->byModel.find(viewOf<VDevice>(p).model());
+      if (views != x->byModel.end()) eraseFirst(views->second, *p);
+    }
+    return taken;
+  }
   for (PartCollection* parts : {&iBitmaps, &iConnections, &iAnnotations}) {
     // Revisits a position after a removal, so every element is examined once.
     for (std::size_t i = 0; i < parts->size();) {
@@ -147,6 +252,7 @@ PartCollection VNetwork::extractNetwork(const Network* network) {
 void VNetwork::deleteAll() { deleteParts({this}); }
 
 void VNetwork::deleteParts(std::initializer_list<VNetwork*> stores) {
+  for (VNetwork* store : stores) store->forgetIndex();
   // The cables of every store first: a device view's destructor deletes the cables still
   // attached to it, wherever they are listed.
   for (VNetwork* store : stores) deleteListed(store->iConnections);
@@ -175,6 +281,12 @@ void VNetwork::deleteDrawerViews(std::initializer_list<VNetwork*> stores) {
 }
 
 VDevice* VNetwork::findDeviceView(const Device* device) const {
+  if (const Index* x = index()) {
+    const auto views = x->byModel.find(device);
+    return views == x->byModel.end() || views->second.empty()
+               ? nullptr
+               : &viewOf<VDevice>(views->second.front());
+  }
   for (part* p : iBitmaps) {
     if (viewOf<VDevice>(p).model() == device) return &viewOf<VDevice>(p);
   }
@@ -216,6 +328,15 @@ VEnclosure* VNetwork::enclosureOwning(const Graphic& graphic) const {
 
 PartCollection VNetwork::viewsOfNetwork(const Network* network) const {
   PartCollection views;
+  if (const Index* x = index()) {
+    const auto found = x->byNetwork.find(network);
+    if (found == x->byNetwork.end()) return views;
+    const Index::Group& group = found->second;
+    views.reserve(group.bitmaps.size() + group.connections.size() + group.annotations.size());
+    for (const PartCollection* parts : {&group.bitmaps, &group.connections, &group.annotations})
+      views.insert(views.end(), parts->begin(), parts->end());
+    return views;
+  }
   for (const PartCollection* parts : {&iBitmaps, &iConnections, &iAnnotations}) {
     for (part* p : *parts) {
       if (p->network() == network) views.push_back(p);
@@ -226,13 +347,13 @@ PartCollection VNetwork::viewsOfNetwork(const Network* network) const {
 
 StringColl VNetwork::networkNames() const {
   StringColl names;
+  std::unordered_set<const Network*> seen;
+  std::unordered_set<std::string> named;
   for (part* p : iBitmaps) {
     // A device view without a network names none.
     const Network* network = p->network();
-    if (!network) continue;
-    if (std::find(names.begin(), names.end(), network->name()) == names.end()) {
-      names.push_back(network->name());
-    }
+    if (!network || !seen.insert(network).second) continue;
+    if (named.insert(network->name()).second) names.push_back(network->name());
   }
   return names;
 }

@@ -77,6 +77,23 @@ class VNetwork : public INotifier {
   // views).
   static void deleteDrawerViews(std::initializer_list<VNetwork*> stores);
 
+  // While a Lookup of the store lives, the store keeps its device views by the object they show
+  // and its device views, cables and annotations by network, and answers findDeviceView,
+  // viewsOfNetwork, bounds, takeNetwork and extractNetwork from that instead of searching its
+  // collections. For steps that place views without changing which object or network a view
+  // shows (drawing what a discovery found, laying out, showing networks): a view that changes
+  // network meanwhile is still found under the old one. Lookups of one store may nest.
+  class Lookup {
+   public:
+    explicit Lookup(VNetwork& store);
+    ~Lookup();
+    Lookup(const Lookup&) = delete;
+    Lookup& operator=(const Lookup&) = delete;
+
+   private:
+    VNetwork& iStore;
+  };
+
   // --- Finding one part
   VDevice* findDeviceView(const Device* device) const;
   VConnection* findConnectionView(const Connection* connection) const;
@@ -137,13 +154,23 @@ class VNetwork : public INotifier {
   bool moveInto(VNetwork& destination);
 
  private:
+  struct Index;
+  enum class Kind { bitmap, connection, annotation };
   PartCollection removeNetworkParts(const Network* network, bool hide);
+  // The index while a Lookup lives (made on first use), else none.
+  Index* index() const;
+  void indexAdd(Kind kind, part* p, bool first);
+  void indexRemove(Kind kind, part* p);
+  // The collections changed in a way the index does not follow: it is made again when next used.
+  void forgetIndex();
 
   PartCollection iConnections;
   PartCollection iBitmaps;
   PartCollection iEnclosures;
   PartCollection iAnnotations;
   std::string iRefId;
+  int iLookups = 0;
+  mutable std::unique_ptr<Index> iIndex;
 };
 
 }  // namespace kovra

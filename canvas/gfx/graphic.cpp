@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <unordered_map>
+#include <utility>
 
 #include "platform/trace.h"
 
@@ -65,6 +67,23 @@ Size GraphicContext::measureText(const Font& font, const std::string& text) cons
   return {static_cast<int>(text.size()) * 6, font.pixelSize + 3};
 }
 
+// --- Graphic
+
+Graphic& Graphic::operator=(const Graphic& other) {
+  iId = other.iId;
+  iBundle = other.iBundle;
+  changed();
+  return *this;
+}
+
+Graphic::~Graphic() {
+  if (iList) iList->release(*this);
+}
+
+void Graphic::changed() {
+  if (iList) iList->elementChanged(*this);
+}
+
 // --- GLine
 
 Rect GLine::boundingRect(const GraphicContext&) const {
@@ -86,6 +105,7 @@ void GLine::drawOn(Painter& painter, const GraphicContext&) const {
 void GLine::translateBy(Point offset) {
   iFrom += offset;
   iTo += offset;
+  changed();
 }
 
 // --- GPolyline
@@ -112,6 +132,7 @@ void GPolyline::drawOn(Painter& painter, const GraphicContext&) const {
 
 void GPolyline::translateBy(Point offset) {
   for (Point& p : iPoints) p += offset;
+  changed();
 }
 
 // --- GRectangle, GEllipse
@@ -149,13 +170,17 @@ void GEllipse::drawOn(Painter& painter, const GraphicContext&) const {
 // --- GText
 
 void GText::setText(const std::string& text) {
-  if (text != iText) iMeasured.reset();
+  if (text == iText) return;
+  iMeasured.reset();
   iText = text;
+  changed();
 }
 
 void GText::setFont(const Font& font) {
-  if (!(font == iFont)) iMeasured.reset();
+  if (font == iFont) return;
+  iMeasured.reset();
   iFont = font;
+  changed();
 }
 
 Size GText::measured(const GraphicContext& gc) const {
@@ -182,19 +207,244 @@ void GBitmap::drawOn(Painter& painter, const GraphicContext&) const {
 
 // --- GraphicList
 
-GraphicList::~GraphicList() = default;
+// The rectangles of a long list's elements, measured with one context: a grid of square cells
+// lists the elements whose rectangle has area in each cell (an element over very many cells is
+// kept apart, among the wide ones), and the union of them all is kept as elements come, go and
+// change. An element that changed is measured again when the list is next asked.
+struct GraphicList::Index {
+  static constexpr int kCell = 256;
+  static constexpr long long kMostCells = 64;
+
+  struct Entry {
+    long long order = 0;  // rises with the position in the list
+    Rect rect;
+    bool measured = false;
+    bool pending = false;
+    bool wide = false;
+  };
+  struct Placed {
+    Graphic* graphic;
+    Entry* entry;
+  };
+
+  explicit Index(const GraphicContext& context) : gc(&context) {}
+
+  static int cellOf(int v) { return v >= 0 ? v / kCell : -((-v + kCell - 1) / kCell); }
+  static std::uint64_t key(int cx, int cy) {
+    return (std::uint64_t(std::uint32_t(cx)) << 32) | std::uint32_t(cy);
+  }
+  // The cells a rectangle covers run from the one of its top-left corner to the one of its last
+  // pixel; one without area has the cell of its corner, as it may still meet an area (two
+  // rectangles meet when each one's edges lie beyond the other's opposite edges).
+  static int lastX(const Rect& r) { return cellOf(std::max(r.minX(), r.maxX() - 1)); }
+  static int lastY(const Rect& r) { return cellOf(std::max(r.minY(), r.maxY() - 1)); }
+  static long long cellsOver(const Rect& r) {
+    return (long long)(lastX(r) - cellOf(r.minX()) + 1) * (lastY(r) - cellOf(r.minY()) + 1);
+  }
+
+  void add(Graphic& g, bool first) {
+    Entry& e = entries[&g];
+    e = Entry{};
+    e.order = first ? --firstOrder : ++lastOrder;
+    e.pending = true;
+    pending.push_back(&g);
+  }
+  void markPending(const Graphic& g) {
+    const auto it = entries.find(&g);
+    if (it == entries.end() || it->second.pending) return;
+    it->second.pending = true;
+    pending.push_back(const_cast<Graphic*>(&g));
+  }
+  void remove(const Graphic& g) {
+    const auto it = entries.find(&g);
+    if (it == entries.end()) return;
+    unplace(&g, it->second);
+    entries.erase(it);
+  }
+
+  void place(Graphic* g, Entry& e) {
+    e.wide = cellsOver(e.rect) > kMostCells;
+    if (e.wide) {
+      wide.push_back({g, &e});
+      return;
+    }
+    for (int cy = cellOf(e.rect.minY()); cy <= lastY(e.rect); ++cy)
+      for (int cx = cellOf(e.rect.minX()); cx <= lastX(e.rect); ++cx)
+        cells[key(cx, cy)].push_back({g, &e});
+  }
+  static void drop(std::vector<Placed>& placed, const Graphic* g) {
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+      if (placed[i].graphic != g) continue;
+      placed[i] = placed.back();
+      placed.pop_back();
+      return;
+    }
+  }
+  // Takes the element out of the cells; the union may have to be measured again if the
+  // element reached its edge.
+  void unplace(const Graphic* g, const Entry& e) {
+    if (!e.measured) return;
+    const Rect& r = e.rect;
+    if (!r.isNull() && (r.minX() <= united.minX() || r.minY() <= united.minY() ||
+                        r.maxX() >= united.maxX() || r.maxY() >= united.maxY()))
+      unionStale = true;
+    if (e.wide) {
+      drop(wide, g);
+      return;
+    }
+    for (int cy = cellOf(r.minY()); cy <= lastY(r); ++cy)
+      for (int cx = cellOf(r.minX()); cx <= lastX(r); ++cx) {
+        const auto cell = cells.find(key(cx, cy));
+        drop(cell->second, g);
+        if (cell->second.empty()) cells.erase(cell);
+      }
+  }
+
+  void unite(const Rect& r) {
+    if (r.isNull()) return;
+    united = anyUnited ? united.unionWith(r) : r;
+    anyUnited = true;
+  }
+
+  // Measures the elements that changed and, if need be, the union again.
+  void refresh() {
+    for (Graphic* g : pending) {
+      const auto it = entries.find(g);
+      if (it == entries.end() || !it->second.pending) continue;
+      Entry& e = it->second;
+      e.pending = false;
+      const Rect r = g->boundingRect(*gc);
+      if (e.measured && r == e.rect) continue;
+      unplace(g, e);
+      e.rect = r;
+      e.measured = true;
+      place(g, e);
+      unite(r);
+    }
+    pending.clear();
+    if (!unionStale) return;
+    unionStale = false;
+    anyUnited = false;
+    united = Rect();
+    for (const auto& [g, e] : entries) unite(e.rect);
+  }
+
+  // The elements whose rectangles meet the area, in the list's order.
+  std::vector<Graphic*> meeting(const Rect& area, const std::vector<Graphic*>& items) const {
+    std::vector<Graphic*> out;
+    const Rect& a = area;
+    if (cellsOver(a) > (long long)cells.size()) {
+      for (Graphic* g : items)
+        if (entries.at(g).rect.intersects(a)) out.push_back(g);
+      return out;
+    }
+    std::vector<std::pair<long long, Graphic*>> found;
+    // An element over several cells is taken from one of them only: the one holding the
+    // top-left corner of what it has in common with the area.
+    auto take = [&](const Placed& p, int cx, int cy) {
+      const Rect& r = p.entry->rect;
+      if (!r.intersects(a)) return;
+      if (cx != cellOf(std::max(r.minX(), a.minX())) || cy != cellOf(std::max(r.minY(), a.minY())))
+        return;
+      found.emplace_back(p.entry->order, p.graphic);
+    };
+    for (int cy = cellOf(a.minY()); cy <= lastY(a); ++cy)
+      for (int cx = cellOf(a.minX()); cx <= lastX(a); ++cx) {
+        const auto cell = cells.find(key(cx, cy));
+        if (cell == cells.end()) continue;
+        for (const Placed& p : cell->second) take(p, cx, cy);
+      }
+    for (const Placed& p : wide)
+      if (p.entry->rect.intersects(a)) found.emplace_back(p.entry->order, p.graphic);
+    std::sort(found.begin(), found.end());
+    out.reserve(found.size());
+    for (const auto& f : found) out.push_back(f.second);
+    return out;
+  }
+
+  const GraphicContext* gc;
+  std::unordered_map<const Graphic*, Entry> entries;
+  std::unordered_map<std::uint64_t, std::vector<Placed>> cells;
+  std::vector<Placed> wide;
+  std::vector<Graphic*> pending;
+  long long firstOrder = 0;
+  long long lastOrder = -1;
+  Rect united;
+  bool anyUnited = false;
+  bool unionStale = false;
+};
+
+namespace {
+// A list this long keeps an index; a shorter one is measured element by element.
+constexpr std::size_t kIndexedLength = 48;
+}  // namespace
+
+GraphicList::GraphicList() = default;
+
+GraphicList::~GraphicList() {
+  // The elements still listed are alive: one that goes first leaves the list.
+  for (Graphic* g : iItems)
+    if (g && g->iList == this) g->iList = nullptr;
+}
+
+void GraphicList::closeHoles() const {
+  if (iHoles == 0 && !iPositionsStale) return;
+  std::erase(iItems, nullptr);
+  for (std::size_t i = 0; i < iItems.size(); ++i) iItems[i]->iListPosition = i;
+  iHoles = 0;
+  iPositionsStale = false;
+}
+
+void GraphicList::take(Graphic& g) {
+  if (g.iList) g.iList->release(g);
+  g.iList = this;
+}
+
+void GraphicList::release(Graphic& g) {
+  if (iPositionsStale) closeHoles();
+  const std::size_t at = g.iListPosition;
+  if (at < iItems.size() && iItems[at] == &g) {
+    iItems[at] = nullptr;
+    ++iHoles;
+  } else if (const auto it = std::find(iItems.begin(), iItems.end(), &g); it != iItems.end()) {
+    iItems.erase(it);
+    iPositionsStale = true;
+  }
+  g.iList = nullptr;
+  if (iIndex) iIndex->remove(g);
+  iBounds.reset();
+  changed();
+}
+
+void GraphicList::addAsLast(Graphic& g) {
+  take(g);
+  g.iListPosition = iItems.size();
+  iItems.push_back(&g);
+  if (iIndex) iIndex->add(g, false);
+  iBounds.reset();
+  changed();
+}
+
+void GraphicList::addAsFirst(Graphic& g) {
+  take(g);
+  closeHoles();
+  iItems.insert(iItems.begin(), &g);
+  iPositionsStale = true;
+  if (iIndex) iIndex->add(g, true);
+  iBounds.reset();
+  changed();
+}
 
 Graphic& GraphicList::adopt(std::unique_ptr<Graphic> g) {
   Graphic& ref = *g;
   iOwned.push_back(std::move(g));
-  iItems.push_back(&ref);
+  addAsLast(ref);
   return ref;
 }
 
 bool GraphicList::remove(const Graphic& g) {
-  const auto it = std::find(iItems.begin(), iItems.end(), &g);
-  if (it == iItems.end()) return false;
-  iItems.erase(it);
+  if (g.iList != this) return false;
+  release(const_cast<Graphic&>(g));
   const auto owned =
       std::find_if(iOwned.begin(), iOwned.end(),
                    [&g](const std::unique_ptr<Graphic>& o) { return o.get() == &g; });
@@ -203,47 +453,94 @@ bool GraphicList::remove(const Graphic& g) {
 }
 
 void GraphicList::removeAll() {
+  for (Graphic* g : iItems)
+    if (g && g->iList == this) g->iList = nullptr;
   iItems.clear();
+  iHoles = 0;
+  iPositionsStale = false;
+  iIndex.reset();
   iOwned.clear();
+  iBounds.reset();
+  changed();
 }
 
-bool GraphicList::contains(const Graphic& g) const { return indexOf(g) >= 0; }
+void GraphicList::elementChanged(const Graphic& g) {
+  if (iIndex) iIndex->markPending(g);
+  // Bounds already forgotten: the lists above were told then.
+  if (!iBounds) return;
+  iBounds.reset();
+  changed();
+}
+
+GraphicList::Index* GraphicList::currentIndex(const GraphicContext& gc) const {
+  if (numberOfElements() < kIndexedLength) {
+    iIndex.reset();
+    return nullptr;
+  }
+  if (!iIndex || iIndex->gc != &gc) {
+    iIndex = std::make_unique<Index>(gc);
+    for (Graphic* g : elements()) iIndex->add(*g, false);
+  }
+  iIndex->refresh();
+  return iIndex.get();
+}
 
 int GraphicList::indexOf(const Graphic& g) const {
-  const auto it = std::find(iItems.begin(), iItems.end(), &g);
-  return it == iItems.end() ? -1 : static_cast<int>(it - iItems.begin());
+  if (g.iList != this) return -1;
+  closeHoles();
+  return static_cast<int>(g.iListPosition);
 }
 
 Graphic* GraphicList::topGraphicUnder(Point p, const GraphicContext& gc) const {
+  closeHoles();
   for (auto it = iItems.rbegin(); it != iItems.rend(); ++it) {
     if ((*it)->hits(p, gc)) return *it;
   }
   return nullptr;
 }
 
+std::vector<Graphic*> GraphicList::elementsMeeting(const Rect& area,
+                                                   const GraphicContext& gc) const {
+  if (const Index* index = currentIndex(gc)) return index->meeting(area, elements());
+  std::vector<Graphic*> out;
+  for (Graphic* g : elements())
+    if (g->boundingRect(gc).intersects(area)) out.push_back(g);
+  return out;
+}
+
 Rect GraphicList::boundingRect(const GraphicContext& gc) const {
-  RectUnion u;
-  // An element with no extent (an empty list: a view's unused selection marks or port labels)
-  // must not pull the union toward the origin.
-  const std::size_t n = iItems.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    // A layer's elements lie apart in memory: the ones a few places on are fetched meanwhile.
-    if (i + 4 < n) __builtin_prefetch(iItems[i + 4]);
-    const Rect r = iItems[i]->boundingRect(gc);
-    if (!r.isNull()) u.add(r);
+  if (iBounds && iBoundsBy == &gc) return *iBounds;
+  Rect bounds;
+  if (const Index* index = currentIndex(gc)) {
+    bounds = index->united;
+  } else {
+    RectUnion u;
+    // An element with no extent (an empty list: a view's unused selection marks or port labels)
+    // must not pull the union toward the origin.
+    for (const Graphic* g : elements()) {
+      const Rect r = g->boundingRect(gc);
+      if (!r.isNull()) u.add(r);
+    }
+    bounds = u.rect();
   }
-  return u.rect();
+  iBounds = bounds;
+  iBoundsBy = &gc;
+  return bounds;
 }
 
 void GraphicList::drawOn(Painter& painter, const GraphicContext& gc) const {
   const Rect clip = painter.clip();
-  for (const Graphic* g : iItems) {
+  if (const Index* index = currentIndex(gc)) {
+    for (Graphic* g : index->meeting(clip, elements())) g->drawOn(painter, gc);
+    return;
+  }
+  for (const Graphic* g : elements()) {
     if (g->boundingRect(gc).intersects(clip)) g->drawOn(painter, gc);
   }
 }
 
 void GraphicList::translateBy(Point offset) {
-  for (Graphic* g : iItems) g->translateBy(offset);
+  for (Graphic* g : elements()) g->translateBy(offset);
 }
 
 }  // namespace kovra

@@ -82,17 +82,26 @@ class Painter {
   virtual void clipTo(std::optional<Rect> limit) {}
 };
 
+class GraphicList;
+
+// A graphic lies in at most one list at a time; it tells that list when its extent may have
+// changed, so that lists keep their bounds and their index current instead of measuring every
+// element on every paint. A copy lies in no list; an assignment keeps the list of its target.
 class Graphic {
  public:
   Graphic() = default;
-  Graphic(const Graphic&) = default;
-  Graphic& operator=(const Graphic&) = default;
-  virtual ~Graphic() = default;
+  Graphic(const Graphic& other) : iId(other.iId), iBundle(other.iBundle) {}
+  Graphic& operator=(const Graphic& other);
+  // Leaves the list that holds it.
+  virtual ~Graphic();
 
   int id() const { return iId; }
   void setId(int id) { iId = id; }
   const GraphicBundle& bundle() const { return iBundle; }
-  void setBundle(const GraphicBundle& bundle) { iBundle = bundle; }
+  void setBundle(const GraphicBundle& bundle) {
+    iBundle = bundle;
+    changed();
+  }
 
   virtual Rect boundingRect(const GraphicContext& gc) const = 0;
   // Whether the point lies on the graphic.
@@ -100,9 +109,16 @@ class Graphic {
   virtual void drawOn(Painter& painter, const GraphicContext& gc) const = 0;
   virtual void translateBy(Point offset) = 0;
 
+ protected:
+  // The extent may have changed: the lists above learn it.
+  void changed();
+
  private:
+  friend class GraphicList;
   int iId = 0;
   GraphicBundle iBundle;
+  GraphicList* iList = nullptr;  // the list that holds it
+  std::size_t iListPosition = 0;  // where that list last had it
 };
 
 class GLine : public Graphic {
@@ -110,8 +126,14 @@ class GLine : public Graphic {
   GLine(Point from = {}, Point to = {}) : iFrom(from), iTo(to) {}
   Point startingPoint() const { return iFrom; }
   Point endingPoint() const { return iTo; }
-  void setStartingPoint(Point p) { iFrom = p; }
-  void setEndingPoint(Point p) { iTo = p; }
+  void setStartingPoint(Point p) {
+    iFrom = p;
+    changed();
+  }
+  void setEndingPoint(Point p) {
+    iTo = p;
+    changed();
+  }
   Rect boundingRect(const GraphicContext& gc) const override;
   bool hits(Point p, const GraphicContext& gc) const override;
   void drawOn(Painter& painter, const GraphicContext& gc) const override;
@@ -128,12 +150,16 @@ class GPolyline : public Graphic {
  public:
   explicit GPolyline(std::vector<Point> points = {}) : iPoints(std::move(points)) {}
   const std::vector<Point>& points() const { return iPoints; }
-  void setPoints(std::vector<Point> points) { iPoints = std::move(points); }
+  void setPoints(std::vector<Point> points) {
+    iPoints = std::move(points);
+    changed();
+  }
   // Moves the first and the last point in place; nothing for a polyline without points.
   void setEnds(Point first, Point last) {
     if (iPoints.empty()) return;
     iPoints.front() = first;
     iPoints.back() = last;
+    changed();
   }
   Rect boundingRect(const GraphicContext& gc) const override;
   bool hits(Point p, const GraphicContext& gc) const override;
@@ -149,9 +175,15 @@ class GBoxed : public Graphic {
  public:
   explicit GBoxed(Rect rect) : iRect(rect) {}
   const Rect& enclosingRect() const { return iRect; }
-  void setEnclosingRect(const Rect& rect) { iRect = rect; }
+  void setEnclosingRect(const Rect& rect) {
+    iRect = rect;
+    changed();
+  }
   Rect boundingRect(const GraphicContext& gc) const override { return iRect; }
-  void translateBy(Point offset) override { iRect = iRect.movedBy(offset); }
+  void translateBy(Point offset) override {
+    iRect = iRect.movedBy(offset);
+    changed();
+  }
 
  private:
   Rect iRect;
@@ -182,11 +214,17 @@ class GText : public Graphic {
   const Font& font() const { return iFont; }
   void setFont(const Font& font);
   Point position() const { return iPos; }
-  void moveTo(Point p) { iPos = p; }
+  void moveTo(Point p) {
+    iPos = p;
+    changed();
+  }
   Rect boundingRect(const GraphicContext& gc) const override;
   bool hits(Point p, const GraphicContext& gc) const override;
   void drawOn(Painter& painter, const GraphicContext& gc) const override;
-  void translateBy(Point offset) override { iPos += offset; }
+  void translateBy(Point offset) override {
+    iPos += offset;
+    changed();
+  }
 
  private:
   Size measured(const GraphicContext& gc) const;
@@ -204,7 +242,10 @@ class GBitmap : public Graphic {
   int pictureId() const { return iPictureId; }
   Size size() const { return iSize; }
   Point position() const { return iPos; }
-  void moveTo(Point p) { iPos = p; }
+  void moveTo(Point p) {
+    iPos = p;
+    changed();
+  }
   std::optional<Color> transparentColor() const { return iTransparent; }
   void setTransparentColor(std::optional<Color> key) { iTransparent = key; }
   Rect boundingRect(const GraphicContext& gc) const override { return Rect(iPos, iSize); }
@@ -212,7 +253,10 @@ class GBitmap : public Graphic {
     return Rect(iPos, iSize).contains(p);
   }
   void drawOn(Painter& painter, const GraphicContext& gc) const override;
-  void translateBy(Point offset) override { iPos += offset; }
+  void translateBy(Point offset) override {
+    iPos += offset;
+    changed();
+  }
 
  private:
   int iPictureId;
@@ -223,35 +267,45 @@ class GBitmap : public Graphic {
 
 // An ordered list of graphics painted first to last (the last lies on top). Elements are not
 // owned unless adopted; a list may hold other lists. Removing an element leaves it alive unless
-// the list adopted it.
+// the list adopted it. A graphic lies in one list at a time: adding one that lies in a list
+// takes it from there first.
+//
+// The list keeps its bounds from one question to the next, measured again only after an element
+// changed. A long list (a layer of the drawing) also keeps its elements' rectangles in a grid of
+// cells, so that painting an area or looking for what meets it visits only the elements there.
 class GraphicList : public Graphic {
  public:
-  GraphicList() = default;
+  GraphicList();
   GraphicList(const GraphicList&) = delete;
   GraphicList& operator=(const GraphicList&) = delete;
   ~GraphicList() override;
 
-  void addAsLast(Graphic& g) { iItems.push_back(&g); }
+  void addAsLast(Graphic& g);
   // Room for this many elements without another allocation.
   void reserve(std::size_t elements) { iItems.reserve(elements); }
-  void addAsFirst(Graphic& g) { iItems.insert(iItems.begin(), &g); }
+  void addAsFirst(Graphic& g);
   // Appends a graphic the list owns from now on.
   Graphic& adopt(std::unique_ptr<Graphic> g);
-  // Removes the first occurrence; whether there was one. An adopted graphic is deleted.
+  // Removes the graphic; whether it was there. An adopted graphic is deleted.
   bool remove(const Graphic& g);
   // Empties the list, deleting adopted graphics.
   void removeAll();
-  bool contains(const Graphic& g) const;
-  // Position of the first occurrence, or -1.
+  bool contains(const Graphic& g) const { return g.iList == this; }
+  // Position of the graphic, or -1.
   int indexOf(const Graphic& g) const;
-  std::size_t numberOfElements() const { return iItems.size(); }
-  bool isEmpty() const { return iItems.empty(); }
-  Graphic* elementAt(std::size_t index) const { return iItems.at(index); }
-  const std::vector<Graphic*>& elements() const { return iItems; }
+  std::size_t numberOfElements() const { return iItems.size() - iHoles; }
+  bool isEmpty() const { return numberOfElements() == 0; }
+  Graphic* elementAt(std::size_t index) const { return elements().at(index); }
+  const std::vector<Graphic*>& elements() const {
+    closeHoles();
+    return iItems;
+  }
 
   // The element painted last among those under the point (the element itself, which may be a
   // list), or none.
   Graphic* topGraphicUnder(Point p, const GraphicContext& gc) const;
+  // The elements whose rectangles have area in common with the area, in the list's order.
+  std::vector<Graphic*> elementsMeeting(const Rect& area, const GraphicContext& gc) const;
 
   // Union of the elements' rectangles; (0, 0, 0, 0) for an empty list.
   Rect boundingRect(const GraphicContext& gc) const override;
@@ -263,8 +317,27 @@ class GraphicList : public Graphic {
   void translateBy(Point offset) override;
 
  private:
-  std::vector<Graphic*> iItems;
+  friend class Graphic;
+  struct Index;
+  void take(Graphic& g);
+  void release(Graphic& g);
+  // An element's extent may have changed (or it came or went).
+  void elementChanged(const Graphic& g);
+  // The index for gc, brought up to date; none for a short list.
+  Index* currentIndex(const GraphicContext& gc) const;
+  // A removed element leaves a hole (none) where it was; the holes close when the elements are
+  // next read, so that taking many elements out costs one pass.
+  void closeHoles() const;
+
+  mutable std::vector<Graphic*> iItems;
+  mutable std::size_t iHoles = 0;
+  // The elements' positions are out of step (one came in at the front).
+  mutable bool iPositionsStale = false;
   std::vector<std::unique_ptr<Graphic>> iOwned;
+  // The bounds last measured and the context they were measured with; none after a change.
+  mutable std::optional<Rect> iBounds;
+  mutable const GraphicContext* iBoundsBy = nullptr;
+  mutable std::unique_ptr<Index> iIndex;
 };
 
 }  // namespace kovra

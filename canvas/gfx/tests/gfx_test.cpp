@@ -86,6 +86,89 @@ TEST(GraphicList, AnEmptyNestedListAddsNothingToTheBounds) {
   EXPECT_GT(layer.boundingRect(gc).minX(), 0);
 }
 
+// A painter that notes what it is asked to draw, inside a clip.
+class NotingPainter : public Painter {
+ public:
+  explicit NotingPainter(Rect clip) : iClip(clip) {}
+  void drawLine(Point, Point, const GraphicBundle&) override {}
+  void drawPolyline(const std::vector<Point>&, const GraphicBundle&) override {}
+  void drawRectangle(const Rect& rect, const GraphicBundle&) override { drawn.push_back(rect); }
+  void drawEllipse(const Rect&, const GraphicBundle&) override {}
+  void drawText(const Rect&, const std::string&, const Font&, const GraphicBundle&) override {}
+  void drawBitmap(const Rect&, int, std::optional<Color>) override {}
+  Rect clip() const override { return iClip; }
+  std::vector<Rect> drawn;
+
+ private:
+  Rect iClip;
+};
+
+// A layer long enough to keep an index, changed in every way a drawing changes it: what it
+// paints and its bounds are always what measuring every element would give.
+TEST(GraphicList, ALongListPaintsAndMeasuresWhatItsElementsAreNow) {
+  GraphicContext gc;
+  GraphicList layer;
+  std::vector<std::unique_ptr<GraphicList>> views;
+  std::vector<std::unique_ptr<GRectangle>> boxes;
+  for (int i = 0; i < 400; ++i) {
+    boxes.push_back(std::make_unique<GRectangle>(
+        Rect(Point{(i % 20) * 150, (i / 20) * 150}, Size{40 + i % 7, 30 + i % 5})));
+    views.push_back(std::make_unique<GraphicList>());
+    views.back()->addAsLast(*boxes.back());
+    layer.addAsLast(*views.back());
+  }
+  // Every element measured and painted if it meets the clip.
+  const auto expected = [&](const Rect& clip) {
+    NotingPainter painter(clip);
+    for (const Graphic* g : layer.elements())
+      if (g->boundingRect(gc).intersects(clip)) g->drawOn(painter, gc);
+    return painter.drawn;
+  };
+  const auto check = [&](const std::string& step) {
+    RectUnion u;
+    for (const auto& box : boxes)
+      if (views[&box - &boxes[0]]->contains(*box) && layer.contains(*views[&box - &boxes[0]]))
+        u.add(box->enclosingRect());
+    EXPECT_EQ(layer.boundingRect(gc), u.rect()) << step;
+    for (const Rect clip : {Rect(0, 0, 40, 40), Rect(140, 290, 460, 620), Rect(-500, -500, 9000, 9000),
+                            Rect(2990, 2840, 3030, 2880), Rect(151, 151, 152, 152)}) {
+      NotingPainter painter(clip);
+      layer.drawOn(painter, gc);
+      EXPECT_EQ(painter.drawn, expected(clip)) << step << " " << clip.asString();
+    }
+  };
+  check("made");
+  boxes[0]->translateBy({3000, 3000});  // the union grows
+  check("moved out");
+  boxes[0]->translateBy({-3000, -3000});  // and shrinks back
+  check("moved back");
+  boxes[399]->setEnclosingRect(Rect(0, 0, 5, 5));  // an edge element goes inside
+  check("edge moved in");
+  layer.remove(*views[10]);
+  layer.remove(*views[380]);
+  check("removed");
+  layer.addAsFirst(*views[380]);  // painted first now, under the others
+  layer.addAsLast(*views[10]);
+  check("added again");
+  views[20]->remove(*boxes[20]);  // an empty view adds nothing
+  check("emptied");
+  views.erase(views.begin() + 30);  // a view that goes leaves the layer
+  boxes.erase(boxes.begin() + 30);
+  check("deleted");
+  EXPECT_EQ(layer.numberOfElements(), 399u);
+}
+
+TEST(GraphicList, AGraphicLiesInOneListAtATime) {
+  GraphicList a;
+  GraphicList b;
+  GLine line({0, 0}, {10, 0});
+  a.addAsLast(line);
+  b.addAsLast(line);
+  EXPECT_FALSE(a.contains(line));
+  EXPECT_TRUE(a.isEmpty());
+  EXPECT_EQ(b.indexOf(line), 0);
+}
+
 TEST(GraphicList, AdoptedGraphicsGoWithTheList) {
   GraphicList list;
   list.adopt(std::make_unique<GLine>(Point{0, 0}, Point{10, 0}));

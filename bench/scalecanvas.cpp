@@ -1,0 +1,209 @@
+// The canvas steps at 1, 4 and 16 times the large scenario (16 hosts, 64 adapters, 2,000 disks;
+// then 64, 256, 8,000 and 250, 1,024, 32,000 from the simulated agent's generator): drawing what
+// a discovery found (Canvas::processDiscover), Edit > Re-layout (Canvas::layoutAllNetworks), and
+// a repaint of a window-sized area and of a 40 x 40 area. Each scale is discovered once, for
+// real, over rpcbind and the simulated agent on loopback (not timed here); drawing is timed once
+// per discovery, re-layout and repaint as medians. Printed: each step's time, its time per disk
+// and its ratio to 1x. Also printed, to compare two builds: a sum of the pixels of window-sized
+// tiles spread over the whole drawing; with KOVRA_BENCH_SAVE=<folder> each scale's set is saved
+// there as scale<N>.KLS after the drawing and again (scale<N>-relaid.KLS) after the re-layouts.
+//
+// Arguments: the scales to run (default 1 4 16). Run it from the build folder, as the other
+// bench programs: it finds the scenario and the rules beside its source.
+// bench-deps: canvas discover mset model agent agentsim
+// clang-format off
+// The agent's wire types name a member "slots": they come before Qt's keyword macros.
+#include "tools/agentsim/server.h"
+// clang-format on
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "agent/agentcall.h"
+#include "bench/growth.h"
+#include "canvas/canvas.h"
+#include "canvas/drawarea.h"
+#include "canvas/vnetwork.h"
+#include "mset/netimage.h"
+#include "platform/restext.h"
+#include "rules/ruleset.h"
+#include "tools/agentsim/scenario.h"
+
+namespace {
+
+using namespace kovra;
+using Clock = std::chrono::steady_clock;
+
+const std::filesystem::path kResources =
+    std::filesystem::path(__FILE__).parent_path().parent_path() / "resources";
+
+double secondsOf(const std::function<void()>& run) {
+  const auto start = Clock::now();
+  run();
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+std::string scenarioText(int scale) {
+  if (scale == 4) return agentsim::generateScenario(64, 256, 8000);
+  if (scale == 16) return agentsim::generateScenario(250, 1024, 32000);
+  return {};
+}
+
+agentsim::Scenario scenarioOf(int scale) {
+  if (scale == 1)
+    return agentsim::Scenario::load((kResources / "scenarios" / "large.scn").string());
+  return agentsim::Scenario::parse(scenarioText(scale), "generated x" + std::to_string(scale));
+}
+
+// A live canvas over the shipped rules, labelled as the discovery tests label it, on a
+// 1280 x 1024 view.
+std::unique_ptr<Canvas> liveCanvas() {
+  static RuleSet shipped((kResources / "kovra.rul").string());
+  auto canvas = std::make_unique<Canvas>(14, nullptr, nullptr, nullptr, &shipped);
+  canvas->setQuestionHandler([](int, int) { return true; });
+  canvas->setPreferenceSource([] {
+    CanvasPreferences prefs;
+    prefs.diskLabelTypesLiveMode = {resourceText(15583), resourceText(15584)};
+    prefs.adapterLabelTypesLiveMode = {resourceText(15575), resourceText(15576)};
+    prefs.drawerLabelTypesLiveMode = {resourceText(15580), resourceText(15578),
+                                      resourceText(15579)};
+    return prefs;
+  });
+  canvas->setMode(CM_Live);
+  canvas->viewPort().resize(1280, 1024);
+  canvas->newManagementSet();
+  return canvas;
+}
+
+double paintSeconds(Canvas& canvas, const Rect& area, int runs, std::uint64_t* sum = nullptr) {
+  QImage image(area.width(), area.height(), QImage::Format_RGB32);
+  const double seconds = benchfiles::medianSeconds(runs, [&] {
+    QPainter painter(&image);
+    painter.translate(-area.minX(), -area.minY());
+    canvas.drawingArea().paintArea(painter, area);
+  });
+  if (sum) {
+    std::uint64_t h = *sum;
+    for (int y = 0; y < image.height(); ++y) {
+      const auto* line = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
+      for (int x = 0; x < image.width(); ++x) h = (h ^ (line[x] & 0xffffffu)) * 1099511628211ull;
+    }
+    *sum = h;
+  }
+  return seconds;
+}
+
+struct Figures {
+  std::size_t disks = 0;
+  std::size_t views = 0;
+  double drawing = 0;
+  double relayout = 0;
+  double window = 0;
+  double small = 0;
+  std::uint64_t pixels = 1469598103934665603ull;
+};
+
+Figures runScale(int scale, const char* saveFolder) {
+  Figures f;
+  agentsim::Scenario scenario = scenarioOf(scale);
+  std::vector<std::string> hosts;
+  for (const auto& host : scenario.hosts) hosts.push_back(host.address);
+  agentsim::ServerOptions options;
+  options.registerWithRpcbind = true;
+  agentsim::Server server(std::move(scenario), options);
+  server.start();
+
+  std::unique_ptr<Canvas> canvas = liveCanvas();
+  NetworkImages& set = canvas->managementSet();
+  for (const std::string& host : hosts) set.addHost(host);
+  const double discovery = secondsOf([&] {
+    set.discover(true, false);
+    set.waitForDiscovery();
+  });
+  if (!set.firstPendingResults()) {
+    std::fprintf(stderr, "x%d: the discovery left no results\n", scale);
+    std::exit(1);
+  }
+  f.drawing = secondsOf([&] { canvas->processDiscover(); });
+  server.stop();
+  f.disks = 0;
+  for (part* p : canvas->visibleStore().bitmaps())
+    if (p->partType() == PT_VDisk) ++f.disks;
+  f.views = canvas->visibleStore().bitmaps().size() + canvas->visibleStore().connections().size();
+  std::printf("x%-2d discovered in %.1f s (not a figure of this bench): %zu disks, %zu views\n",
+              scale, discovery, f.disks, f.views);
+  std::fflush(stdout);
+  if (saveFolder)
+    canvas->save(std::string(saveFolder) + "/scale" + std::to_string(scale) + ".KLS");
+
+  const int layoutRuns = scale >= 16 ? 2 : scale >= 4 ? 3 : 5;
+  f.relayout = benchfiles::medianSeconds(layoutRuns, [&] { canvas->layoutAllNetworks(); });
+  if (saveFolder)
+    canvas->save(std::string(saveFolder) + "/scale" + std::to_string(scale) + "-relaid.KLS");
+
+  f.window = paintSeconds(*canvas, Rect(0, 0, 1280, 1024), 30);
+  f.small = paintSeconds(*canvas, Rect(600, 300, 640, 340), 200);
+
+  // Window-sized tiles over the whole drawing: what two builds paint can be compared.
+  const Size size = canvas->size();
+  for (int ty = 0; ty < 4; ++ty) {
+    for (int tx = 0; tx < 4; ++tx) {
+      const int x = (size.width - 1280) * tx / 3, y = (size.height - 1024) * ty / 3;
+      paintSeconds(*canvas, Rect(std::max(x, 0), std::max(y, 0), std::max(x, 0) + 1280,
+                                 std::max(y, 0) + 1024),
+                   1, &f.pixels);
+    }
+  }
+  return f;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  if (!agentsim::ensureRpcbind()) {
+    std::fprintf(stderr, "rpcbind is needed\n");
+    return 1;
+  }
+  setRpcTimeoutBase(30);
+  std::vector<int> scales;
+  for (int i = 1; i < argc; ++i) scales.push_back(std::atoi(argv[i]));
+  if (scales.empty()) scales = {1, 4, 16};
+  const char* saveFolder = std::getenv("KOVRA_BENCH_SAVE");
+
+  std::map<int, Figures> figures;
+  for (int scale : scales) {
+    figures[scale] = runScale(scale, saveFolder);
+    const Figures& f = figures[scale];
+    const Figures* base = figures.count(1) ? &figures[1] : nullptr;
+    auto perDisk = [](double s, std::size_t disks) { return s * 1e6 / double(disks); };
+    auto ratio = [&](double value, double baseValue) {
+      return base && baseValue > 0 ? value / baseValue : 0.0;
+    };
+    std::printf("x%-2d %6zu disks  drawing %9.1f ms %7.2f us/disk (x%.2f)  re-layout %9.1f ms "
+                "%7.2f us/disk (x%.2f)  repaint window %7.3f ms (x%.2f)  40x40 %7.1f us (x%.2f)  "
+                "pixels %016llx\n",
+                scale, f.disks, f.drawing * 1e3, perDisk(f.drawing, f.disks),
+                base ? ratio(perDisk(f.drawing, f.disks), perDisk(base->drawing, base->disks)) : 0,
+                f.relayout * 1e3, perDisk(f.relayout, f.disks),
+                base ? ratio(perDisk(f.relayout, f.disks), perDisk(base->relayout, base->disks))
+                     : 0,
+                f.window * 1e3, base ? ratio(f.window, base->window) : 0, f.small * 1e6,
+                base ? ratio(f.small, base->small) : 0,
+                static_cast<unsigned long long>(f.pixels));
+    std::fflush(stdout);
+  }
+  return 0;
+}
