@@ -33,6 +33,18 @@ bool killApplies(AgentOwner* owner) {
   return owner != nullptr && DiscoveryCallScope::isActive() && owner->agentKillRequested();
 }
 
+bool leftOutOfDiscovery(AgentOwner* owner) {
+  return owner != nullptr && DiscoveryCallScope::isActive() && owner->agentLeftOut();
+}
+
+// The failure as the end of a discovery names it: the detail without its closing stop.
+std::string reasonOf(const CallOutcome& outcome) {
+  std::string why = outcome.detail;
+  while (!why.empty() && (why.back() == ' ' || why.back() == '.' || why.back() == '\n'))
+    why.pop_back();
+  return why.empty() ? llStatusText(outcome.status) : why;
+}
+
 }  // namespace
 
 void setRpcTimeout(std::uint32_t seconds) {
@@ -86,6 +98,7 @@ bool mayAttempt(AgentOwner* owner, int attempts, bool eventCounters) {
   if (owner == nullptr) return true;
   if (!owner->agentSetOpen()) return false;
   if (attempts == 1 && eventCounters && owner->agentOwnerMissing()) return false;
+  if (leftOutOfDiscovery(owner)) return false;
   return eventCounters || !killApplies(owner);
 }
 
@@ -93,7 +106,16 @@ bool mayRetry(AgentOwner* owner, bool eventCounters) {
   return eventCounters || (owner != nullptr && !killApplies(owner));
 }
 
-bool lostAlready(AgentOwner* owner) { return owner != nullptr && owner->agentOwnerMissing(); }
+bool lostAlready(AgentOwner* owner) {
+  return owner != nullptr && (owner->agentOwnerMissing() || leftOutOfDiscovery(owner));
+}
+
+void discoveryFailed(AgentOwner* owner, const CallOutcome& outcome, std::int32_t answer) {
+  if (owner == nullptr || !DiscoveryCallScope::isActive()) return;
+  if (outcome.status == kStatusNoAttempt || outcome.status == answer) return;
+  const bool answered = outcome.status != kStatusNoHandle && outcome.status != kStatusNoReply;
+  owner->agentDiscoveryCallFailed(answered, reasonOf(outcome));
+}
 
 namespace {
 

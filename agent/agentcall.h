@@ -64,13 +64,17 @@ void failed(std::int32_t status, std::uint32_t textId, const std::exception& e,
             CallOutcome& outcome);
 bool mayAttempt(AgentOwner* owner, int attempts, bool eventCounters);
 bool mayRetry(AgentOwner* owner, bool eventCounters);
-// The owner is recorded as missing: its loss was logged when it went.
+// The owner is recorded as missing (its loss was logged when it went), or a discovery's own call
+// meets a host the discovery left out (the end of the discovery names it).
 bool lostAlready(AgentOwner* owner);
 // Tells the owner what an attempt that had a connection heard: an agent that answered (a reply
 // whose status is 0 or says something of the thing asked about) finds a missing owner again; one
 // that did not (no reply: timed out, closed, unreadable; or a status of the agent's own trouble)
 // loses it. An attempt that failed on our side tells nothing.
 void heard(AgentOwner* owner, const CallOutcome& outcome, LLInterface& client);
+// Tells the owner of a discovery's own call that failed for good (none for a call not made or
+// ended with the status the caller takes as an answer).
+void discoveryFailed(AgentOwner* owner, const CallOutcome& outcome, std::int32_t answer);
 [[noreturn]] void fail(const std::string& failureMessage, const CallOutcome& outcome,
                        const std::string& host, AgentOwner* owner, bool log);
 }  // namespace callsteps
@@ -154,6 +158,7 @@ std::unique_ptr<Result> agentRpcRest(const std::string& host, LLInterface& clien
     if (result || attempts == 3 || !callsteps::mayRetry(owner, eventCounters)) break;
   }
   if (result) return result;
+  callsteps::discoveryFailed(owner, outcome, answer);
   callsteps::fail(failureMessage, outcome, host, owner,
                   log && (answer == kStatusNoAttempt || outcome.status != answer));
 }
@@ -162,7 +167,8 @@ std::unique_ptr<Result> agentRpcRest(const std::string& host, LLInterface& clien
 // owns, or IAccessError. Without an owner one attempt is made (three for the event-counter read,
 // whose failure message is "getEventCounters Failed"). With an owner no attempt is made while its
 // management set is closed, none after a first failed event-counter read of a missing host, and
-// none while a discovery's own call (DiscoveryCallScope) meets the set's kill request.
+// none while a discovery's own call (DiscoveryCallScope) meets the set's kill request or a host
+// the discovery left out.
 // `answer` is an agent status the caller takes as an answer (say "no such device" to a question
 // whether the host sees a resource): it is raised all the same but logs no failure. A call
 // for a host already missing (a poll's, a discovery's or a window's) logs nothing either: its loss

@@ -31,6 +31,18 @@ class AgentOwner {
   virtual bool agentKillRequested() const = 0;
   // The kill flag of the management set's discovery engine.
   virtual bool agentDiscoveryKilled() const = 0;
+  // Whether the running discovery left the host out: its own calls (DiscoveryCallScope) for the
+  // host are then not made, so a host that does not answer costs the discovery one call's time.
+  virtual bool agentLeftOut() const { return false; }
+  // A discovery's own call for the host failed for good (after its attempts) with a status it did
+  // not take as an answer: answered says whether the agent replied at all (an error status, a
+  // result that could not be used) or not (no connection, no reply or one no decoder reads); why
+  // is the call's failure. A host that did not answer is left out of the running discovery.
+  // Called on the calling thread, without the client's lock.
+  virtual void agentDiscoveryCallFailed(bool answered, const std::string& why) {
+    (void)answered;
+    (void)why;
+  }
 };
 
 // Marks the calls made on the current thread as the discovery's own while alive (nestable). Only

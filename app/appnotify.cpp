@@ -339,7 +339,7 @@ std::string AppWindow::progressMessage() const { return managementSet().statusTe
 
 bool AppWindow::gatherFullAttrs() const { return managementSet().gatherFullAttrs() != 0; }
 
-bool AppWindow::everyHostAnswered() const { return managementSet().hostsNotReached().empty(); }
+bool AppWindow::discoveryWhole() const { return managementSet().discoveryWhole(); }
 
 void AppWindow::locateDevice(const std::string& deviceId) { iCanvas->locateDevice(deviceId); }
 

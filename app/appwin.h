@@ -144,7 +144,7 @@ class AppWindow : public QMainWindow, public EventWindowHost {
   QWidget* hostWindow() override { return this; }
   std::string progressMessage() const override;
   bool gatherFullAttrs() const override;
-  bool everyHostAnswered() const override;
+  bool discoveryWhole() const override;
   void discoverComplete() override;
   void discoverKilled() override;
   void killDiscover() override;

@@ -95,8 +95,8 @@ bool discoverProgressWindow::dispatchDiscoverEvent(int event) {
     case kProcessingComplete:
       iEvents = false;
       // Nothing goes on any more: the tick instead of the busy ring, or the warning sign when
-      // hosts were left out (the status names them).
-      iAnimation->showStill(iHost.everyHostAnswered());
+      // hosts were left out or calls failed for good (the status says which and how many).
+      iAnimation->showStill(iHost.discoveryWhole());
       showNotice();
       iKilled = false;
       processed();
@@ -127,7 +127,7 @@ void discoverProgressWindow::showNotice() {
     showProgress();
     return;
   }
-  iAnimation->showStill(iHost.everyHostAnswered());
+  iAnimation->showStill(iHost.discoveryWhole());
   auto* grid = qobject_cast<QGridLayout*>(layout());
   grid->removeWidget(iStatus);
   delete iStatus;

@@ -26,8 +26,9 @@ class EventWindowHost {
   // attributes.
   virtual std::string progressMessage() const = 0;
   virtual bool gatherFullAttrs() const = 0;
-  // Whether every host's agent answered the last discovery (none was left out).
-  virtual bool everyHostAnswered() const = 0;
+  // Whether nothing failed in the last discovery: no host was left out and no agent call of it
+  // failed for good (only then does its window show the tick).
+  virtual bool discoveryWhole() const = 0;
   // The discovery's ends, on the GUI thread: merge what it found.
   virtual void discoverComplete() = 0;
   virtual void discoverKilled() = 0;

@@ -65,6 +65,8 @@ void DiscoverController::report(Progress& progress) { iNetworkImages.progress(&p
 
 void DiscoverController::discover(const HostRefColl& hosts) {
   DiscoveryCallScope scope;  // the agent calls of this thread honour the kill flags
+  // The set's hosts take part, every one asked again (a host left out last time too).
+  for (Host* host : hosts) host->joinDiscovery(true);
   // The version checks call the agents one after another: their connections are opened at once
   // during the pause.
   std::vector<LLAccess*> agents;
@@ -86,19 +88,16 @@ void DiscoverController::discover(const HostRefColl& hosts) {
 
   DiscoverResults* results = nullptr;
   if (earlyKillCheck(results)) return;
+  // The agents are asked for their versions first, side by side: a host whose agent does not
+  // answer costs one call's time beside the others, and is left out before the result set asks
+  // it anything. The answers are judged once the result set holds the hosts.
+  std::vector<VersionAnswer> versions = askVersions(hosts);
+  connecting.reset();
+  if (earlyKillCheck(results)) return;
   results = new DiscoverResults(hosts, iNetworkImages);
   iResults = results;
-
-  bool incompatible = false;
-  for (Host* host : hosts) {
-    if (earlyKillCheck(results)) return;
-    try {
-      if (checkVersions(*host)) incompatible = true;
-    } catch (const IAccessError&) {
-      ITrace::write("DiscoverController::discover() - checkVersions() failed ");
-    }
-  }
-  connecting.reset();
+  const bool incompatible = judgeVersions(hosts, versions);
+  if (earlyKillCheck(results)) return;
   if (incompatible) {
     Progress mismatch(PK_VersionMismatch);
     report(mismatch);

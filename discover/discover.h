@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -24,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "agent/agentowner.h"
 #include "agent/llclient.h"
 #include "core/connlist.h"
 #include "core/connseq.h"
@@ -31,6 +33,7 @@
 #include "discover/hooks.h"
 #include "model/fwd.h"
 #include "model/keyedset.h"
+#include "platform/exception.h"
 
 namespace kovra {
 
@@ -80,8 +83,26 @@ class DiscoverController {
   // 12506, 12508, 12510, 12512). IAccessError (id 12512) when the agent cannot be asked.
   int checkAgentVersion(Host& host);
   // True when the agent is incompatible: events logged, the host set missing and marked. An
-  // agent that cannot be asked is logged and marked, and the IAccessError passed on.
+  // agent that cannot be asked is logged and marked, left out of the running discovery, and the
+  // IAccessError passed on.
   bool checkVersions(Host& host);
+  // The two halves of checkVersions after the agent was asked: the agent could not be asked
+  // (failure of checkAgentVersion), or it answered with the code.
+  void leaveOutUnasked(Host& host, const IAccessError& failure);
+  bool judgeVersion(Host& host, int code);
+  // checkVersions of every host in two steps. First every agent is asked, side by side (a host
+  // that does not answer costs its own call's time, not the others'; its call leaves it out of
+  // the run); a host met after a kill is not asked.
+  struct VersionAnswer {
+    bool asked = false;
+    int code = -1;
+    std::exception_ptr failure;  // an IAccessError
+    std::vector<AgentEventHold::Entry> events;
+  };
+  std::vector<VersionAnswer> askVersions(const HostRefColl& hosts);
+  // Then the answers are judged host after host in their order, as one host after another would
+  // log them: whether an agent was incompatible.
+  bool judgeVersions(const HostRefColl& hosts, std::vector<VersionAnswer>& answers);
 
   // --- Making model objects
 

@@ -1,7 +1,9 @@
 // Agent version check: the three version values of a host's agent against the ones this
 // program speaks.
+#include <exception>
 #include <memory>
 
+#include "agent/agentowner.h"
 #include "agent/llaccess.h"
 #include "core/attrvocab.h"
 #include "core/resattrs.h"
@@ -12,6 +14,7 @@
 #include "platform/exception.h"
 #include "platform/restext.h"
 #include "platform/strings.h"
+#include "platform/trace.h"
 
 namespace kovra {
 
@@ -72,21 +75,37 @@ int DiscoverController::checkAgentVersion(Host& host) {
 }
 
 bool DiscoverController::checkVersions(Host& host) {
-  const std::string who = resourceText(12140) + " : " + nameOf(host);
-  auto takeOut = [&host] {
-    if (!host.isMissing()) host.updateState(CE_Missing, 15);
-    host.setMark();
-  };
   int code;
   try {
     code = checkAgentVersion(host);
   } catch (const IAccessError& failure) {
-    const std::string why = whyNotAsked(failure, nameOf(host));
-    logEvent(11, formatText(kLeftOut, {nameOf(host), why}));
-    iNetworkImages.hostNotReached(nameOf(host), why);
-    takeOut();
+    leaveOutUnasked(host, failure);
     throw;
   }
+  return judgeVersion(host, code);
+}
+
+namespace {
+
+// A host whose agent is not compatible or cannot be asked: missing, and passed over by the walk.
+void takeOut(Host& host) {
+  if (!host.isMissing()) host.updateState(CE_Missing, 15);
+  host.setMark();
+}
+
+}  // namespace
+
+void DiscoverController::leaveOutUnasked(Host& host, const IAccessError& failure) {
+  const std::string why = whyNotAsked(failure, nameOf(host));
+  logEvent(11, formatText(kLeftOut, {nameOf(host), why}));
+  iNetworkImages.hostNotReached(nameOf(host), why);
+  // Nothing more of this discovery is asked of it.
+  host.leaveDiscovery();
+  takeOut(host);
+}
+
+bool DiscoverController::judgeVersion(Host& host, int code) {
+  const std::string who = resourceText(12140) + " : " + nameOf(host);
   switch (code) {
     case kCompatible:
       return false;
@@ -105,8 +124,47 @@ bool DiscoverController::checkVersions(Host& host) {
       logEvent(11, resourceText(12565) + who);
       break;
   }
-  takeOut();
+  takeOut(host);
   return true;
+}
+
+std::vector<DiscoverController::VersionAnswer> DiscoverController::askVersions(
+    const HostRefColl& hosts) {
+  std::vector<VersionAnswer> answers(hosts.size());
+  runAtOnce(hosts.size(), [&](std::size_t h) {
+    if (killRequested()) return;
+    VersionAnswer& answer = answers[h];
+    answer.asked = true;
+    AgentEventHold hold;
+    try {
+      answer.code = checkAgentVersion(*hosts[h]);
+    } catch (const IAccessError&) {
+      answer.failure = std::current_exception();
+    }
+    answer.events = hold.take();
+  });
+  return answers;
+}
+
+bool DiscoverController::judgeVersions(const HostRefColl& hosts,
+                                       std::vector<VersionAnswer>& answers) {
+  bool incompatible = false;
+  for (std::size_t h = 0; h < hosts.size(); ++h) {
+    VersionAnswer& answer = answers[h];
+    if (!answer.asked) continue;
+    AgentEventHold::replay(answer.events);
+    if (!answer.failure) {
+      if (judgeVersion(*hosts[h], answer.code)) incompatible = true;
+      continue;
+    }
+    try {
+      std::rethrow_exception(answer.failure);
+    } catch (const IAccessError& failure) {
+      leaveOutUnasked(*hosts[h], failure);
+    }
+    ITrace::write("DiscoverController::discover() - checkVersions() failed ");
+  }
+  return incompatible;
 }
 
 }  // namespace kovra

@@ -541,5 +541,19 @@ void Host::agentReachabilityChanged(bool reachable) {
 bool Host::agentSetOpen() const { return iNetImage->isOpened(); }
 bool Host::agentKillRequested() const { return iNetImage->killRequested(); }
 bool Host::agentDiscoveryKilled() const { return iNetImage->discoveryKilled(); }
+void Host::agentDiscoveryCallFailed(bool answered, const std::string& why) {
+  if (iDiscoveryPart.load() == kNotTaking) return;
+  std::string name;
+  try {
+    name = getAttribute(kName);
+  } catch (const IException&) {
+    name = agentAccess().hostName();
+  }
+  if (answered) {
+    iNetImage->discoveryCallFailed(name, why);
+  } else if (leaveDiscovery()) {
+    iNetImage->hostNotReached(name, why);
+  }
+}
 
 }  // namespace kovra

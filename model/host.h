@@ -148,6 +148,15 @@ class Host : public NetworkResource, public RuleHostSubject, public AgentOwner {
   bool agentSetOpen() const override;
   bool agentKillRequested() const override;
   bool agentDiscoveryKilled() const override;
+  bool agentLeftOut() const override { return iDiscoveryPart.load() == kLeftOut; }
+  // Tells the set of the failure when the host takes part in the running discovery; a host that
+  // did not answer is left out of it from now on.
+  void agentDiscoveryCallFailed(bool answered, const std::string& why) override;
+
+  // The host takes part in the discovery that starts (its calls are made again), or none.
+  void joinDiscovery(bool taking) { iDiscoveryPart = taking ? kTaking : kNotTaking; }
+  // The running discovery leaves the host out; false when it had done so already.
+  bool leaveDiscovery() { return iDiscoveryPart.exchange(kLeftOut) != kLeftOut; }
 
  protected:
   ManagementSet* iNetImage;
@@ -169,6 +178,10 @@ class Host : public NetworkResource, public RuleHostSubject, public AgentOwner {
   mutable std::mutex iStateLock;
   HostState iState;
   std::atomic<int> iFailedPolls{0};  // since it went missing
+  // Whether the running discovery asks the host: only a host of the set as a discovery starts
+  // takes part (not the hosts a probe tries), until that discovery leaves it out.
+  static constexpr int kNotTaking = 0, kTaking = 1, kLeftOut = 2;
+  std::atomic<int> iDiscoveryPart{kNotTaking};
   std::string iShortName;
   std::string iIPAddress;
   std::string iDomainName;

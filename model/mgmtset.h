@@ -109,6 +109,12 @@ class ManagementSet : public INotifier {
   virtual DiscoverResults* firstPendingResults() const = 0;
   // The set's progress funnel: logs the report and tells the set's observers.
   virtual void progress(Progress* report) = 0;
+  // A host the running discovery left out, and why (the first reason given for a host counts);
+  // the end of the discovery names it. Any thread.
+  virtual void hostNotReached(const std::string& host, const std::string& why) = 0;
+  // A call of the running discovery for the host failed for good although its agent answered;
+  // the end of the discovery counts such calls by host. Any thread.
+  virtual void discoveryCallFailed(const std::string& host, const std::string& why) = 0;
   // The event services that poll the adapters; null when nothing is polled.
   virtual EventServicesHook* eventServices() const = 0;
 

@@ -1,5 +1,6 @@
 // The management set's discovery control: starting and killing discoveries, the queue of their
 // results, the progress funnel, and what discovery asks of the set from its threads.
+#include <algorithm>
 #include <chrono>
 #include <system_error>
 
@@ -60,6 +61,7 @@ NetworkImages::DiscoverId NetworkImages::discover(bool gatherFullAttrs, bool pol
   {
     std::lock_guard<std::mutex> lock(iStatusLock);
     iHostsNotReached.clear();
+    iFailedCalls.clear();
   }
   iDiscoverRunning = 1;
   iDiscoverKilled = 0;
@@ -166,6 +168,8 @@ std::string NetworkImages::statusText() const {
 
 void NetworkImages::hostNotReached(const std::string& host, const std::string& why) {
   std::lock_guard<std::mutex> lock(iStatusLock);
+  for (const auto& [name, reason] : iHostsNotReached)
+    if (name == host) return;
   iHostsNotReached.emplace_back(host, why);
 }
 
@@ -174,21 +178,58 @@ std::vector<std::pair<std::string, std::string>> NetworkImages::hostsNotReached(
   return iHostsNotReached;
 }
 
+void NetworkImages::discoveryCallFailed(const std::string& host, const std::string& why) {
+  std::lock_guard<std::mutex> lock(iStatusLock);
+  for (FailedCalls& calls : iFailedCalls)
+    if (calls.host == host) {
+      ++calls.count;
+      return;
+    }
+  iFailedCalls.push_back({host, 1, why});
+}
+
+std::vector<NetworkImages::FailedCalls> NetworkImages::failedCalls() const {
+  std::lock_guard<std::mutex> lock(iStatusLock);
+  std::vector<FailedCalls> calls;
+  for (const FailedCalls& c : iFailedCalls)
+    if (std::none_of(iHostsNotReached.begin(), iHostsNotReached.end(),
+                     [&](const auto& leftOut) { return leftOut.first == c.host; }))
+      calls.push_back(c);
+  return calls;
+}
+
+bool NetworkImages::discoveryWhole() const { return hostsNotReached().empty() && failedCalls().empty(); }
+
 namespace {
 
-// The end of a discovery's status: as it is when every host answered, else followed by the hosts
-// left out and why (hosts left out for the same reason share it).
-std::string withHostsNotReached(const std::string& status,
-                                const std::vector<std::pair<std::string, std::string>>& hosts) {
-  if (hosts.empty()) return status;
-  std::string list;
-  for (std::size_t i = 0; i < hosts.size(); ++i) {
-    if (i > 0) list += ", ";
-    list += hosts[i].first;
-    if (i + 1 == hosts.size() || hosts[i + 1].second != hosts[i].second)
-      list += " (" + hosts[i].second + ")";
+// The end of a discovery's status: as it is when nothing failed, else followed by the hosts left
+// out and why (hosts left out for the same reason share it), then by how many calls failed for
+// good and through which hosts.
+std::string withWhatFailed(const std::string& status,
+                           const std::vector<std::pair<std::string, std::string>>& hosts,
+                           const std::vector<NetworkImages::FailedCalls>& calls) {
+  std::string text = status;
+  if (!hosts.empty()) {
+    std::string list;
+    for (std::size_t i = 0; i < hosts.size(); ++i) {
+      if (i > 0) list += ", ";
+      list += hosts[i].first;
+      if (i + 1 == hosts.size() || hosts[i + 1].second != hosts[i].second)
+        list += " (" + hosts[i].second + ")";
+    }
+    text = formatText(12094, {text, list});
   }
-  return formatText(12094, {status, list});
+  if (!calls.empty()) {
+    std::size_t total = 0;
+    std::string list;
+    for (const NetworkImages::FailedCalls& c : calls) {
+      total += c.count;
+      if (!list.empty()) list += ", ";
+      list += formatText(12096, {c.host, std::to_string(c.count), c.why});
+    }
+    text = formatText(12095, {text, std::to_string(total), list});
+  }
+  return text;
 }
 
 }  // namespace
@@ -229,10 +270,11 @@ void NetworkImages::progress(Progress* report) {
       break;
     case PK_ProcessingComplete: {
       iKillRequested = 0;
-      // Every ending names the hosts that were left out, and why.
+      // Every ending names the hosts that were left out and why, and the calls that failed.
       const auto notReached = hostsNotReached();
+      const auto failed = failedCalls();
       auto ending = [&](std::uint32_t id) {
-        return withHostsNotReached(resourceText(id), notReached);
+        return withWhatFailed(resourceText(id), notReached, failed);
       };
       std::string status;
       if (iEventsArrived) {

@@ -377,12 +377,28 @@ class NetworkImages final : public ManagementSet {
   void progress(Progress* report) override;
   std::string statusText() const;
   bool versionMismatch() const { return iVersionMismatch != 0; }
-  // A host the running discovery left out because its agent could not be asked, and why; the
-  // end of processing names them in the status text and the event log. Any thread.
-  void hostNotReached(const std::string& host, const std::string& why);
+  // A host the running discovery left out because its agent could not be asked, and why (a host
+  // left out already keeps its first reason); the end of processing names them in the status
+  // text and the event log. Any thread.
+  void hostNotReached(const std::string& host, const std::string& why) override;
   // The hosts the last discovery left out so, each with why, in the order met; empty when every
   // host's agent answered.
   std::vector<std::pair<std::string, std::string>> hostsNotReached() const;
+  // A call of the running discovery that failed for good though the host's agent answered (a
+  // listing or an attribute read); the end of processing counts them by host, in the status text
+  // and the event log. Any thread.
+  void discoveryCallFailed(const std::string& host, const std::string& why) override;
+  struct FailedCalls {
+    std::string host;
+    std::size_t count = 0;
+    std::string why;  // the first failure's
+  };
+  // The calls of the last discovery that failed so, by host in the order met; the hosts left out
+  // are not among them (what was not asked of them is said by their reason).
+  std::vector<FailedCalls> failedCalls() const;
+  // Whether the last discovery left no host out and no call of it failed for good: only then is
+  // its result whole.
+  bool discoveryWhole() const;
   bool pollEventsFirst() const { return iPollEventsFirst != 0; }
   void setEventsArrived(bool arrived) { iEventsArrived = arrived ? 1 : 0; }
   DiscoverController& discoverController();
@@ -549,6 +565,7 @@ class NetworkImages final : public ManagementSet {
   std::deque<DiscoverResults*> iPendingResults;  // owned
   mutable std::mutex iStatusLock;                // iStatusText is written by discovery threads
   std::vector<std::pair<std::string, std::string>> iHostsNotReached;  // under iStatusLock
+  std::vector<FailedCalls> iFailedCalls;                               // under iStatusLock
 
   // Objects a file held twice: kept (owned) until the set closes, since what was read may
   // refer to them.

@@ -1,5 +1,7 @@
 // Processing discovery results on the window thread: the first discovery of an empty set, the
 // merge into an existing model, and the closing steps that end every discovery.
+#include <malloc.h>
+
 #include <algorithm>
 
 #include "core/eventlog.h"
@@ -86,6 +88,9 @@ DiscoverLists NetworkImages::processDiscoverResults() {
     dropPending(results);
   }
   closeDiscovery(results != nullptr);
+  // The run's result set and its many threads' allocations are freed by now, but the allocator
+  // keeps what each thread's arena held: given back, or every rediscovery leaves its share.
+  ::malloc_trim(0);
   return iDiscoverLists;
 }
 

@@ -140,18 +140,22 @@ TEST_F(DiscoveryFromTheWindow, ADiscoveryReachingNoAgentEndsAndFreesTheWindow) {
 }
 
 // A discovery in which hosts cannot be asked says which and why, in its window and in the event
-// log, and shows its tick only when every host answered: one host refused, no host answering, and
-// every host answering.
+// log, and one in which calls failed for good says how many and through which host; it shows its
+// tick only when nothing failed: one host refused, a host whose listings fail, no host
+// answering, and every host answering.
 TEST_F(DiscoveryFromTheWindow,
-       TheEndSaysWhichHostsCouldNotBeAskedAndWhyAndTicksOnlyWhenAllAnswered) {
+       TheEndSaysWhichHostsCouldNotBeAskedAndWhyAndTicksOnlyWhenNothingFailed) {
   struct Case {
     const char* name;
     const char* fault;  // nullptr: no agent at all (the agent is served only once, first)
     std::vector<std::string> leftOut;
+    const char* failedThrough = nullptr;  // the host whose calls failed for good
   };
-  const Case cases[] = {{"every host answers", "", {}},
-                        {"one host refuses", "fault 127.0.0.3 refuse\n", {"127.0.0.3"}},
-                        {"no agent", nullptr, {"127.0.0.2", "127.0.0.3"}}};
+  const Case cases[] = {
+      {"every host answers", "", {}},
+      {"one host refuses", "fault 127.0.0.3 refuse\n", {"127.0.0.3"}},
+      {"one host's listings fail", "fault 127.0.0.3 status 5 \"busy\" proc=14\n", {}, "127.0.0.3"},
+      {"no agent", nullptr, {"127.0.0.2", "127.0.0.3"}}};
   std::ifstream in(KOVRA_SOURCE_DIR "/resources/scenarios/shared-loop.scn");
   const std::string loop(std::istreambuf_iterator<char>(in), {});
   for (const Case& c : cases) {
@@ -187,7 +191,7 @@ TEST_F(DiscoveryFromTheWindow,
     ASSERT_TRUE(
         eventuallyGui([&] { return driver.opened().size() > before && driver.depth() == 0; }));
     EXPECT_TRUE(still);
-    EXPECT_EQ(warning, !c.leftOut.empty()) << status;
+    EXPECT_EQ(warning, !c.leftOut.empty() || c.failedThrough != nullptr) << status;
     std::string log;
     for (const EventEntry& entry : eventLog::instance().eventEntries()) log += entry.text + "\n";
     for (const std::string& host : c.leftOut) {
@@ -203,7 +207,19 @@ TEST_F(DiscoveryFromTheWindow,
                 std::string::npos)
           << log;
     }
-    if (c.leftOut.empty()) {
+    if (c.failedThrough != nullptr) {
+      // How many calls failed, and where: the count the set kept, through the host.
+      const auto failed = window->managementSet().failedCalls();
+      ASSERT_EQ(failed.size(), 1u);
+      EXPECT_EQ(failed[0].host, c.failedThrough);
+      EXPECT_GE(failed[0].count, 1u);
+      EXPECT_EQ(status,
+                formatText(12095, {resourceText(12085), std::to_string(failed[0].count),
+                                   formatText(12096, {c.failedThrough,
+                                                      std::to_string(failed[0].count),
+                                                      failed[0].why})}));
+      EXPECT_NE(log.find(status), std::string::npos) << log;
+    } else if (c.leftOut.empty()) {
       EXPECT_EQ(status, resourceText(12085));
       EXPECT_EQ(log.find("is left out"), std::string::npos) << log;
     } else {

@@ -23,7 +23,7 @@ class FakeHost : public EventWindowHost {
   QWidget* hostWindow() override { return &iWindow; }
   std::string progressMessage() const override { return iProgress; }
   bool gatherFullAttrs() const override { return iFull; }
-  bool everyHostAnswered() const override { return iEveryHost; }
+  bool discoveryWhole() const override { return iEveryHost; }
   void discoverComplete() override { iCalls.push_back("discoverComplete"); }
   void discoverKilled() override { iCalls.push_back("discoverKilled"); }
   void killDiscover() override { iCalls.push_back("killDiscover"); }

@@ -139,5 +139,136 @@ TEST_F(SimulatedHosts, NeverMoreThanEightAttributeWorkersRunAndEveryHostIsServed
   for (PhysicalDisk* d : r->iPhysicalDisks) EXPECT_FALSE(d->VPD().empty()) << d->resourceId().Rid;
 }
 
+// A healthy discovery of every shipped scenario is whole: no host left out and no call failed, so
+// its end shows the tick.
+class ShippedScenario : public SimulatedHosts, public testing::WithParamInterface<const char*> {};
+
+TEST_P(ShippedScenario, IsDiscoveredWhole) {
+  const agentsim::Scenario scenario = agentsim::Scenario::load(scenarioPath(GetParam()));
+  serve(scenario);
+  std::vector<std::string> hosts;
+  for (const agentsim::Host& h : scenario.hosts) hosts.push_back(h.address);
+  openSet(hosts);
+  ASSERT_NE(discover(), nullptr);
+  EXPECT_TRUE(set->hostsNotReached().empty());
+  for (const NetworkImages::FailedCalls& c : set->failedCalls())
+    ADD_FAILURE() << c.host << ": " << c.count << " (" << c.why << ")";
+  EXPECT_TRUE(set->discoveryWhole());
+  set->processDiscoverResults();
+  EXPECT_EQ(set->statusText(), resourceText(12085));
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, ShippedScenario,
+                         testing::Values("one-loop.scn", "shared-loop.scn", "enclosure.scn",
+                                         "broken-loop.scn", "large.scn"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           return scenarioName(info.param);
+                         });
+
+// Calls of a host whose agent answers with an error: the discovery goes on with what it got, is
+// not whole, and its end says how many calls failed and through which host, in the status and in
+// the log.
+TEST_F(SimulatedHosts, CallsThatFailForGoodAreCountedByHostAtTheEnd) {
+  serve(agentsim::Scenario::parse(withFault("fault 127.0.0.4 status 5 \"busy\" proc=14")), true);
+  openSet({"127.0.0.2", "127.0.0.4"});
+  DiscoverResults* r = discover();
+  ASSERT_NE(r, nullptr);
+  EXPECT_TRUE(r->iPhysicalDisks.containsKey(ResourceId(1, 7, 2, "d1")));
+  // The host answered its version check: it takes part, only its listings failed.
+  EXPECT_TRUE(set->hostsNotReached().empty());
+  EXPECT_FALSE(set->host("127.0.0.4")->isMissing());
+  std::size_t listings = 0;  // every listing of 127.0.0.4's, each given its three attempts
+  for (const agentsim::RecordedCall& call : server->takeRecordedCalls())
+    if (call.address == "127.0.0.4" && call.procedure == 14) ++listings;
+  ASSERT_GE(listings, 3u);
+  const std::vector<NetworkImages::FailedCalls> failed = set->failedCalls();
+  ASSERT_EQ(failed.size(), 1u);
+  EXPECT_EQ(failed[0].host, "127.0.0.4");
+  EXPECT_EQ(failed[0].count, listings / 3);
+  EXPECT_NE(failed[0].why.find("busy"), std::string::npos) << failed[0].why;
+  EXPECT_FALSE(set->discoveryWhole());
+  set->processDiscoverResults();
+  const std::string status = set->statusText();
+  EXPECT_EQ(status, formatText(12095, {resourceText(12085), std::to_string(failed[0].count),
+                                       formatText(12096, {"127.0.0.4",
+                                                          std::to_string(failed[0].count),
+                                                          failed[0].why})}));
+  EXPECT_TRUE(logged(41, status));
+}
+
+// Two hosts left out for two reasons: the end names each with its own reason.
+TEST_F(SimulatedHosts, HostsLeftOutForDifferentReasonsAreNamedEachWithItsOwn) {
+  setRpcTimeoutBase(1);
+  serve(agentsim::Scenario::parse(withFault("fault 127.0.0.4 refuse") +
+                                  "host 127.0.0.5\nfault 127.0.0.5 status 5 \"agent busy\"\n"
+                                  "adapter c0 host=127.0.0.5\n"));
+  openSet({"127.0.0.2", "127.0.0.4", "127.0.0.5"});
+  ASSERT_NE(discover(), nullptr);
+  const auto leftOut = set->hostsNotReached();
+  ASSERT_EQ(leftOut.size(), 2u);
+  EXPECT_EQ(leftOut[0].first, "127.0.0.4");
+  EXPECT_EQ(leftOut[1].first, "127.0.0.5");
+  EXPECT_NE(leftOut[0].second, leftOut[1].second);
+  EXPECT_NE(leftOut[1].second.find("agent busy"), std::string::npos) << leftOut[1].second;
+  EXPECT_EQ(leftOut[0].second.find("agent busy"), std::string::npos) << leftOut[0].second;
+  set->processDiscoverResults();
+  const std::string status = set->statusText();
+  EXPECT_NE(status.find("127.0.0.4 (" + leftOut[0].second + ")"), std::string::npos) << status;
+  EXPECT_NE(status.find("127.0.0.5 (" + leftOut[1].second + ")"), std::string::npos) << status;
+  EXPECT_TRUE(logged(41, status));
+  EXPECT_TRUE(logged(11, formatText(12093, {"127.0.0.4", leftOut[0].second})));
+  EXPECT_TRUE(logged(11, formatText(12093, {"127.0.0.5", leftOut[1].second})));
+}
+
+// The discovery after one that left a host out asks it again, and starts with nothing left out.
+TEST_F(SimulatedHosts, TheNextDiscoveryStartsWithNoHostLeftOut) {
+  setRpcTimeoutBase(1);
+  serve(agentsim::Scenario::parse(withFault("fault 127.0.0.4 delay 600000")));
+  openSet({"127.0.0.2", "127.0.0.4"});
+  ASSERT_NE(discover(), nullptr);
+  ASSERT_EQ(set->hostsNotReached().size(), 1u);
+  set->processDiscoverResults();
+  ASSERT_FALSE(set->discoveryWhole());
+  server->reload(agentsim::Scenario::parse(withFault("")));
+  DiscoverResults* r = discover();
+  ASSERT_NE(r, nullptr);
+  EXPECT_TRUE(set->hostsNotReached().empty());
+  EXPECT_TRUE(set->failedCalls().empty());
+  EXPECT_TRUE(set->discoveryWhole());
+  EXPECT_TRUE(r->iPhysicalDisks.containsKey(ResourceId(1, 7, 2, "e1")));  // asked again
+  set->processDiscoverResults();
+  // Its return during the discovery counts as an agent event; nothing is left out.
+  EXPECT_EQ(set->statusText(), resourceText(12083));
+}
+
+// A host whose agent takes the call and never answers costs the discovery one call (its three
+// attempts) and no more, side by side with the host that answers: that host's version is asked
+// before the hung one's first attempt has run out.
+TEST_F(SimulatedHosts, AHungHostCostsOneCallBesideTheOthersAndIsLeftOutWithItsReason) {
+  setRpcTimeoutBase(2);
+  serve(agentsim::Scenario::parse(withFault("fault 127.0.0.4 delay 600000")), true);
+  openSet({"127.0.0.4", "127.0.0.2"});  // the hung host first
+  DiscoverResults* r = discover();
+  ASSERT_NE(r, nullptr);
+  EXPECT_TRUE(r->iPhysicalDisks.containsKey(ResourceId(1, 7, 2, "d1")));
+  const auto leftOut = set->hostsNotReached();
+  ASSERT_EQ(leftOut.size(), 1u);
+  EXPECT_EQ(leftOut[0].first, "127.0.0.4");
+  EXPECT_FALSE(leftOut[0].second.empty());
+  const std::vector<agentsim::RecordedCall> calls = server->takeRecordedCalls();
+  std::vector<std::size_t> hung;  // places of the calls that reached 127.0.0.4
+  std::size_t firstOther = calls.size();
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    if (calls[i].address == "127.0.0.4") hung.push_back(i);
+    if (calls[i].address == "127.0.0.2" && firstOther == calls.size()) firstOther = i;
+  }
+  EXPECT_EQ(hung.size(), 3u);  // one call's attempts
+  ASSERT_GE(hung.size(), 2u);
+  EXPECT_LT(firstOther, hung[1]);
+  set->processDiscoverResults();
+  EXPECT_NE(set->statusText().find("127.0.0.4 (" + leftOut[0].second + ")"), std::string::npos)
+      << set->statusText();
+}
+
 }  // namespace
 }  // namespace discovertest
