@@ -176,7 +176,8 @@ TEST_F(SimulatedHosts, CallsThatFailForGoodAreCountedByHostAtTheEnd) {
   EXPECT_TRUE(r->iPhysicalDisks.containsKey(ResourceId(1, 7, 2, "d1")));
   // The host answered its version check: it takes part, only its listings failed.
   EXPECT_TRUE(set->hostsNotReached().empty());
-  EXPECT_FALSE(set->host("127.0.0.4")->isMissing());
+  // An agent that tells of its own trouble has stopped answering usefully: its host is lost, once.
+  EXPECT_TRUE(set->host("127.0.0.4")->isMissing());
   std::size_t listings = 0;  // every listing of 127.0.0.4's, each given its three attempts
   for (const agentsim::RecordedCall& call : server->takeRecordedCalls())
     if (call.address == "127.0.0.4" && call.procedure == 14) ++listings;

@@ -35,10 +35,13 @@ class PrintWindowsUser {
  private:
   // After this answer has returned: a button whose window opens another modal window would
   // otherwise keep this timer from answering that one.
-  void press(QAbstractButton* button) {
+  void press(QAbstractButton* button, QLineEdit* edit = nullptr, QString text = {}) {
     iPending = true;
-    QTimer::singleShot(0, button, [this, button] {
+    QTimer::singleShot(0, button, [this, button, edit, text] {
       iPending = false;
+      // The name is typed in the same turn as the click: the save window, once it has read its
+      // folder, selects its suggested file again and would replace a name typed earlier.
+      if (edit != nullptr) edit->setText(text);
       button->click();
     });
   }
@@ -65,8 +68,8 @@ class PrintWindowsUser {
       }
       ++saveWindows;
       suggested = save->selectedFiles().value(0);
-      save->findChild<QLineEdit*>("fileNameEdit")->setText(iFile);
-      press(save->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Save));
+      press(save->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Save),
+            save->findChild<QLineEdit*>("fileNameEdit"), iFile);
     } else if (auto* question = qobject_cast<QMessageBox*>(window)) {
       ++questions;
       if (!replace) iRefused = true;
