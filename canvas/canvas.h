@@ -278,9 +278,10 @@ class Canvas : public MouseHandler {
   Canvas& enforceDrawerInvariant(const ConnectionRefColl& connections);
   // Takes devices out of planned drawers whose slots no longer reach both of their ports.
   Canvas& enforceDrawerInvariant(const PhysicalDeviceRefColl& devices);
-  // Lays out the views of one network (hidden and rolled-up stores); a network with missing
-  // devices or cables is left alone.
-  void layoutNetwork(Network& network);
+  // Lays out the views of each named network (hidden and rolled-up stores), in order; a network
+  // with missing devices or cables is left alone. The selection is cleared before the first
+  // network laid out: laying out selects nothing, so once is enough.
+  void layoutEachNetwork(const StringColl& names);
   static void resetPatternMatches();
   // Lays every network out afresh; the networks on the drawing come back onto it.
   Canvas& layoutAllNetworks();

@@ -103,7 +103,7 @@ Canvas& Canvas::layoutNetworks(const StringColl& names) {
   // Laying out moves views and changes no view's network.
   const VNetwork::Lookup hiddenLookup(iHiddenStore), rolledUpLookup(iRolledUpStore);
   prepareEnclosures(*this, &names);
-  for (const std::string& name : names) layoutNetwork(*iManagementSet.network(name));
+  layoutEachNetwork(names);
   return *this;
 }
 
@@ -114,18 +114,24 @@ PartCollection Canvas::layoutViewsOf(const Network& network) const {
   return views;
 }
 
-void Canvas::layoutNetwork(Network& network) {
-  if (!network.missingConnections().empty() || !network.missingDevices().empty()) return;
-  select(nullptr);
-  std::vector<LayoutView*> views;
-  for (part* p : layoutViewsOf(network)) {
-    if (isDeviceViewType(p->partType())) {
-      views.push_back(static_cast<VDevice*>(p));
-    } else if (p->partType() == PT_VConnection) {
-      views.push_back(static_cast<VConnection*>(p));
+void Canvas::layoutEachNetwork(const StringColl& names) {
+  bool deselected = false;
+  for (const std::string& name : names) {
+    Network& network = *iManagementSet.network(name);
+    if (!network.missingConnections().empty() || !network.missingDevices().empty()) continue;
+    // Clearing the selection relabels every view of every store.
+    if (!deselected) select(nullptr);
+    deselected = true;
+    std::vector<LayoutView*> views;
+    for (part* p : layoutViewsOf(network)) {
+      if (isDeviceViewType(p->partType())) {
+        views.push_back(static_cast<VDevice*>(p));
+      } else if (p->partType() == PT_VConnection) {
+        views.push_back(static_cast<VConnection*>(p));
+      }
     }
+    layoutNetworkViews(network, views);
   }
-  layoutNetworkViews(network, views);
 }
 
 void Canvas::resetPatternMatches() { kovra::resetPatternMatches(); }
@@ -156,7 +162,7 @@ Canvas& Canvas::layoutAllNetworks() {
     empty.push_back(e);
   }
 
-  for (const std::string& name : names) layoutNetwork(*iManagementSet.network(name));
+  layoutEachNetwork(names);
   addToShowList(visible);
 
   Point row{20, ((drawingExtent(false).maxY() + 40) / 20) * 20 + labelAllowance()};
