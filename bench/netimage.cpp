@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "bench/benchfolder.h"
+#include "bench/benchopen.h"
 #include "bench/floors.h"
 #include "bench/growth.h"
 #include "core/checksum.h"
@@ -158,28 +159,8 @@ std::string fullSave(NetworkImages& set, const std::string& name) {
   return name;
 }
 
-// The open's checks write the two checksums to standard output; the bench's output stays readable.
-class QuietOutput {
- public:
-  QuietOutput() : iSaved(std::cout.rdbuf(iQuiet.rdbuf())) {}
-  ~QuietOutput() { std::cout.rdbuf(iSaved); }
-
- private:
-  std::ostringstream iQuiet;
-  std::streambuf* iSaved;
-};
-
 std::unique_ptr<NetworkImages> fullOpen(const std::string& name) {
-  const QuietOutput quiet;
-  auto set = std::make_unique<NetworkImages>(NetworkImages::planMode);
-  InFile in(name);
-  const std::int32_t stanzas = readStanzaCount(in);
-  verifyChecksum(in);
-  in.readObject();
-  VersionInfo header(in);
-  set->setFileLoadVersion("5.190");
-  set->open(in, stanzas);
-  return set;
+  return benchopen::fullOpen(name, NetworkImages::planMode);
 }
 
 // The median open when each set opened is deleted, untimed, before the next: the open then takes

@@ -26,6 +26,7 @@
 
 #include "agent/agentcall.h"
 #include "bench/benchfolder.h"
+#include "bench/benchopen.h"
 #include "bench/growth.h"
 #include "core/checksum.h"
 #include "core/infile.h"
@@ -95,28 +96,8 @@ void fullSave(NetworkImages& set, const std::string& name) {
   save.commit();
 }
 
-// The open's checks write the two checksums to standard output; the bench's output stays readable.
-class QuietOutput {
- public:
-  QuietOutput() : iSaved(std::cout.rdbuf(iQuiet.rdbuf())) {}
-  ~QuietOutput() { std::cout.rdbuf(iSaved); }
-
- private:
-  std::ostringstream iQuiet;
-  std::streambuf* iSaved;
-};
-
 std::unique_ptr<NetworkImages> fullOpen(const std::string& name) {
-  const QuietOutput quiet;
-  auto set = std::make_unique<NetworkImages>(NetworkImages::liveMode);
-  InFile in(name);
-  const std::int32_t stanzas = readStanzaCount(in);
-  verifyChecksum(in);
-  in.readObject();
-  VersionInfo header(in);
-  set->setFileLoadVersion("5.190");
-  set->open(in, stanzas);
-  return set;
+  return benchopen::fullOpen(name, NetworkImages::liveMode);
 }
 
 // The per-disk figures of 1x in this run, by name.

@@ -1,0 +1,42 @@
+#pragma once
+// A management set opened from its file the whole way the program opens it (count, checksum,
+// header, stanzas), with the checks' own lines kept off the bench's output.
+
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "core/checksum.h"
+#include "core/infile.h"
+#include "core/verinfo.h"
+#include "mset/netimage.h"
+
+namespace benchopen {
+
+// The open's checks write the two checksums to standard output; the bench's output stays readable.
+class QuietOutput {
+ public:
+  QuietOutput() : iSaved(std::cout.rdbuf(iQuiet.rdbuf())) {}
+  ~QuietOutput() { std::cout.rdbuf(iSaved); }
+
+ private:
+  std::ostringstream iQuiet;
+  std::streambuf* iSaved;
+};
+
+inline std::unique_ptr<kovra::NetworkImages> fullOpen(const std::string& name,
+                                                      kovra::NetworkImages::Mode mode) {
+  const QuietOutput quiet;
+  auto set = std::make_unique<kovra::NetworkImages>(mode);
+  InFile in(name);
+  const std::int32_t stanzas = readStanzaCount(in);
+  verifyChecksum(in);
+  in.readObject();
+  VersionInfo header(in);
+  set->setFileLoadVersion("5.190");
+  set->open(in, stanzas);
+  return set;
+}
+
+}  // namespace benchopen
