@@ -214,7 +214,7 @@ TEST(RunScript, DiscoversTheDemoSavesItsPictureAndStopsEverythingWhenTheWindowCl
   ASSERT_TRUE(run.started());
   // The script first checks that the build is up to date; on a loaded machine that takes a while.
   ASSERT_TRUE(run.waitForTrace(" AppWindow - discover Complete - returned from process Discover",
-                               std::chrono::seconds(300)))
+                               std::chrono::seconds(900)))
       << run.outText() << run.errText() << run.traceText();
   std::map<pid_t, std::string> children = descendantsOf(run.pid());
   pid_t kovra = 0, agent = 0;
