@@ -8,6 +8,7 @@
 #include <pwd.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -498,6 +499,11 @@ class SnmpdAsAService : public ::testing::Test {
  protected:
   void SetUp() override {
     if (geteuid() != 0) GTEST_SKIP() << "acting as other users needs root";
+    // The real place is one for the whole machine: a test of another process using it (another
+    // shard, another build's tests) is let finish first.
+    placeLock = open("/tmp/kovra-snmpd-service.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(placeLock, 0) << std::strerror(errno);
+    while (flock(placeLock, LOCK_EX) != 0) ASSERT_EQ(errno, EINTR) << std::strerror(errno);
     if (const char* folder = std::getenv("KOVRASNMP_DIR")) savedFolder = folder;
     unsetenv("KOVRASNMP_DIR");
     snmp::closeProcessRing();
@@ -515,6 +521,7 @@ class SnmpdAsAService : public ::testing::Test {
     snmp::setRingUser("");
     if (!savedFolder.empty()) setenv("KOVRASNMP_DIR", savedFolder.c_str(), 1);
     if (!debianFolder.empty()) std::filesystem::remove_all(debianFolder);
+    if (placeLock >= 0) close(placeLock);
   }
 
   std::string desktopRing() const { return snmp::ringPath(snmp::ringName(), desktop.name); }
@@ -572,6 +579,7 @@ class SnmpdAsAService : public ::testing::Test {
     });
   }
 
+  int placeLock = -1;
   std::unique_ptr<SnmpServices> services;
   std::string savedFolder;
   std::filesystem::path debianFolder;
