@@ -138,24 +138,30 @@ std::unique_ptr<Result> agentRpcCall(const std::string& host, LLInterface& clien
 }
 
 // The attempts of a call after the first `attempts` (0 to 3) made elsewhere, the last of which
-// ended with `outcome`: what agentRpcResult does from there. After attempts made elsewhere, `log`
-// says whether the owner was already missing before the first of them.
+// ended with `outcome`: what agentRpcResult does from there. `lostBefore` says whether the owner
+// was already lost (missing, or left out of the discovery) before the call's first attempt: such
+// a call logs nothing, and is not attempted again while the owner stays lost, so that a host known
+// not to answer costs each call one time-out, not three.
 template <class Result, class Arg, class Reply, class Converter>
 std::unique_ptr<Result> agentRpcRest(const std::string& host, LLInterface& client,
                                      AgentOwner* owner, Arg& arg,
                                      const AgentProcedure<Arg, Reply>& procedure,
                                      Converter& convert, const std::string& failureMessage,
                                      std::uint32_t factor, bool log, std::int32_t answer,
-                                     int attempts, CallOutcome& outcome) {
+                                     int attempts, bool lostBefore, CallOutcome& outcome) {
   const bool eventCounters = failureMessage == "getEventCounters Failed";
-  if (attempts == 0 && callsteps::lostAlready(owner)) log = false;
+  if (lostBefore) log = false;
+  const auto again = [&] {
+    return attempts < 3 && callsteps::mayRetry(owner, eventCounters) &&
+           !(lostBefore && callsteps::lostAlready(owner));
+  };
   std::unique_ptr<Result> result;
-  const bool more = attempts == 0 || (attempts < 3 && callsteps::mayRetry(owner, eventCounters));
+  const bool more = attempts == 0 || again();
   while (more && callsteps::mayAttempt(owner, attempts, eventCounters)) {
     result =
         agentRpcCall<Result>(host, client, owner, arg, procedure, convert, factor, log, outcome);
     ++attempts;
-    if (result || attempts == 3 || !callsteps::mayRetry(owner, eventCounters)) break;
+    if (result || !again()) break;
   }
   if (result) return result;
   callsteps::discoveryFailed(owner, outcome, answer);
@@ -166,8 +172,8 @@ std::unique_ptr<Result> agentRpcRest(const std::string& host, LLInterface& clien
 // The call (AgentRpcResult): up to three attempts, then the new result object, which the caller
 // owns, or IAccessError. Without an owner one attempt is made (three for the event-counter read,
 // whose failure message is "getEventCounters Failed"). With an owner no attempt is made while its
-// management set is closed, none after a first failed event-counter read of a missing host, and
-// none while a discovery's own call (DiscoveryCallScope) meets the set's kill request or a host
+// management set is closed, none after a first failed event-counter read of a missing host, no
+// further one while a host lost before the call stays lost, and none while a discovery's own call (DiscoveryCallScope) meets the set's kill request or a host
 // the discovery left out.
 // `answer` is an agent status the caller takes as an answer (say "no such device" to a question
 // whether the host sees a resource): it is raised all the same but logs no failure. A call
@@ -182,7 +188,7 @@ std::unique_ptr<Result> agentRpcResult(const std::string& host, LLInterface& cli
                                        std::int32_t answer = kStatusNoAttempt) {
   CallOutcome outcome;
   return agentRpcRest<Result>(host, client, owner, arg, procedure, convert, failureMessage, factor,
-                              log, answer, 0, outcome);
+                              log, answer, 0, callsteps::lostAlready(owner), outcome);
 }
 
 }  // namespace kovra

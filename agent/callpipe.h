@@ -67,7 +67,8 @@ class AgentCallPipeline {
     CallOutcome outcome;
     // Taken before the first attempt, which may record the owner as missing: that attempt's
     // failure is the loss, and is logged.
-    const bool log = iLog && !callsteps::lostAlready(iOwner);
+    const bool lostBefore = callsteps::lostAlready(iOwner);
+    const bool log = iLog && !lostBefore;
     // A call the one call would not attempt now is not read from the connection either: the
     // calls written are given up, and this one is made (or not) on its own.
     const bool mayAttempt = callsteps::mayAttempt(iOwner, 0, iEventCounters);
@@ -83,7 +84,7 @@ class AgentCallPipeline {
         // The first attempt failed for want of a connection, as the one call's would have.
         updateOwnerReachability(iOwner, nullptr, iClient);
         callsteps::noHandle(iClient, iHost, iOwner, log, outcome);
-        return rest(arg, outcome, log);
+        return rest(arg, outcome, log, lostBefore);
       }
       write(i);
     }
@@ -91,7 +92,7 @@ class AgentCallPipeline {
       return agentRpcResult<Result>(iHost, iClient, iOwner, arg, iProcedure, iConvert,
                                     iFailureMessage, iFactor, iLog, iAnswer);
     std::unique_ptr<Result> result = firstAttempt(arg, outcome);
-    if (!result) result = rest(arg, outcome, log);
+    if (!result) result = rest(arg, outcome, log, lostBefore);
     // Written again once half of those in flight were answered, so that calls go several to a
     // send.
     if (!iXids.empty() && iXids.size() <= kInFlight / 2) write(i + 1 + iXids.size());
@@ -99,9 +100,9 @@ class AgentCallPipeline {
   }
 
  private:
-  std::unique_ptr<Result> rest(Arg& arg, CallOutcome& outcome, bool log) {
+  std::unique_ptr<Result> rest(Arg& arg, CallOutcome& outcome, bool log, bool lostBefore) {
     return agentRpcRest<Result>(iHost, iClient, iOwner, arg, iProcedure, iConvert, iFailureMessage,
-                                iFactor, log, iAnswer, 1, outcome);
+                                iFactor, log, iAnswer, 1, lostBefore, outcome);
   }
 
   // A connection for the calls to come (a kept one, or a fresh one); false when none can be had.

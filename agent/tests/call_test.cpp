@@ -133,6 +133,37 @@ TEST_F(AgentCall, OnlyAnAnswerFindsALostOwnerAgain) {
   EXPECT_EQ(owner.reports(), std::vector<bool>{true});
 }
 
+// A host already lost when a call begins is asked once while it stays lost: a hung agent costs a
+// poll or a discovery one time-out, not three. One that answers on that first attempt is found
+// again and asked as any other; one not lost before is asked three times.
+TEST_F(AgentCall, AHostLostBeforeTheCallIsAskedOnceWhileItStaysLost) {
+  struct Case {
+    const char* what;
+    const char* host;
+    bool lostBefore;
+    std::uint64_t calls;
+    std::vector<bool> reports;
+  };
+  const std::vector<Case> cases = {
+      {"lost, and it hangs", "127.0.66.5", true, 1, {}},
+      {"lost, and it closes without a reply", "127.0.66.6", true, 1, {}},
+      {"lost, and it answers about the thing asked", "127.0.66.4", true, 3, {true}},
+      {"not lost, and it hangs", "127.0.66.5", false, 3, {false}},
+  };
+  setRpcTimeoutBase(1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeOwner owner;
+    owner.iMissing = c.lostBefore;
+    const std::uint64_t before = server->calls();
+    testing::internal::CaptureStderr();
+    callFailure(c.host, &owner);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(server->calls() - before, c.calls);
+    EXPECT_EQ(owner.reports(), c.reports);
+  }
+}
+
 TEST_F(AgentCall, AConverterThatThrowsGivesStatus52AndTheNextAttempt) {
   FakeOwner owner;
   IAccessError e = callFailure("127.0.66.2", &owner, "listResources Failed", true);
