@@ -672,5 +672,92 @@ TEST_F(Watching, TheLargeScenarioStaysWatchedWhileAgentsStopChangeAndReturn) {
   expectForwarded(texts);
 }
 
+// The large scenario with two hosts' agents hung: every adapter of the answering hosts is asked
+// at every pass; each hung host is lost once and found again once, in the log and at snmptrapd;
+// the rediscovery of a change on an answering host asks each hung host once (a host known lost
+// costs a call one time-out, not one an attempt), leaves it out, and closes by itself.
+TEST_F(Watching, TheLargeScenarioWithTwoHostsHungStaysWatched) {
+  noAgent.reset();
+  agentsim::ServerOptions options;
+  options.registerWithRpcbind = true;
+  options.record = true;
+  server = std::make_unique<agentsim::Server>(loadWithTopologyVersions("large.scn"), options);
+  server->start();
+  ASSERT_NO_FATAL_FAILURE(watch(largeHosts()));
+  window->iAutoRefreshSeconds = 1;
+  const std::vector<IntController*> all = adapters();
+  ASSERT_EQ(all.size(), 64u);
+  const std::set<std::string> hung = {"127.0.0.5", "127.0.0.11"};
+  std::vector<IntController*> answering;
+  for (IntController* adapter : all)
+    if (hung.count(adapter->discoverHost()->nameOr("")) == 0) answering.push_back(adapter);
+  ASSERT_EQ(answering.size(), 56u);
+  const std::size_t logged = eventLog::instance().size();
+  setRpcTimeoutBase(3);
+
+  const auto hang = [&](bool on) {
+    server->update([&](Scenario& s) {
+      for (agentsim::Host& host : s.hosts)
+        if (hung.count(host.address) != 0) {
+          host.faults.clear();
+          if (on) host.faults.push_back(faultOf(agentsim::FaultKind::hang));
+        }
+    });
+  };
+  const auto allLost = [&](bool lost) {
+    return std::all_of(hung.begin(), hung.end(), [&](const std::string& address) {
+      return window->managementSet().host(address)->isMissing() == lost;
+    });
+  };
+  // The calls recorded since the last take, taken when no answering host's round runs.
+  const auto takeAtRest = [&] {
+    EXPECT_TRUE(test::eventuallyGui([&] { return !services().pollRunning(); }));
+    return server->takeRecordedCalls();
+  };
+
+  hang(true);
+  ASSERT_TRUE(test::eventuallyGui([&] { return allLost(true); }));
+  takeAtRest();
+  const std::uint64_t before = services().passCount();
+  ASSERT_TRUE(passes(5));
+  const std::vector<agentsim::RecordedCall> polled = takeAtRest();
+  const std::uint64_t ended = services().passCount() - before;
+  for (const auto& [rid, count] : askedFor(polled, answering)) EXPECT_GE(count + 1, ended) << rid;
+
+  // A change on an answering host: the countdown's rediscovery asks each hung host once.
+  const std::size_t opened = driver.opened().size();
+  server->update([&](Scenario& s) { setCounter(s, scenarioName(*answering.front()), 43, 7); });
+  ASSERT_TRUE(test::eventuallyGui(
+      [&] { return driver.opened().size() > opened && settled(*window, driver); }));
+  const std::vector<agentsim::RecordedCall> rediscovered = takeAtRest();
+  for (const std::string& address : hung) {
+    std::size_t asked = 0;
+    for (const agentsim::RecordedCall& call : rediscovered)
+      asked += call.address == address && call.procedure != 15 ? 1 : 0;
+    EXPECT_EQ(asked, 1u) << address;
+  }
+
+  hang(false);
+  ASSERT_TRUE(test::eventuallyGui([&] { return allLost(false); }));
+  ASSERT_TRUE(passes(2));
+
+  const std::vector<std::string> texts = entriesFrom(logged);
+  std::string joined;
+  for (const std::string& text : texts) joined += text + "\n";
+  for (const std::string& address : hung) {
+    SCOPED_TRACE(address);
+    std::vector<std::string> ofTheHost;
+    for (const std::string& text : texts)
+      if (text.rfind(address + ": ", 0) == 0) ofTheHost.push_back(text);
+    ASSERT_EQ(ofTheHost.size(), 2u) << joined;
+    EXPECT_EQ(countEnding({ofTheHost[0]}, loss()), 1u) << joined;
+    EXPECT_NE(ofTheHost[1].find(comeBack() + " ("), std::string::npos) << joined;
+    EXPECT_EQ(countWith(texts, "Communications failure for host " + address), 1u) << joined;
+  }
+  EXPECT_EQ(countWith(texts, resourceText(12081)), countWith(texts, resourceText(12085).substr(0, 39)))
+      << joined;
+  expectForwarded(texts);
+}
+
 }  // namespace
 }  // namespace kovra
