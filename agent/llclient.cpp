@@ -197,7 +197,11 @@ ClientHandle createClientHandle(const LLInterface& client, const std::string& ho
 void updateOwnerReachability(AgentOwner* owner, const CLIENT* handle, LLInterface& client) {
   if (owner == nullptr) return;
   std::lock_guard<std::mutex> guard(client.lock());
-  if (handle == nullptr && !owner->agentOwnerMissing()) owner->agentReachabilityChanged(false);
+  bool missing = owner->agentOwnerMissing();
+  if (handle != nullptr && missing)
+    owner->agentReachabilityChanged(true);
+  else if (handle == nullptr && !missing)
+    owner->agentReachabilityChanged(false);
 }
 
 }  // namespace kovra

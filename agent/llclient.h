@@ -277,10 +277,10 @@ ClientHandle createClientHandle(const LLInterface& client, const std::string& ho
 // Whether createClientHandle asks the RPC library at all (a live client and a name with a dot).
 bool reachesLibrary(const LLInterface& client, const std::string& hostName);
 
-// Tells the owner (if any) when no handle could be created: an owner that is not missing and
-// whose agent cannot be reached becomes missing. A handle alone finds no missing owner again: an
-// agent that takes the connection may still never answer; an owner is found again only when its
-// agent answers a call (callsteps::heard, agentcall.h).
+// Tells the owner (if any) whether a handle could be created: an owner that is not missing and
+// whose agent cannot be reached becomes missing; for the connection tests (testConnection,
+// checkConnection) a missing owner whose agent takes the connection is found again. An agent
+// call finds its owner again only when the agent answers (callsteps::heard, agentcall.h).
 void updateOwnerReachability(AgentOwner* owner, const CLIENT* handle, LLInterface& client);
 
 // A dotted IPv4 address (four decimal parts). 255.255.255.255 is the no-address value and counts
