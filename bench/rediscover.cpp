@@ -3,7 +3,8 @@
 // and drawn as the program does, and the process's resident memory read after the 10th and after
 // the 100th rediscovery (rss_10_MiB, rss_100_MiB, and growth, the second over the first). What
 // each rediscovery left behind shows as growth above 1; a program whose memory stays flat over
-// rediscoveries keeps it within 1.1. The wall time of one rediscovery is reported beside it.
+// rediscoveries keeps it within 1.1. The wall time of one rediscovery is reported beside it. The
+// program begins as kovra's main does (prepareProcess), so that its allocator is the program's.
 // bench-deps: canvas agentsim
 #include <benchmark/benchmark.h>
 
@@ -17,6 +18,7 @@
 #include "bench/benchmem.h"
 #include "core/eventlog.h"
 #include "mset/netimage.h"
+#include "platform/startup.h"
 #include "rules/ruleset.h"
 #include "tools/agentsim/server.h"
 
@@ -78,4 +80,11 @@ BENCHMARK(BM_RediscoveryMemory)->Unit(benchmark::kSecond)->Iterations(1);
 }  // namespace
 }  // namespace kovra
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  kovra::prepareProcess();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -16,6 +16,7 @@
 #include "app/appwin.h"
 #include "app/message.h"
 #include "platform/exception.h"
+#include "platform/startup.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ void closeOnStopSignals(kovra::AppWindow& window) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  kovra::prepareProcess();  // before Qt or anything else makes a thread
   QApplication application(argc, argv);
   application.setApplicationName("kovra");
   // Qt has taken its own options (-platform, -display, ...) out of argv.
