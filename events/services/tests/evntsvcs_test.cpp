@@ -419,6 +419,8 @@ TEST_F(WatchedSet, ClosingCutsOffTheCallAHungAgentHoldsAndLogsNothingOfIt) {
       return count;
     };
     AgentLog agentLog;
+    // The first pass may log an answering host's adapter as not monitored; nothing names the
+    // hung host.
     const std::size_t logged = eventLog::instance().size();
     services->pollTick();
     std::vector<agentsim::RecordedCall> calls;
@@ -439,7 +441,9 @@ TEST_F(WatchedSet, ClosingCutsOffTheCallAHungAgentHoldsAndLogsNothingOfIt) {
     EXPECT_EQ(agentLog.texts(), std::vector<std::string>());
     if (!c.wholeSet) {
       EXPECT_FALSE(hung->isMissing());
-      EXPECT_EQ(eventLog::instance().size(), logged);
+      const std::vector<LoggedEvent> entries = eventLog::instance().entries();
+      for (std::size_t i = logged; i < entries.size(); ++i)
+        EXPECT_EQ(entries[i].text().find("127.0.67.3"), std::string::npos) << entries[i].text();
     }
     set->waitForDiscovery();
     set->removeObserver(funnel);
