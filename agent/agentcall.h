@@ -190,9 +190,10 @@ std::unique_ptr<Result> agentRpcRest(const std::string& host, LLInterface& clien
 // owns, or IAccessError. Without an owner one attempt is made (three for the event-counter read,
 // whose failure message is "getEventCounters Failed"). With an owner no attempt is made while its
 // management set is closed, none after a first failed event-counter read of a missing host, no
-// further one while a host lost before the call stays lost, and none while a discovery's own call (DiscoveryCallScope) meets the set's kill request or a host
-// the discovery left out. None either once the group of the calling thread was cancelled (one
-// cut off in flight is the last), and such a call raises with kStatusCancelled, logging nothing.
+// further one while a host lost before the call stays lost, and none while a discovery's own
+// call (DiscoveryCallScope) meets the set's kill request or a host the discovery left out. None
+// either once the group of the calling thread was cancelled (one cut off in flight is the last),
+// and such a call raises with kStatusCancelled, logging nothing.
 // `answer` is an agent status the caller takes as an answer (say "no such device" to a question
 // whether the host sees a resource): it is raised all the same but logs no failure. A call
 // for a host already missing (a poll's, a discovery's or a window's) logs nothing either: its loss

@@ -1,6 +1,8 @@
 // Calls in a group (agent/callgroup.h) cancelled while they wait on an agent that takes calls and
 // never answers. The call time-out here is an hour: a cancel that did not cut the call off would
 // hold the test until the test program's own time-out stops it.
+#include "agent/callgroup.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,7 +14,6 @@
 #include <vector>
 
 #include "agent/agentcall.h"
-#include "agent/callgroup.h"
 #include "agent/llaccess.h"
 #include "agent/llstatus.h"
 #include "core/connlist.h"
@@ -76,7 +77,9 @@ TEST_F(CallGroup, ACallCutOffWhileItWaitsEndsAsCancelledAndIsNoFailureOfItsHost)
       {"the event-counter read, tried again after other failures",
        [](LLAccess& a) { a.getEventCounters(kAdapter0, true); }, "getEventCounters Failed"},
       {"calls pipelined on one connection",
-       [](LLAccess& a) { a.primaryListingsOf({kAdapter0, kDisk1, kDisk2})->next(); },
+       [](LLAccess& a) {
+         a.primaryListingsOf({kAdapter0, kDisk1, kDisk2})->next();
+       },
        "listPrimaryConnectedAny Failed"},
   };
   for (const Case& c : cases) {
