@@ -94,6 +94,11 @@ void failed(std::int32_t status, std::uint32_t textId, const std::exception& e,
   outcome.detail = formatText(textId, {e.what()});
 }
 
+void cancelled(CallOutcome& outcome) {
+  outcome.status = kStatusCancelled;
+  outcome.detail = resourceText(31054);
+}
+
 bool mayAttempt(AgentOwner* owner, int attempts, bool eventCounters) {
   if (owner == nullptr) return true;
   if (!owner->agentSetOpen()) return false;
@@ -112,7 +117,9 @@ bool lostAlready(AgentOwner* owner) {
 
 void discoveryFailed(AgentOwner* owner, const CallOutcome& outcome, std::int32_t answer) {
   if (owner == nullptr || !DiscoveryCallScope::isActive()) return;
-  if (outcome.status == kStatusNoAttempt || outcome.status == answer) return;
+  if (outcome.status == kStatusNoAttempt || outcome.status == kStatusCancelled ||
+      outcome.status == answer)
+    return;
   const bool answered = outcome.status != kStatusNoHandle && outcome.status != kStatusNoReply;
   owner->agentDiscoveryCallFailed(answered, reasonOf(outcome));
 }
@@ -139,7 +146,8 @@ void heard(AgentOwner* owner, const CallOutcome& outcome, LLInterface& client) {
 
 void fail(const std::string& failureMessage, const CallOutcome& outcome, const std::string& host,
           AgentOwner* owner, bool log) {
-  if (log)
+  // A cancelled call is no failure of the host: its caller gave it up.
+  if (log && outcome.status != kStatusCancelled)
     logAgentEvent(kEventAgentFailure,
                   "Communications failure for host " + nameForEvents(owner, host));
   IAccessError error(failureMessage + llStatusText(outcome.status),

@@ -6,7 +6,8 @@
 // when asked and reaches the caller as one IAccessError whose first text is the failure message
 // followed by the status text and whose error id is the status. Runs on the caller's thread; calls
 // share only the client's kept connections, one caller on a connection at a time (agent/callpipe.h
-// writes several calls on one).
+// writes several calls on one). A call made in a group (agent/callgroup.h) that was cancelled
+// ends as cancelled: no attempt more, nothing logged, the owner's reachability untouched.
 
 #include <rpc/rpc.h>
 
@@ -15,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "agent/callgroup.h"
 #include "agent/keptconn.h"
 #include "agent/llclient.h"
 #include "agent/llstatus.h"
@@ -62,6 +64,8 @@ void noReply(CLIENT* handle, const std::string& host, CallOutcome& outcome);
 void agentStatus(std::int32_t status, const char* errorText, CallOutcome& outcome);
 void failed(std::int32_t status, std::uint32_t textId, const std::exception& e,
             CallOutcome& outcome);
+// The call's group gave it up: before it began or while it waited.
+void cancelled(CallOutcome& outcome);
 bool mayAttempt(AgentOwner* owner, int attempts, bool eventCounters);
 bool mayRetry(AgentOwner* owner, bool eventCounters);
 // The owner is recorded as missing (its loss was logged when it went), or a discovery's own call
@@ -115,6 +119,10 @@ std::unique_ptr<Result> agentRpcCall(const std::string& host, LLInterface& clien
                                      Converter& convert, std::uint32_t factor, bool log,
                                      CallOutcome& outcome) {
   outcome = CallOutcome{};
+  if (AgentCallScope::cancelled()) {
+    callsteps::cancelled(outcome);
+    return nullptr;
+  }
   AgentConnection handle(client, host);
   if (!handle) {
     updateOwnerReachability(owner, nullptr, client);
@@ -123,8 +131,16 @@ std::unique_ptr<Result> agentRpcCall(const std::string& host, LLInterface& clien
   }
   try {
     handle.setTimeout(factor);
-    llwire::ReplyPtr<Reply> reply =
-        llwire::adoptReply(procedure.stub(&arg, handle.get()), procedure.replyRoutine);
+    llwire::ReplyPtr<Reply> reply;
+    {
+      InFlightCall inFlight(handle.get());  // leaves its group before the connection closes
+      if (!inFlight.refused())
+        reply = llwire::adoptReply(procedure.stub(&arg, handle.get()), procedure.replyRoutine);
+      if (inFlight.end()) {
+        callsteps::cancelled(outcome);  // the connection, maybe shut down, is not kept
+        return nullptr;
+      }
+    }
     if (reply) handle.good();  // a whole reply came: the connection is in step for the next call
     std::unique_ptr<Result> result = agentRpcAnswer<Result>(
         host, handle.get(), arg, std::move(reply), procedure, convert, outcome);
@@ -155,13 +171,14 @@ std::unique_ptr<Result> agentRpcRest(const std::string& host, LLInterface& clien
     return attempts < 3 && callsteps::mayRetry(owner, eventCounters) &&
            !(lostBefore && callsteps::lostAlready(owner));
   };
+  if (AgentCallScope::cancelled()) callsteps::cancelled(outcome);
   std::unique_ptr<Result> result;
-  const bool more = attempts == 0 || again();
+  const bool more = outcome.status != kStatusCancelled && (attempts == 0 || again());
   while (more && callsteps::mayAttempt(owner, attempts, eventCounters)) {
     result =
         agentRpcCall<Result>(host, client, owner, arg, procedure, convert, factor, log, outcome);
     ++attempts;
-    if (result || !again()) break;
+    if (result || outcome.status == kStatusCancelled || !again()) break;
   }
   if (result) return result;
   callsteps::discoveryFailed(owner, outcome, answer);
@@ -173,8 +190,10 @@ std::unique_ptr<Result> agentRpcRest(const std::string& host, LLInterface& clien
 // owns, or IAccessError. Without an owner one attempt is made (three for the event-counter read,
 // whose failure message is "getEventCounters Failed"). With an owner no attempt is made while its
 // management set is closed, none after a first failed event-counter read of a missing host, no
-// further one while a host lost before the call stays lost, and none while a discovery's own call (DiscoveryCallScope) meets the set's kill request or a host
-// the discovery left out.
+// further one while a host lost before the call stays lost, and none while a discovery's own
+// call (DiscoveryCallScope) meets the set's kill request or a host the discovery left out. None
+// either once the group of the calling thread was cancelled (one cut off in flight is the last),
+// and such a call raises with kStatusCancelled, logging nothing.
 // `answer` is an agent status the caller takes as an answer (say "no such device" to a question
 // whether the host sees a resource): it is raised all the same but logs no failure. A call
 // for a host already missing (a poll's, a discovery's or a window's) logs nothing either: its loss

@@ -13,7 +13,9 @@
 //   written again, on another, as not attempted;
 // - where no connection can be had, the call is made by agentRpcResult itself.
 // The connection goes back to the client's kept ones when every reply owed on it was read; calls
-// still in flight when the pipeline goes (the caller stopped taking) are given up with it.
+// still in flight when the pipeline goes (the caller stopped taking) are given up with it. Once
+// the calling thread's group (agent/callgroup.h) is cancelled, the calls written are given up and
+// every call from there ends as agentRpcResult ends a cancelled one.
 //
 // Threads: the caller's thread only; args must outlive the pipeline.
 
@@ -71,7 +73,8 @@ class AgentCallPipeline {
     const bool log = iLog && !lostBefore;
     // A call the one call would not attempt now is not read from the connection either: the
     // calls written are given up, and this one is made (or not) on its own.
-    const bool mayAttempt = callsteps::mayAttempt(iOwner, 0, iEventCounters);
+    const bool mayAttempt =
+        !AgentCallScope::cancelled() && callsteps::mayAttempt(iOwner, 0, iEventCounters);
     if (!iXids.empty() && !mayAttempt) {
       dropConnection();
       iOnItsOwn = true;
@@ -149,8 +152,18 @@ class AgentCallPipeline {
       llwire::ReplyPtr<Reply> reply = llwire::adoptReply(
           static_cast<Reply*>(std::calloc(1, sizeof(Reply))), iProcedure.replyRoutine);
       if (!reply) throw std::bad_alloc();
-      if (readReply(handle, xid, reinterpret_cast<xdrproc_t>(iProcedure.replyRoutine),
-                    reply.get()) != RPC_SUCCESS) {
+      InFlightCall inFlight(handle);  // leaves its group before the connection closes
+      const clnt_stat status =
+          inFlight.refused()
+              ? RPC_FAILED
+              : readReply(handle, xid, reinterpret_cast<xdrproc_t>(iProcedure.replyRoutine),
+                          reply.get());
+      if (inFlight.end()) {
+        callsteps::cancelled(outcome);
+        dropConnection();  // shut down, or its calls are not to be read any more
+        return nullptr;
+      }
+      if (status != RPC_SUCCESS) {
         reply.reset();
         std::unique_ptr<Result> none = agentRpcAnswer<Result>(iHost, handle, arg, std::move(reply),
                                                               iProcedure, iConvert, outcome);

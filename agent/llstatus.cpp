@@ -49,6 +49,8 @@ std::string llStatusText(std::int32_t status) {
       return " RPC - Could not create results object ";
     case kStatusNoReply:
       return " RPC - No results returned by RPC";
+    case kStatusCancelled:
+      return " RPC - Call cancelled ";
     default:
       return kUnknownCode;
   }

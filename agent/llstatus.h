@@ -1,6 +1,6 @@
 #pragma once
 // Status codes of agent calls and their texts. A status is a signed 32-bit code: 0 to 12 are the
-// agent's own, 50 to 53 the client's (see below), -1 means no attempt was made. Creating a client
+// agent's own, 50 to 54 the client's (see below), -1 means no attempt was made. Creating a client
 // handle fails with the RPC library's own codes, which have a table of their own.
 
 #include <cstdint>
@@ -14,6 +14,7 @@ inline constexpr std::int32_t kStatusNoHandle = 50;        // no client handle c
 inline constexpr std::int32_t kStatusExhausted = 51;       // an exception during the attempt
 inline constexpr std::int32_t kStatusNoResultObject = 52;  // the reply could not be converted
 inline constexpr std::int32_t kStatusNoReply = 53;         // the call returned no reply
+inline constexpr std::int32_t kStatusCancelled = 54;       // its caller gave it up (callgroup.h)
 
 // The text of an agent-call status; every code has one (unknown ones share " UNKNOWN ERROR CODE ").
 std::string llStatusText(std::int32_t status);

@@ -6,6 +6,7 @@
 #include <typeinfo>
 
 #include "agent/agentowner.h"
+#include "agent/callgroup.h"
 #include "agent/llaccess.h"
 #include "core/connlist.h"
 #include "core/connseq.h"
@@ -50,7 +51,10 @@ void ListingsAhead::ask(const std::vector<Listing>& listings, bool graphs) {
       if (wake) ++iWoken;
     } else {
       for (std::size_t i = 0; i < fresh && iThreads.size() < kThreads; ++i)
-        iThreads.emplace_back([this] { run(); });
+        iThreads.emplace_back([this, group = AgentCallScope::current()] {
+          AgentCallScope calls(group);  // the discovery thread's calls, made ahead
+          run();
+        });
     }
   }
   // Woken after the lock is let go, so that it does not wake only to wait for it.
@@ -271,7 +275,9 @@ void runAtOnce(std::size_t count, const std::function<void(std::size_t)>& job) {
   std::atomic<std::size_t> next{0};
   std::mutex failureLock;
   std::exception_ptr failure;
+  AgentCallGroup* const group = AgentCallScope::current();
   auto work = [&] {
+    AgentCallScope calls(group);  // the caller's, on every thread
     DiscoveryCallScope scope;
     for (std::size_t i = next++; i < count; i = next++) {
       try {

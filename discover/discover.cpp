@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "agent/agentowner.h"
+#include "agent/callgroup.h"
 #include "agent/llaccess.h"
 #include "core/attrvocab.h"
 #include "discover/ahead.h"
@@ -52,6 +53,11 @@ DiscoverController::~DiscoverController() {
 
 std::thread startDiscoveryThread(const DiscoverHooks* hooks, DiscoverHooks::Thread kind,
                                  std::function<void()> body) {
+  // The thread's agent calls are in the group of its maker's (the run's): cancelled with them.
+  body = [group = AgentCallScope::current(), body = std::move(body)] {
+    AgentCallScope calls(group);
+    body();
+  };
   if (hooks != nullptr && hooks->startThread) return hooks->startThread(kind, std::move(body));
   return std::thread(std::move(body));
 }

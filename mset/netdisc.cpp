@@ -66,6 +66,7 @@ NetworkImages::DiscoverId NetworkImages::discover(bool gatherFullAttrs, bool pol
   iDiscoverRunning = 1;
   iDiscoverKilled = 0;
   iKillRequested = 0;
+  iDiscoveryCalls.reopen();
   iGatherFullAttrs = gatherFullAttrs ? 1 : 0;
   iPollEventsFirst = pollEventsFirst ? 1 : 0;
   DiscoverController& controller = discoverController();
@@ -82,6 +83,7 @@ NetworkImages::DiscoverId NetworkImages::discover(bool gatherFullAttrs, bool pol
     }
   } unstarted{*this};
   auto run = [this, &controller, hosts = hostList()] {
+    AgentCallScope calls(&iDiscoveryCalls);  // the threads of the run carry it on
     try {
       controller.discover(hosts);
     } catch (const std::exception& e) {
@@ -127,6 +129,8 @@ void NetworkImages::endDiscovery() {
   if (iDiscoverThread.joinable()) {
     iKillRequested = 1;
     if (iDiscoverController) iDiscoverController->kill();
+    // The set is closing: the calls in flight are not waited out, nor are more made.
+    iDiscoveryCalls.cancel();
     waitForDiscovery();
   }
   deletePendingResults();

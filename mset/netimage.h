@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "agent/callgroup.h"
 #include "core/list.h"
 #include "model/evhook.h"
 #include "model/fwd.h"
@@ -84,9 +85,10 @@ class NetworkImages final : public ManagementSet {
   // A new, empty, open set: the default network "<Default>", the event services started, the
   // name counters back to 0; observers hear networkChangedId once. Asserts "!iOpened".
   NetworkImages& open();
-  // Stops the event services first, then deletes every network, host and drawer, empties the
-  // block list, the set-aside drawers and the monitor lists; observers hear networkChangedId.
-  // Asserts "true == iOpened".
+  // Ends a running discovery (its agent calls in flight cut off, not waited out) and stops the
+  // event services (the same with their rounds' calls) first, then deletes every network, host
+  // and drawer, empties the block list, the set-aside drawers and the monitor lists; observers
+  // hear networkChangedId. Asserts "true == iOpened".
   NetworkImages& close();
 
   const std::string& name() const { return iName; }
@@ -523,6 +525,9 @@ class NetworkImages final : public ManagementSet {
   KeyedColl<Drawer> iSmartDrawers;     // owned
   KeyedColl<Drawer> iSetAsideDrawers;  // owned; smart drawers that discovery no longer finds
   std::atomic<int> iKillRequested{0};
+  // The discovery's agent calls (its threads' all): cancelled when the set ends the discovery to
+  // close, reopened when the next one starts.
+  AgentCallGroup iDiscoveryCalls;
   std::atomic<int> iVersionMismatch{0};
   std::atomic<int> iGatherFullAttrs{1};
   std::atomic<int> iLastGatheredFullAttrs{1};

@@ -36,7 +36,8 @@ TEST(StatusText, EveryCodeHasItsText) {
       {51, " RPC - Resources exhausted "},
       {52, " RPC - Could not create results object "},
       {53, " RPC - No results returned by RPC"},
-      {54, " UNKNOWN ERROR CODE "},
+      {54, " RPC - Call cancelled "},
+      {55, " UNKNOWN ERROR CODE "},
   };
   for (const auto& [code, text] : cases) EXPECT_EQ(llStatusText(code), text) << code;
 }

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <thread>
 
+#include "agent/agentowner.h"
 #include "discover/tests/simfixture.h"
 #include "model/host.h"
 #include "model/physdisk.h"
@@ -24,6 +28,26 @@ bool logged(std::uint8_t type, const std::string& textStart) {
     if (e.type() == type && e.text().rfind(textStart, 0) == 0) return true;
   return false;
 }
+
+// The agent client's event-log entries while alive.
+class AgentLog {
+ public:
+  AgentLog() {
+    setAgentEventSink([this](std::uint32_t, const std::string& text) {
+      std::lock_guard<std::mutex> guard(iLock);
+      iTexts.push_back(text);
+    });
+  }
+  ~AgentLog() { setAgentEventSink(nullptr); }
+  std::vector<std::string> texts() const {
+    std::lock_guard<std::mutex> guard(iLock);
+    return iTexts;
+  }
+
+ private:
+  mutable std::mutex iLock;
+  std::vector<std::string> iTexts;
+};
 
 struct Fault {
   const char* name;
@@ -66,6 +90,54 @@ INSTANTIATE_TEST_SUITE_P(
                     Fault{"Garbage", "fault 127.0.0.4 malformed"},
                     Fault{"Failing", "fault 127.0.0.4 status 8 \"no such thing\""}),
     [](const testing::TestParamInfo<Fault>& info) { return std::string(info.param.name); });
+
+// The set closes while its discovery waits on a call to a host whose agent hangs, wherever in
+// the run that call is: the call is cut off, not made again, and the close returns. The time-out
+// is an hour: a close that waited it out would hold the test until its program's time-out.
+TEST_F(SimulatedHosts, ClosingTheSetCutsOffTheDiscoverysCallToAHungAgent) {
+  struct Case {
+    const char* what;
+    const char* fault;
+    int procedure;  // the call that hangs (0: the first)
+  };
+  const std::vector<Case> cases = {
+      {"the version check", "fault 127.0.0.4 hang", 0},
+      {"a primary-connection listing", "fault 127.0.0.4 hang proc=14", 14},
+      {"the supported attributes of a type", "fault 127.0.0.4 hang proc=17", 17},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    serve(agentsim::Scenario::parse(withFault(c.fault)), true);
+    openSet({"127.0.0.2", "127.0.0.4"});
+    setRpcTimeoutBase(3600);
+    AgentLog agentLog;
+    auto hungCalls = [&](const std::vector<agentsim::RecordedCall>& calls) {
+      return std::count_if(calls.begin(), calls.end(), [&](const agentsim::RecordedCall& call) {
+        return call.address == "127.0.0.4" && (c.procedure == 0 || call.procedure == c.procedure);
+      });
+    };
+    std::vector<agentsim::RecordedCall> calls;
+    ASSERT_NE(set->discover(true, false), NetworkImages::DiscoverId());
+    // Bounded only so that a broken build fails instead of hanging.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (hungCalls(calls) == 0 && std::chrono::steady_clock::now() < end) {
+      std::vector<agentsim::RecordedCall> more = server->takeRecordedCalls();
+      calls.insert(calls.end(), more.begin(), more.end());
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(hungCalls(calls), 1);
+    set->close();
+    EXPECT_FALSE(set->isOpened());
+    std::vector<agentsim::RecordedCall> more = server->takeRecordedCalls();
+    calls.insert(calls.end(), more.begin(), more.end());
+    EXPECT_EQ(hungCalls(calls), 1);
+    for (const std::string& text : agentLog.texts())
+      EXPECT_EQ(text.find("127.0.0.4"), std::string::npos) << text;
+    set->removeObserver(funnel);
+    set.reset();
+    server.reset();
+  }
+}
 
 TEST_F(SimulatedHosts, AnAgentOfAnotherVersionIsReportedAndLeftOut) {
   serve(agentsim::Scenario::parse(

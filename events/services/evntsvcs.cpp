@@ -36,6 +36,7 @@ EventServices::EventServices() = default;
 
 EventServices::~EventServices() {
   iStopPass = true;
+  iCalls.cancel();
   iTimer.stop();
   forgetAll();
 }
@@ -50,10 +51,12 @@ void EventServices::start(NetworkImages& set) {
 
 void EventServices::close() {
   iImages = nullptr;
-  iStopPass = true;  // the running pass ends after its current agent call
+  iStopPass = true;  // the running pass ends with its current agent call,
+  iCalls.cancel();   // which is cut off: the set is closing, its host did not fail
   iTimer.stop();
   disableNotification();
   forgetAll();
+  iCalls.reopen();
   iStopPass = false;
 }
 
@@ -147,6 +150,7 @@ bool EventServices::dispatch() {
 }
 
 void EventServices::runRounds(Host* host) {
+  AgentCallScope calls(&iCalls);
   {
     const bool lost = host->isMissing();
     std::lock_guard<std::mutex> guard(iRoundLock);

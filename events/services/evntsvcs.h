@@ -16,8 +16,10 @@
 // sets the interval. The watched list changes only while no round runs, and no round starts while
 // it changes; waits for the rounds block on a condition variable, never while holding a lock a
 // round takes. A round stops after the first call that finds its host missing, so such a wait
-// lasts at most one call's time-out. close() and the destructor end the running rounds after
-// their current agent call and join every thread they started.
+// lasts at most one call's time-out. close() and the destructor cut off the agent call each
+// running round waits for (the rounds' calls are one group, agent/callgroup.h: a call cut off is
+// no failure of its host, and logs nothing), end the rounds there and join every thread they
+// started, so that closing does not wait for a hung agent's time-out.
 
 #include <atomic>
 #include <chrono>
@@ -32,6 +34,7 @@
 #include <utility>
 #include <vector>
 
+#include "agent/callgroup.h"
 #include "core/resid.h"
 #include "events/services/evtimer.h"
 #include "model/evcount.h"
@@ -133,6 +136,8 @@ class EventServices : public INotifier, public EventServicesHook {
   std::mutex iTickLock;
   std::atomic<int> iChanging{0};
   std::atomic<bool> iStopPass{false};
+  // The rounds' agent calls, cancelled by close() and the destructor.
+  AgentCallGroup iCalls;
   std::atomic<std::uint64_t> iPasses{0};
 
   // The rounds by host; a host is here while it has watched adapters (or its round runs).

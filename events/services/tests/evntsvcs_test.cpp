@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "agent/agentowner.h"
 #include "agent/llaccess.h"
 #include "core/eventlog.h"
 #include "discover/tests/hostpainter.h"
@@ -367,6 +368,89 @@ TEST_F(WatchedSet, AHungAgentHoldsUpNoOtherHostsPolls) {
     services->waitForPollEnd(kLiveness);
     return !hung->isMissing();
   }));
+}
+
+// The agent client's event-log entries while alive.
+class AgentLog {
+ public:
+  AgentLog() {
+    setAgentEventSink([this](std::uint32_t, const std::string& text) {
+      std::lock_guard<std::mutex> guard(iLock);
+      iTexts.push_back(text);
+    });
+  }
+  ~AgentLog() { setAgentEventSink(nullptr); }
+  std::vector<std::string> texts() const {
+    std::lock_guard<std::mutex> guard(iLock);
+    return iTexts;
+  }
+
+ private:
+  mutable std::mutex iLock;
+  std::vector<std::string> iTexts;
+};
+
+// Closing while a host's agent hangs cuts off the call its round waits for. The time-out is an
+// hour: a close that waited it out would hold the test until its program's time-out stops it.
+// The call cut off is no failure of its host: it is not made again, nothing is logged of it, and
+// the host is not lost.
+TEST_F(WatchedSet, ClosingCutsOffTheCallAHungAgentHoldsAndLogsNothingOfIt) {
+  struct Case {
+    const char* what;
+    bool wholeSet;  // the set closes (its services with it), else only its services
+  };
+  for (const Case& c : {Case{"the services close", false}, Case{"the set closes", true}}) {
+    SCOPED_TRACE(c.what);
+    serve(threeHosts(), true);
+    discoverWithServices({"127.0.67.2", "127.0.67.3", "127.0.67.4"});
+    services->setPollingInterval(EventServices::kPollingOff);
+    Host* hung = set->host("127.0.67.3");
+    ASSERT_NE(hung, nullptr);
+    setRpcTimeoutBase(3600);
+    server->update([](Scenario& s) {
+      agentsim::Fault hang;
+      hang.kind = agentsim::FaultKind::hang;
+      s.hosts[1].faults.push_back(hang);
+    });
+    server->takeRecordedCalls();
+    auto askedAt = [](const std::vector<agentsim::RecordedCall>& calls, const std::string& host) {
+      std::size_t count = 0;
+      for (const agentsim::RecordedCall& call : calls) count += call.address == host ? 1 : 0;
+      return count;
+    };
+    AgentLog agentLog;
+    // The first pass may log an answering host's adapter as not monitored; nothing names the
+    // hung host.
+    const std::size_t logged = eventLog::instance().size();
+    services->pollTick();
+    std::vector<agentsim::RecordedCall> calls;
+    ASSERT_TRUE(eventually([&] {
+      std::vector<agentsim::RecordedCall> more = server->takeRecordedCalls();
+      calls.insert(calls.end(), more.begin(), more.end());
+      return askedAt(calls, "127.0.67.3") > 0;
+    }));
+    ASSERT_TRUE(services->pollRunning());
+    if (c.wholeSet)
+      set->close();
+    else
+      services->close();
+    EXPECT_FALSE(services->pollRunning());
+    std::vector<agentsim::RecordedCall> more = server->takeRecordedCalls();
+    calls.insert(calls.end(), more.begin(), more.end());
+    EXPECT_EQ(askedAt(calls, "127.0.67.3"), 1u);
+    EXPECT_EQ(agentLog.texts(), std::vector<std::string>());
+    if (!c.wholeSet) {
+      EXPECT_FALSE(hung->isMissing());
+      const std::vector<LoggedEvent> entries = eventLog::instance().entries();
+      for (std::size_t i = logged; i < entries.size(); ++i)
+        EXPECT_EQ(entries[i].text().find("127.0.67.3"), std::string::npos) << entries[i].text();
+    }
+    set->waitForDiscovery();
+    set->removeObserver(funnel);
+    set.reset();
+    server.reset();
+    setRpcTimeoutBase(5);
+  }
 }
 
 // A host lost and found again says in its return how many polls found it missing meanwhile;

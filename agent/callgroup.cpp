@@ -1,0 +1,67 @@
+#include "agent/callgroup.h"
+
+#include <sys/socket.h>
+
+namespace kovra {
+
+namespace {
+thread_local AgentCallGroup* currentGroup = nullptr;
+}  // namespace
+
+AgentCallGroup::~AgentCallGroup() = default;
+
+void AgentCallGroup::cancel() {
+  std::lock_guard<std::mutex> guard(iLock);
+  iCancelled = true;
+  for (InFlightCall* call : iCalls) {
+    if (call->iCutOff) continue;
+    call->iCutOff = true;
+    // The call's read (or send) returns at once; the handle stays the caller's to close.
+    if (call->iFd >= 0) ::shutdown(call->iFd, SHUT_RDWR);
+  }
+}
+
+void AgentCallGroup::reopen() {
+  std::lock_guard<std::mutex> guard(iLock);
+  iCancelled = false;
+}
+
+bool AgentCallGroup::cancelled() const {
+  std::lock_guard<std::mutex> guard(iLock);
+  return iCancelled;
+}
+
+AgentCallScope::AgentCallScope(AgentCallGroup* group) : iOuter(currentGroup) {
+  currentGroup = group;
+}
+AgentCallScope::~AgentCallScope() { currentGroup = iOuter; }
+AgentCallGroup* AgentCallScope::current() { return currentGroup; }
+bool AgentCallScope::cancelled() { return currentGroup != nullptr && currentGroup->cancelled(); }
+
+InFlightCall::InFlightCall(CLIENT* handle) {
+  AgentCallGroup* group = AgentCallScope::current();
+  if (group == nullptr) return;
+  int fd = -1;
+  if (handle == nullptr || !clnt_control(handle, CLGET_FD, reinterpret_cast<char*>(&fd))) fd = -1;
+  std::lock_guard<std::mutex> guard(group->iLock);
+  if (group->iCancelled) {
+    iRefused = true;
+    return;
+  }
+  iFd = fd;
+  iGroup = group;
+  group->iCalls.push_back(this);
+}
+
+InFlightCall::~InFlightCall() { end(); }
+
+bool InFlightCall::end() {
+  if (iGroup != nullptr) {
+    std::lock_guard<std::mutex> guard(iGroup->iLock);
+    std::erase(iGroup->iCalls, this);
+    iGroup = nullptr;
+  }
+  return iRefused || iCutOff;
+}
+
+}  // namespace kovra
