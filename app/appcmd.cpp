@@ -14,7 +14,7 @@
 #include "app/message.h"
 #include "app/overview.h"
 #include "canvas/canvas.h"
-#include "canvas/viewprefs.h"
+#include "canvas/base/viewprefs.h"
 #include "dialogs/autorfr.h"
 #include "dialogs/eventmon.h"
 #include "dialogs/modal.h"

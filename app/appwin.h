@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/settings.h"
-#include "canvas/viewwins.h"
+#include "canvas/base/viewwins.h"
 #include "dialogs/evhost.h"
 #include "dialogs/viewwins.h"
 #include "model/fwd.h"

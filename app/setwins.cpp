@@ -13,7 +13,7 @@
 #include "canvas/canvas.h"
 #include "canvas/vadapter.h"
 #include "canvas/vdisk.h"
-#include "canvas/viewprefs.h"
+#include "canvas/base/viewprefs.h"
 #include "dialogs/modal.h"
 #include "dialogs/msprops.h"
 #include "dialogs/netlist.h"

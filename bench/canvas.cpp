@@ -13,7 +13,7 @@
 #include <memory>
 #include <random>
 
-#include "canvas/drawarea.h"
+#include "canvas/base/drawarea.h"
 #include "canvas/vdevice.h"
 #include "model/physdisk.h"
 

@@ -16,7 +16,7 @@
 #include "canvas/canvas.h"
 #include "canvas/vconnview.h"
 #include "canvas/vdevkind.h"
-#include "canvas/viewprefs.h"
+#include "canvas/base/viewprefs.h"
 #include "model/connect.h"
 #include "model/intcont.h"
 #include "model/network.h"

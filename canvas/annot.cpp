@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "canvas/canvas.h"
-#include "canvas/drawarea.h"
+#include "canvas/base/drawarea.h"
 #include "canvas/gfx/stdcolor.h"
 #include "canvas/vconnview.h"
-#include "canvas/viewwins.h"
+#include "canvas/base/viewwins.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 #include "platform/trace.h"

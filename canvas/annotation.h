@@ -3,7 +3,7 @@
 // an annotation may follow a master part and is told when its master is selected, dragged or
 // moved. The annotations themselves implement these.
 
-#include "canvas/part.h"
+#include "canvas/base/part.h"
 
 namespace kovra {
 

@@ -6,7 +6,7 @@
 #include "canvas/box.h"
 #include "canvas/canvas.h"
 #include "canvas/text.h"
-#include "canvas/viewprefs.h"
+#include "canvas/base/viewprefs.h"
 #include "platform/restext.h"
 #include "platform/trace.h"
 

@@ -7,7 +7,7 @@
 #include "canvas/vconnect.h"
 #include "canvas/vdevice.h"
 #include "canvas/vdrawer.h"
-#include "canvas/viewprefs.h"
+#include "canvas/base/viewprefs.h"
 #include "model/connect.h"
 #include "model/port.h"
 #include "platform/exception.h"

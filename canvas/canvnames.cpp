@@ -4,7 +4,7 @@
 
 #include "canvas/canvas.h"
 #include "canvas/venclos.h"
-#include "canvas/viewprefs.h"
+#include "canvas/base/viewprefs.h"
 #include "model/network.h"
 
 namespace kovra {

@@ -11,7 +11,7 @@
 #include "canvas/canvfile.h"
 #include "canvas/check/viewcheck.h"
 #include "canvas/viewfile.h"
-#include "canvas/viewprefs.h"
+#include "canvas/base/viewprefs.h"
 #include "core/buildinfo.h"
 #include "core/checksum.h"
 #include "core/eventlog.h"

@@ -6,7 +6,7 @@
 #include "canvas/canvas.h"
 #include "canvas/vdevkind.h"
 #include "canvas/vdrawer.h"
-#include "canvas/viewprefs.h"
+#include "canvas/base/viewprefs.h"
 #include "model/intcont.h"
 #include "model/physdisk.h"
 #include "platform/restext.h"

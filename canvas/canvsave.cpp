@@ -1,7 +1,7 @@
 // Saving the management-set file: the order of its blocks, the Canvas stanza and the stanza count.
 #include "canvas/canvas.h"
 #include "canvas/canvfile.h"
-#include "canvas/viewprefs.h"
+#include "canvas/base/viewprefs.h"
 #include "core/checksum.h"
 #include "core/eventlog.h"
 #include "core/fields.h"

@@ -10,7 +10,7 @@
 #include "canvas/vdevice.h"
 #include "canvas/venclos.h"
 #include "canvas/vencview.h"
-#include "canvas/viewprefs.h"
+#include "canvas/base/viewprefs.h"
 #include "canvas/vquad.h"
 #include "model/network.h"
 #include "platform/exception.h"

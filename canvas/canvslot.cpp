@@ -9,7 +9,7 @@
 #include "canvas/vdevkind.h"
 #include "canvas/vdrawer.h"
 #include "canvas/vgroup.h"
-#include "canvas/viewprefs.h"
+#include "canvas/base/viewprefs.h"
 #include "model/blank.h"
 #include "model/drawer.h"
 #include "model/physdisk.h"

@@ -5,12 +5,12 @@
 #include "canvas/annot.h"
 #include "canvas/box.h"
 #include "canvas/canvas.h"
-#include "canvas/drawarea.h"
+#include "canvas/base/drawarea.h"
 #include "canvas/text.h"
 #include "canvas/vencview.h"
 #include "canvas/vgroup.h"
 #include "canvas/vgroups.h"
-#include "canvas/viewwins.h"
+#include "canvas/base/viewwins.h"
 
 namespace kovra {
 namespace {

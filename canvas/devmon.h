@@ -4,7 +4,7 @@
 // notification sent on another thread is queued there and dropped once the monitor is gone).
 // Owned by the view; construct and destroy on the GUI thread.
 
-#include "canvas/viewmon.h"
+#include "canvas/base/viewmon.h"
 
 namespace kovra {
 

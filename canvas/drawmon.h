@@ -4,7 +4,7 @@
 // thread: sent there they run at once, inside the model call; sent on another thread they are
 // queued there and dropped once the monitor is gone. Owned by the view; GUI thread only.
 
-#include "canvas/viewmon.h"
+#include "canvas/base/viewmon.h"
 
 namespace kovra {
 

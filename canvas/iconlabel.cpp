@@ -7,7 +7,7 @@
 #include "canvas/vconnect.h"
 #include "canvas/vdisk.h"
 #include "canvas/venclos.h"
-#include "canvas/viewprefs.h"
+#include "canvas/base/viewprefs.h"
 #include "model/intcont.h"
 #include "model/physdisk.h"
 #include "model/unknown.h"

@@ -6,7 +6,7 @@
 #include "canvas/vconnview.h"
 #include "canvas/vdevice.h"
 #include "canvas/venclos.h"
-#include "canvas/viewprefs.h"
+#include "canvas/base/viewprefs.h"
 #include "model/connect.h"
 #include "model/port.h"
 #include "platform/exception.h"

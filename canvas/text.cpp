@@ -3,7 +3,7 @@
 #include "canvas/canvas.h"
 #include "canvas/gfx/stdcolor.h"
 #include "canvas/textedit.h"
-#include "canvas/viewwins.h"
+#include "canvas/base/viewwins.h"
 #include "core/fields.h"
 #include "core/filetexts.h"
 #include "core/infile.h"

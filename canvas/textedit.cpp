@@ -7,8 +7,8 @@
 #include <QVBoxLayout>
 
 #include "canvas/canvas.h"
-#include "canvas/ctlid.h"
-#include "canvas/qtpaint.h"
+#include "canvas/base/ctlid.h"
+#include "canvas/base/qtpaint.h"
 #include "canvas/text.h"
 
 namespace kovra {

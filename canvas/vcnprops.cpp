@@ -5,9 +5,9 @@
 #include <QScrollArea>
 
 #include "canvas/canvas.h"
-#include "canvas/drawarea.h"
+#include "canvas/base/drawarea.h"
 #include "canvas/vdevice.h"
-#include "canvas/viewwins.h"
+#include "canvas/base/viewwins.h"
 #include "canvas/vpdtext.h"
 #include "model/connect.h"
 #include "model/physdev.h"

@@ -3,7 +3,7 @@
 // view stores rely on is declared here; the cable view implements it. It is also the network
 // layout's view of the cable.
 
-#include "canvas/part.h"
+#include "canvas/base/part.h"
 #include "layout/lview.h"
 
 namespace kovra {

@@ -13,7 +13,7 @@
 
 #include "canvas/gfx/graphic.h"
 #include "canvas/vcnprops.h"
-#include "canvas/viewmon.h"
+#include "canvas/base/viewmon.h"
 
 namespace kovra {
 

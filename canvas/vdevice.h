@@ -16,7 +16,7 @@
 
 #include "canvas/gfx/graphic.h"
 #include "canvas/gfx/overlay.h"
-#include "canvas/part.h"
+#include "canvas/base/part.h"
 #include "layout/lview.h"
 
 namespace kovra {

@@ -2,7 +2,7 @@
 // VEnclosure: the base of the drawer and quadrant views. What the device views, the view stores
 // and the canvas rely on is declared here; the enclosure views implement it.
 
-#include "canvas/part.h"
+#include "canvas/base/part.h"
 #include "layout/lview.h"
 
 namespace kovra {

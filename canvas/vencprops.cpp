@@ -3,10 +3,10 @@
 #include <QPoint>
 
 #include "canvas/canvas.h"
-#include "canvas/drawarea.h"
+#include "canvas/base/drawarea.h"
 #include "canvas/vdrawer.h"
 #include "canvas/vencview.h"
-#include "canvas/viewwins.h"
+#include "canvas/base/viewwins.h"
 
 namespace kovra {
 

@@ -8,7 +8,7 @@
 #include "canvas/vconnect.h"
 #include "canvas/vdevice.h"
 #include "canvas/vdrawer.h"
-#include "canvas/viewprefs.h"
+#include "canvas/base/viewprefs.h"
 #include "model/drawer.h"
 #include "model/network.h"
 #include "platform/restext.h"

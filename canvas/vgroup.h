@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "canvas/part.h"
+#include "canvas/base/part.h"
 #include "canvas/vconnect.h"
 
 namespace kovra {

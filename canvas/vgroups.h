@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "canvas/part.h"
+#include "canvas/base/part.h"
 #include "canvas/propif.h"
 
 namespace kovra {

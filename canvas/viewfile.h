@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "canvas/part.h"
+#include "canvas/base/part.h"
 
 class InFile;
 

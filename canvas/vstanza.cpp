@@ -16,7 +16,7 @@
 #include "canvas/vdrawer.h"
 #include "canvas/venclos.h"
 #include "canvas/viewfile.h"
-#include "canvas/viewprefs.h"
+#include "canvas/base/viewprefs.h"
 #include "canvas/vquad.h"
 #include "core/fields.h"
 #include "core/filetexts.h"

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "canvas/ctlid.h"
+#include "canvas/base/ctlid.h"
 #include "core/ibool.h"
 
 class QLabel;

@@ -1,10 +1,10 @@
 #include "dialogs/viewwins.h"
 
 #include "canvas/canvas.h"
-#include "canvas/pictures.h"
+#include "canvas/base/pictures.h"
 #include "canvas/vdkprops.h"
 #include "canvas/vdrawer.h"
-#include "canvas/viewwins.h"
+#include "canvas/base/viewwins.h"
 #include "dialogs/adprop.h"
 #include "dialogs/annotwin.h"
 #include "dialogs/builder.h"

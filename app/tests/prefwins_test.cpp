@@ -19,7 +19,7 @@
 #include "app/tests/livewindow.h"
 #include "canvas/canvas.h"
 #include "canvas/vdevice.h"
-#include "canvas/viewprefs.h"
+#include "canvas/base/viewprefs.h"
 #include "canvas/vnetwork.h"
 #include "dialogs/viewnets.h"
 #include "dialogs/viewpref.h"

@@ -22,7 +22,7 @@
 #include "app/help.h"
 #include "app/tests/livewindow.h"
 #include "canvas/canvas.h"
-#include "canvas/viewprefs.h"
+#include "canvas/base/viewprefs.h"
 #include "dialogs/facades/netfac.h"
 #include "dialogs/msprops.h"
 #include "dialogs/netlist.h"

@@ -19,7 +19,7 @@
 #include "canvas/vconnview.h"
 #include "canvas/vdevkind.h"
 #include "canvas/viewfile.h"
-#include "canvas/viewprefs.h"
+#include "canvas/base/viewprefs.h"
 #include "core/checksum.h"
 #include "core/eventlog.h"
 #include "core/outfile.h"

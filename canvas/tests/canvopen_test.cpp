@@ -10,7 +10,7 @@
 #include "canvas/tests/toolfix.h"
 #include "canvas/vadapter.h"
 #include "canvas/vconnview.h"
-#include "canvas/viewprefs.h"
+#include "canvas/base/viewprefs.h"
 #include "core/eventlog.h"
 #include "core/infile.h"
 #include "core/outfile.h"

@@ -19,7 +19,7 @@
 #include "canvas/vdevkind.h"
 #include "canvas/venclos.h"
 #include "canvas/vencview.h"
-#include "canvas/viewprefs.h"
+#include "canvas/base/viewprefs.h"
 #include "core/eventlog.h"
 #include "model/drawer.h"
 #include "model/physdev.h"

@@ -11,7 +11,7 @@
 #include "canvas/vdevkind.h"
 #include "canvas/vdisk.h"
 #include "canvas/vdrawer.h"
-#include "canvas/viewprefs.h"
+#include "canvas/base/viewprefs.h"
 #include "canvas/vquad.h"
 #include "model/blank.h"
 #include "model/connect.h"

@@ -15,7 +15,7 @@
 #include <QTreeWidget>
 #include <deque>
 
-#include "canvas/drawarea.h"
+#include "canvas/base/drawarea.h"
 #include "canvas/vdrawer.h"
 #include "dialogs/dkprop.h"
 #include "dialogs/encprp.h"

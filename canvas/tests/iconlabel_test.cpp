@@ -8,7 +8,7 @@
 #include "canvas/tests/canvastest.h"
 #include "canvas/vadapter.h"
 #include "canvas/vdisk.h"
-#include "canvas/viewprefs.h"
+#include "canvas/base/viewprefs.h"
 #include "core/attrtypes.h"
 #include "core/devstate.h"
 #include "model/alias.h"

@@ -14,7 +14,7 @@
 
 #include "canvas/tests/canvastest.h"
 #include "canvas/tests/toolfix.h"
-#include "canvas/viewprefs.h"
+#include "canvas/base/viewprefs.h"
 #include "core/eventlog.h"
 #include "model/host.h"
 #include "platform/exception.h"

@@ -15,7 +15,7 @@
 #include "canvas/vconnview.h"
 #include "canvas/vdevkind.h"
 #include "canvas/vdrawer.h"
-#include "canvas/viewprefs.h"
+#include "canvas/base/viewprefs.h"
 #include "model/connect.h"
 #include "model/network.h"
 

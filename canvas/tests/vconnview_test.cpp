@@ -14,7 +14,7 @@
 #include "canvas/vadapter.h"
 #include "canvas/vdevkind.h"
 #include "canvas/vdisk.h"
-#include "canvas/viewprefs.h"
+#include "canvas/base/viewprefs.h"
 #include "model/connect.h"
 #include "model/intcont.h"
 #include "model/port.h"

@@ -7,7 +7,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "canvas/drawarea.h"
+#include "canvas/base/drawarea.h"
 #include "canvas/tests/canvastest.h"
 
 namespace kovra::test {

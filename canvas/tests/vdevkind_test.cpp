@@ -14,7 +14,7 @@
 #include "canvas/vconnview.h"
 #include "canvas/vdisk.h"
 #include "canvas/venclos.h"
-#include "canvas/viewprefs.h"
+#include "canvas/base/viewprefs.h"
 #include "core/attrtypes.h"
 #include "core/devstate.h"
 #include "model/blank.h"

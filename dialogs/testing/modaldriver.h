@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "canvas/viewwins.h"
+#include "canvas/base/viewwins.h"
 #include "dialogs/modal.h"
 #include "dialogs/viewwins.h"
 

@@ -31,7 +31,7 @@
 // Printing (32 x 32): 80-95 the frames of the print progress window's animation, a printer
 // feeding a page out a little further each frame, its lamp blinking.
 
-#include "canvas/pictures.h"
+#include "canvas/base/pictures.h"
 
 #include <QPainter>
 #include <QPainterPath>

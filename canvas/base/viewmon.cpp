@@ -1,4 +1,4 @@
-#include "canvas/viewmon.h"
+#include "canvas/base/viewmon.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

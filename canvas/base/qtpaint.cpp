@@ -1,9 +1,9 @@
-#include "canvas/qtpaint.h"
+#include "canvas/base/qtpaint.h"
 
 #include <QFontMetrics>
 #include <QPolygon>
 
-#include "canvas/pictures.h"
+#include "canvas/base/pictures.h"
 
 namespace kovra {
 

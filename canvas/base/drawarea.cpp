@@ -1,4 +1,4 @@
-#include "canvas/drawarea.h"
+#include "canvas/base/drawarea.h"
 
 #include <QCursor>
 #include <QMouseEvent>
@@ -6,9 +6,9 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include "canvas/mouse.h"
-#include "canvas/pictures.h"
-#include "canvas/qtpaint.h"
+#include "canvas/base/mouse.h"
+#include "canvas/base/pictures.h"
+#include "canvas/base/qtpaint.h"
 
 namespace kovra {
 

@@ -1,4 +1,4 @@
-#include "canvas/part.h"
+#include "canvas/base/part.h"
 
 namespace kovra {
 

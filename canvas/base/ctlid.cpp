@@ -1,4 +1,4 @@
-#include "canvas/ctlid.h"
+#include "canvas/base/ctlid.h"
 
 #include <QVariant>
 

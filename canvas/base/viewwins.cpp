@@ -1,4 +1,4 @@
-#include "canvas/viewwins.h"
+#include "canvas/base/viewwins.h"
 
 #include "platform/exception.h"
 
