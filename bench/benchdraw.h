@@ -11,7 +11,7 @@
 #include "bench/benchcanvas.h"
 #include "canvas/canvas.h"
 #include "canvas/vconnview.h"
-#include "canvas/vdevkind.h"
+#include "canvas/device/vdevkind.h"
 #include "model/connect.h"
 #include "model/intcont.h"
 #include "model/physdisk.h"

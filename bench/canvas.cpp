@@ -14,7 +14,7 @@
 #include <random>
 
 #include "canvas/base/drawarea.h"
-#include "canvas/vdevice.h"
+#include "canvas/device/vdevice.h"
 #include "model/physdisk.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "bench/benchcanvas.h"
-#include "canvas/vdisk.h"
+#include "canvas/device/vdisk.h"
 #include "canvas/vdrawer.h"
 #include "model/drawer.h"
 #include "model/physdisk.h"

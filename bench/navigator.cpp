@@ -9,7 +9,7 @@
 
 #include "bench/benchcanvas.h"
 #include "canvas/canvas.h"
-#include "canvas/vdevkind.h"
+#include "canvas/device/vdevkind.h"
 #include "dialogs/netnav.h"
 #include "model/intcont.h"
 #include "model/physdisk.h"

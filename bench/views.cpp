@@ -15,7 +15,7 @@
 #include "bench/benchcanvas.h"
 #include "canvas/canvas.h"
 #include "canvas/vconnview.h"
-#include "canvas/vdevkind.h"
+#include "canvas/device/vdevkind.h"
 #include "canvas/base/viewprefs.h"
 #include "model/connect.h"
 #include "model/intcont.h"

@@ -2,9 +2,9 @@
 // print job composes them from a snapshot taken on the GUI thread; nothing here changes a view.
 #include <algorithm>
 
-#include "canvas/vadapter.h"
+#include "canvas/device/vadapter.h"
 #include "canvas/vconnview.h"
-#include "canvas/vdisk.h"
+#include "canvas/device/vdisk.h"
 #include "canvas/vencview.h"
 #include "canvas/vgroup.h"
 #include "model/drawer.h"

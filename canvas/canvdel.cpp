@@ -9,7 +9,7 @@
 #include "canvas/canvas.h"
 #include "canvas/vconnect.h"
 #include "canvas/vconnview.h"
-#include "canvas/vdevkind.h"
+#include "canvas/device/vdevkind.h"
 #include "canvas/vdrawer.h"
 #include "platform/restext.h"
 

@@ -7,7 +7,7 @@
 
 #include "canvas/canvas.h"
 #include "canvas/vconnview.h"
-#include "canvas/vdevkind.h"
+#include "canvas/device/vdevkind.h"
 #include "canvas/vdrawer.h"
 #include "canvas/venclos.h"
 #include "core/eventlog.h"

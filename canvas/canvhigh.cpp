@@ -1,7 +1,7 @@
 // Pointing objects out for the windows outside the canvas (their views become the selection) and
 // deleting whole networks with their views.
 #include "canvas/canvas.h"
-#include "canvas/vdevkind.h"
+#include "canvas/device/vdevkind.h"
 #include "canvas/vdrawer.h"
 #include "canvas/venclos.h"
 #include "model/intcont.h"

@@ -4,7 +4,7 @@
 #include <map>
 
 #include "canvas/canvas.h"
-#include "canvas/vdevkind.h"
+#include "canvas/device/vdevkind.h"
 #include "canvas/vdrawer.h"
 #include "canvas/base/viewprefs.h"
 #include "model/intcont.h"

@@ -8,7 +8,7 @@
 #include "canvas/canvas.h"
 #include "canvas/gfx/record.h"
 #include "canvas/vconnview.h"
-#include "canvas/vdevice.h"
+#include "canvas/device/vdevice.h"
 #include "canvas/vencview.h"
 #include "model/connect.h"
 #include "model/drawer.h"

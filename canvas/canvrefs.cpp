@@ -10,7 +10,7 @@
 #include "canvas/canvas.h"
 #include "canvas/check/reftable.h"
 #include "canvas/vconnview.h"
-#include "canvas/vdevice.h"
+#include "canvas/device/vdevice.h"
 #include "canvas/vdrawer.h"
 #include "canvas/venclos.h"
 #include "canvas/viewfile.h"

@@ -11,7 +11,7 @@
 #include "canvas/canvas.h"
 #include "canvas/canvfile.h"
 #include "canvas/vconnview.h"
-#include "canvas/vdevice.h"
+#include "canvas/device/vdevice.h"
 #include "canvas/vdrawer.h"
 #include "model/network.h"
 #include "platform/exception.h"

@@ -7,7 +7,7 @@
 
 #include "canvas/canvas.h"
 #include "canvas/vconnview.h"
-#include "canvas/vdevice.h"
+#include "canvas/device/vdevice.h"
 #include "canvas/venclos.h"
 #include "canvas/vencview.h"
 #include "canvas/base/viewprefs.h"

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "canvas/canvas.h"
-#include "canvas/vdevkind.h"
+#include "canvas/device/vdevkind.h"
 #include "canvas/vdrawer.h"
 #include "canvas/vgroup.h"
 #include "canvas/base/viewprefs.h"

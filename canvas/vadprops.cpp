@@ -8,7 +8,7 @@
 #include "canvas/base/drawarea.h"
 #include "canvas/base/viewprefs.h"
 #include "canvas/base/viewwins.h"
-#include "canvas/vpdtext.h"
+#include "canvas/device/vpdtext.h"
 #include "core/attrtypes.h"
 #include "core/attrvocab.h"
 #include "model/host.h"

@@ -7,7 +7,7 @@
 // worker).
 
 #include "canvas/propif.h"
-#include "canvas/vdevkind.h"
+#include "canvas/device/vdevkind.h"
 
 namespace kovra {
 

@@ -6,9 +6,9 @@
 
 #include "canvas/canvas.h"
 #include "canvas/base/drawarea.h"
-#include "canvas/vdevice.h"
+#include "canvas/device/vdevice.h"
 #include "canvas/base/viewwins.h"
-#include "canvas/vpdtext.h"
+#include "canvas/device/vpdtext.h"
 #include "model/connect.h"
 #include "model/physdev.h"
 #include "mset/netimage.h"

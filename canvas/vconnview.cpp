@@ -5,7 +5,7 @@
 
 #include "canvas/annotation.h"
 #include "canvas/canvas.h"
-#include "canvas/vdevice.h"
+#include "canvas/device/vdevice.h"
 #include "canvas/vdrawer.h"
 #include "canvas/venclos.h"
 #include "canvas/vnetwork.h"

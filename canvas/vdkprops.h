@@ -6,7 +6,7 @@
 // and setType pass it on. GUI thread, except refresh (the refresh worker).
 
 #include "canvas/propif.h"
-#include "canvas/vdevkind.h"
+#include "canvas/device/vdevkind.h"
 
 namespace kovra {
 

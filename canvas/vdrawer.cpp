@@ -8,7 +8,7 @@
 #include "canvas/drawmon.h"
 #include "canvas/vconnect.h"
 #include "canvas/vconnview.h"
-#include "canvas/vdevkind.h"
+#include "canvas/device/vdevkind.h"
 #include "canvas/vquad.h"
 #include "model/check.h"
 #include "model/connect.h"

@@ -7,7 +7,7 @@
 #include "canvas/propif.h"
 #include "canvas/vconnect.h"
 #include "canvas/vconnview.h"
-#include "canvas/vdevkind.h"
+#include "canvas/device/vdevkind.h"
 #include "canvas/vdrawer.h"
 #include "core/attribute.h"
 #include "model/check.h"

@@ -5,7 +5,7 @@
 #include "canvas/canvas.h"
 #include "canvas/vconnect.h"
 #include "canvas/vconnview.h"
-#include "canvas/vdevkind.h"
+#include "canvas/device/vdevkind.h"
 #include "canvas/vdrawer.h"
 #include "canvas/vquad.h"
 #include "model/check.h"

@@ -6,7 +6,7 @@
 #include "canvas/annotation.h"
 #include "canvas/canvas.h"
 #include "canvas/drawmon.h"
-#include "canvas/vdevice.h"
+#include "canvas/device/vdevice.h"
 #include "canvas/vdrawer.h"
 #include "canvas/vquad.h"
 #include "core/fields.h"

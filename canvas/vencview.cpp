@@ -6,7 +6,7 @@
 #include "canvas/annotation.h"
 #include "canvas/canvas.h"
 #include "canvas/vconnect.h"
-#include "canvas/vdevice.h"
+#include "canvas/device/vdevice.h"
 #include "canvas/vdrawer.h"
 #include "canvas/base/viewprefs.h"
 #include "model/drawer.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "canvas/canvas.h"
-#include "canvas/vdevice.h"
+#include "canvas/device/vdevice.h"
 #include "platform/exception.h"
 
 namespace kovra {

@@ -2,11 +2,11 @@
 
 #include <utility>
 
-#include "canvas/vadapter.h"
+#include "canvas/device/vadapter.h"
 #include "canvas/vconnview.h"
-#include "canvas/vdisk.h"
+#include "canvas/device/vdisk.h"
 #include "canvas/vencview.h"
-#include "canvas/vpdtext.h"
+#include "canvas/device/vpdtext.h"
 #include "model/network.h"
 #include "model/physdev.h"
 #include "mset/netimage.h"

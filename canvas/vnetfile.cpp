@@ -7,7 +7,7 @@
 #include "canvas/annotation.h"
 #include "canvas/canvas.h"
 #include "canvas/vconnect.h"
-#include "canvas/vdevkind.h"
+#include "canvas/device/vdevkind.h"
 #include "canvas/venclos.h"
 #include "canvas/viewfile.h"
 #include "canvas/vnetwork.h"

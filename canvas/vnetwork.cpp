@@ -8,7 +8,7 @@
 #include "canvas/annotation.h"
 #include "canvas/gfx/graphic.h"
 #include "canvas/vconnect.h"
-#include "canvas/vdevice.h"
+#include "canvas/device/vdevice.h"
 #include "canvas/venclos.h"
 #include "canvas/vencview.h"
 #include "canvas/vgroup.h"

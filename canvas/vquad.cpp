@@ -5,7 +5,7 @@
 
 #include "canvas/canvas.h"
 #include "canvas/vconnect.h"
-#include "canvas/vdevice.h"
+#include "canvas/device/vdevice.h"
 #include "canvas/vdrawer.h"
 #include "model/drawer.h"
 #include "model/physdev.h"

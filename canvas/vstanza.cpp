@@ -12,7 +12,7 @@
 #include "canvas/check/reftable.h"
 #include "canvas/text.h"
 #include "canvas/vconnview.h"
-#include "canvas/vdevkind.h"
+#include "canvas/device/vdevkind.h"
 #include "canvas/vdrawer.h"
 #include "canvas/venclos.h"
 #include "canvas/viewfile.h"

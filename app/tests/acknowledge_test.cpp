@@ -13,7 +13,7 @@
 #include "app/tests/livewindow.h"
 #include "canvas/canvas.h"
 #include "canvas/vconnect.h"
-#include "canvas/vdevice.h"
+#include "canvas/device/vdevice.h"
 #include "canvas/vgroup.h"
 #include "model/connect.h"
 #include "model/intcont.h"

@@ -15,7 +15,7 @@
 
 #include "app/tests/livewindow.h"
 #include "canvas/canvas.h"
-#include "canvas/vdisk.h"
+#include "canvas/device/vdisk.h"
 #include "dialogs/builder.h"
 #include "dialogs/discprog.h"
 #include "dialogs/dkprop.h"

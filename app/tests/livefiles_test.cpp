@@ -13,7 +13,7 @@
 #include "app/tests/livewindow.h"
 #include "canvas/canvas.h"
 #include "canvas/tests/setedit.h"
-#include "canvas/vdevice.h"
+#include "canvas/device/vdevice.h"
 #include "dialogs/autorfr.h"
 #include "dialogs/autotimer.h"
 #include "model/device.h"

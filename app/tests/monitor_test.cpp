@@ -23,7 +23,7 @@
 #include "app/tests/apptest.h"
 #include "app/tests/livewindow.h"
 #include "canvas/canvas.h"
-#include "canvas/vdevice.h"
+#include "canvas/device/vdevice.h"
 #include "canvas/vnetwork.h"
 #include "core/attrvocab.h"
 #include "dialogs/autorfr.h"

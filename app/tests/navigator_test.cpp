@@ -19,8 +19,8 @@
 
 #include "app/tests/livewindow.h"
 #include "canvas/canvas.h"
-#include "canvas/vdevice.h"
-#include "canvas/vdevkind.h"
+#include "canvas/device/vdevice.h"
+#include "canvas/device/vdevkind.h"
 #include "canvas/vnetwork.h"
 #include "dialogs/netnav.h"
 #include "dialogs/tests/uitest.h"

@@ -18,7 +18,7 @@
 #include "app/help.h"
 #include "app/tests/livewindow.h"
 #include "canvas/canvas.h"
-#include "canvas/vdevice.h"
+#include "canvas/device/vdevice.h"
 #include "canvas/base/viewprefs.h"
 #include "canvas/vnetwork.h"
 #include "dialogs/viewnets.h"

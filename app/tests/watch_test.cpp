@@ -16,7 +16,7 @@
 
 #include "app/tests/livewindow.h"
 #include "canvas/canvas.h"
-#include "canvas/vdevice.h"
+#include "canvas/device/vdevice.h"
 #include "core/attrvocab.h"
 #include "events/forward/snmpprox.h"
 #include "events/services/evntsvcs.h"

@@ -4,8 +4,8 @@
 #include <regex>
 
 #include "canvas/tests/discfix.h"
-#include "canvas/vadapter.h"
-#include "canvas/vdisk.h"
+#include "canvas/device/vadapter.h"
+#include "canvas/device/vdisk.h"
 #include "canvas/vgroup.h"
 #include "model/connect.h"
 

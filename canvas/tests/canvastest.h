@@ -11,7 +11,7 @@
 
 #include "canvas/canvas.h"
 #include "canvas/tests/noports.h"
-#include "canvas/vdevice.h"
+#include "canvas/device/vdevice.h"
 #include "model/network.h"
 #include "model/physdisk.h"
 #include "rules/ruleset.h"

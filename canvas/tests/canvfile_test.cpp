@@ -17,7 +17,7 @@
 #include "canvas/tests/setedit.h"
 #include "canvas/text.h"
 #include "canvas/vconnview.h"
-#include "canvas/vdevkind.h"
+#include "canvas/device/vdevkind.h"
 #include "canvas/viewfile.h"
 #include "canvas/base/viewprefs.h"
 #include "core/checksum.h"

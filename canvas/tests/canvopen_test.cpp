@@ -8,7 +8,7 @@
 #include "canvas/tests/enclosure.h"
 #include "canvas/tests/setedit.h"
 #include "canvas/tests/toolfix.h"
-#include "canvas/vadapter.h"
+#include "canvas/device/vadapter.h"
 #include "canvas/vconnview.h"
 #include "canvas/base/viewprefs.h"
 #include "core/eventlog.h"

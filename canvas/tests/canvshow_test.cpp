@@ -13,7 +13,7 @@
 #include "canvas/tests/setedit.h"
 #include "canvas/tests/toolfix.h"
 #include "canvas/vconnview.h"
-#include "canvas/vdevkind.h"
+#include "canvas/device/vdevkind.h"
 #include "core/eventlog.h"
 #include "model/host.h"
 #include "model/intcont.h"

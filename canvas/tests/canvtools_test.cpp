@@ -8,7 +8,7 @@
 
 #include "canvas/tests/toolfix.h"
 #include "canvas/vconnview.h"
-#include "canvas/vdevkind.h"
+#include "canvas/device/vdevkind.h"
 #include "model/connect.h"
 #include "model/intcont.h"
 #include "model/network.h"

@@ -16,7 +16,7 @@
 
 #include "canvas/tests/canvastest.h"
 #include "canvas/vconnview.h"
-#include "canvas/vdevkind.h"
+#include "canvas/device/vdevkind.h"
 #include "canvas/venclos.h"
 #include "canvas/vencview.h"
 #include "canvas/base/viewprefs.h"

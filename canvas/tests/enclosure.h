@@ -8,8 +8,8 @@
 
 #include "canvas/tests/canvastest.h"
 #include "canvas/vconnview.h"
-#include "canvas/vdevkind.h"
-#include "canvas/vdisk.h"
+#include "canvas/device/vdevkind.h"
+#include "canvas/device/vdisk.h"
 #include "canvas/vdrawer.h"
 #include "canvas/base/viewprefs.h"
 #include "canvas/vquad.h"

@@ -8,7 +8,7 @@
 #include "canvas/annotation.h"
 #include "canvas/tests/noports.h"
 #include "canvas/vconnect.h"
-#include "canvas/vdevice.h"
+#include "canvas/device/vdevice.h"
 #include "canvas/venclos.h"
 
 namespace kovra::test {

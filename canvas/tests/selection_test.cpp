@@ -11,8 +11,8 @@
 
 #include "canvas/box.h"
 #include "canvas/tests/toolfix.h"
-#include "canvas/vadapter.h"
-#include "canvas/vdisk.h"
+#include "canvas/device/vadapter.h"
+#include "canvas/device/vdisk.h"
 #include "canvas/vdrawer.h"
 #include "canvas/vgroups.h"
 #include "canvas/vquad.h"

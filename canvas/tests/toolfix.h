@@ -13,7 +13,7 @@
 
 #include "canvas/tests/canvastest.h"
 #include "canvas/vconnview.h"
-#include "canvas/vdevkind.h"
+#include "canvas/device/vdevkind.h"
 #include "canvas/vdrawer.h"
 #include "canvas/base/viewprefs.h"
 #include "model/connect.h"

@@ -11,9 +11,9 @@
 
 #include "canvas/tests/canvastest.h"
 #include "canvas/tests/fakes.h"
-#include "canvas/vadapter.h"
-#include "canvas/vdevkind.h"
-#include "canvas/vdisk.h"
+#include "canvas/device/vadapter.h"
+#include "canvas/device/vdevkind.h"
+#include "canvas/device/vdisk.h"
 #include "canvas/base/viewprefs.h"
 #include "model/connect.h"
 #include "model/intcont.h"

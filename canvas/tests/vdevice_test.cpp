@@ -1,6 +1,6 @@
 // The device view base: its graphics, snapping, label lines, drag feedback, stacking, rolling up,
 // and how it looks when painted over the grid.
-#include "canvas/vdevice.h"
+#include "canvas/device/vdevice.h"
 
 #include <gtest/gtest.h>
 

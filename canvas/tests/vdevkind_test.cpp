@@ -1,18 +1,18 @@
 // The device view classes: their bitmaps by the model's state, the views of a planned network,
 // and model notifications (also from other threads) reaching the views on the GUI thread.
-#include "canvas/vdevkind.h"
+#include "canvas/device/vdevkind.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <thread>
 
-#include "canvas/devmon.h"
+#include "canvas/device/devmon.h"
 #include "canvas/tests/canvastest.h"
 #include "canvas/tests/fakes.h"
-#include "canvas/vadapter.h"
+#include "canvas/device/vadapter.h"
 #include "canvas/vconnview.h"
-#include "canvas/vdisk.h"
+#include "canvas/device/vdisk.h"
 #include "canvas/venclos.h"
 #include "canvas/base/viewprefs.h"
 #include "core/attrtypes.h"

@@ -10,7 +10,7 @@
 
 #include "canvas/tests/canvastest.h"
 #include "canvas/vconnview.h"
-#include "canvas/vdevkind.h"
+#include "canvas/device/vdevkind.h"
 #include "layout/netlay.h"
 #include "layout/tests/plainviews.h"
 #include "model/connect.h"

@@ -4,7 +4,7 @@
 
 #include "canvas/canvas.h"
 #include "canvas/vconnview.h"
-#include "canvas/vdevkind.h"
+#include "canvas/device/vdevkind.h"
 #include "model/connect.h"
 #include "model/physdev.h"
 #include "platform/exception.h"

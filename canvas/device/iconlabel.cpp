@@ -1,11 +1,11 @@
 // The icon labels of disk, adapter and unknown-device views, and the state update of the disk
 // view that relabels it.
-#include "canvas/iconlabel.h"
+#include "canvas/device/iconlabel.h"
 
 #include "canvas/canvas.h"
-#include "canvas/vadapter.h"
+#include "canvas/device/vadapter.h"
 #include "canvas/vconnect.h"
-#include "canvas/vdisk.h"
+#include "canvas/device/vdisk.h"
 #include "canvas/venclos.h"
 #include "canvas/base/viewprefs.h"
 #include "model/intcont.h"

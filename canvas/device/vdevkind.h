@@ -12,8 +12,8 @@
 #include <optional>
 #include <string>
 
-#include "canvas/devmon.h"
-#include "canvas/vdevice.h"
+#include "canvas/device/devmon.h"
+#include "canvas/device/vdevice.h"
 
 namespace kovra {
 

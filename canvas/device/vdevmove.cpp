@@ -3,7 +3,7 @@
 #include "canvas/annotation.h"
 #include "canvas/canvas.h"
 #include "canvas/vconnect.h"
-#include "canvas/vdevice.h"
+#include "canvas/device/vdevice.h"
 #include "canvas/venclos.h"
 
 namespace kovra {

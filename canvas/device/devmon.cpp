@@ -1,6 +1,6 @@
-#include "canvas/devmon.h"
+#include "canvas/device/devmon.h"
 
-#include "canvas/vdevice.h"
+#include "canvas/device/vdevice.h"
 #include "model/netres.h"
 #include "platform/trace.h"
 

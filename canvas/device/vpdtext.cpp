@@ -1,4 +1,4 @@
-#include "canvas/vpdtext.h"
+#include "canvas/device/vpdtext.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "canvas/vadapter.h"
+#include "canvas/device/vadapter.h"
 
 #include "model/host.h"
 #include "model/intcont.h"

@@ -1,4 +1,4 @@
-#include "canvas/vdisk.h"
+#include "canvas/device/vdisk.h"
 
 #include "model/physdisk.h"
 

@@ -4,7 +4,7 @@
 
 #include "canvas/canvas.h"
 #include "canvas/vconnview.h"
-#include "canvas/vdevice.h"
+#include "canvas/device/vdevice.h"
 #include "canvas/venclos.h"
 #include "canvas/base/viewprefs.h"
 #include "model/connect.h"

@@ -1,4 +1,4 @@
-#include "canvas/vdevice.h"
+#include "canvas/device/vdevice.h"
 
 #include <algorithm>
 
