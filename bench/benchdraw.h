@@ -10,7 +10,7 @@
 
 #include "bench/benchcanvas.h"
 #include "canvas/canvas.h"
-#include "canvas/vconnview.h"
+#include "canvas/cable/vconnview.h"
 #include "canvas/device/vdevkind.h"
 #include "model/connect.h"
 #include "model/intcont.h"

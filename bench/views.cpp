@@ -14,7 +14,7 @@
 
 #include "bench/benchcanvas.h"
 #include "canvas/canvas.h"
-#include "canvas/vconnview.h"
+#include "canvas/cable/vconnview.h"
 #include "canvas/device/vdevkind.h"
 #include "canvas/base/viewprefs.h"
 #include "model/connect.h"

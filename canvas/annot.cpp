@@ -8,7 +8,7 @@
 #include "canvas/canvas.h"
 #include "canvas/base/drawarea.h"
 #include "canvas/gfx/stdcolor.h"
-#include "canvas/vconnview.h"
+#include "canvas/cable/vconnview.h"
 #include "canvas/base/viewwins.h"
 #include "platform/exception.h"
 #include "platform/restext.h"

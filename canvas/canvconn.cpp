@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "canvas/canvas.h"
-#include "canvas/vconnect.h"
+#include "canvas/cable/vconnect.h"
 #include "canvas/device/vdevice.h"
 #include "canvas/vdrawer.h"
 #include "canvas/base/viewprefs.h"

@@ -7,8 +7,8 @@
 
 #include "canvas/annotation.h"
 #include "canvas/canvas.h"
-#include "canvas/vconnect.h"
-#include "canvas/vconnview.h"
+#include "canvas/cable/vconnect.h"
+#include "canvas/cable/vconnview.h"
 #include "canvas/device/vdevkind.h"
 #include "canvas/vdrawer.h"
 #include "platform/restext.h"

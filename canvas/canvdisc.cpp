@@ -6,7 +6,7 @@
 #include <unordered_set>
 
 #include "canvas/canvas.h"
-#include "canvas/vconnview.h"
+#include "canvas/cable/vconnview.h"
 #include "canvas/device/vdevkind.h"
 #include "canvas/vdrawer.h"
 #include "canvas/venclos.h"

@@ -4,7 +4,7 @@
 #include "model/drawer.h"
 // clang-format on
 #include "canvas/canvas.h"
-#include "canvas/vconnect.h"
+#include "canvas/cable/vconnect.h"
 #include "canvas/device/vdevice.h"
 #include "canvas/vdrawer.h"
 #include "canvas/venclos.h"

@@ -7,7 +7,7 @@
 
 #include "canvas/canvas.h"
 #include "canvas/gfx/record.h"
-#include "canvas/vconnview.h"
+#include "canvas/cable/vconnview.h"
 #include "canvas/device/vdevice.h"
 #include "canvas/vencview.h"
 #include "model/connect.h"

@@ -9,7 +9,7 @@
 #include "canvas/annotation.h"
 #include "canvas/canvas.h"
 #include "canvas/check/reftable.h"
-#include "canvas/vconnview.h"
+#include "canvas/cable/vconnview.h"
 #include "canvas/device/vdevice.h"
 #include "canvas/vdrawer.h"
 #include "canvas/venclos.h"

@@ -10,7 +10,7 @@
 
 #include "canvas/canvas.h"
 #include "canvas/canvfile.h"
-#include "canvas/vconnview.h"
+#include "canvas/cable/vconnview.h"
 #include "canvas/device/vdevice.h"
 #include "canvas/vdrawer.h"
 #include "model/network.h"

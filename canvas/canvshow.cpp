@@ -6,7 +6,7 @@
 #include <unordered_map>
 
 #include "canvas/canvas.h"
-#include "canvas/vconnview.h"
+#include "canvas/cable/vconnview.h"
 #include "canvas/device/vdevice.h"
 #include "canvas/venclos.h"
 #include "canvas/vencview.h"

@@ -1,7 +1,7 @@
 // The pop-up menus of the selection and of a cable view, and the selection's commands that act on
 // every selected part of a kind: split and join drawers, straighten cables.
 #include "canvas/canvas.h"
-#include "canvas/vconnview.h"
+#include "canvas/cable/vconnview.h"
 #include "canvas/vdrawer.h"
 #include "canvas/vgroup.h"
 #include "canvas/vquad.h"

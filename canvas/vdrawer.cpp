@@ -6,8 +6,8 @@
 
 #include "canvas/canvas.h"
 #include "canvas/drawmon.h"
-#include "canvas/vconnect.h"
-#include "canvas/vconnview.h"
+#include "canvas/cable/vconnect.h"
+#include "canvas/cable/vconnview.h"
 #include "canvas/device/vdevkind.h"
 #include "canvas/vquad.h"
 #include "model/check.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "canvas/canvas.h"
-#include "canvas/vconnect.h"
-#include "canvas/vconnview.h"
+#include "canvas/cable/vconnect.h"
+#include "canvas/cable/vconnview.h"
 #include "canvas/device/vdevkind.h"
 #include "canvas/vdrawer.h"
 #include "canvas/vquad.h"

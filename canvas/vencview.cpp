@@ -5,7 +5,7 @@
 
 #include "canvas/annotation.h"
 #include "canvas/canvas.h"
-#include "canvas/vconnect.h"
+#include "canvas/cable/vconnect.h"
 #include "canvas/device/vdevice.h"
 #include "canvas/vdrawer.h"
 #include "canvas/base/viewprefs.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "canvas/base/part.h"
-#include "canvas/vconnect.h"
+#include "canvas/cable/vconnect.h"
 
 namespace kovra {
 

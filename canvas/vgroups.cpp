@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "canvas/device/vadapter.h"
-#include "canvas/vconnview.h"
+#include "canvas/cable/vconnview.h"
 #include "canvas/device/vdisk.h"
 #include "canvas/vencview.h"
 #include "canvas/device/vpdtext.h"

@@ -6,7 +6,7 @@
 
 #include "canvas/annotation.h"
 #include "canvas/canvas.h"
-#include "canvas/vconnect.h"
+#include "canvas/cable/vconnect.h"
 #include "canvas/device/vdevkind.h"
 #include "canvas/venclos.h"
 #include "canvas/viewfile.h"

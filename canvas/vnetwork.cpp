@@ -7,7 +7,7 @@
 
 #include "canvas/annotation.h"
 #include "canvas/gfx/graphic.h"
-#include "canvas/vconnect.h"
+#include "canvas/cable/vconnect.h"
 #include "canvas/device/vdevice.h"
 #include "canvas/venclos.h"
 #include "canvas/vencview.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "canvas/canvas.h"
-#include "canvas/vconnect.h"
+#include "canvas/cable/vconnect.h"
 #include "canvas/device/vdevice.h"
 #include "canvas/vdrawer.h"
 #include "model/drawer.h"

@@ -11,7 +11,7 @@
 #include "canvas/canvas.h"
 #include "canvas/check/reftable.h"
 #include "canvas/text.h"
-#include "canvas/vconnview.h"
+#include "canvas/cable/vconnview.h"
 #include "canvas/device/vdevkind.h"
 #include "canvas/vdrawer.h"
 #include "canvas/venclos.h"

@@ -12,7 +12,7 @@
 
 #include "app/tests/livewindow.h"
 #include "canvas/canvas.h"
-#include "canvas/vconnect.h"
+#include "canvas/cable/vconnect.h"
 #include "canvas/device/vdevice.h"
 #include "canvas/vgroup.h"
 #include "model/connect.h"

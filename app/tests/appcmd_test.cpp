@@ -35,7 +35,7 @@
 #include "app/tests/scripted.h"
 #include "canvas/canvas.h"
 #include "canvas/base/qtpaint.h"
-#include "canvas/vconnview.h"
+#include "canvas/cable/vconnview.h"
 #include "canvas/base/viewprefs.h"
 #include "dialogs/builder.h"
 #include "dialogs/eventmon.h"

@@ -17,7 +17,7 @@
 #include "app/tests/scripted.h"
 #include "canvas/canvas.h"
 #include "canvas/device/vadapter.h"
-#include "canvas/vconnview.h"
+#include "canvas/cable/vconnview.h"
 #include "canvas/device/vdisk.h"
 #include "canvas/vdrawer.h"
 #include "dialogs/adprop.h"

@@ -4,7 +4,7 @@
 
 #include "canvas/canvas.h"
 #include "canvas/device/vadapter.h"
-#include "canvas/vconnect.h"
+#include "canvas/cable/vconnect.h"
 #include "canvas/device/vdisk.h"
 #include "canvas/venclos.h"
 #include "canvas/base/viewprefs.h"

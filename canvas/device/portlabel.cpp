@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "canvas/canvas.h"
-#include "canvas/vconnview.h"
+#include "canvas/cable/vconnview.h"
 #include "canvas/device/vdevice.h"
 #include "canvas/venclos.h"
 #include "canvas/base/viewprefs.h"

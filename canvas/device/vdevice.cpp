@@ -4,7 +4,7 @@
 
 #include "canvas/annotation.h"
 #include "canvas/canvas.h"
-#include "canvas/vconnect.h"
+#include "canvas/cable/vconnect.h"
 #include "canvas/venclos.h"
 #include "model/device.h"
 #include "model/network.h"

@@ -2,7 +2,7 @@
 // moves, the ends of its cable views and the annotations that follow it move along.
 #include "canvas/annotation.h"
 #include "canvas/canvas.h"
-#include "canvas/vconnect.h"
+#include "canvas/cable/vconnect.h"
 #include "canvas/device/vdevice.h"
 #include "canvas/venclos.h"
 

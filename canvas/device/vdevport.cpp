@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "canvas/canvas.h"
-#include "canvas/vconnview.h"
+#include "canvas/cable/vconnview.h"
 #include "canvas/device/vdevkind.h"
 #include "model/connect.h"
 #include "model/physdev.h"

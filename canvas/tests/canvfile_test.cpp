@@ -16,7 +16,7 @@
 #include "canvas/tests/canvastest.h"
 #include "canvas/tests/setedit.h"
 #include "canvas/text.h"
-#include "canvas/vconnview.h"
+#include "canvas/cable/vconnview.h"
 #include "canvas/device/vdevkind.h"
 #include "canvas/viewfile.h"
 #include "canvas/base/viewprefs.h"

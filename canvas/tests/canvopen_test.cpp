@@ -9,7 +9,7 @@
 #include "canvas/tests/setedit.h"
 #include "canvas/tests/toolfix.h"
 #include "canvas/device/vadapter.h"
-#include "canvas/vconnview.h"
+#include "canvas/cable/vconnview.h"
 #include "canvas/base/viewprefs.h"
 #include "core/eventlog.h"
 #include "core/infile.h"

@@ -19,7 +19,7 @@
 #include "canvas/tests/setedit.h"
 #include "canvas/tests/toolfix.h"
 #include "canvas/text.h"
-#include "canvas/vconnview.h"
+#include "canvas/cable/vconnview.h"
 #include "core/attrtypes.h"
 #include "core/eventlog.h"
 #include "core/resid.h"

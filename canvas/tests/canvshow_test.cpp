@@ -12,7 +12,7 @@
 #include "canvas/tests/canvastest.h"
 #include "canvas/tests/setedit.h"
 #include "canvas/tests/toolfix.h"
-#include "canvas/vconnview.h"
+#include "canvas/cable/vconnview.h"
 #include "canvas/device/vdevkind.h"
 #include "core/eventlog.h"
 #include "model/host.h"

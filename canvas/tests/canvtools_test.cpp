@@ -7,7 +7,7 @@
 #include <deque>
 
 #include "canvas/tests/toolfix.h"
-#include "canvas/vconnview.h"
+#include "canvas/cable/vconnview.h"
 #include "canvas/device/vdevkind.h"
 #include "model/connect.h"
 #include "model/intcont.h"

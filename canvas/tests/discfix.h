@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "canvas/tests/canvastest.h"
-#include "canvas/vconnview.h"
+#include "canvas/cable/vconnview.h"
 #include "canvas/device/vdevkind.h"
 #include "canvas/venclos.h"
 #include "canvas/vencview.h"

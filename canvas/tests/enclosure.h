@@ -7,7 +7,7 @@
 #include <string>
 
 #include "canvas/tests/canvastest.h"
-#include "canvas/vconnview.h"
+#include "canvas/cable/vconnview.h"
 #include "canvas/device/vdevkind.h"
 #include "canvas/device/vdisk.h"
 #include "canvas/vdrawer.h"

@@ -7,7 +7,7 @@
 
 #include "canvas/annotation.h"
 #include "canvas/tests/noports.h"
-#include "canvas/vconnect.h"
+#include "canvas/cable/vconnect.h"
 #include "canvas/device/vdevice.h"
 #include "canvas/venclos.h"
 

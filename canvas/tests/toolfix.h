@@ -12,7 +12,7 @@
 #include <functional>
 
 #include "canvas/tests/canvastest.h"
-#include "canvas/vconnview.h"
+#include "canvas/cable/vconnview.h"
 #include "canvas/device/vdevkind.h"
 #include "canvas/vdrawer.h"
 #include "canvas/base/viewprefs.h"

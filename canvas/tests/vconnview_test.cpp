@@ -1,6 +1,6 @@
 // The cable view: its route between the device views' centres, how the route is dragged whole,
 // by a bend and by an end, straightened and hit, and the model's state reaching it.
-#include "canvas/vconnview.h"
+#include "canvas/cable/vconnview.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "canvas/tests/canvastest.h"
 #include "canvas/tests/fakes.h"
 #include "canvas/device/vadapter.h"
-#include "canvas/vconnview.h"
+#include "canvas/cable/vconnview.h"
 #include "canvas/device/vdisk.h"
 #include "canvas/venclos.h"
 #include "canvas/base/viewprefs.h"

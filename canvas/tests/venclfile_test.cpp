@@ -6,7 +6,7 @@
 #include <map>
 
 #include "canvas/tests/enclosure.h"
-#include "canvas/vconnview.h"
+#include "canvas/cable/vconnview.h"
 #include "core/infile.h"
 #include "core/outfile.h"
 #include "model/slot.h"

@@ -22,7 +22,7 @@
 #include "canvas/canvas.h"
 #include "canvas/tests/canvastest.h"
 #include "canvas/device/vadapter.h"
-#include "canvas/vconnview.h"
+#include "canvas/cable/vconnview.h"
 #include "canvas/device/vdisk.h"
 #include "canvas/vgroups.h"
 #include "canvas/device/vpdtext.h"

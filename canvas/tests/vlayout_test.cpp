@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "canvas/tests/canvastest.h"
-#include "canvas/vconnview.h"
+#include "canvas/cable/vconnview.h"
 #include "canvas/device/vdevkind.h"
 #include "layout/netlay.h"
 #include "layout/tests/plainviews.h"

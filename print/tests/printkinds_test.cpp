@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "canvas/vconnview.h"
+#include "canvas/cable/vconnview.h"
 #include "canvas/vdrawer.h"
 #include "model/connect.h"
 #include "print/tests/printfix.h"

@@ -1,4 +1,4 @@
-#include "canvas/vconnview.h"
+#include "canvas/cable/vconnview.h"
 
 #include <algorithm>
 #include <cmath>

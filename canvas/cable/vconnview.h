@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "canvas/gfx/graphic.h"
-#include "canvas/vcnprops.h"
+#include "canvas/cable/vcnprops.h"
 #include "canvas/base/viewmon.h"
 
 namespace kovra {

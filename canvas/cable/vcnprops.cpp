@@ -1,5 +1,5 @@
 // The cable view's properties: the cable window's reads and changes over the model cable.
-#include "canvas/vcnprops.h"
+#include "canvas/cable/vcnprops.h"
 
 #include <QPoint>
 #include <QScrollArea>

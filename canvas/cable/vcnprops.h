@@ -9,7 +9,7 @@
 #include <string>
 
 #include "canvas/propif.h"
-#include "canvas/vconnect.h"
+#include "canvas/cable/vconnect.h"
 
 namespace kovra {
 
