@@ -9,7 +9,7 @@
 
 #include "bench/benchcanvas.h"
 #include "canvas/device/vdisk.h"
-#include "canvas/vdrawer.h"
+#include "canvas/enclosure/vdrawer.h"
 #include "model/drawer.h"
 #include "model/physdisk.h"
 #include "rules/ruleset.h"

@@ -6,7 +6,7 @@
 #include "canvas/canvas.h"
 #include "canvas/cable/vconnect.h"
 #include "canvas/device/vdevice.h"
-#include "canvas/vdrawer.h"
+#include "canvas/enclosure/vdrawer.h"
 #include "canvas/base/viewprefs.h"
 #include "model/connect.h"
 #include "model/port.h"

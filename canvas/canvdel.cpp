@@ -10,7 +10,7 @@
 #include "canvas/cable/vconnect.h"
 #include "canvas/cable/vconnview.h"
 #include "canvas/device/vdevkind.h"
-#include "canvas/vdrawer.h"
+#include "canvas/enclosure/vdrawer.h"
 #include "platform/restext.h"
 
 namespace kovra {

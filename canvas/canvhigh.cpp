@@ -2,8 +2,8 @@
 // deleting whole networks with their views.
 #include "canvas/canvas.h"
 #include "canvas/device/vdevkind.h"
-#include "canvas/vdrawer.h"
-#include "canvas/venclos.h"
+#include "canvas/enclosure/vdrawer.h"
+#include "canvas/enclosure/venclos.h"
 #include "model/intcont.h"
 #include "model/network.h"
 #include "model/physdisk.h"

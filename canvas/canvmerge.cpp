@@ -7,9 +7,9 @@
 
 #include "canvas/canvas.h"
 #include "canvas/canvfile.h"
-#include "canvas/vencview.h"
+#include "canvas/enclosure/vencview.h"
 #include "canvas/viewfile.h"
-#include "canvas/vquad.h"
+#include "canvas/enclosure/vquad.h"
 #include "model/blank.h"
 #include "model/controller.h"
 #include "model/empty.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "canvas/canvas.h"
-#include "canvas/venclos.h"
+#include "canvas/enclosure/venclos.h"
 #include "canvas/base/viewprefs.h"
 #include "model/network.h"
 

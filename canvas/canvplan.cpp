@@ -5,7 +5,7 @@
 
 #include "canvas/canvas.h"
 #include "canvas/device/vdevkind.h"
-#include "canvas/vdrawer.h"
+#include "canvas/enclosure/vdrawer.h"
 #include "canvas/base/viewprefs.h"
 #include "model/intcont.h"
 #include "model/physdisk.h"

@@ -9,7 +9,7 @@
 #include "canvas/gfx/record.h"
 #include "canvas/cable/vconnview.h"
 #include "canvas/device/vdevice.h"
-#include "canvas/vencview.h"
+#include "canvas/enclosure/vencview.h"
 #include "model/connect.h"
 #include "model/drawer.h"
 #include "model/physdev.h"

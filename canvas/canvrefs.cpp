@@ -11,10 +11,10 @@
 #include "canvas/check/reftable.h"
 #include "canvas/cable/vconnview.h"
 #include "canvas/device/vdevice.h"
-#include "canvas/vdrawer.h"
-#include "canvas/venclos.h"
+#include "canvas/enclosure/vdrawer.h"
+#include "canvas/enclosure/venclos.h"
 #include "canvas/viewfile.h"
-#include "canvas/vquad.h"
+#include "canvas/enclosure/vquad.h"
 
 namespace kovra {
 namespace {

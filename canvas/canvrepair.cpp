@@ -12,7 +12,7 @@
 #include "canvas/canvfile.h"
 #include "canvas/cable/vconnview.h"
 #include "canvas/device/vdevice.h"
-#include "canvas/vdrawer.h"
+#include "canvas/enclosure/vdrawer.h"
 #include "model/network.h"
 #include "platform/exception.h"
 

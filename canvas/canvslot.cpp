@@ -7,7 +7,7 @@
 
 #include "canvas/canvas.h"
 #include "canvas/device/vdevkind.h"
-#include "canvas/vdrawer.h"
+#include "canvas/enclosure/vdrawer.h"
 #include "canvas/vgroup.h"
 #include "canvas/base/viewprefs.h"
 #include "model/blank.h"

@@ -7,7 +7,7 @@
 #include "canvas/canvas.h"
 #include "canvas/base/drawarea.h"
 #include "canvas/text.h"
-#include "canvas/vencview.h"
+#include "canvas/enclosure/vencview.h"
 #include "canvas/vgroup.h"
 #include "canvas/vgroups.h"
 #include "canvas/base/viewwins.h"

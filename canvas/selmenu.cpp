@@ -2,9 +2,9 @@
 // every selected part of a kind: split and join drawers, straighten cables.
 #include "canvas/canvas.h"
 #include "canvas/cable/vconnview.h"
-#include "canvas/vdrawer.h"
+#include "canvas/enclosure/vdrawer.h"
 #include "canvas/vgroup.h"
-#include "canvas/vquad.h"
+#include "canvas/enclosure/vquad.h"
 #include "model/drawer.h"
 
 namespace kovra {

@@ -5,7 +5,7 @@
 #include "canvas/device/vadapter.h"
 #include "canvas/cable/vconnview.h"
 #include "canvas/device/vdisk.h"
-#include "canvas/vencview.h"
+#include "canvas/enclosure/vencview.h"
 #include "canvas/device/vpdtext.h"
 #include "model/network.h"
 #include "model/physdev.h"

@@ -8,7 +8,7 @@
 #include "canvas/canvas.h"
 #include "canvas/cable/vconnect.h"
 #include "canvas/device/vdevkind.h"
-#include "canvas/venclos.h"
+#include "canvas/enclosure/venclos.h"
 #include "canvas/viewfile.h"
 #include "canvas/vnetwork.h"
 #include "core/checksum.h"

@@ -3,7 +3,7 @@
 #include "canvas/canvas.h"
 #include "canvas/base/pictures.h"
 #include "canvas/vdkprops.h"
-#include "canvas/vdrawer.h"
+#include "canvas/enclosure/vdrawer.h"
 #include "canvas/base/viewwins.h"
 #include "dialogs/adprop.h"
 #include "dialogs/annotwin.h"

@@ -19,7 +19,7 @@
 #include "canvas/device/vadapter.h"
 #include "canvas/cable/vconnview.h"
 #include "canvas/device/vdisk.h"
-#include "canvas/vdrawer.h"
+#include "canvas/enclosure/vdrawer.h"
 #include "dialogs/adprop.h"
 #include "dialogs/builder.h"
 #include "dialogs/dkprop.h"

@@ -6,7 +6,7 @@
 #include "canvas/device/vadapter.h"
 #include "canvas/cable/vconnect.h"
 #include "canvas/device/vdisk.h"
-#include "canvas/venclos.h"
+#include "canvas/enclosure/venclos.h"
 #include "canvas/base/viewprefs.h"
 #include "model/intcont.h"
 #include "model/physdisk.h"

@@ -5,7 +5,7 @@
 #include "canvas/canvas.h"
 #include "canvas/cable/vconnview.h"
 #include "canvas/device/vdevice.h"
-#include "canvas/venclos.h"
+#include "canvas/enclosure/venclos.h"
 #include "canvas/base/viewprefs.h"
 #include "model/connect.h"
 #include "model/port.h"

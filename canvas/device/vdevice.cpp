@@ -5,7 +5,7 @@
 #include "canvas/annotation.h"
 #include "canvas/canvas.h"
 #include "canvas/cable/vconnect.h"
-#include "canvas/venclos.h"
+#include "canvas/enclosure/venclos.h"
 #include "model/device.h"
 #include "model/network.h"
 #include "model/physdev.h"

@@ -6,7 +6,7 @@
 #include "canvas/cable/vconnect.h"
 #include "canvas/cable/vconnview.h"
 #include "canvas/device/vdisk.h"
-#include "canvas/venclos.h"
+#include "canvas/enclosure/venclos.h"
 #include "core/devstate.h"
 #include "model/blank.h"
 #include "model/drawer.h"

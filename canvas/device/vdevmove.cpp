@@ -4,7 +4,7 @@
 #include "canvas/canvas.h"
 #include "canvas/cable/vconnect.h"
 #include "canvas/device/vdevice.h"
-#include "canvas/venclos.h"
+#include "canvas/enclosure/venclos.h"
 
 namespace kovra {
 

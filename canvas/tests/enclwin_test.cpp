@@ -16,7 +16,7 @@
 #include <deque>
 
 #include "canvas/base/drawarea.h"
-#include "canvas/vdrawer.h"
+#include "canvas/enclosure/vdrawer.h"
 #include "dialogs/dkprop.h"
 #include "dialogs/encprp.h"
 #include "dialogs/testing/modaldriver.h"

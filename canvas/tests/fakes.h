@@ -9,7 +9,7 @@
 #include "canvas/tests/noports.h"
 #include "canvas/cable/vconnect.h"
 #include "canvas/device/vdevice.h"
-#include "canvas/venclos.h"
+#include "canvas/enclosure/venclos.h"
 
 namespace kovra::test {
 

@@ -26,7 +26,7 @@
 #include "canvas/tests/toolfix.h"
 #include "canvas/text.h"
 #include "canvas/textedit.h"
-#include "canvas/vdrawer.h"
+#include "canvas/enclosure/vdrawer.h"
 #include "platform/restext.h"
 #include "platform/testing/testtools.h"
 

@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "canvas/vdrawer.h"
-#include "canvas/vquad.h"
+#include "canvas/enclosure/vdrawer.h"
+#include "canvas/enclosure/vquad.h"
 #include "model/connect.h"
 #include "model/network.h"
 #include "model/slot.h"

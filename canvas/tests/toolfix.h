@@ -14,7 +14,7 @@
 #include "canvas/tests/canvastest.h"
 #include "canvas/cable/vconnview.h"
 #include "canvas/device/vdevkind.h"
-#include "canvas/vdrawer.h"
+#include "canvas/enclosure/vdrawer.h"
 #include "canvas/base/viewprefs.h"
 #include "model/connect.h"
 #include "model/network.h"

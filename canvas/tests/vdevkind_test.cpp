@@ -13,7 +13,7 @@
 #include "canvas/device/vadapter.h"
 #include "canvas/cable/vconnview.h"
 #include "canvas/device/vdisk.h"
-#include "canvas/venclos.h"
+#include "canvas/enclosure/venclos.h"
 #include "canvas/base/viewprefs.h"
 #include "core/attrtypes.h"
 #include "core/devstate.h"

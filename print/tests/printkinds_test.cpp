@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "canvas/cable/vconnview.h"
-#include "canvas/vdrawer.h"
+#include "canvas/enclosure/vdrawer.h"
 #include "model/connect.h"
 #include "print/tests/printfix.h"
 

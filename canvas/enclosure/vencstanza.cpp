@@ -5,10 +5,10 @@
 
 #include "canvas/annotation.h"
 #include "canvas/canvas.h"
-#include "canvas/drawmon.h"
+#include "canvas/enclosure/drawmon.h"
 #include "canvas/device/vdevice.h"
-#include "canvas/vdrawer.h"
-#include "canvas/vquad.h"
+#include "canvas/enclosure/vdrawer.h"
+#include "canvas/enclosure/vquad.h"
 #include "core/fields.h"
 #include "core/infile.h"
 #include "core/outfile.h"

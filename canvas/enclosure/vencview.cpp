@@ -1,5 +1,5 @@
 // What the drawer and quadrant views share: their look, labels, place on the drawing and moves.
-#include "canvas/vencview.h"
+#include "canvas/enclosure/vencview.h"
 
 #include <algorithm>
 
@@ -7,7 +7,7 @@
 #include "canvas/canvas.h"
 #include "canvas/cable/vconnect.h"
 #include "canvas/device/vdevice.h"
-#include "canvas/vdrawer.h"
+#include "canvas/enclosure/vdrawer.h"
 #include "canvas/base/viewprefs.h"
 #include "model/drawer.h"
 #include "model/network.h"

@@ -1,15 +1,15 @@
 // The drawer view: construction and teardown, selection and state, layout, and showing the drawer
 // whole, as its quadrants, or not at all.
-#include "canvas/vdrawer.h"
+#include "canvas/enclosure/vdrawer.h"
 
 #include <algorithm>
 
 #include "canvas/canvas.h"
-#include "canvas/drawmon.h"
+#include "canvas/enclosure/drawmon.h"
 #include "canvas/cable/vconnect.h"
 #include "canvas/cable/vconnview.h"
 #include "canvas/device/vdevkind.h"
-#include "canvas/vquad.h"
+#include "canvas/enclosure/vquad.h"
 #include "model/check.h"
 #include "model/connect.h"
 #include "model/drawer.h"

@@ -4,8 +4,8 @@
 
 #include "canvas/canvas.h"
 #include "canvas/base/drawarea.h"
-#include "canvas/vdrawer.h"
-#include "canvas/vencview.h"
+#include "canvas/enclosure/vdrawer.h"
+#include "canvas/enclosure/vencview.h"
 #include "canvas/base/viewwins.h"
 
 namespace kovra {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "canvas/vencview.h"
+#include "canvas/enclosure/vencview.h"
 #include "core/list.h"
 
 class InFile;

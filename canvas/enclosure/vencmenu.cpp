@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "canvas/canvas.h"
-#include "canvas/vdrawer.h"
-#include "canvas/vquad.h"
+#include "canvas/enclosure/vdrawer.h"
+#include "canvas/enclosure/vquad.h"
 
 namespace kovra {
 namespace {

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "canvas/canvas.h"
-#include "canvas/enclattr.h"
+#include "canvas/enclosure/enclattr.h"
 #include "canvas/propif.h"
 #include "canvas/cable/vconnect.h"
 #include "canvas/cable/vconnview.h"
 #include "canvas/device/vdevkind.h"
-#include "canvas/vdrawer.h"
+#include "canvas/enclosure/vdrawer.h"
 #include "core/attribute.h"
 #include "model/check.h"
 #include "model/connect.h"

@@ -1,6 +1,6 @@
-#include "canvas/drawmon.h"
+#include "canvas/enclosure/drawmon.h"
 
-#include "canvas/vdrawer.h"
+#include "canvas/enclosure/vdrawer.h"
 #include "model/drawer.h"
 #include "platform/trace.h"
 

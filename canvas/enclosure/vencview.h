@@ -14,7 +14,7 @@
 #include "canvas/gfx/graphic.h"
 #include "canvas/gfx/overlay.h"
 #include "canvas/propif.h"
-#include "canvas/venclos.h"
+#include "canvas/enclosure/venclos.h"
 #include "core/fields.h"
 
 namespace kovra {

@@ -1,4 +1,4 @@
-#include "canvas/enclattr.h"
+#include "canvas/enclosure/enclattr.h"
 
 namespace kovra {
 

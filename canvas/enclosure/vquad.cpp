@@ -1,12 +1,12 @@
 // The quadrant view: its own answers for its slots, the drawer view's for everything else.
-#include "canvas/vquad.h"
+#include "canvas/enclosure/vquad.h"
 
 #include <algorithm>
 
 #include "canvas/canvas.h"
 #include "canvas/cable/vconnect.h"
 #include "canvas/device/vdevice.h"
-#include "canvas/vdrawer.h"
+#include "canvas/enclosure/vdrawer.h"
 #include "model/drawer.h"
 #include "model/physdev.h"
 #include "model/slot.h"
