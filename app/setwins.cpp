@@ -9,7 +9,7 @@
 #include "app/appwin.h"
 #include "app/help.h"
 #include "app/settings.h"
-#include "canvas/box.h"
+#include "canvas/annot/box.h"
 #include "canvas/canvas.h"
 #include "canvas/device/vadapter.h"
 #include "canvas/device/vdisk.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <deque>
 
-#include "canvas/annotation.h"
+#include "canvas/annot/annotation.h"
 #include "canvas/canvas.h"
 #include "canvas/cable/vconnect.h"
 #include "canvas/cable/vconnview.h"

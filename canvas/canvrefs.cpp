@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "canvas/annotation.h"
+#include "canvas/annot/annotation.h"
 #include "canvas/canvas.h"
 #include "canvas/check/reftable.h"
 #include "canvas/cable/vconnview.h"

@@ -2,11 +2,11 @@
 // the user pointed at; the selected parts of other kinds lose their marks while it is open.
 #include <QScrollArea>
 
-#include "canvas/annot.h"
-#include "canvas/box.h"
+#include "canvas/annot/annot.h"
+#include "canvas/annot/box.h"
 #include "canvas/canvas.h"
 #include "canvas/base/drawarea.h"
-#include "canvas/text.h"
+#include "canvas/annot/text.h"
 #include "canvas/enclosure/vencview.h"
 #include "canvas/vgroup.h"
 #include "canvas/vgroups.h"

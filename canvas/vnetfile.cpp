@@ -4,7 +4,7 @@
 #include <cctype>
 #include <unordered_set>
 
-#include "canvas/annotation.h"
+#include "canvas/annot/annotation.h"
 #include "canvas/canvas.h"
 #include "canvas/cable/vconnect.h"
 #include "canvas/device/vdevkind.h"

@@ -5,7 +5,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "canvas/annotation.h"
+#include "canvas/annot/annotation.h"
 #include "canvas/gfx/graphic.h"
 #include "canvas/cable/vconnect.h"
 #include "canvas/device/vdevice.h"

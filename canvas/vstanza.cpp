@@ -7,10 +7,10 @@
 #include <unordered_set>
 #include <utility>
 
-#include "canvas/box.h"
+#include "canvas/annot/box.h"
 #include "canvas/canvas.h"
 #include "canvas/check/reftable.h"
-#include "canvas/text.h"
+#include "canvas/annot/text.h"
 #include "canvas/cable/vconnview.h"
 #include "canvas/device/vdevkind.h"
 #include "canvas/enclosure/vdrawer.h"

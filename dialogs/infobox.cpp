@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
-#include "canvas/annotif.h"
+#include "canvas/annot/annotif.h"
 #include "canvas/gfx/stdcolor.h"
 #include "dialogs/annotwin.h"
 

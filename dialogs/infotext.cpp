@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include "canvas/annotif.h"
+#include "canvas/annot/annotif.h"
 #include "dialogs/annotwin.h"
 
 namespace kovra {

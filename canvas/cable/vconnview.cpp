@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "canvas/annotation.h"
+#include "canvas/annot/annotation.h"
 #include "canvas/canvas.h"
 #include "canvas/device/vdevice.h"
 #include "canvas/enclosure/vdrawer.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "canvas/annotation.h"
+#include "canvas/annot/annotation.h"
 #include "canvas/canvas.h"
 #include "canvas/cable/vconnect.h"
 #include "canvas/enclosure/venclos.h"

@@ -1,6 +1,6 @@
 // How a device view moves, looks selected and changes its place in the drawing order. Whenever it
 // moves, the ends of its cable views and the annotations that follow it move along.
-#include "canvas/annotation.h"
+#include "canvas/annot/annotation.h"
 #include "canvas/canvas.h"
 #include "canvas/cable/vconnect.h"
 #include "canvas/device/vdevice.h"

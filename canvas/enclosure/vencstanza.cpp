@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "canvas/annotation.h"
+#include "canvas/annot/annotation.h"
 #include "canvas/canvas.h"
 #include "canvas/enclosure/drawmon.h"
 #include "canvas/device/vdevice.h"

@@ -10,7 +10,7 @@
 
 #include "canvas/gfx/stdcolor.h"
 #include "canvas/tests/annotfix.h"
-#include "canvas/textedit.h"
+#include "canvas/annot/textedit.h"
 #include "dialogs/infobox.h"
 #include "dialogs/infotext.h"
 #include "dialogs/testing/modaldriver.h"

@@ -12,10 +12,10 @@
 #include <set>
 #include <sstream>
 
-#include "canvas/box.h"
+#include "canvas/annot/box.h"
 #include "canvas/tests/canvastest.h"
 #include "canvas/tests/setedit.h"
-#include "canvas/text.h"
+#include "canvas/annot/text.h"
 #include "canvas/cable/vconnview.h"
 #include "canvas/device/vdevkind.h"
 #include "canvas/viewfile.h"

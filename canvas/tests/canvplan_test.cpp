@@ -8,11 +8,11 @@
 #include <QTimer>
 #include <set>
 
-#include "canvas/box.h"
+#include "canvas/annot/box.h"
 #include "canvas/tests/setedit.h"
 #include "canvas/tests/toolfix.h"
-#include "canvas/text.h"
-#include "canvas/textedit.h"
+#include "canvas/annot/text.h"
+#include "canvas/annot/textedit.h"
 #include "canvas/enclosure/vdrawer.h"
 #include "canvas/enclosure/vquad.h"
 #include "model/blank.h"

@@ -18,7 +18,7 @@
 #include "canvas/tests/enclosure.h"
 #include "canvas/tests/setedit.h"
 #include "canvas/tests/toolfix.h"
-#include "canvas/text.h"
+#include "canvas/annot/text.h"
 #include "canvas/cable/vconnview.h"
 #include "core/attrtypes.h"
 #include "core/eventlog.h"

@@ -9,7 +9,7 @@
 
 #include "canvas/tests/setedit.h"
 #include "canvas/tests/toolfix.h"
-#include "canvas/text.h"
+#include "canvas/annot/text.h"
 #include "canvas/enclosure/vdrawer.h"
 #include "canvas/vgroup.h"
 #include "canvas/enclosure/vquad.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "canvas/annotation.h"
+#include "canvas/annot/annotation.h"
 #include "canvas/tests/noports.h"
 #include "canvas/cable/vconnect.h"
 #include "canvas/device/vdevice.h"

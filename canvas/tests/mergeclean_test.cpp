@@ -24,8 +24,8 @@
 
 #include "canvas/tests/discfix.h"
 #include "canvas/tests/toolfix.h"
-#include "canvas/text.h"
-#include "canvas/textedit.h"
+#include "canvas/annot/text.h"
+#include "canvas/annot/textedit.h"
 #include "canvas/enclosure/vdrawer.h"
 #include "platform/restext.h"
 #include "platform/testing/testtools.h"

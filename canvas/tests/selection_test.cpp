@@ -9,7 +9,7 @@
 #include <functional>
 #include <map>
 
-#include "canvas/box.h"
+#include "canvas/annot/box.h"
 #include "canvas/tests/toolfix.h"
 #include "canvas/device/vadapter.h"
 #include "canvas/device/vdisk.h"

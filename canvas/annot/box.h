@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "canvas/annot.h"
-#include "canvas/annotif.h"
+#include "canvas/annot/annot.h"
+#include "canvas/annot/annotif.h"
 #include "core/list.h"
 
 class InFile;

@@ -1,8 +1,8 @@
-#include "canvas/text.h"
+#include "canvas/annot/text.h"
 
 #include "canvas/canvas.h"
 #include "canvas/gfx/stdcolor.h"
-#include "canvas/textedit.h"
+#include "canvas/annot/textedit.h"
 #include "canvas/base/viewwins.h"
 #include "core/fields.h"
 #include "core/filetexts.h"

@@ -1,4 +1,4 @@
-#include "canvas/annot.h"
+#include "canvas/annot/annot.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,5 +1,5 @@
 // What the selection does for the annotations among its members: attaching them to a master.
-#include "canvas/annotation.h"
+#include "canvas/annot/annotation.h"
 #include "canvas/vgroup.h"
 
 namespace kovra {

@@ -1,4 +1,4 @@
-#include "canvas/annotif.h"
+#include "canvas/annot/annotif.h"
 
 #include "platform/trace.h"
 

@@ -1,4 +1,4 @@
-#include "canvas/box.h"
+#include "canvas/annot/box.h"
 
 #include <algorithm>
 #include <cmath>

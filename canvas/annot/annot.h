@@ -11,7 +11,7 @@
 #include <QPoint>
 #include <string>
 
-#include "canvas/annotation.h"
+#include "canvas/annot/annotation.h"
 #include "canvas/gfx/graphic.h"
 #include "canvas/gfx/overlay.h"
 

@@ -1,4 +1,4 @@
-#include "canvas/textedit.h"
+#include "canvas/annot/textedit.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -9,7 +9,7 @@
 #include "canvas/canvas.h"
 #include "canvas/base/ctlid.h"
 #include "canvas/base/qtpaint.h"
-#include "canvas/text.h"
+#include "canvas/annot/text.h"
 
 namespace kovra {
 
