@@ -10,7 +10,7 @@
 #include "canvas/canvas.h"
 #include "canvas/device/vdevkind.h"
 #include "canvas/device/vdisk.h"
-#include "canvas/vgroups.h"
+#include "canvas/select/vgroups.h"
 #include "model/physdisk.h"
 
 namespace {

@@ -26,7 +26,7 @@
 #include "canvas/base/pictures.h"
 #include "canvas/base/popmenu.h"
 #include "canvas/base/qtpaint.h"
-#include "canvas/vgroup.h"
+#include "canvas/select/vgroup.h"
 #include "canvas/vnetwork.h"
 #include "core/eventlog.h"
 #include "mset/netimage.h"

@@ -8,7 +8,7 @@
 #include "canvas/canvas.h"
 #include "canvas/device/vdevkind.h"
 #include "canvas/enclosure/vdrawer.h"
-#include "canvas/vgroup.h"
+#include "canvas/select/vgroup.h"
 #include "canvas/base/viewprefs.h"
 #include "model/blank.h"
 #include "model/drawer.h"

@@ -11,7 +11,7 @@
 #include "canvas/device/vdevice.h"
 #include "canvas/enclosure/venclos.h"
 #include "canvas/enclosure/vencview.h"
-#include "canvas/vgroup.h"
+#include "canvas/select/vgroup.h"
 #include "model/drawer.h"
 #include "model/network.h"
 

@@ -10,7 +10,7 @@
 #include <charconv>
 #include <optional>
 
-#include "canvas/propif.h"
+#include "canvas/select/propif.h"
 #include "dialogs/gathmsg.h"
 #include "dialogs/modal.h"
 #include "platform/exception.h"

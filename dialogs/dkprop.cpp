@@ -8,7 +8,7 @@
 #include <QSignalBlocker>
 #include <QTabWidget>
 
-#include "canvas/propif.h"
+#include "canvas/select/propif.h"
 #include "dialogs/gathmsg.h"
 #include "dialogs/modal.h"
 #include "platform/exception.h"

@@ -15,7 +15,7 @@
 #include <QTreeWidget>
 #include <algorithm>
 
-#include "canvas/propif.h"
+#include "canvas/select/propif.h"
 #include "dialogs/dkprop.h"
 #include "dialogs/gathmsg.h"
 #include "dialogs/modal.h"

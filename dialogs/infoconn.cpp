@@ -11,7 +11,7 @@
 #include <QSignalBlocker>
 #include <QTabWidget>
 
-#include "canvas/propif.h"
+#include "canvas/select/propif.h"
 #include "platform/exception.h"
 
 namespace kovra {

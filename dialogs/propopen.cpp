@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-#include "canvas/propif.h"
+#include "canvas/select/propif.h"
 #include "dialogs/adprop.h"
 #include "dialogs/dkprop.h"
 #include "dialogs/gathmsg.h"

@@ -2,7 +2,7 @@
 
 #include "canvas/canvas.h"
 #include "canvas/base/pictures.h"
-#include "canvas/vdkprops.h"
+#include "canvas/select/vdkprops.h"
 #include "canvas/enclosure/vdrawer.h"
 #include "canvas/base/viewwins.h"
 #include "dialogs/adprop.h"

@@ -14,7 +14,7 @@
 #include "canvas/canvas.h"
 #include "canvas/cable/vconnect.h"
 #include "canvas/device/vdevice.h"
-#include "canvas/vgroup.h"
+#include "canvas/select/vgroup.h"
 #include "model/connect.h"
 #include "model/intcont.h"
 #include "model/network.h"

@@ -1,6 +1,6 @@
 // What the selection does for the annotations among its members: attaching them to a master.
 #include "canvas/annot/annotation.h"
-#include "canvas/vgroup.h"
+#include "canvas/select/vgroup.h"
 
 namespace kovra {
 

@@ -6,7 +6,7 @@
 #include "canvas/cable/vconnview.h"
 #include "canvas/device/vdisk.h"
 #include "canvas/enclosure/vencview.h"
-#include "canvas/vgroup.h"
+#include "canvas/select/vgroup.h"
 #include "model/drawer.h"
 #include "model/intcont.h"
 #include "model/port.h"

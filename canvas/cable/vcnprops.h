@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "canvas/propif.h"
+#include "canvas/select/propif.h"
 #include "canvas/cable/vconnect.h"
 
 namespace kovra {

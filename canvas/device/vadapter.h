@@ -1,7 +1,7 @@
 #pragma once
 // VAdapter: the view of an adapter. Bitmaps 9050 to 9081 by the adapter's state.
 
-#include "canvas/vadprops.h"
+#include "canvas/select/vadprops.h"
 
 namespace kovra {
 

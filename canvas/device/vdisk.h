@@ -1,7 +1,7 @@
 #pragma once
 // VDisk: the view of a physical disk. Bitmaps 9000 to 9031 by the disk's state.
 
-#include "canvas/vdkprops.h"
+#include "canvas/select/vdkprops.h"
 
 namespace kovra {
 

@@ -4,7 +4,7 @@
 
 #include "canvas/canvas.h"
 #include "canvas/enclosure/enclattr.h"
-#include "canvas/propif.h"
+#include "canvas/select/propif.h"
 #include "canvas/cable/vconnect.h"
 #include "canvas/cable/vconnview.h"
 #include "canvas/device/vdevkind.h"

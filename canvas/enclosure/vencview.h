@@ -13,7 +13,7 @@
 
 #include "canvas/gfx/graphic.h"
 #include "canvas/gfx/overlay.h"
-#include "canvas/propif.h"
+#include "canvas/select/propif.h"
 #include "canvas/enclosure/venclos.h"
 #include "core/fields.h"
 

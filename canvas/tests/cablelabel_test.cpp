@@ -6,7 +6,7 @@
 #include "canvas/tests/discfix.h"
 #include "canvas/device/vadapter.h"
 #include "canvas/device/vdisk.h"
-#include "canvas/vgroup.h"
+#include "canvas/select/vgroup.h"
 #include "model/connect.h"
 
 namespace kovra::test {

@@ -11,7 +11,7 @@
 #include "canvas/tests/toolfix.h"
 #include "canvas/annot/text.h"
 #include "canvas/enclosure/vdrawer.h"
-#include "canvas/vgroup.h"
+#include "canvas/select/vgroup.h"
 #include "canvas/enclosure/vquad.h"
 #include "core/buildinfo.h"
 #include "core/filetexts.h"

@@ -14,7 +14,7 @@
 #include "canvas/device/vadapter.h"
 #include "canvas/device/vdisk.h"
 #include "canvas/enclosure/vdrawer.h"
-#include "canvas/vgroups.h"
+#include "canvas/select/vgroups.h"
 #include "canvas/enclosure/vquad.h"
 #include "dialogs/builder.h"
 #include "dialogs/dkprop.h"

@@ -24,7 +24,7 @@
 #include "canvas/device/vadapter.h"
 #include "canvas/cable/vconnview.h"
 #include "canvas/device/vdisk.h"
-#include "canvas/vgroups.h"
+#include "canvas/select/vgroups.h"
 #include "canvas/device/vpdtext.h"
 #include "core/attrtypes.h"
 #include "core/attrvocab.h"

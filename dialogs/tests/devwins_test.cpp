@@ -12,7 +12,7 @@
 #include <QTest>
 
 #include "agent/llaccess.h"
-#include "canvas/propif.h"
+#include "canvas/select/propif.h"
 #include "core/attrvocab.h"
 #include "core/resattrs.h"
 #include "dialogs/adprop.h"

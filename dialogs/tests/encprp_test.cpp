@@ -10,7 +10,7 @@
 #include <QTreeWidget>
 #include <thread>
 
-#include "canvas/propif.h"
+#include "canvas/select/propif.h"
 #include "mset/netimage.h"
 
 namespace kovra {

@@ -5,7 +5,7 @@
 // value; setLocation swallows the model's failure; vpdText, refresh, runDiagnostics, setIdentify
 // and setType pass it on. GUI thread, except refresh (the refresh worker).
 
-#include "canvas/propif.h"
+#include "canvas/select/propif.h"
 #include "canvas/device/vdevkind.h"
 
 namespace kovra {

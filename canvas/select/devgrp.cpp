@@ -8,8 +8,8 @@
 #include "canvas/base/drawarea.h"
 #include "canvas/annot/text.h"
 #include "canvas/enclosure/vencview.h"
-#include "canvas/vgroup.h"
-#include "canvas/vgroups.h"
+#include "canvas/select/vgroup.h"
+#include "canvas/select/vgroups.h"
 #include "canvas/base/viewwins.h"
 
 namespace kovra {

@@ -3,7 +3,7 @@
 #include "canvas/canvas.h"
 #include "canvas/cable/vconnview.h"
 #include "canvas/enclosure/vdrawer.h"
-#include "canvas/vgroup.h"
+#include "canvas/select/vgroup.h"
 #include "canvas/enclosure/vquad.h"
 #include "model/drawer.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "canvas/base/part.h"
-#include "canvas/propif.h"
+#include "canvas/select/propif.h"
 
 namespace kovra {
 

@@ -1,5 +1,5 @@
 // The disk view's properties: the disk window's reads and changes over the model disk.
-#include "canvas/vdkprops.h"
+#include "canvas/select/vdkprops.h"
 
 #include <QPoint>
 #include <QScrollArea>

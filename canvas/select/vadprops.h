@@ -6,7 +6,7 @@
 // model steps of setHost pass the model's failure on. GUI thread, except refresh (the refresh
 // worker).
 
-#include "canvas/propif.h"
+#include "canvas/select/propif.h"
 #include "canvas/device/vdevkind.h"
 
 namespace kovra {

@@ -1,4 +1,4 @@
-#include "canvas/vgroups.h"
+#include "canvas/select/vgroups.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "canvas/vgroup.h"
+#include "canvas/select/vgroup.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // The adapter view's properties: the adapter window's reads and changes over the model adapter.
-#include "canvas/vadprops.h"
+#include "canvas/select/vadprops.h"
 
 #include <QPoint>
 #include <QScrollArea>
