@@ -1,7 +1,7 @@
 // The management-set file as the canvas writes and reads it: the order of blocks, the view
 // blocks, saving then opening, files refused before the open set is given up, merging, locating
 // an event's device and the report header.
-#include "canvas/canvfile.h"
+#include "canvas/files/canvfile.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@
 #include "canvas/annot/text.h"
 #include "canvas/cable/vconnview.h"
 #include "canvas/device/vdevkind.h"
-#include "canvas/viewfile.h"
+#include "canvas/files/viewfile.h"
 #include "canvas/base/viewprefs.h"
 #include "core/checksum.h"
 #include "core/eventlog.h"

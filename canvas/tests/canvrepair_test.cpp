@@ -13,7 +13,7 @@
 #include <set>
 #include <tuple>
 
-#include "canvas/canvfile.h"
+#include "canvas/files/canvfile.h"
 #include "canvas/gfx/graphic.h"
 #include "canvas/tests/enclosure.h"
 #include "canvas/tests/setedit.h"

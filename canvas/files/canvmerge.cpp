@@ -6,9 +6,9 @@
 #include <algorithm>
 
 #include "canvas/canvas.h"
-#include "canvas/canvfile.h"
+#include "canvas/files/canvfile.h"
 #include "canvas/enclosure/vencview.h"
-#include "canvas/viewfile.h"
+#include "canvas/files/viewfile.h"
 #include "canvas/enclosure/vquad.h"
 #include "model/blank.h"
 #include "model/controller.h"

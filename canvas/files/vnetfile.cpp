@@ -9,7 +9,7 @@
 #include "canvas/cable/vconnect.h"
 #include "canvas/device/vdevkind.h"
 #include "canvas/enclosure/venclos.h"
-#include "canvas/viewfile.h"
+#include "canvas/files/viewfile.h"
 #include "canvas/vnetwork.h"
 #include "core/checksum.h"
 #include "core/fields.h"

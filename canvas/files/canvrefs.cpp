@@ -8,12 +8,12 @@
 
 #include "canvas/annot/annotation.h"
 #include "canvas/canvas.h"
-#include "canvas/check/reftable.h"
+#include "canvas/files/check/reftable.h"
 #include "canvas/cable/vconnview.h"
 #include "canvas/device/vdevice.h"
 #include "canvas/enclosure/vdrawer.h"
 #include "canvas/enclosure/venclos.h"
-#include "canvas/viewfile.h"
+#include "canvas/files/viewfile.h"
 #include "canvas/enclosure/vquad.h"
 
 namespace kovra {

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "canvas/canvas.h"
-#include "canvas/canvfile.h"
+#include "canvas/files/canvfile.h"
 #include "canvas/cable/vconnview.h"
 #include "canvas/device/vdevice.h"
 #include "canvas/enclosure/vdrawer.h"

@@ -1,6 +1,6 @@
 // The check of the view blocks before an open: one pass over the blocks of a file held whole (the
 // model's blocks scanned where they lie) or read in windows, with no thread of its own.
-#include "canvas/check/viewcheck.h"
+#include "canvas/files/check/viewcheck.h"
 
 #include <algorithm>
 #include <array>
@@ -19,7 +19,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "canvas/check/reftable.h"
+#include "canvas/files/check/reftable.h"
 #include "core/fields.h"
 #include "core/filetexts.h"
 #include "core/infile.h"

@@ -1,6 +1,6 @@
 // Saving the management-set file: the order of its blocks, the Canvas stanza and the stanza count.
 #include "canvas/canvas.h"
-#include "canvas/canvfile.h"
+#include "canvas/files/canvfile.h"
 #include "canvas/base/viewprefs.h"
 #include "core/checksum.h"
 #include "core/eventlog.h"

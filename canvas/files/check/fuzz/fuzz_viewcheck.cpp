@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "canvas/check/viewcheck.h"
+#include "canvas/files/check/viewcheck.h"
 #include "core/infile.h"
 #include "platform/exception.h"
 #include "platform/testing/scratchfile.h"

@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "canvas/canvas.h"
-#include "canvas/canvfile.h"
-#include "canvas/check/viewcheck.h"
-#include "canvas/viewfile.h"
+#include "canvas/files/canvfile.h"
+#include "canvas/files/check/viewcheck.h"
+#include "canvas/files/viewfile.h"
 #include "canvas/base/viewprefs.h"
 #include "core/buildinfo.h"
 #include "core/checksum.h"
