@@ -10,7 +10,7 @@
 #include "bench/benchcanvas.h"
 #include "canvas/device/vdisk.h"
 #include "canvas/enclosure/vdrawer.h"
-#include "model/drawer.h"
+#include "model/drawer/drawer.h"
 #include "model/physdisk.h"
 #include "rules/ruleset.h"
 

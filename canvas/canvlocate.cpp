@@ -1,7 +1,7 @@
 // Locating the device of an event: its views are selected and scrolled into the middle.
 // clang-format off
 // Before any Qt header: the drawer model has a member named like a Qt keyword.
-#include "model/drawer.h"
+#include "model/drawer/drawer.h"
 // clang-format on
 #include "canvas/canvas.h"
 #include "canvas/cable/vconnect.h"

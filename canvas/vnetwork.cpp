@@ -12,7 +12,7 @@
 #include "canvas/enclosure/venclos.h"
 #include "canvas/enclosure/vencview.h"
 #include "canvas/select/vgroup.h"
-#include "model/drawer.h"
+#include "model/drawer/drawer.h"
 #include "model/network.h"
 
 namespace kovra {

@@ -13,7 +13,7 @@
 #include "dialogs/infoconn.h"
 #include "dialogs/modal.h"
 #include "dialogs/propopen.h"
-#include "model/drawer.h"
+#include "model/drawer/drawer.h"
 
 namespace kovra {
 namespace {

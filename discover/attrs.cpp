@@ -14,7 +14,7 @@
 #include "discover/encldisc.h"
 #include "model/discres.h"
 #include "model/dislog.h"
-#include "model/drawer.h"
+#include "model/drawer/drawer.h"
 #include "model/host.h"
 #include "model/intcont.h"
 #include "model/logdisk.h"

@@ -18,7 +18,7 @@
 #include "model/bus.h"
 #include "model/discres.h"
 #include "model/dislog.h"
-#include "model/drawer.h"
+#include "model/drawer/drawer.h"
 #include "model/host.h"
 #include "model/hostbus.h"
 #include "model/intcont.h"

@@ -6,7 +6,7 @@
 #include "core/connlist.h"
 #include "model/connect.h"
 #include "model/dislog.h"
-#include "model/drawer.h"
+#include "model/drawer/drawer.h"
 #include "model/host.h"
 #include "model/intcont.h"
 #include "model/unknown.h"

@@ -1,11 +1,11 @@
 // Network: removal and migration of members.
 #include <algorithm>
 
-#include "model/blank.h"
+#include "model/drawer/blank.h"
 #include "model/bus.h"
 #include "model/check.h"
 #include "model/connect.h"
-#include "model/empty.h"
+#include "model/drawer/empty.h"
 #include "model/intcont.h"
 #include "model/logdisk.h"
 #include "model/network.h"

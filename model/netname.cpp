@@ -3,10 +3,10 @@
 #include <set>
 
 #include "core/eventlog.h"
-#include "model/blank.h"
+#include "model/drawer/blank.h"
 #include "model/bus.h"
 #include "model/check.h"
-#include "model/empty.h"
+#include "model/drawer/empty.h"
 #include "model/intcont.h"
 #include "model/keyed.h"
 #include "model/logdisk.h"

@@ -1,18 +1,18 @@
 // Network: state roll-up, sync and change flags.
 #include <set>
 
-#include "model/blank.h"
+#include "model/drawer/blank.h"
 #include "model/bus.h"
 #include "model/connect.h"
-#include "model/drawer.h"
-#include "model/empty.h"
+#include "model/drawer/drawer.h"
+#include "model/drawer/empty.h"
 #include "model/evhook.h"
 #include "model/intcont.h"
 #include "model/logdisk.h"
 #include "model/mgmtset.h"
 #include "model/network.h"
 #include "model/physdisk.h"
-#include "model/slot.h"
+#include "model/drawer/slot.h"
 #include "model/unknown.h"
 #include "platform/restext.h"
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <ctime>
 
-#include "model/blank.h"
+#include "model/drawer/blank.h"
 #include "model/bus.h"
 #include "model/check.h"
 #include "model/connect.h"
-#include "model/empty.h"
+#include "model/drawer/empty.h"
 #include "model/host.h"
 #include "model/intcont.h"
 #include "model/logdisk.h"

@@ -16,7 +16,7 @@
 #include "model/physdisk.h"
 #include "model/port.h"
 #include "model/rowfield.h"
-#include "model/slot.h"
+#include "model/drawer/slot.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 #include "platform/strings.h"

@@ -7,7 +7,7 @@
 #include "model/connect.h"
 #include "model/network.h"
 #include "model/port.h"
-#include "model/slot.h"
+#include "model/drawer/slot.h"
 #include "platform/exception.h"
 #include "platform/trace.h"
 

@@ -17,7 +17,7 @@
 #include "model/network.h"
 #include "model/port.h"
 #include "model/rescount.h"
-#include "model/slot.h"
+#include "model/drawer/slot.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 #include "platform/trace.h"

@@ -15,7 +15,7 @@
 #include "model/mgmtset.h"
 #include "model/network.h"
 #include "model/port.h"
-#include "model/slot.h"
+#include "model/drawer/slot.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 

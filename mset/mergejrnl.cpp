@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <set>
 
-#include "model/blank.h"
+#include "model/drawer/blank.h"
 #include "model/bus.h"
 #include "model/connect.h"
 #include "model/discres.h"
-#include "model/drawer.h"
-#include "model/empty.h"
+#include "model/drawer/drawer.h"
+#include "model/drawer/empty.h"
 #include "model/host.h"
 #include "model/intcont.h"
 #include "model/keyed.h"
@@ -17,7 +17,7 @@
 #include "model/physdev.h"
 #include "model/physdisk.h"
 #include "model/port.h"
-#include "model/slot.h"
+#include "model/drawer/slot.h"
 #include "model/unknown.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"

@@ -5,12 +5,12 @@
 #include <algorithm>
 
 #include "core/eventlog.h"
-#include "model/blank.h"
+#include "model/drawer/blank.h"
 #include "model/bus.h"
 #include "model/check.h"
 #include "model/connect.h"
 #include "model/discres.h"
-#include "model/drawer.h"
+#include "model/drawer/drawer.h"
 #include "model/host.h"
 #include "model/hostbus.h"
 #include "model/intcont.h"
@@ -19,7 +19,7 @@
 #include "model/network.h"
 #include "model/physdisk.h"
 #include "model/port.h"
-#include "model/slot.h"
+#include "model/drawer/slot.h"
 #include "model/unknown.h"
 #include "mset/mergejrnl.h"
 #include "mset/netimage.h"

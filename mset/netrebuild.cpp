@@ -2,13 +2,13 @@
 // objects instead of the duplicates that discovery built. Window thread only.
 #include <algorithm>
 
-#include "model/blank.h"
+#include "model/drawer/blank.h"
 #include "model/bus.h"
 #include "model/check.h"
 #include "model/connect.h"
 #include "model/discres.h"
-#include "model/drawer.h"
-#include "model/empty.h"
+#include "model/drawer/drawer.h"
+#include "model/drawer/empty.h"
 #include "model/host.h"
 #include "model/intcont.h"
 #include "model/logdisk.h"

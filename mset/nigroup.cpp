@@ -4,10 +4,10 @@
 
 #include "agent/llaccess.h"
 #include "model/connect.h"
-#include "model/drawer.h"
+#include "model/drawer/drawer.h"
 #include "model/host.h"
 #include "model/physdev.h"
-#include "model/slot.h"
+#include "model/drawer/slot.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/restext.h"

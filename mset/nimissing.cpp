@@ -5,10 +5,10 @@
 #include <deque>
 #include <unordered_set>
 
-#include "model/blank.h"
+#include "model/drawer/blank.h"
 #include "model/check.h"
 #include "model/connect.h"
-#include "model/empty.h"
+#include "model/drawer/empty.h"
 #include "model/intcont.h"
 #include "model/logdisk.h"
 #include "model/network.h"

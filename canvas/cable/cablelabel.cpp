@@ -7,10 +7,10 @@
 #include "canvas/device/vdisk.h"
 #include "canvas/enclosure/vencview.h"
 #include "canvas/select/vgroup.h"
-#include "model/drawer.h"
+#include "model/drawer/drawer.h"
 #include "model/intcont.h"
 #include "model/port.h"
-#include "model/slot.h"
+#include "model/drawer/slot.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 

@@ -12,7 +12,7 @@
 #include "model/connect.h"
 #include "model/network.h"
 #include "model/physdev.h"
-#include "model/slot.h"
+#include "model/drawer/slot.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 #include "platform/trace.h"

@@ -1,7 +1,7 @@
 #include "canvas/enclosure/drawmon.h"
 
 #include "canvas/enclosure/vdrawer.h"
-#include "model/drawer.h"
+#include "model/drawer/drawer.h"
 #include "platform/trace.h"
 
 namespace kovra {

@@ -13,7 +13,7 @@
 #include "core/infile.h"
 #include "core/outfile.h"
 #include "model/blocks.h"
-#include "model/drawer.h"
+#include "model/drawer/drawer.h"
 #include "platform/exception.h"
 #include "platform/trace.h"
 

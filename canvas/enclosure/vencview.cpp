@@ -9,7 +9,7 @@
 #include "canvas/device/vdevice.h"
 #include "canvas/enclosure/vdrawer.h"
 #include "canvas/base/viewprefs.h"
-#include "model/drawer.h"
+#include "model/drawer/drawer.h"
 #include "model/network.h"
 #include "platform/restext.h"
 

@@ -7,9 +7,9 @@
 #include "canvas/cable/vconnect.h"
 #include "canvas/device/vdevice.h"
 #include "canvas/enclosure/vdrawer.h"
-#include "model/drawer.h"
+#include "model/drawer/drawer.h"
 #include "model/physdev.h"
-#include "model/slot.h"
+#include "model/drawer/slot.h"
 #include "platform/exception.h"
 
 namespace kovra {

@@ -1,7 +1,7 @@
 // Merging a second management-set file into the open one.
 // clang-format off
 // Before any Qt header: the drawer model has a member named like a Qt keyword.
-#include "model/drawer.h"
+#include "model/drawer/drawer.h"
 // clang-format on
 #include <algorithm>
 
@@ -10,9 +10,9 @@
 #include "canvas/enclosure/vencview.h"
 #include "canvas/files/viewfile.h"
 #include "canvas/enclosure/vquad.h"
-#include "model/blank.h"
+#include "model/drawer/blank.h"
 #include "model/controller.h"
-#include "model/empty.h"
+#include "model/drawer/empty.h"
 #include "model/host.h"
 #include "model/network.h"
 #include "model/physdisk.h"

@@ -1,7 +1,7 @@
 // After every view store of a file was read: the references between the views become links.
 // clang-format off
 // Before any Qt header: the drawer model has a member named like a Qt keyword.
-#include "model/drawer.h"
+#include "model/drawer/drawer.h"
 // clang-format on
 #include <algorithm>
 #include <vector>

@@ -2,7 +2,7 @@
 // cannot hold; drawers of older types saved by an older level are migrated with their cables.
 // clang-format off
 // Before any Qt header: the drawer model has a member named like a Qt keyword.
-#include "model/drawer.h"
+#include "model/drawer/drawer.h"
 // clang-format on
 #include <algorithm>
 #include <locale>

@@ -5,7 +5,7 @@
 #include "canvas/enclosure/vdrawer.h"
 #include "canvas/select/vgroup.h"
 #include "canvas/enclosure/vquad.h"
-#include "model/drawer.h"
+#include "model/drawer/drawer.h"
 
 namespace kovra {
 namespace {

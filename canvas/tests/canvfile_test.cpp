@@ -23,7 +23,7 @@
 #include "core/checksum.h"
 #include "core/eventlog.h"
 #include "core/outfile.h"
-#include "model/blank.h"
+#include "model/drawer/blank.h"
 #include "model/connect.h"
 #include "model/host.h"
 #include "model/intcont.h"

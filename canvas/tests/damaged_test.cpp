@@ -15,7 +15,7 @@
 #include "canvas/enclosure/vquad.h"
 #include "core/buildinfo.h"
 #include "core/filetexts.h"
-#include "model/drawer.h"
+#include "model/drawer/drawer.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 

@@ -21,7 +21,7 @@
 #include "canvas/enclosure/vencview.h"
 #include "canvas/base/viewprefs.h"
 #include "core/eventlog.h"
-#include "model/drawer.h"
+#include "model/drawer/drawer.h"
 #include "model/physdev.h"
 #include "platform/restext.h"
 

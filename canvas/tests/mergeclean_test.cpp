@@ -7,11 +7,11 @@
 // clang-format off
 // The agent's wire types name a member "slots": they come before Qt's keyword macros.
 #include "discover/tests/simfixture.h"
-#include "model/blank.h"
+#include "model/drawer/blank.h"
 #include "model/controller.h"
-#include "model/drawer.h"
-#include "model/empty.h"
-#include "model/slot.h"
+#include "model/drawer/drawer.h"
+#include "model/drawer/empty.h"
+#include "model/drawer/slot.h"
 #include "model/unknown.h"
 // clang-format on
 

@@ -20,7 +20,7 @@
 #include "dialogs/dkprop.h"
 #include "dialogs/encprp.h"
 #include "dialogs/testing/modaldriver.h"
-#include "model/drawer.h"
+#include "model/drawer/drawer.h"
 #include "model/host.h"
 #include "model/network.h"
 #include "mset/netimage.h"

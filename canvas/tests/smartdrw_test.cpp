@@ -16,7 +16,7 @@
 #include "canvas/enclosure/vquad.h"
 #include "model/connect.h"
 #include "model/network.h"
-#include "model/slot.h"
+#include "model/drawer/slot.h"
 #include "platform/testing/testtools.h"
 
 namespace kovra::test {

@@ -9,7 +9,7 @@
 #include "canvas/cable/vconnview.h"
 #include "core/infile.h"
 #include "core/outfile.h"
-#include "model/slot.h"
+#include "model/drawer/slot.h"
 #include "platform/testing/testtools.h"
 
 namespace kovra::test {

@@ -8,10 +8,10 @@
 #include "discover/tests/simfixture.h"
 #include "model/bus.h"
 #include "model/connect.h"
-#include "model/drawer.h"
+#include "model/drawer/drawer.h"
 #include "model/intcont.h"
 #include "model/physdisk.h"
-#include "model/slot.h"
+#include "model/drawer/slot.h"
 #include "platform/restext.h"
 
 namespace discovertest {

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "layout/lview.h"
-#include "model/blank.h"
+#include "model/drawer/blank.h"
 #include "model/bus.h"
 #include "model/connect.h"
-#include "model/empty.h"
+#include "model/drawer/empty.h"
 #include "model/intcont.h"
 #include "model/network.h"
 #include "model/physdisk.h"

@@ -15,7 +15,7 @@
 #include "core/infile.h"
 #include "core/version.h"
 #include "model/alias.h"
-#include "model/drawer.h"
+#include "model/drawer/drawer.h"
 #include "model/fuzz/fuzzsetup.h"
 #include "model/network.h"
 #include "mset/netimage.h"

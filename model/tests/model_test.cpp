@@ -7,17 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "model/blank.h"
+#include "model/drawer/blank.h"
 #include "model/bus.h"
 #include "model/connect.h"
-#include "model/drawer.h"
+#include "model/drawer/drawer.h"
 #include "model/host.h"
 #include "model/intcont.h"
 #include "model/network.h"
 #include "model/physdisk.h"
 #include "model/port.h"
-#include "model/resil.h"
-#include "model/slot.h"
+#include "model/drawer/resil.h"
+#include "model/drawer/slot.h"
 #include "model/tests/helpers.h"
 #include "model/tests/planned.h"
 #include "mset/netimage.h"

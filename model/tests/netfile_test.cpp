@@ -15,7 +15,7 @@
 #include "model/alias.h"
 #include "model/bus.h"
 #include "model/connect.h"
-#include "model/empty.h"
+#include "model/drawer/empty.h"
 #include "model/host.h"
 #include "model/intcont.h"
 #include "model/network.h"

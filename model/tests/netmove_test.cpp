@@ -8,10 +8,10 @@
 
 #include "core/attrtypes.h"
 #include "model/alias.h"
-#include "model/blank.h"
+#include "model/drawer/blank.h"
 #include "model/bus.h"
 #include "model/connect.h"
-#include "model/empty.h"
+#include "model/drawer/empty.h"
 #include "model/host.h"
 #include "model/intcont.h"
 #include "model/logdisk.h"

@@ -7,11 +7,11 @@
 
 #include "core/attrtypes.h"
 #include "model/connect.h"
-#include "model/drawer.h"
+#include "model/drawer/drawer.h"
 #include "model/intcont.h"
 #include "model/network.h"
 #include "model/physdisk.h"
-#include "model/slot.h"
+#include "model/drawer/slot.h"
 #include "model/tests/helpers.h"
 #include "mset/netimage.h"
 #include "platform/restext.h"

@@ -17,11 +17,11 @@
 #include "core/filetexts.h"
 #include "core/infile.h"
 #include "core/outfile.h"
-#include "model/drawer.h"
+#include "model/drawer/drawer.h"
 #include "model/host.h"
 #include "model/network.h"
 #include "model/port.h"
-#include "model/slot.h"
+#include "model/drawer/slot.h"
 #include "model/tests/disktest.h"
 #include "mset/netimage.h"
 

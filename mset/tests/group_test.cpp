@@ -7,7 +7,7 @@
 #include "core/attrtypes.h"
 #include "core/resattrs.h"
 #include "model/connect.h"
-#include "model/drawer.h"
+#include "model/drawer/drawer.h"
 #include "model/host.h"
 #include "model/intcont.h"
 #include "model/physdisk.h"

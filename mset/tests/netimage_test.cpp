@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "core/eventlog.h"
-#include "model/drawer.h"
+#include "model/drawer/drawer.h"
 #include "model/host.h"
 #include "model/intcont.h"
 #include "model/network.h"

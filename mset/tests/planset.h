@@ -15,7 +15,7 @@
 #include "core/infile.h"
 #include "core/outfile.h"
 #include "model/connect.h"
-#include "model/drawer.h"
+#include "model/drawer/drawer.h"
 #include "model/host.h"
 #include "model/intcont.h"
 #include "model/logdisk.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "core/outfile.h"
-#include "model/drawer.h"
+#include "model/drawer/drawer.h"
 #include "model/host.h"
 #include "mset/netimage.h"
 #include "mset/tests/helpers.h"

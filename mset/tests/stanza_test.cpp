@@ -10,7 +10,7 @@
 #include "core/filetexts.h"
 #include "core/infile.h"
 #include "core/outfile.h"
-#include "model/drawer.h"
+#include "model/drawer/drawer.h"
 #include "model/host.h"
 #include "model/network.h"
 #include "mset/netimage.h"

@@ -4,7 +4,7 @@
 // (missing, found again as suspect) but never its real state, which no agent reports; the other
 // marks stay as built or read. Owned by its network; see Placeholder.
 
-#include "model/holder.h"
+#include "model/drawer/holder.h"
 
 namespace kovra {
 

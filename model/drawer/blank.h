@@ -5,7 +5,7 @@
 // number). Owned by its network; see Placeholder for what it shares with EmptyDevice.
 
 #include "core/states.h"
-#include "model/holder.h"
+#include "model/drawer/holder.h"
 
 namespace kovra {
 

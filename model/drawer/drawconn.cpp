@@ -4,12 +4,12 @@
 
 #include "model/check.h"
 #include "model/connect.h"
-#include "model/drawer.h"
+#include "model/drawer/drawer.h"
 #include "model/mgmtset.h"
 #include "model/physdev.h"
 #include "model/port.h"
-#include "model/resil.h"
-#include "model/slot.h"
+#include "model/drawer/resil.h"
+#include "model/drawer/slot.h"
 #include "platform/exception.h"
 #include "platform/trace.h"
 

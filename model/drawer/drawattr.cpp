@@ -4,7 +4,7 @@
 #include "core/attrtypes.h"
 #include "model/alias.h"
 #include "model/check.h"
-#include "model/drawer.h"
+#include "model/drawer/drawer.h"
 #include "model/host.h"
 #include "model/mgmtset.h"
 #include "platform/exception.h"

@@ -1,4 +1,4 @@
-#include "model/empty.h"
+#include "model/drawer/empty.h"
 
 #include "model/mgmtset.h"
 #include "model/rescount.h"

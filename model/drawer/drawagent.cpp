@@ -5,11 +5,11 @@
 #include "core/eventlog.h"
 #include "core/resattrs.h"
 #include "model/attrlog.h"
-#include "model/drawer.h"
+#include "model/drawer/drawer.h"
 #include "model/host.h"
 #include "model/locstring.h"
 #include "model/mgmtset.h"
-#include "model/slot.h"
+#include "model/drawer/slot.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 

@@ -1,4 +1,4 @@
-#include "model/holder.h"
+#include "model/drawer/holder.h"
 
 #include "core/checksum.h"
 #include "core/eventlog.h"
@@ -10,12 +10,12 @@
 #include "model/check.h"
 #include "model/connect.h"
 #include "model/diskfile.h"
-#include "model/drawer.h"
+#include "model/drawer/drawer.h"
 #include "model/host.h"
 #include "model/mgmtset.h"
 #include "model/network.h"
 #include "model/port.h"
-#include "model/slot.h"
+#include "model/drawer/slot.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 

@@ -1,22 +1,22 @@
 // Drawers: construction, state, rule, geometry and backplane wiring.
-#include "model/drawer.h"
+#include "model/drawer/drawer.h"
 
 #include <algorithm>
 
 #include "core/attrtypes.h"
 #include "model/alias.h"
-#include "model/blank.h"
+#include "model/drawer/blank.h"
 #include "model/bus.h"
 #include "model/check.h"
 #include "model/connect.h"
-#include "model/empty.h"
+#include "model/drawer/empty.h"
 #include "model/mgmtset.h"
 #include "model/network.h"
 #include "model/physdev.h"
 #include "model/port.h"
 #include "model/rescount.h"
-#include "model/resil.h"
-#include "model/slot.h"
+#include "model/drawer/resil.h"
+#include "model/drawer/slot.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 #include "platform/strings.h"
