@@ -14,7 +14,7 @@
 #include "canvas/device/vdevkind.h"
 #include "model/connect.h"
 #include "model/intcont.h"
-#include "model/physdisk.h"
+#include "model/disk/physdisk.h"
 
 namespace kovra {
 

@@ -15,7 +15,7 @@
 
 #include "canvas/base/drawarea.h"
 #include "canvas/device/vdevice.h"
-#include "model/physdisk.h"
+#include "model/disk/physdisk.h"
 
 namespace {
 

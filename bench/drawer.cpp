@@ -15,7 +15,7 @@
 
 #include "bench/benchfolder.h"
 #include "model/drawer/blank.h"
-#include "model/physdisk.h"
+#include "model/disk/physdisk.h"
 #include "model/drawer/slot.h"
 #include "mset/netimage.h"
 #include "rules/ruleset.h"

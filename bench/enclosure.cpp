@@ -11,7 +11,7 @@
 #include "canvas/device/vdisk.h"
 #include "canvas/enclosure/vdrawer.h"
 #include "model/drawer/drawer.h"
-#include "model/physdisk.h"
+#include "model/disk/physdisk.h"
 #include "rules/ruleset.h"
 
 namespace kovra {

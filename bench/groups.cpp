@@ -11,7 +11,7 @@
 #include "canvas/device/vdevkind.h"
 #include "canvas/device/vdisk.h"
 #include "canvas/select/vgroups.h"
-#include "model/physdisk.h"
+#include "model/disk/physdisk.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "canvas/device/vdevkind.h"
 #include "dialogs/netnav.h"
 #include "model/intcont.h"
-#include "model/physdisk.h"
+#include "model/disk/physdisk.h"
 #include "mset/netimage.h"
 
 namespace {

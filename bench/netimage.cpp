@@ -36,7 +36,7 @@
 #include "model/host.h"
 #include "model/intcont.h"
 #include "model/network.h"
-#include "model/physdisk.h"
+#include "model/disk/physdisk.h"
 #include "model/drawer/slot.h"
 
 namespace {

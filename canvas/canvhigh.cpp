@@ -6,7 +6,7 @@
 #include "canvas/enclosure/venclos.h"
 #include "model/intcont.h"
 #include "model/network.h"
-#include "model/physdisk.h"
+#include "model/disk/physdisk.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 #include "platform/strings.h"

@@ -8,7 +8,7 @@
 #include "canvas/enclosure/vdrawer.h"
 #include "canvas/base/viewprefs.h"
 #include "model/intcont.h"
-#include "model/physdisk.h"
+#include "model/disk/physdisk.h"
 #include "platform/restext.h"
 
 namespace kovra {

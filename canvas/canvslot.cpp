@@ -12,7 +12,7 @@
 #include "canvas/base/viewprefs.h"
 #include "model/drawer/blank.h"
 #include "model/drawer/drawer.h"
-#include "model/physdisk.h"
+#include "model/disk/physdisk.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 

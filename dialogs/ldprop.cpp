@@ -7,7 +7,7 @@
 #include "dialogs/facades/ldfac.h"
 #include "dialogs/gathmsg.h"
 #include "dialogs/modal.h"
-#include "model/logdisk.h"
+#include "model/disk/logdisk.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 #include "platform/trace.h"

@@ -11,7 +11,7 @@
 #include "model/discres.h"
 #include "model/host.h"
 #include "model/port.h"
-#include "model/unknown.h"
+#include "model/disk/unknown.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/strings.h"

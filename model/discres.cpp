@@ -9,7 +9,7 @@
 #include "model/drawer/drawer.h"
 #include "model/host.h"
 #include "model/intcont.h"
-#include "model/unknown.h"
+#include "model/disk/unknown.h"
 #include "platform/restext.h"
 #include "platform/trace.h"
 

@@ -8,12 +8,12 @@
 #include "model/drawer/empty.h"
 #include "model/evhook.h"
 #include "model/intcont.h"
-#include "model/logdisk.h"
+#include "model/disk/logdisk.h"
 #include "model/mgmtset.h"
 #include "model/network.h"
-#include "model/physdisk.h"
+#include "model/disk/physdisk.h"
 #include "model/drawer/slot.h"
-#include "model/unknown.h"
+#include "model/disk/unknown.h"
 #include "platform/restext.h"
 
 namespace kovra {

@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "core/outfile.h"
-#include "model/alias.h"
+#include "model/disk/alias.h"
 #include "model/connect.h"
 #include "model/drawer/drawer.h"
 #include "model/host.h"
 #include "model/intcont.h"
-#include "model/logdisk.h"
+#include "model/disk/logdisk.h"
 #include "model/network.h"
-#include "model/physdisk.h"
+#include "model/disk/physdisk.h"
 #include "model/rowfield.h"
 #include "model/drawer/slot.h"
 #include "mset/netimage.h"

@@ -2,7 +2,7 @@
 // and merging networks and hosts.
 #include <algorithm>
 
-#include "model/alias.h"
+#include "model/disk/alias.h"
 #include "model/drawer/blank.h"
 #include "model/bus.h"
 #include "model/check.h"
@@ -12,12 +12,12 @@
 #include "model/drawer/empty.h"
 #include "model/host.h"
 #include "model/intcont.h"
-#include "model/logdisk.h"
+#include "model/disk/logdisk.h"
 #include "model/network.h"
-#include "model/physdisk.h"
+#include "model/disk/physdisk.h"
 #include "model/port.h"
 #include "model/drawer/slot.h"
-#include "model/unknown.h"
+#include "model/disk/unknown.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/trace.h"

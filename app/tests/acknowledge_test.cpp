@@ -18,7 +18,7 @@
 #include "model/connect.h"
 #include "model/intcont.h"
 #include "model/network.h"
-#include "model/physdisk.h"
+#include "model/disk/physdisk.h"
 #include "mset/netimage.h"
 #include "platform/restext.h"
 

@@ -16,7 +16,7 @@
 #include "dialogs/hostswin.h"
 #include "model/host.h"
 #include "model/intcont.h"
-#include "model/physdisk.h"
+#include "model/disk/physdisk.h"
 #include "mset/netimage.h"
 #include "mset/tests/planset.h"
 #include "platform/testing/testtools.h"

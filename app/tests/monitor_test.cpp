@@ -34,7 +34,7 @@
 #include "model/bus.h"
 #include "model/host.h"
 #include "model/intcont.h"
-#include "model/physdisk.h"
+#include "model/disk/physdisk.h"
 #include "platform/restext.h"
 #include "platform/trace.h"
 #include "snmpagent/sharedmem.h"

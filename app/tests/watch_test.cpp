@@ -23,7 +23,7 @@
 #include "model/bus.h"
 #include "model/host.h"
 #include "model/intcont.h"
-#include "model/physdisk.h"
+#include "model/disk/physdisk.h"
 #include "platform/restext.h"
 #include "snmpagent/sharedmem.h"
 #include "snmpagent/tests/snmpsvc.h"

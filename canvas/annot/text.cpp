@@ -9,7 +9,7 @@
 #include "core/infile.h"
 #include "core/outfile.h"
 #include "model/blocks.h"
-#include "model/diskfile.h"
+#include "model/disk/diskfile.h"
 #include "platform/restext.h"
 
 namespace kovra {

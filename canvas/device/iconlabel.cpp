@@ -9,8 +9,8 @@
 #include "canvas/enclosure/venclos.h"
 #include "canvas/base/viewprefs.h"
 #include "model/intcont.h"
-#include "model/physdisk.h"
-#include "model/unknown.h"
+#include "model/disk/physdisk.h"
+#include "model/disk/unknown.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"
 

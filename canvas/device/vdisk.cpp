@@ -1,6 +1,6 @@
 #include "canvas/device/vdisk.h"
 
-#include "model/physdisk.h"
+#include "model/disk/physdisk.h"
 
 namespace kovra {
 

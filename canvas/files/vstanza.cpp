@@ -29,8 +29,8 @@
 #include "model/drawer/empty.h"
 #include "model/network.h"
 #include "model/physdev.h"
-#include "model/physdisk.h"
-#include "model/unknown.h"
+#include "model/disk/physdisk.h"
+#include "model/disk/unknown.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"
 

@@ -11,7 +11,7 @@
 #include "canvas/device/vpdtext.h"
 #include "core/attrvocab.h"
 #include "model/host.h"
-#include "model/physdisk.h"
+#include "model/disk/physdisk.h"
 #include "mset/netimage.h"
 #include "platform/restext.h"
 #include "platform/strings.h"

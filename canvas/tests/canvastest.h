@@ -13,7 +13,7 @@
 #include "canvas/tests/noports.h"
 #include "canvas/device/vdevice.h"
 #include "model/network.h"
-#include "model/physdisk.h"
+#include "model/disk/physdisk.h"
 #include "rules/ruleset.h"
 
 namespace kovra::test {

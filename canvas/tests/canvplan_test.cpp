@@ -18,7 +18,7 @@
 #include "model/drawer/blank.h"
 #include "model/drawer/drawer.h"
 #include "model/intcont.h"
-#include "model/physdisk.h"
+#include "model/disk/physdisk.h"
 #include "model/drawer/slot.h"
 #include "platform/exception.h"
 #include "platform/restext.h"

@@ -12,7 +12,7 @@
 #include "model/connect.h"
 #include "model/controller.h"
 #include "model/network.h"
-#include "model/physdisk.h"
+#include "model/disk/physdisk.h"
 
 namespace kovra::test {
 namespace {

@@ -17,7 +17,7 @@
 #include "model/connect.h"
 #include "model/drawer/drawer.h"
 #include "model/intcont.h"
-#include "model/physdisk.h"
+#include "model/disk/physdisk.h"
 #include "platform/restext.h"
 #include "rules/ruleset.h"
 

@@ -11,10 +11,10 @@
 #include "canvas/base/viewprefs.h"
 #include "core/attrtypes.h"
 #include "core/devstate.h"
-#include "model/alias.h"
+#include "model/disk/alias.h"
 #include "model/host.h"
 #include "model/intcont.h"
-#include "model/physdisk.h"
+#include "model/disk/physdisk.h"
 
 namespace kovra::test {
 namespace {

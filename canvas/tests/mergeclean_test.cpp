@@ -12,7 +12,7 @@
 #include "model/drawer/drawer.h"
 #include "model/drawer/empty.h"
 #include "model/drawer/slot.h"
-#include "model/unknown.h"
+#include "model/disk/unknown.h"
 // clang-format on
 
 #include <QApplication>

@@ -22,7 +22,7 @@
 #include "model/drawer/empty.h"
 #include "model/host.h"
 #include "model/intcont.h"
-#include "model/logdisk.h"
+#include "model/disk/logdisk.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 #include "platform/trace.h"

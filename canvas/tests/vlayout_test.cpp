@@ -16,7 +16,7 @@
 #include "model/connect.h"
 #include "model/intcont.h"
 #include "model/network.h"
-#include "model/physdisk.h"
+#include "model/disk/physdisk.h"
 
 namespace kovra::test {
 namespace {

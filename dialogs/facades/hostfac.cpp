@@ -3,7 +3,7 @@
 #include "core/attrvocab.h"
 #include "model/host.h"
 #include "model/intcont.h"
-#include "model/physdisk.h"
+#include "model/disk/physdisk.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/trace.h"

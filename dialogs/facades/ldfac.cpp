@@ -4,7 +4,7 @@
 #include "dialogs/facades/hostfac.h"
 #include "model/host.h"
 #include "model/intcont.h"
-#include "model/logdisk.h"
+#include "model/disk/logdisk.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/restext.h"

@@ -7,7 +7,7 @@
 #include "model/controller.h"
 #include "model/host.h"
 #include "model/intcont.h"
-#include "model/logdisk.h"
+#include "model/disk/logdisk.h"
 #include "model/network.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"

@@ -22,7 +22,7 @@
 #include "dialogs/testing/modaldriver.h"
 #include "discover/tests/simfixture.h"
 #include "model/network.h"
-#include "model/physdisk.h"
+#include "model/disk/physdisk.h"
 #include "mset/tests/planset.h"
 #include "platform/restext.h"
 #include "platform/trace.h"

@@ -23,8 +23,8 @@
 #include "dialogs/modal.h"
 #include "dialogs/testing/modaldriver.h"
 #include "discover/tests/simfixture.h"
-#include "model/logdisk.h"
-#include "model/physdisk.h"
+#include "model/disk/logdisk.h"
+#include "model/disk/physdisk.h"
 #include "mset/tests/planset.h"
 #include "platform/restext.h"
 

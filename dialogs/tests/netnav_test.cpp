@@ -14,7 +14,7 @@
 #include "canvas/canvas.h"
 #include "model/intcont.h"
 #include "model/network.h"
-#include "model/physdisk.h"
+#include "model/disk/physdisk.h"
 #include "mset/netimage.h"
 
 namespace kovra {

@@ -6,7 +6,7 @@
 
 #include "discover/tests/simfixture.h"
 #include "model/host.h"
-#include "model/physdisk.h"
+#include "model/disk/physdisk.h"
 #include "platform/restext.h"
 
 namespace discovertest {

@@ -10,7 +10,7 @@
 #include "model/connect.h"
 #include "model/drawer/drawer.h"
 #include "model/intcont.h"
-#include "model/physdisk.h"
+#include "model/disk/physdisk.h"
 #include "model/drawer/slot.h"
 #include "platform/restext.h"
 

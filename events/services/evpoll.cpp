@@ -11,7 +11,7 @@
 #include "model/controller.h"
 #include "model/host.h"
 #include "model/intcont.h"
-#include "model/logdisk.h"
+#include "model/disk/logdisk.h"
 #include "mset/netimage.h"
 #include "mset/progress.h"
 #include "platform/exception.h"

@@ -16,8 +16,8 @@
 #include "model/drawer/empty.h"
 #include "model/intcont.h"
 #include "model/network.h"
-#include "model/physdisk.h"
-#include "model/unknown.h"
+#include "model/disk/physdisk.h"
+#include "model/disk/unknown.h"
 #include "mset/netimage.h"
 
 namespace kovra::test {

@@ -2,7 +2,7 @@
 #include <chrono>
 
 #include "core/attrtypes.h"
-#include "model/alias.h"
+#include "model/disk/alias.h"
 #include "model/check.h"
 #include "model/drawer/drawer.h"
 #include "model/host.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "core/attrtypes.h"
-#include "model/alias.h"
+#include "model/disk/alias.h"
 #include "model/drawer/blank.h"
 #include "model/bus.h"
 #include "model/check.h"

@@ -7,7 +7,7 @@
 #include "core/attrtypes.h"
 #include "core/eventlog.h"
 #include "core/resattrs.h"
-#include "model/alias.h"
+#include "model/disk/alias.h"
 #include "model/drawer/blank.h"
 #include "model/bus.h"
 #include "model/check.h"

@@ -9,7 +9,7 @@
 #include "model/blocks.h"
 #include "model/check.h"
 #include "model/connect.h"
-#include "model/diskfile.h"
+#include "model/disk/diskfile.h"
 #include "model/drawer/drawer.h"
 #include "model/host.h"
 #include "model/mgmtset.h"

@@ -14,7 +14,7 @@
 #include "core/buildinfo.h"
 #include "core/infile.h"
 #include "core/version.h"
-#include "model/alias.h"
+#include "model/disk/alias.h"
 #include "model/drawer/drawer.h"
 #include "model/fuzz/fuzzsetup.h"
 #include "model/network.h"

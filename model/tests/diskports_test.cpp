@@ -8,10 +8,10 @@
 
 #include "model/connect.h"
 #include "model/network.h"
-#include "model/physdisk.h"
+#include "model/disk/physdisk.h"
 #include "model/port.h"
 #include "model/tests/disktest.h"
-#include "model/unknown.h"
+#include "model/disk/unknown.h"
 #include "mset/netimage.h"
 
 namespace kovra {

@@ -8,7 +8,7 @@
 #include "core/fields.h"
 #include "core/infile.h"
 #include "core/outfile.h"
-#include "model/alias.h"
+#include "model/disk/alias.h"
 #include "model/host.h"
 #include "model/drawer/resil.h"
 #include "model/drawer/slot.h"

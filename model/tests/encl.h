@@ -15,7 +15,7 @@
 #include "model/drawer/empty.h"
 #include "model/intcont.h"
 #include "model/network.h"
-#include "model/physdisk.h"
+#include "model/disk/physdisk.h"
 #include "model/port.h"
 #include "model/drawer/resil.h"
 #include "model/drawer/slot.h"

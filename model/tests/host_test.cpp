@@ -16,7 +16,7 @@
 #include "model/intcont.h"
 #include "model/network.h"
 #include "model/tests/helpers.h"
-#include "model/unknown.h"
+#include "model/disk/unknown.h"
 #include "mset/netimage.h"
 #include "platform/restext.h"
 #include "platform/trace.h"

@@ -14,7 +14,7 @@
 #include "model/host.h"
 #include "model/intcont.h"
 #include "model/network.h"
-#include "model/physdisk.h"
+#include "model/disk/physdisk.h"
 #include "model/port.h"
 #include "model/drawer/resil.h"
 #include "model/drawer/slot.h"

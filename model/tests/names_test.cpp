@@ -15,7 +15,7 @@
 #include "model/intcont.h"
 #include "model/netid.h"
 #include "model/network.h"
-#include "model/physdisk.h"
+#include "model/disk/physdisk.h"
 #include "model/port.h"
 #include "model/tests/helpers.h"
 #include "model/tests/planned.h"

@@ -12,7 +12,7 @@
 #include "core/outfile.h"
 #include "model/controller.h"
 #include "model/host.h"
-#include "model/logdisk.h"
+#include "model/disk/logdisk.h"
 #include "model/network.h"
 #include "mset/netimage.h"
 

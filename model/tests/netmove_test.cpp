@@ -7,19 +7,19 @@
 #include <vector>
 
 #include "core/attrtypes.h"
-#include "model/alias.h"
+#include "model/disk/alias.h"
 #include "model/drawer/blank.h"
 #include "model/bus.h"
 #include "model/connect.h"
 #include "model/drawer/empty.h"
 #include "model/host.h"
 #include "model/intcont.h"
-#include "model/logdisk.h"
+#include "model/disk/logdisk.h"
 #include "model/network.h"
-#include "model/physdisk.h"
+#include "model/disk/physdisk.h"
 #include "model/port.h"
 #include "model/tests/helpers.h"
-#include "model/unknown.h"
+#include "model/disk/unknown.h"
 #include "mset/netimage.h"
 #include "platform/trace.h"
 

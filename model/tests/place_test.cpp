@@ -2,7 +2,7 @@
 #include "core/attrtypes.h"
 #include "model/bus.h"
 #include "model/tests/encl.h"
-#include "model/unknown.h"
+#include "model/disk/unknown.h"
 
 namespace kovra {
 namespace {

@@ -12,7 +12,7 @@
 #include "model/host.h"
 #include "model/intcont.h"
 #include "model/network.h"
-#include "model/physdisk.h"
+#include "model/disk/physdisk.h"
 #include "mset/netimage.h"
 
 namespace kovra::test {

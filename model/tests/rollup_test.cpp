@@ -10,7 +10,7 @@
 #include "model/drawer/drawer.h"
 #include "model/intcont.h"
 #include "model/network.h"
-#include "model/physdisk.h"
+#include "model/disk/physdisk.h"
 #include "model/drawer/slot.h"
 #include "model/tests/helpers.h"
 #include "mset/netimage.h"

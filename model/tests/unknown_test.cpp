@@ -1,6 +1,6 @@
 // Unknown devices: construction, the rule queries they refuse, their state, and their block of
 // the management-set file.
-#include "model/unknown.h"
+#include "model/disk/unknown.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -10,7 +10,7 @@
 #include "model/drawer/drawer.h"
 #include "model/host.h"
 #include "model/intcont.h"
-#include "model/physdisk.h"
+#include "model/disk/physdisk.h"
 #include "mset/netimage.h"
 #include "mset/tests/planset.h"
 

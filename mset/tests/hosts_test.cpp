@@ -3,7 +3,7 @@
 
 #include "model/host.h"
 #include "model/intcont.h"
-#include "model/physdisk.h"
+#include "model/disk/physdisk.h"
 #include "mset/block.h"
 #include "mset/netimage.h"
 #include "mset/tests/helpers.h"

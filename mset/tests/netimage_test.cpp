@@ -13,7 +13,7 @@
 #include "model/host.h"
 #include "model/intcont.h"
 #include "model/network.h"
-#include "model/physdisk.h"
+#include "model/disk/physdisk.h"
 #include "mset/tests/helpers.h"
 #include "platform/restext.h"
 #include "platform/trace.h"

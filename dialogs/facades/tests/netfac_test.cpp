@@ -8,9 +8,9 @@
 
 #include "dialogs/facades/msprefs.h"
 #include "discover/tests/simfixture.h"
-#include "model/alias.h"
+#include "model/disk/alias.h"
 #include "model/host.h"
-#include "model/logdisk.h"
+#include "model/disk/logdisk.h"
 #include "model/network.h"
 #include "mset/tests/planset.h"
 #include "platform/exception.h"

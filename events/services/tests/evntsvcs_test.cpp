@@ -22,7 +22,7 @@
 #include "model/host.h"
 #include "model/intcont.h"
 #include "model/network.h"
-#include "model/physdisk.h"
+#include "model/disk/physdisk.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 #include "platform/trace.h"

@@ -20,7 +20,7 @@
 #include "core/devstate.h"
 #include "core/list.h"
 #include "model/device.h"
-#include "model/diskalias.h"
+#include "model/disk/diskalias.h"
 #include "model/keyed.h"
 #include "rules/subject.h"
 

@@ -1,4 +1,4 @@
-#include "model/diskcomp.h"
+#include "model/disk/diskcomp.h"
 
 #include <algorithm>
 
@@ -6,11 +6,11 @@
 #include "core/attrtypes.h"
 #include "core/eventlog.h"
 #include "core/resattrs.h"
-#include "model/alias.h"
+#include "model/disk/alias.h"
 #include "model/attrlog.h"
 #include "model/connect.h"
 #include "model/device.h"
-#include "model/diskalias.h"
+#include "model/disk/diskalias.h"
 #include "model/host.h"
 #include "model/intcont.h"
 #include "model/mgmtset.h"

@@ -1,4 +1,4 @@
-#include "model/alias.h"
+#include "model/disk/alias.h"
 
 #include "core/fields.h"
 #include "core/infile.h"

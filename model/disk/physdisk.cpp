@@ -1,18 +1,18 @@
-#include "model/physdisk.h"
+#include "model/disk/physdisk.h"
 
 #include <algorithm>
 #include <set>
 
 #include "core/attrtypes.h"
 #include "core/checksum.h"
-#include "model/alias.h"
+#include "model/disk/alias.h"
 #include "model/attrlog.h"
 #include "model/bus.h"
 #include "model/check.h"
 #include "model/connect.h"
 #include "model/controller.h"
 #include "model/host.h"
-#include "model/logdisk.h"
+#include "model/disk/logdisk.h"
 #include "model/mgmtset.h"
 #include "model/network.h"
 #include "model/port.h"

@@ -2,12 +2,12 @@
 #include <algorithm>
 
 #include "core/eventlog.h"
-#include "model/diskcomp.h"
+#include "model/disk/diskcomp.h"
 #include "model/host.h"
-#include "model/logdisk.h"
+#include "model/disk/logdisk.h"
 #include "model/mgmtset.h"
 #include "model/network.h"
-#include "model/physdisk.h"
+#include "model/disk/physdisk.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 #include "platform/trace.h"

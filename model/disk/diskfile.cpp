@@ -1,4 +1,4 @@
-#include "model/diskfile.h"
+#include "model/disk/diskfile.h"
 
 #include "core/filetexts.h"
 #include "core/infile.h"

@@ -1,17 +1,17 @@
-#include "model/logdisk.h"
+#include "model/disk/logdisk.h"
 
 #include <algorithm>
 #include <iostream>
 
 #include "core/attrtypes.h"
-#include "model/alias.h"
+#include "model/disk/alias.h"
 #include "model/attrlog.h"
 #include "model/check.h"
 #include "model/controller.h"
 #include "model/host.h"
 #include "model/mgmtset.h"
 #include "model/network.h"
-#include "model/physdisk.h"
+#include "model/disk/physdisk.h"
 #include "model/rescount.h"
 #include "platform/exception.h"
 #include "platform/restext.h"

@@ -1,4 +1,4 @@
-#include "model/unknown.h"
+#include "model/disk/unknown.h"
 
 #include <algorithm>
 
@@ -11,7 +11,7 @@
 #include "core/outfile.h"
 #include "model/blocks.h"
 #include "model/check.h"
-#include "model/diskfile.h"
+#include "model/disk/diskfile.h"
 #include "model/mgmtset.h"
 #include "model/network.h"
 #include "model/port.h"

@@ -1,10 +1,10 @@
-#include "model/diskalias.h"
+#include "model/disk/diskalias.h"
 
 #include <algorithm>
 
 #include "core/checksum.h"
 #include "core/fields.h"
-#include "model/alias.h"
+#include "model/disk/alias.h"
 #include "model/blocks.h"
 #include "model/host.h"
 #include "platform/exception.h"

@@ -8,10 +8,10 @@
 #include "core/resattrs.h"
 #include "model/host.h"
 #include "model/locstring.h"
-#include "model/logdisk.h"
+#include "model/disk/logdisk.h"
 #include "model/mgmtset.h"
 #include "model/network.h"
-#include "model/physdisk.h"
+#include "model/disk/physdisk.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 

@@ -19,7 +19,7 @@
 #include "core/attrcoll.h"
 #include "core/devstate.h"
 #include "core/list.h"
-#include "model/diskalias.h"
+#include "model/disk/diskalias.h"
 #include "model/keyed.h"
 #include "model/physdev.h"
 #include "rules/subject.h"
