@@ -11,7 +11,7 @@
 #include "dialogs/modal.h"
 #include "dialogs/viewnets.h"
 #include "dialogs/viewpref.h"
-#include "model/network.h"
+#include "model/network/network.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/trace.h"

@@ -12,7 +12,7 @@
 #include "canvas/canvas.h"
 #include "canvas/cable/vconnview.h"
 #include "canvas/device/vdevkind.h"
-#include "model/connect.h"
+#include "model/network/connect.h"
 #include "model/intcont.h"
 #include "model/disk/physdisk.h"
 

@@ -19,10 +19,10 @@
 #include "core/outfile.h"
 #include "core/version.h"
 #include "model/disk/alias.h"
-#include "model/connect.h"
+#include "model/network/connect.h"
 #include "model/host.h"
 #include "model/intcont.h"
-#include "model/network.h"
+#include "model/network/network.h"
 #include "model/disk/physdisk.h"
 #include "mset/netimage.h"
 

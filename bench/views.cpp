@@ -17,9 +17,9 @@
 #include "canvas/cable/vconnview.h"
 #include "canvas/device/vdevkind.h"
 #include "canvas/base/viewprefs.h"
-#include "model/connect.h"
+#include "model/network/connect.h"
 #include "model/intcont.h"
-#include "model/network.h"
+#include "model/network/network.h"
 #include "model/disk/physdisk.h"
 #include "platform/restext.h"
 

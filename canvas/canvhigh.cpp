@@ -5,7 +5,7 @@
 #include "canvas/enclosure/vdrawer.h"
 #include "canvas/enclosure/venclos.h"
 #include "model/intcont.h"
-#include "model/network.h"
+#include "model/network/network.h"
 #include "model/disk/physdisk.h"
 #include "platform/exception.h"
 #include "platform/restext.h"

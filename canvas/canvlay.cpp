@@ -11,8 +11,8 @@
 #include "canvas/enclosure/vquad.h"
 #include "layout/lview.h"
 #include "layout/netlay.h"
-#include "model/network.h"
-#include "model/physdev.h"
+#include "model/network/network.h"
+#include "model/network/physdev.h"
 #include "platform/exception.h"
 #include "platform/trace.h"
 

@@ -8,8 +8,8 @@
 #include "canvas/device/vdevice.h"
 #include "canvas/enclosure/vdrawer.h"
 #include "canvas/enclosure/venclos.h"
-#include "model/connect.h"
-#include "model/device.h"
+#include "model/network/connect.h"
+#include "model/network/device.h"
 #include "platform/restext.h"
 
 namespace kovra {

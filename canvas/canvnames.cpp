@@ -5,7 +5,7 @@
 #include "canvas/canvas.h"
 #include "canvas/enclosure/venclos.h"
 #include "canvas/base/viewprefs.h"
-#include "model/network.h"
+#include "model/network/network.h"
 
 namespace kovra {
 namespace {

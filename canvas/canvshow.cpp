@@ -12,7 +12,7 @@
 #include "canvas/enclosure/vencview.h"
 #include "canvas/base/viewprefs.h"
 #include "canvas/enclosure/vquad.h"
-#include "model/network.h"
+#include "model/network/network.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 #include "platform/trace.h"

@@ -13,7 +13,7 @@
 #include "canvas/enclosure/vencview.h"
 #include "canvas/select/vgroup.h"
 #include "model/drawer/drawer.h"
-#include "model/network.h"
+#include "model/network/network.h"
 
 namespace kovra {
 namespace {

@@ -7,7 +7,7 @@
 #include "dialogs/facades/netfac.h"
 #include "dialogs/helpreq.h"
 #include "dialogs/netprops.h"
-#include "model/network.h"
+#include "model/network/network.h"
 #include "mset/netimage.h"
 
 namespace kovra {

@@ -11,7 +11,7 @@
 #include "canvas/canvas.h"
 #include "dialogs/modal.h"
 #include "dialogs/netprops.h"
-#include "model/network.h"
+#include "model/network/network.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/trace.h"

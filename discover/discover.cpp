@@ -9,7 +9,7 @@
 #include "agent/llaccess.h"
 #include "core/attrvocab.h"
 #include "discover/ahead.h"
-#include "model/bus.h"
+#include "model/network/bus.h"
 #include "model/discres.h"
 #include "model/dislog.h"
 #include "model/host.h"

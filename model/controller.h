@@ -7,7 +7,7 @@
 
 #include "model/evcount.h"
 #include "model/keyed.h"
-#include "model/physdev.h"
+#include "model/network/physdev.h"
 
 namespace kovra {
 

@@ -4,7 +4,7 @@
 
 #include "agent/llaccess.h"
 #include "core/connlist.h"
-#include "model/connect.h"
+#include "model/network/connect.h"
 #include "model/dislog.h"
 #include "model/drawer/drawer.h"
 #include "model/host.h"

@@ -14,7 +14,7 @@
 #include "model/intcont.h"
 #include "model/disk/logdisk.h"
 #include "model/mgmtset.h"
-#include "model/network.h"
+#include "model/network/network.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 

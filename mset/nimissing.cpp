@@ -7,11 +7,11 @@
 
 #include "model/drawer/blank.h"
 #include "model/check.h"
-#include "model/connect.h"
+#include "model/network/connect.h"
 #include "model/drawer/empty.h"
 #include "model/intcont.h"
 #include "model/disk/logdisk.h"
-#include "model/network.h"
+#include "model/network/network.h"
 #include "model/disk/physdisk.h"
 #include "model/disk/unknown.h"
 #include "mset/netimage.h"

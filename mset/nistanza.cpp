@@ -21,7 +21,7 @@
 #include "model/host.h"
 #include "model/intcont.h"
 #include "model/disk/logdisk.h"
-#include "model/network.h"
+#include "model/network/network.h"
 #include "model/disk/physdisk.h"
 #include "model/drawer/slot.h"
 #include "model/drawer/slotplace.h"

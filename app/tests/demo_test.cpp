@@ -24,7 +24,7 @@
 #include "core/eventlog.h"
 #include "dialogs/discprog.h"
 #include "dialogs/tests/uitest.h"
-#include "model/network.h"
+#include "model/network/network.h"
 #include "mset/netimage.h"
 #include "snmpagent/sharedmem.h"
 #include "tools/agentsim/server.h"

@@ -16,7 +16,7 @@
 #include "canvas/device/vdevice.h"
 #include "dialogs/autorfr.h"
 #include "dialogs/autotimer.h"
-#include "model/device.h"
+#include "model/network/device.h"
 #include "platform/restext.h"
 #include "platform/testing/testtools.h"
 

@@ -31,7 +31,7 @@
 #include "dialogs/discprog.h"
 #include "dialogs/evmsg.h"
 #include "events/services/evntsvcs.h"
-#include "model/bus.h"
+#include "model/network/bus.h"
 #include "model/host.h"
 #include "model/intcont.h"
 #include "model/disk/physdisk.h"

@@ -26,7 +26,7 @@
 #include "dialogs/tests/uitest.h"
 #include "dialogs/viewnets.h"
 #include "model/intcont.h"
-#include "model/network.h"
+#include "model/network/network.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"
 

@@ -23,8 +23,8 @@
 #include "canvas/vnetwork.h"
 #include "dialogs/viewnets.h"
 #include "dialogs/viewpref.h"
-#include "model/device.h"
-#include "model/network.h"
+#include "model/network/device.h"
+#include "model/network/network.h"
 #include "platform/restext.h"
 #include "platform/testing/testtools.h"
 

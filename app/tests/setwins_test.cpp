@@ -30,7 +30,7 @@
 #include "events/services/evntsvcs.h"
 #include "model/host.h"
 #include "model/intcont.h"
-#include "model/network.h"
+#include "model/network/network.h"
 #include "model/disk/physdisk.h"
 #include "platform/restext.h"
 #include "platform/testing/testtools.h"

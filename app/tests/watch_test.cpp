@@ -20,7 +20,7 @@
 #include "core/attrvocab.h"
 #include "events/forward/snmpprox.h"
 #include "events/services/evntsvcs.h"
-#include "model/bus.h"
+#include "model/network/bus.h"
 #include "model/host.h"
 #include "model/intcont.h"
 #include "model/disk/physdisk.h"

@@ -9,7 +9,7 @@
 #include "canvas/select/vgroup.h"
 #include "model/drawer/drawer.h"
 #include "model/intcont.h"
-#include "model/port.h"
+#include "model/network/port.h"
 #include "model/drawer/slot.h"
 #include "platform/exception.h"
 #include "platform/restext.h"

@@ -9,8 +9,8 @@
 #include "canvas/device/vdevice.h"
 #include "canvas/base/viewwins.h"
 #include "canvas/device/vpdtext.h"
-#include "model/connect.h"
-#include "model/physdev.h"
+#include "model/network/connect.h"
+#include "model/network/physdev.h"
 #include "mset/netimage.h"
 
 namespace kovra {

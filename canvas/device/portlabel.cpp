@@ -7,8 +7,8 @@
 #include "canvas/device/vdevice.h"
 #include "canvas/enclosure/venclos.h"
 #include "canvas/base/viewprefs.h"
-#include "model/connect.h"
-#include "model/port.h"
+#include "model/network/connect.h"
+#include "model/network/port.h"
 #include "platform/exception.h"
 #include "platform/trace.h"
 

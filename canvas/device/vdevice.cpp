@@ -6,9 +6,9 @@
 #include "canvas/canvas.h"
 #include "canvas/cable/vconnect.h"
 #include "canvas/enclosure/venclos.h"
-#include "model/device.h"
-#include "model/network.h"
-#include "model/physdev.h"
+#include "model/network/device.h"
+#include "model/network/network.h"
+#include "model/network/physdev.h"
 
 namespace kovra {
 

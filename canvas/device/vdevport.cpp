@@ -5,8 +5,8 @@
 #include "canvas/canvas.h"
 #include "canvas/cable/vconnview.h"
 #include "canvas/device/vdevkind.h"
-#include "model/connect.h"
-#include "model/physdev.h"
+#include "model/network/connect.h"
+#include "model/network/physdev.h"
 #include "platform/exception.h"
 
 namespace kovra {

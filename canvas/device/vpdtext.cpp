@@ -4,7 +4,7 @@
 
 #include "core/attrcoll.h"
 #include "core/attrvocab.h"
-#include "model/device.h"
+#include "model/network/device.h"
 #include "model/host.h"
 #include "platform/restext.h"
 

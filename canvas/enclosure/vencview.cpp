@@ -10,7 +10,7 @@
 #include "canvas/enclosure/vdrawer.h"
 #include "canvas/base/viewprefs.h"
 #include "model/drawer/drawer.h"
-#include "model/network.h"
+#include "model/network/network.h"
 #include "platform/restext.h"
 
 namespace kovra {

@@ -8,7 +8,7 @@
 #include "canvas/device/vdevice.h"
 #include "canvas/enclosure/vdrawer.h"
 #include "model/drawer/drawer.h"
-#include "model/physdev.h"
+#include "model/network/physdev.h"
 #include "model/drawer/slot.h"
 #include "platform/exception.h"
 

@@ -14,7 +14,7 @@
 #include "model/controller.h"
 #include "model/drawer/empty.h"
 #include "model/host.h"
-#include "model/network.h"
+#include "model/network/network.h"
 #include "model/disk/physdisk.h"
 #include "model/disk/unknown.h"
 #include "platform/exception.h"

@@ -18,7 +18,7 @@
 #include "core/fields.h"
 #include "core/filetexts.h"
 #include "model/mgmtset.h"
-#include "model/network.h"
+#include "model/network/network.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 #include "platform/trace.h"

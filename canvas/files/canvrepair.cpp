@@ -13,7 +13,7 @@
 #include "canvas/cable/vconnview.h"
 #include "canvas/device/vdevice.h"
 #include "canvas/enclosure/vdrawer.h"
-#include "model/network.h"
+#include "model/network/network.h"
 #include "platform/exception.h"
 
 namespace kovra {

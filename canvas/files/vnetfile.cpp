@@ -16,8 +16,8 @@
 #include "core/infile.h"
 #include "core/outfile.h"
 #include "model/blocks.h"
-#include "model/network.h"
-#include "model/physdev.h"
+#include "model/network/network.h"
+#include "model/network/physdev.h"
 #include "mset/netimage.h"
 
 namespace kovra {

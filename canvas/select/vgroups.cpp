@@ -7,8 +7,8 @@
 #include "canvas/device/vdisk.h"
 #include "canvas/enclosure/vencview.h"
 #include "canvas/device/vpdtext.h"
-#include "model/network.h"
-#include "model/physdev.h"
+#include "model/network/network.h"
+#include "model/network/physdev.h"
 #include "mset/netimage.h"
 #include "platform/restext.h"
 

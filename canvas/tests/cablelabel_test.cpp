@@ -7,7 +7,7 @@
 #include "canvas/device/vadapter.h"
 #include "canvas/device/vdisk.h"
 #include "canvas/select/vgroup.h"
-#include "model/connect.h"
+#include "model/network/connect.h"
 
 namespace kovra::test {
 namespace {

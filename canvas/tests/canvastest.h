@@ -12,7 +12,7 @@
 #include "canvas/canvas.h"
 #include "canvas/tests/noports.h"
 #include "canvas/device/vdevice.h"
-#include "model/network.h"
+#include "model/network/network.h"
 #include "model/disk/physdisk.h"
 #include "rules/ruleset.h"
 

@@ -14,9 +14,9 @@
 #include "core/eventlog.h"
 #include "core/infile.h"
 #include "core/outfile.h"
-#include "model/connect.h"
+#include "model/network/connect.h"
 #include "model/intcont.h"
-#include "model/network.h"
+#include "model/network/network.h"
 #include "platform/testing/testtools.h"
 
 namespace kovra::test {

@@ -24,10 +24,10 @@
 #include "core/eventlog.h"
 #include "core/resid.h"
 #include "core/verinfo.h"
-#include "model/connect.h"
+#include "model/network/connect.h"
 #include "model/host.h"
 #include "model/intcont.h"
-#include "model/port.h"
+#include "model/network/port.h"
 #include "platform/testing/testtools.h"
 #include "platform/trace.h"
 

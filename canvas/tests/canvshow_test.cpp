@@ -17,7 +17,7 @@
 #include "core/eventlog.h"
 #include "model/host.h"
 #include "model/intcont.h"
-#include "model/network.h"
+#include "model/network/network.h"
 #include "platform/restext.h"
 #include "platform/testing/testtools.h"
 

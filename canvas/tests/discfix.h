@@ -22,7 +22,7 @@
 #include "canvas/base/viewprefs.h"
 #include "core/eventlog.h"
 #include "model/drawer/drawer.h"
-#include "model/physdev.h"
+#include "model/network/physdev.h"
 #include "platform/restext.h"
 
 namespace kovra::test {

@@ -14,7 +14,7 @@
 #include "canvas/base/viewprefs.h"
 #include "canvas/enclosure/vquad.h"
 #include "model/drawer/blank.h"
-#include "model/connect.h"
+#include "model/network/connect.h"
 #include "model/drawer/drawer.h"
 #include "model/intcont.h"
 #include "model/disk/physdisk.h"

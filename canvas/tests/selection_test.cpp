@@ -22,7 +22,7 @@
 #include "dialogs/testing/modaldriver.h"
 #include "model/drawer/drawer.h"
 #include "model/host.h"
-#include "model/network.h"
+#include "model/network/network.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/restext.h"

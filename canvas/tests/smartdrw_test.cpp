@@ -14,8 +14,8 @@
 
 #include "canvas/enclosure/vdrawer.h"
 #include "canvas/enclosure/vquad.h"
-#include "model/connect.h"
-#include "model/network.h"
+#include "model/network/connect.h"
+#include "model/network/network.h"
 #include "model/drawer/slot.h"
 #include "platform/testing/testtools.h"
 

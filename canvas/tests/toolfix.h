@@ -16,8 +16,8 @@
 #include "canvas/device/vdevkind.h"
 #include "canvas/enclosure/vdrawer.h"
 #include "canvas/base/viewprefs.h"
-#include "model/connect.h"
-#include "model/network.h"
+#include "model/network/connect.h"
+#include "model/network/network.h"
 
 namespace kovra::test {
 

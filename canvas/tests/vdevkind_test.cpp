@@ -18,7 +18,7 @@
 #include "core/attrtypes.h"
 #include "core/devstate.h"
 #include "model/drawer/blank.h"
-#include "model/connect.h"
+#include "model/network/connect.h"
 #include "model/drawer/empty.h"
 #include "model/host.h"
 #include "model/intcont.h"

@@ -13,9 +13,9 @@
 #include "canvas/device/vdevkind.h"
 #include "layout/netlay.h"
 #include "layout/tests/plainviews.h"
-#include "model/connect.h"
+#include "model/network/connect.h"
 #include "model/intcont.h"
-#include "model/network.h"
+#include "model/network/network.h"
 #include "model/disk/physdisk.h"
 
 namespace kovra::test {

@@ -8,7 +8,7 @@
 #include "model/host.h"
 #include "model/intcont.h"
 #include "model/disk/logdisk.h"
-#include "model/network.h"
+#include "model/network/network.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/strings.h"

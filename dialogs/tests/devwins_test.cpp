@@ -21,7 +21,7 @@
 #include "dialogs/propopen.h"
 #include "dialogs/testing/modaldriver.h"
 #include "discover/tests/simfixture.h"
-#include "model/network.h"
+#include "model/network/network.h"
 #include "model/disk/physdisk.h"
 #include "mset/tests/planset.h"
 #include "platform/restext.h"

@@ -14,7 +14,7 @@
 #include "dialogs/tests/uitest.h"
 #include "discover/tests/simfixture.h"
 #include "events/services/evntsvcs.h"
-#include "model/network.h"
+#include "model/network/network.h"
 #include "platform/testing/testtools.h"
 
 namespace kovra {

@@ -13,7 +13,7 @@
 
 #include "canvas/canvas.h"
 #include "model/intcont.h"
-#include "model/network.h"
+#include "model/network/network.h"
 #include "model/disk/physdisk.h"
 #include "mset/netimage.h"
 

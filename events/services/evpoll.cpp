@@ -7,7 +7,7 @@
 #include "core/eventlog.h"
 #include "core/resattrs.h"
 #include "events/services/evntsvcs.h"
-#include "model/bus.h"
+#include "model/network/bus.h"
 #include "model/controller.h"
 #include "model/host.h"
 #include "model/intcont.h"

@@ -6,7 +6,7 @@
 #include "model/host.h"
 #include "model/disk/logdisk.h"
 #include "model/mgmtset.h"
-#include "model/network.h"
+#include "model/network/network.h"
 #include "model/disk/physdisk.h"
 #include "platform/exception.h"
 #include "platform/restext.h"

@@ -12,7 +12,7 @@
 #include "model/disk/diskfile.h"
 #include "model/host.h"
 #include "model/disk/logdisk.h"
-#include "model/network.h"
+#include "model/network/network.h"
 #include "model/disk/physdisk.h"
 #include "model/rowfield.h"
 #include "platform/exception.h"

@@ -10,7 +10,7 @@
 #include "model/controller.h"
 #include "model/host.h"
 #include "model/mgmtset.h"
-#include "model/network.h"
+#include "model/network/network.h"
 #include "model/disk/physdisk.h"
 #include "model/rescount.h"
 #include "platform/exception.h"

@@ -19,7 +19,7 @@
 #include "core/attrcoll.h"
 #include "core/devstate.h"
 #include "core/list.h"
-#include "model/device.h"
+#include "model/network/device.h"
 #include "model/disk/diskalias.h"
 #include "model/keyed.h"
 #include "rules/subject.h"

@@ -21,7 +21,7 @@
 #include "core/list.h"
 #include "model/disk/diskalias.h"
 #include "model/keyed.h"
-#include "model/physdev.h"
+#include "model/network/physdev.h"
 #include "rules/subject.h"
 
 class InFile;

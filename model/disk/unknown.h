@@ -16,7 +16,7 @@
 #include "core/attrcoll.h"
 #include "core/devstate.h"
 #include "core/list.h"
-#include "model/physdev.h"
+#include "model/network/physdev.h"
 
 class InFile;
 class OutFile;

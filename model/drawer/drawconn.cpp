@@ -3,11 +3,11 @@
 #include <functional>
 
 #include "model/check.h"
-#include "model/connect.h"
+#include "model/network/connect.h"
 #include "model/drawer/drawer.h"
 #include "model/mgmtset.h"
-#include "model/physdev.h"
-#include "model/port.h"
+#include "model/network/physdev.h"
+#include "model/network/port.h"
 #include "model/drawer/resil.h"
 #include "model/drawer/slot.h"
 #include "platform/exception.h"

@@ -17,7 +17,7 @@
 #include "model/drawer/drawer.h"
 #include "model/host.h"
 #include "model/mgmtset.h"
-#include "model/physdev.h"
+#include "model/network/physdev.h"
 #include "model/drawer/resil.h"
 #include "model/rowfield.h"
 #include "model/drawer/slot.h"

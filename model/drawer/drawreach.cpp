@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "model/connect.h"
+#include "model/network/connect.h"
 #include "model/drawer/drawer.h"
-#include "model/physdev.h"
-#include "model/port.h"
+#include "model/network/physdev.h"
+#include "model/network/port.h"
 #include "model/drawer/slot.h"
 #include "platform/exception.h"
 #include "platform/trace.h"

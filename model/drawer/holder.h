@@ -13,7 +13,7 @@
 #include "core/devstate.h"
 #include "core/lineblock.h"
 #include "core/list.h"
-#include "model/physdev.h"
+#include "model/network/physdev.h"
 
 class InFile;
 

@@ -17,7 +17,7 @@
 #include "model/disk/alias.h"
 #include "model/drawer/drawer.h"
 #include "model/fuzz/fuzzsetup.h"
-#include "model/network.h"
+#include "model/network/network.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"
 

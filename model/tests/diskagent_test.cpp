@@ -11,7 +11,7 @@
 #include "model/discres.h"
 #include "model/host.h"
 #include "model/disk/logdisk.h"
-#include "model/network.h"
+#include "model/network/network.h"
 #include "model/disk/physdisk.h"
 #include "model/tests/disktest.h"
 #include "model/tests/standin.h"

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "model/connect.h"
-#include "model/network.h"
+#include "model/network/connect.h"
+#include "model/network/network.h"
 #include "model/disk/physdisk.h"
-#include "model/port.h"
+#include "model/network/port.h"
 #include "model/tests/disktest.h"
 #include "model/disk/unknown.h"
 #include "mset/netimage.h"

@@ -11,7 +11,7 @@
 #include "model/disk/alias.h"
 #include "model/host.h"
 #include "model/intcont.h"
-#include "model/network.h"
+#include "model/network/network.h"
 #include "model/disk/physdisk.h"
 #include "model/tests/disktest.h"
 #include "mset/netimage.h"

@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "model/drawer/blank.h"
-#include "model/bus.h"
-#include "model/connect.h"
+#include "model/network/bus.h"
+#include "model/network/connect.h"
 #include "model/drawer/drawer.h"
 #include "model/host.h"
 #include "model/intcont.h"
-#include "model/network.h"
+#include "model/network/network.h"
 #include "model/disk/physdisk.h"
-#include "model/port.h"
+#include "model/network/port.h"
 #include "model/drawer/resil.h"
 #include "model/drawer/slot.h"
 #include "model/tests/helpers.h"

@@ -13,7 +13,7 @@
 #include "model/controller.h"
 #include "model/host.h"
 #include "model/disk/logdisk.h"
-#include "model/network.h"
+#include "model/network/network.h"
 #include "mset/netimage.h"
 
 namespace kovra::test {

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "model/bus.h"
-#include "model/connect.h"
+#include "model/network/bus.h"
+#include "model/network/connect.h"
 #include "model/host.h"
 #include "model/intcont.h"
-#include "model/network.h"
+#include "model/network/network.h"
 #include "model/disk/physdisk.h"
 #include "mset/netimage.h"
 

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "core/attrtypes.h"
-#include "model/connect.h"
+#include "model/network/connect.h"
 #include "model/drawer/drawer.h"
 #include "model/intcont.h"
-#include "model/network.h"
+#include "model/network/network.h"
 #include "model/disk/physdisk.h"
 #include "model/drawer/slot.h"
 #include "model/tests/helpers.h"

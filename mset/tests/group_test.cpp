@@ -6,7 +6,7 @@
 #include "agent/llaccess.h"
 #include "core/attrtypes.h"
 #include "core/resattrs.h"
-#include "model/connect.h"
+#include "model/network/connect.h"
 #include "model/drawer/drawer.h"
 #include "model/host.h"
 #include "model/intcont.h"

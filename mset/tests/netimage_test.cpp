@@ -12,7 +12,7 @@
 #include "model/drawer/drawer.h"
 #include "model/host.h"
 #include "model/intcont.h"
-#include "model/network.h"
+#include "model/network/network.h"
 #include "model/disk/physdisk.h"
 #include "mset/tests/helpers.h"
 #include "platform/restext.h"

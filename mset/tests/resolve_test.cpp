@@ -6,14 +6,14 @@
 #include <string>
 
 #include "core/attrtypes.h"
-#include "model/bus.h"
-#include "model/connect.h"
+#include "model/network/bus.h"
+#include "model/network/connect.h"
 #include "model/host.h"
 #include "model/intcont.h"
 #include "model/disk/logdisk.h"
-#include "model/network.h"
+#include "model/network/network.h"
 #include "model/disk/physdisk.h"
-#include "model/port.h"
+#include "model/network/port.h"
 #include "model/disk/unknown.h"
 #include "mset/netimage.h"
 #include "mset/tests/helpers.h"

@@ -6,7 +6,7 @@
 #include "model/host.h"
 #include "model/intcont.h"
 #include "model/disk/logdisk.h"
-#include "model/network.h"
+#include "model/network/network.h"
 #include "model/disk/physdisk.h"
 #include "model/disk/unknown.h"
 #include "mset/netimage.h"

@@ -12,7 +12,7 @@
 #include "core/outfile.h"
 #include "model/drawer/drawer.h"
 #include "model/host.h"
-#include "model/network.h"
+#include "model/network/network.h"
 #include "mset/netimage.h"
 #include "mset/tests/helpers.h"
 #include "mset/tests/planset.h"

@@ -6,7 +6,7 @@
 
 #include "canvas/cable/vconnview.h"
 #include "canvas/enclosure/vdrawer.h"
-#include "model/connect.h"
+#include "model/network/connect.h"
 #include "print/tests/printfix.h"
 
 namespace kovra::test {

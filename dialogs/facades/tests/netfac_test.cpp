@@ -11,7 +11,7 @@
 #include "model/disk/alias.h"
 #include "model/host.h"
 #include "model/disk/logdisk.h"
-#include "model/network.h"
+#include "model/network/network.h"
 #include "mset/tests/planset.h"
 #include "platform/exception.h"
 #include "platform/restext.h"

@@ -1,4 +1,4 @@
-#include "model/bus.h"
+#include "model/network/bus.h"
 
 #include <algorithm>
 
@@ -8,11 +8,11 @@
 #include "core/outfile.h"
 #include "model/blocks.h"
 #include "model/check.h"
-#include "model/connect.h"
+#include "model/network/connect.h"
 #include "model/mgmtset.h"
-#include "model/network.h"
-#include "model/physdev.h"
-#include "model/port.h"
+#include "model/network/network.h"
+#include "model/network/physdev.h"
+#include "model/network/port.h"
 #include "model/rescount.h"
 #include "platform/exception.h"
 #include "platform/trace.h"

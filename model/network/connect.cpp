@@ -1,4 +1,4 @@
-#include "model/connect.h"
+#include "model/network/connect.h"
 
 #include <algorithm>
 
@@ -7,16 +7,16 @@
 #include "core/infile.h"
 #include "core/outfile.h"
 #include "model/blocks.h"
-#include "model/bus.h"
+#include "model/network/bus.h"
 #include "model/check.h"
-#include "model/device.h"
+#include "model/network/device.h"
 #include "model/discres.h"
 #include "model/drawer/drawer.h"
 #include "model/intcont.h"
 #include "model/mgmtset.h"
-#include "model/network.h"
-#include "model/physdev.h"
-#include "model/port.h"
+#include "model/network/network.h"
+#include "model/network/physdev.h"
+#include "model/network/port.h"
 #include "model/rescount.h"
 #include "model/drawer/resil.h"
 #include "model/rowfield.h"

@@ -1,12 +1,12 @@
-#include "model/physdev.h"
+#include "model/network/physdev.h"
 
 #include <algorithm>
 
-#include "model/bus.h"
+#include "model/network/bus.h"
 #include "model/check.h"
-#include "model/connect.h"
-#include "model/network.h"
-#include "model/port.h"
+#include "model/network/connect.h"
+#include "model/network/network.h"
+#include "model/network/port.h"
 #include "model/drawer/slot.h"
 #include "platform/exception.h"
 #include "platform/trace.h"

@@ -1,11 +1,11 @@
-#include "model/port.h"
+#include "model/network/port.h"
 
 #include "core/fields.h"
 #include "core/infile.h"
 #include "core/outfile.h"
 #include "model/blocks.h"
-#include "model/connect.h"
-#include "model/physdev.h"
+#include "model/network/connect.h"
+#include "model/network/physdev.h"
 
 namespace kovra {
 

@@ -1,4 +1,4 @@
-#include "model/device.h"
+#include "model/network/device.h"
 
 #include "platform/exception.h"
 

@@ -1,19 +1,19 @@
-#include "model/network.h"
+#include "model/network/network.h"
 
 #include <algorithm>
 #include <ctime>
 
 #include "model/drawer/blank.h"
-#include "model/bus.h"
+#include "model/network/bus.h"
 #include "model/check.h"
-#include "model/connect.h"
+#include "model/network/connect.h"
 #include "model/drawer/empty.h"
 #include "model/host.h"
 #include "model/intcont.h"
 #include "model/disk/logdisk.h"
 #include "model/mgmtset.h"
 #include "model/disk/physdisk.h"
-#include "model/port.h"
+#include "model/network/port.h"
 #include "model/disk/unknown.h"
 #include "platform/exception.h"
 #include "platform/restext.h"

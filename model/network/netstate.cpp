@@ -2,15 +2,15 @@
 #include <set>
 
 #include "model/drawer/blank.h"
-#include "model/bus.h"
-#include "model/connect.h"
+#include "model/network/bus.h"
+#include "model/network/connect.h"
 #include "model/drawer/drawer.h"
 #include "model/drawer/empty.h"
 #include "model/evhook.h"
 #include "model/intcont.h"
 #include "model/disk/logdisk.h"
 #include "model/mgmtset.h"
-#include "model/network.h"
+#include "model/network/network.h"
 #include "model/disk/physdisk.h"
 #include "model/drawer/slot.h"
 #include "model/disk/unknown.h"

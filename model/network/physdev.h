@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "model/device.h"
+#include "model/network/device.h"
 
 namespace kovra {
 
