@@ -19,7 +19,7 @@
 #include "dialogs/eventmon.h"
 #include "dialogs/modal.h"
 #include "dialogs/winlock.h"
-#include "model/host.h"
+#include "model/host/host.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/restext.h"

@@ -13,7 +13,7 @@
 #include "canvas/cable/vconnview.h"
 #include "canvas/device/vdevkind.h"
 #include "model/network/connect.h"
-#include "model/intcont.h"
+#include "model/host/intcont.h"
 #include "model/disk/physdisk.h"
 
 namespace kovra {

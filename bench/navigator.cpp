@@ -11,7 +11,7 @@
 #include "canvas/canvas.h"
 #include "canvas/device/vdevkind.h"
 #include "dialogs/netnav.h"
-#include "model/intcont.h"
+#include "model/host/intcont.h"
 #include "model/disk/physdisk.h"
 #include "mset/netimage.h"
 

@@ -18,7 +18,7 @@
 #include "canvas/device/vdevkind.h"
 #include "canvas/base/viewprefs.h"
 #include "model/network/connect.h"
-#include "model/intcont.h"
+#include "model/host/intcont.h"
 #include "model/network/network.h"
 #include "model/disk/physdisk.h"
 #include "platform/restext.h"

@@ -4,7 +4,7 @@
 #include "canvas/device/vdevkind.h"
 #include "canvas/enclosure/vdrawer.h"
 #include "canvas/enclosure/venclos.h"
-#include "model/intcont.h"
+#include "model/host/intcont.h"
 #include "model/network/network.h"
 #include "model/disk/physdisk.h"
 #include "platform/exception.h"

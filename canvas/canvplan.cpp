@@ -7,7 +7,7 @@
 #include "canvas/device/vdevkind.h"
 #include "canvas/enclosure/vdrawer.h"
 #include "canvas/base/viewprefs.h"
-#include "model/intcont.h"
+#include "model/host/intcont.h"
 #include "model/disk/physdisk.h"
 #include "platform/restext.h"
 

@@ -9,7 +9,7 @@
 #include "model/network/bus.h"
 #include "model/network/connect.h"
 #include "model/discres.h"
-#include "model/host.h"
+#include "model/host/host.h"
 #include "model/network/port.h"
 #include "model/disk/unknown.h"
 #include "mset/netimage.h"

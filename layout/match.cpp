@@ -7,7 +7,7 @@
 
 #include "layout/layoutbus.h"
 #include "layout/pattern.h"
-#include "model/controller.h"
+#include "model/host/controller.h"
 #include "model/network/network.h"
 #include "platform/trace.h"
 

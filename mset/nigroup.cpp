@@ -5,7 +5,7 @@
 #include "agent/llaccess.h"
 #include "model/network/connect.h"
 #include "model/drawer/drawer.h"
-#include "model/host.h"
+#include "model/host/host.h"
 #include "model/network/physdev.h"
 #include "model/drawer/slot.h"
 #include "mset/netimage.h"

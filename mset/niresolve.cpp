@@ -11,7 +11,7 @@
 #include "model/network/bus.h"
 #include "model/check.h"
 #include "model/network/connect.h"
-#include "model/intcont.h"
+#include "model/host/intcont.h"
 #include "model/disk/logdisk.h"
 #include "model/network/netid.h"
 #include "model/network/network.h"

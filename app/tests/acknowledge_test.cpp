@@ -16,7 +16,7 @@
 #include "canvas/device/vdevice.h"
 #include "canvas/select/vgroup.h"
 #include "model/network/connect.h"
-#include "model/intcont.h"
+#include "model/host/intcont.h"
 #include "model/network/network.h"
 #include "model/disk/physdisk.h"
 #include "mset/netimage.h"

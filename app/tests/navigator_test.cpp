@@ -25,7 +25,7 @@
 #include "dialogs/netnav.h"
 #include "dialogs/tests/uitest.h"
 #include "dialogs/viewnets.h"
-#include "model/intcont.h"
+#include "model/host/intcont.h"
 #include "model/network/network.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"

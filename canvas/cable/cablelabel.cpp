@@ -8,7 +8,7 @@
 #include "canvas/enclosure/vencview.h"
 #include "canvas/select/vgroup.h"
 #include "model/drawer/drawer.h"
-#include "model/intcont.h"
+#include "model/host/intcont.h"
 #include "model/network/port.h"
 #include "model/drawer/slot.h"
 #include "platform/exception.h"

@@ -8,7 +8,7 @@
 #include "canvas/device/vdisk.h"
 #include "canvas/enclosure/venclos.h"
 #include "canvas/base/viewprefs.h"
-#include "model/intcont.h"
+#include "model/host/intcont.h"
 #include "model/disk/physdisk.h"
 #include "model/disk/unknown.h"
 #include "mset/netimage.h"

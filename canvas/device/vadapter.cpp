@@ -1,7 +1,7 @@
 #include "canvas/device/vadapter.h"
 
-#include "model/host.h"
-#include "model/intcont.h"
+#include "model/host/host.h"
+#include "model/host/intcont.h"
 #include "platform/exception.h"
 
 namespace kovra {

@@ -11,7 +11,7 @@
 #include "model/drawer/blank.h"
 #include "model/drawer/drawer.h"
 #include "model/drawer/empty.h"
-#include "model/intcont.h"
+#include "model/host/intcont.h"
 #include "model/disk/physdisk.h"
 #include "model/drawer/slot.h"
 #include "model/disk/unknown.h"

@@ -5,7 +5,7 @@
 #include "core/attrcoll.h"
 #include "core/attrvocab.h"
 #include "model/network/device.h"
-#include "model/host.h"
+#include "model/host/host.h"
 #include "platform/restext.h"
 
 namespace kovra {

@@ -14,7 +14,7 @@
 #include "model/network/connect.h"
 #include "model/drawer/drawer.h"
 #include "model/drawer/empty.h"
-#include "model/host.h"
+#include "model/host/host.h"
 #include "model/network/physdev.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"

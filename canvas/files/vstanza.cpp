@@ -25,7 +25,7 @@
 #include "model/drawer/blank.h"
 #include "model/blocks.h"
 #include "model/network/connect.h"
-#include "model/controller.h"
+#include "model/host/controller.h"
 #include "model/drawer/empty.h"
 #include "model/network/network.h"
 #include "model/network/physdev.h"

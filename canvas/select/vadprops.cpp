@@ -11,8 +11,8 @@
 #include "canvas/device/vpdtext.h"
 #include "core/attrtypes.h"
 #include "core/attrvocab.h"
-#include "model/host.h"
-#include "model/intcont.h"
+#include "model/host/host.h"
+#include "model/host/intcont.h"
 #include "mset/netimage.h"
 #include "platform/restext.h"
 

@@ -10,7 +10,7 @@
 #include "canvas/base/viewwins.h"
 #include "canvas/device/vpdtext.h"
 #include "core/attrvocab.h"
-#include "model/host.h"
+#include "model/host/host.h"
 #include "model/disk/physdisk.h"
 #include "mset/netimage.h"
 #include "platform/restext.h"

@@ -15,7 +15,7 @@
 #include "core/infile.h"
 #include "core/outfile.h"
 #include "model/network/connect.h"
-#include "model/intcont.h"
+#include "model/host/intcont.h"
 #include "model/network/network.h"
 #include "platform/testing/testtools.h"
 

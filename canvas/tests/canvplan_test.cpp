@@ -17,7 +17,7 @@
 #include "canvas/enclosure/vquad.h"
 #include "model/drawer/blank.h"
 #include "model/drawer/drawer.h"
-#include "model/intcont.h"
+#include "model/host/intcont.h"
 #include "model/disk/physdisk.h"
 #include "model/drawer/slot.h"
 #include "platform/exception.h"

@@ -10,7 +10,7 @@
 #include "canvas/cable/vconnview.h"
 #include "canvas/device/vdevkind.h"
 #include "model/network/connect.h"
-#include "model/intcont.h"
+#include "model/host/intcont.h"
 #include "model/network/network.h"
 #include "model/disk/physdisk.h"
 #include "platform/restext.h"

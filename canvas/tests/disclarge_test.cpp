@@ -10,7 +10,7 @@
 
 #include "canvas/tests/discfix.h"
 #include "model/network/connect.h"
-#include "model/controller.h"
+#include "model/host/controller.h"
 #include "model/network/network.h"
 #include "model/disk/physdisk.h"
 

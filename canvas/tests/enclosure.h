@@ -16,7 +16,7 @@
 #include "model/drawer/blank.h"
 #include "model/network/connect.h"
 #include "model/drawer/drawer.h"
-#include "model/intcont.h"
+#include "model/host/intcont.h"
 #include "model/disk/physdisk.h"
 #include "platform/restext.h"
 #include "rules/ruleset.h"

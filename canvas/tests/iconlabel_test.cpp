@@ -12,8 +12,8 @@
 #include "core/attrtypes.h"
 #include "core/devstate.h"
 #include "model/disk/alias.h"
-#include "model/host.h"
-#include "model/intcont.h"
+#include "model/host/host.h"
+#include "model/host/intcont.h"
 #include "model/disk/physdisk.h"
 
 namespace kovra::test {

@@ -16,7 +16,7 @@
 #include "canvas/tests/toolfix.h"
 #include "canvas/base/viewprefs.h"
 #include "core/eventlog.h"
-#include "model/host.h"
+#include "model/host/host.h"
 #include "platform/exception.h"
 #include "platform/testing/testtools.h"
 #include "platform/testing/textlines.h"

@@ -8,7 +8,7 @@
 // The agent's wire types name a member "slots": they come before Qt's keyword macros.
 #include "discover/tests/simfixture.h"
 #include "model/drawer/blank.h"
-#include "model/controller.h"
+#include "model/host/controller.h"
 #include "model/drawer/drawer.h"
 #include "model/drawer/empty.h"
 #include "model/drawer/slot.h"

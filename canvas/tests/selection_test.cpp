@@ -21,7 +21,7 @@
 #include "dialogs/encprp.h"
 #include "dialogs/testing/modaldriver.h"
 #include "model/drawer/drawer.h"
-#include "model/host.h"
+#include "model/host/host.h"
 #include "model/network/network.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"

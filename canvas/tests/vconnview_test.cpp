@@ -16,7 +16,7 @@
 #include "canvas/device/vdisk.h"
 #include "canvas/base/viewprefs.h"
 #include "model/network/connect.h"
-#include "model/intcont.h"
+#include "model/host/intcont.h"
 #include "model/network/port.h"
 #include "platform/exception.h"
 #include "platform/restext.h"

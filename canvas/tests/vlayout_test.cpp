@@ -14,7 +14,7 @@
 #include "layout/netlay.h"
 #include "layout/tests/plainviews.h"
 #include "model/network/connect.h"
-#include "model/intcont.h"
+#include "model/host/intcont.h"
 #include "model/network/network.h"
 #include "model/disk/physdisk.h"
 

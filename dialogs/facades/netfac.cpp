@@ -4,9 +4,9 @@
 #include <unordered_set>
 
 #include "core/attrvocab.h"
-#include "model/controller.h"
-#include "model/host.h"
-#include "model/intcont.h"
+#include "model/host/controller.h"
+#include "model/host/host.h"
+#include "model/host/intcont.h"
 #include "model/disk/logdisk.h"
 #include "model/network/network.h"
 #include "mset/netimage.h"

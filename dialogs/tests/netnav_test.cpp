@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "canvas/canvas.h"
-#include "model/intcont.h"
+#include "model/host/intcont.h"
 #include "model/network/network.h"
 #include "model/disk/physdisk.h"
 #include "mset/netimage.h"

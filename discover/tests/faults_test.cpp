@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "discover/tests/simfixture.h"
-#include "model/host.h"
+#include "model/host/host.h"
 #include "model/disk/physdisk.h"
 #include "platform/restext.h"
 

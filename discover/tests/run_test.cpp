@@ -9,7 +9,7 @@
 #include "model/network/bus.h"
 #include "model/network/connect.h"
 #include "model/drawer/drawer.h"
-#include "model/intcont.h"
+#include "model/host/intcont.h"
 #include "model/disk/physdisk.h"
 #include "model/drawer/slot.h"
 #include "platform/restext.h"

@@ -14,7 +14,7 @@
 #include "model/network/bus.h"
 #include "model/network/connect.h"
 #include "model/drawer/empty.h"
-#include "model/intcont.h"
+#include "model/host/intcont.h"
 #include "model/network/network.h"
 #include "model/disk/physdisk.h"
 #include "model/disk/unknown.h"

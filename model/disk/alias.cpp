@@ -5,7 +5,7 @@
 #include "core/llattrs.h"
 #include "core/outfile.h"
 #include "model/blocks.h"
-#include "model/host.h"
+#include "model/host/host.h"
 #include "platform/exception.h"
 
 namespace kovra {

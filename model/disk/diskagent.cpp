@@ -6,7 +6,7 @@
 #include "core/attrtypes.h"
 #include "core/eventlog.h"
 #include "core/resattrs.h"
-#include "model/host.h"
+#include "model/host/host.h"
 #include "model/locstring.h"
 #include "model/disk/logdisk.h"
 #include "model/mgmtset.h"

@@ -6,7 +6,7 @@
 #include "core/fields.h"
 #include "model/disk/alias.h"
 #include "model/blocks.h"
-#include "model/host.h"
+#include "model/host/host.h"
 #include "platform/exception.h"
 #include "platform/trace.h"
 

@@ -3,7 +3,7 @@
 
 #include "core/eventlog.h"
 #include "model/disk/diskcomp.h"
-#include "model/host.h"
+#include "model/host/host.h"
 #include "model/disk/logdisk.h"
 #include "model/mgmtset.h"
 #include "model/network/network.h"

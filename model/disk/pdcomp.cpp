@@ -9,7 +9,7 @@
 #include "model/discres.h"
 #include "model/disk/diskcomp.h"
 #include "model/drawer/drawer.h"
-#include "model/host.h"
+#include "model/host/host.h"
 #include "model/disk/logdisk.h"
 #include "model/mgmtset.h"
 #include "model/network/network.h"

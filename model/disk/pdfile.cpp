@@ -9,7 +9,7 @@
 #include "model/disk/alias.h"
 #include "model/blocks.h"
 #include "model/disk/diskfile.h"
-#include "model/host.h"
+#include "model/host/host.h"
 #include "model/disk/logdisk.h"
 #include "model/mgmtset.h"
 #include "model/network/network.h"

@@ -6,7 +6,7 @@
 #include "core/resattrs.h"
 #include "model/attrlog.h"
 #include "model/drawer/drawer.h"
-#include "model/host.h"
+#include "model/host/host.h"
 #include "model/locstring.h"
 #include "model/mgmtset.h"
 #include "model/drawer/slot.h"

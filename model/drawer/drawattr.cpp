@@ -5,7 +5,7 @@
 #include "model/disk/alias.h"
 #include "model/check.h"
 #include "model/drawer/drawer.h"
-#include "model/host.h"
+#include "model/host/host.h"
 #include "model/mgmtset.h"
 #include "platform/exception.h"
 #include "platform/restext.h"

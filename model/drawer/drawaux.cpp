@@ -14,7 +14,7 @@
 #include "model/blocks.h"
 #include "model/network/connect.h"
 #include "model/drawer/drawer.h"
-#include "model/host.h"
+#include "model/host/host.h"
 #include "model/mgmtset.h"
 #include "model/network/physdev.h"
 #include "model/network/port.h"

@@ -15,7 +15,7 @@
 #include "model/blocks.h"
 #include "model/disk/diskfile.h"
 #include "model/drawer/drawer.h"
-#include "model/host.h"
+#include "model/host/host.h"
 #include "model/mgmtset.h"
 #include "model/network/physdev.h"
 #include "model/drawer/resil.h"

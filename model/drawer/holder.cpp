@@ -11,7 +11,7 @@
 #include "model/network/connect.h"
 #include "model/disk/diskfile.h"
 #include "model/drawer/drawer.h"
-#include "model/host.h"
+#include "model/host/host.h"
 #include "model/mgmtset.h"
 #include "model/network/network.h"
 #include "model/network/port.h"

@@ -16,7 +16,7 @@
 #include "core/version.h"
 #include "model/disk/alias.h"
 #include "model/fuzz/fuzzsetup.h"
-#include "model/host.h"
+#include "model/host/host.h"
 #include "model/network/network.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"

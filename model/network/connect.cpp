@@ -12,7 +12,7 @@
 #include "model/network/device.h"
 #include "model/discres.h"
 #include "model/drawer/drawer.h"
-#include "model/intcont.h"
+#include "model/host/intcont.h"
 #include "model/mgmtset.h"
 #include "model/network/network.h"
 #include "model/network/physdev.h"

@@ -6,7 +6,7 @@
 #include "model/check.h"
 #include "model/network/connect.h"
 #include "model/drawer/empty.h"
-#include "model/intcont.h"
+#include "model/host/intcont.h"
 #include "model/disk/logdisk.h"
 #include "model/network/network.h"
 #include "model/disk/physdisk.h"

@@ -7,7 +7,7 @@
 #include "model/network/bus.h"
 #include "model/check.h"
 #include "model/drawer/empty.h"
-#include "model/intcont.h"
+#include "model/host/intcont.h"
 #include "model/keyed.h"
 #include "model/disk/logdisk.h"
 #include "model/mgmtset.h"

@@ -7,7 +7,7 @@
 #include "model/drawer/drawer.h"
 #include "model/drawer/empty.h"
 #include "model/evhook.h"
-#include "model/intcont.h"
+#include "model/host/intcont.h"
 #include "model/disk/logdisk.h"
 #include "model/mgmtset.h"
 #include "model/network/network.h"

@@ -12,7 +12,7 @@
 #include "model/network/connect.h"
 #include "model/discres.h"
 #include "model/drawer/drawer.h"
-#include "model/intcont.h"
+#include "model/host/intcont.h"
 #include "model/network/network.h"
 #include "model/disk/physdisk.h"
 #include "model/network/port.h"

@@ -9,7 +9,7 @@
 #include "core/attrtypes.h"
 #include "model/disk/alias.h"
 #include "model/discres.h"
-#include "model/host.h"
+#include "model/host/host.h"
 #include "model/disk/logdisk.h"
 #include "model/network/network.h"
 #include "model/disk/physdisk.h"

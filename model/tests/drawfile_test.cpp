@@ -9,7 +9,7 @@
 #include "core/infile.h"
 #include "core/outfile.h"
 #include "model/disk/alias.h"
-#include "model/host.h"
+#include "model/host/host.h"
 #include "model/drawer/resil.h"
 #include "model/drawer/slot.h"
 #include "model/tests/encl.h"

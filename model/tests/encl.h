@@ -13,7 +13,7 @@
 #include "model/network/connect.h"
 #include "model/drawer/drawer.h"
 #include "model/drawer/empty.h"
-#include "model/intcont.h"
+#include "model/host/intcont.h"
 #include "model/network/network.h"
 #include "model/disk/physdisk.h"
 #include "model/network/port.h"

@@ -1,5 +1,5 @@
 // Hosts: attributes, the host resource, change events, the report row, the file block.
-#include "model/host.h"
+#include "model/host/host.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "core/outfile.h"
 #include "model/network/bus.h"
 #include "model/network/connect.h"
-#include "model/intcont.h"
+#include "model/host/intcont.h"
 #include "model/network/network.h"
 #include "model/tests/helpers.h"
 #include "model/disk/unknown.h"

@@ -2,7 +2,7 @@
 // services, and the repair of four enclosure types saved by an older program level.
 #include "core/attrtypes.h"
 #include "model/disk/alias.h"
-#include "model/host.h"
+#include "model/host/host.h"
 #include "model/tests/encl.h"
 
 namespace kovra {

@@ -12,7 +12,7 @@
 #include "model/network/bus.h"
 #include "model/network/connect.h"
 #include "model/network/hostbus.h"
-#include "model/intcont.h"
+#include "model/host/intcont.h"
 #include "model/network/netid.h"
 #include "model/network/network.h"
 #include "model/disk/physdisk.h"

@@ -9,8 +9,8 @@
 
 #include "model/network/bus.h"
 #include "model/network/connect.h"
-#include "model/host.h"
-#include "model/intcont.h"
+#include "model/host/host.h"
+#include "model/host/intcont.h"
 #include "model/network/network.h"
 #include "model/disk/physdisk.h"
 #include "mset/netimage.h"

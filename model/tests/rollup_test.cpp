@@ -8,7 +8,7 @@
 #include "core/attrtypes.h"
 #include "model/network/connect.h"
 #include "model/drawer/drawer.h"
-#include "model/intcont.h"
+#include "model/host/intcont.h"
 #include "model/network/network.h"
 #include "model/disk/physdisk.h"
 #include "model/drawer/slot.h"

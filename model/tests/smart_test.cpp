@@ -3,7 +3,7 @@
 #include "core/attrtypes.h"
 #include "model/disk/alias.h"
 #include "model/discres.h"
-#include "model/host.h"
+#include "model/host/host.h"
 #include "model/tests/encl.h"
 #include "model/tests/standin.h"
 

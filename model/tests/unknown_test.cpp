@@ -18,7 +18,7 @@
 #include "core/infile.h"
 #include "core/outfile.h"
 #include "model/drawer/drawer.h"
-#include "model/host.h"
+#include "model/host/host.h"
 #include "model/network/network.h"
 #include "model/network/port.h"
 #include "model/drawer/slot.h"

@@ -10,8 +10,8 @@
 
 #include "core/eventlog.h"
 #include "model/drawer/drawer.h"
-#include "model/host.h"
-#include "model/intcont.h"
+#include "model/host/host.h"
+#include "model/host/intcont.h"
 #include "model/network/network.h"
 #include "model/disk/physdisk.h"
 #include "mset/tests/helpers.h"

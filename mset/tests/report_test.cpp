@@ -5,7 +5,7 @@
 
 #include "core/outfile.h"
 #include "model/drawer/drawer.h"
-#include "model/host.h"
+#include "model/host/host.h"
 #include "mset/netimage.h"
 #include "mset/tests/helpers.h"
 #include "mset/tests/planset.h"

@@ -3,8 +3,8 @@
 
 #include "core/devstate.h"
 #include "model/discres.h"
-#include "model/host.h"
-#include "model/intcont.h"
+#include "model/host/host.h"
+#include "model/host/intcont.h"
 #include "model/disk/logdisk.h"
 #include "model/network/network.h"
 #include "model/disk/physdisk.h"

@@ -11,7 +11,7 @@
 #include "core/infile.h"
 #include "core/outfile.h"
 #include "model/drawer/drawer.h"
-#include "model/host.h"
+#include "model/host/host.h"
 #include "model/network/network.h"
 #include "mset/netimage.h"
 #include "mset/tests/helpers.h"

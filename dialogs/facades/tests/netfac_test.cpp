@@ -9,7 +9,7 @@
 #include "dialogs/facades/msprefs.h"
 #include "discover/tests/simfixture.h"
 #include "model/disk/alias.h"
-#include "model/host.h"
+#include "model/host/host.h"
 #include "model/disk/logdisk.h"
 #include "model/network/network.h"
 #include "mset/tests/planset.h"

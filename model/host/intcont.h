@@ -12,7 +12,7 @@
 #include "core/attrcoll.h"
 #include "core/devstate.h"
 #include "core/list.h"
-#include "model/controller.h"
+#include "model/host/controller.h"
 #include "rules/subject.h"
 
 class ControllerRule;

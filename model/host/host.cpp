@@ -1,4 +1,4 @@
-#include "model/host.h"
+#include "model/host/host.h"
 
 #include <algorithm>
 
@@ -14,7 +14,7 @@
 #include "model/blocks.h"
 #include "model/network/bus.h"
 #include "model/check.h"
-#include "model/intcont.h"
+#include "model/host/intcont.h"
 #include "model/disk/logdisk.h"
 #include "model/mgmtset.h"
 #include "model/network/network.h"

@@ -1,4 +1,4 @@
-#include "model/intcont.h"
+#include "model/host/intcont.h"
 
 #include <algorithm>
 
@@ -19,7 +19,7 @@
 #include "model/check.h"
 #include "model/network/connect.h"
 #include "model/disk/diskfile.h"
-#include "model/host.h"
+#include "model/host/host.h"
 #include "model/disk/logdisk.h"
 #include "model/mgmtset.h"
 #include "model/network/network.h"
