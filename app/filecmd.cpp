@@ -10,7 +10,7 @@
 #include "app/message.h"
 #include "canvas/canvas.h"
 #include "dialogs/autorfr.h"
-#include "dialogs/winlock.h"
+#include "dialogs/base/winlock.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/restext.h"

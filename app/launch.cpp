@@ -7,7 +7,7 @@
 #include "dialogs/facades/hostsmed.h"
 #include "dialogs/hostprop.h"
 #include "dialogs/hostswin.h"
-#include "dialogs/modal.h"
+#include "dialogs/base/modal.h"
 #include "mset/netimage.h"
 #include "platform/restext.h"
 #include "platform/trace.h"

@@ -8,7 +8,7 @@
 #include "canvas/device/vadapter.h"
 #include "canvas/device/vdisk.h"
 #include "canvas/base/viewprefs.h"
-#include "dialogs/modal.h"
+#include "dialogs/base/modal.h"
 #include "dialogs/viewnets.h"
 #include "dialogs/viewpref.h"
 #include "model/network/network.h"

@@ -14,7 +14,7 @@
 #include "canvas/device/vadapter.h"
 #include "canvas/device/vdisk.h"
 #include "canvas/base/viewprefs.h"
-#include "dialogs/modal.h"
+#include "dialogs/base/modal.h"
 #include "dialogs/msprops.h"
 #include "dialogs/netlist.h"
 #include "dialogs/netnav.h"

@@ -6,7 +6,7 @@
 // for plan mode; the opener then sets planMode to its real value, and a change to false fills it
 // for live mode. OK hands type, cache size and host to the interface. GUI thread.
 
-#include "dialogs/builder.h"
+#include "dialogs/base/builder.h"
 
 class QComboBox;
 class QPlainTextEdit;

@@ -9,10 +9,10 @@
 #include <QVBoxLayout>
 
 #include "canvas/gfx/stdcolor.h"
-#include "dialogs/builder.h"
+#include "dialogs/base/builder.h"
 #include "dialogs/infobox.h"
 #include "dialogs/infotext.h"
-#include "dialogs/modal.h"
+#include "dialogs/base/modal.h"
 #include "platform/trace.h"
 
 namespace kovra {

@@ -5,7 +5,7 @@
 #include <QPushButton>
 
 #include "dialogs/evmsg.h"
-#include "dialogs/winlock.h"
+#include "dialogs/base/winlock.h"
 #include "platform/trace.h"
 
 namespace kovra {

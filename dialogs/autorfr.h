@@ -11,7 +11,7 @@
 
 #include "dialogs/autotimer.h"
 #include "dialogs/evhost.h"
-#include "dialogs/notice.h"
+#include "dialogs/base/notice.h"
 
 namespace kovra {
 

@@ -4,7 +4,7 @@
 #include <QGridLayout>
 #include <QTimer>
 
-#include "dialogs/winlock.h"
+#include "dialogs/base/winlock.h"
 #include "platform/trace.h"
 
 namespace kovra {

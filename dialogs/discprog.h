@@ -10,7 +10,7 @@
 #include <QPushButton>
 
 #include "dialogs/evhost.h"
-#include "dialogs/notice.h"
+#include "dialogs/base/notice.h"
 
 namespace kovra {
 

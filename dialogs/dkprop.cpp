@@ -9,8 +9,8 @@
 #include <QTabWidget>
 
 #include "canvas/select/propif.h"
-#include "dialogs/gathmsg.h"
-#include "dialogs/modal.h"
+#include "dialogs/base/gathmsg.h"
+#include "dialogs/base/modal.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 

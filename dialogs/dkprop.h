@@ -5,8 +5,8 @@
 // (switched off again when the window closes), Refresh and Diagnostics. planMode works as in the
 // adapter window. OK hands type and location to the interface. GUI thread.
 
-#include "dialogs/builder.h"
-#include "dialogs/lamp.h"
+#include "dialogs/base/builder.h"
+#include "dialogs/base/lamp.h"
 
 class QComboBox;
 class QPlainTextEdit;

@@ -17,8 +17,8 @@
 
 #include "canvas/select/propif.h"
 #include "dialogs/dkprop.h"
-#include "dialogs/gathmsg.h"
-#include "dialogs/modal.h"
+#include "dialogs/base/gathmsg.h"
+#include "dialogs/base/modal.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/restext.h"

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/builder.h"
+#include "dialogs/base/builder.h"
 #include "dialogs/setwatch.h"
 
 class QComboBox;

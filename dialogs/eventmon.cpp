@@ -10,7 +10,7 @@
 #include <QThread>
 #include <QVBoxLayout>
 
-#include "dialogs/winlock.h"
+#include "dialogs/base/winlock.h"
 #include "platform/exception.h"
 #include "platform/trace.h"
 

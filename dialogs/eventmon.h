@@ -17,7 +17,7 @@
 #include <mutex>
 
 #include "core/eventlog.h"
-#include "dialogs/builder.h"
+#include "dialogs/base/builder.h"
 #include "dialogs/evhost.h"
 
 namespace kovra {

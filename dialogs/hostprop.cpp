@@ -6,7 +6,7 @@
 #include <QTabWidget>
 
 #include "dialogs/facades/hostfac.h"
-#include "dialogs/modal.h"
+#include "dialogs/base/modal.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 #include "platform/trace.h"

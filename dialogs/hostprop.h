@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "dialogs/builder.h"
+#include "dialogs/base/builder.h"
 
 class QTabWidget;
 class QListWidget;

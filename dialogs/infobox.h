@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "dialogs/builder.h"
+#include "dialogs/base/builder.h"
 #include "platform/notifier.h"
 
 class QComboBox;

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "dialogs/builder.h"
+#include "dialogs/base/builder.h"
 
 class QComboBox;
 class QPlainTextEdit;

@@ -5,7 +5,7 @@
 // change has left the field empty. The opener sets the interface before initializePart. GUI
 // thread.
 
-#include "dialogs/builder.h"
+#include "dialogs/base/builder.h"
 
 class QLineEdit;
 

@@ -5,8 +5,8 @@
 #include <QPushButton>
 
 #include "dialogs/facades/ldfac.h"
-#include "dialogs/gathmsg.h"
-#include "dialogs/modal.h"
+#include "dialogs/base/gathmsg.h"
+#include "dialogs/base/modal.h"
 #include "model/disk/logdisk.h"
 #include "platform/exception.h"
 #include "platform/restext.h"

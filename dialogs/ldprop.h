@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "dialogs/builder.h"
-#include "dialogs/lamp.h"
+#include "dialogs/base/builder.h"
+#include "dialogs/base/lamp.h"
 
 class QListWidget;
 

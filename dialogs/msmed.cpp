@@ -10,7 +10,7 @@
 #include <QSignalBlocker>
 #include <QTabWidget>
 
-#include "dialogs/builder.h"
+#include "dialogs/base/builder.h"
 #include "model/evhook.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"

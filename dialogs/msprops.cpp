@@ -13,9 +13,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include "dialogs/dlgpics.h"
-#include "dialogs/focuswatch.h"
-#include "dialogs/helpreq.h"
+#include "dialogs/base/dlgpics.h"
+#include "dialogs/base/focuswatch.h"
+#include "dialogs/base/helpreq.h"
 
 namespace kovra {
 

@@ -7,7 +7,7 @@
 // Cancel stores nothing. The opener sets the exposed attributes, then initializePart. GUI
 // thread.
 
-#include "dialogs/builder.h"
+#include "dialogs/base/builder.h"
 #include "dialogs/msmed.h"
 
 class QTabWidget;

@@ -5,7 +5,7 @@
 #include <QPushButton>
 
 #include "dialogs/facades/netfac.h"
-#include "dialogs/helpreq.h"
+#include "dialogs/base/helpreq.h"
 #include "dialogs/netprops.h"
 #include "model/network/network.h"
 #include "mset/netimage.h"

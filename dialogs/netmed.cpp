@@ -10,11 +10,11 @@
 #include <QTabWidget>
 #include <unordered_map>
 
-#include "dialogs/builder.h"
+#include "dialogs/base/builder.h"
 #include "dialogs/facades/netfac.h"
 #include "dialogs/hostprop.h"
 #include "dialogs/ldprop.h"
-#include "dialogs/modal.h"
+#include "dialogs/base/modal.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 #include "platform/trace.h"

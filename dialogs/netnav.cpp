@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "canvas/canvas.h"
-#include "dialogs/modal.h"
+#include "dialogs/base/modal.h"
 #include "dialogs/netprops.h"
 #include "model/network/network.h"
 #include "mset/netimage.h"

@@ -11,10 +11,10 @@
 #include <QTabWidget>
 #include <memory>
 
-#include "dialogs/dlgpics.h"
+#include "dialogs/base/dlgpics.h"
 #include "dialogs/facades/netfac.h"
-#include "dialogs/helpreq.h"
-#include "dialogs/modal.h"
+#include "dialogs/base/helpreq.h"
+#include "dialogs/base/modal.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 #include "platform/trace.h"

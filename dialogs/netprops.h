@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "dialogs/builder.h"
+#include "dialogs/base/builder.h"
 #include "dialogs/netmed.h"
 
 class QTabWidget;

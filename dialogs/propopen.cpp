@@ -5,9 +5,9 @@
 #include "canvas/select/propif.h"
 #include "dialogs/adprop.h"
 #include "dialogs/dkprop.h"
-#include "dialogs/gathmsg.h"
+#include "dialogs/base/gathmsg.h"
 #include "dialogs/infoconn.h"
-#include "dialogs/modal.h"
+#include "dialogs/base/modal.h"
 
 namespace kovra {
 

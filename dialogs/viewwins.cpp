@@ -7,11 +7,11 @@
 #include "canvas/base/viewwins.h"
 #include "dialogs/adprop.h"
 #include "dialogs/annotwin.h"
-#include "dialogs/builder.h"
+#include "dialogs/base/builder.h"
 #include "dialogs/dkprop.h"
 #include "dialogs/encprp.h"
 #include "dialogs/infoconn.h"
-#include "dialogs/modal.h"
+#include "dialogs/base/modal.h"
 #include "dialogs/propopen.h"
 #include "model/drawer/drawer.h"
 

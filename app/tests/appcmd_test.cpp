@@ -37,7 +37,7 @@
 #include "canvas/base/qtpaint.h"
 #include "canvas/cable/vconnview.h"
 #include "canvas/base/viewprefs.h"
-#include "dialogs/builder.h"
+#include "dialogs/base/builder.h"
 #include "dialogs/eventmon.h"
 #include "dialogs/hostprop.h"
 #include "dialogs/hostswin.h"

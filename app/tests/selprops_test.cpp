@@ -21,7 +21,7 @@
 #include "canvas/device/vdisk.h"
 #include "canvas/enclosure/vdrawer.h"
 #include "dialogs/adprop.h"
-#include "dialogs/builder.h"
+#include "dialogs/base/builder.h"
 #include "dialogs/dkprop.h"
 #include "dialogs/encprp.h"
 #include "dialogs/infoconn.h"

@@ -16,7 +16,7 @@
 #include "canvas/enclosure/vdrawer.h"
 #include "canvas/select/vgroups.h"
 #include "canvas/enclosure/vquad.h"
-#include "dialogs/builder.h"
+#include "dialogs/base/builder.h"
 #include "dialogs/dkprop.h"
 #include "dialogs/encprp.h"
 #include "dialogs/testing/modaldriver.h"

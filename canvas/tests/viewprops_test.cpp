@@ -30,7 +30,7 @@
 #include "core/attrvocab.h"
 #include "core/eventlog.h"
 #include "dialogs/adprop.h"
-#include "dialogs/builder.h"
+#include "dialogs/base/builder.h"
 #include "dialogs/dkprop.h"
 #include "dialogs/infoconn.h"
 #include "dialogs/testing/modaldriver.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "canvas/base/viewwins.h"
-#include "dialogs/modal.h"
+#include "dialogs/base/modal.h"
 #include "dialogs/viewwins.h"
 
 namespace kovra::test {

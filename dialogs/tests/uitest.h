@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "dialogs/evhost.h"
-#include "dialogs/winlock.h"
+#include "dialogs/base/winlock.h"
 
 namespace kovra::test {
 

@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "dialogs/notice.h"
+#include "dialogs/base/notice.h"
 
 namespace kovra {
 

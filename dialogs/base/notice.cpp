@@ -1,4 +1,4 @@
-#include "dialogs/notice.h"
+#include "dialogs/base/notice.h"
 
 #include <QApplication>
 #include <QCloseEvent>

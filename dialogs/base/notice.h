@@ -12,7 +12,7 @@
 #include <atomic>
 #include <string>
 
-#include "dialogs/builder.h"
+#include "dialogs/base/builder.h"
 
 namespace kovra {
 

@@ -1,4 +1,4 @@
-#include "dialogs/dlgpics.h"
+#include "dialogs/base/dlgpics.h"
 
 #include <QPainter>
 

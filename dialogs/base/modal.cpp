@@ -1,4 +1,4 @@
-#include "dialogs/modal.h"
+#include "dialogs/base/modal.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -8,7 +8,7 @@
 #include <QTabWidget>
 #include <string>
 
-#include "dialogs/builder.h"
+#include "dialogs/base/builder.h"
 #include "platform/exception.h"
 #include "platform/trace.h"
 

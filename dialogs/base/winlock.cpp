@@ -1,10 +1,10 @@
-#include "dialogs/winlock.h"
+#include "dialogs/base/winlock.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <algorithm>
 
-#include "dialogs/builder.h"
+#include "dialogs/base/builder.h"
 #include "platform/exception.h"
 
 namespace kovra {

@@ -1,4 +1,4 @@
-#include "dialogs/builder.h"
+#include "dialogs/base/builder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,7 +18,7 @@
 #include <QVariant>
 #include <algorithm>
 
-#include "dialogs/modal.h"
+#include "dialogs/base/modal.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 #include "platform/trace.h"

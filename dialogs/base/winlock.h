@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "dialogs/autotimer.h"
-#include "dialogs/modal.h"
+#include "dialogs/base/modal.h"
 
 namespace kovra {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <utility>
 
-#include "dialogs/modal.h"
+#include "dialogs/base/modal.h"
 
 namespace kovra {
 

@@ -1,4 +1,4 @@
-#include "dialogs/gathmsg.h"
+#include "dialogs/base/gathmsg.h"
 
 #include <QKeyEvent>
 #include <atomic>
@@ -7,8 +7,8 @@
 #include <optional>
 #include <thread>
 
-#include "dialogs/builder.h"
-#include "dialogs/modal.h"
+#include "dialogs/base/builder.h"
+#include "dialogs/base/modal.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 #include "platform/trace.h"

@@ -1,4 +1,4 @@
-#include "dialogs/helpreq.h"
+#include "dialogs/base/helpreq.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
