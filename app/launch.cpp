@@ -5,7 +5,7 @@
 #include "app/prefwins.h"
 #include "app/setwins.h"
 #include "dialogs/facades/hostsmed.h"
-#include "dialogs/hostprop.h"
+#include "dialogs/props/hostprop.h"
 #include "dialogs/hostswin.h"
 #include "dialogs/base/modal.h"
 #include "mset/netimage.h"

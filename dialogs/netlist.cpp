@@ -6,7 +6,7 @@
 
 #include "dialogs/facades/netfac.h"
 #include "dialogs/base/helpreq.h"
-#include "dialogs/netprops.h"
+#include "dialogs/props/netprops.h"
 #include "model/network/network.h"
 #include "mset/netimage.h"
 

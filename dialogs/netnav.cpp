@@ -10,7 +10,7 @@
 
 #include "canvas/canvas.h"
 #include "dialogs/base/modal.h"
-#include "dialogs/netprops.h"
+#include "dialogs/props/netprops.h"
 #include "model/network/network.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"

@@ -18,7 +18,7 @@
 #include "canvas/device/vdisk.h"
 #include "dialogs/base/builder.h"
 #include "dialogs/discprog.h"
-#include "dialogs/dkprop.h"
+#include "dialogs/props/dkprop.h"
 #include "dialogs/base/notice.h"
 #include "platform/restext.h"
 

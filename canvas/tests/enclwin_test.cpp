@@ -17,8 +17,8 @@
 
 #include "canvas/base/drawarea.h"
 #include "canvas/enclosure/vdrawer.h"
-#include "dialogs/dkprop.h"
-#include "dialogs/encprp.h"
+#include "dialogs/props/dkprop.h"
+#include "dialogs/props/encprp.h"
 #include "dialogs/testing/modaldriver.h"
 
 namespace kovra::test {

@@ -1,4 +1,4 @@
-#include "dialogs/hostprop.h"
+#include "dialogs/props/hostprop.h"
 
 #include <QLabel>
 #include <QListWidget>

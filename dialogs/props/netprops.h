@@ -8,7 +8,7 @@
 #include <string>
 
 #include "dialogs/base/builder.h"
-#include "dialogs/netmed.h"
+#include "dialogs/props/netmed.h"
 
 class QTabWidget;
 class QLineEdit;

@@ -1,4 +1,4 @@
-#include "dialogs/msmed.h"
+#include "dialogs/props/msmed.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "dialogs/msprops.h"
+#include "dialogs/props/msprops.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "dialogs/infotext.h"
+#include "dialogs/props/infotext.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -6,7 +6,7 @@
 #include <QTabWidget>
 
 #include "canvas/annot/annotif.h"
-#include "dialogs/annotwin.h"
+#include "dialogs/props/annotwin.h"
 
 namespace kovra {
 

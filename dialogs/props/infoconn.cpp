@@ -1,4 +1,4 @@
-#include "dialogs/infoconn.h"
+#include "dialogs/props/infoconn.h"
 
 #include <QApplication>
 #include <QComboBox>

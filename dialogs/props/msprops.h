@@ -8,7 +8,7 @@
 // thread.
 
 #include "dialogs/base/builder.h"
-#include "dialogs/msmed.h"
+#include "dialogs/props/msmed.h"
 
 class QTabWidget;
 

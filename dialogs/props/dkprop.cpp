@@ -1,4 +1,4 @@
-#include "dialogs/dkprop.h"
+#include "dialogs/props/dkprop.h"
 
 #include <QComboBox>
 #include <QLabel>

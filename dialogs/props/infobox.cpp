@@ -1,4 +1,4 @@
-#include "dialogs/infobox.h"
+#include "dialogs/props/infobox.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -9,7 +9,7 @@
 
 #include "canvas/annot/annotif.h"
 #include "canvas/gfx/stdcolor.h"
-#include "dialogs/annotwin.h"
+#include "dialogs/props/annotwin.h"
 
 namespace kovra {
 

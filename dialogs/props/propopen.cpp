@@ -1,12 +1,12 @@
-#include "dialogs/propopen.h"
+#include "dialogs/props/propopen.h"
 
 #include <QApplication>
 
 #include "canvas/select/propif.h"
-#include "dialogs/adprop.h"
-#include "dialogs/dkprop.h"
+#include "dialogs/props/adprop.h"
+#include "dialogs/props/dkprop.h"
 #include "dialogs/base/gathmsg.h"
-#include "dialogs/infoconn.h"
+#include "dialogs/props/infoconn.h"
 #include "dialogs/base/modal.h"
 
 namespace kovra {

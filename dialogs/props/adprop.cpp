@@ -1,4 +1,4 @@
-#include "dialogs/adprop.h"
+#include "dialogs/props/adprop.h"
 
 #include <QComboBox>
 #include <QLabel>

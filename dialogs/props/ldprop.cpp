@@ -1,4 +1,4 @@
-#include "dialogs/ldprop.h"
+#include "dialogs/props/ldprop.h"
 
 #include <QLabel>
 #include <QListWidget>

@@ -1,4 +1,4 @@
-#include "dialogs/encprp.h"
+#include "dialogs/props/encprp.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -16,7 +16,7 @@
 #include <algorithm>
 
 #include "canvas/select/propif.h"
-#include "dialogs/dkprop.h"
+#include "dialogs/props/dkprop.h"
 #include "dialogs/base/gathmsg.h"
 #include "dialogs/base/modal.h"
 #include "mset/netimage.h"

@@ -1,4 +1,4 @@
-#include "dialogs/annotwin.h"
+#include "dialogs/props/annotwin.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -10,8 +10,8 @@
 
 #include "canvas/gfx/stdcolor.h"
 #include "dialogs/base/builder.h"
-#include "dialogs/infobox.h"
-#include "dialogs/infotext.h"
+#include "dialogs/props/infobox.h"
+#include "dialogs/props/infotext.h"
 #include "dialogs/base/modal.h"
 #include "platform/trace.h"
 

@@ -1,4 +1,4 @@
-#include "dialogs/netmed.h"
+#include "dialogs/props/netmed.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -12,8 +12,8 @@
 
 #include "dialogs/base/builder.h"
 #include "dialogs/facades/netfac.h"
-#include "dialogs/hostprop.h"
-#include "dialogs/ldprop.h"
+#include "dialogs/props/hostprop.h"
+#include "dialogs/props/ldprop.h"
 #include "dialogs/base/modal.h"
 #include "platform/exception.h"
 #include "platform/restext.h"

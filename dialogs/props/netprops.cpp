@@ -1,4 +1,4 @@
-#include "dialogs/netprops.h"
+#include "dialogs/props/netprops.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

@@ -8,7 +8,7 @@
 #include <QPoint>
 #include <QString>
 
-#include "dialogs/encprp.h"
+#include "dialogs/props/encprp.h"
 
 class QWidget;
 
