@@ -17,7 +17,7 @@
 
 #include "app/settings.h"
 #include "canvas/base/viewwins.h"
-#include "dialogs/evhost.h"
+#include "dialogs/events/evhost.h"
 #include "dialogs/viewwins.h"
 #include "model/fwd.h"
 #include "platform/notifier.h"

@@ -9,7 +9,7 @@
 #include "app/help.h"
 #include "app/message.h"
 #include "canvas/canvas.h"
-#include "dialogs/autorfr.h"
+#include "dialogs/events/autorfr.h"
 #include "dialogs/base/winlock.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"

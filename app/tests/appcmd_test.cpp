@@ -38,7 +38,7 @@
 #include "canvas/cable/vconnview.h"
 #include "canvas/base/viewprefs.h"
 #include "dialogs/base/builder.h"
-#include "dialogs/eventmon.h"
+#include "dialogs/events/eventmon.h"
 #include "dialogs/props/hostprop.h"
 #include "dialogs/hostswin.h"
 #include "dialogs/props/infobox.h"

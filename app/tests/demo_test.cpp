@@ -22,7 +22,7 @@
 #include "canvas/canvas.h"
 #include "canvas/vnetwork.h"
 #include "core/eventlog.h"
-#include "dialogs/discprog.h"
+#include "dialogs/events/discprog.h"
 #include "dialogs/tests/uitest.h"
 #include "model/network/network.h"
 #include "mset/netimage.h"

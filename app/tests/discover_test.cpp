@@ -17,7 +17,7 @@
 #include "canvas/canvas.h"
 #include "canvas/device/vdisk.h"
 #include "dialogs/base/builder.h"
-#include "dialogs/discprog.h"
+#include "dialogs/events/discprog.h"
 #include "dialogs/props/dkprop.h"
 #include "dialogs/base/notice.h"
 #include "platform/restext.h"

@@ -17,7 +17,7 @@
 #include "app/appwin.h"
 #include "app/tests/scripted.h"
 #include "core/eventlog.h"
-#include "dialogs/discprog.h"
+#include "dialogs/events/discprog.h"
 #include "dialogs/tests/uitest.h"
 #include "model/network/network.h"
 #include "mset/netimage.h"

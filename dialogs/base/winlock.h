@@ -19,7 +19,7 @@
 #include <mutex>
 #include <vector>
 
-#include "dialogs/autotimer.h"
+#include "dialogs/events/autotimer.h"
 #include "dialogs/base/modal.h"
 
 namespace kovra {

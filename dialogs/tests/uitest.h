@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/evhost.h"
+#include "dialogs/events/evhost.h"
 #include "dialogs/base/winlock.h"
 
 namespace kovra::test {

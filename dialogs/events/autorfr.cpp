@@ -1,10 +1,10 @@
-#include "dialogs/autorfr.h"
+#include "dialogs/events/autorfr.h"
 
 #include <QApplication>
 #include <QGridLayout>
 #include <QPushButton>
 
-#include "dialogs/evmsg.h"
+#include "dialogs/events/evmsg.h"
 #include "dialogs/base/winlock.h"
 #include "platform/trace.h"
 

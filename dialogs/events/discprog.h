@@ -9,7 +9,7 @@
 #include <QPointer>
 #include <QPushButton>
 
-#include "dialogs/evhost.h"
+#include "dialogs/events/evhost.h"
 #include "dialogs/base/notice.h"
 
 namespace kovra {

@@ -5,7 +5,7 @@
 
 #include <QPushButton>
 
-#include "dialogs/evhost.h"
+#include "dialogs/events/evhost.h"
 #include "dialogs/base/notice.h"
 
 namespace kovra {

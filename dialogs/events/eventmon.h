@@ -18,7 +18,7 @@
 
 #include "core/eventlog.h"
 #include "dialogs/base/builder.h"
-#include "dialogs/evhost.h"
+#include "dialogs/events/evhost.h"
 
 namespace kovra {
 

@@ -1,4 +1,4 @@
-#include "dialogs/discprog.h"
+#include "dialogs/events/discprog.h"
 
 #include <QApplication>
 #include <QGridLayout>

@@ -9,8 +9,8 @@
 #include <QLabel>
 #include <memory>
 
-#include "dialogs/autotimer.h"
-#include "dialogs/evhost.h"
+#include "dialogs/events/autotimer.h"
+#include "dialogs/events/evhost.h"
 #include "dialogs/base/notice.h"
 
 namespace kovra {

@@ -1,4 +1,4 @@
-#include "dialogs/autotimer.h"
+#include "dialogs/events/autotimer.h"
 
 namespace kovra {
 

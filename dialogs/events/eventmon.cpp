@@ -1,4 +1,4 @@
-#include "dialogs/eventmon.h"
+#include "dialogs/events/eventmon.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,4 +1,4 @@
-#include "dialogs/evmsg.h"
+#include "dialogs/events/evmsg.h"
 
 #include <QLabel>
 #include <QStyle>
