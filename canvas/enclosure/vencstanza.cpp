@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "canvas/annot/annotation.h"
-#include "canvas/canvas.h"
 #include "canvas/enclosure/drawmon.h"
 #include "canvas/device/vdevice.h"
 #include "canvas/enclosure/vdrawer.h"
@@ -14,6 +13,7 @@
 #include "core/outfile.h"
 #include "model/blocks.h"
 #include "model/drawer/drawer.h"
+#include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/trace.h"
 
