@@ -7,7 +7,7 @@
 
 #include "app/pictures.h"
 #include "core/buildinfo.h"
-#include "dialogs/modal.h"
+#include "dialogs/base/modal.h"
 #include "platform/restext.h"
 
 namespace kovra {

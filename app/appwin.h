@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "app/settings.h"
-#include "canvas/viewwins.h"
-#include "dialogs/evhost.h"
+#include "canvas/base/viewwins.h"
+#include "dialogs/events/evhost.h"
 #include "dialogs/viewwins.h"
 #include "model/fwd.h"
 #include "platform/notifier.h"

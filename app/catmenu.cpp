@@ -9,7 +9,7 @@
 #include <strings.h>
 
 #include "app/appwin.h"
-#include "canvas/viewprefs.h"
+#include "canvas/base/viewprefs.h"
 #include "mset/netimage.h"
 #include "platform/restext.h"
 #include "platform/trace.h"

@@ -3,7 +3,7 @@
 
 #include "app/appwin.h"
 #include "canvas/canvas.h"
-#include "model/host.h"
+#include "model/host/host.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/trace.h"

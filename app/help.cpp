@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
-#include "dialogs/builder.h"
+#include "dialogs/base/builder.h"
 #include "platform/restext.h"
 
 namespace kovra {

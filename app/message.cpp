@@ -4,8 +4,8 @@
 #include <QMessageBox>
 #include <cstdio>
 
-#include "dialogs/modal.h"
-#include "dialogs/winlock.h"
+#include "dialogs/base/modal.h"
+#include "dialogs/base/winlock.h"
 
 namespace kovra {
 

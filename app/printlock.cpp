@@ -1,6 +1,6 @@
 #include "app/printlock.h"
 
-#include "dialogs/winlock.h"
+#include "dialogs/base/winlock.h"
 #include "print/printer.h"
 
 namespace kovra {

@@ -11,9 +11,9 @@
 
 #include "bench/benchcanvas.h"
 #include "bench/benchfolder.h"
-#include "canvas/box.h"
+#include "canvas/annot/box.h"
 #include "canvas/canvas.h"
-#include "canvas/text.h"
+#include "canvas/annot/text.h"
 #include "core/infile.h"
 #include "core/outfile.h"
 

@@ -10,11 +10,11 @@
 
 #include "bench/benchcanvas.h"
 #include "canvas/canvas.h"
-#include "canvas/vconnview.h"
-#include "canvas/vdevkind.h"
-#include "model/connect.h"
-#include "model/intcont.h"
-#include "model/physdisk.h"
+#include "canvas/cable/vconnview.h"
+#include "canvas/device/vdevkind.h"
+#include "model/network/connect.h"
+#include "model/host/intcont.h"
+#include "model/disk/physdisk.h"
 
 namespace kovra {
 

@@ -13,9 +13,9 @@
 #include <memory>
 #include <random>
 
-#include "canvas/drawarea.h"
-#include "canvas/vdevice.h"
-#include "model/physdisk.h"
+#include "canvas/base/drawarea.h"
+#include "canvas/device/vdevice.h"
+#include "model/disk/physdisk.h"
 
 namespace {
 

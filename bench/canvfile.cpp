@@ -4,7 +4,7 @@
 // an open against reading them three times. The memory each adds at its peak is reported (the
 // open's also against the file's size), and the process's peak.
 // bench-deps: canvas
-#include "canvas/canvfile.h"
+#include "canvas/files/canvfile.h"
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>

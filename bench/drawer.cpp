@@ -2,7 +2,7 @@
 // backplane, every slot holding a Blank, or every slot but one: then the question for the free
 // slot walks the Blanks on both sides out to the drawer's ends.
 // bench-deps: mset
-#include "model/drawer.h"
+#include "model/drawer/drawer.h"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -14,9 +14,9 @@
 #include <string>
 
 #include "bench/benchfolder.h"
-#include "model/blank.h"
-#include "model/physdisk.h"
-#include "model/slot.h"
+#include "model/drawer/blank.h"
+#include "model/disk/physdisk.h"
+#include "model/drawer/slot.h"
 #include "mset/netimage.h"
 #include "rules/ruleset.h"
 

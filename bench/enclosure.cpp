@@ -8,10 +8,10 @@
 #include <filesystem>
 
 #include "bench/benchcanvas.h"
-#include "canvas/vdisk.h"
-#include "canvas/vdrawer.h"
-#include "model/drawer.h"
-#include "model/physdisk.h"
+#include "canvas/device/vdisk.h"
+#include "canvas/enclosure/vdrawer.h"
+#include "model/drawer/drawer.h"
+#include "model/disk/physdisk.h"
 #include "rules/ruleset.h"
 
 namespace kovra {

@@ -8,10 +8,10 @@
 
 #include "bench/benchcanvas.h"
 #include "canvas/canvas.h"
-#include "canvas/vdevkind.h"
-#include "canvas/vdisk.h"
-#include "canvas/vgroups.h"
-#include "model/physdisk.h"
+#include "canvas/device/vdevkind.h"
+#include "canvas/device/vdisk.h"
+#include "canvas/select/vgroups.h"
+#include "model/disk/physdisk.h"
 
 namespace {
 

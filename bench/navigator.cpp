@@ -9,10 +9,10 @@
 
 #include "bench/benchcanvas.h"
 #include "canvas/canvas.h"
-#include "canvas/vdevkind.h"
+#include "canvas/device/vdevkind.h"
 #include "dialogs/netnav.h"
-#include "model/intcont.h"
-#include "model/physdisk.h"
+#include "model/host/intcont.h"
+#include "model/disk/physdisk.h"
 #include "mset/netimage.h"
 
 namespace {

@@ -18,12 +18,12 @@
 #include "core/infile.h"
 #include "core/outfile.h"
 #include "core/version.h"
-#include "model/alias.h"
-#include "model/connect.h"
-#include "model/host.h"
-#include "model/intcont.h"
-#include "model/network.h"
-#include "model/physdisk.h"
+#include "model/disk/alias.h"
+#include "model/network/connect.h"
+#include "model/host/host.h"
+#include "model/host/intcont.h"
+#include "model/network/network.h"
+#include "model/disk/physdisk.h"
 #include "mset/netimage.h"
 
 namespace {

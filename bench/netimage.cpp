@@ -32,12 +32,12 @@
 #include "core/infile.h"
 #include "core/outfile.h"
 #include "core/verinfo.h"
-#include "model/drawer.h"
-#include "model/host.h"
-#include "model/intcont.h"
-#include "model/network.h"
-#include "model/physdisk.h"
-#include "model/slot.h"
+#include "model/drawer/drawer.h"
+#include "model/host/host.h"
+#include "model/host/intcont.h"
+#include "model/network/network.h"
+#include "model/disk/physdisk.h"
+#include "model/drawer/slot.h"
 
 namespace {
 

@@ -32,7 +32,7 @@
 #include "core/infile.h"
 #include "core/outfile.h"
 #include "core/verinfo.h"
-#include "model/network.h"
+#include "model/network/network.h"
 #include "mset/netimage.h"
 #include "rules/ruleset.h"
 #include "tools/agentsim/server.h"

@@ -33,7 +33,7 @@
 #include "agent/agentcall.h"
 #include "bench/growth.h"
 #include "canvas/canvas.h"
-#include "canvas/drawarea.h"
+#include "canvas/base/drawarea.h"
 #include "canvas/vnetwork.h"
 #include "mset/netimage.h"
 #include "platform/restext.h"

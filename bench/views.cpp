@@ -14,13 +14,13 @@
 
 #include "bench/benchcanvas.h"
 #include "canvas/canvas.h"
-#include "canvas/vconnview.h"
-#include "canvas/vdevkind.h"
-#include "canvas/viewprefs.h"
-#include "model/connect.h"
-#include "model/intcont.h"
-#include "model/network.h"
-#include "model/physdisk.h"
+#include "canvas/cable/vconnview.h"
+#include "canvas/device/vdevkind.h"
+#include "canvas/base/viewprefs.h"
+#include "model/network/connect.h"
+#include "model/host/intcont.h"
+#include "model/network/network.h"
+#include "model/disk/physdisk.h"
 #include "platform/restext.h"
 
 namespace {

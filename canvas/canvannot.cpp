@@ -3,10 +3,10 @@
 // least 10 long, else discarded. Escape or another tool discards a box being drawn.
 #include <cmath>
 
-#include "canvas/box.h"
+#include "canvas/annot/box.h"
 #include "canvas/canvas.h"
-#include "canvas/text.h"
-#include "canvas/viewprefs.h"
+#include "canvas/annot/text.h"
+#include "canvas/base/viewprefs.h"
 #include "platform/restext.h"
 #include "platform/trace.h"
 

@@ -6,8 +6,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
-#include "canvas/drawarea.h"
-#include "canvas/viewprefs.h"
+#include "canvas/base/drawarea.h"
+#include "canvas/base/viewprefs.h"
 #include "platform/trace.h"
 
 namespace kovra {

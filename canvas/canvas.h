@@ -18,15 +18,15 @@
 #include <string>
 #include <vector>
 
-#include "canvas/drawarea.h"
+#include "canvas/base/drawarea.h"
 #include "canvas/gfx/graphic.h"
 #include "canvas/gfx/overlay.h"
-#include "canvas/mouse.h"
-#include "canvas/part.h"
-#include "canvas/pictures.h"
-#include "canvas/popmenu.h"
-#include "canvas/qtpaint.h"
-#include "canvas/vgroup.h"
+#include "canvas/base/mouse.h"
+#include "canvas/base/part.h"
+#include "canvas/base/pictures.h"
+#include "canvas/base/popmenu.h"
+#include "canvas/base/qtpaint.h"
+#include "canvas/select/vgroup.h"
 #include "canvas/vnetwork.h"
 #include "core/eventlog.h"
 #include "mset/netimage.h"

@@ -4,12 +4,12 @@
 #include <functional>
 
 #include "canvas/canvas.h"
-#include "canvas/vconnect.h"
-#include "canvas/vdevice.h"
-#include "canvas/vdrawer.h"
-#include "canvas/viewprefs.h"
-#include "model/connect.h"
-#include "model/port.h"
+#include "canvas/cable/vconnect.h"
+#include "canvas/device/vdevice.h"
+#include "canvas/enclosure/vdrawer.h"
+#include "canvas/base/viewprefs.h"
+#include "model/network/connect.h"
+#include "model/network/port.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 #include "platform/trace.h"

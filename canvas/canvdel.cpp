@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <deque>
 
-#include "canvas/annotation.h"
+#include "canvas/annot/annotation.h"
 #include "canvas/canvas.h"
-#include "canvas/vconnect.h"
-#include "canvas/vconnview.h"
-#include "canvas/vdevkind.h"
-#include "canvas/vdrawer.h"
+#include "canvas/cable/vconnect.h"
+#include "canvas/cable/vconnview.h"
+#include "canvas/device/vdevkind.h"
+#include "canvas/enclosure/vdrawer.h"
 #include "platform/restext.h"
 
 namespace kovra {

@@ -3,7 +3,7 @@
 #include <QScrollBar>
 
 #include "canvas/canvas.h"
-#include "canvas/drawarea.h"
+#include "canvas/base/drawarea.h"
 #include "platform/trace.h"
 
 namespace kovra {

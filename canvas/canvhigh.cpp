@@ -1,12 +1,12 @@
 // Pointing objects out for the windows outside the canvas (their views become the selection) and
 // deleting whole networks with their views.
 #include "canvas/canvas.h"
-#include "canvas/vdevkind.h"
-#include "canvas/vdrawer.h"
-#include "canvas/venclos.h"
-#include "model/intcont.h"
-#include "model/network.h"
-#include "model/physdisk.h"
+#include "canvas/device/vdevkind.h"
+#include "canvas/enclosure/vdrawer.h"
+#include "canvas/enclosure/venclos.h"
+#include "model/host/intcont.h"
+#include "model/network/network.h"
+#include "model/disk/physdisk.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 #include "platform/strings.h"

@@ -1,15 +1,15 @@
 // Locating the device of an event: its views are selected and scrolled into the middle.
 // clang-format off
 // Before any Qt header: the drawer model has a member named like a Qt keyword.
-#include "model/drawer.h"
+#include "model/drawer/drawer.h"
 // clang-format on
 #include "canvas/canvas.h"
-#include "canvas/vconnect.h"
-#include "canvas/vdevice.h"
-#include "canvas/vdrawer.h"
-#include "canvas/venclos.h"
-#include "model/connect.h"
-#include "model/device.h"
+#include "canvas/cable/vconnect.h"
+#include "canvas/device/vdevice.h"
+#include "canvas/enclosure/vdrawer.h"
+#include "canvas/enclosure/venclos.h"
+#include "model/network/connect.h"
+#include "model/network/device.h"
 #include "platform/restext.h"
 
 namespace kovra {

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "canvas/canvas.h"
-#include "canvas/vdevice.h"
+#include "canvas/device/vdevice.h"
 #include "platform/restext.h"
 #include "platform/trace.h"
 

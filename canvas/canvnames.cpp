@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "canvas/canvas.h"
-#include "canvas/venclos.h"
-#include "canvas/viewprefs.h"
-#include "model/network.h"
+#include "canvas/enclosure/venclos.h"
+#include "canvas/base/viewprefs.h"
+#include "model/network/network.h"
 
 namespace kovra {
 namespace {

@@ -4,11 +4,11 @@
 #include <map>
 
 #include "canvas/canvas.h"
-#include "canvas/vdevkind.h"
-#include "canvas/vdrawer.h"
-#include "canvas/viewprefs.h"
-#include "model/intcont.h"
-#include "model/physdisk.h"
+#include "canvas/device/vdevkind.h"
+#include "canvas/enclosure/vdrawer.h"
+#include "canvas/base/viewprefs.h"
+#include "model/host/intcont.h"
+#include "model/disk/physdisk.h"
 #include "platform/restext.h"
 
 namespace kovra {

@@ -2,7 +2,7 @@
 // to the selection: while exactly one adapter view is selected, the other views show their
 // host-dependent labels as that adapter's host sees them.
 #include "canvas/canvas.h"
-#include "canvas/vdevice.h"
+#include "canvas/device/vdevice.h"
 
 namespace kovra {
 

@@ -6,13 +6,13 @@
 #include <memory>
 
 #include "canvas/canvas.h"
-#include "canvas/vdevkind.h"
-#include "canvas/vdrawer.h"
-#include "canvas/vgroup.h"
-#include "canvas/viewprefs.h"
-#include "model/blank.h"
-#include "model/drawer.h"
-#include "model/physdisk.h"
+#include "canvas/device/vdevkind.h"
+#include "canvas/enclosure/vdrawer.h"
+#include "canvas/select/vgroup.h"
+#include "canvas/base/viewprefs.h"
+#include "model/drawer/blank.h"
+#include "model/drawer/drawer.h"
+#include "model/disk/physdisk.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 

@@ -5,15 +5,15 @@
 #include <unordered_set>
 #include <vector>
 
-#include "canvas/annotation.h"
+#include "canvas/annot/annotation.h"
 #include "canvas/gfx/graphic.h"
-#include "canvas/vconnect.h"
-#include "canvas/vdevice.h"
-#include "canvas/venclos.h"
-#include "canvas/vencview.h"
-#include "canvas/vgroup.h"
-#include "model/drawer.h"
-#include "model/network.h"
+#include "canvas/cable/vconnect.h"
+#include "canvas/device/vdevice.h"
+#include "canvas/enclosure/venclos.h"
+#include "canvas/enclosure/vencview.h"
+#include "canvas/select/vgroup.h"
+#include "model/drawer/drawer.h"
+#include "model/network/network.h"
 
 namespace kovra {
 namespace {

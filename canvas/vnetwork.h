@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "canvas/gfx/geom.h"
-#include "canvas/part.h"
+#include "canvas/base/part.h"
 #include "platform/notifier.h"
 
 class InFile;

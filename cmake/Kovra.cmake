@@ -84,12 +84,18 @@ function(kovra_precompile target)
   target_precompile_headers(${target} PRIVATE ${headers})
 endfunction()
 
-# kovra_library(<name> [DEPS <targets...>] [SOURCES <extra...>] [TEST_PROPERTIES <prop value...>])
-# One static library from every .cpp and .c in the calling folder; its tests (tests/*_test.cpp)
-# become one test program registered with CTest, each test with the given properties.
+# kovra_library(<name> [DEPS <targets...>] [ROOMS <folders...>] [SOURCES <extra...>]
+#               [TEST_PROPERTIES <prop value...>])
+# One static library from every .cpp and .c in the calling folder and in its rooms (sub-folders
+# by concern, named relative to it); its tests (tests/*_test.cpp of the calling folder) become one
+# test program registered with CTest, each test with the given properties.
 function(kovra_library name)
-  cmake_parse_arguments(A "" "" "DEPS;SOURCES;TEST_DEPS;TEST_PROPERTIES" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  cmake_parse_arguments(A "" "" "DEPS;ROOMS;SOURCES;TEST_DEPS;TEST_PROPERTIES" ${ARGN})
+  set(globs ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  foreach(room ${A_ROOMS})
+    list(APPEND globs ${CMAKE_CURRENT_SOURCE_DIR}/${room}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${room}/*.c)
+  endforeach()
+  file(GLOB srcs CONFIGURE_DEPENDS ${globs})
   if(NOT srcs AND NOT A_SOURCES)
     set(stub ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
     file(WRITE ${stub} "// ${name} has no sources yet\n")

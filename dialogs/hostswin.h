@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-#include "dialogs/builder.h"
+#include "dialogs/base/builder.h"
 #include "dialogs/facades/hostsmed.h"
 
 class QListWidget;

@@ -5,9 +5,9 @@
 #include <QPushButton>
 
 #include "dialogs/facades/netfac.h"
-#include "dialogs/helpreq.h"
-#include "dialogs/netprops.h"
-#include "model/network.h"
+#include "dialogs/base/helpreq.h"
+#include "dialogs/props/netprops.h"
+#include "model/network/network.h"
 #include "mset/netimage.h"
 
 namespace kovra {

@@ -3,7 +3,7 @@
 // network while it holds nothing left out); Properties opens the chosen network's properties
 // window, and the list is read again when it closes. GUI thread.
 
-#include "dialogs/builder.h"
+#include "dialogs/base/builder.h"
 
 class QListWidget;
 

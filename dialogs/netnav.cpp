@@ -9,9 +9,9 @@
 #include <algorithm>
 
 #include "canvas/canvas.h"
-#include "dialogs/modal.h"
-#include "dialogs/netprops.h"
-#include "model/network.h"
+#include "dialogs/base/modal.h"
+#include "dialogs/props/netprops.h"
+#include "model/network/network.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/trace.h"

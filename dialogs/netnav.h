@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/builder.h"
+#include "dialogs/base/builder.h"
 #include "dialogs/setwatch.h"
 #include "model/fwd.h"
 

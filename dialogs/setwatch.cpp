@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-#include "dialogs/modal.h"
+#include "dialogs/base/modal.h"
 #include "mset/netimage.h"
 
 namespace kovra {

@@ -8,8 +8,8 @@
 #include <QToolButton>
 #include <algorithm>
 
-#include "dialogs/helpreq.h"
-#include "dialogs/modal.h"
+#include "dialogs/base/helpreq.h"
+#include "dialogs/base/modal.h"
 #include "mset/netimage.h"
 #include "platform/restext.h"
 #include "platform/trace.h"

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "dialogs/builder.h"
+#include "dialogs/base/builder.h"
 #include "model/fwd.h"
 
 class QListWidget;

@@ -9,8 +9,8 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include "dialogs/dlgpics.h"
-#include "dialogs/helpreq.h"
+#include "dialogs/base/dlgpics.h"
+#include "dialogs/base/helpreq.h"
 #include "platform/trace.h"
 
 namespace kovra {

@@ -6,8 +6,8 @@
 #include "core/resattrs.h"
 #include "core/resid.h"
 #include "model/check.h"
-#include "model/drawer.h"
-#include "model/slot.h"
+#include "model/drawer/drawer.h"
+#include "model/drawer/slot.h"
 #include "mset/netimage.h"
 
 namespace kovra {

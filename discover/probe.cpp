@@ -7,7 +7,7 @@
 #include "agent/llaccess.h"
 #include "discover/discover.h"
 #include "model/dislog.h"
-#include "model/host.h"
+#include "model/host/host.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/trace.h"

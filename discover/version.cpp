@@ -9,7 +9,7 @@
 #include "core/resattrs.h"
 #include "discover/discover.h"
 #include "model/dislog.h"
-#include "model/host.h"
+#include "model/host/host.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/restext.h"

@@ -7,8 +7,8 @@
 #include <unordered_set>
 
 #include "layout/pattern.h"
-#include "model/connect.h"
-#include "model/physdev.h"
+#include "model/network/connect.h"
+#include "model/network/physdev.h"
 #include "platform/trace.h"
 
 namespace kovra {

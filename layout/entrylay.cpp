@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "layout/pattern.h"
-#include "model/connect.h"
-#include "model/physdev.h"
+#include "model/network/connect.h"
+#include "model/network/physdev.h"
 #include "platform/exception.h"
 #include "platform/trace.h"
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "model/bus.h"
+#include "model/network/bus.h"
 
 namespace kovra {
 

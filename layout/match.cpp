@@ -7,8 +7,8 @@
 
 #include "layout/layoutbus.h"
 #include "layout/pattern.h"
-#include "model/controller.h"
-#include "model/network.h"
+#include "model/host/controller.h"
+#include "model/network/network.h"
 #include "platform/trace.h"
 
 namespace kovra {

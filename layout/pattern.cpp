@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "model/physdev.h"
+#include "model/network/physdev.h"
 #include "platform/exception.h"
 #include "platform/trace.h"
 

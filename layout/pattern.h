@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "layout/lview.h"
-#include "model/bus.h"
+#include "model/network/bus.h"
 
 namespace kovra {
 

@@ -7,7 +7,7 @@
 #include "agent/attrnames.h"
 #include "core/attrtypes.h"
 #include "core/eventlog.h"
-#include "model/host.h"
+#include "model/host/host.h"
 #include "model/netres.h"
 #include "platform/restext.h"
 #include "platform/trace.h"

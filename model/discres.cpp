@@ -4,12 +4,12 @@
 
 #include "agent/llaccess.h"
 #include "core/connlist.h"
-#include "model/connect.h"
+#include "model/network/connect.h"
 #include "model/dislog.h"
-#include "model/drawer.h"
-#include "model/host.h"
-#include "model/intcont.h"
-#include "model/unknown.h"
+#include "model/drawer/drawer.h"
+#include "model/host/host.h"
+#include "model/host/intcont.h"
+#include "model/disk/unknown.h"
 #include "platform/restext.h"
 #include "platform/trace.h"
 

@@ -7,7 +7,7 @@
 #include "agent/llaccess.h"
 #include "core/attrtypes.h"
 #include "core/attrvocab.h"
-#include "model/host.h"
+#include "model/host/host.h"
 #include "platform/exception.h"
 
 namespace kovra {

@@ -1,7 +1,7 @@
 #include "model/netres.h"
 
 #include "core/eventlog.h"
-#include "model/host.h"
+#include "model/host/host.h"
 #include "platform/exception.h"
 
 namespace kovra {

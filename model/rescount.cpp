@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "model/mgmtset.h"
-#include "model/network.h"
+#include "model/network/network.h"
 #include "platform/restext.h"
 
 namespace kovra {

@@ -1,8 +1,8 @@
 #include "mset/block.h"
 
 #include "model/check.h"
-#include "model/controller.h"
-#include "model/host.h"
+#include "model/host/controller.h"
+#include "model/host/host.h"
 #include "platform/exception.h"
 #include "platform/trace.h"
 

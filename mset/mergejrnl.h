@@ -21,7 +21,7 @@
 #include "core/devstate.h"
 #include "core/resid.h"
 #include "core/states.h"
-#include "model/alias.h"
+#include "model/disk/alias.h"
 #include "model/fwd.h"
 
 class HostRule;

@@ -25,7 +25,7 @@
 #include "model/fwd.h"
 #include "model/keyed.h"
 #include "model/mgmtset.h"
-#include "model/netid.h"
+#include "model/network/netid.h"
 #include "model/rescount.h"
 #include "mset/block.h"
 #include "mset/disclist.h"

@@ -3,11 +3,11 @@
 #include <unordered_set>
 
 #include "agent/llaccess.h"
-#include "model/connect.h"
-#include "model/drawer.h"
-#include "model/host.h"
-#include "model/physdev.h"
-#include "model/slot.h"
+#include "model/network/connect.h"
+#include "model/drawer/drawer.h"
+#include "model/host/host.h"
+#include "model/network/physdev.h"
+#include "model/drawer/slot.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/restext.h"

@@ -2,9 +2,9 @@
 #include <algorithm>
 
 #include "model/check.h"
-#include "model/controller.h"
-#include "model/host.h"
-#include "model/intcont.h"
+#include "model/host/controller.h"
+#include "model/host/host.h"
+#include "model/host/intcont.h"
 #include "mset/agentuse.h"
 #include "mset/netimage.h"
 #include "mset/progress.h"

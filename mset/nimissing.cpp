@@ -5,15 +5,15 @@
 #include <deque>
 #include <unordered_set>
 
-#include "model/blank.h"
+#include "model/drawer/blank.h"
 #include "model/check.h"
-#include "model/connect.h"
-#include "model/empty.h"
-#include "model/intcont.h"
-#include "model/logdisk.h"
-#include "model/network.h"
-#include "model/physdisk.h"
-#include "model/unknown.h"
+#include "model/network/connect.h"
+#include "model/drawer/empty.h"
+#include "model/host/intcont.h"
+#include "model/disk/logdisk.h"
+#include "model/network/network.h"
+#include "model/disk/physdisk.h"
+#include "model/disk/unknown.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/trace.h"

@@ -8,15 +8,15 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "model/bus.h"
+#include "model/network/bus.h"
 #include "model/check.h"
-#include "model/connect.h"
-#include "model/intcont.h"
-#include "model/logdisk.h"
-#include "model/netid.h"
-#include "model/network.h"
-#include "model/physdisk.h"
-#include "model/port.h"
+#include "model/network/connect.h"
+#include "model/host/intcont.h"
+#include "model/disk/logdisk.h"
+#include "model/network/netid.h"
+#include "model/network/network.h"
+#include "model/disk/physdisk.h"
+#include "model/network/port.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/trace.h"

@@ -6,7 +6,7 @@
 #include "discover/discover.h"
 #include "discover/probe.h"
 #include "model/check.h"
-#include "model/host.h"
+#include "model/host/host.h"
 #include "mset/agentuse.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "canvas/canvas.h"
-#include "canvas/qtpaint.h"
+#include "canvas/base/qtpaint.h"
 #include "platform/restext.h"
 #include "print/printdoc.h"
 #include "print/printer.h"

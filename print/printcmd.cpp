@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "canvas/canvas.h"
-#include "canvas/vgroup.h"
+#include "canvas/select/vgroup.h"
 #include "platform/trace.h"
 #include "print/engine.h"
 #include "print/printdoc.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "canvas/gfx/record.h"
-#include "canvas/pictures.h"
+#include "canvas/base/pictures.h"
 
 namespace kovra {
 

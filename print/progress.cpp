@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "canvas/ctlid.h"
+#include "canvas/base/ctlid.h"
 #include "platform/restext.h"
 
 namespace kovra {

@@ -11,7 +11,7 @@
 #include <QTimer>
 #include <atomic>
 
-#include "canvas/pictures.h"
+#include "canvas/base/pictures.h"
 #include "print/engine.h"
 
 class QPushButton;

@@ -15,11 +15,11 @@
 
 #include "app/tests/livewindow.h"
 #include "canvas/canvas.h"
-#include "canvas/vdisk.h"
-#include "dialogs/builder.h"
-#include "dialogs/discprog.h"
-#include "dialogs/dkprop.h"
-#include "dialogs/notice.h"
+#include "canvas/device/vdisk.h"
+#include "dialogs/base/builder.h"
+#include "dialogs/events/discprog.h"
+#include "dialogs/props/dkprop.h"
+#include "dialogs/base/notice.h"
 #include "platform/restext.h"
 
 namespace kovra {

@@ -19,14 +19,14 @@
 
 #include "app/tests/livewindow.h"
 #include "canvas/canvas.h"
-#include "canvas/vdevice.h"
-#include "canvas/vdevkind.h"
+#include "canvas/device/vdevice.h"
+#include "canvas/device/vdevkind.h"
 #include "canvas/vnetwork.h"
 #include "dialogs/netnav.h"
 #include "dialogs/tests/uitest.h"
 #include "dialogs/viewnets.h"
-#include "model/intcont.h"
-#include "model/network.h"
+#include "model/host/intcont.h"
+#include "model/network/network.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"
 

@@ -16,7 +16,7 @@
 
 #include "app/tests/apptest.h"
 #include "app/tests/program.h"
-#include "canvas/pictures.h"
+#include "canvas/base/pictures.h"
 #include "platform/restext.h"
 
 namespace kovra {

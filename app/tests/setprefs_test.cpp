@@ -16,7 +16,7 @@
 #include "app/tests/scripted.h"
 #include "canvas/canvas.h"
 #include "canvas/tests/toolfix.h"
-#include "canvas/viewprefs.h"
+#include "canvas/base/viewprefs.h"
 #include "events/services/evntsvcs.h"
 #include "mset/netimage.h"
 #include "platform/restext.h"

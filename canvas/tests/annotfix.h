@@ -3,9 +3,9 @@
 
 #include <QTest>
 
-#include "canvas/box.h"
+#include "canvas/annot/box.h"
 #include "canvas/tests/canvastest.h"
-#include "canvas/text.h"
+#include "canvas/annot/text.h"
 
 namespace kovra::test {
 

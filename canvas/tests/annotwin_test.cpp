@@ -10,9 +10,9 @@
 
 #include "canvas/gfx/stdcolor.h"
 #include "canvas/tests/annotfix.h"
-#include "canvas/textedit.h"
-#include "dialogs/infobox.h"
-#include "dialogs/infotext.h"
+#include "canvas/annot/textedit.h"
+#include "dialogs/props/infobox.h"
+#include "dialogs/props/infotext.h"
 #include "dialogs/testing/modaldriver.h"
 #include "platform/restext.h"
 #include "platform/testing/testtools.h"

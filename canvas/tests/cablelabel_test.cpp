@@ -4,10 +4,10 @@
 #include <regex>
 
 #include "canvas/tests/discfix.h"
-#include "canvas/vadapter.h"
-#include "canvas/vdisk.h"
-#include "canvas/vgroup.h"
-#include "model/connect.h"
+#include "canvas/device/vadapter.h"
+#include "canvas/device/vdisk.h"
+#include "canvas/select/vgroup.h"
+#include "model/network/connect.h"
 
 namespace kovra::test {
 namespace {

@@ -11,9 +11,9 @@
 
 #include "canvas/canvas.h"
 #include "canvas/tests/noports.h"
-#include "canvas/vdevice.h"
-#include "model/network.h"
-#include "model/physdisk.h"
+#include "canvas/device/vdevice.h"
+#include "model/network/network.h"
+#include "model/disk/physdisk.h"
 #include "rules/ruleset.h"
 
 namespace kovra::test {

@@ -3,8 +3,8 @@
 // second discovery of the unchanged network moving nothing.
 #include "canvas/tests/discfix.h"
 #include "layout/netlay.h"
-#include "model/connect.h"
-#include "model/port.h"
+#include "model/network/connect.h"
+#include "model/network/port.h"
 #include "platform/testing/testtools.h"
 
 namespace kovra::test {

@@ -1,7 +1,7 @@
 // The management-set file as the canvas writes and reads it: the order of blocks, the view
 // blocks, saving then opening, files refused before the open set is given up, merging, locating
 // an event's device and the report header.
-#include "canvas/canvfile.h"
+#include "canvas/files/canvfile.h"
 
 #include <gtest/gtest.h>
 
@@ -12,22 +12,22 @@
 #include <set>
 #include <sstream>
 
-#include "canvas/box.h"
+#include "canvas/annot/box.h"
 #include "canvas/tests/canvastest.h"
 #include "canvas/tests/setedit.h"
-#include "canvas/text.h"
-#include "canvas/vconnview.h"
-#include "canvas/vdevkind.h"
-#include "canvas/viewfile.h"
-#include "canvas/viewprefs.h"
+#include "canvas/annot/text.h"
+#include "canvas/cable/vconnview.h"
+#include "canvas/device/vdevkind.h"
+#include "canvas/files/viewfile.h"
+#include "canvas/base/viewprefs.h"
 #include "core/checksum.h"
 #include "core/eventlog.h"
 #include "core/outfile.h"
-#include "model/blank.h"
-#include "model/connect.h"
-#include "model/host.h"
-#include "model/intcont.h"
-#include "model/network.h"
+#include "model/drawer/blank.h"
+#include "model/network/connect.h"
+#include "model/host/host.h"
+#include "model/host/intcont.h"
+#include "model/network/network.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 #include "platform/testing/testtools.h"

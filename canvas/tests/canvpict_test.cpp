@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "canvas/canvpict.h"
-#include "canvas/qtpaint.h"
+#include "canvas/base/qtpaint.h"
 #include "canvas/tests/canvastest.h"
 #include "platform/exception.h"
 #include "platform/testing/smallfiles.h"

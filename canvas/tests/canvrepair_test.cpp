@@ -13,21 +13,21 @@
 #include <set>
 #include <tuple>
 
-#include "canvas/canvfile.h"
+#include "canvas/files/canvfile.h"
 #include "canvas/gfx/graphic.h"
 #include "canvas/tests/enclosure.h"
 #include "canvas/tests/setedit.h"
 #include "canvas/tests/toolfix.h"
-#include "canvas/text.h"
-#include "canvas/vconnview.h"
+#include "canvas/annot/text.h"
+#include "canvas/cable/vconnview.h"
 #include "core/attrtypes.h"
 #include "core/eventlog.h"
 #include "core/resid.h"
 #include "core/verinfo.h"
-#include "model/connect.h"
-#include "model/host.h"
-#include "model/intcont.h"
-#include "model/port.h"
+#include "model/network/connect.h"
+#include "model/host/host.h"
+#include "model/host/intcont.h"
+#include "model/network/port.h"
 #include "platform/testing/testtools.h"
 #include "platform/trace.h"
 

@@ -7,12 +7,12 @@
 #include <deque>
 
 #include "canvas/tests/toolfix.h"
-#include "canvas/vconnview.h"
-#include "canvas/vdevkind.h"
-#include "model/connect.h"
-#include "model/intcont.h"
-#include "model/network.h"
-#include "model/physdisk.h"
+#include "canvas/cable/vconnview.h"
+#include "canvas/device/vdevkind.h"
+#include "model/network/connect.h"
+#include "model/host/intcont.h"
+#include "model/network/network.h"
+#include "model/disk/physdisk.h"
 #include "platform/restext.h"
 #include "rules/ruleset.h"
 

@@ -9,13 +9,13 @@
 
 #include "canvas/tests/setedit.h"
 #include "canvas/tests/toolfix.h"
-#include "canvas/text.h"
-#include "canvas/vdrawer.h"
-#include "canvas/vgroup.h"
-#include "canvas/vquad.h"
+#include "canvas/annot/text.h"
+#include "canvas/enclosure/vdrawer.h"
+#include "canvas/select/vgroup.h"
+#include "canvas/enclosure/vquad.h"
 #include "core/buildinfo.h"
 #include "core/filetexts.h"
-#include "model/drawer.h"
+#include "model/drawer/drawer.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 

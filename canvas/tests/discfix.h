@@ -15,14 +15,14 @@
 #include <vector>
 
 #include "canvas/tests/canvastest.h"
-#include "canvas/vconnview.h"
-#include "canvas/vdevkind.h"
-#include "canvas/venclos.h"
-#include "canvas/vencview.h"
-#include "canvas/viewprefs.h"
+#include "canvas/cable/vconnview.h"
+#include "canvas/device/vdevkind.h"
+#include "canvas/enclosure/venclos.h"
+#include "canvas/enclosure/vencview.h"
+#include "canvas/base/viewprefs.h"
 #include "core/eventlog.h"
-#include "model/drawer.h"
-#include "model/physdev.h"
+#include "model/drawer/drawer.h"
+#include "model/network/physdev.h"
 #include "platform/restext.h"
 
 namespace kovra::test {

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "canvas/tests/discfix.h"
-#include "model/connect.h"
-#include "model/controller.h"
-#include "model/network.h"
-#include "model/physdisk.h"
+#include "model/network/connect.h"
+#include "model/host/controller.h"
+#include "model/network/network.h"
+#include "model/disk/physdisk.h"
 
 namespace kovra::test {
 namespace {

@@ -1,5 +1,5 @@
 // The drawing area's mouse events in the order the canvas expects them, and its repainting.
-#include "canvas/drawarea.h"
+#include "canvas/base/drawarea.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The attribute codes of an enclosure's listing: the three lists in their order, each code once
 // and known to the vocabulary, and the enclosure-services codes no listing shows.
-#include "canvas/enclattr.h"
+#include "canvas/enclosure/enclattr.h"
 
 #include <gtest/gtest.h>
 

@@ -15,10 +15,10 @@
 #include <QTreeWidget>
 #include <deque>
 
-#include "canvas/drawarea.h"
-#include "canvas/vdrawer.h"
-#include "dialogs/dkprop.h"
-#include "dialogs/encprp.h"
+#include "canvas/base/drawarea.h"
+#include "canvas/enclosure/vdrawer.h"
+#include "dialogs/props/dkprop.h"
+#include "dialogs/props/encprp.h"
 #include "dialogs/testing/modaldriver.h"
 
 namespace kovra::test {

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "canvas/annotation.h"
+#include "canvas/annot/annotation.h"
 #include "canvas/tests/noports.h"
-#include "canvas/vconnect.h"
-#include "canvas/vdevice.h"
-#include "canvas/venclos.h"
+#include "canvas/cable/vconnect.h"
+#include "canvas/device/vdevice.h"
+#include "canvas/enclosure/venclos.h"
 
 namespace kovra::test {
 

@@ -1,20 +1,20 @@
 // Icon labels: every label type of the disk and adapter lists gives its line the value the
 // rules say (or the fallback text), the list decides the lines' content and order, and a disk
 // view whose state changes while drawn is relabelled.
-#include "canvas/iconlabel.h"
+#include "canvas/device/iconlabel.h"
 
 #include <gtest/gtest.h>
 
 #include "canvas/tests/canvastest.h"
-#include "canvas/vadapter.h"
-#include "canvas/vdisk.h"
-#include "canvas/viewprefs.h"
+#include "canvas/device/vadapter.h"
+#include "canvas/device/vdisk.h"
+#include "canvas/base/viewprefs.h"
 #include "core/attrtypes.h"
 #include "core/devstate.h"
-#include "model/alias.h"
-#include "model/host.h"
-#include "model/intcont.h"
-#include "model/physdisk.h"
+#include "model/disk/alias.h"
+#include "model/host/host.h"
+#include "model/host/intcont.h"
+#include "model/disk/physdisk.h"
 
 namespace kovra::test {
 namespace {

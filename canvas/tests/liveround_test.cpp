@@ -14,9 +14,9 @@
 
 #include "canvas/tests/canvastest.h"
 #include "canvas/tests/toolfix.h"
-#include "canvas/viewprefs.h"
+#include "canvas/base/viewprefs.h"
 #include "core/eventlog.h"
-#include "model/host.h"
+#include "model/host/host.h"
 #include "platform/exception.h"
 #include "platform/testing/testtools.h"
 #include "platform/testing/textlines.h"

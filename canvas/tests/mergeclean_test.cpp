@@ -7,12 +7,12 @@
 // clang-format off
 // The agent's wire types name a member "slots": they come before Qt's keyword macros.
 #include "discover/tests/simfixture.h"
-#include "model/blank.h"
-#include "model/controller.h"
-#include "model/drawer.h"
-#include "model/empty.h"
-#include "model/slot.h"
-#include "model/unknown.h"
+#include "model/drawer/blank.h"
+#include "model/host/controller.h"
+#include "model/drawer/drawer.h"
+#include "model/drawer/empty.h"
+#include "model/drawer/slot.h"
+#include "model/disk/unknown.h"
 // clang-format on
 
 #include <QApplication>
@@ -24,9 +24,9 @@
 
 #include "canvas/tests/discfix.h"
 #include "canvas/tests/toolfix.h"
-#include "canvas/text.h"
-#include "canvas/textedit.h"
-#include "canvas/vdrawer.h"
+#include "canvas/annot/text.h"
+#include "canvas/annot/textedit.h"
+#include "canvas/enclosure/vdrawer.h"
 #include "platform/restext.h"
 #include "platform/testing/testtools.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The port operations of a test view that offers no ports to cables.
 
-#include "canvas/part.h"
+#include "canvas/base/part.h"
 
 namespace kovra::test {
 

@@ -1,6 +1,6 @@
 // The pictures drawn by code: every id the views use is there, at its size, and no two states of
 // a device share a picture.
-#include "canvas/pictures.h"
+#include "canvas/base/pictures.h"
 
 #include <gtest/gtest.h>
 

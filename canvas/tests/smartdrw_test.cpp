@@ -12,11 +12,11 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "canvas/vdrawer.h"
-#include "canvas/vquad.h"
-#include "model/connect.h"
-#include "model/network.h"
-#include "model/slot.h"
+#include "canvas/enclosure/vdrawer.h"
+#include "canvas/enclosure/vquad.h"
+#include "model/network/connect.h"
+#include "model/network/network.h"
+#include "model/drawer/slot.h"
 #include "platform/testing/testtools.h"
 
 namespace kovra::test {

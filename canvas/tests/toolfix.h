@@ -12,12 +12,12 @@
 #include <functional>
 
 #include "canvas/tests/canvastest.h"
-#include "canvas/vconnview.h"
-#include "canvas/vdevkind.h"
-#include "canvas/vdrawer.h"
-#include "canvas/viewprefs.h"
-#include "model/connect.h"
-#include "model/network.h"
+#include "canvas/cable/vconnview.h"
+#include "canvas/device/vdevkind.h"
+#include "canvas/enclosure/vdrawer.h"
+#include "canvas/base/viewprefs.h"
+#include "model/network/connect.h"
+#include "model/network/network.h"
 
 namespace kovra::test {
 

@@ -1,6 +1,6 @@
 // The cable view: its route between the device views' centres, how the route is dragged whole,
 // by a bend and by an end, straightened and hit, and the model's state reaching it.
-#include "canvas/vconnview.h"
+#include "canvas/cable/vconnview.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +11,13 @@
 
 #include "canvas/tests/canvastest.h"
 #include "canvas/tests/fakes.h"
-#include "canvas/vadapter.h"
-#include "canvas/vdevkind.h"
-#include "canvas/vdisk.h"
-#include "canvas/viewprefs.h"
-#include "model/connect.h"
-#include "model/intcont.h"
-#include "model/port.h"
+#include "canvas/device/vadapter.h"
+#include "canvas/device/vdevkind.h"
+#include "canvas/device/vdisk.h"
+#include "canvas/base/viewprefs.h"
+#include "model/network/connect.h"
+#include "model/host/intcont.h"
+#include "model/network/port.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 #include "platform/trace.h"

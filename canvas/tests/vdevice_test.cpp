@@ -1,13 +1,13 @@
 // The device view base: its graphics, snapping, label lines, drag feedback, stacking, rolling up,
 // and how it looks when painted over the grid.
-#include "canvas/vdevice.h"
+#include "canvas/device/vdevice.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <QPainter>
 
-#include "canvas/drawarea.h"
+#include "canvas/base/drawarea.h"
 #include "canvas/tests/canvastest.h"
 
 namespace kovra::test {

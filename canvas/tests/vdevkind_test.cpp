@@ -1,28 +1,28 @@
 // The device view classes: their bitmaps by the model's state, the views of a planned network,
 // and model notifications (also from other threads) reaching the views on the GUI thread.
-#include "canvas/vdevkind.h"
+#include "canvas/device/vdevkind.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <thread>
 
-#include "canvas/devmon.h"
+#include "canvas/device/devmon.h"
 #include "canvas/tests/canvastest.h"
 #include "canvas/tests/fakes.h"
-#include "canvas/vadapter.h"
-#include "canvas/vconnview.h"
-#include "canvas/vdisk.h"
-#include "canvas/venclos.h"
-#include "canvas/viewprefs.h"
+#include "canvas/device/vadapter.h"
+#include "canvas/cable/vconnview.h"
+#include "canvas/device/vdisk.h"
+#include "canvas/enclosure/venclos.h"
+#include "canvas/base/viewprefs.h"
 #include "core/attrtypes.h"
 #include "core/devstate.h"
-#include "model/blank.h"
-#include "model/connect.h"
-#include "model/empty.h"
-#include "model/host.h"
-#include "model/intcont.h"
-#include "model/logdisk.h"
+#include "model/drawer/blank.h"
+#include "model/network/connect.h"
+#include "model/drawer/empty.h"
+#include "model/host/host.h"
+#include "model/host/intcont.h"
+#include "model/disk/logdisk.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 #include "platform/trace.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "canvas/tests/enclosure.h"
-#include "model/slot.h"
+#include "model/drawer/slot.h"
 #include "platform/testing/testtools.h"
 
 namespace kovra::test {

@@ -6,10 +6,10 @@
 #include <map>
 
 #include "canvas/tests/enclosure.h"
-#include "canvas/vconnview.h"
+#include "canvas/cable/vconnview.h"
 #include "core/infile.h"
 #include "core/outfile.h"
-#include "model/slot.h"
+#include "model/drawer/slot.h"
 #include "platform/testing/testtools.h"
 
 namespace kovra::test {

@@ -1,6 +1,6 @@
 // Notifications reaching views: at once on the GUI thread, queued from any other thread, and never
 // after the monitor is gone.
-#include "canvas/viewmon.h"
+#include "canvas/base/viewmon.h"
 
 #include <gtest/gtest.h>
 

@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "canvas/tests/canvastest.h"
-#include "canvas/vconnview.h"
-#include "canvas/vdevkind.h"
+#include "canvas/cable/vconnview.h"
+#include "canvas/device/vdevkind.h"
 #include "layout/netlay.h"
 #include "layout/tests/plainviews.h"
-#include "model/connect.h"
-#include "model/intcont.h"
-#include "model/network.h"
-#include "model/physdisk.h"
+#include "model/network/connect.h"
+#include "model/host/intcont.h"
+#include "model/network/network.h"
+#include "model/disk/physdisk.h"
 
 namespace kovra::test {
 namespace {

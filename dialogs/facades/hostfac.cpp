@@ -1,9 +1,9 @@
 #include "dialogs/facades/hostfac.h"
 
 #include "core/attrvocab.h"
-#include "model/host.h"
-#include "model/intcont.h"
-#include "model/physdisk.h"
+#include "model/host/host.h"
+#include "model/host/intcont.h"
+#include "model/disk/physdisk.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/trace.h"

@@ -2,9 +2,9 @@
 
 #include "core/attrvocab.h"
 #include "dialogs/facades/hostfac.h"
-#include "model/host.h"
-#include "model/intcont.h"
-#include "model/logdisk.h"
+#include "model/host/host.h"
+#include "model/host/intcont.h"
+#include "model/disk/logdisk.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/restext.h"

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <unordered_set>
 
-#include "model/network.h"
+#include "model/network/network.h"
 #include "mset/netimage.h"
 
 namespace kovra {

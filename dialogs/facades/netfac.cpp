@@ -4,11 +4,11 @@
 #include <unordered_set>
 
 #include "core/attrvocab.h"
-#include "model/controller.h"
-#include "model/host.h"
-#include "model/intcont.h"
-#include "model/logdisk.h"
-#include "model/network.h"
+#include "model/host/controller.h"
+#include "model/host/host.h"
+#include "model/host/intcont.h"
+#include "model/disk/logdisk.h"
+#include "model/network/network.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/strings.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "canvas/viewwins.h"
-#include "dialogs/modal.h"
+#include "canvas/base/viewwins.h"
+#include "dialogs/base/modal.h"
 #include "dialogs/viewwins.h"
 
 namespace kovra::test {

@@ -1,4 +1,4 @@
-#include "dialogs/builder.h"
+#include "dialogs/base/builder.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <QSignalBlocker>
 #include <QTest>
 
-#include "dialogs/modal.h"
+#include "dialogs/base/modal.h"
 #include "dialogs/testing/modaldriver.h"
 #include "platform/exception.h"
 #include "platform/trace.h"

@@ -1,7 +1,7 @@
 // The enclosure window over a small enclosure of its own: F1 asks for the window's help page, a
 // burst of the set's notifications from another thread rebuilds the slot table once, and a
 // rebuild posted to a window that has gone is dropped.
-#include "dialogs/encprp.h"
+#include "dialogs/props/encprp.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <QTreeWidget>
 #include <thread>
 
-#include "canvas/propif.h"
+#include "canvas/select/propif.h"
 #include "mset/netimage.h"
 
 namespace kovra {

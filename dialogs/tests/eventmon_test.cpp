@@ -1,7 +1,7 @@
 // The event monitor: its list follows the log (entries logged on other threads arrive through
 // the GUI thread), its commands follow the list and the selection, and its save checks the
 // name. End to end: a change of the simulated agent's scenario appears in an open monitor.
-#include "dialogs/eventmon.h"
+#include "dialogs/events/eventmon.h"
 
 #include <QClipboard>
 #include <QMessageBox>
@@ -14,7 +14,7 @@
 #include "dialogs/tests/uitest.h"
 #include "discover/tests/simfixture.h"
 #include "events/services/evntsvcs.h"
-#include "model/network.h"
+#include "model/network/network.h"
 #include "platform/testing/testtools.h"
 
 namespace kovra {

@@ -12,9 +12,9 @@
 #include <utility>
 
 #include "canvas/canvas.h"
-#include "model/intcont.h"
-#include "model/network.h"
-#include "model/physdisk.h"
+#include "model/host/intcont.h"
+#include "model/network/network.h"
+#include "model/disk/physdisk.h"
 #include "mset/netimage.h"
 
 namespace kovra {

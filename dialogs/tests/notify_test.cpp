@@ -8,11 +8,11 @@
 #include <atomic>
 #include <thread>
 
-#include "dialogs/autorfr.h"
-#include "dialogs/discprog.h"
-#include "dialogs/evmsg.h"
-#include "dialogs/gathmsg.h"
-#include "dialogs/modal.h"
+#include "dialogs/events/autorfr.h"
+#include "dialogs/events/discprog.h"
+#include "dialogs/events/evmsg.h"
+#include "dialogs/base/gathmsg.h"
+#include "dialogs/base/modal.h"
 #include "dialogs/testing/modaldriver.h"
 #include "dialogs/tests/uitest.h"
 #include "platform/exception.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "dialogs/modal.h"
+#include "dialogs/base/modal.h"
 
 namespace kovra {
 namespace {

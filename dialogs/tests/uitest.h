@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/evhost.h"
-#include "dialogs/winlock.h"
+#include "dialogs/events/evhost.h"
+#include "dialogs/base/winlock.h"
 
 namespace kovra::test {
 

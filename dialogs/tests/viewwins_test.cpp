@@ -15,7 +15,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "dialogs/modal.h"
+#include "dialogs/base/modal.h"
 #include "dialogs/testing/modaldriver.h"
 #include "dialogs/viewnets.h"
 #include "dialogs/viewpref.h"

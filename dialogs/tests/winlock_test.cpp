@@ -1,10 +1,10 @@
 // The window lock manager: the stack of open windows with their flags, message boxes removed by
 // their own token, locking the real window behind a placeholder, and the countdown's suspension.
-#include "dialogs/winlock.h"
+#include "dialogs/base/winlock.h"
 
 #include <QMessageBox>
 
-#include "dialogs/builder.h"
+#include "dialogs/base/builder.h"
 #include "dialogs/tests/uitest.h"
 #include "platform/testing/testtools.h"
 

@@ -11,8 +11,8 @@
 #include "core/attrvocab.h"
 #include "core/resattrs.h"
 #include "discover/tests/simfixture.h"
-#include "model/logdisk.h"
-#include "model/physdisk.h"
+#include "model/disk/logdisk.h"
+#include "model/disk/physdisk.h"
 #include "platform/restext.h"
 
 namespace discovertest {

@@ -9,8 +9,8 @@
 
 #include "agent/agentowner.h"
 #include "discover/tests/simfixture.h"
-#include "model/host.h"
-#include "model/physdisk.h"
+#include "model/host/host.h"
+#include "model/disk/physdisk.h"
 #include "platform/restext.h"
 
 namespace discovertest {

@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "model/host.h"
+#include "model/host/host.h"
 
 namespace discovertest {
 

@@ -9,7 +9,7 @@
 
 #include "discover/tests/hostpainter.h"
 #include "discover/tests/simfixture.h"
-#include "model/host.h"
+#include "model/host/host.h"
 #include "mset/netimage.h"
 #include "platform/restext.h"
 

@@ -9,7 +9,7 @@
 #include <mutex>
 
 #include "discover/tests/simfixture.h"
-#include "model/host.h"
+#include "model/host/host.h"
 #include "platform/restext.h"
 
 namespace discovertest {

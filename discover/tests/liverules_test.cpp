@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "discover/tests/simfixture.h"
-#include "model/bus.h"
-#include "model/network.h"
+#include "model/network/bus.h"
+#include "model/network/network.h"
 #include "mset/tests/planset.h"
 #include "platform/testing/textlines.h"
 

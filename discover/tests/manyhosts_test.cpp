@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "discover/tests/simfixture.h"
-#include "model/network.h"
+#include "model/network/network.h"
 #include "tools/agentsim/answers.h"
 
 namespace discovertest {

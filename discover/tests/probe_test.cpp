@@ -18,8 +18,8 @@
 #include "core/connlist.h"
 #include "discover/discover.h"
 #include "discover/hooks.h"
-#include "model/host.h"
-#include "model/intcont.h"
+#include "model/host/host.h"
+#include "model/host/intcont.h"
 #include "mset/netimage.h"
 
 namespace {

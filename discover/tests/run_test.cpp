@@ -6,12 +6,12 @@
 #include "agent/llaccess.h"
 #include "core/attrvocab.h"
 #include "discover/tests/simfixture.h"
-#include "model/bus.h"
-#include "model/connect.h"
-#include "model/drawer.h"
-#include "model/intcont.h"
-#include "model/physdisk.h"
-#include "model/slot.h"
+#include "model/network/bus.h"
+#include "model/network/connect.h"
+#include "model/drawer/drawer.h"
+#include "model/host/intcont.h"
+#include "model/disk/physdisk.h"
+#include "model/drawer/slot.h"
 #include "platform/restext.h"
 
 namespace discovertest {

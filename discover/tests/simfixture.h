@@ -16,7 +16,7 @@
 #include "core/eventlog.h"
 #include "discover/discover.h"
 #include "model/discres.h"
-#include "model/host.h"
+#include "model/host/host.h"
 #include "mset/netimage.h"
 #include "mset/progress.h"
 #include "platform/notifier.h"

@@ -16,9 +16,9 @@
 
 #include "discover/hooks.h"
 #include "discover/tests/simfixture.h"
-#include "model/intcont.h"
-#include "model/logdisk.h"
-#include "model/physdisk.h"
+#include "model/host/intcont.h"
+#include "model/disk/logdisk.h"
+#include "model/disk/physdisk.h"
 #include "platform/restext.h"
 
 namespace discovertest {

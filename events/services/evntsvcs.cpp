@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "model/controller.h"
-#include "model/host.h"
-#include "model/intcont.h"
+#include "model/host/controller.h"
+#include "model/host/host.h"
+#include "model/host/intcont.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/trace.h"

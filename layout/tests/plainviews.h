@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "layout/lview.h"
-#include "model/blank.h"
-#include "model/bus.h"
-#include "model/connect.h"
-#include "model/empty.h"
-#include "model/intcont.h"
-#include "model/network.h"
-#include "model/physdisk.h"
-#include "model/unknown.h"
+#include "model/drawer/blank.h"
+#include "model/network/bus.h"
+#include "model/network/connect.h"
+#include "model/drawer/empty.h"
+#include "model/host/intcont.h"
+#include "model/network/network.h"
+#include "model/disk/physdisk.h"
+#include "model/disk/unknown.h"
 #include "mset/netimage.h"
 
 namespace kovra::test {

@@ -14,10 +14,10 @@
 #include "core/buildinfo.h"
 #include "core/infile.h"
 #include "core/version.h"
-#include "model/alias.h"
-#include "model/drawer.h"
+#include "model/disk/alias.h"
+#include "model/drawer/drawer.h"
 #include "model/fuzz/fuzzsetup.h"
-#include "model/network.h"
+#include "model/network/network.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"
 

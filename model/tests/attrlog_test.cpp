@@ -7,8 +7,8 @@
 #include <string>
 
 #include "core/attrtypes.h"
-#include "model/host.h"
-#include "model/physdisk.h"
+#include "model/host/host.h"
+#include "model/disk/physdisk.h"
 #include "model/tests/disktest.h"
 #include "mset/netimage.h"
 #include "platform/restext.h"

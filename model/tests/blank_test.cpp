@@ -3,7 +3,7 @@
 
 #include "model/discres.h"
 #include "model/tests/encl.h"
-#include "model/unknown.h"
+#include "model/disk/unknown.h"
 
 namespace kovra {
 namespace {

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "core/attrtypes.h"
-#include "model/alias.h"
+#include "model/disk/alias.h"
 #include "model/discres.h"
-#include "model/host.h"
-#include "model/logdisk.h"
-#include "model/network.h"
-#include "model/physdisk.h"
+#include "model/host/host.h"
+#include "model/disk/logdisk.h"
+#include "model/network/network.h"
+#include "model/disk/physdisk.h"
 #include "model/tests/disktest.h"
 #include "model/tests/standin.h"
 #include "mset/netimage.h"

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "model/connect.h"
-#include "model/network.h"
-#include "model/physdisk.h"
-#include "model/port.h"
+#include "model/network/connect.h"
+#include "model/network/network.h"
+#include "model/disk/physdisk.h"
+#include "model/network/port.h"
 #include "model/tests/disktest.h"
-#include "model/unknown.h"
+#include "model/disk/unknown.h"
 #include "mset/netimage.h"
 
 namespace kovra {

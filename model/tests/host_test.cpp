@@ -1,5 +1,5 @@
 // Hosts: attributes, the host resource, change events, the report row, the file block.
-#include "model/host.h"
+#include "model/host/host.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +11,12 @@
 #include "core/eventlog.h"
 #include "core/infile.h"
 #include "core/outfile.h"
-#include "model/bus.h"
-#include "model/connect.h"
-#include "model/intcont.h"
-#include "model/network.h"
+#include "model/network/bus.h"
+#include "model/network/connect.h"
+#include "model/host/intcont.h"
+#include "model/network/network.h"
 #include "model/tests/helpers.h"
-#include "model/unknown.h"
+#include "model/disk/unknown.h"
 #include "mset/netimage.h"
 #include "platform/restext.h"
 #include "platform/trace.h"

@@ -1,5 +1,5 @@
 // Logical disks: construction, rules, member disks and serving adapters, names per host.
-#include "model/logdisk.h"
+#include "model/disk/logdisk.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,11 @@
 
 #include "core/attrtypes.h"
 #include "core/checksum.h"
-#include "model/alias.h"
-#include "model/host.h"
-#include "model/intcont.h"
-#include "model/network.h"
-#include "model/physdisk.h"
+#include "model/disk/alias.h"
+#include "model/host/host.h"
+#include "model/host/intcont.h"
+#include "model/network/network.h"
+#include "model/disk/physdisk.h"
 #include "model/tests/disktest.h"
 #include "mset/netimage.h"
 #include "platform/restext.h"

@@ -1,8 +1,8 @@
 // Drawers of sets saved under other conditions: conversion into a drawer without enclosure
 // services, and the repair of four enclosure types saved by an older program level.
 #include "core/attrtypes.h"
-#include "model/alias.h"
-#include "model/host.h"
+#include "model/disk/alias.h"
+#include "model/host/host.h"
 #include "model/tests/encl.h"
 
 namespace kovra {

@@ -10,10 +10,10 @@
 #include "core/infile.h"
 #include "core/list.h"
 #include "core/outfile.h"
-#include "model/controller.h"
-#include "model/host.h"
-#include "model/logdisk.h"
-#include "model/network.h"
+#include "model/host/controller.h"
+#include "model/host/host.h"
+#include "model/disk/logdisk.h"
+#include "model/network/network.h"
 #include "mset/netimage.h"
 
 namespace kovra::test {

@@ -1,6 +1,6 @@
 // Physical disks: construction, rules, identity and state, logical-disk membership and the
 // attributes each host reports.
-#include "model/physdisk.h"
+#include "model/disk/physdisk.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +11,13 @@
 
 #include "core/attrtypes.h"
 #include "core/checksum.h"
-#include "model/alias.h"
-#include "model/connect.h"
-#include "model/host.h"
-#include "model/intcont.h"
-#include "model/logdisk.h"
-#include "model/network.h"
-#include "model/port.h"
+#include "model/disk/alias.h"
+#include "model/network/connect.h"
+#include "model/host/host.h"
+#include "model/host/intcont.h"
+#include "model/disk/logdisk.h"
+#include "model/network/network.h"
+#include "model/network/port.h"
 #include "model/tests/disktest.h"
 #include "mset/netimage.h"
 #include "platform/restext.h"

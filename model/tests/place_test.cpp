@@ -1,8 +1,8 @@
 // Placing devices in drawer slots and taking them out again, with the connections that follow.
 #include "core/attrtypes.h"
-#include "model/bus.h"
+#include "model/network/bus.h"
 #include "model/tests/encl.h"
-#include "model/unknown.h"
+#include "model/disk/unknown.h"
 
 namespace kovra {
 namespace {

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "core/attrtypes.h"
-#include "model/connect.h"
-#include "model/drawer.h"
-#include "model/intcont.h"
-#include "model/network.h"
-#include "model/physdisk.h"
-#include "model/slot.h"
+#include "model/network/connect.h"
+#include "model/drawer/drawer.h"
+#include "model/host/intcont.h"
+#include "model/network/network.h"
+#include "model/disk/physdisk.h"
+#include "model/drawer/slot.h"
 #include "model/tests/helpers.h"
 #include "mset/netimage.h"
 #include "platform/restext.h"

@@ -1,9 +1,9 @@
 // Drawers with enclosure services: comparison with discovery, Blanks of reported blank slots,
 // port order against the backplane, re-routed cables, refresh and location text.
 #include "core/attrtypes.h"
-#include "model/alias.h"
+#include "model/disk/alias.h"
 #include "model/discres.h"
-#include "model/host.h"
+#include "model/host/host.h"
 #include "model/tests/encl.h"
 #include "model/tests/standin.h"
 

@@ -1,6 +1,6 @@
 // Unknown devices: construction, the rule queries they refuse, their state, and their block of
 // the management-set file.
-#include "model/unknown.h"
+#include "model/disk/unknown.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -17,11 +17,11 @@
 #include "core/filetexts.h"
 #include "core/infile.h"
 #include "core/outfile.h"
-#include "model/drawer.h"
-#include "model/host.h"
-#include "model/network.h"
-#include "model/port.h"
-#include "model/slot.h"
+#include "model/drawer/drawer.h"
+#include "model/host/host.h"
+#include "model/network/network.h"
+#include "model/network/port.h"
+#include "model/drawer/slot.h"
 #include "model/tests/disktest.h"
 #include "mset/netimage.h"
 

@@ -1,9 +1,9 @@
 // Hosts, domains and the block list of the management set.
 #include <gtest/gtest.h>
 
-#include "model/host.h"
-#include "model/intcont.h"
-#include "model/physdisk.h"
+#include "model/host/host.h"
+#include "model/host/intcont.h"
+#include "model/disk/physdisk.h"
 #include "mset/block.h"
 #include "mset/netimage.h"
 #include "mset/tests/helpers.h"

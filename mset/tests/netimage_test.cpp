@@ -9,11 +9,11 @@
 #include <thread>
 
 #include "core/eventlog.h"
-#include "model/drawer.h"
-#include "model/host.h"
-#include "model/intcont.h"
-#include "model/network.h"
-#include "model/physdisk.h"
+#include "model/drawer/drawer.h"
+#include "model/host/host.h"
+#include "model/host/intcont.h"
+#include "model/network/network.h"
+#include "model/disk/physdisk.h"
 #include "mset/tests/helpers.h"
 #include "platform/restext.h"
 #include "platform/trace.h"

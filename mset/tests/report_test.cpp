@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "core/outfile.h"
-#include "model/drawer.h"
-#include "model/host.h"
+#include "model/drawer/drawer.h"
+#include "model/host/host.h"
 #include "mset/netimage.h"
 #include "mset/tests/helpers.h"
 #include "mset/tests/planset.h"

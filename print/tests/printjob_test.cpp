@@ -3,7 +3,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "model/connect.h"
+#include "model/network/connect.h"
 #include "model/netres.h"
 #include "print/printdoc.h"
 #include "print/tests/printfix.h"

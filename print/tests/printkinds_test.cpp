@@ -4,9 +4,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "canvas/vconnview.h"
-#include "canvas/vdrawer.h"
-#include "model/connect.h"
+#include "canvas/cable/vconnview.h"
+#include "canvas/enclosure/vdrawer.h"
+#include "model/network/connect.h"
 #include "print/tests/printfix.h"
 
 namespace kovra::test {

@@ -10,7 +10,7 @@
 #include <QScreen>
 #include <QTest>
 
-#include "canvas/ctlid.h"
+#include "canvas/base/ctlid.h"
 #include "canvas/tests/canvastest.h"
 #include "platform/restext.h"
 

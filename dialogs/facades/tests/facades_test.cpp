@@ -10,7 +10,7 @@
 #include "dialogs/facades/hostsmed.h"
 #include "dialogs/facades/ldfac.h"
 #include "discover/tests/simfixture.h"
-#include "model/logdisk.h"
+#include "model/disk/logdisk.h"
 #include "mset/tests/planset.h"
 #include "platform/testing/testtools.h"
 #include "platform/trace.h"

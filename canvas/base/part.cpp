@@ -1,0 +1,7 @@
+#include "canvas/base/part.h"
+
+namespace kovra {
+
+part::~part() = default;
+
+}  // namespace kovra

@@ -1,7 +1,0 @@
-#include "canvas/part.h"
-
-namespace kovra {
-
-part::~part() = default;
-
-}  // namespace kovra

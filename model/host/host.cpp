@@ -1,0 +1,559 @@
+#include "model/host/host.h"
+
+#include <algorithm>
+
+#include "agent/llaccess.h"
+#include "core/attrtypes.h"
+#include "core/connlist.h"
+#include "core/eventlog.h"
+#include "core/fields.h"
+#include "core/infile.h"
+#include "core/llattrs.h"
+#include "core/outfile.h"
+#include "core/resattrs.h"
+#include "model/blocks.h"
+#include "model/network/bus.h"
+#include "model/check.h"
+#include "model/host/intcont.h"
+#include "model/disk/logdisk.h"
+#include "model/mgmtset.h"
+#include "model/network/network.h"
+#include "model/disk/physdisk.h"
+#include "model/progress.h"
+#include "model/rescount.h"
+#include "model/rowfield.h"
+#include "platform/exception.h"
+#include "platform/restext.h"
+#include "platform/trace.h"
+#include "rules/ruleset.h"
+
+namespace kovra {
+
+std::chrono::milliseconds Host::traceLockTimeout{std::chrono::seconds(120)};
+
+namespace {
+
+constexpr int kName = 5;
+
+// The agent's type of the resource that stands for the host machine.
+const ResourceId kHostResourceType(1, 8, 0);
+
+// Serialises the state changes of all hosts, with their texts and messages.
+std::mutex& hostStateLock() {
+  static std::mutex* lock = new std::mutex();
+  return *lock;
+}
+
+}  // namespace
+
+Host::Host(const std::string& name, ManagementSet& netImage) : iNetImage(&netImage) {
+  iAgentAccess = LLAccess::create(name, netImage.isLive(), this);
+  iResourceId = ResourceId(0, 0, 0, name);
+  iUniqueId = netImage.counters().nextHostName();
+  iDiscoverHost = this;
+  if (netImage.isLive()) {
+    try {
+      iAgentAccess->testConnection();
+    } catch (const IException&) {
+      // A host whose agent does not answer is a host of the set all the same.
+    }
+  }
+  refreshNames();
+  setAttribute(std::make_unique<StringAttribute>(kName, name));
+  enableNotification();
+  if (!netImage.isLive()) clearChanges();
+}
+
+Host::Host(InFile& file, ManagementSet& netImage, List<std::string>& controllerIds)
+    : iNetImage(&netImage) {
+  iAgentAccess = LLAccess::create(std::string(), netImage.isLive(), this);
+  const LineBlock block = file.readBlock();
+  readLLAttrs(iAttributes, block);
+  iState.restore(block);
+  iDiscoverHost = this;
+  const std::string name = iAttributes.elementWithKey("RDE_Name").valueString();
+  iAgentAccess->setHostName(name.c_str());
+  Ref_Id = readString(block, "Ref_Id:");
+  iCompared = readInt(block, "iCompared:");
+  readIdItems(block, "iControllers:", controllerIds);
+  const std::int32_t ridLength = readInt(block, "iRidLength:");
+  readResourceIdField(iResourceId, block, ridLength);
+  iUniqueId = readString(block, "iUniqueId:");
+  // The stored rule name in both modes: a live host whose agent is gone keeps its type too.
+  iTypeName = readString(block, "iRule:");
+  iDomainName = readString(block, "iDomainName:");
+  iShortName = readString(block, "iShortName:");
+  iIPAddress = readString(block, "iIPAddress:");
+  if (netImage.isLive()) {
+    try {
+      iAgentAccess->testConnection();
+    } catch (const IException&) {
+    }
+  }
+  if (iDomainName.empty()) refreshNames();
+  if (iDomainName.empty() && name.find('.') == std::string::npos && isMissing())
+    iResourceId = ResourceId(0, 0, 0, name);
+  enableNotification();
+}
+
+Host::~Host() = default;
+
+void Host::saveYourself(OutFile& file) { saveYourself(file, nullptr); }
+
+void Host::saveYourself(OutFile& file, const std::function<bool(const IntController*)>& written) {
+  openBlock(file, "Host", refId());
+  writeLLAttrs(iAttributes, file);
+  state().saveYourself(file);
+  std::vector<const IntController*> listed;
+  for (const IntController* adapter : iControllers)
+    if (!written || written(adapter)) listed.push_back(adapter);
+  appendIdList(file, "iControllers: ", listed, refIdOf);
+  file.endLine("iHostName: ");
+  file.endLine("iHostLabel: ");
+  writeResourceId(file, iResourceId);
+  file.endLine("iOsVersion: ");
+  file.endLine("iOsLevel: ");
+  file.endLine("iType: ");
+  file.line("iCompared: ", iCompared);
+  file.line("iUniqueId: ", iUniqueId);
+  writeRuleName(file, iRule);
+  file.line("iDomainName: ", domainName());
+  file.line("iShortName: ", shortName());
+  file.line("iIPAddress: ", ipAddress());
+  closeBlock(file);
+}
+
+void Host::exportYourself(OutFile& report, const std::string&) {
+  std::string line = reportField(ipAddress()) + "|" + reportField(domainName()) + "|" +
+                     reportField(shortName()) + "|";
+  try {
+    line += reportField(getAttribute(kName));
+  } catch (const IException&) {
+    ITrace::write("Unable to get name of host in Host::exportYourself");
+  }
+  line += "|" + reportField(stateText());
+  if (!iNetImage->isLive()) {
+    report.endLine(line + "|||||||");
+    return;
+  }
+  struct Column {
+    int attribute;
+    const char* field;
+  };
+  static const Column kColumns[] = {{40, "OSType"},
+                                    {41, "OSLevel"},
+                                    {42, "OSVersion"},
+                                    {49, "AgentMajorVersion"},
+                                    {50, "AgentMinorVersion"},
+                                    {37, "AgentVersion"}};
+  for (const Column& column : kColumns) {
+    line += "|";
+    try {
+      line += reportField(getAttribute(column.attribute));
+    } catch (const IException&) {
+      ITrace::write(std::string("Bad Host, ") + column.field);
+    }
+  }
+  line += "|";
+  try {
+    line += reportField(ruleName());
+  } catch (const IException&) {
+    ITrace::write("Bad Host, ruleName");
+  }
+  report.endLine(line);
+}
+
+std::string Host::ruleName() const {
+  KOVRA_CHECK(iRule != nullptr, "iRule != NULL");
+  return iRule->name;
+}
+
+std::string Host::ruleClass() const {
+  KOVRA_CHECK(iRule != nullptr, "iRule != NULL");
+  return iRule->className;
+}
+
+StringColl Host::ruleNameAliases() const {
+  KOVRA_CHECK(iRule != nullptr, "iRule != NULL");
+  return iRule->aliases;
+}
+
+bool Host::validate(bool full) {
+  KOVRA_CHECK(iRule != nullptr, "iRule != NULL");
+  return iRule->validate(*this, full ? 1 : 0) != 0;
+}
+
+const std::string& Host::type() const {
+  if (iRule == nullptr) throw IException("Host  does not have a type set (iRule == NULL)");
+  return iRule->desc;
+}
+
+void Host::setType(const std::string& typeText) {
+  KOVRA_CHECK(ManagementSet::rules() != nullptr, "NetworkImages::rules() != NULL");
+  const HostRule* rule = ManagementSet::rules()->findHostRule(typeText);
+  iRule = rule;
+  // The name survives a retype: a host without RDE_Name could not be saved and reopened.
+  std::unique_ptr<Attribute> name = iAttributes.take("RDE_Name");
+  iAttributes.removeAll();
+  for (auto& value : rule->defaultAttributes()) setAttribute(std::move(value));
+  if (name) setAttribute(std::move(name));
+}
+
+void Host::identifyRule() {
+  try {
+    iRule = ManagementSet::rules() ? ManagementSet::rules()->findRule(*this) : nullptr;
+  } catch (const IException&) {
+    iRule = nullptr;
+  }
+}
+
+void Host::setRule(bool identify) {
+  if (identify) {
+    identifyRule();
+    return;
+  }
+  try {
+    iRule = ManagementSet::rules() ? ManagementSet::rules()->findHostRule(iTypeName) : nullptr;
+  } catch (const IException&) {
+    iRule = nullptr;
+  }
+}
+
+int Host::parmCompare(const std::string& attributeName, const std::string& value) const {
+  const Attribute& attribute = iAttributes.elementWithKey(attributeName);
+  return attribute.matches(value) ? 1 : 0;
+}
+
+void Host::setResourceId(const ResourceId& id) {
+  iResourceId = id;
+  iNetImage->refreshHostCollection();
+}
+
+Host* Host::discoverHost() const {
+  KOVRA_CHECK(NULL != iDiscoverHost, "( NULL != iDiscoverHost )");
+  return iDiscoverHost;
+}
+
+void Host::setAttribute(std::unique_ptr<Attribute> attribute) {
+  if (attribute) iAttributes.addOrReplace(std::move(attribute));
+}
+
+std::string Host::getAttribute(int attributeId) const {
+  return iAttributes.withNumber(attributeId, "Host ").valueString();
+}
+
+std::string Host::nameOr(const std::string& fallback) const {
+  try {
+    return getAttribute(RDE_Name);
+  } catch (const IException&) {
+    return fallback;
+  }
+}
+
+void Host::traceAttributes(std::vector<std::unique_ptr<Attribute>> attributes) {
+  std::unique_lock lock(iTraceLock, traceLockTimeout);
+  if (!lock.owns_lock()) throw IResourceExhausted("Host::traceAttributes - the host stayed locked");
+  for (auto& attribute : attributes) {
+    ITrace::write("Attribute name = " + attribute->name() +
+                  ", attribute value = " + attribute->valueString());
+    setAttribute(std::move(attribute));
+  }
+}
+
+void Host::resolveResourceId() {
+  if (isMissing()) return;
+  auto log = [this](const std::string& text) {
+    eventLog::instance().add(LoggedEvent(12, text, iResourceId.asString(), this));
+  };
+  auto nameText = [this] {
+    try {
+      return getAttribute(kName);
+    } catch (const IException&) {
+      return std::string();
+    }
+  };
+  try {
+    std::unique_ptr<ResourceList> listed = iAgentAccess->listResources(kHostResourceType);
+    const std::size_t n = listed ? listed->numberOfElements() : 0;
+    if (n != 0) setResourceId(listed->elements().front());
+    if (n != 1) {
+      log(resourceText(12062) + getAttribute(kName));
+      log(resourceText(12099));
+    }
+  } catch (const IException&) {
+    log(resourceText(12063) + nameText());
+  }
+}
+
+std::unique_ptr<ResourceAttrs> Host::getHostResource() {
+  try {
+    std::unique_ptr<ResourceList> listed = iAgentAccess->listResources(kHostResourceType);
+    if (!listed || listed->isEmpty())
+      throw IEmptyException("The collection is empty: the agent lists no host resource");
+    if (listed->numberOfElements() > 1)
+      eventLog::instance().add(LoggedEvent(
+          12, "NetworkImages::discover - more than one resource listed in resource list",
+          iResourceId.asString(), this));
+    return iAgentAccess->getLocalAgentVersions(listed->elements().front());
+  } catch (const IAccessError& e) {
+    IAccessError again(e.text());
+    for (std::size_t i = 1; i < e.textCount(); ++i) again.appendText(e.text(i));
+    again.setErrorId(e.errorId());
+    throw again;
+  }
+}
+
+bool Host::updateState(std::uint8_t event, std::uint8_t) {
+  if (!iNetImage->isOpened()) return false;
+  std::lock_guard<std::mutex> guard(hostStateLock());
+  HostState was;
+  {
+    std::lock_guard<std::mutex> marks(iStateLock);
+    was = iState;
+    if (!iState.update(event)) return false;
+  }
+  notify(stateChangedId);
+  const std::string before = was.changeText();
+  const std::string after = stateText();
+  if (after == before) return true;
+  std::string name;
+  try {
+    name = getAttribute(kName);
+  } catch (const IException&) {
+  }
+  std::string message = name + ": " + resourceText(12135) + " " + resourceText(12126) + " " +
+                        resourceText(12138) + " " + before + " " + resourceText(12133) + " " +
+                        after;
+  // A host that stayed down was logged once when it went; its return tells how many polls
+  // found it still missing.
+  const int failedPolls = iFailedPolls.exchange(0);
+  if (was.iMissing && failedPolls > 0)
+    message += " " + formatText(12189, {std::to_string(failedPolls)});
+  if (was.iMissing) {
+    refreshNames();
+    iNetImage->addDomain(domainName());
+  }
+  if (!iNetImage->discoverRunning() && (event == CE_Missing || event == CE_Found)) {
+    for (IntController* adapter : iControllers) {
+      const std::vector<Bus*> buses = adapter->buses();
+      if (buses.empty()) adapter->setSync(false);
+      for (Bus* bus : buses)
+        if (bus) bus->setDevicesSync(false);
+    }
+  }
+  // Its return may come with changes, which a rediscovery draws; its loss has none to find.
+  Progress report(event == CE_Missing ? PK_HostLost : PK_TopologyEvent);
+  report.iText = message;
+  iNetImage->progress(&report);
+  return true;
+}
+
+bool Host::clearChanges() {
+  {
+    std::lock_guard<std::mutex> marks(iStateLock);
+    if (!iState.clearChanges()) return false;
+  }
+  notify(stateChangedId);
+  return true;
+}
+
+void Host::setHostName(const std::string& newName, bool checkAgent) {
+  const std::string old = getAttribute(kName);
+  // The agent is asked under the new name before anything is renamed, so that a host it does not
+  // answer for stays exactly as it was.
+  iAgentAccess->setHostName(newName.c_str());
+  if (checkAgent && iNetImage->isLive()) {
+    try {
+      iAgentAccess->testConnection();
+    } catch (...) {
+      iAgentAccess->setHostName(old.c_str());
+      throw;
+    }
+  }
+  try {
+    StringColl& names = iNetImage->hostNames();
+    auto it = std::find(names.begin(), names.end(), old);
+    if (it == names.end()) throw IException("host name not listed");
+    *it = newName;
+  } catch (const IException&) {
+  }
+  setAttribute(std::make_unique<StringAttribute>(kName, newName));
+  refreshNames();
+}
+
+void Host::refreshNames() {
+  // The agent client asks the resolver and whether this host is missing: not under the lock.
+  std::string domain = iAgentAccess->domainName();
+  std::string shortName = iAgentAccess->shortHostName();
+  std::string address = iAgentAccess->ipAddress();
+  std::lock_guard<std::mutex> names(iStateLock);
+  iDomainName = std::move(domain);
+  iShortName = std::move(shortName);
+  iIPAddress = std::move(address);
+}
+
+std::string Host::domainName() const {
+  std::lock_guard<std::mutex> names(iStateLock);
+  return iDomainName;
+}
+
+std::string Host::shortName() const {
+  std::lock_guard<std::mutex> names(iStateLock);
+  return iShortName;
+}
+
+std::string Host::ipAddress() const {
+  std::lock_guard<std::mutex> names(iStateLock);
+  return iIPAddress;
+}
+
+HostState Host::state() const {
+  std::lock_guard<std::mutex> marks(iStateLock);
+  return iState;
+}
+
+void Host::qualifyName(const std::string& domain) {
+  try {
+    setHostName(getAttribute(kName) + "." + domain);
+  } catch (const IException&) {
+  }
+}
+
+bool Host::addController(IntController* adapter) {
+  const bool added = iControllers.add(adapter);
+  adapter->addHost(this);
+  return added;
+}
+
+bool Host::detachController(IntController* adapter) {
+  // By key, or by identity when the adapter's key changed since it was added.
+  const bool removed =
+      iControllers.removeKey(adapter->resourceIdRef()) || iControllers.removeElement(adapter);
+  adapter->removeHost(*this);
+  return removed;
+}
+
+bool Host::removeController(IntController* adapter) { return iControllers.removeElement(adapter); }
+
+void Host::takeOverControllers(Host& other) {
+  const std::vector<IntController*> adapters = other.iControllers.elements();
+  for (IntController* adapter : adapters) {
+    iControllers.add(adapter);
+    adapter->setHost(this);
+  }
+  const std::vector<Network*> nets = Network::networksForNameCheck(other.managementSet());
+  for (Network* net : nets) {
+    const std::vector<PhysicalDisk*> disks = net->physicalDisks().elements();
+    for (PhysicalDisk* disk : disks) disk->replaceHost(this);
+  }
+  for (Network* net : nets) {
+    const std::vector<LogicalDisk*> disks = net->logicalDisks().elements();
+    for (LogicalDisk* disk : disks) disk->replaceHost(this);
+  }
+}
+
+namespace {
+
+// Every physical disk behind the host's adapters, in walking order (repeats kept).
+template <class Visit>
+void walkPhysicalDisks(const KeyedColl<IntController>& adapters, Visit visit) {
+  for (IntController* adapter : adapters)
+    for (LogicalDisk* logical : adapter->logicalDisks())
+      for (PhysicalDisk* disk : logical->physicalDisks())
+        if (!visit(disk)) return;
+}
+
+}  // namespace
+
+PhysicalDisk* Host::physicalDisk(const std::string& name) const {
+  PhysicalDisk* found = nullptr;
+  walkPhysicalDisks(iControllers, [&](PhysicalDisk* disk) {
+    try {
+      if (disk->nameForHost(const_cast<Host*>(this)) == name) {
+        found = disk;
+        return false;
+      }
+    } catch (const IException&) {
+    }
+    return true;
+  });
+  if (found == nullptr) throw IAccessError("Physical Disk not found");
+  return found;
+}
+
+KeyedColl<PhysicalDisk> Host::physicalDisks() const {
+  KeyedColl<PhysicalDisk> disks;
+  walkPhysicalDisks(iControllers, [&](PhysicalDisk* disk) {
+    disks.add(disk);
+    return true;
+  });
+  return disks;
+}
+
+StringColl Host::physicalDiskNames() const {
+  StringColl names;
+  walkPhysicalDisks(iControllers, [&](PhysicalDisk* disk) {
+    try {
+      names.push_back(disk->nameForHost(const_cast<Host*>(this)));
+    } catch (const IException&) {
+    }
+    return true;
+  });
+  return names;
+}
+
+StringColl Host::logicalDiskLabels() const {
+  StringColl labels;
+  for (IntController* adapter : iControllers) {
+    for (LogicalDisk* logical : adapter->logicalDisks()) {
+      std::string label;
+      try {
+        label = logical->nameForHost(const_cast<Host*>(this));
+        const std::string state = logical->stateText();
+        if (!state.empty()) label += "  (" + state + ")";
+      } catch (const IException&) {
+        continue;
+      }
+      if (std::find(labels.begin(), labels.end(), label) == labels.end()) labels.push_back(label);
+    }
+  }
+  return labels;
+}
+
+StringColl Host::controllerNames() const {
+  StringColl names;
+  for (IntController* adapter : iControllers) {
+    try {
+      names.push_back(adapter->nameForHost(const_cast<Host*>(this)));
+    } catch (const IException&) {
+    }
+  }
+  return names;
+}
+
+std::string Host::agentOwnerName() const { return getAttribute(kName); }
+bool Host::agentOwnerMissing() const { return isMissing(); }
+void Host::agentReachabilityChanged(bool reachable) {
+  // 15: the real state the agent client reports with a change of reachability; a host keeps
+  // none.
+  updateState(reachable ? CE_Found : CE_Missing, 15);
+}
+bool Host::agentSetOpen() const { return iNetImage->isOpened(); }
+bool Host::agentKillRequested() const { return iNetImage->killRequested(); }
+bool Host::agentDiscoveryKilled() const { return iNetImage->discoveryKilled(); }
+void Host::agentDiscoveryCallFailed(bool answered, const std::string& why) {
+  if (iDiscoveryPart.load() == kNotTaking) return;
+  std::string name;
+  try {
+    name = getAttribute(kName);
+  } catch (const IException&) {
+    name = agentAccess().hostName();
+  }
+  if (answered) {
+    iNetImage->discoveryCallFailed(name, why);
+  } else if (leaveDiscovery()) {
+    iNetImage->hostNotReached(name, why);
+  }
+}
+
+}  // namespace kovra

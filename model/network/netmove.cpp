@@ -1,0 +1,495 @@
+// Network: removal and migration of members.
+#include <algorithm>
+
+#include "model/drawer/blank.h"
+#include "model/network/bus.h"
+#include "model/check.h"
+#include "model/network/connect.h"
+#include "model/drawer/empty.h"
+#include "model/host/intcont.h"
+#include "model/disk/logdisk.h"
+#include "model/network/network.h"
+#include "model/disk/physdisk.h"
+#include "model/network/port.h"
+#include "model/disk/unknown.h"
+#include "platform/exception.h"
+#include "platform/trace.h"
+
+namespace kovra {
+
+namespace {
+
+// The member stored under the device's key in `list`: INotContainsKeyException when none.
+template <class T>
+T* memberUnderKey(const KeyedColl<T>& list, const ResourceId& key) {
+  T* held = list.find(key);
+  if (held == nullptr)
+    throw INotContainsKeyException("The collection does not contain an element with the key");
+  return held;
+}
+
+// A device about to be deleted leaves the device lists of the buses: they only ever grow while
+// the buses live, and a bus can outlast the cables that brought the device in.
+void leaveBuses(const KeyedColl<Bus>& buses, PhysicalDevice* device) {
+  const ResourceId& key = device->resourceId();
+  for (Bus* bus : buses)
+    if (bus->devices().find(key) == device) bus->devices().removeKey(key);
+}
+void leaveBuses(const KeyedColl<Bus>&, LogicalDisk*) {}
+
+// The five kinds that leave through the same steps: `kindList` is the list while present.
+template <class T, class Routine>
+bool removeDevice(T* device, KeyedColl<T>& kindList, KeyedColl<Device>& missing,
+                  const KeyedColl<Bus>& buses, Routine routine) {
+  const ResourceId key = device->resourceId();
+  if (device->isMissing()) {
+    if (memberUnderKey(missing, key) != device) return false;
+    routine();
+    if (!missing.removeKey(key)) return false;
+  } else {
+    if (memberUnderKey(kindList, key) != device) return false;
+    routine();
+    if (!kindList.removeKey(key)) return false;
+  }
+  leaveBuses(buses, device);
+  delete device;
+  return true;
+}
+
+// A cable leaving during a move of many (`later`) has its place nulled; the list is closed up when
+// the move ends.
+bool removeByIdentity(ConnectionRefColl& list, Connection* connection, bool later = false) {
+  auto it = std::find(list.begin(), list.end(), connection);
+  if (it == list.end()) return false;
+  if (later) {
+    *it = nullptr;
+  } else {
+    list.erase(it);
+  }
+  return true;
+}
+
+}  // namespace
+
+// The keys of the members a move of many takes out of this network's device lists. The move can
+// take thousands of members out of lists as long (each device of a set passes through the default
+// network while the networks are formed again): every list is closed up once at the end instead of
+// being shifted for each member that leaves, and keeps its order.
+struct Network::Departures {
+  explicit Departures(Network& net) : iNet(net) { iNet.iDepartures = this; }
+  Departures(const Departures&) = delete;
+  Departures& operator=(const Departures&) = delete;
+  void closeUp() {
+    iNet.iDepartures = nullptr;
+    iNet.iPhysicalDisks.removeKeys(physicalDisks);
+    iNet.iLogicalDisks.removeKeys(logicalDisks);
+    iNet.iControllers.removeKeys(controllers);
+    iNet.iUnknowns.removeKeys(unknowns);
+    iNet.iBlanks.removeKeys(blanks);
+    iNet.iEmpties.removeKeys(empties);
+    iNet.iMissingDevices.removeKeys(missing);
+    std::erase(iNet.iConnections, nullptr);
+    std::erase(iNet.iMissingConns, nullptr);
+  }
+
+  // Where keys leaving the list of that field go: none (out at once) outside a move of many.
+  static std::vector<ResourceId>* noted(Departures* departures,
+                                        std::vector<ResourceId> Departures::*field) {
+    return departures ? &(departures->*field) : nullptr;
+  }
+
+  std::vector<ResourceId> physicalDisks, logicalDisks, controllers, unknowns, blanks, empties,
+      missing;
+
+ private:
+  Network& iNet;
+};
+
+bool Network::removePhysicalDisk(PhysicalDisk* disk) {
+  return removeDevice(disk, iPhysicalDisks, iMissingDevices, iBuses,
+                      [disk] { disk->removingPhysicalDisk(); });
+}
+
+bool Network::removeLogicalDisk(LogicalDisk* disk) {
+  return removeDevice(disk, iLogicalDisks, iMissingDevices, iBuses,
+                      [disk] { disk->removingLogicalDisk(); });
+}
+
+bool Network::removeController(Controller* controller) {
+  return removeDevice(controller, iControllers, iMissingDevices, iBuses,
+                      [controller] { controller->removingController(); });
+}
+
+bool Network::removeUnknown(UnknownDevice* device) {
+  return removeDevice(device, iUnknowns, iMissingDevices, iBuses, [] {});
+}
+
+bool Network::removeBlank(Blank* blank) {
+  return removeDevice(blank, iBlanks, iMissingDevices, iBuses, [blank] { blank->removingBlank(); });
+}
+
+bool Network::removeEmpty(EmptyDevice* empty) {
+  const ResourceId key = empty->resourceId();
+  if (iEmpties.find(key) != empty) return false;
+  empty->removingEmpty();
+  if (!iEmpties.removeKey(key)) return false;
+  leaveBuses(iBuses, empty);
+  delete empty;
+  return true;
+}
+
+bool Network::removeBus(Bus* bus) {
+  if (!iBuses.contains(bus)) return false;
+  bus->detachConnections();
+  iBuses.removeElement(bus);
+  delete bus;
+  return true;
+}
+
+bool Network::releaseBus(Bus* bus) {
+  if (!iBuses.contains(bus)) return false;
+  iBuses.removeElement(bus);
+  return true;
+}
+
+std::unique_ptr<Bus> Network::takeOutBus(Bus* bus) {
+  if (!iBuses.contains(bus)) return nullptr;
+  bus->detachConnections();
+  iBuses.removeElement(bus);
+  return std::unique_ptr<Bus>(bus);
+}
+
+bool Network::removeConnection(Connection* connection) {
+  ConnectionRefColl& list = connection->isMissing() ? iMissingConns : iConnections;
+  auto it = std::find(list.begin(), list.end(), connection);
+  if (it == list.end()) return false;
+  if (Bus* bus = connection->iBus) {
+    bus->removeConnection(connection);
+    if (bus->connections().empty()) removeBus(bus);
+  }
+  for (Port* port : connection->iPorts) port->iConnection = nullptr;
+  list.erase(it);
+  delete connection;
+  return true;
+}
+
+void Network::removeAllLogicalDisks() {
+  // A disk whose key is held by another object is refused; it is passed over, not retried.
+  const std::vector<LogicalDisk*> disks = iLogicalDisks.elements();
+  for (LogicalDisk* disk : disks) removeLogicalDisk(disk);
+}
+
+void Network::removeMissingLogicalDisks() {
+  for (LogicalDisk* disk : missingLogicalDisks()) removeLogicalDisk(disk);
+}
+
+void Network::removeHost(Host* host) {
+  for (LogicalDisk* d : iLogicalDisks) d->removeAlias(host);
+  for (PhysicalDisk* d : iPhysicalDisks) d->removeAlias(host);
+  for (Controller* c : iControllers) c->removeHost(*host);
+  // A removed host must not stay behind anywhere: missing devices keep per-host records too, and
+  // any device may name it as its discovery host.
+  for (LogicalDisk* d : missingLogicalDisks()) d->removeAlias(host);
+  for (PhysicalDisk* d : missingPhysicalDisks()) d->removeAlias(host);
+  for (Controller* c : missingControllers()) c->removeHost(*host);
+  auto forget = [host](NetworkResource* r) {
+    try {
+      if (r->discoverHost() == host) r->setDiscoverHost(nullptr);
+    } catch (const IException&) {
+    }
+  };
+  for (PhysicalDisk* d : iPhysicalDisks) forget(d);
+  for (LogicalDisk* d : iLogicalDisks) forget(d);
+  for (Controller* d : iControllers) forget(d);
+  for (UnknownDevice* d : iUnknowns) forget(d);
+  for (Blank* d : iBlanks) forget(d);
+  for (EmptyDevice* d : iEmpties) forget(d);
+  for (Bus* b : iBuses) forget(b);
+  for (Device* d : iMissingDevices) forget(d);
+}
+
+namespace {
+
+// Where a device leaving one of this network's lists goes: out of the list at once, or, during a
+// move of many, noted under `later` for the list's closing up.
+template <class T>
+struct Leaving {
+  KeyedColl<T>& list;
+  std::vector<ResourceId>* later;
+
+  bool takeOut(const ResourceId& key) const {
+    if (later == nullptr) return list.removeKey(key);
+    if (!list.containsKey(key)) return false;
+    later->push_back(key);
+    return true;
+  }
+  // The device taken out comes back, last in the list.
+  void putBack(T* device, const ResourceId& key) const {
+    if (later != nullptr) {
+      const auto noted = std::find_if(later->rbegin(), later->rend(),
+                                      [&](const ResourceId& k) { return sameKey(k, key); });
+      if (noted != later->rend()) later->erase(std::next(noted).base());
+      list.removeKey(key);
+    }
+    list.add(device);
+  }
+};
+
+// One device into the target: missing devices into its missing list, present ones through the
+// target's add for the kind. A device the target cannot take stays here.
+template <class T, class Add>
+bool migrateOne(T* device, Leaving<T> ours, Leaving<Device> ourMissing, KeyedColl<T>& theirList,
+                KeyedColl<Device>& theirMissing, Network& target, Add add, const char* removeFailed,
+                const char* addFailed) {
+  const ResourceId key = device->resourceId();
+  if (device->isMissing()) {
+    if (theirMissing.containsKey(key)) {
+      ITrace::write(addFailed);
+      return false;
+    }
+    if (!ourMissing.takeOut(key)) {
+      ITrace::write(removeFailed);
+      return false;
+    }
+    const bool rc = theirMissing.add(device);
+    device->setNetwork(&target);
+    return rc;
+  }
+  if (theirList.containsKey(key)) {
+    ITrace::write(addFailed);
+    return false;
+  }
+  // A present device this network does not list still goes to the target.
+  const bool removed = ours.takeOut(key);
+  if (!removed) ITrace::write(removeFailed);
+  try {
+    const bool rc = add(device);
+    device->setNetwork(&target);
+    return rc;
+  } catch (const IException&) {
+    ITrace::write(addFailed);
+    // Never lost between the two: it stays a member here.
+    if (removed) ours.putBack(device, key);
+    return false;
+  }
+}
+
+}  // namespace
+
+bool Network::migratePhysicalDisk(PhysicalDisk* disk, Network& target) {
+  return migrateOne(
+      disk, {iPhysicalDisks, Departures::noted(iDepartures, &Departures::physicalDisks)},
+      {iMissingDevices, Departures::noted(iDepartures, &Departures::missing)},
+      target.iPhysicalDisks, target.iMissingDevices, target,
+      [&target](PhysicalDisk* d) { return target.addPhysicalDisk(d); },
+      "Net::migratePhysicalDisk - could not remove pdisk from old net",
+      "Net::migratePhysicalDisk - add PhysicalDisk failed");
+}
+
+bool Network::migrateLogicalDisk(LogicalDisk* disk, Network& target) {
+  return migrateOne(
+      disk, {iLogicalDisks, Departures::noted(iDepartures, &Departures::logicalDisks)},
+      {iMissingDevices, Departures::noted(iDepartures, &Departures::missing)}, target.iLogicalDisks,
+      target.iMissingDevices, target,
+      [&target](LogicalDisk* d) { return target.addLogicalDisk(d); },
+      "Net::migrateLogicalDisk - could not remove from old net",
+      "Net::migrateLogicalDisk - add failed");
+}
+
+bool Network::migrateController(Controller* controller, Network& target) {
+  return migrateOne(
+      controller, {iControllers, Departures::noted(iDepartures, &Departures::controllers)},
+      {iMissingDevices, Departures::noted(iDepartures, &Departures::missing)}, target.iControllers,
+      target.iMissingDevices, target, [&target](Controller* c) { return target.addController(c); },
+      "Net::migrateController - could not remove from old net",
+      "Net::migrateController - add failed");
+}
+
+bool Network::migrateUnknown(UnknownDevice* device, Network& target) {
+  return migrateOne(
+      device, {iUnknowns, Departures::noted(iDepartures, &Departures::unknowns)},
+      {iMissingDevices, Departures::noted(iDepartures, &Departures::missing)}, target.iUnknowns,
+      target.iMissingDevices, target, [&target](UnknownDevice* d) { return target.addUnknown(d); },
+      "Net::migrateUnknown - could not remove from old net", "Net::migrateUnknown - add failed");
+}
+
+bool Network::migrateBlank(Blank* blank, Network& target) {
+  return migrateOne(
+      blank, {iBlanks, Departures::noted(iDepartures, &Departures::blanks)},
+      {iMissingDevices, Departures::noted(iDepartures, &Departures::missing)}, target.iBlanks,
+      target.iMissingDevices, target, [&target](Blank* b) { return target.addBlank(b); },
+      "Net::migrateBlank - could not remove from old net", "Net::migrateBlank - add failed");
+}
+
+bool Network::migrateEmpty(EmptyDevice* empty, Network& target) {
+  return migrateOne(
+      empty, {iEmpties, Departures::noted(iDepartures, &Departures::empties)},
+      {iMissingDevices, Departures::noted(iDepartures, &Departures::missing)}, target.iEmpties,
+      target.iMissingDevices, target, [&target](EmptyDevice* e) { return target.addEmpty(e); },
+      "Net::migrateEmpty - could not remove from old net", "Net::migrateEmpty - add failed");
+}
+
+bool Network::migrateDevice(Device* device, Network& target) {
+  if (isControllerClass(device->whatClassAmI()))
+    return migrateController(static_cast<Controller*>(device), target);
+  switch (device->whatClassAmI()) {
+    case CT_PhysicalDisk:
+      return migratePhysicalDisk(static_cast<PhysicalDisk*>(device), target);
+    case CT_LogicalDisk:
+      return migrateLogicalDisk(static_cast<LogicalDisk*>(device), target);
+    case CT_UnknownDevice:
+      return migrateUnknown(static_cast<UnknownDevice*>(device), target);
+    case CT_Blank:
+      return migrateBlank(static_cast<Blank*>(device), target);
+    case CT_EmptyDevice:
+      return migrateEmpty(static_cast<EmptyDevice*>(device), target);
+    default:
+      return false;
+  }
+}
+
+bool Network::migrateConnection(Connection* connection, Network& target) {
+  if (connection->isMissing()) {
+    if (!removeByIdentity(iMissingConns, connection, iDepartures != nullptr)) {
+      ITrace::write("Net::migrateConnection - could not remove from old net");
+      return false;
+    }
+    target.iMissingConns.push_back(connection);
+    connection->iNet = &target;
+    return true;
+  }
+  const bool removed = removeByIdentity(iConnections, connection, iDepartures != nullptr);
+  if (!removed) ITrace::write("Net::migrateConnection - could not remove from old net");
+  try {
+    const bool rc = target.addConnection(connection);
+    connection->iNet = &target;
+    return rc;
+  } catch (const IException&) {
+    ITrace::write("Net::migrateConnection - add failed");
+    if (removed) iConnections.push_back(connection);
+    return false;
+  }
+}
+
+bool Network::migrateBus(Bus* bus, Network& target) {
+  // The target takes the bus first: when it refuses, its assertion leaves with nothing moved.
+  target.addBus(bus);
+  iBuses.removeElement(bus);
+  Departures departures(*this);
+  try {
+    moveBusMembers(bus, target);
+  } catch (...) {
+    departures.closeUp();
+    throw;
+  }
+  departures.closeUp();
+  return true;
+}
+
+void Network::moveBusMembers(Bus* bus, Network& target) {
+  for (PhysicalDevice* device : bus->devices().elements()) {
+    switch (device->whatClassAmI()) {
+      case CT_PhysicalDisk:
+      case CT_IntController:
+      case CT_UnknownDevice:
+      case CT_Blank:
+      case CT_EmptyDevice:
+        migrateDevice(device, target);
+        break;
+      default:
+        break;
+    }
+  }
+  // A missing connection of the bus moves between the missing lists.
+  for (Connection* c : bus->connections()) {
+    try {
+      migrateConnection(c, target);
+    } catch (const IException&) {
+    }
+  }
+}
+
+namespace {
+
+template <class T>
+void checkFree(const KeyedColl<T>& ours, const KeyedColl<T>& theirs, const char* text) {
+  for (T* member : ours) KOVRA_CHECK(!theirs.containsKey(member->resourceId()), text);
+}
+
+// An empty target whose lists would come out as ours takes them whole; each member still learns
+// its network in the same order.
+template <class T>
+void moveAll(KeyedColl<T>& ours, KeyedColl<T>& theirs, Network* target, bool whole) {
+  if (whole) {
+    theirs.swap(ours);
+    for (T* member : theirs) member->setNetwork(target);
+    return;
+  }
+  for (T* member : ours) {
+    theirs.add(member);
+    member->setNetwork(target);
+  }
+  ours.clear();
+}
+
+template <class T>
+bool emptyOrCurrent(const KeyedColl<T>& ours, const KeyedColl<T>& theirs) {
+  return theirs.empty() && ours.keysCurrent();
+}
+
+}  // namespace
+
+Network& Network::migrateNetwork(Network& target) {
+  // A refused member would be left in both networks or in none: every list is checked before
+  // anything moves.
+  checkFree(iBuses, target.iBuses, "newNet.iBuses.add(bus)");
+  checkFree(iPhysicalDisks, target.iPhysicalDisks, "newNet.iPhysicalDisks.add(pdisk)");
+  checkFree(iControllers, target.iControllers, "newNet.iControllers.add(controller)");
+  checkFree(iLogicalDisks, target.iLogicalDisks, "newNet.iLogicalDisks.add(ldisk)");
+  checkFree(iUnknowns, target.iUnknowns, "newNet.iUnknowns.add(unknown)");
+  checkFree(iEmpties, target.iEmpties, "newNet.iEmpties.add(empty)");
+  checkFree(iBlanks, target.iBlanks, "newNet.iBlanks.add(blank)");
+  checkFree(iMissingDevices, target.iMissingDevices, "newNet.iMissingDevices.add(device)");
+
+  // A rebuild moves every member of a network into an empty one: the lists change hands whole
+  // when adding the members one by one would give the same lists.
+  const bool whole = target.iConnections.empty() && target.iMissingConns.empty() &&
+                     emptyOrCurrent(iBuses, target.iBuses) &&
+                     emptyOrCurrent(iPhysicalDisks, target.iPhysicalDisks) &&
+                     emptyOrCurrent(iControllers, target.iControllers) &&
+                     emptyOrCurrent(iLogicalDisks, target.iLogicalDisks) &&
+                     emptyOrCurrent(iUnknowns, target.iUnknowns) &&
+                     emptyOrCurrent(iEmpties, target.iEmpties) &&
+                     emptyOrCurrent(iBlanks, target.iBlanks) &&
+                     emptyOrCurrent(iMissingDevices, target.iMissingDevices);
+
+  target.iConnections.insert(target.iConnections.end(), iConnections.begin(), iConnections.end());
+  for (Connection* c : iConnections) c->iNet = &target;
+  iConnections.clear();
+  if (whole) {
+    target.iBuses.swap(iBuses);
+  } else {
+    for (Bus* bus : iBuses) target.iBuses.add(bus);
+  }
+  for (Bus* bus : whole ? target.iBuses : iBuses) {
+    try {
+      bus->setNetwork(&target);
+    } catch (const IException&) {
+    }
+  }
+  iBuses.clear();
+  moveAll(iPhysicalDisks, target.iPhysicalDisks, &target, whole);
+  moveAll(iControllers, target.iControllers, &target, whole);
+  moveAll(iLogicalDisks, target.iLogicalDisks, &target, whole);
+  moveAll(iUnknowns, target.iUnknowns, &target, whole);
+  moveAll(iEmpties, target.iEmpties, &target, whole);
+  moveAll(iBlanks, target.iBlanks, &target, whole);
+  target.iMissingConns.insert(target.iMissingConns.end(), iMissingConns.begin(),
+                              iMissingConns.end());
+  for (Connection* c : iMissingConns) c->iNet = &target;
+  iMissingConns.clear();
+  moveAll(iMissingDevices, target.iMissingDevices, &target, whole);
+  return *this;
+}
+
+}  // namespace kovra
