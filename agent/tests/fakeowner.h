@@ -1,8 +1,10 @@
 #pragma once
-// Test support: an AgentOwner whose flags the test sets and whose reports it records.
+// Test support: an AgentOwner whose flags the test sets and whose reports it records, and the
+// agent client's log entries caught while a test runs (used by the tests of the layers above too).
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -46,13 +48,28 @@ class FakeOwner : public kovra::AgentOwner {
   std::vector<bool> iReports;
 };
 
-// Collects the agent client's event-log entries while alive.
+// Collects the agent client's event-log entries ("type text") while alive.
 class EventCapture {
  public:
-  EventCapture();
-  ~EventCapture();
-  std::vector<std::string> texts() const;
-  std::size_t count(const std::string& text) const;
+  EventCapture() : iShared(std::make_shared<Shared>()) {
+    std::shared_ptr<Shared> shared = iShared;
+    kovra::setAgentEventSink([shared](std::uint32_t type, const std::string& text) {
+      std::lock_guard<std::mutex> guard(shared->lock);
+      shared->texts.push_back(std::to_string(type) + " " + text);
+    });
+  }
+  ~EventCapture() { kovra::setAgentEventSink(nullptr); }
+  EventCapture(const EventCapture&) = delete;
+  EventCapture& operator=(const EventCapture&) = delete;
+
+  std::vector<std::string> texts() const {
+    std::lock_guard<std::mutex> guard(iShared->lock);
+    return iShared->texts;
+  }
+  std::size_t count(const std::string& text) const {
+    const std::vector<std::string> all = texts();
+    return static_cast<std::size_t>(std::count(all.begin(), all.end(), text));
+  }
 
  private:
   struct Shared {

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "agent/agentowner.h"
+#include "agent/tests/fakeowner.h"
 #include "discover/tests/simfixture.h"
 #include "model/host/host.h"
 #include "model/disk/physdisk.h"
@@ -28,26 +29,6 @@ bool logged(std::uint8_t type, const std::string& textStart) {
     if (e.type() == type && e.text().rfind(textStart, 0) == 0) return true;
   return false;
 }
-
-// The agent client's event-log entries while alive.
-class AgentLog {
- public:
-  AgentLog() {
-    setAgentEventSink([this](std::uint32_t, const std::string& text) {
-      std::lock_guard<std::mutex> guard(iLock);
-      iTexts.push_back(text);
-    });
-  }
-  ~AgentLog() { setAgentEventSink(nullptr); }
-  std::vector<std::string> texts() const {
-    std::lock_guard<std::mutex> guard(iLock);
-    return iTexts;
-  }
-
- private:
-  mutable std::mutex iLock;
-  std::vector<std::string> iTexts;
-};
 
 struct Fault {
   const char* name;
@@ -110,7 +91,7 @@ TEST_F(SimulatedHosts, ClosingTheSetCutsOffTheDiscoverysCallToAHungAgent) {
     serve(agentsim::Scenario::parse(withFault(c.fault)), true);
     openSet({"127.0.0.2", "127.0.0.4"});
     setRpcTimeoutBase(3600);
-    AgentLog agentLog;
+    agenttest::EventCapture agentLog;
     auto hungCalls = [&](const std::vector<agentsim::RecordedCall>& calls) {
       return std::count_if(calls.begin(), calls.end(), [&](const agentsim::RecordedCall& call) {
         return call.address == "127.0.0.4" && (c.procedure == 0 || call.procedure == c.procedure);

@@ -16,6 +16,7 @@
 
 #include "agent/agentowner.h"
 #include "agent/llaccess.h"
+#include "agent/tests/fakeowner.h"
 #include "core/eventlog.h"
 #include "discover/tests/hostpainter.h"
 #include "discover/tests/simfixture.h"
@@ -370,26 +371,6 @@ TEST_F(WatchedSet, AHungAgentHoldsUpNoOtherHostsPolls) {
   }));
 }
 
-// The agent client's event-log entries while alive.
-class AgentLog {
- public:
-  AgentLog() {
-    setAgentEventSink([this](std::uint32_t, const std::string& text) {
-      std::lock_guard<std::mutex> guard(iLock);
-      iTexts.push_back(text);
-    });
-  }
-  ~AgentLog() { setAgentEventSink(nullptr); }
-  std::vector<std::string> texts() const {
-    std::lock_guard<std::mutex> guard(iLock);
-    return iTexts;
-  }
-
- private:
-  mutable std::mutex iLock;
-  std::vector<std::string> iTexts;
-};
-
 // Closing while a host's agent hangs cuts off the call its round waits for. The time-out is an
 // hour: a close that waited it out would hold the test until its program's time-out stops it.
 // The call cut off is no failure of its host: it is not made again, nothing is logged of it, and
@@ -418,7 +399,7 @@ TEST_F(WatchedSet, ClosingCutsOffTheCallAHungAgentHoldsAndLogsNothingOfIt) {
       for (const agentsim::RecordedCall& call : calls) count += call.address == host ? 1 : 0;
       return count;
     };
-    AgentLog agentLog;
+    agenttest::EventCapture agentLog;
     // The first pass may log an answering host's adapter as not monitored; nothing names the
     // hung host.
     const std::size_t logged = eventLog::instance().size();
