@@ -44,6 +44,21 @@ const char* const kNotResponding =
     "SNMP service is not responding - SNMP traps are not being forwarded.";
 const char* const kResponding = "SNMP service is now responding - SNMP traps are being forwarded.";
 
+// The traps are read from snmptrapd's log while it writes it: a line not yet ended is not a trap
+// yet.
+TEST(TrapLog, ALineSnmptrapdIsStillWritingIsNotReadYet) {
+  const std::filesystem::path folder =
+      std::filesystem::path(::testing::TempDir()) / ("traplog." + std::to_string(getpid()));
+  SnmpServices services(folder);
+  const std::string whole =
+      "TRAP .1.3.6.1.4.1.39533|6|1|127.0.0.1|.1.3.6.1.4.1.39533.2.1.7 = STRING: \"whole\"\n";
+  std::ofstream(folder / "traps.log") << whole << "TRAP .1.3.6.1.4.1.39533|6|1|127.0.0.1|.1.3.6.1";
+  const std::vector<ReceivedTrap> traps = services.traps();
+  ASSERT_EQ(traps.size(), 1u);
+  EXPECT_EQ(traps[0].bindings.at(0).second, "whole");
+  std::filesystem::remove_all(folder);
+}
+
 class ThroughSnmpd : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -182,6 +182,8 @@ class SnmpServices {
     std::istringstream lines(fileText(iFolder / "traps.log"));
     std::string line;
     while (std::getline(lines, line)) {
+      // A line without its end is one snmptrapd is still writing: it is read when whole.
+      if (lines.eof()) break;
       if (line.rfind("TRAP ", 0) != 0) continue;
       std::vector<std::string> parts;
       std::size_t start = 5;
