@@ -74,6 +74,66 @@ bool serveRing() {
   return false;
 }
 
+// Records not sent because no kovra stores them (a category out of range): one line at most per
+// kBadRecordPause, the next telling how many more came meanwhile, so that whoever writes them
+// cannot fill the service's folder with the log. Only the agent thread touches it, and the close
+// after joining that thread.
+struct BadRecords {
+  std::chrono::steady_clock::time_point lastLine;
+  bool said = false;
+  std::uint64_t unsaid = 0;
+
+  static std::string more(std::uint64_t n) {
+    return std::to_string(n) + (n == 1 ? " more record" : " more records") +
+           " with a category index out of range " + (n == 1 ? "was" : "were") + " not sent.";
+  }
+  void seen(std::int32_t category) {
+    const auto now = std::chrono::steady_clock::now();
+    if (said && now - lastLine < kBadRecordPause) {
+      ++unsaid;
+      return;
+    }
+    std::string line =
+        "A record with the category index " + std::to_string(category) + " is not sent.";
+    if (unsaid > 0) line += " Before it, " + more(unsaid);
+    logError(line.c_str());
+    said = true;
+    unsaid = 0;
+    lastLine = now;
+  }
+  // Tells the count still unsaid once its pause is over (or at once, `now`).
+  void flush(bool now) {
+    if (unsaid == 0 || (!now && std::chrono::steady_clock::now() - lastLine < kBadRecordPause))
+      return;
+    logError(more(unsaid).c_str());
+    unsaid = 0;
+    lastLine = std::chrono::steady_clock::now();
+  }
+};
+BadRecords badRecords;
+
+// The ring's lock held by someone else past the agent's bounded wait: said once, with the holder
+// when the system tells it, and once more when the lock is had again.
+bool lockHeld = false;
+
+void lockNotHad() {
+  if (lockHeld) return;
+  lockHeld = true;
+  const std::shared_ptr<SharedRing> ring = processRing();
+  const std::string holder = ring ? ring->lockHolder() : std::string();
+  const std::string line = "The lock of the ring " + (ring ? ring->path() : ringPath()) +
+                           " has been held for more than " + std::to_string(kTakeWait.count()) +
+                           " ms" + (holder.empty() ? "" : " by " + holder) +
+                           ": no record can be taken or stored while it is held.";
+  logError(line.c_str());
+}
+
+void lockHad() {
+  if (!lockHeld) return;
+  lockHeld = false;
+  logInfo("The lock of the ring is free again: events are forwarded.");
+}
+
 // A record leaves the ring only once the service has taken its trap: a stop or a reload of the
 // service before that finds it still there.
 void SNMPEventThreadFunction() {
@@ -88,23 +148,26 @@ void SNMPEventThreadFunction() {
       if (!pause(kRetryPause)) return;
       continue;
     }
+    badRecords.flush(false);
     if (pendingSlot >= 0) {
       if (!dropSNMPEvent(pendingSlot, pendingEvent)) {
+        lockNotHad();
         if (!pause(kIdlePause)) return;
         continue;
       }
       pendingSlot = -1;
     }
     int slot = -1;
-    if (peekSNMPEvent(&event, slot) != 1) {
+    const int found = peekSNMPEvent(&event, slot);
+    if (found < 0) lockNotHad();
+    if (found >= 0) lockHad();
+    if (found != 1) {
       if (!pause(kIdlePause)) return;
       continue;
     }
     if (event.eventCategoryIndex < 0 || event.eventCategoryIndex > 255) {
       // Not a record any kovra stores: written into the ring by someone else.
-      logError(("A record with the category index " + std::to_string(event.eventCategoryIndex) +
-                " is not sent.")
-                   .c_str());
+      badRecords.seen(event.eventCategoryIndex);
       if (!dropSNMPEvent(slot, event) && !pause(kIdlePause)) return;
       continue;
     }
@@ -151,10 +214,18 @@ int openLog(bool restart) {
   return fd;
 }
 
+// Every line is checked against kLogLimit as it is written: a log that would grow past it starts
+// afresh, saying so, whatever writes to it and however often.
 void writeLog(bool restart, const std::string& text) {
   const int fd = openLog(restart);
   if (fd < 0) return;
-  if (write(fd, text.data(), text.size()) < 0) {
+  std::string lines = text;
+  struct stat log {};
+  if (fstat(fd, &log) == 0 && log.st_size + static_cast<off_t>(text.size()) > kLogLimit &&
+      ftruncate(fd, 0) == 0)
+    lines = ">> INFO  -  The log had reached " + std::to_string(kLogLimit) +
+            " bytes and was started afresh.\n" + text;
+  if (write(fd, lines.data(), lines.size()) < 0) {
     // Nothing else to tell it to.
   }
   close(fd);
@@ -289,6 +360,9 @@ extern "C" void SnmpExtensionClose(void) {
   // A trap the service took leaves the ring now; one it did not take stays for the next agent.
   if (pendingSlot >= 0 && eventProcessed.load() == 1) dropSNMPEvent(pendingSlot, pendingEvent);
   pendingSlot = -1;
+  badRecords.flush(true);
+  badRecords = BadRecords();
+  lockHeld = false;
   servedRing.reset();
   disableSNMP();
   close(hTrap_Event_Handle);

@@ -9,7 +9,8 @@
 //
 // The log "kovrasnmp.log" is written only into a folder of the running user (given before the
 // initialisation) or, for root, of the service's own user, whom a log root creates is given to;
-// it is never a link or a file of several names. Each initialisation appends to it.
+// it is never a link or a file of several names. Each initialisation appends to it; it never
+// grows past kLogLimit, and records of a category out of range are told at most once a minute.
 
 #include <chrono>
 #include <cstdint>
@@ -35,9 +36,11 @@ constexpr std::chrono::milliseconds kTrapPause{300};
 // How often an agent that cannot serve its ring (none there yet, another agent's, one it may not
 // use) tries again.
 constexpr std::chrono::milliseconds kRetryPause{1000};
-// The log is kept over initialisations (a reload must not erase what came before it) until it
-// has grown past this size; the next initialisation then starts it afresh.
+// The log is kept over initialisations (a reload must not erase what came before it); it never
+// grows past this size: a line that would take it further starts it afresh.
 constexpr long kLogLimit = 1 << 20;
+// At most one line per this pause about records that are not sent for their category.
+constexpr std::chrono::minutes kBadRecordPause{1};
 
 // Milliseconds of the monotonic clock (the tick count the time zero is given in).
 std::uint32_t tickCount();

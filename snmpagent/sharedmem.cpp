@@ -1,5 +1,6 @@
 #include "snmpagent/sharedmem.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <grp.h>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -315,6 +317,20 @@ bool mayMake(const Owner& owner) { return geteuid() == 0 || geteuid() == owner.u
 
 constexpr const char* kFolderBase = "/run/kovrasnmp";
 
+// A name that stays one step below the folder it is put in.
+bool oneName(const std::string& name) {
+  return !name.empty() && name.find('/') == std::string::npos && name != "." && name != "..";
+}
+
+// What the administrator does so that the ring folder of a user unknown at snmpd's start, or
+// removed since, is made without a restart of snmpd.
+std::string folderAdvice(const std::string& folder, const Owner& owner) {
+  return " (as root: add the line \"d " + folder + " " + (owner.grouped ? "2770 " : "0700 ") +
+         userName(owner.uid) + " " + (owner.grouped ? groupName(owner.gid) : "-") +
+         " -\" to /etc/tmpfiles.d/kovrasnmp.conf and run systemd-tmpfiles --create, or restart "
+         "snmpd)";
+}
+
 std::string folderOf(uid_t uid) {
   const char* given = std::getenv("KOVRASNMP_DIR");
   if (given && *given) {
@@ -342,11 +358,16 @@ bool giveTo(int fd, const Owner& owner) {
 // every ring made in it is of that group; 0700 without a group. Used only when it is a folder of
 // the user in which nobody but the user and the named group may create names.
 int openFolder(const Owner& owner, std::string& folder, std::string& error) {
+  const bool standard = std::getenv("KOVRASNMP_DIR") == nullptr || !*std::getenv("KOVRASNMP_DIR");
+  if (standard && !oneName(userName(owner.uid))) {
+    error = "the user name " + userName(owner.uid) +
+            " holds a / or is . or ..: it makes no ring folder";
+    return -1;
+  }
   folder = folderOf(owner.uid);
   const std::size_t slash = folder.rfind('/');
   const std::string parent = slash == 0 ? "/" : folder.substr(0, slash);
   const std::string leaf = folder.substr(slash + 1);
-  const bool standard = std::getenv("KOVRASNMP_DIR") == nullptr || !*std::getenv("KOVRASNMP_DIR");
   if (standard && geteuid() == 0) {
     // Every user's folder lies in it: reachable by all, whatever root's umask.
     if (mkdir(parent.c_str(), 0755) == 0) {
@@ -361,12 +382,12 @@ int openFolder(const Owner& owner, std::string& folder, std::string& error) {
   if (up.get() < 0) {
     const int failed = errno;
     error = errorText(failed, "cannot open the folder", parent) +
-            (failed == ENOENT ? " (snmpd started as root makes it)" : "");
+            (failed == ENOENT && standard ? folderAdvice(folder, owner) : "");
     return -1;
   }
   struct stat status {};
-  if (standard && (fstat(up.get(), &status) != 0 || status.st_uid != 0 ||
-                   (status.st_mode & 0022) != 0)) {
+  if (standard &&
+      (fstat(up.get(), &status) != 0 || status.st_uid != 0 || (status.st_mode & 0022) != 0)) {
     error = "the folder " + parent + " may be changed by others than root; " + belongsTo(status) +
             ": not used";
     return -1;
@@ -389,7 +410,9 @@ int openFolder(const Owner& owner, std::string& folder, std::string& error) {
       return made.release();
     }
     if (errno != EEXIST) {
-      error = errorText(errno, "cannot create the ring folder", folder);
+      const int failed = errno;
+      error = errorText(failed, "cannot create the ring folder", folder) +
+              (standard ? folderAdvice(folder, owner) : "");
       return -1;
     }
     dir = Fd(openat(up.get(), leaf.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -397,7 +420,7 @@ int openFolder(const Owner& owner, std::string& folder, std::string& error) {
   if (dir.get() < 0) {
     const int failed = errno;
     error = errorText(failed, "cannot open the ring folder", folder) +
-            ownerOf(up.get(), leaf);
+            (failed == ENOENT && standard ? folderAdvice(folder, owner) : ownerOf(up.get(), leaf));
     return -1;
   }
   if (fstat(dir.get(), &status) != 0) {
@@ -410,6 +433,13 @@ int openFolder(const Owner& owner, std::string& folder, std::string& error) {
     return -1;
   }
   const bool groupWrites = (status.st_mode & 0020) != 0;
+  if (groupWrites && (status.st_mode & 0002) == 0 && !owner.grouped) {
+    // A folder made for a group (as snmpd makes it) opened by a side that names none.
+    error = "the ring folder " + folder + " is made for group " + groupName(status.st_gid) +
+            ", and no group is named for the ring (kovrasnmpgroup in the [kovra] section of "
+            "kovra's profile, KOVRASNMP_GROUP for snmpd): not used";
+    return -1;
+  }
   if ((status.st_mode & 0002) != 0 ||
       (groupWrites && (!owner.grouped || status.st_gid != owner.gid))) {
     error = "others may create names in the ring folder " + folder + "; " + belongsTo(status) +
@@ -438,8 +468,7 @@ bool makeRing(int folder, const std::string& leaf, const std::string& name, int 
   if (ftruncate(fd, sizeof(SharedBlock)) != 0) return fail(errno, "cannot size the ring");
   auto block = std::make_unique<SharedBlock>();
   initBlock(*block);
-  if (!writeBlock(fd, *block, 0, sizeof(SharedBlock)))
-    return fail(errno, "cannot write the ring");
+  if (!writeBlock(fd, *block, 0, sizeof(SharedBlock))) return fail(errno, "cannot write the ring");
   return true;
 }
 
@@ -522,6 +551,10 @@ bool adoptRing(const std::string& name, int fd, const Owner& owner, std::string&
 std::unique_ptr<SharedRing> SharedRing::open(const std::string& name, const RingAccess& access,
                                              std::string& error) {
   Owner owner{geteuid(), !access.group.empty(), static_cast<gid_t>(-1)};
+  if (!access.user.empty() && !oneName(access.user)) {
+    error = "the user name " + access.user + " holds a / or is . or ..: not used";
+    return nullptr;
+  }
   if (!access.user.empty() && !findUser(access.user, owner.uid)) {
     error = "unknown user " + access.user;
     return nullptr;
@@ -530,9 +563,8 @@ std::unique_ptr<SharedRing> SharedRing::open(const std::string& name, const Ring
     error = "unknown group " + access.group;
     return nullptr;
   }
-  const std::string leaf = name.substr(name.find_first_not_of('/') == std::string::npos
-                                           ? name.size()
-                                           : name.find_first_not_of('/'));
+  const std::string leaf = name.substr(
+      name.find_first_not_of('/') == std::string::npos ? name.size() : name.find_first_not_of('/'));
   if (leaf.empty() || leaf.find('/') != std::string::npos || leaf == "." || leaf == "..") {
     error = "the ring name " + name + " is not one name";
     return nullptr;
@@ -560,10 +592,10 @@ std::unique_ptr<SharedRing> SharedRing::open(const std::string& name, const Ring
     if (found.get() < 0) {
       const int failed = errno;
       if (failed == ENOENT && mayMake(owner)) continue;
-      error = failed == ENOENT ? "the ring " + path + " is not there: kovra run by " +
-                                     userName(owner.uid) + " makes it"
-                               : errorText(failed, "cannot open the ring", path) +
-                                     ownerOf(folder.get(), leaf);
+      error = failed == ENOENT
+                  ? "the ring " + path + " is not there: kovra run by " + userName(owner.uid) +
+                        " makes it"
+                  : errorText(failed, "cannot open the ring", path) + ownerOf(folder.get(), leaf);
       return nullptr;
     }
     if (!adoptRing(path, found.get(), owner, error)) return nullptr;
@@ -628,6 +660,50 @@ bool SharedRing::stillThere() const {
          mine.st_dev == found.st_dev && mine.st_ino == found.st_ino;
 }
 
+// The kernel lists a lock of an open file description with the description, in the fdinfo of
+// each descriptor of it (/proc/locks gives no process for these locks): the descriptors of this
+// object are looked for among those of every process this one may look into.
+std::string SharedRing::lockHolder() const {
+  struct stat mine {};
+  if (fstat(iFd, &mine) != 0) return std::string();
+  const auto number = [](const char* name) {
+    return *name != '\0' && std::strspn(name, "0123456789") == std::strlen(name);
+  };
+  const auto holdsLock = [](const std::string& fdinfo) {
+    std::unique_ptr<FILE, int (*)(FILE*)> info(std::fopen(fdinfo.c_str(), "re"), std::fclose);
+    char line[512];
+    while (info && std::fgets(line, sizeof line, info.get())) {
+      // "lock:\t1: OFDLCK ADVISORY  WRITE -1 fe:00:5678 0 0"
+      char kind[16], where[64], start[32];
+      if (std::sscanf(line, "lock: %*s %15s %*s %*s %*s %63s %31s", kind, where, start) == 3 &&
+          std::strcmp(kind, "OFDLCK") == 0 && std::strcmp(start, "0") == 0)
+        return true;
+    }
+    return false;
+  };
+  std::unique_ptr<DIR, int (*)(DIR*)> processes(opendir("/proc"), closedir);
+  while (processes) {
+    const dirent* process = readdir(processes.get());
+    if (process == nullptr) break;
+    if (!number(process->d_name)) continue;
+    const std::string base = std::string("/proc/") + process->d_name;
+    std::unique_ptr<DIR, int (*)(DIR*)> fds(opendir((base + "/fd").c_str()), closedir);
+    while (fds) {
+      const dirent* fd = readdir(fds.get());
+      if (fd == nullptr) break;
+      struct stat target {};
+      if (!number(fd->d_name) || stat((base + "/fd/" + fd->d_name).c_str(), &target) != 0 ||
+          target.st_dev != mine.st_dev || target.st_ino != mine.st_ino ||
+          !holdsLock(base + "/fdinfo/" + fd->d_name))
+        continue;
+      struct stat owner {};
+      return "process " + std::string(process->d_name) +
+             (stat(base.c_str(), &owner) == 0 ? " of user " + userName(owner.st_uid) : "");
+    }
+  }
+  return std::string();
+}
+
 bool SharedRing::serve(std::string& error) {
   if (iServingFd >= 0) return true;
   Fd fd(::open(iPath.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
@@ -680,6 +756,10 @@ struct ProcessRing {
   bool stalled = false;
   std::uint32_t stalledAt = 0;
   std::string lastError;  // the last open's failure, told once on standard error
+  // Rings the agent served that were removed or replaced while records waited in them, oldest
+  // first: the agent empties them, in order, before it takes from the ring their name leads to
+  // now.
+  std::deque<std::shared_ptr<SharedRing>> draining;
 };
 
 ProcessRing& processState() {
@@ -697,7 +777,7 @@ std::string ringFolder(const std::string& user) {
     name = state.access.user;
   }
   uid_t uid = geteuid();
-  if (!name.empty()) findUser(name, uid);
+  if (!name.empty() && oneName(name)) findUser(name, uid);
   return folderOf(uid);
 }
 
@@ -711,6 +791,8 @@ std::shared_ptr<SharedRing> processRing() {
   // A ring removed (a logout's clean-up removes the user's memory objects) or replaced is
   // opened again: a new one is made by whoever may, and the agent serves that.
   if (state.ring && !state.ring->stillThere()) {
+    // The agent keeps the one it served, and its presence there, until it has emptied it.
+    if (state.ring->serving()) state.draining.push_back(std::move(state.ring));
     state.ring.reset();
     state.stalled = false;
   }
@@ -739,16 +821,21 @@ void closeProcessRing() {
   ProcessRing& state = processState();
   std::lock_guard guard(state.lock);
   state.ring.reset();
+  state.draining.clear();
   state.stalled = false;
   state.serve = false;
 }
 
-bool setRingUser(const std::string& user) {
+bool setRingUser(const std::string& user, std::string* why) {
   ProcessRing& state = processState();
   std::lock_guard guard(state.lock);
   state.access.user = user;
   uid_t uid = 0;
-  return user.empty() || findUser(user, uid);
+  if (user.empty() || (oneName(user) && findUser(user, uid))) return true;
+  if (why)
+    *why = oneName(user) ? "unknown user " + user
+                         : "the user name " + user + " holds a / or is . or ..: not used";
+  return false;
 }
 
 bool enableSNMP() {
@@ -771,6 +858,7 @@ void disableSNMP() {
   std::lock_guard guard(state.lock);
   state.serve = false;
   if (state.ring) state.ring->stopServing();
+  for (const auto& old : state.draining) old->stopServing();
 }
 
 bool agentServing() {
@@ -780,8 +868,48 @@ bool agentServing() {
   return ring != nullptr && ring->serving();
 }
 
+namespace {
+
+// Whether the ring holds a record; nullopt when it cannot be looked at now.
+std::optional<bool> holdsRecords(SharedRing& ring) {
+  bool holds = false;
+  if (!ring.update(std::chrono::milliseconds(1000), [&](SharedBlock& block) {
+        holds = ringConsistent(block.ring) &&
+                block.ring.frontPosition % kRingSlots != block.ring.tailPosition;
+      }))
+    return std::nullopt;
+  return holds;
+}
+
+// The ring the agent takes records from: the oldest removed one that still holds records, else
+// the process's ring. A removed ring left empty is let go: the agent first gives up its presence
+// there, and a producer stores only while it sees the agent present (under the ring's lock), so a
+// last look after that is final.
+std::shared_ptr<SharedRing> takingRing() {
+  std::shared_ptr<SharedRing> current = processRing();
+  ProcessRing& state = processState();
+  for (;;) {
+    std::shared_ptr<SharedRing> old;
+    {
+      std::lock_guard guard(state.lock);
+      if (state.draining.empty()) return current;
+      old = state.draining.front();
+    }
+    std::optional<bool> holds = holdsRecords(*old);
+    if (holds == false) {
+      old->stopServing();
+      holds = holdsRecords(*old);
+    }
+    if (holds != false) return old;
+    std::lock_guard guard(state.lock);
+    if (!state.draining.empty() && state.draining.front() == old) state.draining.pop_front();
+  }
+}
+
+}  // namespace
+
 int getSNMPEvent(SNMPEvent* eventOut) {
-  std::shared_ptr<SharedRing> ring = processRing();
+  std::shared_ptr<SharedRing> ring = takingRing();
   if (ring == nullptr) return 0;
   int taken = 0;
   ring->update(std::chrono::milliseconds(1000),
@@ -790,19 +918,19 @@ int getSNMPEvent(SNMPEvent* eventOut) {
 }
 
 int peekSNMPEvent(SNMPEvent* eventOut, int& slot) {
-  std::shared_ptr<SharedRing> ring = processRing();
+  std::shared_ptr<SharedRing> ring = takingRing();
   if (ring == nullptr) return 0;
   int found = 0;
-  ring->update(std::chrono::milliseconds(1000),
-               [&](SharedBlock& block) { found = queuePeek(block, *eventOut, slot); });
+  if (!ring->update(kTakeWait,
+                    [&](SharedBlock& block) { found = queuePeek(block, *eventOut, slot); }))
+    return -1;
   return found;
 }
 
 bool dropSNMPEvent(int slot, const SNMPEvent& peeked) {
-  std::shared_ptr<SharedRing> ring = processRing();
+  std::shared_ptr<SharedRing> ring = takingRing();
   if (ring == nullptr) return true;  // nothing left to take it from
-  return ring->update(std::chrono::milliseconds(1000),
-                      [&](SharedBlock& block) { queueDrop(block, slot, peeked); });
+  return ring->update(kTakeWait, [&](SharedBlock& block) { queueDrop(block, slot, peeked); });
 }
 
 }  // namespace kovra::snmp
@@ -838,8 +966,10 @@ extern "C" int sendSNMPEvent(SNMPEvent eventIn) {
   while (ring->agentServes()) {
     std::uint32_t taken = 0;
     StoreResult result = StoreResult::refused;
+    // The agent's presence is looked at again under the lock: an agent that has left a removed
+    // ring takes its last look under it, and nothing stored after that would ever leave.
     if (!ring->update(kFullRingWait, [&](SharedBlock& block) {
-          result = queueStore(block, eventIn);
+          if (ring->agentServes()) result = queueStore(block, eventIn);
           taken = block.taken;
         }))
       return 0;

@@ -125,6 +125,9 @@ class SharedRing {
   const std::string& path() const { return iPath; }
   // The object open is still the one its name leads to (not removed, not replaced).
   bool stillThere() const;
+  // Who holds the ring's lock now, as the kernel lists it ("process 1234 of user alice"); empty
+  // when nobody does or the system does not tell.
+  std::string lockHolder() const;
 
  private:
   friend class RingLock;
@@ -173,8 +176,9 @@ void closeProcessRing();
 // Why the process's ring could not be opened (or served) the last time; empty after a success.
 std::string processRingError();
 // The user the process's ring is made for (empty: the running user); takes effect for a ring
-// not yet opened. False when no such user exists.
-bool setRingUser(const std::string& user);
+// not yet opened. False, with `why` told, when no such user exists (yet) or the name holds a / or
+// is . or .. (such a name is never put into a path: no ring is opened for it).
+bool setRingUser(const std::string& user, std::string* why = nullptr);
 
 // The agent's side. enableSNMP is false (processRingError says why) when the ring cannot be
 // opened or another agent serves it. Neither changes the records the ring holds. agentServing()
@@ -184,8 +188,10 @@ void disableSNMP();
 bool agentServing();
 int getSNMPEvent(SNMPEvent* eventOut);
 // The agent thread's way: the oldest record is handed out but stays in the ring until
-// dropSNMPEvent says the service has taken it, so that no stop or reload loses it. False from
-// dropSNMPEvent when the lock could not be had (try again).
+// dropSNMPEvent says the service has taken it, so that no stop or reload loses it. A ring that
+// was removed or replaced while it held records is emptied first. peekSNMPEvent gives -1, and
+// dropSNMPEvent false, when the ring's lock could not be had within kTakeWait (try again).
+constexpr std::chrono::milliseconds kTakeWait{1000};
 int peekSNMPEvent(SNMPEvent* eventOut, int& slot);
 bool dropSNMPEvent(int slot, const SNMPEvent& peeked);
 

@@ -1,7 +1,10 @@
 #include "events/forward/queuethr.h"
 
+#include <cstdio>
 #include <memory>
+#include <vector>
 
+#include "events/forward/savedq.h"
 #include "platform/trace.h"
 
 namespace kovra {
@@ -47,6 +50,47 @@ QueueThread::~QueueThread() {
   iIdle.notify_all();
   iThread.join();
   joinFinishedPosters(true);
+  keepLeftOver();
+}
+
+// What the service has not taken when kovra closes is kept for the next kovra of the user; when
+// it cannot be kept, the loss is said, with the count.
+void QueueThread::keepLeftOver() {
+  if (iQueue.empty()) return;
+  std::vector<SNMPEvent> records;
+  for (const Queued& queued : iQueue) records.push_back(queued.event);
+  iQueue.clear();
+  std::string name;
+  std::string error;
+  const std::string count = std::to_string(records.size()) +
+                            (records.size() == 1 ? " event" : " events") +
+                            " waiting for the SNMP service";
+  std::string text = saveQueue(records, name, error)
+                         ? "kovra: " + count + " are kept in " + name +
+                               " and forwarded by the next kovra of this user."
+                         : "kovra: " + count + " are lost: " + error + ".";
+  if (iDropped > 0)
+    text += " Before them, the " + std::to_string(iDropped) + " oldest events were dropped.";
+  ITrace::write(text);
+  std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+void QueueThread::takeOverSaved() {
+  std::vector<std::string> problems;
+  const std::vector<SNMPEvent> records = takeSavedQueues(problems);
+  if (records.empty() && problems.empty()) return;
+  QueueThread& queue = instance();
+  for (const SNMPEvent& record : records) queue.add(record);
+  if (!records.empty()) {
+    const std::string text =
+        "SNMP forwarding took over the " + std::to_string(records.size()) +
+        " events that a closed kovra could not forward; they are forwarded first.";
+    queue.report(13, text.c_str());
+  }
+  for (const std::string& problem : problems) {
+    const std::string text = "SNMP forwarding cannot take over the events kept in " + problem;
+    queue.report(13, text.c_str());
+  }
 }
 
 void QueueThread::add(const SNMPEvent& event) {

@@ -10,7 +10,9 @@
 //
 // add() may be called on any thread (also inside an event-log notification: it only takes the
 // queue's own lock). The destructor stops the thread with a flag and joins it (a send in
-// progress ends within the library's bound), then joins the posters; records still queued go.
+// progress ends within the library's bound), then joins the posters; records still queued are
+// kept in a file of the user's (savedq.h) for the next kovra, which takes them over first
+// (takeOverSaved), or, when they cannot be kept, their count is said on standard error.
 
 #include <chrono>
 #include <condition_variable>
@@ -39,6 +41,9 @@ class QueueThread {
   static void deleteInstance();
   // Whether one exists (the proxy makes it only for the first forwarded event).
   static bool exists();
+  // Queues the records a closed kovra of this user kept, before any other, and tells the log how
+  // many it took over (and of any file it could not read). Makes the queue only when there are.
+  static void takeOverSaved();
 
   // Appends a copy of the record and wakes the thread.
   void add(const SNMPEvent& event);
@@ -61,6 +66,7 @@ class QueueThread {
   void run();
   void report(std::uint8_t type, const char* text);
   void joinFinishedPosters(bool all);
+  void keepLeftOver();
 
   // Each record with its number in the order of adding, so that the thread removes the record it
   // sent even when add() has dropped it meanwhile.

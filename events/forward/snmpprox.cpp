@@ -83,6 +83,8 @@ SNMPproxy::SNMPproxy()
       iProcessId(std::to_string(::getpid())),
       iHostName(resolveHostName()) {
   eventLog::instance().addObserver(*this);
+  // Events a closed kovra of this user could not forward go before any of this one's.
+  QueueThread::takeOverSaved();
 }
 
 SNMPproxy::~SNMPproxy() {

@@ -2,8 +2,8 @@
 // SNMPproxy: the one forwarder of the process. It observes the event log and, while forwarding is
 // switched on, turns every logged event (but the forwarder's own failure report and the status
 // events 42 and 43) into an SNMPEvent record for the queue thread. It carries the facts about the
-// sending program that every record repeats: the host's official name (or its own), the process id, the
-// version text and the open management set's file name.
+// sending program that every record repeats: the host's official name (or its own), the process id,
+// the version text and the open management set's file name.
 //
 // Notifications arrive on whichever thread logs, under the log's lock; the proxy only reads its
 // own members there (the set's name under a lock of its own) and appends to the queue. The other

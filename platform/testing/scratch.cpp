@@ -1,7 +1,8 @@
 // Linked into every test program: the program's files go into a folder of its own under the
 // system's temporary folder (testing::TempDir() names it), and the folder goes when the program
 // ends, so that test runs leave nothing behind. The same goes for the shared event ring of SNMP
-// forwarding: each test program uses one of its own name in a ring folder inside that folder.
+// forwarding: each test program uses one of its own name in a ring folder inside that folder,
+// and the state folder where the program keeps what it could not forward.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,6 +29,9 @@ class ScratchFolder {
     ::setenv("TEST_TMPDIR", (iPath + "/").c_str(), 1);
     const std::string rings = iPath + "/kovrasnmp";
     if (::mkdir(rings.c_str(), 0700) == 0) ::setenv("KOVRASNMP_DIR", rings.c_str(), 1);
+    // What the program keeps for its next start (SNMP events it could not forward) stays here too.
+    const std::string state = iPath + "/state";
+    if (::mkdir(state.c_str(), 0700) == 0) ::setenv("XDG_STATE_HOME", state.c_str(), 1);
   }
   ~ScratchFolder() {
     // A forked child (a death test, a stand-in server) must not take its parent's files along.

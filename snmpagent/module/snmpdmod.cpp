@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "events/snmpevent.h"
@@ -69,8 +70,11 @@ extern "C" void init_kovrasnmp(void) {
   // The log goes to snmpd's own folder of persistent files.
   if (const char* folder = get_persistent_directory()) kovra::snmp::setLogFolder(folder);
   // Whom the ring is made for when snmpd makes it (as root, before it drops to its own user).
-  if (const char* user = std::getenv("KOVRASNMP_USER"); user && !kovra::snmp::setRingUser(user))
-    snmp_log(LOG_ERR, "kovrasnmp: unknown user %s (KOVRASNMP_USER)\n", user);
+  // A user not known yet (a directory user resolved late at boot) is looked up again at every try.
+  std::string why;
+  if (const char* user = std::getenv("KOVRASNMP_USER");
+      user && !kovra::snmp::setRingUser(user, &why))
+    snmp_log(LOG_ERR, "kovrasnmp: %s (KOVRASNMP_USER)\n", why.c_str());
   if (const char* group = std::getenv("KOVRASNMP_GROUP")) setSNMPGroup(group);
   // Time zero such that the agent's time stamps count from snmpd's start, as snmpd's own do.
   const std::uint32_t zero =

@@ -2,11 +2,12 @@
 // the trap event, take the traps, close.
 #include <fcntl.h>
 #include <grp.h>
-#include <pwd.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -215,11 +216,12 @@ TEST_F(Agent, WithoutAUsableRingTheAgentWaitsAndTriesAgain) {
   EXPECT_EQ(isSNMPEnabled(), 0);
   const std::string me = getpwuid(geteuid())->pw_name;
   const std::string myGroup = getgrgid(getegid())->gr_name;
-  const std::string refused = ">> =================================================\n"
-                              ">> INFO  -  SnmpExtensionInit() function is called by SNMP service.\n"
-                              ">> ERROR - the ring " +
-                              ringPath() + " may be reached by others; it belongs to " + me +
-                              ", group " + myGroup + ": not used\n";
+  const std::string refused =
+      ">> =================================================\n"
+      ">> INFO  -  SnmpExtensionInit() function is called by SNMP service.\n"
+      ">> ERROR - the ring " +
+      ringPath() + " may be reached by others; it belongs to " + me + ", group " + myGroup +
+      ": not used\n";
   EXPECT_EQ(readFile(folder / "kovrasnmp.log"), refused);
   ASSERT_EQ(fchmod(fd, 0600), 0);
   close(fd);
@@ -282,6 +284,97 @@ TEST_F(Agent, ARecordWithACategoryOutOfRangeIsNotSent) {
   EXPECT_EQ(trap.specific, 12);
   EXPECT_NE(readFile(folder / "kovrasnmp.log").find("category index -5 is not sent"),
             std::string::npos);
+}
+
+// However many bad records someone writes, the log gets one line about them (the count of the
+// rest follows when the agent is detached, or a minute later): it cannot fill the service's
+// folder.
+TEST_F(Agent, AFloodOfBadRecordsIsToldOnceWithItsCount) {
+  start();
+  auto ring = processRing();
+  ASSERT_NE(ring, nullptr);
+  constexpr int kBad = 600;
+  for (int written = 0; written < kBad;) {
+    ASSERT_TRUE(ring->update(std::chrono::milliseconds(1000), [&](SharedBlock& block) {
+      RingData& data = block.ring;
+      while (written < kBad &&
+             (data.tailPosition + 1) % kRingSlots != data.frontPosition % kRingSlots) {
+        eventCopy(&data.list[data.tailPosition], test::record("bad", 1000 + written++));
+        data.tailPosition = (data.tailPosition + 1) % kRingSlots;
+      }
+    }));
+  }
+  ASSERT_EQ(sendSNMPEvent(test::record("good", 12)), 1);
+  Trap trap;
+  ASSERT_TRUE(nextTrap(trap));
+  EXPECT_EQ(trap.values[7], "good");
+  SnmpExtensionClose();
+  const std::string log = readFile(folder / "kovrasnmp.log");
+  EXPECT_EQ(test::occurrences(log, "is not sent"), 1u) << log.substr(0, 2000);
+  EXPECT_NE(log.find("category index 1000 is not sent"), std::string::npos) << log;
+  EXPECT_NE(log.find(std::to_string(kBad - 1) +
+                     " more records with a category index out of range were not sent."),
+            std::string::npos)
+      << log;
+}
+
+// The log never grows past its limit, whatever is written to it between two starts: a line that
+// would take it further starts it afresh, and that line is kept.
+TEST_F(Agent, TheLogStaysWithinItsLimitAsItIsWritten) {
+  start();
+  const std::string line(100, 'x');
+  for (long written = 0; written < 2 * kLogLimit; written += static_cast<long>(line.size()))
+    logError(line.c_str());
+  logInfo("the last line");
+  const std::string log = readFile(folder / "kovrasnmp.log");
+  EXPECT_LE(static_cast<long>(log.size()), kLogLimit);
+  EXPECT_NE(log.find("was started afresh"), std::string::npos);
+  const std::string last = ">> INFO  -  the last line\n";
+  ASSERT_GE(log.size(), last.size());
+  EXPECT_EQ(log.substr(log.size() - last.size()), last);
+}
+
+// Someone holding the ring's lock (a member of the trusted group, here another process) keeps the
+// agent from taking records: the log says so once, naming the holder, and once more when the lock
+// is free again; the record waiting then leaves.
+TEST_F(Agent, ALockHeldByAnotherProcessIsToldWithItsHolder) {
+  start();
+  ASSERT_EQ(sendSNMPEvent(test::record("waits")), 1);
+  Trap trap;
+  ASSERT_TRUE(nextTrap(trap));
+  int ready[2];
+  int release[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(release), 0);
+  const pid_t holder = fork();
+  if (holder == 0) {
+    std::string error;
+    auto own = SharedRing::open(ringName(), {}, error);
+    if (!own) _exit(1);
+    RingLock lock(*own, std::chrono::milliseconds(5000));
+    char byte = lock.locked() ? 1 : 0;
+    if (write(ready[1], &byte, 1) != 1) _exit(2);
+    if (read(release[0], &byte, 1) < 0) _exit(3);
+    _exit(0);
+  }
+  char locked = 0;
+  ASSERT_EQ(read(ready[0], &locked, 1), 1);
+  ASSERT_EQ(locked, 1);
+  const std::string held = "has been held for more than 1000 ms by process " +
+                           std::to_string(holder) + " of user " + getpwuid(geteuid())->pw_name;
+  const bool told = test::waitUntil(
+      [&] { return readFile(folder / "kovrasnmp.log").find(held) != std::string::npos; });
+  ASSERT_EQ(write(release[1], &locked, 1), 1);
+  int status = 0;
+  waitpid(holder, &status, 0);
+  EXPECT_TRUE(told) << readFile(folder / "kovrasnmp.log");
+  EXPECT_EQ(test::occurrences(readFile(folder / "kovrasnmp.log"), "has been held"), 1u);
+  ASSERT_EQ(sendSNMPEvent(test::record("after")), 1);
+  Trap after;
+  ASSERT_TRUE(nextTrap(after));
+  EXPECT_EQ(after.values[7], "after");
+  EXPECT_NE(readFile(folder / "kovrasnmp.log").find("free again"), std::string::npos);
+  for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
 }
 
 TEST_F(Agent, AClosedAgentNoLongerTakesRecords) {

@@ -214,6 +214,55 @@ TEST(Ring, AnObjectOthersOrAnotherGroupMayReachIsNotUsed) {
   }
 }
 
+// A ring folder in which others, or a group no one named, may create names is refused, whatever
+// the ring in it; a folder made for a group, opened by a side that names none, says which setting
+// is missing. The folder is KOVRASNMP_DIR, a folder of this user's.
+TEST(Ring, AFolderOthersOrAnUnnamedGroupMayWriteIsNotUsed) {
+  const group* mine = getgrgid(getegid());
+  ASSERT_NE(mine, nullptr);
+  struct Case {
+    mode_t mode;
+    const char* group;  // named for the ring
+    const char* why;
+  };
+  const Case cases[] = {
+      {0777, "", "others may create names in the ring folder"},
+      {0703, "", "others may create names in the ring folder"},
+      {02777, mine->gr_name, "others may create names in the ring folder"},
+      {02770, "", "is made for group"},
+      {0730, "", "kovrasnmpgroup in the [kovra] section of kovra's profile"},
+  };
+  const std::string folder = ringFolder();
+  struct stat before {};
+  ASSERT_EQ(stat(folder.c_str(), &before), 0);
+  const ShmName shm("folder");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mode));
+    ASSERT_EQ(chmod(folder.c_str(), c.mode), 0);
+    std::string error;
+    EXPECT_FALSE(SharedRing::open(shm.name, {"", c.group}, error));
+    EXPECT_NE(error.find(c.why), std::string::npos) << error;
+    EXPECT_NE(access(ringPath(shm.name).c_str(), F_OK), 0) << "a ring was made";
+  }
+  ASSERT_EQ(chmod(folder.c_str(), before.st_mode & 07777), 0);
+  std::string error;
+  EXPECT_TRUE(SharedRing::open(shm.name, {}, error)) << error;
+}
+
+// A user name that would lead the ring's path out of its folder is refused before any look-up.
+TEST(Ring, AUserNameThatIsNotOneNameIsRefused) {
+  for (const std::string user : {"x/../../../tmp/esc", ".", "..", "a/b"}) {
+    SCOPED_TRACE(user);
+    std::string error;
+    EXPECT_FALSE(SharedRing::open("/kovrasnmp", {user, ""}, error));
+    EXPECT_EQ(error, "the user name " + user + " holds a / or is . or ..: not used");
+    std::string why;
+    EXPECT_FALSE(setRingUser(user, &why));
+    EXPECT_EQ(why, error);
+  }
+  ASSERT_TRUE(setRingUser(""));
+}
+
 // A ring cut short by someone who may write it is whole again after the next store or take (its
 // size and header written again, the records in range kept), not only after the next open.
 TEST(Ring, ARingCutShortIsWholeAgainAfterTheNextStoreOrTake) {
@@ -380,6 +429,34 @@ TEST_F(ProcessRingTest, AFullRingWithoutConsumerFailsWithinTheBound) {
   SNMPEvent out{};
   ASSERT_EQ(getSNMPEvent(&out), 1);
   EXPECT_EQ(sendSNMPEvent(test::record("fits")), 1);
+}
+
+// The ring removed (rm, as a clean-up or an administrator does) twice while records wait in it and
+// the agent runs: the producer makes it again at its next send and the agent serves the new one
+// at once, but takes every record out of each removed ring first: all leave once, in order.
+TEST_F(ProcessRingTest, RecordsOfARemovedRingLeaveBeforeThoseOfTheNewOne) {
+  ASSERT_TRUE(enableSNMP());
+  std::vector<std::string> sent;
+  const auto send = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      sent.push_back("record " + std::to_string(sent.size()));
+      ASSERT_EQ(sendSNMPEvent(test::record(sent.back())), 1) << sent.back();
+    }
+  };
+  ASSERT_NO_FATAL_FAILURE(send(20));
+  ASSERT_EQ(unlink(ringPath().c_str()), 0);
+  ASSERT_NO_FATAL_FAILURE(send(15));
+  ASSERT_EQ(unlink(ringPath().c_str()), 0);
+  ASSERT_NO_FATAL_FAILURE(send(5));
+  EXPECT_EQ(access(ringPath().c_str(), F_OK), 0);
+  std::vector<std::string> taken;
+  SNMPEvent out{};
+  while (getSNMPEvent(&out) == 1) taken.push_back(out.eventText);
+  EXPECT_EQ(taken, sent);
+  // The removed rings are let go once empty: sends go on into the new ring.
+  ASSERT_NO_FATAL_FAILURE(send(1));
+  ASSERT_EQ(getSNMPEvent(&out), 1);
+  EXPECT_EQ(out.eventText, sent.back());
 }
 
 }  // namespace

@@ -9,8 +9,8 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
-#include <sys/mount.h>
 #include <sys/mman.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,6 +36,7 @@ namespace kovra {
 namespace {
 
 using snmp::test::fileText;
+using snmp::test::occurrences;
 using snmp::test::ReceivedTrap;
 using snmp::test::SnmpServices;
 using snmp::test::waitUntil;
@@ -220,16 +221,9 @@ TEST_F(ThroughSnmpd, EventsLoggedWhileNoSnmpdRunsArriveOnceItDoes) {
   ASSERT_TRUE(services->startAgent());
   ASSERT_TRUE(waitUntil([&] { return services->traps().size() >= 6; }));
   const std::vector<std::string> arrived = texts(services->traps());
-  EXPECT_EQ(arrived, (std::vector<std::string>{"while stopped 0", "while stopped 1",
-                                               "while stopped 2", "while stopped 3",
-                                               "while stopped 4", kResponding}));
-}
-
-std::size_t occurrences(const std::string& text, const std::string& what) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-    ++n;
-  return n;
+  EXPECT_EQ(arrived,
+            (std::vector<std::string>{"while stopped 0", "while stopped 1", "while stopped 2",
+                                      "while stopped 3", "while stopped 4", kResponding}));
 }
 
 // 500 events logged at once while snmpd is reloaded five times, then killed and started again:
@@ -251,8 +245,8 @@ TEST_F(ThroughSnmpd, FiveHundredEventsSurviveFiveReloadsAndAKill) {
   for (std::size_t reload = 1; reload <= 5; ++reload) {
     ASSERT_TRUE(upTo(reload * 40)) << events().size();
     services->signalAgent(SIGHUP);
-    ASSERT_TRUE(waitUntil(
-        [&] { return occurrences(services->snmpdLog(), "restarted") >= reload; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return occurrences(services->snmpdLog(), "restarted") >= reload; }));
   }
   ASSERT_TRUE(upTo(250));
   services->killAgent(SIGKILL);
@@ -755,14 +749,15 @@ TEST_F(SnmpdAsAService, MessagesKeepTheirReasonAndNameTheOwnerFound) {
   const auto openAsDesktop = [&](const std::string& group) {
     int report[2];
     EXPECT_EQ(pipe(report), 0);
-    EXPECT_EQ(runAs(desktop, [&] {
-                std::string error;
-                snmp::SharedRing::open(snmp::ringName(), {"", group}, error);
-                return write(report[1], error.data(), error.size()) ==
-                               static_cast<ssize_t>(error.size())
-                           ? 0
-                           : 1;
-              }),
+    EXPECT_EQ(runAs(desktop,
+                    [&] {
+                      std::string error;
+                      snmp::SharedRing::open(snmp::ringName(), {"", group}, error);
+                      return write(report[1], error.data(), error.size()) ==
+                                     static_cast<ssize_t>(error.size())
+                                 ? 0
+                                 : 1;
+                    }),
               0);
     close(report[1]);
     std::string error(4096, '\0');

@@ -48,6 +48,13 @@ inline bool waitUntil(const std::function<bool()>& condition,
   return true;
 }
 
+// How often `what` occurs in `text`.
+inline std::size_t occurrences(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
 inline std::string fileText(const std::filesystem::path& path) {
   std::ifstream in(path);
   std::stringstream text;
