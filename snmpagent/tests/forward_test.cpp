@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "core/eventlog.h"
 #include "core/version.h"
 #include "events/forward/queuethr.h"
+#include "events/forward/savedq.h"
 #include "events/forward/snmpprox.h"
 #include "snmpagent/sharedmem.h"
+#include "snmpagent/tests/records.h"
 #include "snmpagent/tests/snmpsvc.h"
 
 namespace kovra {
@@ -29,6 +33,7 @@ class Forwarding : public ::testing::Test {
     closeProcessRing();
     unlink(snmp::ringPath().c_str());
     eventLog::instance().clear();
+    std::filesystem::remove_all(savedQueueFolder());
     proxy = &SNMPproxy::instance();
   }
   void TearDown() override {
@@ -37,6 +42,23 @@ class Forwarding : public ::testing::Test {
     closeProcessRing();
     unlink(snmp::ringPath().c_str());
     eventLog::instance().clear();
+    std::filesystem::remove_all(savedQueueFolder());
+  }
+
+  // The texts of the records the ring holds, without the report that the service is back.
+  std::vector<std::string> drainedTexts() {
+    std::vector<std::string> texts;
+    for (const SNMPEvent& r : drain())
+      if (r.eventText != std::string(kResponding)) texts.emplace_back(r.eventText);
+    return texts;
+  }
+
+  // The log's entries that contain `part`.
+  std::vector<std::string> logLines(const std::string& part) {
+    std::vector<std::string> found;
+    for (const LoggedEvent& e : eventLog::instance().entries())
+      if (e.text().find(part) != std::string::npos) found.push_back(e.text());
+    return found;
   }
 
   // Every record the ring holds, oldest first.
@@ -196,6 +218,82 @@ TEST_F(Forwarding, CheckingNamesWhyForwardingCannotWork) {
   EXPECT_EQ(reason(), -1);
   proxy->setEnabled(0);
   EXPECT_EQ(reason(), 1);
+}
+
+// kovra closed (File > Exit ends the proxy) while no service takes events: the events queued are
+// kept, and the next kovra of the user forwards them before its own, and says so.
+TEST_F(Forwarding, EventsQueuedAtExitAreForwardedFirstByTheNextStart) {
+  proxy->setEnabled(1);
+  for (int i = 0; i < 3; ++i)
+    eventLog::instance().add(LoggedEvent(110, "kept " + std::to_string(i), ""));
+  QueueThread::instance().waitUntilIdle();
+  ASSERT_EQ(QueueThread::instance().queued(), 3u);
+  SNMPproxy::deleteInstance();
+  EXPECT_FALSE(QueueThread::exists());
+
+  proxy = &SNMPproxy::instance();
+  snmp::enableSNMP();
+  proxy->setEnabled(1);
+  eventLog::instance().add(LoggedEvent(110, "new", ""));
+  EXPECT_EQ(drainedTexts(), (std::vector<std::string>{"kept 0", "kept 1", "kept 2", "new"}));
+  EXPECT_EQ(logLines("took over").size(), 1u);
+  EXPECT_NE(logLines("took over the 3 events").size(), 0u);
+  // Taken once: a third start finds nothing more.
+  SNMPproxy::deleteInstance();
+  proxy = &SNMPproxy::instance();
+  EXPECT_FALSE(QueueThread::exists());
+  EXPECT_TRUE(std::filesystem::is_empty(savedQueueFolder()));
+}
+
+// A kept file that is not one (cut short, or another content) is left under another name and
+// named in the log; the good files beside it are taken over, oldest first.
+TEST_F(Forwarding, AKeptFileThatIsNotOneIsLeftAndNamed) {
+  SNMPproxy::deleteInstance();
+  std::string first, error;
+  ASSERT_TRUE(saveQueue({snmp::test::record("older")}, first, error)) << error;
+  std::string second;
+  ASSERT_TRUE(saveQueue({snmp::test::record("newer")}, second, error)) << error;
+  const std::string folder = savedQueueFolder();
+  const std::string cut = folder + "/snmp-queue-1-cut.events";
+  const std::string other = folder + "/snmp-queue-2-other.events";
+  {
+    std::ofstream(cut) << std::string("KOVRAQ1\n") + std::string(sizeof(SNMPEvent) - 1, 'x');
+    std::ofstream(other) << "not a queue";
+  }
+  snmp::enableSNMP();
+  proxy = &SNMPproxy::instance();
+  EXPECT_EQ(drainedTexts(), (std::vector<std::string>{"older", "newer"}));
+  EXPECT_EQ(
+      logLines(cut + ": its last record is cut short; it is left as " + cut + ".damaged").size(),
+      1u);
+  EXPECT_EQ(logLines(other + ": it is not a file of kept SNMP events").size(), 1u);
+  EXPECT_TRUE(std::filesystem::exists(cut + ".damaged"));
+  EXPECT_TRUE(std::filesystem::exists(other + ".damaged"));
+  EXPECT_FALSE(std::filesystem::exists(first));
+}
+
+// Why the ring cannot be opened reaches the program whole, whatever the text's length against the
+// buffer it is first read into.
+TEST_F(Forwarding, TheRingsFailureIsToldWholeAtAnyLength) {
+  const std::string saved = std::getenv("KOVRASNMP_DIR");
+  const std::string base = ::testing::TempDir() + "nowhere-";
+  const std::string fixed = "cannot open the folder : No such file or directory";
+  for (const std::size_t length : {255u, 256u, 257u, 300u}) {
+    SCOPED_TRACE(length);
+    const std::string parent = base + std::string(length - fixed.size() - base.size(), 'p');
+    setenv("KOVRASNMP_DIR", (parent + "/rings").c_str(), 1);
+    closeProcessRing();
+    std::string told;
+    try {
+      proxy->checkForwarding();
+    } catch (const SNMPException& e) {
+      told = e.iRingError;
+    }
+    EXPECT_EQ(told, "cannot open the folder " + parent + ": No such file or directory");
+    EXPECT_EQ(told.size(), length);
+  }
+  setenv("KOVRASNMP_DIR", saved.c_str(), 1);
+  closeProcessRing();
 }
 
 }  // namespace
