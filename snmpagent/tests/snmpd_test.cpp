@@ -26,8 +26,10 @@
 #include "core/eventlog.h"
 #include "core/version.h"
 #include "events/forward/queuethr.h"
+#include "events/forward/savedq.h"
 #include "events/forward/snmpprox.h"
 #include "platform/restext.h"
+#include "snmpagent/kovrasnmp.h"
 #include "snmpagent/sharedmem.h"
 #include "snmpagent/tests/records.h"
 #include "snmpagent/tests/snmpsvc.h"
@@ -66,6 +68,7 @@ class ThroughSnmpd : public ::testing::Test {
     snmp::closeProcessRing();
     unlink(snmp::ringPath().c_str());
     eventLog::instance().clear();
+    std::filesystem::remove_all(savedQueueFolder());
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     services = std::make_unique<SnmpServices>(std::filesystem::path(::testing::TempDir()) /
                                               (std::string("snmpd.") + info->name()));
@@ -81,6 +84,7 @@ class ThroughSnmpd : public ::testing::Test {
     snmp::closeProcessRing();
     unlink(snmp::ringPath().c_str());
     eventLog::instance().clear();
+    std::filesystem::remove_all(savedQueueFolder());
   }
 
   std::size_t countInLog(const std::string& text) {
@@ -459,6 +463,89 @@ TEST_F(ThroughSnmpd, AReloadKeepsTheWaitingRecords) {
             2u);
 }
 
+// The ring removed twice (rm, by a clean-up or an administrator) under a steady stream, while
+// records wait in it: kovra makes it again, and every event arrives once, in order.
+TEST_F(ThroughSnmpd, TheRingRemovedTwiceUnderAStreamLosesNothing) {
+  std::vector<std::string> logged;
+  const auto log = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      logged.push_back("stream " + std::to_string(logged.size()));
+      eventLog::instance().add(LoggedEvent(110, logged.back(), ""));
+    }
+    QueueThread::instance().waitUntilIdle();
+  };
+  log(15);
+  ASSERT_EQ(unlink(snmp::ringPath().c_str()), 0);
+  log(15);
+  ASSERT_EQ(unlink(snmp::ringPath().c_str()), 0);
+  log(15);
+  std::vector<std::string> arrived;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        arrived.clear();
+        for (const std::string& text : texts(services->traps()))
+          if (text != kResponding) arrived.push_back(text);
+        return arrived.size() >= logged.size();
+      },
+      std::chrono::seconds(120)))
+      << arrived.size() << "\n"
+      << fileText(services->agentLog());
+  ASSERT_TRUE(waitUntil([&] { return ringEmpty(); }));
+  EXPECT_EQ(arrived, logged);
+}
+
+// kovra closed (its proxy ended, as File > Exit ends it) while snmpd was stopped: the events
+// queued arrive once snmpd and the next kovra run, before that kovra's own.
+TEST_F(ThroughSnmpd, EventsQueuedWhenKovraClosesArriveAfterItsNextStart) {
+  services->stopAgent();
+  for (int i = 0; i < 4; ++i)
+    eventLog::instance().add(LoggedEvent(110, "queued " + std::to_string(i), ""));
+  QueueThread::instance().waitUntilIdle();
+  ASSERT_EQ(QueueThread::instance().queued(), 4u);
+  SNMPproxy::deleteInstance();
+  ASSERT_TRUE(services->startAgent());
+  proxy = &SNMPproxy::instance();
+  proxy->setEnabled(1);
+  eventLog::instance().add(LoggedEvent(110, "own", ""));
+  std::vector<std::string> arrived;
+  ASSERT_TRUE(waitUntil([&] {
+    arrived.clear();
+    for (const std::string& text : texts(services->traps()))
+      if (text != kResponding) arrived.push_back(text);
+    return arrived.size() >= 5;
+  }));
+  EXPECT_EQ(arrived,
+            (std::vector<std::string>{"queued 0", "queued 1", "queued 2", "queued 3", "own"}));
+}
+
+// Someone of snmpd's group writing records of no category as fast as it can: the module's log
+// says so once a minute at most, and never grows past its bound.
+TEST_F(ThroughSnmpd, AFloodOfBadRecordsLeavesTheLogWithinItsBound) {
+  const auto start = std::chrono::steady_clock::now();
+  std::string error;
+  auto ring = snmp::SharedRing::open(snmp::ringName(), {}, error);
+  ASSERT_TRUE(ring) << error;
+  constexpr int kBad = 1500;
+  for (int written = 0; written < kBad;) {
+    ASSERT_TRUE(ring->update(std::chrono::milliseconds(2000), [&](snmp::SharedBlock& block) {
+      snmp::RingData& data = block.ring;
+      while (written < kBad &&
+             (data.tailPosition + 1) % snmp::kRingSlots != data.frontPosition % snmp::kRingSlots) {
+        snmp::eventCopy(&data.list[data.tailPosition], snmp::test::record("bad", 300 + written++));
+        data.tailPosition = (data.tailPosition + 1) % snmp::kRingSlots;
+      }
+    }));
+  }
+  eventLog::instance().add(LoggedEvent(110, "after the flood", ""));
+  ASSERT_TRUE(waitUntil([&] { return services->traps().size() == 1; }));
+  const std::string log = fileText(services->agentLog());
+  const auto minutes =
+      std::chrono::duration_cast<std::chrono::minutes>(std::chrono::steady_clock::now() - start)
+          .count();
+  EXPECT_LE(occurrences(log, "not sent"), static_cast<std::size_t>(minutes) + 1) << log;
+  EXPECT_LE(static_cast<long>(log.size()), snmp::kLogLimit);
+}
+
 // A second dlmod line for the module (in a file of an included folder, as Debian's snmpd.conf.d):
 // snmpd says so in its log, keeps running and forwards as before.
 TEST_F(ThroughSnmpd, ASecondDlmodLineIsIgnored) {
@@ -538,9 +625,12 @@ class SnmpdAsAService : public ::testing::Test {
   // snmpd started as Debian's unit starts it (root dropping to Debian-snmp) with the README's lines
   // and settings, for the desktop user, in a folder snmpd's own user can reach, its persistent
   // folder that user's, as /var/lib/snmp is.
-  void startDebianSnmpd() {
+  void startDebianSnmpd(const std::string& user = "") {
+    const std::string ringUser = user.empty() ? desktop.name : user;
     // This process looks at the desktop user's ring, as snmpd uses it.
-    ASSERT_TRUE(snmp::setRingUser(desktop.name));
+    if (user.empty()) {
+      ASSERT_TRUE(snmp::setRingUser(desktop.name));
+    }
     const passwd* service = getpwnam("Debian-snmp");
     ASSERT_NE(service, nullptr) << "snmpd as Debian packages it runs as Debian-snmp";
     serviceUid = service->pw_uid;
@@ -561,13 +651,14 @@ class SnmpdAsAService : public ::testing::Test {
     ASSERT_TRUE(services->startAgent(
         "v1trapaddress 127.0.0.1\n",
         {"-u", "Debian-snmp", "-g", "Debian-snmp", "-I", "-smux,mteTrigger,mteTriggerConf"},
-        {"KOVRASNMP_USER=" + desktop.name, "KOVRASNMP_GROUP=Debian-snmp"}));
+        {"KOVRASNMP_USER=" + ringUser, "KOVRASNMP_GROUP=Debian-snmp"}));
   }
 
   // A kovra started now as the desktop user, with the group named in its profile as the README
   // says, stores one record: 0, or why not.
-  int send(const std::string& text) const {
-    return runAs(desktop, [&] {
+  int send(const std::string& text) const { return sendAs(desktop, text); }
+  int sendAs(const OtherUser& user, const std::string& text) const {
+    return runAs(user, [&] {
       snmp::closeProcessRing();
       if (setSNMPGroup("Debian-snmp") != 1) return 1;
       if (!waitUntil([] { return isSNMPEnabled() == 1; })) {
@@ -736,6 +827,42 @@ TEST_F(SnmpdAsAService, TheModuleTriesAgainAfterAFailedStart) {
   EXPECT_EQ(send("once it was free"), 0);
   EXPECT_TRUE(arrived("once it was free")) << fileText(services->agentLog());
   EXPECT_NE(fileText(services->agentLog()).find("is served now"), std::string::npos);
+}
+
+// A user unknown when snmpd starts (a directory user resolved late at boot), and whose folder snmpd
+// could therefore not make before it dropped root: the module says what the administrator must
+// do; once the user exists and the folder is made the way the README gives (a tmpfiles.d line and
+// systemd-tmpfiles --create), events forward without a restart of snmpd.
+TEST_F(SnmpdAsAService, AUserWhoAppearsAfterSnmpdStartedForwardsAfterTheReadmesStep) {
+  const std::string name = "kvlate" + std::to_string(getpid() % 100000);
+  const std::string folder = "/run/kovrasnmp/" + name;
+  struct Cleanup {
+    std::string name, folder;
+    ~Cleanup() {
+      std::filesystem::remove_all(folder);
+      const std::string command = "userdel " + name + " 2>/dev/null";
+      if (std::system(command.c_str()) != 0) {
+      }
+    }
+  } cleanup{name, folder};
+  ASSERT_EQ(getpwnam(name.c_str()), nullptr);
+  ASSERT_NO_FATAL_FAILURE(startDebianSnmpd(name));
+  EXPECT_NE(fileText(services->agentLog()).find("unknown user " + name), std::string::npos)
+      << fileText(services->agentLog());
+  ASSERT_EQ(std::system(("useradd -M -N -g nogroup -s /usr/sbin/nologin " + name).c_str()), 0);
+  const passwd* entry = getpwnam(name.c_str());
+  ASSERT_NE(entry, nullptr);
+  const OtherUser late{entry->pw_uid, entry->pw_gid, name};
+  const std::string line = "d " + folder + " 2770 " + name + " Debian-snmp -";
+  ASSERT_TRUE(waitUntil([&] {
+    return fileText(services->agentLog()).find("add the line \"" + line + "\"") !=
+           std::string::npos;
+  })) << fileText(services->agentLog());
+  const std::filesystem::path tmpfiles = debianFolder / "kovrasnmp-tmpfiles.conf";
+  std::ofstream(tmpfiles) << line << "\n";
+  ASSERT_EQ(std::system(("systemd-tmpfiles --create " + tmpfiles.string()).c_str()), 0);
+  EXPECT_EQ(sendAs(late, "from the late user"), 0);
+  EXPECT_TRUE(arrived("from the late user")) << fileText(services->agentLog());
 }
 
 // Failures name their reason (taken before the look-ups that make the text) and the owner of the
