@@ -83,8 +83,6 @@ SNMPproxy::SNMPproxy()
       iProcessId(std::to_string(::getpid())),
       iHostName(resolveHostName()) {
   eventLog::instance().addObserver(*this);
-  // Events a closed kovra of this user could not forward go before any of this one's.
-  QueueThread::takeOverSaved();
 }
 
 SNMPproxy::~SNMPproxy() {
@@ -113,6 +111,8 @@ std::string SNMPproxy::resolveHostName() {
 
 void SNMPproxy::setEnabled(int on) {
   const int state = on ? 1 : 0;
+  // Events a closed kovra of this user could not forward go first, once forwarding is on.
+  if (state == 1 && !iTookOver.exchange(true)) QueueThread::takeOverSaved();
   if (iForwarding.load() != state) iForwarding.store(state);
 }
 

@@ -42,7 +42,8 @@ class SNMPproxy : public IObserver {
   // Stops it (no more events queued, the queue thread stopped and joined) and forgets it.
   static void deleteInstance();
 
-  // Stores the new forwarding state.
+  // Stores the new forwarding state. Switched on the first time, it first queues the events a
+  // closed kovra of this user kept (QueueThread::takeOverSaved).
   void setEnabled(int on);
   int forwarding() const { return iForwarding.load(); }
   // Returns when forwarding can work; else SNMPException (reason 0, with the ring's failure
@@ -72,6 +73,7 @@ class SNMPproxy : public IObserver {
   SNMPproxy();
 
   std::atomic<int> iForwarding{0};
+  std::atomic<bool> iTookOver{false};  // the events kept by a closed kovra, once
   std::string iVersion;
   std::string iProcessId;
   mutable std::mutex iNameLock;

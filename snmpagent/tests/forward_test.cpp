@@ -221,7 +221,8 @@ TEST_F(Forwarding, CheckingNamesWhyForwardingCannotWork) {
 }
 
 // kovra closed (File > Exit ends the proxy) while no service takes events: the events queued are
-// kept, and the next kovra of the user forwards them before its own, and says so.
+// kept, and the next kovra of the user, once forwarding is on, forwards them before its own, and
+// says so.
 TEST_F(Forwarding, EventsQueuedAtExitAreForwardedFirstByTheNextStart) {
   proxy->setEnabled(1);
   for (int i = 0; i < 3; ++i)
@@ -232,6 +233,7 @@ TEST_F(Forwarding, EventsQueuedAtExitAreForwardedFirstByTheNextStart) {
   EXPECT_FALSE(QueueThread::exists());
 
   proxy = &SNMPproxy::instance();
+  EXPECT_FALSE(QueueThread::exists());  // kept while forwarding is off
   snmp::enableSNMP();
   proxy->setEnabled(1);
   eventLog::instance().add(LoggedEvent(110, "new", ""));
@@ -241,6 +243,7 @@ TEST_F(Forwarding, EventsQueuedAtExitAreForwardedFirstByTheNextStart) {
   // Taken once: a third start finds nothing more.
   SNMPproxy::deleteInstance();
   proxy = &SNMPproxy::instance();
+  proxy->setEnabled(1);
   EXPECT_FALSE(QueueThread::exists());
   EXPECT_TRUE(std::filesystem::is_empty(savedQueueFolder()));
 }
@@ -262,6 +265,7 @@ TEST_F(Forwarding, AKeptFileThatIsNotOneIsLeftAndNamed) {
   }
   snmp::enableSNMP();
   proxy = &SNMPproxy::instance();
+  proxy->setEnabled(1);
   EXPECT_EQ(drainedTexts(), (std::vector<std::string>{"older", "newer"}));
   EXPECT_EQ(
       logLines(cut + ": its last record is cut short; it is left as " + cut + ".damaged").size(),
