@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Run {
+struct Ended {
   int status = -1;
   std::string out, err;
 };
@@ -32,7 +32,7 @@ std::string readFile(const fs::path& file) {
 }
 
 // Runs the built program through a link of the given name in a folder of the test's own.
-Run runAs(const std::string& name, std::vector<std::string> arguments) {
+Ended runAs(const std::string& name, std::vector<std::string> arguments) {
   const fs::path folder = fs::path(testing::TempDir()) / ("program-" + name);
   fs::create_directories(folder);
   const fs::path program = folder / name;
@@ -47,7 +47,7 @@ Run runAs(const std::string& name, std::vector<std::string> arguments) {
   std::vector<char*> argv;
   for (std::string& a : arguments) argv.push_back(a.data());
   argv.push_back(nullptr);
-  Run run;
+  Ended run;
   pid_t pid = -1;
   if (posix_spawn(&pid, program.c_str(), &files, nullptr, argv.data(), environ) == 0) {
     int status = 0;
@@ -73,7 +73,7 @@ TEST(AgentsimProgram, CallsItselfByTheNameItWasStartedWith) {
   for (const char* name : {"kovra-agentsim", "agentsim"}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(name + (" " + testing::PrintToString(c.arguments)));
-      Run run = runAs(name, c.arguments);
+      Ended run = runAs(name, c.arguments);
       EXPECT_EQ(run.status, c.status);
       std::string start = c.errStart;
       start.replace(start.find('@'), 1, name);
