@@ -31,12 +31,12 @@
 #include "app/shutdown.h"
 #include "canvas/canvas.h"
 #include "core/eventlog.h"
-#include "dialogs/events/autorfr.h"
 #include "dialogs/base/builder.h"
-#include "dialogs/events/eventmon.h"
-#include "dialogs/events/evmsg.h"
 #include "dialogs/base/modal.h"
 #include "dialogs/base/winlock.h"
+#include "dialogs/events/autorfr.h"
+#include "dialogs/events/eventmon.h"
+#include "dialogs/events/evmsg.h"
 #include "events/forward/snmpprox.h"
 #include "events/services/evntsvcs.h"
 #include "mset/netimage.h"
@@ -184,6 +184,8 @@ void AppWindow::readCommandLine(const std::vector<std::string>& arguments) {
     std::string message = allTexts(e);
     ITrace::write(" AppWindow - command line refused: " + message);
     showMessage(this, text(16601).section(' ', 0, 0), QString::fromStdString(message));
+    // Start-up ends the same way when the options were asked for, only not as a failure.
+    if (dynamic_cast<const IOptionsShown*>(&e)) throw IOptionsShown("Invalid Parms.");
     throw IException("Invalid Parms.");
   }
 }

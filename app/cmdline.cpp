@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "agent/agentcall.h"
+#include "core/buildinfo.h"
 #include "core/eventlog.h"
 #include "core/infile.h"
 #include "platform/exception.h"
@@ -35,7 +36,8 @@ std::string afterLetter(const std::string& text, char letter) {
 void readTimeout(const std::string& text) {
   if (text.find_first_of("0123456789") == std::string::npos) throw IException(resourceText(16668));
   std::string seconds = afterLetter(text, 'T');
-  if (!isDigits(seconds) && !seconds.empty() && std::isdigit(static_cast<unsigned char>(seconds[0])))
+  if (!isDigits(seconds) && !seconds.empty() &&
+      std::isdigit(static_cast<unsigned char>(seconds[0])))
     seconds = strip(seconds.substr(0, seconds.find_first_not_of("0123456789")));
   if (!isDigits(seconds)) throw IException(resourceText(16668));
   setRpcTimeout(toUInt32(seconds));
@@ -76,6 +78,14 @@ std::string resolveRelativePath(const std::string& name) {
   return path.lexically_normal().generic_string();
 }
 
+std::optional<std::string> conventionalAnswer(int argc, const char* const* argv) {
+  if (argc < 2) return std::nullopt;
+  std::string first = argv[1];
+  if (first == "--help") return resourceText(16655) + "\n";
+  if (first == "--version") return "kovra " + BuildInfo::instance().iVersion + "\n";
+  return std::nullopt;
+}
+
 CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   CommandLine line;
   if (arguments.empty()) return line;
@@ -101,7 +111,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         readTimeout(text);
         break;
       case 'H':
-        throw IException(resourceText(16655));
+        throw IOptionsShown(resourceText(16655));
       case 'F':
         readFile(text, modeFixed, line);
         return line;

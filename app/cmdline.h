@@ -2,12 +2,19 @@
 // The program's command line. Options begin with one of / - + \ and are read in either case:
 // P plan mode, L live mode, T<seconds> extra time-out of agent calls, F<file> a management set
 // to open at start (.KPS plan, .KLS live; the rest of the line is the file name). The arguments
-// are joined without separators first, so "-T 30" equals "-T30". Qt-free; GUI thread.
+// are joined without separators first, so "-T 30" equals "-T30". H or ? asks for the options: a
+// failure like the others, of its own kind. Qt-free; GUI thread.
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/exception.h"
+
 namespace kovra {
+
+// The command line asked for the options (H or ?): its text is what the user is shown.
+KOVRA_DECLARE_EXCEPTION(IOptionsShown, IException);
 
 struct CommandLine {
   bool planMode = true;
@@ -23,5 +30,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 // absolute name is only normalised. IException "Error: Can't read current path name!" when the
 // current folder cannot be read.
 std::string resolveRelativePath(const std::string& name);
+
+// The answer to a first argument of exactly "--help" (the options, as -H shows them) or
+// "--version" ("kovra <version>"), each ending in a newline; nullopt for any other command line,
+// which is the options' to read. Needs neither a display nor the rules.
+std::optional<std::string> conventionalAnswer(int argc, const char* const* argv);
 
 }  // namespace kovra

@@ -2,8 +2,8 @@
 include(GNUInstallDirs)
 
 # snmpd looks for a dlmod module given without a folder in <its library folder>/snmp/dlmod
-# (/usr/lib/<multiarch>/snmp/dlmod on Debian): the module goes there, and the program, which
-# links the same library, finds it there through its run path.
+# (/usr/lib/<multiarch>/snmp/dlmod on Debian): the module goes there, alone; the program has the
+# same code linked in.
 set(KOVRA_INSTALL_DLMODDIR "${CMAKE_INSTALL_LIBDIR}/snmp/dlmod" CACHE STRING
     "Folder of libkovrasnmp.so, under the install prefix")
 # net-snmp reads MIB modules from <prefix>/share/snmp/mibs.
@@ -18,6 +18,5 @@ set(KOVRA_FULL_MIBDIR "${CMAKE_INSTALL_PREFIX}/${KOVRA_INSTALL_MIBDIR}")
 # snmpd reads every file in /etc/snmp/snmpd.conf.d (includeDir in Debian's snmpd.conf).
 set(KOVRA_FULL_SNIPPETDIR "${CMAKE_INSTALL_FULL_SYSCONFDIR}/snmp/snmpd.conf.d")
 
-# The shipped files as seen from the installed program, and the module's folder likewise.
+# The shipped files as seen from the installed program.
 file(RELATIVE_PATH KOVRA_DATA_FROM_BINDIR "${CMAKE_INSTALL_FULL_BINDIR}" "${KOVRA_FULL_DATADIR}")
-file(RELATIVE_PATH KOVRA_DLMOD_FROM_BINDIR "${CMAKE_INSTALL_FULL_BINDIR}" "${KOVRA_FULL_DLMODDIR}")

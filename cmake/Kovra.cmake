@@ -30,6 +30,32 @@ if(KOVRA_TSAN)
   target_link_options(kovra_options INTERFACE -fsanitize=thread)
 endif()
 
+# KOVRA_HARDEN: hardened as Debian builds its packages (dpkg-buildflags with hardening=+all):
+# checked string and memory functions, stack protector, read-only relocations bound at start,
+# position-independent programs. The package is built so (scripts/package), since snmpd loads the
+# module while still root. The checkout's folder is mapped away as well, so that neither the
+# messages nor the binaries name the folder the program was built in.
+option(KOVRA_HARDEN "Harden the programs and the module as Debian's packages are" OFF)
+if(KOVRA_HARDEN AND (KOVRA_SANITIZE OR KOVRA_TSAN OR KOVRA_FUZZ))
+  message(FATAL_ERROR "KOVRA_HARDEN is for the optimised build that is packaged, not with the "
+                      "sanitizers or the fuzz targets")
+endif()
+if(KOVRA_HARDEN)
+  target_compile_definitions(kovra_options INTERFACE _FORTIFY_SOURCE=2)
+  set(KOVRA_HARDEN_COMPILE -fstack-protector-strong -Wformat -Werror=format-security
+                           -ffile-prefix-map=${PROJECT_SOURCE_DIR}=.)
+  string(FIND "${PROJECT_BINARY_DIR}/" "${PROJECT_SOURCE_DIR}/" binary_in_source)
+  if(NOT binary_in_source EQUAL 0)
+    list(APPEND KOVRA_HARDEN_COMPILE -ffile-prefix-map=${PROJECT_BINARY_DIR}=build)
+  endif()
+  set(KOVRA_HARDEN_LINK -Wl,-z,relro -Wl,-z,now)
+  target_compile_options(kovra_options INTERFACE ${KOVRA_HARDEN_COMPILE})
+  target_link_options(kovra_options INTERFACE ${KOVRA_HARDEN_LINK})
+  include(CheckPIESupported)
+  check_pie_supported()
+  set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+endif()
+
 # KOVRA_LINKER=lld (or gold): the linker the compiler driver uses (-fuse-ld); empty: its default.
 set(KOVRA_LINKER "" CACHE STRING "Linker for -fuse-ld (e.g. lld); empty for the compiler's default")
 if(KOVRA_LINKER)

@@ -1,6 +1,8 @@
 // kovra: the storage loop manager. Builds the main window (which does the whole start-up), runs
 // the event loop until the window closes and ends; a start-up that fails tells why and ends with
-// status 1. SIGINT and SIGTERM close the window as the user would.
+// status 1 (status 0 when the options were asked for with -H). SIGINT and SIGTERM close the window
+// as the user would. --help and --version, as a packaged program answers them, are answered on
+// standard output before anything else, without a display.
 
 #include <signal.h>
 #include <sys/socket.h>
@@ -10,10 +12,12 @@
 #include <QSocketNotifier>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/appwin.h"
+#include "app/cmdline.h"
 #include "app/message.h"
 #include "platform/exception.h"
 #include "platform/startup.h"
@@ -52,6 +56,10 @@ void closeOnStopSignals(kovra::AppWindow& window) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (std::optional<std::string> answer = kovra::conventionalAnswer(argc, argv)) {
+    std::fputs(answer->c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
   kovra::prepareProcess();  // before Qt or anything else makes a thread
   QApplication application(argc, argv);
   application.setApplicationName("kovra");
@@ -68,6 +76,10 @@ int main(int argc, char** argv) {
     closeOnStopSignals(window);
     int status = application.exec();
     return status;
+  } catch (const kovra::IOptionsShown& e) {
+    std::printf("%s\n", e.text().c_str());
+    std::fflush(stdout);
+    return 0;
   } catch (const IException& e) {
     std::printf("%s\n", e.text().c_str());
     if (!e.file().empty()) {

@@ -1,12 +1,12 @@
 // The kovra program itself, started as a user starts it.
 
-#include <gtest/gtest.h>
+#include "app/tests/program.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 
 #include "app/settings.h"
 #include "app/tests/apptest.h"
-#include "app/tests/program.h"
 #include "platform/restext.h"
 
 namespace kovra {
@@ -48,7 +48,6 @@ TEST(Program, ABadCommandLineIsExplainedAndEndsWithAFailure) {
       {{"-F", "/nowhere/set.kls"}, formatText(16617, {"/nowhere/set.kls"})},
       {{"-T", "soon"}, resourceText(16668)},
       {{"-P", "-L"}, resourceText(16654)},
-      {{"-?"}, resourceText(16655)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -58,6 +57,43 @@ TEST(Program, ABadCommandLineIsExplainedAndEndsWithAFailure) {
     EXPECT_EQ(kovra.wait(), 1);
     EXPECT_EQ(kovra.outText(), "Invalid Parms.\n");
     EXPECT_NE(kovra.errText().find(c.told), std::string::npos) << kovra.errText();
+  }
+}
+
+// Asking for the options is answered as any fault of the command line is (the box, then
+// "Invalid Parms."), except that it is no failure.
+TEST(Program, TheOptionsAskedForWithHAreShownAndEndWithoutAFailure) {
+  for (const char* asked : {"-H", "/h", "-?"}) {
+    SCOPED_TRACE(asked);
+    Program kovra(test::testFolder(), {asked});
+    ASSERT_TRUE(kovra.started());
+    EXPECT_EQ(kovra.wait(), 0);
+    EXPECT_EQ(kovra.outText(), "Invalid Parms.\n");
+    EXPECT_NE(kovra.errText().find(resourceText(16655)), std::string::npos) << kovra.errText();
+  }
+}
+
+// --help and --version as a packaged program answers them: on standard output, status 0, and
+// without a display, the rules or a profile.
+TEST(Program, HelpAndVersionAnswerOnStandardOutputWithoutADisplay) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {{"--help"}, resourceText(16655) + "\n"},
+      {{"--version"}, "kovra 5.190\n"},
+      {{"--version", "-L"}, "kovra 5.190\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    auto folder = test::testFolder();
+    Program kovra(folder, c.args, {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ":nowhere"}});
+    ASSERT_TRUE(kovra.started());
+    EXPECT_EQ(kovra.wait(), 0) << kovra.errText();
+    EXPECT_EQ(kovra.outText(), c.answer);
+    EXPECT_EQ(kovra.errText(), "");
+    EXPECT_FALSE(std::filesystem::exists(profileIn(folder)));
   }
 }
 

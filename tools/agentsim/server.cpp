@@ -203,7 +203,7 @@ void Server::start() {
   Scenario s = scenario();
   auto fail = [&](const std::string& text) {
     stop();
-    throw std::runtime_error("agentsim: " + text);
+    throw std::runtime_error(text);
   };
   iStarted = true;
   iStopping = false;
@@ -418,7 +418,7 @@ void Server::reload(Scenario next) {
       if (std::find(gone.begin(), gone.end(), localAddress(fd)) != gone.end())
         ::shutdown(fd, SHUT_RDWR);
   }
-  if (!failed.empty()) throw std::runtime_error("agentsim: " + failed);
+  if (!failed.empty()) throw std::runtime_error(failed);
 }
 
 void Server::handOver(int fd, std::string address) {
@@ -552,11 +552,14 @@ void Server::serve(int fd) {
     const Fault* fault = stat == SUCCESS && proc != 0 ? s.faultFor(*host, proc) : nullptr;
     if (fault && fault->kind == FaultKind::drop) {
       if (iOptions.log)
-        std::fprintf(stderr, "agentsim: %s proc %d dropped\n", address.c_str(), proc);
+        std::fprintf(stderr, "%s: %s proc %d dropped\n", iOptions.name.c_str(), address.c_str(),
+                     proc);
       return;
     }
     if (fault && fault->kind == FaultKind::hang) {
-      if (iOptions.log) std::fprintf(stderr, "agentsim: %s proc %d hangs\n", address.c_str(), proc);
+      if (iOptions.log)
+        std::fprintf(stderr, "%s: %s proc %d hangs\n", iOptions.name.c_str(), address.c_str(),
+                     proc);
       hang(fd, address, proc);
       return;  // whoever still waits sees the connection close
     }
@@ -577,8 +580,8 @@ void Server::serve(int fd) {
       body.resize(3, char(0xff));
     }
     if (iOptions.log)
-      std::fprintf(stderr, "agentsim: %s proc %d -> %d, %zu bytes\n", address.c_str(), proc,
-                   int(stat), body.size());
+      std::fprintf(stderr, "%s: %s proc %d -> %d, %zu bytes\n", iOptions.name.c_str(),
+                   address.c_str(), proc, int(stat), body.size());
     if (!replyHeader(xid, true, stat, out)) return;
     if (stat == SUCCESS) out.insert(out.end(), body.begin(), body.end());
     if (!writeRecord(fd, out)) return;

@@ -54,9 +54,10 @@ class RegistrationLock {
 struct ServerOptions {
   std::uint16_t port = 0;  // 0: a free one
   bool registerWithRpcbind = false;
-  int lockTimeoutMs = -1;  // negative: wait for as long as those ahead live
-  bool log = false;        // one line per call on stderr
-  bool record = false;     // every call kept for recordedCalls
+  int lockTimeoutMs = -1;         // negative: wait for as long as those ahead live
+  bool log = false;               // one line per call on stderr
+  bool record = false;            // every call kept for recordedCalls
+  std::string name = "agentsim";  // the program's name at the start of its log lines
 };
 
 // A call as the agent read it: the address of the host it reached, the procedure and the bytes
@@ -162,9 +163,9 @@ class Server {
     std::string address;  // the host's, where it was accepted
   };
   std::deque<Accepted> iPending;  // accepted, no thread has taken it yet
-  std::vector<int> iServing;  // taken by a thread (stop shuts them down)
+  std::vector<int> iServing;      // taken by a thread (stop shuts them down)
   std::vector<std::thread> iConnThreads;
-  std::size_t iIdleThreads = 0;  // waiting for a connection
+  std::size_t iIdleThreads = 0;                // waiting for a connection
   std::map<std::string, std::size_t> iOpenAt;  // pending and served connections by host address
   std::atomic<std::uint64_t> iCalls{0};
   std::mutex iRecordLock;

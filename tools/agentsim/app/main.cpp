@@ -1,10 +1,12 @@
 // agentsim: serves a scenario file as the storage agents of its hosts until SIGINT or SIGTERM;
-// SIGHUP reads the file again and serves what it now says.
+// SIGHUP reads the file again and serves what it now says. It names itself in its usage and
+// messages as it was started (installed, kovra-agentsim).
 #include <signal.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -12,11 +14,15 @@
 
 namespace {
 
+std::string self = "agentsim";
+
 int usage() {
+  const char* name = self.c_str();
   std::fprintf(stderr,
-               "usage: agentsim [--port N] [--no-rpcbind] [--log] SCENARIO\n"
-               "       agentsim --check SCENARIO\n"
-               "       agentsim --generate HOSTS ADAPTERS DISKS\n");
+               "usage: %s [--port N] [--no-rpcbind] [--log] SCENARIO\n"
+               "       %s --check SCENARIO\n"
+               "       %s --generate HOSTS ADAPTERS DISKS\n",
+               name, name, name);
   return 2;
 }
 
@@ -32,7 +38,9 @@ bool number(const char* text, int lo, int hi, int& out) {
 
 int main(int argc, char** argv) {
   using namespace kovra::agentsim;
+  if (argc > 0 && argv[0][0] != '\0') self = std::filesystem::path(argv[0]).filename().string();
   ServerOptions options;
+  options.name = self;
   options.registerWithRpcbind = true;
   std::string path;
   bool check = false;
@@ -50,8 +58,8 @@ int main(int argc, char** argv) {
       check = true;
     } else if (a == "--generate") {
       int h = 0, ad = 0, d = 0;
-      if (i + 3 >= argc || !number(argv[i + 1], 1, 1000, h) || !number(argv[i + 2], 1, 100000, ad) ||
-          !number(argv[i + 3], 0, 1000000, d))
+      if (i + 3 >= argc || !number(argv[i + 1], 1, 1000, h) ||
+          !number(argv[i + 2], 1, 100000, ad) || !number(argv[i + 3], 0, 1000000, d))
         return usage();
       std::cout << generateScenario(h, ad, d);
       return 0;
@@ -79,17 +87,17 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     Server server(std::move(scenario), options);
     server.start();
-    std::printf("agentsim: serving %s on port %u%s\n", path.c_str(), unsigned(server.port()),
-                server.registered() ? " (registered with rpcbind)" : "");
+    std::printf("%s: serving %s on port %u%s\n", self.c_str(), path.c_str(),
+                unsigned(server.port()), server.registered() ? " (registered with rpcbind)" : "");
     std::fflush(stdout);
     int sig = 0;
     while (sigwait(&stopSignals, &sig) == 0 && sig == SIGHUP) {
       // A file that cannot be read leaves the agents as they were.
       try {
         server.reload(Scenario::load(path));
-        std::printf("agentsim: reloaded %s\n", path.c_str());
+        std::printf("%s: reloaded %s\n", self.c_str(), path.c_str());
       } catch (const std::exception& e) {
-        std::fprintf(stderr, "agentsim: not reloaded: %s\n", e.what());
+        std::fprintf(stderr, "%s: not reloaded: %s\n", self.c_str(), e.what());
       }
       std::fflush(stdout);
       std::fflush(stderr);
@@ -97,7 +105,7 @@ int main(int argc, char** argv) {
     server.stop();
     return 0;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s\n", e.what());
+    std::fprintf(stderr, "%s: %s\n", self.c_str(), e.what());
     return 1;
   }
 }
