@@ -26,15 +26,15 @@ const fs::path kMib = KOVRA_SOURCE_DIR "/dist/KOVRA-MIB.txt";
 
 // The MIB module's name for each binding, in the order the module sends them.
 const std::vector<std::string> kBindingNames = {
-    "kovraHostName",          "kovraProcessID",      "kovraVersion",
+    "kovraHostName",       "kovraProcessID",     "kovraVersion",
     "kovraManagementSetName", "kovraEventTimeStamp", "kovraEventCategory",
-    "kovraEventType",         "kovraEventText",      "kovraEventDevice"};
+    "kovraEventType",      "kovraEventText",     "kovraEventDevice"};
 
 // The notification for each event category.
 const std::vector<std::pair<int, std::string>> kNotifications = {
-    {10, "kovraErrorEvent"},         {11, "kovraWarningEvent"},
-    {12, "kovraRecoveredEvent"},     {13, "kovraStatusEvent"},
-    {20, "kovraModelChangeEvent"},   {21, "kovraAttributeChangeEvent"},
+    {10, "kovraErrorEvent"},        {11, "kovraWarningEvent"},
+    {12, "kovraRecoveredEvent"},    {13, "kovraStatusEvent"},
+    {20, "kovraModelChangeEvent"},  {21, "kovraAttributeChangeEvent"},
     {22, "kovraDeviceReturnedEvent"}};
 
 // The folders of the SMIv2 base modules (SNMPv2-SMI, -TC, -CONF) that KOVRA-MIB imports: net-snmp's
