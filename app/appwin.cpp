@@ -31,12 +31,12 @@
 #include "app/shutdown.h"
 #include "canvas/canvas.h"
 #include "core/eventlog.h"
-#include "dialogs/events/autorfr.h"
 #include "dialogs/base/builder.h"
-#include "dialogs/events/eventmon.h"
-#include "dialogs/events/evmsg.h"
 #include "dialogs/base/modal.h"
 #include "dialogs/base/winlock.h"
+#include "dialogs/events/autorfr.h"
+#include "dialogs/events/eventmon.h"
+#include "dialogs/events/evmsg.h"
 #include "events/forward/snmpprox.h"
 #include "events/services/evntsvcs.h"
 #include "mset/netimage.h"
@@ -214,7 +214,7 @@ void AppWindow::openCommandLineFile() {
   } catch (const IException& e) {
     unsetCursor();
     if (!managementSet().isOpened()) closedModeMenus();
-    showMessage(this, text(14170), QString::fromStdString(allTexts(e)));
+    showError(this, text(14170), QString::fromStdString(allTexts(e)));
     return;
   }
   if (iPlanMode) {
