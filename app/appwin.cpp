@@ -216,7 +216,7 @@ void AppWindow::openCommandLineFile() {
   } catch (const IException& e) {
     unsetCursor();
     if (!managementSet().isOpened()) closedModeMenus();
-    showMessage(this, text(14170), QString::fromStdString(allTexts(e)));
+    showError(this, text(14170), QString::fromStdString(allTexts(e)));
     return;
   }
   if (iPlanMode) {

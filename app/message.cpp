@@ -30,13 +30,25 @@ bool windowsAreUnseen() {
   return platform == "offscreen" || platform == "minimal";
 }
 
-void showMessage(QWidget* owner, const QString& title, const QString& text) {
+namespace {
+
+void tell(QWidget* owner, QMessageBox::Icon icon, const QString& title, const QString& text) {
   if (mustNotWait()) {
     std::fprintf(stderr, "%s: %s\n", title.toLocal8Bit().constData(),
                  text.toLocal8Bit().constData());
     return;
   }
-  runBox(owner, QMessageBox::Information, title, text, QMessageBox::Ok);
+  runBox(owner, icon, title, text, QMessageBox::Ok);
+}
+
+}  // namespace
+
+void showMessage(QWidget* owner, const QString& title, const QString& text) {
+  tell(owner, QMessageBox::Information, title, text);
+}
+
+void showError(QWidget* owner, const QString& title, const QString& text) {
+  tell(owner, QMessageBox::Critical, title, text);
 }
 
 bool askYesNo(QWidget* owner, const QString& title, const QString& text) {

@@ -11,6 +11,10 @@ namespace kovra {
 
 void showMessage(QWidget* owner, const QString& title, const QString& text);
 
+// The same for a failure (a file refused, a command that could not be done): the box carries the
+// error sign rather than the information sign.
+void showError(QWidget* owner, const QString& title, const QString& text);
+
 // A question with Yes and No; true for Yes. Unseen (offscreen): No.
 bool askYesNo(QWidget* owner, const QString& title, const QString& text);
 

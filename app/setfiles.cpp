@@ -64,7 +64,7 @@ void AppWindow::openCommand() {
       // A file refused before the open set was closed costs nothing; one that failed while
       // being read leaves the window with no set of a file.
       if (!managementSet().isOpened()) closedModeMenus();
-      showMessage(this, text(14170), text(allTexts(e)));
+      showError(this, text(14170), text(allTexts(e)));
       continue;
     }
     unsetCursor();
@@ -125,7 +125,7 @@ void AppWindow::mergeCommand() {
     } catch (const IAccessError& e) {
       iCanvas->setFileName(own);
       unsetCursor();
-      showMessage(this, text(14170), text(allTexts(e)));
+      showError(this, text(14170), text(allTexts(e)));
       continue;
     }
     iCanvas->setFileName(own);

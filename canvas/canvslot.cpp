@@ -4,15 +4,18 @@
 #include <QGuiApplication>
 #include <algorithm>
 #include <memory>
+#include <utility>
+#include <vector>
 
+#include "canvas/base/viewprefs.h"
+#include "canvas/cable/vconnview.h"
 #include "canvas/canvas.h"
 #include "canvas/device/vdevkind.h"
 #include "canvas/enclosure/vdrawer.h"
 #include "canvas/select/vgroup.h"
-#include "canvas/base/viewprefs.h"
+#include "model/disk/physdisk.h"
 #include "model/drawer/blank.h"
 #include "model/drawer/drawer.h"
-#include "model/disk/physdisk.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 
@@ -185,21 +188,56 @@ bool Canvas::fillSlots(part& t, int slot) {
 
 namespace {
 
+// Whether the segment from a to b passes through the rectangle (touching its inside).
+bool crosses(const Rect& r, Point a, Point b) {
+  // Cut the segment to the rectangle's slab on each axis in turn (the parameter t runs from 0 at
+  // a to 1 at b); what is left of it lies inside.
+  double low = 0.0;
+  double high = 1.0;
+  const auto cut = [&](int from, int to, int min, int max) {
+    const double d = to - from;
+    if (d == 0) return from >= min && from < max;
+    double t0 = (min - from) / d;
+    double t1 = (max - from) / d;
+    if (t0 > t1) std::swap(t0, t1);
+    low = std::max(low, t0);
+    high = std::min(high, t1);
+    return low < high;
+  };
+  return cut(a.x, b.x, r.minX(), r.maxX()) && cut(a.y, b.y, r.minY(), r.maxY());
+}
+
+// The segments of the cables on the drawing that do not end at the view: a view put over one
+// would look wired into it.
+std::vector<std::pair<Point, Point>> otherCables(const VNetwork& shown, const VDevice& device) {
+  std::vector<std::pair<Point, Point>> segments;
+  for (const part* p : shown.connections()) {
+    if (p->partType() != PT_VConnection) continue;
+    const auto* cable = static_cast<const VConnectionView*>(p);
+    if (cable->start() == &device || cable->end() == &device) continue;
+    const std::vector<Point>& route = cable->route();
+    for (std::size_t i = 1; i < route.size(); ++i) segments.emplace_back(route[i - 1], route[i]);
+  }
+  return segments;
+}
+
 // Puts a device view that has just left an enclosure on the drawing beside it: right of the
 // enclosure, from its top downwards and then column by column further right, at the first place
 // where the view with its labels keeps a grid step from every device, enclosure and note on the
-// drawing. Left where it was, it would lie over the enclosure's slots.
+// drawing and lies on no other cable. Left where it was, it would lie over the enclosure's slots.
 void placeBeside(Canvas& canvas, VDevice& device, const part& enclosure) {
   constexpr int kGap = kGridStep;
   std::vector<Rect> taken;
   const VNetwork& shown = canvas.visibleStore();
-  for (const PartCollection* parts : {&shown.bitmaps(), &shown.enclosures(), &shown.annotations()}) {
+  for (const PartCollection* parts :
+       {&shown.bitmaps(), &shown.enclosures(), &shown.annotations()}) {
     for (const part* p : *parts) {
       if (p == &device) continue;
       const Rect r = p->boundingRect();
       if (!r.isEmpty()) taken.push_back(r.grownBy(kGap / 2));
     }
   }
+  const std::vector<std::pair<Point, Point>> cables = otherCables(shown, device);
   const Rect beside = enclosure.boundingRect();
   const Rect own = device.boundingRect();
   const Point centre = device.center();
@@ -207,14 +245,18 @@ void placeBeside(Canvas& canvas, VDevice& device, const part& enclosure) {
   const Point fromMin = centre - own.minPoint();
   int farthest = beside.maxX();
   for (const Rect& r : taken) farthest = std::max(farthest, r.maxX());
+  for (const auto& [a, b] : cables) farthest = std::max({farthest, a.x, b.x});
   const int rows = std::max(1, (beside.height() + kGap) / (own.height() + kGap));
   for (int left = beside.maxX() + kGap;; left += own.width() + kGap) {
     for (int row = 0; row < rows; ++row) {
       const Point min{left, beside.minY() + row * (own.height() + kGap)};
       const Rect place(min, own.size());
-      const bool free = std::none_of(taken.begin(), taken.end(), [&place](const Rect& r) {
-        return r.intersects(place.grownBy(kGap / 2));
-      });
+      const Rect around = place.grownBy(kGap / 2);
+      const bool free = std::none_of(taken.begin(), taken.end(),
+                                     [&around](const Rect& r) { return r.intersects(around); }) &&
+                        std::none_of(cables.begin(), cables.end(), [&around](const auto& segment) {
+                          return crosses(around, segment.first, segment.second);
+                        });
       // Past everything on the drawing every place is free: the search ends there at the latest.
       if (free || left > farthest) {
         device.moveCenterTo(min + fromMin, true, true);
@@ -231,6 +273,8 @@ void Canvas::enclosureAgentCommand(part& t, int commandId) {
   constexpr int kIdentifyFailed = 18306;
   constexpr int kRefreshTitle = 18307;
   constexpr int kRefreshFailed = 18308;
+  constexpr int kIdentifyDone = 18309;
+  constexpr int kRefreshDone = 18310;
   part* target = &t;
   if (&t == &iSelection) target = iSelection.count() == 1 ? iSelection.first() : nullptr;
   VEnclosureView* view = enclosureViewOf(target);
@@ -256,6 +300,9 @@ void Canvas::enclosureAgentCommand(part& t, int commandId) {
     return;
   }
   refresh();
+  // The agents' answer changes nothing on the drawing that a user would see at once: the status
+  // line says that the command reached them.
+  setStatusText(resourceText(identify ? kIdentifyDone : kRefreshDone));
 }
 
 bool Canvas::emptySlots(part& t, int slot) {

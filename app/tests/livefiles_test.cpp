@@ -12,8 +12,8 @@
 
 #include "app/tests/livewindow.h"
 #include "canvas/canvas.h"
-#include "canvas/tests/setedit.h"
 #include "canvas/device/vdevice.h"
+#include "canvas/tests/setedit.h"
 #include "dialogs/events/autorfr.h"
 #include "dialogs/events/autotimer.h"
 #include "model/network/device.h"
@@ -141,6 +141,8 @@ TEST_F(LiveFiles, ADiscoveredSetIsSavedAndOpenedAgainWithItsQuestionsAnsweredBot
   EXPECT_EQ(told[2], formatText(16617, {base + "gone.KLS"}));
   EXPECT_EQ(told[3].rfind(str(14168), 0), 0u) << told[3];
   EXPECT_EQ(driver.opened().back().title, str(14170));
+  // A refused file is an error, not a notice.
+  EXPECT_EQ(driver.opened().back().icon, QMessageBox::Critical);
   EXPECT_EQ(proposed.back(), base + "*.KLS");
   EXPECT_TRUE(w.managementSet().isOpened());
   EXPECT_EQ(w.canvasMode(), 2);

@@ -6,10 +6,11 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "canvas/canvas.h"
+#include "canvas/annot/text.h"
 #include "canvas/base/ctlid.h"
 #include "canvas/base/qtpaint.h"
-#include "canvas/annot/text.h"
+#include "canvas/canvas.h"
+#include "platform/restext.h"
 
 namespace kovra {
 
@@ -21,6 +22,8 @@ TextAnnotationWindow::TextAnnotationWindow(TextPropertiesInterface& text, QWidge
   iField = new QLineEdit(this);
   setControlId(iField, kFieldId);
   iField->setMaxLength(kTextLimit);
+  // The window has no title or label: the field says what it is to a screen reader itself.
+  iField->setAccessibleName(QString::fromStdString(resourceText(kFieldName)));
   iField->setFont(toQFont(canvasLabelFont()));
   iField->setMinimumSize(10, 18);
   iField->setText(QString::fromStdString(text.text()));

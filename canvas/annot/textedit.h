@@ -19,6 +19,7 @@ class TextAnnotationWindow : public QDialog {
   static constexpr int kWindowId = 4150;
   static constexpr int kFieldId = 4160;
   static constexpr int kTextLimit = 80;
+  static constexpr int kFieldName = 7006;  // the field's accessible name
 
   TextAnnotationWindow(TextPropertiesInterface& text, QWidget* owner);
   QLineEdit* field() const { return iField; }

@@ -8,9 +8,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include "canvas/annot/textedit.h"
 #include "canvas/gfx/stdcolor.h"
 #include "canvas/tests/annotfix.h"
-#include "canvas/annot/textedit.h"
 #include "dialogs/props/infobox.h"
 #include "dialogs/props/infotext.h"
 #include "dialogs/testing/modaldriver.h"
@@ -267,6 +267,7 @@ TEST_F(AnnotationWindows, TheEntryWindowOfANewText) {
     QTimer::singleShot(0, [&c] {
       auto* window = qobject_cast<TextAnnotationWindow*>(QApplication::activeModalWidget());
       ASSERT_NE(window, nullptr);
+      EXPECT_EQ(window->field()->accessibleName().toStdString(), resourceText(7006));
       QTest::keyClicks(window->field(), "typed");
       QTest::keyClick(window->field(), c.key);
     });

@@ -9,17 +9,17 @@
 #include <set>
 
 #include "canvas/annot/box.h"
-#include "canvas/tests/setedit.h"
-#include "canvas/tests/toolfix.h"
 #include "canvas/annot/text.h"
 #include "canvas/annot/textedit.h"
 #include "canvas/enclosure/vdrawer.h"
 #include "canvas/enclosure/vquad.h"
+#include "canvas/tests/setedit.h"
+#include "canvas/tests/toolfix.h"
+#include "model/disk/physdisk.h"
 #include "model/drawer/blank.h"
 #include "model/drawer/drawer.h"
-#include "model/host/intcont.h"
-#include "model/disk/physdisk.h"
 #include "model/drawer/slot.h"
+#include "model/host/intcont.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 #include "platform/testing/textlines.h"
@@ -197,13 +197,18 @@ TEST_F(PlanCanvas, AFullDrawerSaysSoAndASlotEmptiedByRemoveTakesAnyDisk) {
 
 // Remove the device, chosen from the drawer's own menu for slots 1 and 2 in turn, puts each disk
 // back on the drawing beside the drawer: right of it, clear of the drawer, of each other, of an
-// adapter standing there and of every other view; their slots are empty again.
+// adapter standing there and of every other view, and off the cable that runs down from that
+// adapter (on it, a disk would look wired into it); their slots are empty again.
 TEST_F(PlanCanvas, DisksTakenOutOfADrawerLandBesideItApartFromEveryView) {
   populate = 1;
   canvas->loadPreferences();
   VDrawer* drawer = placeDrawer({300, 260});
   const Rect frame = drawer->boundingRect();
   VModelDevice* adapter = place(TM_AddAdapter, {frame.maxX() + 50, frame.minY() + 30});
+  VModelDevice* below = place(TM_AddAdapter, {frame.maxX() + 50, frame.maxY() + 200});
+  cable(*adapter, 1, *below, 1);
+  ASSERT_EQ(canvas->visibleStore().connections().size(), 1u);
+  const auto* downward = static_cast<VConnectionView*>(canvas->visibleStore().connections()[0]);
   canvas->setToolMode(TM_Select);
   std::vector<VModelDevice*> out;
   for (int slot : {1, 2}) {
@@ -238,6 +243,20 @@ TEST_F(PlanCanvas, DisksTakenOutOfADrawerLandBesideItApartFromEveryView) {
     }
   }
   EXPECT_FALSE(out[0]->boundingRect().intersects(adapter->boundingRect()));
+  // Every pixel of the cable's route lies outside both disks.
+  const std::vector<Point>& route = downward->route();
+  for (VModelDevice* disk : out) {
+    int covered = 0;
+    for (std::size_t i = 1; i < route.size(); ++i) {
+      const Point a = route[i - 1], b = route[i];
+      const int steps = std::max({std::abs(b.x - a.x), std::abs(b.y - a.y), 1});
+      for (int k = 0; k <= steps; ++k)
+        if (disk->boundingRect().contains(
+                {a.x + (b.x - a.x) * k / steps, a.y + (b.y - a.y) * k / steps}))
+          ++covered;
+    }
+    EXPECT_EQ(covered, 0) << disk->boundingRect().asString();
+  }
 }
 
 // The drawer's menu as it is shown: on a drawer whose every slot holds a disk, Add a blank offers

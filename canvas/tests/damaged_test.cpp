@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "canvas/tests/setedit.h"
-#include "canvas/tests/toolfix.h"
 #include "canvas/annot/text.h"
 #include "canvas/enclosure/vdrawer.h"
-#include "canvas/select/vgroup.h"
 #include "canvas/enclosure/vquad.h"
+#include "canvas/select/vgroup.h"
+#include "canvas/tests/setedit.h"
+#include "canvas/tests/toolfix.h"
 #include "core/buildinfo.h"
 #include "core/filetexts.h"
 #include "model/drawer/drawer.h"
@@ -75,6 +75,9 @@ struct Damage {
   std::string content;  // the damaged file, signed again
   std::size_t at;       // a byte of the block that holds the damage
   std::string says;     // what the refusal tells of it
+  // A byte of the line the refusal names, where that is not the line closing the block: a damage
+  // no editor shows is named at its own line.
+  std::size_t named = std::string::npos;
 };
 
 TEST_F(DamagedDrawing, EachDamageIsRefusedNamingItsLineAndTheOpenSetStays) {
@@ -285,7 +288,7 @@ TEST_F(DamagedDrawing, EachDamageIsRefusedNamingItsLineAndTheOpenSetStays) {
        "Drawers" + drawerRef},
       {"a note's text holding a zero byte",
        replaced(text, "iText: a note", std::string("iText: a n") + '\0' + "ote", note), note,
-       "Text " + noteRef + " holds a zero byte"},
+       "Text " + noteRef + " holds a zero byte", text.find("iText: a note", note)},
       {"a device store entry with a longer kind",
        replaced(text, "D" + slotDiskRef + ",", "Dx" + slotDiskRef + ","), beforeSlotDisk,
        "Dx" + slotDiskRef},
@@ -303,7 +306,9 @@ TEST_F(DamagedDrawing, EachDamageIsRefusedNamingItsLineAndTheOpenSetStays) {
     canvas->setAppPlanMode(1);
     const std::string refusal = everyText([&] { canvas->open(); });
     const std::size_t end = content.find("\r\n}\r\n", c.at) + 2;
-    const std::string wanted = formatText(29005, {name, std::to_string(lineAt(content, end)), ""});
+    const std::size_t refused =
+        c.named == std::string::npos ? lineAt(content, end) : lineAt(c.content, c.named);
+    const std::string wanted = formatText(29005, {name, std::to_string(refused), ""});
     EXPECT_NE(refusal.find(wanted), std::string::npos)
         << c.what << ": " << refusal << "(wanted " << wanted << ")";
     EXPECT_NE(refusal.find(c.says), std::string::npos) << c.what << ": " << refusal;

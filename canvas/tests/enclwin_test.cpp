@@ -20,6 +20,7 @@
 #include "dialogs/props/dkprop.h"
 #include "dialogs/props/encprp.h"
 #include "dialogs/testing/modaldriver.h"
+#include "platform/restext.h"
 
 namespace kovra::test {
 namespace {
@@ -232,8 +233,8 @@ TEST_F(EnclosureWindowLive, TheDrawersOwnMenuIdentifiesAndRefreshesIt) {
     QMouseEvent press(QEvent::MouseButtonPress, at, area.mapToGlobal(at), button, button,
                       Qt::NoModifier);
     QCoreApplication::sendEvent(&area, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, area.mapToGlobal(at), button,
-                        Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, area.mapToGlobal(at), button, Qt::NoButton,
+                        Qt::NoModifier);
     QCoreApplication::sendEvent(&area, &release);
   };
   const auto menuChoosing = [&](int command) {
@@ -257,10 +258,14 @@ TEST_F(EnclosureWindowLive, TheDrawersOwnMenuIdentifiesAndRefreshesIt) {
     lit += w.resources;
   }
   EXPECT_EQ(lit, disks());
+  // Each command says on the status line that the agents answered.
+  EXPECT_EQ(canvas->statusText(), resourceText(18309));
 
+  canvas->setStatusText("");
   menuChoosing(VDrawer::kRefreshCommand);
   EXPECT_FALSE(server->takeRecordedCalls().empty());
   EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(canvas->statusText(), resourceText(18310));
   canvas->setMenuHandler(nullptr);
 }
 

@@ -14,31 +14,32 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <map>
 #include <memory>
 
-#include "canvas/canvas.h"
-#include "canvas/tests/canvastest.h"
-#include "canvas/device/vadapter.h"
 #include "canvas/cable/vconnview.h"
+#include "canvas/canvas.h"
+#include "canvas/device/vadapter.h"
 #include "canvas/device/vdisk.h"
-#include "canvas/select/vgroups.h"
 #include "canvas/device/vpdtext.h"
+#include "canvas/select/vgroups.h"
+#include "canvas/tests/canvastest.h"
 #include "core/attrtypes.h"
 #include "core/attrvocab.h"
 #include "core/eventlog.h"
-#include "dialogs/props/adprop.h"
 #include "dialogs/base/builder.h"
+#include "dialogs/props/adprop.h"
 #include "dialogs/props/dkprop.h"
 #include "dialogs/props/infoconn.h"
 #include "dialogs/testing/modaldriver.h"
-#include "model/network/connect.h"
+#include "model/disk/physdisk.h"
 #include "model/host/host.h"
 #include "model/host/intcont.h"
+#include "model/network/connect.h"
 #include "model/network/network.h"
-#include "model/disk/physdisk.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
@@ -280,6 +281,27 @@ TEST_F(ViewProperties, ThePlannedAdapterWindowKeepsItsSlotAndShowsCacheSizesAlik
     host->setCurrentIndex(alpha);
     host->activated(alpha);  // what the user's choice sends
     EXPECT_EQ(slot->text(), "0");
+    // Another type chosen: its description, port speed and RAID levels show at once.
+    auto* type = findControl<QComboBox>(&d, AdapterPropWin::kType);
+    auto* raid = findControl<QListWidget>(&d, AdapterPropWin::kRaid);
+    const auto levels = [raid] {
+      StringColl shown;
+      for (int row = 0; row < raid->count(); ++row)
+        shown.push_back(raid->item(row)->text().toStdString());
+      return shown;
+    };
+    EXPECT_EQ(levels(),
+              (StringColl{resourceText(12190), resourceText(12191), resourceText(12195)}));
+    const int cached = type->findText("Skerry RC8 Cached RAID Adapter");
+    ASSERT_GE(cached, 0);
+    type->setCurrentIndex(cached);
+    type->activated(cached);
+    EXPECT_EQ(levels(), (StringColl{resourceText(12190), resourceText(12191), resourceText(12195),
+                                    resourceText(12200)}));
+    EXPECT_EQ(findControl<QPlainTextEdit>(&d, AdapterPropWin::kDescription)->toPlainText(),
+              "Skerry RC8 four-port RAID adapter with large read and fast-write cache");
+    type->setCurrentIndex(type->findText("Skerry RA4 RAID Adapter"));
+    type->activated(type->currentIndex());
     cache->setCurrentIndex(1);
     checked = true;
     findControl<QPushButton>(&d, AdapterPropWin::kOkButton)->click();

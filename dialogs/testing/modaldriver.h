@@ -25,6 +25,7 @@ class ModalDriver : public ModalLockHook {
     std::string title;
     std::string text;  // a message box's text
     int value;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;  // a message box's sign
   };
 
   ModalDriver() : iScope(this), iViews(dialogViewWindows()) {}
@@ -36,7 +37,10 @@ class ModalDriver : public ModalLockHook {
     auto* dialog = qobject_cast<QDialog*>(window);
     Opened opened{window->metaObject()->className(), window->windowTitle().toStdString(), "",
                   value};
-    if (auto* box = qobject_cast<QMessageBox*>(window)) opened.text = box->text().toStdString();
+    if (auto* box = qobject_cast<QMessageBox*>(window)) {
+      opened.text = box->text().toStdString();
+      opened.icon = box->icon();
+    }
     iOpened.push_back(opened);
     std::function<void(QDialog&)> step = [](QDialog& d) { d.reject(); };
     if (!iSteps.empty()) {

@@ -12,9 +12,11 @@
 #include <utility>
 
 #include "canvas/canvas.h"
+#include "canvas/device/vdevkind.h"
+#include "canvas/vnetwork.h"
+#include "model/disk/physdisk.h"
 #include "model/host/intcont.h"
 #include "model/network/network.h"
-#include "model/disk/physdisk.h"
 #include "mset/netimage.h"
 
 namespace kovra {
@@ -149,6 +151,42 @@ TEST(NetworkNavigator, DeleteAsksForEachNetworkAndFindsEachAgainByName) {
   for (const NetworkContainerObject& row : window->mediator().rows()) listed.push_back(row.name);
   EXPECT_EQ(listed, (StringColl{first, "Renamed", third}));  // no views here: the models stay
   EXPECT_TRUE(window->mediator().observing());
+}
+
+// A plan's default network holds what is not cabled yet; drawn, it cannot be hidden, alone or
+// picked with another network, while a drawn network of its own can.
+TEST(NetworkNavigator, ThePlansDefaultNetworkCannotBeHidden) {
+  Plan plan(1);
+  NetworkImages& set = plan.canvas->managementSet();
+  auto* loose = new PhysicalDisk(set);
+  ASSERT_EQ(loose->network(), set.defaultNetwork());
+  int x = 100;
+  for (Network* network : set.networks()) {
+    std::vector<PhysicalDevice*> devices;
+    for (Controller* c : network->controllers()) devices.push_back(c);
+    for (PhysicalDisk* d : network->physicalDisks().elements()) devices.push_back(d);
+    for (PhysicalDevice* device : devices) {
+      plan.canvas->visibleStore().addBitmapShown(
+          *newDeviceView(*device, {x, 100}, *plan.canvas, true));
+      x += 100;
+    }
+  }
+  auto window = plan.open();
+  auto* list = window->findControl<QTreeWidget>(N::kNetworkList);
+  const auto& rows = window->mediator().rows();
+  ASSERT_EQ(rows.size(), 2u);
+  const int fallback = rows[0].isDefault ? 0 : 1;
+  const int own = 1 - fallback;
+  ASSERT_TRUE(rows[fallback].isDefault);
+  for (const NetworkContainerObject& row : rows) EXPECT_FALSE(row.isHidden) << row.name;
+
+  select(list, {own});
+  EXPECT_TRUE(enabled(*window, N::kHideButton));
+  select(list, {fallback});
+  EXPECT_FALSE(enabled(*window, N::kHideButton));
+  EXPECT_TRUE(enabled(*window, N::kHighlightButton));
+  select(list, {own, fallback});
+  EXPECT_FALSE(enabled(*window, N::kHideButton));
 }
 
 }  // namespace

@@ -202,9 +202,12 @@ TEST_F(PlannedReport, AgentAndRulesTextsCannotShiftOrSplitARow) {
   logical->setName("hd|4\r\n", *alpha);
   adapters[0]->setUniqueId("A|0\ny");
   adapters[0]->setSerialNumber("A|S\ny");
+  adapters[0]->setName("ssa|0\r\nz", *alpha);  // also in the Hosts to Adapters row
   EXPECT_EQ(shape("Topology"), topology);
   EXPECT_EQ(shape("Host"), host);
-  EXPECT_NE(written("Topology").find("D/1 x"), std::string::npos);
+  const std::string topologyText = written("Topology");
+  EXPECT_NE(topologyText.find("D/1 x"), std::string::npos);
+  EXPECT_NE(topologyText.find("\nalpha.example|ssa/0  z|"), std::string::npos);
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "model/network/connect.h"
 #include "model/netres.h"
+#include "model/network/connect.h"
 #include "print/printdoc.h"
 #include "print/tests/printfix.h"
 
@@ -96,8 +96,8 @@ TEST_F(PrintJob, ADrawingAreaLargerThanTheDrawingPrintsNoBlankPages) {
   const PrintState& state = PrintEngine::state();
   ASSERT_GT(state.pageSize.width, 0);
   const Point reach = drawingReach(*canvas);
-  const int pages = pagesFor(reach.x + 1, state.pageSize.width) *
-                    pagesFor(reach.y + 1, state.pageSize.height);
+  const int pages =
+      pagesFor(reach.x + 1, state.pageSize.width) * pagesFor(reach.y + 1, state.pageSize.height);
   EXPECT_LT(pages, pagesFor(4000, state.pageSize.width) * pagesFor(3000, state.pageSize.height));
   EXPECT_EQ(pdfPages(pdf), pages);
   EXPECT_EQ(state.pagesAcross * state.pagesDown, pages);
@@ -216,11 +216,20 @@ TEST_F(PrintJob, TheDialogsRangeAndCopiesChooseThePages) {
   dialog.collate = true;
   ASSERT_EQ(printer->printCanvas("a.kls", 187), 1);
   ASSERT_EQ(pdfPages(pdf), 4);
-  const std::string t1 = pdfText(pdf, 1);
-  const std::string t3 = pdfText(pdf, 3);
-  EXPECT_NE(t1.find("Page 2 of"), std::string::npos);
-  EXPECT_NE(pdfText(pdf, 2).find("Page 3 of"), std::string::npos);
-  EXPECT_NE(t3.find("Page 2 of"), std::string::npos);  // collated: the range again
+  // Every page counts against the whole drawing's pages, not against the range printed.
+  const PrintState& state = PrintEngine::state();
+  const int total = state.pagesAcross * state.pagesDown;
+  ASSERT_GT(total, 3);
+  const auto numbered = [&](int page, int number) {
+    const std::regex wanted("Page " + std::to_string(number) + " of " + std::to_string(total) +
+                            "(\\D|$)");
+    const std::string text = pdfText(pdf, page);
+    EXPECT_TRUE(std::regex_search(text, wanted)) << "page " << page << ": " << text;
+  };
+  numbered(1, 2);
+  numbered(2, 3);
+  numbered(3, 2);  // collated: the range again
+  numbered(4, 3);
   // The same command, name and drawing: the dialog opens with the range chosen before.
   dialog.range.reset();
   dialog.copies = 1;

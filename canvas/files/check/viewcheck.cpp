@@ -476,6 +476,11 @@ class ViewBlockCheck {
     throw damagedSetFile(iFile.fileName(), line, what);
   }
 
+  // The file's line number of the block's line at `index`, the block closing at line `last`.
+  static std::size_t lineOf(const LineBlock& block, std::size_t last, std::size_t index) {
+    return last + 1 - block.size() + index;
+  }
+
   std::string_view field(const LineBlock& block, std::string_view type, std::size_t line,
                          std::string_view label) const {
     const LineBlock::Key key(label);
@@ -635,8 +640,10 @@ class ViewBlockCheck {
     view.first = field(block, view.type, view.line, "iMaster:");
     // The program writes a note's text escaped on one line; a zero byte in it is no character a
     // note can hold.
+    // Named at the line that holds it: a byte no editor shows is found by its line alone.
     if (field(block, view.type, view.line, "iText:").find('\0') != std::string_view::npos) {
-      refuseAt(view.line, "Text " + view.ref + " holds a zero byte in its iText: line");
+      refuseAt(lineOf(block, view.line, block.find("iText:")),
+               "Text " + view.ref + " holds a zero byte in its iText: line");
     }
     for (const char* label : {"iText.position().coord1():", "iText.position().coord2():"}) {
       number(block, view.type, view.line, label, -kCoordinateLimit, kCoordinateLimit);
