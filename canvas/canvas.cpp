@@ -203,6 +203,7 @@ Color Canvas::backgroundColor() const { return iDrawingArea->backgroundColor(); 
 
 void Canvas::setStatusText(const std::string& text) {
   iStatusText = text;
+  iStateSignHinted = false;
   if (iStatusHelp) iStatusHelp(text);
 }
 

@@ -19,13 +19,13 @@
 #include <vector>
 
 #include "canvas/base/drawarea.h"
-#include "canvas/gfx/graphic.h"
-#include "canvas/gfx/overlay.h"
 #include "canvas/base/mouse.h"
 #include "canvas/base/part.h"
 #include "canvas/base/pictures.h"
 #include "canvas/base/popmenu.h"
 #include "canvas/base/qtpaint.h"
+#include "canvas/gfx/graphic.h"
+#include "canvas/gfx/overlay.h"
 #include "canvas/select/vgroup.h"
 #include "canvas/vnetwork.h"
 #include "core/eventlog.h"
@@ -381,6 +381,9 @@ class Canvas : public MouseHandler {
   Color backgroundColor() const;
   void setStatusText(const std::string& text);
   const std::string& statusText() const { return iStatusText; }
+  // Pointing at the state sign of a shown enclosure view says on the status line what the sign
+  // means; moving off it takes that text away again.
+  void hintStateSign(Point p);
   const std::string& fileName() const { return iFileName; }
   void setFileName(const std::string& name) { iFileName = name; }
   int appPlanMode() const { return iAppPlanMode; }
@@ -505,6 +508,7 @@ class Canvas : public MouseHandler {
   CanvasMode iCanvasMode = CM_Plan;
   std::function<void(const std::string&)> iStatusHelp;
   std::string iStatusText;
+  bool iStateSignHinted = false;  // the status line holds the meaning of a state sign
   int iRubberLineState = 0;
   GLine iRubberLine;
   int iSnapToGrid = 0;

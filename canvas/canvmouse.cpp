@@ -8,6 +8,7 @@
 
 #include "canvas/canvas.h"
 #include "canvas/device/vdevice.h"
+#include "canvas/enclosure/vencview.h"
 #include "platform/restext.h"
 #include "platform/trace.h"
 
@@ -89,6 +90,7 @@ bool Canvas::handleMouseMove(const MouseMoveEvent& event) {
                  std::max(iButtonDownPoint.x, at.x), std::max(iButtonDownPoint.y, at.y));
     iOverlay.draw(OverlayItem::rectangle(iBand));
   }
+  if (!iDrawingArea->hasPointerCapture() && !iDragPart && !iBandActive) hintStateSign(p);
   if (iToolMode == TM_DragNetwork) {
     const Point offset = at - iLastDragPoint;
     iLastDragPoint = at;
@@ -99,6 +101,29 @@ bool Canvas::handleMouseMove(const MouseMoveEvent& event) {
   iDragPart->dragBy(at - iLastDragPoint);
   iLastDragPoint = at;
   return true;
+}
+
+void Canvas::hintStateSign(Point p) {
+  // The meanings follow the signs' numbers: 7071 for 9401 (broken) to 7077 for 9407 (suspect);
+  // 9404 is no sign.
+  constexpr int kFirstSign = 9401;
+  constexpr int kFirstMeaning = 7071;
+  int sign = 0;
+  for (part* view : iVisibleStore.enclosures()) {
+    const auto* enclosure = dynamic_cast<const VEnclosureView*>(view);
+    if (!enclosure || enclosure->isHidden() || !enclosure->stateBitmap()) continue;
+    if (enclosure->stateBitmap()->boundingRect(iGraphicContext).contains(p)) {
+      sign = enclosure->stateBitmapId();
+      break;
+    }
+  }
+  if (sign >= kFirstSign && sign <= kFirstSign + 6 && sign != 9404) {
+    setStatusText(resourceText(static_cast<std::uint32_t>(kFirstMeaning + sign - kFirstSign)));
+    iStateSignHinted = true;
+  } else if (iStateSignHinted) {
+    iStateSignHinted = false;
+    setStatusText({});
+  }
 }
 
 int Canvas::handlePointerChange() {

@@ -8,14 +8,14 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "model/network/bus.h"
 #include "model/check.h"
-#include "model/network/connect.h"
-#include "model/host/intcont.h"
 #include "model/disk/logdisk.h"
+#include "model/disk/physdisk.h"
+#include "model/host/intcont.h"
+#include "model/network/bus.h"
+#include "model/network/connect.h"
 #include "model/network/netid.h"
 #include "model/network/network.h"
-#include "model/disk/physdisk.h"
 #include "model/network/port.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"
@@ -43,7 +43,8 @@ class NetworkImages::WorkingList {
     std::sort(key.begin(), key.end());
     iFormer.emplace(std::move(key), std::move(bus));
   }
-  // The former bus of exactly these connections, emptied; null when there is none.
+  // The former bus of exactly these connections, emptied of connections and devices; null when
+  // there is none.
   std::unique_ptr<Bus> takeFormer(const std::vector<Connection*>& loop) {
     std::vector<Connection*> key = loop;
     std::sort(key.begin(), key.end());
@@ -53,6 +54,10 @@ class NetworkImages::WorkingList {
     iFormer.erase(it);
     const ConnectionRefColl held = bus->connections();
     for (Connection* c : held) bus->removeConnection(c);
+    // Its devices go as well: the loop gives them back from its connections, whose ends may have
+    // changed since (a cable that met a blank now meets the device beyond it, and the blank may
+    // be gone).
+    bus->devices().clear();
     return bus;
   }
   bool empty() const { return iLeft == 0; }

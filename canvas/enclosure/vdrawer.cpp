@@ -4,18 +4,18 @@
 
 #include <algorithm>
 
-#include "canvas/canvas.h"
-#include "canvas/enclosure/drawmon.h"
 #include "canvas/cable/vconnect.h"
 #include "canvas/cable/vconnview.h"
+#include "canvas/canvas.h"
 #include "canvas/device/vdevkind.h"
+#include "canvas/enclosure/drawmon.h"
 #include "canvas/enclosure/vquad.h"
 #include "model/check.h"
-#include "model/network/connect.h"
 #include "model/drawer/drawer.h"
+#include "model/drawer/slot.h"
+#include "model/network/connect.h"
 #include "model/network/network.h"
 #include "model/network/physdev.h"
-#include "model/drawer/slot.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
@@ -305,21 +305,24 @@ void VDrawer::deviceDeselected(VDevice& device, bool redraw) {
 int VDrawer::chooseStateBitmap() const {
   if (!iDrawer || iDrawer->whatClassAmI() == CT_DumbDrawer) return 0;
   if (isSetAside()) return 9405;
-  const int real = iDrawer->state().iRealState;
-  if (iDrawer->isSuspect() && real == 0) return 9407;
-  switch (real) {
-    case 0:
+  // The drawer's state as every view judges a device's (the slot markers included): the summary
+  // of the state the agent reports, never the agent's own number, whose "Online" would read as
+  // degraded here.
+  const int state = iDrawer->summaryState();
+  if (iDrawer->isSuspect() && state == SC_Good) return 9407;
+  switch (state) {
+    case SC_Good:
       return (iDrawer->isNew() || iDrawer->isModifiedAttribute()) ? 9402 : 0;
-    case 1:
+    case SC_Broken:
       return 9401;
-    case 2:
-    case 3:
-    case 5:
-    case 7:
+    case SC_Degraded:
+    case SC_Exposed:
+    case SC_Unknown:
+    case SC_Attention:
       return 9403;
-    case 4:
+    case SC_Offline:
       return 9406;
-    case 6:
+    case SC_Changed:
       return 9402;
     default:
       return 0;

@@ -3,13 +3,13 @@
 
 #include <algorithm>
 
-#include "canvas/canvas.h"
 #include "canvas/cable/vconnect.h"
+#include "canvas/canvas.h"
 #include "canvas/device/vdevice.h"
 #include "canvas/enclosure/vdrawer.h"
 #include "model/drawer/drawer.h"
-#include "model/network/physdev.h"
 #include "model/drawer/slot.h"
+#include "model/network/physdev.h"
 #include "platform/exception.h"
 
 namespace kovra {
@@ -194,7 +194,10 @@ std::string VQuad::resiliency() { return iDrawer->resiliency(); }
 const std::vector<VDevice*>& VQuad::devices() { return iDrawer->devices(); }
 StringColl VQuad::hosts() { return iDrawer->hosts(); }
 std::string VQuad::name(const std::string& host) {
-  return iDrawer->name(host) + ":" + std::to_string(iID);
+  // No name of the drawer's for that host (none chosen while no adapter is selected): no name of
+  // the quadrant's either, rather than its number after an empty name.
+  const std::string drawerName = iDrawer->name(host);
+  return drawerName.empty() ? std::string() : drawerName + ":" + std::to_string(iID);
 }
 std::string VQuad::hostStatus(const std::string& host) { return iDrawer->hostStatus(host); }
 StringColl VQuad::supportedTypes() { return iDrawer->supportedTypes(); }

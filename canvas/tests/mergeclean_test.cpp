@@ -22,11 +22,11 @@
 #include <algorithm>
 #include <set>
 
-#include "canvas/tests/discfix.h"
-#include "canvas/tests/toolfix.h"
 #include "canvas/annot/text.h"
 #include "canvas/annot/textedit.h"
 #include "canvas/enclosure/vdrawer.h"
+#include "canvas/tests/discfix.h"
+#include "canvas/tests/toolfix.h"
 #include "platform/restext.h"
 #include "platform/testing/testtools.h"
 
@@ -385,6 +385,47 @@ TEST_F(LiveMergeCleanUp, ADroppedNetworksRolledUpDisksGoWithItsDrawnAdapter) {
   canvas->setFileName(again);
   canvas->open(false);
   EXPECT_EQ(rolledUp(), (std::vector<std::string>{"b1", "b2", "b3", "b4"}));
+}
+
+// A file whose one network sits in the bays of its drawer, merged into a set that has since found
+// that network's adapter alone: the whole network goes, and no slot of any drawer keeps one of its
+// disks or their views (run under the sanitizers, a slot left holding one is a read of freed
+// memory). What is left saves and opens again.
+TEST_F(LiveMergeCleanUp, ADroppedNetworkInADrawersBaysLeavesNoSlotHoldingItsDisks) {
+  discoverLive(readWhole(discovertest::scenarioPath("enclosure.scn")).c_str());
+  std::set<std::string> dropped;
+  for (part* p : canvas->rolledUpStore().bitmaps())
+    if (p->partType() == PT_VDisk)
+      dropped.insert(static_cast<VModelDevice*>(p)->physicalDevice()->resourceId().Rid);
+  ASSERT_EQ(dropped.size(), 10u);
+  const std::string file = tempName("bays.kls");
+  canvas->save(file);
+
+  discoverLive(R"(host 127.0.0.2
+adapter ssa0 host=127.0.0.2
+attr ssa0 RDE_VPD vpd "SKERRY-LA4 SN100001"
+)");
+  canvas->setFileName(file);
+  canvas->setAppPlanMode(0);
+  canvas->mergeManagementSet();
+  for (const std::string& view : deviceViews())
+    EXPECT_EQ(dropped.count(view.substr(0, view.find(' '))), 0u) << view;
+  expectSlotsHoldOnlyDevicesOfTheSet();
+  for (Drawer* drawer : canvas->managementSet().allDrawers()) {
+    for (const Slot* slot : drawer->slots()) {
+      if (const PhysicalDevice* device = slot->physicalDevice()) {
+        EXPECT_EQ(dropped.count(device->resourceId().Rid), 0u) << slot->number();
+        EXPECT_EQ(device->slot(), slot) << slot->number();
+      }
+    }
+  }
+  const std::string again = tempName("bays-merged.kls");
+  canvas->save(again);
+  canvas->setFileName(again);
+  canvas->open(false);
+  for (const std::string& view : deviceViews())
+    EXPECT_EQ(dropped.count(view.substr(0, view.find(' '))), 0u) << view;
+  expectSlotsHoldOnlyDevicesOfTheSet();
 }
 
 // The other host's adapter on a loop the set's one host shares is drawn as an unknown device; a

@@ -14,9 +14,11 @@
 
 #include "canvas/enclosure/vdrawer.h"
 #include "canvas/enclosure/vquad.h"
+#include "core/eventlog.h"
+#include "model/drawer/slot.h"
 #include "model/network/connect.h"
 #include "model/network/network.h"
-#include "model/drawer/slot.h"
+#include "platform/restext.h"
 #include "platform/testing/testtools.h"
 
 namespace kovra::test {
@@ -92,15 +94,15 @@ TEST_F(SmartDrawerDrawn, StandsForTheDisksAndBlanksOfItsBaysWithMarkersAndStateB
     EXPECT_EQ(drawer.slotMarkColor(slot, false), colour);
     EXPECT_EQ(pixel(picture, drawer.slotCentre(slot)), paletteColor(colour == kGreen ? 5 : 8));
   }
-  // One marker per bay, the indicator of the enclosure services and the state bitmap of the
-  // drawer's state, all on the exported drawing.
-  EXPECT_EQ(drawer.markers().elements().size(), static_cast<std::size_t>(kSlots) + 2);
+  // One marker per bay and the indicator of the enclosure services on the exported drawing; the
+  // enclosure reports itself online, which wants no state sign.
+  EXPECT_EQ(drawer.markers().elements().size(), static_cast<std::size_t>(kSlots) + 1);
   ASSERT_NE(drawer.indicatorBitmap(), nullptr);
   EXPECT_EQ(drawer.stateBitmapId(), drawer.chooseStateBitmap());
-  EXPECT_NE(drawer.stateBitmapId(), 0);
-  ASSERT_NE(drawer.stateBitmap(), nullptr);
-  const Rect state = drawer.stateBitmap()->boundingRect(canvas->graphicContext());
-  EXPECT_NE(pixel(picture, state.center()), canvas->backgroundColor());
+  EXPECT_EQ(drawer.stateBitmapId(), 0);
+  EXPECT_EQ(drawer.stateBitmap(), nullptr);
+  const Rect indicator = drawer.indicatorBitmap()->boundingRect(canvas->graphicContext());
+  EXPECT_NE(pixel(picture, indicator.center()), canvas->backgroundColor());
   // The cables between bays run on the backplane and are rolled up with the drawer; the two
   // from the adapter are drawn to the first and the last disk's slots.
   std::vector<Point> drawnEnds;
@@ -136,6 +138,54 @@ TEST_F(SmartDrawerDrawn, ABayChangedInTheEnclosureChangesItsMarkerOnceRediscover
   EXPECT_EQ(markColours(drawnDrawer()), expected);
   EXPECT_EQ(pixel(exported("after"), drawer.slotCentre(16)), paletteColor(3));
   EXPECT_EQ(drawingFault(), "");
+}
+
+// The enclosure's bay elements stand for its bays 1 to 16 in order: a change of a bay's contents
+// code or of its fault flag is logged under the number of that bay, the codes named for what the
+// drawing shows (1 a blank filler, 2 a device the enclosure reports).
+TEST_F(SmartDrawerDrawn, ABaysChangesAreLoggedUnderItsNumberWithItsCodesNamedAsDrawn) {
+  discoverAndDraw();
+  struct Case {
+    int bay, contents;
+    std::string was, now;
+  };
+  const Case cases[] = {{1, 1, "Device reported", "Blank"},
+                        {4, 0, "Device reported", "Empty"},
+                        {16, 2, "Blank", "Device reported"}};
+  server->update([&cases](agentsim::Scenario& s) {
+    const std::size_t enclosure = *s.resourceByName("enc0");
+    for (const Case& c : cases) {
+      s.resources[enclosure].ses.bays[c.bay - 1].contents = c.contents;
+      s.resources[enclosure].ses.bays[c.bay - 1].fault = true;
+    }
+  });
+  eventLog::instance().clear();
+  discoverAndDraw();
+  std::vector<std::string> logged;
+  for (const LoggedEvent& e : eventLog::instance().entries())
+    if (e.text().find(" Bay ") != std::string::npos) logged.push_back(e.text());
+  for (const Case& c : cases) {
+    SCOPED_TRACE("bay " + std::to_string(c.bay));
+    const std::string bay = "Bay " + std::to_string(c.bay) + " ";
+    const auto about = [&](const std::string& what) {
+      return std::count_if(logged.begin(), logged.end(), [&](const std::string& text) {
+        return text.find(" " + bay + what + " ") != std::string::npos;
+      });
+    };
+    EXPECT_EQ(about("contents"), 1) << testing::PrintToString(logged);
+    EXPECT_EQ(about("fault"), 1) << testing::PrintToString(logged);
+    const std::string values =
+        resourceText(12127) + " = " + c.was + ", " + resourceText(12128) + " = " + c.now + ".";
+    EXPECT_EQ(std::count_if(logged.begin(), logged.end(),
+                            [&](const std::string& text) {
+                              return text.find(" " + bay + "contents ") != std::string::npos &&
+                                     text.ends_with(values);
+                            }),
+              1)
+        << testing::PrintToString(logged);
+  }
+  // Nothing else of the bays changed.
+  EXPECT_EQ(logged.size(), 2 * std::size(cases)) << testing::PrintToString(logged);
 }
 
 // The network is hidden, then shown again by hand: the user drags its outline with the mouse and
@@ -216,6 +266,42 @@ TEST_F(SmartDrawerDrawn, HidingItsLoopTakesTheDrawerWithItsSpareBlanksAlongAndBa
   EXPECT_EQ(drawingFault(), "");
 }
 
+// The drawer's state sign follows the state the enclosure reports, judged as every device's
+// state is, after the first discovery and after a rediscovery alike; pointing at the sign puts
+// its meaning on the status line, and moving off takes it away.
+struct ReportedState {
+  int realState;  // as the agent reports it: 0 failed, 1 offline, 2 degraded, 3 online
+  int sign;       // the state bitmap
+};
+
+class DrawerStateSign : public SmartDrawerDrawn,
+                        public testing::WithParamInterface<ReportedState> {};
+
+TEST_P(DrawerStateSign, FollowsTheReportedStateAndSaysWhatItMeans) {
+  const ReportedState c = GetParam();
+  server->update([&c](agentsim::Scenario& s) {
+    s.resources[*s.resourceByName("enc0")].ses.realState = c.realState;
+  });
+  discoverAndDraw();
+  EXPECT_EQ(drawnDrawer().stateBitmapId(), c.sign);
+  discoverAndDraw();
+  QApplication::processEvents();
+  VDrawer& drawer = drawnDrawer();
+  EXPECT_EQ(drawer.stateBitmapId(), c.sign);
+  if (c.sign == 0) return;
+  ASSERT_NE(drawer.stateBitmap(), nullptr);
+  const Point sign = drawer.stateBitmap()->boundingRect(canvas->graphicContext()).center();
+  QTest::mouseMove(&canvas->drawingArea(), QPoint(sign.x, sign.y));
+  EXPECT_EQ(canvas->statusText(), resourceText(static_cast<std::uint32_t>(7070 + c.sign - 9400)));
+  EXPECT_FALSE(canvas->statusText().empty());
+  QTest::mouseMove(&canvas->drawingArea(), QPoint(sign.x, drawer.boundingRect().maxY() + 40));
+  EXPECT_EQ(canvas->statusText(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(OnlineDegradedFailedOffline, DrawerStateSign,
+                         testing::Values(ReportedState{3, 0}, ReportedState{2, 9403},
+                                         ReportedState{0, 9401}, ReportedState{1, 9406}));
+
 // One drawer, two loops: the disks of the first loop in quadrant 1, of the second in quadrant 2,
 // blanks in quadrants 3 and 4. The drawer is drawn split, whole.
 class SplitDrawerDrawn : public DiscoveryCanvasBase {
@@ -242,6 +328,31 @@ class SplitDrawerDrawn : public DiscoveryCanvasBase {
     return offsets;
   }
 };
+
+// A quadrant's name line is the drawer's name on the host of the selected adapter and its own
+// number; with no adapter selected there is no host to name the drawer, and the line stays empty
+// rather than showing a number after nothing.
+TEST_F(SplitDrawerDrawn, AQuadrantsNameLineIsTheDrawersNameOnTheAdaptersHostAndItsNumber) {
+  discoverAndDraw();
+  VDrawer& drawer = splitDrawer();
+  const auto nameLines = [&drawer] {
+    std::vector<std::string> lines;
+    for (VQuad* quad : drawer.quads())
+      for (const std::string& text : quad->labelTexts())
+        if (text.find(':') != std::string::npos) lines.push_back(text);
+    return lines;
+  };
+  canvas->select(nullptr);
+  EXPECT_EQ(nameLines(), std::vector<std::string>{});
+  VDevice* adapter = nullptr;
+  for (part* p : canvas->visibleStore().bitmaps())
+    if (p->partType() == PT_VAdapter) adapter = static_cast<VDevice*>(p);
+  ASSERT_NE(adapter, nullptr);
+  canvas->select(adapter);
+  EXPECT_EQ(nameLines(), (std::vector<std::string>{"enc0:1", "enc0:2", "enc0:3", "enc0:4"}));
+  canvas->select(nullptr);
+  EXPECT_EQ(nameLines(), std::vector<std::string>{});
+}
 
 TEST_F(SplitDrawerDrawn, QuadrantsOfBlanksGoWithTheFirstLoopOutAndBackBesideItsQuadrant) {
   discoverAndDraw();

@@ -4,19 +4,18 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 #include <QCoreApplication>
+#include <cmath>
 #include <thread>
 
-#include "canvas/tests/canvastest.h"
-#include "canvas/tests/fakes.h"
+#include "canvas/base/viewprefs.h"
 #include "canvas/device/vadapter.h"
 #include "canvas/device/vdevkind.h"
 #include "canvas/device/vdisk.h"
-#include "canvas/base/viewprefs.h"
-#include "model/network/connect.h"
+#include "canvas/tests/canvastest.h"
+#include "canvas/tests/fakes.h"
 #include "model/host/intcont.h"
+#include "model/network/connect.h"
 #include "model/network/port.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
@@ -231,6 +230,39 @@ TEST_F(CableViews, AMovedEndViewTakesTheRouteEndAlong) {
   right->translate({0, 60}, 0, true);
   EXPECT_EQ(view->route(), (Route{{100, 100}, {200, 40}, {300, 160}}));
   EXPECT_TRUE(canvas->overlay().isEmpty());
+}
+
+// A selected cable whose end view moves: the end of the route moves along in place, and the
+// selection marks (the wide line under the route, a handle on each bend) follow the new route.
+TEST_F(CableViews, ASelectedCablesMarksFollowAMovedEnd) {
+  struct Case {
+    const char* what;
+    bool startEnd;
+    Point offset;
+    Route route;
+  };
+  const Case cases[] = {
+      {"the end view", false, {0, 60}, {{100, 100}, {200, 40}, {300, 160}}},
+      {"the start view", true, {-40, 20}, {{60, 120}, {200, 40}, {300, 100}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    VConnectionView* view = bent({{200, 40}});
+    view->select(false);
+    ASSERT_NE(view->highlightLine(), nullptr);
+    VModelDevice* moved = c.startEnd ? left : right;
+    moved->beginDrag(false);
+    moved->dragBy(c.offset);
+    moved->translate(c.offset, 0, true);
+    ASSERT_EQ(view->route(), c.route);
+    ASSERT_NE(view->highlightLine(), nullptr);
+    EXPECT_EQ(view->highlightLine()->points(), view->route());
+    EXPECT_EQ(view->bendHandles().numberOfElements(), 1u);
+    EXPECT_TRUE(canvas->overlay().isEmpty());
+    moved->translate(Point{} - c.offset, 0, false);
+    delete view;
+    cables.pop_back();
+  }
 }
 
 TEST_F(CableViews, TheLineShowsAMissingCableAlsoWhenItGoesMissingOnAWorker) {

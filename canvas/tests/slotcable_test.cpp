@@ -1,0 +1,90 @@
+// Slots emptied and filled again while cables run through the drawer, driven through the real
+// drawing area: the disks taken out keep their cables, blanks go in and out, and the set's networks
+// are formed again after each change.
+#include "canvas/tests/toolfix.h"
+#include "model/host/intcont.h"
+
+namespace kovra::test {
+namespace {
+
+class SlotCables : public ToolCanvas {
+ protected:
+  // A cable drawn with the connect tool, the ports chosen from the port menus.
+  void cable(part& from, int fromPort, part& to, int toPort) {
+    canvas->setToolMode(TM_Connect);
+    choices = {fromPort + 1, toPort + 1};
+    click(from.center());
+    click(to.center());
+    canvas->cancelConnection();
+    canvas->setToolMode(TM_Select);
+  }
+  // A slot command of the drawer's own menu, opened with the right button on the drawer.
+  void drawerMenu(VDrawer* drawer, int command) {
+    canvas->setToolMode(TM_Select);
+    click(drawer->center());
+    choices = {command};
+    menus.clear();
+    click(drawer->center(), Qt::RightButton);
+    ASSERT_EQ(menus.size(), 1u);
+  }
+  // Every adapter's cables as "<adapter port>:<device>.<port>", sorted.
+  std::vector<std::string> adapterCables(VModelDevice* adapter) const {
+    std::vector<std::string> all;
+    PhysicalDevice* a = adapter->physicalDevice();
+    for (const Network* net : canvas->managementSet().allNetworks()) {
+      for (const Connection* c : net->connections()) {
+        if (!c->connectsDevice(a)) continue;
+        PhysicalDevice* other = c->otherDevice(a);
+        all.push_back(std::to_string(c->portNumber(a)) + ":" + other->uniqueId() + "." +
+                      std::to_string(c->portNumber(other)));
+      }
+    }
+    std::sort(all.begin(), all.end());
+    return all;
+  }
+};
+
+// The removed disk of slot 1 keeps the adapter's cable from J1; a blank put into slot 1 and a
+// second cable from the adapter to J1 make a loop through the blank, and removing the blank again
+// forms the networks once more with the blank gone from every cable.
+TEST_F(SlotCables, ABlankCabledAfterTheDiskWentIsRemovedAgainFromItsSlot) {
+  populate = 1;
+  canvas->loadPreferences();
+  VDrawer* drawer = placeDrawer({400, 300});
+  VModelDevice* adapter = place(TM_AddAdapter, {100, 80});
+  cable(*adapter, 1, *drawer, 1);
+  auto* first = static_cast<VModelDevice*>(drawer->deviceInSlot(1));
+  ASSERT_NE(first, nullptr);
+  ASSERT_EQ(adapterCables(adapter),
+            (std::vector<std::string>{"1:" + first->physicalDevice()->uniqueId() + ".1"}));
+
+  for (int slot : {1, 2}) drawerMenu(drawer, VDrawer::kRemoveCommand + slot);
+  ASSERT_EQ(first->drawerView(), nullptr);
+  ASSERT_EQ(adapterCables(adapter),
+            (std::vector<std::string>{"1:" + first->physicalDevice()->uniqueId() + ".1"}));
+
+  drawerMenu(drawer, VDrawer::kAddBlankCommand + 1);
+  ASSERT_NE(drawer->deviceInSlot(1), nullptr);
+  ASSERT_EQ(drawer->deviceInSlot(1)->partType(), PT_VBlank);
+  const std::string blank =
+      static_cast<VModelDevice*>(drawer->deviceInSlot(1))->physicalDevice()->uniqueId();
+  cable(*adapter, 3, *drawer, 1);
+  ASSERT_EQ(adapterCables(adapter).size(), 2u);
+  ASSERT_EQ(adapterCables(adapter)[1], "3:" + blank + ".1");
+
+  drawerMenu(drawer, VDrawer::kRemoveCommand + 1);
+  EXPECT_TRUE(drawer->deviceInSlot(1) == nullptr ||
+              drawer->deviceInSlot(1)->partType() == PT_VEmpty);
+  for (const Network* net : canvas->managementSet().allNetworks()) {
+    EXPECT_TRUE(net->blanks().empty()) << net->name();
+    for (const Connection* c : net->connections()) {
+      EXPECT_NE(c->leftDevice()->uniqueId(), blank);
+      EXPECT_NE(c->rightDevice()->uniqueId(), blank);
+    }
+  }
+  EXPECT_EQ(adapterCables(adapter).front(), "1:" + first->physicalDevice()->uniqueId() + ".1");
+  EXPECT_TRUE(messages.empty());
+}
+
+}  // namespace
+}  // namespace kovra::test
