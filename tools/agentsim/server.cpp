@@ -723,4 +723,37 @@ bool ensureRpcbind() {
   return rpcbindRunning();
 }
 
+OwnRpcbind::OwnRpcbind() {
+  static std::mutex lock;
+  std::lock_guard<std::mutex> guard(lock);
+  iRunning = rpcbindRunning();
+  if (iRunning || ::geteuid() != 0) return;
+  ::mkdir("/run/rpcbind", 0755);
+  const pid_t child = ::fork();
+  if (child < 0) return;
+  if (child == 0) {
+    ::setsid();
+    int null = ::open("/dev/null", O_RDWR);
+    if (null >= 0) {
+      ::dup2(null, 0);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+    }
+    const char* paths[] = {"/usr/sbin/rpcbind", "/sbin/rpcbind"};
+    for (const char* p : paths) ::execl(p, "rpcbind", "-f", "-w", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  iPid = child;
+  for (int i = 0; i < 100 && !iRunning; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    iRunning = rpcbindRunning();
+  }
+}
+
+OwnRpcbind::~OwnRpcbind() {
+  if (iPid <= 0) return;
+  ::kill(iPid, SIGTERM);
+  ::waitpid(iPid, nullptr, 0);
+}
+
 }  // namespace kovra::agentsim
