@@ -181,15 +181,7 @@ u_short askPortMapper(sockaddr_in address) {
   char out[128];
   XDR encode;
   xdrmem_create(&encode, out, sizeof out, XDR_ENCODE);
-  rpc_msg call{};
-  call.rm_xid = nextXid++;
-  call.rm_direction = CALL;
-  call.rm_call.cb_rpcvers = RPC_MSG_VERSION;
-  call.rm_call.cb_prog = PMAPPROG;
-  call.rm_call.cb_vers = PMAPVERS;
-  call.rm_call.cb_proc = PMAPPROC_GETPORT;
-  call.rm_call.cb_cred = _null_auth;
-  call.rm_call.cb_verf = _null_auth;
+  rpc_msg call = callHeader(nextXid++, PMAPPROG, PMAPVERS, PMAPPROC_GETPORT);
   pmap asked{LL_PROG, LL_VERS, IPPROTO_TCP, 0};
   const bool encoded = xdr_callmsg(&encode, &call) && xdr_pmap(&encode, &asked);
   const std::size_t length = xdr_getpos(&encode);

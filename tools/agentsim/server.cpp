@@ -691,6 +691,23 @@ bool rpcbindRunning() {
   return ok;
 }
 
+namespace {
+
+// In a child just forked: rpcbind in the foreground, its output to nowhere.
+[[noreturn]] void execRpcbind() {
+  int null = ::open("/dev/null", O_RDWR);
+  if (null >= 0) {
+    ::dup2(null, 0);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+  }
+  const char* paths[] = {"/usr/sbin/rpcbind", "/sbin/rpcbind"};
+  for (const char* p : paths) ::execl(p, "rpcbind", "-f", "-w", static_cast<char*>(nullptr));
+  ::_exit(127);
+}
+
+}  // namespace
+
 bool ensureRpcbind() {
   static std::mutex lock;
   std::lock_guard<std::mutex> guard(lock);
@@ -705,15 +722,7 @@ bool ensureRpcbind() {
   if (middle == 0) {
     ::setsid();
     if (::fork() != 0) ::_exit(0);
-    int null = ::open("/dev/null", O_RDWR);
-    if (null >= 0) {
-      ::dup2(null, 0);
-      ::dup2(null, 1);
-      ::dup2(null, 2);
-    }
-    const char* paths[] = {"/usr/sbin/rpcbind", "/sbin/rpcbind"};
-    for (const char* p : paths) ::execl(p, "rpcbind", "-f", "-w", static_cast<char*>(nullptr));
-    ::_exit(127);
+    execRpcbind();
   }
   ::waitpid(middle, nullptr, 0);
   for (int i = 0; i < 100; ++i) {
@@ -733,15 +742,7 @@ OwnRpcbind::OwnRpcbind() {
   if (child < 0) return;
   if (child == 0) {
     ::setsid();
-    int null = ::open("/dev/null", O_RDWR);
-    if (null >= 0) {
-      ::dup2(null, 0);
-      ::dup2(null, 1);
-      ::dup2(null, 2);
-    }
-    const char* paths[] = {"/usr/sbin/rpcbind", "/sbin/rpcbind"};
-    for (const char* p : paths) ::execl(p, "rpcbind", "-f", "-w", static_cast<char*>(nullptr));
-    ::_exit(127);
+    execRpcbind();
   }
   iPid = child;
   for (int i = 0; i < 100 && !iRunning; ++i) {
