@@ -565,8 +565,9 @@ TEST_F(WatchedSet, EachOutageIsOneLossAndOneReturnHoweverTheAgentFails) {
 TEST_F(WatchedSet, AHostDownWhenAddedIsAskedEveryIntervalAndFoundAgainByItsAnswer) {
   Scenario scenario = Scenario::load(discovertest::scenarioPath("one-loop.scn"));
   scenario.moveHost("127.0.0.2", kHost);
-  scenario.hosts[0].faults.push_back(faultOf(agentsim::FaultKind::refuse));
   serve(scenario);
+  scenario.hosts[0].faults.push_back(faultOf(agentsim::FaultKind::refuse));
+  server->reload(scenario);
   openSet({kHost});
   set->setEventServices(std::make_unique<EventServices>());
   services = static_cast<EventServices*>(set->eventServices());
