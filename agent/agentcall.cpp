@@ -65,7 +65,8 @@ void noHandle(const LLInterface& client, const std::string& host, AgentOwner* ow
   outcome.status = kStatusNoHandle;
   // A name the library never saw has no creation error of its own.
   outcome.detail = reachesLibrary(client, host) ? rpcCreateErrorText() : createErrorTextFor("host");
-  if (log)
+  // The owner this failure lost has its loss as the one entry of the change.
+  if (log && !lostAlready(owner))
     logAgentEvent(kEventAgentFailure,
                   "Client Connection failure for host " + nameForEvents(owner, host));
 }

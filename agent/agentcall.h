@@ -124,6 +124,10 @@ std::unique_ptr<Result> agentRpcCall(const std::string& host, LLInterface& clien
     return nullptr;
   }
   AgentConnection handle(client, host);
+  if (!handle && AgentCallScope::cancelled()) {
+    callsteps::cancelled(outcome);  // the connect or the port-mapper query was cut off
+    return nullptr;
+  }
   if (!handle) {
     updateOwnerReachability(owner, nullptr, client);
     callsteps::noHandle(client, host, owner, log, outcome);
@@ -156,8 +160,8 @@ std::unique_ptr<Result> agentRpcCall(const std::string& host, LLInterface& clien
 // The attempts of a call after the first `attempts` (0 to 3) made elsewhere, the last of which
 // ended with `outcome`: what agentRpcResult does from there. `lostBefore` says whether the owner
 // was already lost (missing, or left out of the discovery) before the call's first attempt: such
-// a call logs nothing, and is not attempted again while the owner stays lost, so that a host known
-// not to answer costs each call one time-out, not three.
+// a call logs nothing. No call is attempted again while its owner is lost, so that a host that
+// does not answer costs each call one time-out, not three.
 template <class Result, class Arg, class Reply, class Converter>
 std::unique_ptr<Result> agentRpcRest(const std::string& host, LLInterface& client,
                                      AgentOwner* owner, Arg& arg,
@@ -167,9 +171,11 @@ std::unique_ptr<Result> agentRpcRest(const std::string& host, LLInterface& clien
                                      int attempts, bool lostBefore, CallOutcome& outcome) {
   const bool eventCounters = failureMessage == "getEventCounters Failed";
   if (lostBefore) log = false;
+  // A host lost (by this call or before it) is not asked again: one that does not answer costs
+  // a call one time-out, not three.
   const auto again = [&] {
     return attempts < 3 && callsteps::mayRetry(owner, eventCounters) &&
-           !(lostBefore && callsteps::lostAlready(owner));
+           !callsteps::lostAlready(owner);
   };
   if (AgentCallScope::cancelled()) callsteps::cancelled(outcome);
   std::unique_ptr<Result> result;
@@ -182,22 +188,26 @@ std::unique_ptr<Result> agentRpcRest(const std::string& host, LLInterface& clien
   }
   if (result) return result;
   callsteps::discoveryFailed(owner, outcome, answer);
+  // A call that lost its owner (or met it lost by another call meanwhile) logs nothing more: the
+  // loss is the one entry of that change.
   callsteps::fail(failureMessage, outcome, host, owner,
-                  log && (answer == kStatusNoAttempt || outcome.status != answer));
+                  log && !callsteps::lostAlready(owner) &&
+                      (answer == kStatusNoAttempt || outcome.status != answer));
 }
 
 // The call (AgentRpcResult): up to three attempts, then the new result object, which the caller
 // owns, or IAccessError. Without an owner one attempt is made (three for the event-counter read,
 // whose failure message is "getEventCounters Failed"). With an owner no attempt is made while its
 // management set is closed, none after a first failed event-counter read of a missing host, no
-// further one while a host lost before the call stays lost, and none while a discovery's own
+// further one while the host is lost (by the call or before it), and none while a discovery's own
 // call (DiscoveryCallScope) meets the set's kill request or a host the discovery left out. None
 // either once the group of the calling thread was cancelled (one cut off in flight is the last),
 // and such a call raises with kStatusCancelled, logging nothing.
 // `answer` is an agent status the caller takes as an answer (say "no such device" to a question
 // whether the host sees a resource): it is raised all the same but logs no failure. A call
-// for a host already missing (a poll's, a discovery's or a window's) logs nothing either: its loss
-// was logged when it went, and the call that finds it again logs its return.
+// for a host missing before it or after it (a poll's, a discovery's or a window's) logs nothing
+// either: the loss is logged once, as the host's change, and the call that finds it again logs
+// its return.
 template <class Result, class Arg, class Reply, class Converter>
 std::unique_ptr<Result> agentRpcResult(const std::string& host, LLInterface& client,
                                        AgentOwner* owner, Arg& arg,

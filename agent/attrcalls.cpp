@@ -52,16 +52,16 @@ std::unique_ptr<ResourceAttrs> LLClient::queryAttributes(const ll_attr_id_list& 
 std::unique_ptr<AttrResultColl> LLClient::queryAttributesOfList(const ll_attr_id_list& ids,
                                                                 const ResourceRefColl& resources,
                                                                 const std::string& failureMessage,
-                                                                bool log) {
+                                                                bool log, std::uint32_t factor) {
   // An empty list asks nothing: the call would have a time-out of 0 and no answer to give.
   if (resources.empty()) return std::make_unique<AttrResultColl>();
   procedures::WireResources wire(resources);
   ll_getattr_args arg{};
   arg.resources = wire.list();
   arg.attributes = ids;
-  return agentRpcResult<AttrResultColl>(hostName(), *this, owner(), arg, procedures::kGetAttr,
-                                        makeAttrResultColl, failureMessage,
-                                        static_cast<std::uint32_t>(resources.size()), log);
+  return agentRpcResult<AttrResultColl>(
+      hostName(), *this, owner(), arg, procedures::kGetAttr, makeAttrResultColl, failureMessage,
+      factor != 0 ? factor : static_cast<std::uint32_t>(resources.size()), log);
 }
 
 struct LLClient::AttributeReads::Calls {
@@ -126,7 +126,7 @@ std::unique_ptr<ResourceAttrs> LLClient::getEventCounters(const ResourceId& reso
 std::unique_ptr<AttrResultColl> LLClient::getEventCounters(const ResourceRefColl& resources,
                                                            bool log) {
   return queryAttributesOfList(llwire::idListOf(kEventCounters), resources,
-                               "getEventCounters Failed", log);
+                               "getEventCounters Failed", log, 1);
 }
 
 std::unique_ptr<ResourceAttrs> LLClient::runStandardDiagnostics(const ResourceId& resource) {

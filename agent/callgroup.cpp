@@ -38,11 +38,20 @@ AgentCallScope::~AgentCallScope() { currentGroup = iOuter; }
 AgentCallGroup* AgentCallScope::current() { return currentGroup; }
 bool AgentCallScope::cancelled() { return currentGroup != nullptr && currentGroup->cancelled(); }
 
-InFlightCall::InFlightCall(CLIENT* handle) {
-  AgentCallGroup* group = AgentCallScope::current();
-  if (group == nullptr) return;
+namespace {
+int descriptorOf(CLIENT* handle) {
   int fd = -1;
   if (handle == nullptr || !clnt_control(handle, CLGET_FD, reinterpret_cast<char*>(&fd))) fd = -1;
+  return fd;
+}
+}  // namespace
+
+InFlightCall::InFlightCall(CLIENT* handle)
+    : InFlightCall(AgentCallScope::current() != nullptr ? descriptorOf(handle) : -1) {}
+
+InFlightCall::InFlightCall(int fd) {
+  AgentCallGroup* group = AgentCallScope::current();
+  if (group == nullptr) return;
   std::lock_guard<std::mutex> guard(group->iLock);
   if (group->iCancelled) {
     iRefused = true;

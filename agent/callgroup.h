@@ -59,6 +59,9 @@ class AgentCallScope {
 class InFlightCall {
  public:
   explicit InFlightCall(CLIENT* handle);
+  // A wait on a socket of our own (a connect, a port-mapper query): cancelling shuts it down, which
+  // ends a connect under way and wakes a wait for a datagram.
+  explicit InFlightCall(int fd);
   ~InFlightCall();
   InFlightCall(const InFlightCall&) = delete;
   InFlightCall& operator=(const InFlightCall&) = delete;

@@ -84,6 +84,10 @@ class AgentCallPipeline {
     if (iStale && iXids.empty()) dropConnection();
     if (iXids.empty() && mayAttempt && !iOnItsOwn) {
       if (!iConnection && !connect()) {
+        if (AgentCallScope::cancelled()) {
+          callsteps::cancelled(outcome);  // the connect or the port-mapper query was cut off
+          return rest(arg, outcome, log, lostBefore);
+        }
         // The first attempt failed for want of a connection, as the one call's would have.
         updateOwnerReachability(iOwner, nullptr, iClient);
         callsteps::noHandle(iClient, iHost, iOwner, log, outcome);

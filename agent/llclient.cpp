@@ -11,11 +11,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "agent/agentcall.h"
 #include "agent/agentowner.h"
+#include "agent/callgroup.h"
 #include "agent/keptconn.h"
 #include "agent/llstatus.h"
 #include "agent/rpcconn.h"
@@ -100,6 +103,33 @@ void setCreateError(clnt_stat status, int error = 0) {
   rpc_createerr.cf_error.re_errno = error;
 }
 
+// Waits for the descriptor to be ready for `events` until the deadline; false (errno set) when
+// it was not, or when the calling thread's group was cancelled meanwhile (ECANCELED).
+bool readyBy(int fd, short events, std::chrono::steady_clock::time_point deadline) {
+  InFlightCall wait(fd);  // a cancel shuts the socket down, which ends the poll
+  if (wait.refused()) {
+    errno = ECANCELED;
+    return false;
+  }
+  pollfd ready{fd, events, 0};
+  int n;
+  do {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    n = poll(&ready, 1, static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, 1 << 30)));
+  } while (n < 0 && errno == EINTR);
+  if (wait.end()) {
+    errno = ECANCELED;
+    return false;
+  }
+  if (n == 0) errno = ETIMEDOUT;
+  return n > 0;
+}
+
+std::chrono::steady_clock::time_point callDeadline() {
+  return std::chrono::steady_clock::now() + std::chrono::seconds(rpcCallTimeout(1));
+}
+
 // Connects within the call time-out, so that a host that never answers cannot hold the caller
 // for the system's own (much longer) connection time-out.
 bool connectWithin(int fd, const sockaddr_in& address) {
@@ -107,14 +137,7 @@ bool connectWithin(int fd, const sockaddr_in& address) {
   if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) return false;
   if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
     if (errno != EINPROGRESS) return false;
-    pollfd wait{fd, POLLOUT, 0};
-    std::uint64_t ms = rpcCallTimeout(1) * 1000;
-    int ready;
-    do {
-      ready = poll(&wait, 1, static_cast<int>(std::min<std::uint64_t>(ms, 1u << 30)));
-    } while (ready < 0 && errno == EINTR);
-    if (ready == 0) errno = ETIMEDOUT;
-    if (ready <= 0) return false;
+    if (!readyBy(fd, POLLOUT, callDeadline())) return false;
     int error = 0;
     socklen_t length = sizeof error;
     if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) return false;
@@ -124,6 +147,97 @@ bool connectWithin(int fd, const sockaddr_in& address) {
     }
   }
   return fcntl(fd, F_SETFL, flags) == 0;
+}
+
+// A failure of the port-mapper query, told the way the library tells its own.
+void portMapperFailure(clnt_stat why, int error = 0) {
+  setCreateError(RPC_PMAPFAILURE);
+  rpc_createerr.cf_error.re_status = why;
+  rpc_createerr.cf_error.re_errno = error;
+}
+
+struct Descriptor {
+  int fd;
+  ~Descriptor() {
+    if (fd >= 0) close(fd);
+  }
+};
+
+// The agent's TCP port from the host's port mapper (version 2, over UDP): the query is sent again
+// every few seconds until an answer comes, the call time-out passes (a host that is off answers
+// nothing at all) or the calling thread's group is cancelled. 0 when there is none; the reason is
+// then set as the library sets it.
+u_short askPortMapper(sockaddr_in address) {
+  constexpr auto kResend = std::chrono::seconds(5);
+  static std::atomic<std::uint32_t> nextXid{static_cast<std::uint32_t>(
+      std::chrono::steady_clock::now().time_since_epoch().count() ^ getpid())};
+  address.sin_port = htons(PMAPPORT);
+  Descriptor socket_{socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)};
+  const int fd = socket_.fd;
+  if (fd < 0 || connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    portMapperFailure(RPC_CANTSEND, errno);
+    return 0;
+  }
+  char out[128];
+  XDR encode;
+  xdrmem_create(&encode, out, sizeof out, XDR_ENCODE);
+  rpc_msg call = callHeader(nextXid++, PMAPPROG, PMAPVERS, PMAPPROC_GETPORT);
+  pmap asked{LL_PROG, LL_VERS, IPPROTO_TCP, 0};
+  const bool encoded = xdr_callmsg(&encode, &call) && xdr_pmap(&encode, &asked);
+  const std::size_t length = xdr_getpos(&encode);
+  xdr_destroy(&encode);
+  if (!encoded) {
+    portMapperFailure(RPC_CANTENCODEARGS);
+    return 0;
+  }
+  const auto deadline = callDeadline();
+  auto resendAt = std::chrono::steady_clock::now();
+  for (;;) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) {
+      portMapperFailure(RPC_TIMEDOUT);
+      return 0;
+    }
+    if (now >= resendAt) {
+      if (send(fd, out, length, 0) < 0 && errno != ECONNREFUSED) {
+        portMapperFailure(RPC_CANTSEND, errno);
+        return 0;
+      }
+      resendAt = now + kResend;
+    }
+    if (!readyBy(fd, POLLIN, std::min(deadline, resendAt))) {
+      if (errno == ETIMEDOUT) continue;
+      setCreateError(RPC_SYSTEMERROR, errno);  // cancelled
+      return 0;
+    }
+    char in[512];
+    const ssize_t got = recv(fd, in, sizeof in, 0);
+    if (got < 0) {
+      if (errno == EINTR || errno == EAGAIN) continue;
+      portMapperFailure(RPC_CANTRECV, errno);  // say, nothing listens on the port
+      return 0;
+    }
+    if (AgentCallScope::cancelled()) {  // a shut-down socket reads as empty
+      setCreateError(RPC_SYSTEMERROR, ECANCELED);
+      return 0;
+    }
+    u_short port = 0;
+    rpc_msg reply{};
+    reply.acpted_rply.ar_verf = _null_auth;
+    reply.acpted_rply.ar_results.where = reinterpret_cast<caddr_t>(&port);
+    reply.acpted_rply.ar_results.proc = reinterpret_cast<xdrproc_t>(xdr_u_short);
+    XDR decode;
+    xdrmem_create(&decode, in, static_cast<u_int>(got), XDR_DECODE);
+    const bool decoded = xdr_replymsg(&decode, &reply);
+    xdr_destroy(&decode);
+    if (!decoded || reply.rm_xid != call.rm_xid) continue;  // not the answer to this query
+    if (reply.rm_reply.rp_stat != MSG_ACCEPTED || reply.acpted_rply.ar_stat != SUCCESS) {
+      portMapperFailure(RPC_CANTDECODERES);
+      return 0;
+    }
+    if (port == 0) setCreateError(RPC_PROGNOTREGISTERED);
+    return port;
+  }
 }
 
 // A handle to the agent at an address: its port from the host's port mapper, then our own
@@ -145,7 +259,7 @@ ClientHandle connectToAgent(sockaddr_in address, std::uint16_t* keptPort) {
   }
   if (fd < 0) {
     address.sin_port = 0;
-    u_short port = pmap_getport(&address, LL_PROG, LL_VERS, IPPROTO_TCP);
+    u_short port = askPortMapper(address);
     if (port == 0) return ClientHandle();  // the library has set the reason
     address.sin_port = htons(port);
     fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -195,13 +309,12 @@ ClientHandle createClientHandle(const LLInterface& client, const std::string& ho
 }
 
 void updateOwnerReachability(AgentOwner* owner, const CLIENT* handle, LLInterface& client) {
-  if (owner == nullptr) return;
+  // A connect cut off by the caller's group tells nothing of the host.
+  if (owner == nullptr || AgentCallScope::cancelled()) return;
   std::lock_guard<std::mutex> guard(client.lock());
-  bool missing = owner->agentOwnerMissing();
-  if (handle != nullptr && missing)
-    owner->agentReachabilityChanged(true);
-  else if (handle == nullptr && !missing)
-    owner->agentReachabilityChanged(false);
+  // A connection taken is no answer: an agent that accepts and then hangs, or a port mapper that
+  // still lists a dead agent, would find the host again with nothing heard from it.
+  if (handle == nullptr && !owner->agentOwnerMissing()) owner->agentReachabilityChanged(false);
 }
 
 }  // namespace kovra

@@ -178,7 +178,9 @@ class LLClient : public LLInterface {
                                                     bool full) override;
   std::unique_ptr<ResourceAttrs> runStandardDiagnostics(const ResourceId& resource) override;
   std::unique_ptr<AttrResultColl> runStandardDiagnostics(const ResourceRefColl& resources) override;
-  // RDE_TopVersion, RDE_ErrVersion, RDE_LogVersion; `log` says whether failures are logged.
+  // RDE_TopVersion, RDE_ErrVersion, RDE_LogVersion; `log` says whether failures are logged. The
+  // list read waits one call's time-out whatever its length: the poller reads an adapter and its
+  // companion this way, and an agent slower than the time-out has not answered the poll.
   std::unique_ptr<ResourceAttrs> getEventCounters(const ResourceId& resource, bool log) override;
   std::unique_ptr<AttrResultColl> getEventCounters(const ResourceRefColl& resources,
                                                    bool log) override;
@@ -198,10 +200,11 @@ class LLClient : public LLInterface {
   std::unique_ptr<ResourceAttrs> queryAttributes(const ll_attr_id_list& ids,
                                                  const ResourceId& resource,
                                                  const std::string& failureMessage, bool log);
+  // `factor` 0: the time-out scaled by the list's length.
   std::unique_ptr<AttrResultColl> queryAttributesOfList(const ll_attr_id_list& ids,
                                                         const ResourceRefColl& resources,
-                                                        const std::string& failureMessage,
-                                                        bool log);
+                                                        const std::string& failureMessage, bool log,
+                                                        std::uint32_t factor = 0);
 
   // queryAttributesOfList for each resource of a list on its own, taken in order: next() gives
   // or raises what the call for a list of that one resource would, the calls going several at a
@@ -277,10 +280,10 @@ ClientHandle createClientHandle(const LLInterface& client, const std::string& ho
 // Whether createClientHandle asks the RPC library at all (a live client and a name with a dot).
 bool reachesLibrary(const LLInterface& client, const std::string& hostName);
 
-// Tells the owner (if any) whether a handle could be created: an owner that is not missing and
-// whose agent cannot be reached becomes missing; for the connection tests (testConnection,
-// checkConnection) a missing owner whose agent takes the connection is found again. An agent
-// call finds its owner again only when the agent answers (callsteps::heard, agentcall.h).
+// Tells the owner (if any) that no handle could be created: an owner that is not missing and
+// whose agent cannot be reached becomes missing. A handle created finds no missing owner again,
+// not even for the connection tests (testConnection, checkConnection): only an agent that
+// answers a call does (callsteps::heard, agentcall.h).
 void updateOwnerReachability(AgentOwner* owner, const CLIENT* handle, LLInterface& client);
 
 // A dotted IPv4 address (four decimal parts). 255.255.255.255 is the no-address value and counts

@@ -65,8 +65,12 @@ std::int32_t rpcCreateStatus() { return static_cast<std::int32_t>(rpc_createerr.
 
 std::string rpcCreateErrorText() {
   // clnt_spcreateerror returns a buffer of the library's own (per thread in libtirpc).
-  const char* text = clnt_spcreateerror("");
-  return createErrorTextFor(text != nullptr ? text : "");
+  // The library puts its report after the caller's prefix and ": "; with no prefix, that
+  // separator would open the text.
+  const char* report = clnt_spcreateerror("");
+  std::string text = report != nullptr ? report : "";
+  if (text.starts_with(": ")) text.erase(0, 2);
+  return createErrorTextFor(text);
 }
 
 std::string createErrorTextFor(const std::string& libraryText) {

@@ -154,15 +154,7 @@ struct SocketClient {
   }
 
   bool encodeCall(std::uint32_t callXid, rpcproc_t procedure, xdrproc_t encodeArgs, void* args) {
-    rpc_msg call{};
-    call.rm_xid = callXid;
-    call.rm_direction = CALL;
-    call.rm_call.cb_rpcvers = RPC_MSG_VERSION;
-    call.rm_call.cb_prog = program;
-    call.rm_call.cb_vers = version;
-    call.rm_call.cb_proc = procedure;
-    call.rm_call.cb_cred = _null_auth;
-    call.rm_call.cb_verf = _null_auth;
+    rpc_msg call = callHeader(callXid, program, version, procedure);
     // Most calls fit the buffer of the last one: encoded once, behind room for their mark.
     if (out.size() < kFirstOut) out.resize(kFirstOut);
     if (std::size_t length = 0;
@@ -390,6 +382,19 @@ bool_t controlOp(CLIENT* c, u_int request, void* info) {
 CLIENT::clnt_ops kOps = {callOp, abortOp, geterrOp, freeresOp, destroyOp, controlOp};
 
 }  // namespace
+
+rpc_msg callHeader(std::uint32_t xid, rpcprog_t program, rpcvers_t version, rpcproc_t procedure) {
+  rpc_msg call{};
+  call.rm_xid = xid;
+  call.rm_direction = CALL;
+  call.rm_call.cb_rpcvers = RPC_MSG_VERSION;
+  call.rm_call.cb_prog = program;
+  call.rm_call.cb_vers = version;
+  call.rm_call.cb_proc = procedure;
+  call.rm_call.cb_cred = _null_auth;
+  call.rm_call.cb_verf = _null_auth;
+  return call;
+}
 
 bool isSocketClient(const CLIENT* handle) { return handle != nullptr && handle->cl_ops == &kOps; }
 

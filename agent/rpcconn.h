@@ -28,6 +28,8 @@ CLIENT* createSocketClient(int fd, rpcprog_t program, rpcvers_t version);
 // reply read whole (say results that cannot be decoded) the next replies can still be read.
 // Only for handles of createSocketClient, and no clnt_call on the handle while replies are owed.
 bool isSocketClient(const CLIENT* handle);
+// The header of a call with no credentials.
+rpc_msg callHeader(std::uint32_t xid, rpcprog_t program, rpcvers_t version, rpcproc_t procedure);
 clnt_stat writeCall(CLIENT* handle, rpcproc_t procedure, xdrproc_t encodeArgs, void* args,
                     std::uint32_t& xid);
 clnt_stat readReply(CLIENT* handle, std::uint32_t xid, xdrproc_t decodeResults, void* results);

@@ -28,7 +28,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 void BM_RediscoveryMemory(benchmark::State& state) {
-  if (!agentsim::ensureRpcbind()) {
+  const agentsim::OwnRpcbind rpcbind;  // one started here stops when the benchmark ends
+  if (!rpcbind.running()) {
     state.SkipWithError("rpcbind is needed");
     return;
   }

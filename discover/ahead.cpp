@@ -258,7 +258,8 @@ ConnectionsAhead::ConnectionsAhead(const std::vector<LLAccess*>& agents) {
     std::vector<LLAccess*> mine;
     for (std::size_t i = t; i < opening.size(); i += threads) mine.push_back(opening[i]);
     try {
-      iThreads.emplace_back([mine] {
+      iThreads.emplace_back([mine, group = AgentCallScope::current()] {
+        AgentCallScope calls(group);  // a kill cuts off the connects and port-mapper queries too
         for (LLAccess* agent : mine) agent->openConnectionAhead(true);
       });
     } catch (const std::system_error&) {

@@ -560,7 +560,7 @@ void DiscoverController::gatherBaseAttrs(Host* host, std::unique_ptr<ResourceRef
               auto connections = host->agentAccess().listPrimaryConnectedAny(*id);
               makeConnections(*connections);
             } catch (const IException&) {
-              logEvent(discoveryErrorEvent, resourceText(12065) + nameOf(*host));
+              callFailed(resourceText(12065) + nameOf(*host));
               ITrace::write(resourceText(12065) + id->asString());
             }
             lock.lock();

@@ -313,7 +313,7 @@ void DiscoverController::expandBus(IntController& adapter, Bus& bus) {
     list = listingOf(*dh, bus.resourceId());
     seesLoop(bus.resourceId(), *dh);
   } catch (const IException&) {
-    logEvent(discoveryErrorEvent, resourceText(12066) + nameOf(*dh));
+    callFailed(resourceText(12066) + nameOf(*dh));
     ITrace::write(resourceText(12066) + bus.resourceId().asString());
     return;
   }

@@ -67,6 +67,10 @@ void DiscoverController::kill() {
   if (iHooks != nullptr && iHooks->killSignalled) iHooks->killSignalled();
 }
 
+void DiscoverController::callFailed(const std::string& text) const {
+  if (!killRequested()) logEvent(discoveryErrorEvent, text);
+}
+
 void DiscoverController::report(Progress& progress) { iNetworkImages.progress(&progress); }
 
 void DiscoverController::discover(const HostRefColl& hosts) {
@@ -156,7 +160,7 @@ void DiscoverController::discover(const HostRefColl& hosts) {
       if (!expected) AgentEventHold::replay(agentEvents);
       if (failed) {
         if (!expected) {
-          logEvent(discoveryErrorEvent, resourceText(12065) + nameOf(*host));
+          callFailed(resourceText(12065) + nameOf(*host));
           ITrace::write(resourceText(12065) + key.asString());
         }
         resource->setMark();

@@ -64,6 +64,9 @@ class DiscoverController {
   // Forgets an earlier kill; the set calls it before it starts a run.
   void clearKill() { iKill = 0; }
   bool killRequested() const { return iKill.load() != 0; }
+  // Logs an agent call of the run that failed (a discovery error event), unless the run was
+  // killed: its calls were cut off then, which is no failure of their hosts.
+  void callFailed(const std::string& text) const;
   NetworkImages& managementSet() const { return iNetworkImages; }
   // The result set of the run in progress (null between runs).
   DiscoverResults* results() const { return iResults; }

@@ -5,6 +5,7 @@
 
 #include "agent/agentowner.h"
 #include "agent/llaccess.h"
+#include "agent/llstatus.h"
 #include "core/attrvocab.h"
 #include "core/resattrs.h"
 #include "discover/discover.h"
@@ -96,6 +97,8 @@ void takeOut(Host& host) {
 }  // namespace
 
 void DiscoverController::leaveOutUnasked(Host& host, const IAccessError& failure) {
+  // A call cut off by the run's kill is no failure of its host.
+  if (killRequested() || failure.errorId() == static_cast<std::uint32_t>(kStatusCancelled)) return;
   const std::string why = whyNotAsked(failure, nameOf(host));
   logEvent(11, formatText(kLeftOut, {nameOf(host), why}));
   iNetworkImages.hostNotReached(nameOf(host), why);

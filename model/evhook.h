@@ -27,6 +27,12 @@ class EventServicesHook {
   // Stops watching one adapter, or every adapter of a host.
   virtual void deregisterCont(Controller& adapter) = 0;
   virtual void deregisterConts(Host& host) = 0;
+  // Watches a host of the set whatever its adapters (its agent is asked every interval, so that a
+  // host with no adapter watched is lost and found again as one with adapters is), until it is
+  // forgotten: a host leaving the set or going away is forgotten first, and forgetting waits for
+  // the host's running round.
+  virtual void watchHost(Host& host) {}
+  virtual void forgetHost(Host& host) {}
   // Seconds between passes, or 2000 for no polling (NetworkImages::pollingInterval).
   virtual void setPollingInterval(int seconds) {}
   // Discovery's forced pass: starts one polling pass now unless one runs; whether a polling pass

@@ -117,6 +117,9 @@ int NetworkImages::killDiscover(DiscoverId) {
   // The request first: the run clears it when it ends, so it must not arrive after that.
   iKillRequested = 1;
   discoverController().kill();
+  // The run's calls in flight (and its connects and port-mapper queries) end at once instead of
+  // waiting out their time-out; a call cut off is no failure of its host.
+  iDiscoveryCalls.cancel();
   return 0;
 }
 
@@ -202,7 +205,9 @@ std::vector<NetworkImages::FailedCalls> NetworkImages::failedCalls() const {
   return calls;
 }
 
-bool NetworkImages::discoveryWhole() const { return hostsNotReached().empty() && failedCalls().empty(); }
+bool NetworkImages::discoveryWhole() const {
+  return hostsNotReached().empty() && failedCalls().empty();
+}
 
 namespace {
 

@@ -72,6 +72,7 @@ Host* NetworkImages::addHost(const std::string& name) {
   iHosts.add(host.get());
   iHostNames.push_back(name);
   addDomain(host->domainName());
+  if (iEventServices) iEventServices->watchHost(*host);
   return host.release();
 }
 

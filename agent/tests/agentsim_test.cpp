@@ -290,7 +290,9 @@ TEST_F(Agentsim, DroppedMalformedAndRefusedAreClearFailures) {
   EXPECT_EQ(none.errorId(), 50u);
   EXPECT_EQ(none.text(), "listResources Failed RPC - Could not communicate with the host ");
   EXPECT_TRUE(owner.iMissing);
-  EXPECT_EQ(events.count("11 Client Connection failure for host owner.example.test"), 3u);
+  // Lost by the call's first attempt, which is not made again: the loss is all it leaves.
+  EXPECT_EQ(owner.reports(), std::vector<bool>{false});
+  EXPECT_EQ(events.texts(), std::vector<std::string>{});
   IAccessError test = failure([&] { refused.testConnection(); });
   EXPECT_EQ(test.text(), "Could not Initialize Connection with the host\n");
   EXPECT_EQ(test.text(1), "The storage network agents are not active for the host. ");

@@ -81,9 +81,10 @@ TEST_F(AgentCall, AnAgentStatusFailsAfterThreeAttemptsWithItsText) {
 }
 
 // However a call fails (refused, timed out, closed without a reply, a reply no decoder reads,
-// a status of the agent's own trouble) its owner is lost once; an agent that answers about the
-// thing asked (no such device) keeps it. A call that got no reply has the library's call error
-// on standard error, behind the host's name.
+// a status of the agent's own trouble) its owner is lost once, and that loss is the one trace the
+// call leaves in the log; an agent that answers about the thing asked (no such device) keeps it,
+// and the call's failure is logged. A call that got no reply has the library's call error on
+// standard error, behind the host's name.
 TEST_F(AgentCall, AnAgentThatDoesNotAnswerUsefullyLosesItsOwner) {
   struct Case {
     const char* what;
@@ -111,7 +112,10 @@ TEST_F(AgentCall, AnAgentThatDoesNotAnswerUsefullyLosesItsOwner) {
     callFailure(c.host, &owner);
     const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_EQ(owner.reports(), c.lost ? std::vector<bool>{false} : std::vector<bool>{});
-    EXPECT_EQ(events.count("11 Communications failure for host owner.example.test"), 1u);
+    EXPECT_EQ(
+        events.texts(),
+        c.lost ? std::vector<std::string>{}
+               : std::vector<std::string>{"11 Communications failure for host owner.example.test"});
     if (*c.callError == 0)
       EXPECT_EQ(errors.find("RPC: "), std::string::npos) << errors;
     else
@@ -133,10 +137,10 @@ TEST_F(AgentCall, OnlyAnAnswerFindsALostOwnerAgain) {
   EXPECT_EQ(owner.reports(), std::vector<bool>{true});
 }
 
-// A host already lost when a call begins is asked once while it stays lost: a hung agent costs a
-// poll or a discovery one time-out, not three. One that answers on that first attempt is found
-// again and asked as any other; one not lost before is asked three times.
-TEST_F(AgentCall, AHostLostBeforeTheCallIsAskedOnceWhileItStaysLost) {
+// A host lost, before the call or by its first attempt, is not asked again while it stays lost: a
+// hung agent costs a poll or a discovery one time-out, not three. One that answers on that first
+// attempt is found again and asked as any other.
+TEST_F(AgentCall, AHostLostIsAskedOnceWhileItStaysLost) {
   struct Case {
     const char* what;
     const char* host;
@@ -148,7 +152,7 @@ TEST_F(AgentCall, AHostLostBeforeTheCallIsAskedOnceWhileItStaysLost) {
       {"lost, and it hangs", "127.0.66.5", true, 1, {}},
       {"lost, and it closes without a reply", "127.0.66.6", true, 1, {}},
       {"lost, and it answers about the thing asked", "127.0.66.4", true, 3, {true}},
-      {"not lost, and it hangs", "127.0.66.5", false, 3, {false}},
+      {"not lost, and it hangs", "127.0.66.5", false, 1, {false}},
   };
   setRpcTimeoutBase(1);
   for (const Case& c : cases) {
@@ -179,17 +183,19 @@ TEST_F(AgentCall, ANameWithoutADotNeverReachesTheLibrary) {
   EXPECT_EQ(e.errorId(), 50u);
   EXPECT_EQ(e.text(), "listResources Failed RPC - Could not communicate with the host ");
   EXPECT_EQ(e.text(1), "myhost : Could not communicate with the host or Invalid host name. ");
-  EXPECT_EQ(events.count("11 Client Connection failure for host owner.example.test"), 3u);
-  EXPECT_EQ(events.count("11 Communications failure for host owner.example.test"), 1u);
-  EXPECT_EQ(events.texts().size(), 4u);
-  EXPECT_EQ(owner.reports(), (std::vector<bool>{false}));  // missing after the first attempt
+  // Lost by the first attempt, and not asked again: the loss is all it leaves.
+  EXPECT_EQ(events.texts(), std::vector<std::string>{});
+  EXPECT_EQ(owner.reports(), (std::vector<bool>{false}));
 }
 
-TEST_F(AgentCall, TheEventCounterReadOfAMissingHostIsTriedOnce) {
+TEST_F(AgentCall, TheEventCounterReadOfAHostItLosesIsTriedOnce) {
   FakeOwner owner;
-  EventCapture events;
-  callFailure("myhost", &owner, "getEventCounters Failed");
-  EXPECT_EQ(events.count("11 Client Connection failure for host owner.example.test"), 1u);
+  std::uint64_t before = server->calls();
+  testing::internal::CaptureStderr();
+  callFailure("127.0.66.6", &owner, "getEventCounters Failed");
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(server->calls() - before, 1u);
+  EXPECT_EQ(owner.reports(), (std::vector<bool>{false}));
 }
 
 // A host recorded as missing had its loss logged when it went: no call for it logs another

@@ -146,13 +146,17 @@ TEST(Connection, ANameWithoutADotFailsWithTheHostMessage) {
 
 class ConnectionTest : public agenttest::Agentsim {};
 
-TEST_F(ConnectionTest, ARunningAgentConnectsAndAStoppedOneDoesNot) {
+TEST_F(ConnectionTest, ARunningAgentConnectsAndAStoppedOneDoesNotAndNeitherIsAnAnswer) {
   FakeOwner owner;
   owner.iMissing = true;
   LLClient client("127.0.66.2", true, nullptr, &owner);
   EXPECT_TRUE(client.testConnection());
   EXPECT_TRUE(client.checkConnection());
-  EXPECT_FALSE(owner.iMissing);
+  // A connection is no answer (an agent that hangs takes it too): a lost owner stays lost until
+  // its agent answers a call.
+  EXPECT_TRUE(owner.iMissing);
+  EXPECT_EQ(owner.reports(), std::vector<bool>{});
+  owner.iMissing = false;
   server.reset();
   // No other test process may register the program while this one checks that none is.
   kovra::agentsim::RegistrationLock hold;

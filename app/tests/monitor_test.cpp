@@ -170,14 +170,14 @@ TEST_F(Monitoring, AStoppedAgentAndItsChangedReturnReachTheLogAndTheDrawingWitho
     }
   ASSERT_FALSE(before.empty());
 
-  // The agent of 127.0.0.3 stops answering: the next poll logs the failure and draws every
+  // The agent of 127.0.0.3 stops answering: the next poll logs its loss and draws every
   // device on that host's loop as out of step with the agents; automatic refresh is off, so
   // the user is told in the event message window.
   const std::size_t logged = eventLog::instance().eventEntries().size();
   server->reload(demoScenario("fault 127.0.0.3 refuse\n"));
   ASSERT_TRUE(within([&] {
-    return entriesWith("Communications failure for host 127.0.0.3", logged) > 0 &&
-           !window->iEventMessage.isNull() && window->iEventMessage->isVisible();
+    return entriesWith("127.0.0.3: ", logged) > 0 && !window->iEventMessage.isNull() &&
+           window->iEventMessage->isVisible();
   })) << allEntries();
   ASSERT_TRUE(within([&] {
     for (const auto& [device, bitmap] : before) {

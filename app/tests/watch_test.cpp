@@ -185,11 +185,9 @@ TEST_F(Watching, AHostDownForFortyPollsIsLoggedOnceWhenItGoesAndOnceWhenItComesB
   const std::vector<std::string> texts = entriesFrom(logged);
   std::string all;
   for (const std::string& text : texts) all += text + "\n";
-  EXPECT_EQ(countWith(texts, "Client Connection failure for host 127.0.0.2"), 1u) << all;
-  EXPECT_EQ(countWith(texts, "Communications failure for host 127.0.0.2"), 1u) << all;
   EXPECT_EQ(countEnding(texts, loss()), 1u) << all;
   EXPECT_EQ(countWith(texts, comeBack()), 1u) << all;
-  EXPECT_EQ(texts.size(), 4u) << all;
+  EXPECT_EQ(texts.size(), 2u) << all;  // no failure entry of the calls besides
   // The return comes last and tells how many polls found the host missing meanwhile.
   ASSERT_FALSE(texts.empty());
   EXPECT_NE(texts.back().find(comeBack() + " ("), std::string::npos) << all;
@@ -231,9 +229,10 @@ std::size_t askedAt(const std::vector<agentsim::RecordedCall>& calls, const std:
   return count;
 }
 
-// However a host's calls fail, it is lost once and found again once, and nothing is logged of it
-// between, in the log and at snmptrapd; the host that answers all along is not named at all.
-TEST_F(Watching, AHostIsLostOnceAndFoundOnceHoweverItsCallsFail) {
+// However a host's calls fail, each outage is one loss and one return, in order, and nothing
+// else is logged of it, in the log and at snmptrapd: the second outage as the first. The host
+// that answers all along is not named at all.
+TEST_F(Watching, EachOutageIsLostOnceAndFoundOnceHoweverItsCallsFail) {
   struct Way {
     const char* what;
     const char* address;
@@ -266,16 +265,18 @@ TEST_F(Watching, AHostIsLostOnceAndFoundOnceHoweverItsCallsFail) {
   auto missing = [&](const Way& way) {
     return window->managementSet().host(way.address)->isMissing();
   };
-  faults(true);
-  ASSERT_TRUE(test::eventuallyGui([&] {
-    return std::all_of(ways.begin(), ways.end(), [&](const Way& way) { return missing(way); });
-  }));
-  ASSERT_TRUE(passes(10));
-  faults(false);
-  ASSERT_TRUE(test::eventuallyGui([&] {
-    return std::none_of(ways.begin(), ways.end(), [&](const Way& way) { return missing(way); });
-  }));
-  ASSERT_TRUE(passes(2));
+  for (int outage = 0; outage < 2; ++outage) {
+    faults(true);
+    ASSERT_TRUE(test::eventuallyGui([&] {
+      return std::all_of(ways.begin(), ways.end(), [&](const Way& way) { return missing(way); });
+    }));
+    ASSERT_TRUE(passes(outage == 0 ? 10 : 3));
+    faults(false);
+    ASSERT_TRUE(test::eventuallyGui([&] {
+      return std::none_of(ways.begin(), ways.end(), [&](const Way& way) { return missing(way); });
+    }));
+    ASSERT_TRUE(passes(2));
+  }
 
   const std::vector<std::string> texts = entriesFrom(logged);
   std::string all;
@@ -286,16 +287,15 @@ TEST_F(Watching, AHostIsLostOnceAndFoundOnceHoweverItsCallsFail) {
     std::vector<std::string> ofTheHost;
     for (const std::string& text : texts)
       if (text.rfind(address + ": ", 0) == 0) ofTheHost.push_back(text);
-    ASSERT_EQ(ofTheHost.size(), 2u) << all;
-    EXPECT_EQ(countEnding({ofTheHost[0]}, loss()), 1u) << all;
-    EXPECT_NE(ofTheHost[1].find(comeBack() + " ("), std::string::npos) << all;
-    EXPECT_EQ(countWith(texts, "Communications failure for host " + address), 1u) << all;
-    EXPECT_EQ(countWith(texts, "Client Connection failure for host " + address),
-              way.fault.kind == agentsim::FaultKind::refuse ? 1u : 0u)
-        << all;
+    ASSERT_EQ(ofTheHost.size(), 4u) << all;
+    for (std::size_t change = 0; change < ofTheHost.size(); change += 2) {
+      EXPECT_EQ(countEnding({ofTheHost[change]}, loss()), 1u) << all;
+      EXPECT_NE(ofTheHost[change + 1].find(comeBack() + " ("), std::string::npos) << all;
+    }
+    EXPECT_EQ(countWith(texts, "failure for host " + address), 0u) << all;
   }
   EXPECT_EQ(countWith(texts, "127.0.0.2"), 0u) << all;
-  EXPECT_EQ(texts.size(), 3 * ways.size() + 1) << all;
+  EXPECT_EQ(texts.size(), 4 * ways.size()) << all;
   expectForwarded(texts);
 }
 
@@ -351,9 +351,8 @@ TEST_F(Watching, AnAgentThatHangsHoldsUpNoPollOfTheOtherHost) {
   ASSERT_EQ(ofTheHost.size(), 2u) << all;
   EXPECT_EQ(countEnding({ofTheHost[0]}, loss()), 1u) << all;
   EXPECT_NE(ofTheHost[1].find(comeBack() + " ("), std::string::npos) << all;
-  EXPECT_EQ(countWith(texts, "Communications failure for host 127.0.0.3"), 1u) << all;
   EXPECT_EQ(countWith(texts, "127.0.0.2"), 0u) << all;
-  EXPECT_EQ(texts.size(), 3u) << all;
+  EXPECT_EQ(texts.size(), 2u) << all;
   expectForwarded(texts);
 }
 
@@ -460,9 +459,8 @@ TEST_F(Watching, AHostDownWhileItsLoopChangesIsLoggedOnceWhenItGoesAndOnceWhenIt
   const std::vector<std::string> texts = entriesFrom(logged);
   std::string all;
   for (const std::string& text : texts) all += text + "\n";
-  EXPECT_EQ(countWith(texts, "Client Connection failure for host 127.0.0.3"), 1u) << all;
-  EXPECT_EQ(countWith(texts, "Communications failure for host 127.0.0.3"), 1u) << all;
-  EXPECT_EQ(countWith(texts, resourceText(12123)), 0u) << all;  // an unknown device
+  EXPECT_EQ(countWith(texts, "failure for host 127.0.0.3"), 0u) << all;  // its loss is the entry
+  EXPECT_EQ(countWith(texts, resourceText(12123)), 0u) << all;           // an unknown device
   EXPECT_EQ(countWith(texts, resourceText(12124)), 0u) << all;  // the hosts that see a disk
   // Nothing goes missing but the host.
   EXPECT_EQ(countWith(texts, " " + resourceText(12133) + " " + resourceText(12270)), 1u) << all;
@@ -633,11 +631,8 @@ TEST_F(Watching, TheLargeScenarioStaysWatchedWhileAgentsStopChangeAndReturn) {
   const std::vector<std::string> texts = entriesFrom(logged);
   std::string joined;
   for (const std::string& text : texts) joined += text + "\n";
-  EXPECT_EQ(countWith(texts, "Communications failure for host"), static_cast<std::size_t>(outages))
-      << joined;
-  EXPECT_EQ(countWith(texts, "Client Connection failure for host"),
-            static_cast<std::size_t>(outages))
-      << joined;
+  // Each outage is its loss and its return: no failure entry of the calls besides.
+  EXPECT_EQ(countWith(texts, "failure for host"), 0u) << joined;
   EXPECT_EQ(countEnding(texts, loss()), static_cast<std::size_t>(outages)) << joined;
   EXPECT_EQ(countWith(texts, comeBack() + " ("), static_cast<std::size_t>(outages)) << joined;
   EXPECT_EQ(countWith(texts, "Not monitored:"), 0u) << joined;
@@ -661,7 +656,7 @@ TEST_F(Watching, TheLargeScenarioStaysWatchedWhileAgentsStopChangeAndReturn) {
   EXPECT_GT(rediscoveries, 0u);
   EXPECT_EQ(rediscoveries, processed) << joined;
   EXPECT_EQ(
-      rest.size(), 4u * static_cast<std::size_t>(outages) +
+      rest.size(), 2u * static_cast<std::size_t>(outages) +
                        [&] {
                          std::size_t reports = 0;
                          for (const auto& [id, count] : expectedReports)
@@ -752,9 +747,10 @@ TEST_F(Watching, TheLargeScenarioWithTwoHostsHungStaysWatched) {
     ASSERT_EQ(ofTheHost.size(), 2u) << joined;
     EXPECT_EQ(countEnding({ofTheHost[0]}, loss()), 1u) << joined;
     EXPECT_NE(ofTheHost[1].find(comeBack() + " ("), std::string::npos) << joined;
-    EXPECT_EQ(countWith(texts, "Communications failure for host " + address), 1u) << joined;
+    EXPECT_EQ(countWith(texts, "failure for host " + address), 0u) << joined;
   }
-  EXPECT_EQ(countWith(texts, resourceText(12081)), countWith(texts, resourceText(12085).substr(0, 39)))
+  EXPECT_EQ(countWith(texts, resourceText(12081)),
+            countWith(texts, resourceText(12085).substr(0, 39)))
       << joined;
   expectForwarded(texts);
 }

@@ -42,6 +42,7 @@ EventServices::~EventServices() {
 }
 
 void EventServices::start(NetworkImages& set) {
+  for (Host* host : set.hosts()) watchHost(*host);
   iImages = &set;
   iStopPass = false;
   enableNotification();
@@ -66,6 +67,7 @@ void EventServices::forgetAll() {
     std::lock_guard<std::mutex> guard(iListLock);
     iWatched.clear();
     iRegistry.clear();
+    iHosts.clear();
   }
   {
     std::lock_guard<std::mutex> guard(iNotWatchedLock);
@@ -125,6 +127,8 @@ bool EventServices::dispatch() {
       }
       if (std::find(hosts.begin(), hosts.end(), host) == hosts.end()) hosts.push_back(host);
     }
+    for (Host* host : iHosts)
+      if (std::find(hosts.begin(), hosts.end(), host) == hosts.end()) hosts.push_back(host);
   }
   if (hosts.empty()) return false;
   ++iPasses;
@@ -208,9 +212,10 @@ void EventServices::pruneRounds() {
     std::lock_guard<std::mutex> list(iListLock);
     std::lock_guard<std::mutex> rounds(iRoundLock);
     for (auto it = iRounds.begin(); it != iRounds.end();) {
-      const bool watched = std::any_of(iWatched.begin(), iWatched.end(), [&](Controller* a) {
-        return a->discoverHost() == it->first;
-      });
+      const bool watched = std::find(iHosts.begin(), iHosts.end(), it->first) != iHosts.end() ||
+                           std::any_of(iWatched.begin(), iWatched.end(), [&](Controller* a) {
+                             return a->discoverHost() == it->first;
+                           });
       if (watched || it->second->busy) {
         ++it;
         continue;
@@ -289,7 +294,7 @@ void EventServices::stopWatchingIfEmpty() {
   bool empty;
   {
     std::lock_guard<std::mutex> guard(iListLock);
-    empty = iWatched.empty();
+    empty = iWatched.empty() && iHosts.empty();
   }
   if (!empty) return;
   waitForPollThread();
@@ -337,6 +342,40 @@ void EventServices::removeEntries(const std::vector<Controller*>& adapters, bool
 void EventServices::deregisterCont(Controller& adapter) {
   if (deregister({&adapter}, true) > 0)
     ITrace::write("Evntsvcs::deregisterCont - element should have been in registry but wasn't");
+}
+
+void EventServices::watchHost(Host& host) {
+  // A round of it starts at the next tick; the running ones go on as they are.
+  {
+    std::lock_guard<std::mutex> guard(iListLock);
+    if (std::find(iHosts.begin(), iHosts.end(), &host) != iHosts.end()) return;
+    iHosts.push_back(&host);
+  }
+  if (iImages.load() != nullptr && iInterval != kPollingOff && !iTimer.isRunning()) startPolling();
+}
+
+void EventServices::forgetHost(Host& host) {
+  {
+    std::lock_guard<std::mutex> guard(iListLock);
+    const auto at = std::find(iHosts.begin(), iHosts.end(), &host);
+    if (at == iHosts.end()) return;
+    iHosts.erase(at);
+  }
+  // Only the host's own round is waited for; no round starts or goes on meanwhile.
+  {
+    std::lock_guard<std::mutex> guard(iTickLock);
+    ++iChanging;
+  }
+  {
+    std::unique_lock<std::mutex> lock(iRoundLock);
+    iRoundEnded.wait(lock, [this, &host] {
+      const auto round = iRounds.find(&host);
+      return round == iRounds.end() || !round->second->busy;
+    });
+  }
+  --iChanging;
+  pruneRounds();
+  stopWatchingIfEmpty();
 }
 
 void EventServices::deregisterConts(Host& host) {

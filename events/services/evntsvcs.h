@@ -1,8 +1,9 @@
 #pragma once
 // EventServices: keeps a live management set's picture current after a discovery. It watches a
-// set of adapters (each registered once per resource id), and every interval starts a poll pass:
-// each host's adapters are asked for their change counters by a round of that host's own, on a
-// thread of its own, so that a host whose agent is slow or hangs never holds up the others; the
+// set of adapters (each registered once per resource id) and the hosts of the set, and every
+// interval starts a poll pass: each host's adapters are asked for their change counters (a host
+// with none watched, for its host resource) by a round of that host's own, on a thread of its
+// own, so that a host whose agent is slow or hangs never holds up the others; the
 // rounds send every change into the set's progress funnel (Progress kinds 16 to 18). A host whose
 // round still runs at a tick is asked again as soon as it ends (a host known lost at most once
 // more). An adapter whose agent answers without its counters is logged once as not monitored; a
@@ -67,8 +68,8 @@ class EventServices : public INotifier, public EventServicesHook {
   void startPolling();
   void stopPolling();
 
-  // Starts a round for every host with watched adapters (one whose round still runs is asked
-  // again when it ends).
+  // Starts a round for every watched host and every host with watched adapters (one whose round
+  // still runs is asked again when it ends).
   void pollTick() override;
   // Whether a round of a host not known lost runs or waits: a lost host's rechecks go on by
   // themselves and hold up no one.
@@ -82,6 +83,8 @@ class EventServices : public INotifier, public EventServicesHook {
   void deregisterCont(Controller& adapter) override;
   void deregisterConts(Host& host) override;
   void deregisterHost(Host& host) { deregisterConts(host); }
+  void watchHost(Host& host) override;
+  void forgetHost(Host& host) override;
 
   // What a test or a window may ask.
   int interval() const { return iInterval.load(); }  // milliseconds; 0 first, kPollingOff
@@ -111,6 +114,8 @@ class EventServices : public INotifier, public EventServicesHook {
   void runRounds(Host* host);
   // Polls the host's adapters in order; stops at the first call that finds the host missing.
   void pollHost(NetworkImages& set, Host& host, const std::vector<Controller*>& adapters);
+  // A host with no adapter watched: its agent is asked for its host resource.
+  void askHost(Host& host);
   // Polls the adapter; false when its agent did not answer.
   bool pollOneAdapter(NetworkImages& set, Controller& adapter, Host& host);
   std::vector<Controller*> adaptersOf(const Host* host) const;
@@ -149,6 +154,7 @@ class EventServices : public INotifier, public EventServicesHook {
   mutable std::mutex iListLock;
   std::vector<std::pair<ResourceId, Controller*>> iRegistry;
   std::vector<Controller*> iWatched;
+  std::vector<Host*> iHosts;  // watched whatever their adapters
   // The adapters logged as not watched, by resource id.
   std::mutex iNotWatchedLock;
   std::set<std::string> iNotWatched;

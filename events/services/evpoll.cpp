@@ -96,6 +96,7 @@ void EventServices::pollAgents() {
 
 void EventServices::pollHost(NetworkImages& set, Host& host,
                              const std::vector<Controller*>& adapters) {
+  if (adapters.empty()) return askHost(host);
   try {
     for (Controller* adapter : adapters) {
       if (iStopPass) return;
@@ -109,6 +110,15 @@ void EventServices::pollHost(NetworkImages& set, Host& host,
     }
   } catch (const IException& e) {
     ITrace::write("EventServices::pollAgents - pass ended: " + e.text());
+  }
+}
+
+void EventServices::askHost(Host& host) {
+  if (iStopPass) return;
+  try {
+    host.askAgent();
+  } catch (const IException&) {
+    if (host.isMissing()) host.countFailedPoll();
   }
 }
 

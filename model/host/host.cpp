@@ -14,6 +14,7 @@
 #include "model/blocks.h"
 #include "model/network/bus.h"
 #include "model/check.h"
+#include "model/evhook.h"
 #include "model/host/intcont.h"
 #include "model/disk/logdisk.h"
 #include "model/mgmtset.h"
@@ -96,7 +97,16 @@ Host::Host(InFile& file, ManagementSet& netImage, List<std::string>& controllerI
   enableNotification();
 }
 
-Host::~Host() = default;
+Host::~Host() {
+  if (EventServicesHook* services = iNetImage->eventServices()) services->forgetHost(*this);
+}
+
+void Host::setManagementSet(ManagementSet& set) {
+  if (&set == iNetImage) return;
+  if (EventServicesHook* services = iNetImage->eventServices()) services->forgetHost(*this);
+  iNetImage = &set;
+  if (EventServicesHook* services = set.eventServices()) services->watchHost(*this);
+}
 
 void Host::saveYourself(OutFile& file) { saveYourself(file, nullptr); }
 
@@ -285,6 +295,8 @@ void Host::resolveResourceId() {
   }
 }
 
+void Host::askAgent() { iAgentAccess->listResources(kHostResourceType); }
+
 std::unique_ptr<ResourceAttrs> Host::getHostResource() {
   try {
     std::unique_ptr<ResourceList> listed = iAgentAccess->listResources(kHostResourceType);
@@ -310,7 +322,9 @@ bool Host::updateState(std::uint8_t event, std::uint8_t) {
   {
     std::lock_guard<std::mutex> marks(iStateLock);
     was = iState;
-    if (!iState.update(event)) return false;
+    // The record does not count a change of its missing mark alone (a return while the marks of
+    // an earlier return were never cleared); for a host that change is its return all the same.
+    if (!iState.update(event) && iState.iMissing == was.iMissing) return false;
   }
   notify(stateChangedId);
   const std::string before = was.changeText();

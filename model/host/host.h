@@ -89,6 +89,10 @@ class Host : public NetworkResource, public RuleHostSubject, public AgentOwner {
   void resolveResourceId();
   // The agent versions of the host resource; agent failures raise IAccessError.
   std::unique_ptr<ResourceAttrs> getHostResource();
+  // Asks the agent for its host resource, as the event services watch a host none of whose
+  // adapters they poll: its answer finds a missing host again, its failure loses it. Agent
+  // failures raise IAccessError.
+  void askAgent();
 
   bool clearChanges() override;
   // The change event (the real state is ignored). On a change of the state text it tells the
@@ -137,8 +141,9 @@ class Host : public NetworkResource, public RuleHostSubject, public AgentOwner {
   static StringColl emptyStringColl() { return StringColl(); }
 
   ManagementSet& managementSet() const { return *iNetImage; }
-  // The host now belongs to that set (a host handed over by a merged set).
-  void setManagementSet(ManagementSet& set) { iNetImage = &set; }
+  // The host now belongs to that set (a host handed over by a merged set): the event services
+  // of the set it leaves forget it, those of its new set watch it.
+  void setManagementSet(ManagementSet& set);
   int iCompared = 0;
 
   // What the agent client needs of its owner.

@@ -694,6 +694,23 @@ bool rpcbindRunning() {
   return ok;
 }
 
+namespace {
+
+// In a child just forked: rpcbind in the foreground, its output to nowhere.
+[[noreturn]] void execRpcbind() {
+  int null = ::open("/dev/null", O_RDWR);
+  if (null >= 0) {
+    ::dup2(null, 0);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+  }
+  const char* paths[] = {"/usr/sbin/rpcbind", "/sbin/rpcbind"};
+  for (const char* p : paths) ::execl(p, "rpcbind", "-f", "-w", static_cast<char*>(nullptr));
+  ::_exit(127);
+}
+
+}  // namespace
+
 bool ensureRpcbind() {
   static std::mutex lock;
   std::lock_guard<std::mutex> guard(lock);
@@ -708,15 +725,7 @@ bool ensureRpcbind() {
   if (middle == 0) {
     ::setsid();
     if (::fork() != 0) ::_exit(0);
-    int null = ::open("/dev/null", O_RDWR);
-    if (null >= 0) {
-      ::dup2(null, 0);
-      ::dup2(null, 1);
-      ::dup2(null, 2);
-    }
-    const char* paths[] = {"/usr/sbin/rpcbind", "/sbin/rpcbind"};
-    for (const char* p : paths) ::execl(p, "rpcbind", "-f", "-w", static_cast<char*>(nullptr));
-    ::_exit(127);
+    execRpcbind();
   }
   ::waitpid(middle, nullptr, 0);
   for (int i = 0; i < 100; ++i) {
@@ -724,6 +733,31 @@ bool ensureRpcbind() {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return rpcbindRunning();
+}
+
+OwnRpcbind::OwnRpcbind() {
+  static std::mutex lock;
+  std::lock_guard<std::mutex> guard(lock);
+  iRunning = rpcbindRunning();
+  if (iRunning || ::geteuid() != 0) return;
+  ::mkdir("/run/rpcbind", 0755);
+  const pid_t child = ::fork();
+  if (child < 0) return;
+  if (child == 0) {
+    ::setsid();
+    execRpcbind();
+  }
+  iPid = child;
+  for (int i = 0; i < 100 && !iRunning; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    iRunning = rpcbindRunning();
+  }
+}
+
+OwnRpcbind::~OwnRpcbind() {
+  if (iPid <= 0) return;
+  ::kill(iPid, SIGTERM);
+  ::waitpid(iPid, nullptr, 0);
 }
 
 }  // namespace kovra::agentsim

@@ -181,4 +181,21 @@ bool rpcbindRunning();
 // other processes that register with it. Returns whether rpcbind runs afterwards.
 bool ensureRpcbind();
 
+// For a program that is the only user of the rpcbind it may start (a benchmark): starts rpcbind
+// when none is running, and stops the one it started (by its process id) when it goes. One that
+// was running already is left alone.
+class OwnRpcbind {
+ public:
+  OwnRpcbind();
+  ~OwnRpcbind();
+  OwnRpcbind(const OwnRpcbind&) = delete;
+  OwnRpcbind& operator=(const OwnRpcbind&) = delete;
+  // Whether rpcbind runs.
+  bool running() const { return iRunning; }
+
+ private:
+  int iPid = -1;  // of the rpcbind started here
+  bool iRunning = false;
+};
+
 }  // namespace kovra::agentsim

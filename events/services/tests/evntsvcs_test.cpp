@@ -487,6 +487,113 @@ TEST_F(WatchedSet, TheReturnCountsOnlyThePollsThatFoundTheHostMissing) {
   }
 }
 
+// The host's changes of state in the log from entry `from` on: "lost" for a change to the missing
+// text, "found" for a return.
+std::vector<std::string> stateChanges(std::size_t from, const std::string& host) {
+  const std::string lost = " " + resourceText(12133) + " " + resourceText(12270);
+  const std::string found = " " + resourceText(12133) + " " + resourceText(12272);
+  std::vector<std::string> changes;
+  const std::vector<LoggedEvent> entries = eventLog::instance().entries();
+  for (std::size_t i = from; i < entries.size(); ++i) {
+    const std::string& text = entries[i].text();
+    if (text.rfind(host + ": ", 0) != 0) continue;
+    const bool isLost = text.size() >= lost.size() && text.ends_with(lost);
+    changes.push_back(isLost ? "lost" : text.find(found) != std::string::npos ? "found" : text);
+  }
+  return changes;
+}
+
+agentsim::Fault faultOf(agentsim::FaultKind kind, int status = 0, std::uint32_t delayMs = 0) {
+  agentsim::Fault fault;
+  fault.kind = kind;
+  fault.status = status;
+  fault.text = status != 0 ? "agent trouble" : "";
+  fault.delayMs = delayMs;
+  return fault;
+}
+
+// However the agent fails, every outage of the host's life is one loss and one return in the
+// log, and no failure entry of the calls besides: the second outage as the first. A poll while
+// the host is down finds it no less lost (a connection the agent takes is no answer), and a
+// reply slower than the call's time-out is none either.
+TEST_F(WatchedSet, EachOutageIsOneLossAndOneReturnHoweverTheAgentFails) {
+  using agentsim::FaultKind;
+  constexpr std::uint32_t kTimeout = 3;  // seconds; the slow agent answers after 1.5 of them
+  struct Case {
+    const char* what;
+    agentsim::Fault fault;
+  };
+  const std::vector<Case> cases = {
+      {"refused", faultOf(FaultKind::refuse)},
+      {"connection dropped", faultOf(FaultKind::drop)},
+      {"malformed replies", faultOf(FaultKind::malformed)},
+      {"the agent's own trouble", faultOf(FaultKind::status, 5)},
+      {"hung", faultOf(FaultKind::hang)},
+      {"slower than the time-out", faultOf(FaultKind::delay, 0, kTimeout * 1500)},
+  };
+  serveOwn("one-loop.scn");
+  discoverWithServices({kHost});
+  services->setPollingInterval(EventServices::kPollingOff);
+  Host* host = set->host(kHost);
+  ASSERT_NE(host, nullptr);
+  setRpcTimeoutBase(kTimeout);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    agenttest::EventCapture agentLog;
+    const std::size_t logged = eventLog::instance().size();
+    for (int outage = 0; outage < 2; ++outage) {
+      Scenario failing = server->scenario();
+      failing.hosts[0].faults = {c.fault};
+      server->reload(failing);
+      services->pollAgents();
+      ASSERT_TRUE(host->isMissing()) << "outage " << outage;
+      services->pollAgents();
+      ASSERT_TRUE(host->isMissing()) << "outage " << outage;
+      failing.hosts[0].faults.clear();
+      server->reload(failing);
+      services->pollAgents();
+      ASSERT_FALSE(host->isMissing()) << "outage " << outage;
+    }
+    EXPECT_EQ(stateChanges(logged, kHost),
+              (std::vector<std::string>{"lost", "found", "lost", "found"}));
+    EXPECT_EQ(agentLog.texts(), std::vector<std::string>());
+  }
+}
+
+// A host whose agent does not answer when it is added has no adapter to poll: it is watched all
+// the same, asked at every interval, and found again once, by the first answer.
+TEST_F(WatchedSet, AHostDownWhenAddedIsAskedEveryIntervalAndFoundAgainByItsAnswer) {
+  Scenario scenario = Scenario::load(discovertest::scenarioPath("one-loop.scn"));
+  scenario.moveHost("127.0.0.2", kHost);
+  serve(scenario);
+  scenario.hosts[0].faults.push_back(faultOf(agentsim::FaultKind::refuse));
+  server->reload(scenario);
+  openSet({kHost});
+  set->setEventServices(std::make_unique<EventServices>());
+  services = static_cast<EventServices*>(set->eventServices());
+  services->setPollingInterval(EventServices::kPollingOff);
+  Host* host = set->host(kHost);
+  ASSERT_NE(host, nullptr);
+  ASSERT_TRUE(host->controllers().empty());
+  const std::size_t logged = eventLog::instance().size();
+  services->pollAgents();
+  services->pollAgents();
+  EXPECT_TRUE(host->isMissing());
+  EXPECT_EQ(host->failedPolls(), 2);
+  // An agent that takes the connection and closes it unanswered leaves the host lost; the first
+  // call it answers finds the host.
+  scenario.hosts[0].faults = {faultOf(agentsim::FaultKind::drop)};
+  server->reload(scenario);
+  services->pollAgents();
+  EXPECT_TRUE(host->isMissing());
+  scenario.hosts[0].faults.clear();
+  server->reload(scenario);
+  services->pollAgents();
+  EXPECT_FALSE(host->isMissing());
+  services->pollAgents();
+  EXPECT_EQ(stateChanges(logged, kHost), std::vector<std::string>{"found"});
+}
+
 // A change report that does not go out (here the set's observer throws while it is told) leaves
 // the counters as they were, so the next pass reports the same change.
 TEST_F(WatchedSet, AChangeWhoseReportFailedIsReportedAgainByTheNextPass) {
@@ -609,7 +716,9 @@ TEST_F(WatchedSet, EachServicesInstanceKeepsItsOwnRegistry) {
   EXPECT_EQ(services->watchedCount(), 1u);
   services->deregisterCont(*adapter);
   EXPECT_EQ(services->watchedCount(), 0u);
-  EXPECT_FALSE(services->isPolling());  // the last adapter gone stops the timer
+  EXPECT_TRUE(services->isPolling());  // its host is watched still
+  services->forgetHost(*set->host(kHost));
+  EXPECT_FALSE(services->isPolling());  // the last adapter and host gone stop the timer
   services->registerCont(*adapter);
   EXPECT_EQ(services->watchedCount(), 1u);
   EXPECT_TRUE(services->isPolling());

@@ -1,0 +1,127 @@
+// Calls to a host that is powered off (agent/tests/ownnet.h): nothing at its address answers at
+// all, neither the port mapper's query nor a connect.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "agent/agentcall.h"
+#include "agent/callgroup.h"
+#include "agent/llaccess.h"
+#include "agent/llstatus.h"
+#include "core/connlist.h"
+#include "fakeowner.h"
+#include "ownnet.h"
+
+using namespace kovra;
+using agenttest::EventCapture;
+using agenttest::FakeOwner;
+
+namespace {
+
+using agenttest::inOwnNetwork;
+using agenttest::kAgentPort;
+using agenttest::kOff;
+using agenttest::OwnNetwork;
+
+class PoweredOffHost : public testing::Test {
+ protected:
+  void TearDown() override { setRpcTimeoutBase(30); }
+};
+
+// Neither the port mapper's query nor the connect waits longer than the call's time-out (the
+// library's own query would wait a minute), and the call is not made again once it lost its host:
+// a host that is off costs a call one time-out. Its loss is the one thing it leaves; the failure
+// names the port mapper's time-out in the library's words, with nothing before them.
+TEST_F(PoweredOffHost, ACallWaitsOneTimeOutForTheQueryAndForTheConnectAndLosesItsHost) {
+  struct Case {
+    const char* what;
+    bool portAnswered;
+    const char* detail;  // of the failure; not checked when null
+  };
+  const Case cases[] = {
+      {"the port mapper does not answer", false, "rpc: port mapper failure - timed out"},
+      {"the connect gets no answer", true, nullptr},
+  };
+  setRpcTimeoutBase(1);
+  inOwnNetwork([&](OwnNetwork& network) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      FakeOwner owner;
+      LLAccess off(kOff, true, &owner);
+      EventCapture events;
+      std::optional<IAccessError> raised;
+      network.drain();
+      const auto start = std::chrono::steady_clock::now();
+      std::thread caller([&] {
+        try {
+          off.listResources(ResourceId(1, 8, 0));
+        } catch (const IAccessError& e) {
+          raised = e;
+        }
+      });
+      if (c.portAnswered) {
+        const std::vector<std::uint8_t> query = network.packetTo(17, 111);
+        ASSERT_FALSE(query.empty());
+        network.answerPortQuery(query);
+        EXPECT_FALSE(network.packetTo(6, kAgentPort).empty());
+      }
+      caller.join();
+      const auto took = std::chrono::steady_clock::now() - start;
+      // One time-out is a second; three, or the library's minute, would pass the bound.
+      EXPECT_LT(took, std::chrono::seconds(20));
+      ASSERT_TRUE(raised.has_value());
+      EXPECT_EQ(raised->errorId(), static_cast<std::uint32_t>(kStatusNoHandle));
+      ASSERT_GE(raised->textCount(), 2u);
+      if (c.detail != nullptr) {
+        EXPECT_EQ(raised->text(1), std::string(kOff) + " : " + c.detail + ". ");
+      }
+      EXPECT_EQ(owner.reports(), std::vector<bool>{false});
+      EXPECT_EQ(events.texts(), std::vector<std::string>());
+    }
+  });
+}
+
+// A call of a group waiting on the port mapper's query or on the connect is cut off by the
+// group's cancel at once: the time-out is an hour, which a cancel that did not reach the wait
+// would leave the test to wait out. A call cut off is no failure of its host.
+TEST_F(PoweredOffHost, ACancelCutsOffTheQueryAndTheConnect) {
+  setRpcTimeoutBase(3600);
+  inOwnNetwork([&](OwnNetwork& network) {
+    for (const bool portAnswered : {false, true}) {
+      SCOPED_TRACE(portAnswered ? "connecting" : "asking the port mapper");
+      FakeOwner owner;
+      LLAccess off(kOff, true, &owner);
+      EventCapture events;
+      AgentCallGroup group;
+      std::optional<IAccessError> raised;
+      network.drain();
+      std::thread caller([&] {
+        AgentCallScope scope(&group);
+        try {
+          off.listResources(ResourceId(1, 8, 0));
+        } catch (const IAccessError& e) {
+          raised = e;
+        }
+      });
+      const std::vector<std::uint8_t> query = network.packetTo(17, 111);
+      EXPECT_FALSE(query.empty());
+      if (portAnswered && !query.empty()) {
+        network.answerPortQuery(query);
+        EXPECT_FALSE(network.packetTo(6, kAgentPort).empty());
+      }
+      group.cancel();
+      caller.join();
+      ASSERT_TRUE(raised.has_value());
+      EXPECT_EQ(raised->errorId(), static_cast<std::uint32_t>(kStatusCancelled));
+      EXPECT_EQ(owner.reports(), std::vector<bool>{});
+      EXPECT_EQ(events.texts(), std::vector<std::string>());
+    }
+  });
+}
+
+}  // namespace
