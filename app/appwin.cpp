@@ -80,6 +80,9 @@ AppWindow::AppWindow(const std::vector<std::string>& arguments, const std::strin
   setAgentEventSink([](std::uint32_t type, const std::string& text) {
     eventLog::instance().add(LoggedEvent(static_cast<std::uint8_t>(type), text, ""));
   });
+  iWorkGauge = std::make_unique<WorkGauge>(*statusBar());
+  iCanvas->setProgressSink(
+      [this](std::size_t done, std::size_t total) { iWorkGauge->step(done, total); });
   iCanvas->setPreferenceSource([this] { return canvasPreferences(*iSettings); });
   iCanvas->loadPreferences();
   iCanvas->setAppPlanMode(iPlanMode);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/settings.h"
+#include "app/workgauge.h"
 #include "canvas/base/viewwins.h"
 #include "dialogs/events/evhost.h"
 #include "dialogs/viewwins.h"
@@ -97,6 +98,7 @@ class AppWindow : public QMainWindow, public EventWindowHost {
   Canvas& canvas() const { return *iCanvas; }
   NetworkImages& managementSet() const;
   DefaultSettings& settings() const { return *iSettings; }
+  WorkGauge& workGauge() const { return *iWorkGauge; }
   const std::string& profile() const { return iProfile; }
   HelpWindow* helpWindow() const { return iHelpWindow.get(); }
   QScrollArea* canvasView() const;
@@ -267,6 +269,9 @@ class AppWindow : public QMainWindow, public EventWindowHost {
   std::unique_ptr<DefaultSettings> iSettings;
   // The views open the program's windows while the main window (and so its canvas) lives.
   ScopedViewWindows iViewWindows{dialogViewWindows()};
+  // Shows the canvas's long steps and keeps the window painted through them; outlives the
+  // canvas, which reports to it.
+  std::unique_ptr<WorkGauge> iWorkGauge;
   std::unique_ptr<Canvas> iCanvas;
   // Printing: the canvas's print commands; gone before the canvas.
   std::unique_ptr<PrintLock> iPrintLock;

@@ -1,5 +1,6 @@
-// The canvas steps at 1, 4 and 16 times the large scenario (16 hosts, 64 adapters, 2,000 disks;
-// then 64, 256, 8,000 and 250, 1,024, 32,000 from the simulated agent's generator): drawing what
+// The canvas steps at 1, 4, 16 and 64 times the large scenario (16 hosts, 64 adapters, 2,000
+// disks; then 64, 256, 8,000; 250, 1,024, 32,000 and 1,000, 4,096, 128,000 from the simulated
+// agent's generator): drawing what
 // a discovery found (Canvas::processDiscover), Edit > Re-layout (Canvas::layoutAllNetworks), and
 // a repaint of a window-sized area and of a 40 x 40 area. Each scale is discovered once, for
 // real, over rpcbind and the simulated agent on loopback (not timed here); drawing is timed once
@@ -8,8 +9,9 @@
 // tiles spread over the whole drawing; with KOVRA_BENCH_SAVE=<folder> each scale's set is saved
 // there as scale<N>.KLS after the drawing and again (scale<N>-relaid.KLS) after the re-layouts.
 //
-// Arguments: the scales to run (default 1 4 16). Run it from the build folder, as the other
-// bench programs: it finds the scenario and the rules beside its source.
+// Arguments: the scales to run (default 1 4 16; 64 on request: its discovery alone takes a minute
+// or more on two cores). Run it from the build folder, as the other bench programs: it finds the
+// scenario and the rules beside its source.
 // bench-deps: canvas discover mset model agent agentsim
 // clang-format off
 // The agent's wire types name a member "slots": they come before Qt's keyword macros.
@@ -57,6 +59,7 @@ double secondsOf(const std::function<void()>& run) {
 std::string scenarioText(int scale) {
   if (scale == 4) return agentsim::generateScenario(64, 256, 8000);
   if (scale == 16) return agentsim::generateScenario(250, 1024, 32000);
+  if (scale == 64) return agentsim::generateScenario(1000, 4096, 128000);
   return {};
 }
 
@@ -147,7 +150,7 @@ Figures runScale(int scale, const char* saveFolder) {
   if (saveFolder)
     canvas->save(std::string(saveFolder) + "/scale" + std::to_string(scale) + ".KLS");
 
-  const int layoutRuns = scale >= 16 ? 2 : scale >= 4 ? 3 : 5;
+  const int layoutRuns = scale >= 64 ? 1 : scale >= 16 ? 2 : scale >= 4 ? 3 : 5;
   f.relayout = benchfiles::medianSeconds(layoutRuns, [&] { canvas->layoutAllNetworks(); });
   if (saveFolder)
     canvas->save(std::string(saveFolder) + "/scale" + std::to_string(scale) + "-relaid.KLS");
@@ -179,7 +182,13 @@ int main(int argc, char** argv) {
   }
   setRpcTimeoutBase(30);
   std::vector<int> scales;
-  for (int i = 1; i < argc; ++i) scales.push_back(std::atoi(argv[i]));
+  for (int i = 1; i < argc; ++i) {
+    scales.push_back(std::atoi(argv[i]));
+    if (scales.back() != 1 && scenarioText(scales.back()).empty()) {
+      std::fprintf(stderr, "scale %s: one of 1, 4, 16 and 64 is expected\n", argv[i]);
+      return 2;
+    }
+  }
   if (scales.empty()) scales = {1, 4, 16};
   const char* saveFolder = std::getenv("KOVRA_BENCH_SAVE");
 

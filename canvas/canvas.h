@@ -384,6 +384,16 @@ class Canvas : public MouseHandler {
   // Pointing at the state sign of a shown enclosure view says on the status line what the sign
   // means; moving off it takes that text away again.
   void hintStateSign(Point p);
+  // Steps that take long on a large set (drawing what a discovery found, laying out, hiding and
+  // showing networks) tell the sink, between networks, how many of how many they have done, so
+  // that the window can show it and repaint; a step ends with done equal to total. GUI thread;
+  // the sink must not change the set or the drawing.
+  void setProgressSink(std::function<void(std::size_t done, std::size_t total)> sink) {
+    iProgressSink = std::move(sink);
+  }
+  void reportProgress(std::size_t done, std::size_t total) const {
+    if (iProgressSink) iProgressSink(done, total);
+  }
   const std::string& fileName() const { return iFileName; }
   void setFileName(const std::string& name) { iFileName = name; }
   int appPlanMode() const { return iAppPlanMode; }
@@ -523,6 +533,7 @@ class Canvas : public MouseHandler {
   std::string iFileName;
   const RuleSet* iRuleSet;
   std::function<CanvasPreferences()> iPreferenceSource;
+  std::function<void(std::size_t, std::size_t)> iProgressSink;
   std::function<bool(int, int)> iQuestionHandler;
   std::function<void(int, const std::string&)> iMessageHandler;
   std::function<int(const PopupMenu&)> iMenuHandler;

@@ -165,7 +165,10 @@ Canvas& Canvas::processDiscover() {
   ITrace::write(" There are " + std::to_string(lists.iNewConnections.size()) + " new connections");
 
   Point at;
+  const std::size_t devices = lists.iNewDevices.size();
+  std::size_t made = 0;
   for (NetworkResource* resource : lists.iNewDevices) {
+    if (made++ % 256 == 0) reportProgress(made - 1, devices);
     part* view = newDiscoveredView(*resource, at, *this);
     if (!view) continue;
     newViews.push_back(view);

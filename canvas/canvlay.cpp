@@ -116,7 +116,9 @@ PartCollection Canvas::layoutViewsOf(const Network& network) const {
 
 void Canvas::layoutEachNetwork(const StringColl& names) {
   bool deselected = false;
+  std::size_t done = 0;
   for (const std::string& name : names) {
+    reportProgress(done++, names.size());
     Network& network = *iManagementSet.network(name);
     if (!network.missingConnections().empty() || !network.missingDevices().empty()) continue;
     // Clearing the selection relabels every view of every store.
@@ -132,6 +134,7 @@ void Canvas::layoutEachNetwork(const StringColl& names) {
     }
     layoutNetworkViews(network, views);
   }
+  reportProgress(names.size(), names.size());
 }
 
 void Canvas::resetPatternMatches() { kovra::resetPatternMatches(); }

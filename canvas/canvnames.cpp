@@ -54,7 +54,11 @@ Canvas& Canvas::hideNetwork(Network& network) {
 }
 
 Canvas& Canvas::hideNetworks(const StringColl& names) {
-  for (const std::string& name : names) hideNetwork(*iManagementSet.network(name));
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    reportProgress(i, names.size());
+    hideNetwork(*iManagementSet.network(names[i]));
+  }
+  reportProgress(names.size(), names.size());
   return *this;
 }
 

@@ -107,7 +107,8 @@ void Canvas::showNextNetwork(bool automatic) {
     cableOf.emplace(&static_cast<VConnectionView*>(c)->graphics(), c);
   const int allowance = labelAllowance();
   Point next{kMargin, ((drawingExtent(false).maxY() + 40) / 20) * 20 + allowance};
-  for (;;) {
+  for (std::size_t shown = 0;; ++shown) {
+    reportProgress(shown, shown + iShowList.size());
     if (iShowList.empty()) {
       cancelShow();
       return;

@@ -42,6 +42,33 @@ bool overlaps(const Rect& r, const Rect& b) {
   return r.minX() < b.maxX() && r.minY() < b.maxY() && r.maxX() > b.minX() && r.maxY() > b.minY();
 }
 
+// Takes the listed parts, which the index keeps in the collection's order, out of the
+// collection: found by one scan from the first of them to the last, the parts between them close
+// up and the rest move down once. A network's parts mostly lie together, so taking every network
+// in turn does not visit every part of the store for each network.
+void eraseListed(PartCollection& parts, const PartCollection& listed) {
+  std::vector<PartCollection::iterator> at;
+  at.reserve(listed.size());
+  auto from = parts.begin();
+  for (part* p : listed) {
+    from = std::find(from, parts.end(), p);
+    if (from == parts.end()) break;
+    at.push_back(from++);
+  }
+  if (at.size() != listed.size()) {
+    // Not in the collection's order after all: a pass over every part.
+    const std::unordered_set<const part*> leaving(listed.begin(), listed.end());
+    std::erase_if(parts, [&](part* p) { return leaving.count(p) != 0; });
+    return;
+  }
+  auto out = at.front();
+  for (std::size_t i = 0; i < at.size(); ++i) {
+    const auto next = i + 1 < at.size() ? at[i + 1] : parts.end();
+    out = std::move(at[i] + 1, next, out);
+  }
+  parts.erase(out, parts.end());
+}
+
 bool inside(const Rect& r, const Rect& b) {
   return r.minX() <= b.minX() && r.minY() <= b.minY() && r.maxX() >= b.maxX() &&
          r.maxY() >= b.maxY();
@@ -212,8 +239,7 @@ PartCollection VNetwork::removeNetworkParts(const Network* network, bool hide) {
                                         std::pair{&iConnections, &group.connections},
                                         std::pair{&iAnnotations, &group.annotations}}) {
       if (listed->empty()) continue;
-      const std::unordered_set<const part*> leaving(listed->begin(), listed->end());
-      std::erase_if(*parts, [&](part* p) { return leaving.count(p) != 0; });
+      eraseListed(*parts, *listed);
       for (part* p : *listed) {
         if (hide) p->hide();
         taken.push_back(p);

@@ -7,9 +7,11 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 
@@ -17,9 +19,9 @@
 #include "canvas/canvas.h"
 #include "canvas/device/vdisk.h"
 #include "dialogs/base/builder.h"
+#include "dialogs/base/notice.h"
 #include "dialogs/events/discprog.h"
 #include "dialogs/props/dkprop.h"
-#include "dialogs/base/notice.h"
 #include "platform/restext.h"
 
 namespace kovra {
@@ -61,6 +63,57 @@ TEST_F(DiscoveryFromTheWindow, RunsWhileTheWindowTurnsAndItsResultsReachTheSet) 
   EXPECT_FALSE(window->commandAction(404)->isChecked());
   // The monitor was opened by the start of the discovery.
   EXPECT_TRUE(eventuallyGui([&] { return !window->iEventMonitor.isNull(); }));
+}
+
+// Work on the window's thread keeps the window painted and shows how far it is: the gauge in
+// the status bar is painted while what a discovery found is drawn and while Edit > Re-layout runs
+// (both run to their end without the event loop turning: what was queued meanwhile runs after),
+// the progress window says the discovery is over only once the drawing is done, and the gauge
+// goes when the work ends.
+TEST_F(DiscoveryFromTheWindow, DrawingAndRelayoutKeepTheWindowPaintedAndShowTheirProgress) {
+  serveFile("two-loops-drawer.scn");
+  openLive({"127.0.0.2"});
+  window->show();  // painted as a person sees it
+  window->workGauge().setDelay(std::chrono::milliseconds(0));
+  struct Watch : QObject {
+    AppWindow* window = nullptr;
+    int paints = 0;
+    bool finishedShownDuringWork = false;
+    bool queuedRanDuringWork = false;
+    bool queuedRan = false;
+    bool inWork = false;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() != QEvent::Paint) return false;
+      ++paints;
+      if (discoverProgressWindow* progress = window->iDiscoverWindow.data())
+        finishedShownDuringWork |= progress->findControl<QPushButton>(6004)->text() == qtext(14002);
+      if (paints == 1)
+        QMetaObject::invokeMethod(
+            window, [this] { queuedRan = true, queuedRanDuringWork = inWork; },
+            Qt::QueuedConnection);
+      return false;
+    }
+  } watch;
+  watch.window = window.get();
+  QProgressBar& gauge = window->workGauge().gauge();
+  gauge.installEventFilter(&watch);
+
+  discover();
+  EXPECT_GT(watch.paints, 0);
+  EXPECT_FALSE(watch.finishedShownDuringWork);
+  EXPECT_FALSE(gauge.isVisible());
+  ASSERT_FALSE(window->canvas().visibleStore().bitmaps().empty());
+
+  watch.paints = 0;
+  watch.queuedRan = false;
+  watch.inWork = true;
+  window->command(225);
+  watch.inWork = false;
+  EXPECT_GT(watch.paints, 0);
+  EXPECT_FALSE(gauge.isVisible());
+  EXPECT_TRUE(eventuallyGui([&] { return watch.queuedRan; }));
+  EXPECT_FALSE(watch.queuedRanDuringWork);
+  gauge.removeEventFilter(&watch);
 }
 
 // The disk window as the user opens it on a discovered disk: what the agent reports shows by

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <unordered_map>
 #include <utility>
 
@@ -227,6 +228,40 @@ struct GraphicList::Index {
     Entry* entry;
   };
 
+  // The union of the rectangles (those without extent left out), kept as they come and go: how
+  // many rectangles have an edge at each coordinate, so that one leaving the union's edge costs
+  // no pass over the others.
+  class Edges {
+   public:
+    void add(const Rect& r) {
+      if (r.isNull()) return;
+      ++iMinX[r.minX()];
+      ++iMinY[r.minY()];
+      ++iMaxX[r.maxX()];
+      ++iMaxY[r.maxY()];
+    }
+    void remove(const Rect& r) {
+      if (r.isNull()) return;
+      drop(iMinX, r.minX());
+      drop(iMinY, r.minY());
+      drop(iMaxX, r.maxX());
+      drop(iMaxY, r.maxY());
+    }
+    Rect rect() const {
+      if (iMinX.empty()) return {};
+      return Rect(iMinX.begin()->first, iMinY.begin()->first, iMaxX.rbegin()->first,
+                  iMaxY.rbegin()->first);
+    }
+
+   private:
+    using Counts = std::map<int, std::size_t>;
+    static void drop(Counts& counts, int at) {
+      const auto it = counts.find(at);
+      if (--it->second == 0) counts.erase(it);
+    }
+    Counts iMinX, iMinY, iMaxX, iMaxY;
+  };
+
   explicit Index(const GraphicContext& context) : gc(&context) {}
 
   static int cellOf(int v) { return v >= 0 ? v / kCell : -((-v + kCell - 1) / kCell); }
@@ -280,14 +315,11 @@ struct GraphicList::Index {
       return;
     }
   }
-  // Takes the element out of the cells; the union may have to be measured again if the
-  // element reached its edge.
+  // Takes the element out of the cells and out of the union.
   void unplace(const Graphic* g, const Entry& e) {
     if (!e.measured) return;
     const Rect& r = e.rect;
-    if (!r.isNull() && (r.minX() <= united.minX() || r.minY() <= united.minY() ||
-                        r.maxX() >= united.maxX() || r.maxY() >= united.maxY()))
-      unionStale = true;
+    edges.remove(r);
     if (e.wide) {
       drop(wide, g);
       return;
@@ -298,12 +330,6 @@ struct GraphicList::Index {
         drop(cell->second, g);
         if (cell->second.empty()) cells.erase(cell);
       }
-  }
-
-  void unite(const Rect& r) {
-    if (r.isNull()) return;
-    united = anyUnited ? united.unionWith(r) : r;
-    anyUnited = true;
   }
 
   // Measures the elements that changed and, if need be, the union again.
@@ -319,14 +345,9 @@ struct GraphicList::Index {
       e.rect = r;
       e.measured = true;
       place(g, e);
-      unite(r);
+      edges.add(r);
     }
     pending.clear();
-    if (!unionStale) return;
-    unionStale = false;
-    anyUnited = false;
-    united = Rect();
-    for (const auto& [g, e] : entries) unite(e.rect);
   }
 
   // The elements whose rectangles meet the area, in the list's order.
@@ -369,9 +390,7 @@ struct GraphicList::Index {
   std::vector<Graphic*> pending;
   long long firstOrder = 0;
   long long lastOrder = -1;
-  Rect united;
-  bool anyUnited = false;
-  bool unionStale = false;
+  Edges edges;
 };
 
 namespace {
@@ -512,7 +531,7 @@ Rect GraphicList::boundingRect(const GraphicContext& gc) const {
   if (iBounds && iBoundsBy == &gc) return *iBounds;
   Rect bounds;
   if (const Index* index = currentIndex(gc)) {
-    bounds = index->united;
+    bounds = index->edges.rect();
   } else {
     RectUnion u;
     // An element with no extent (an empty list: a view's unused selection marks or port labels)

@@ -98,5 +98,45 @@ TEST_F(VNetworkTest, PartOwningFindsTheViewOfAGraphicList) {
   EXPECT_EQ(canvas->hiddenStore().findDeviceView(view->model()), nullptr);
 }
 
+// A look-up files the views by the network they show when it is first asked: while it lives, a
+// view that moved to another network is answered under its old one (taking that network takes
+// it), and a view added meanwhile under its network then. Once the look-ups end, and under the
+// next one, every view is found under the network it shows now.
+TEST_F(VNetworkTest, ALookUpAfterAViewChangedNetworkFindsItUnderItsNewOne) {
+  openSet();
+  Network* first = canvas->managementSet().network("<Default>");
+  Network second(canvas->managementSet());
+  VNetwork store;
+  TestView* stays = newView({0, 0});
+  TestView* moves = newView({100, 0});
+  store.addAll({stays, moves});
+  auto* disk = static_cast<PhysicalDisk*>(moves->model());
+  {
+    const VNetwork::Lookup lookup(store);
+    EXPECT_EQ(store.viewsOfNetwork(first), (PartCollection{stays, moves}));
+    disk->setNetwork(&second);
+    EXPECT_EQ(store.viewsOfNetwork(first), (PartCollection{stays, moves}));
+    EXPECT_TRUE(store.viewsOfNetwork(&second).empty());
+    EXPECT_EQ(store.findDeviceView(disk), moves);
+    EXPECT_EQ(store.takeNetwork(first), (PartCollection{stays, moves}));
+    EXPECT_TRUE(store.isEmpty());
+    store.addAll({stays, moves});
+    EXPECT_EQ(store.viewsOfNetwork(first), PartCollection{stays});
+    EXPECT_EQ(store.viewsOfNetwork(&second), PartCollection{moves});
+    disk->setNetwork(first);  // back while the look-up lives
+  }
+  EXPECT_EQ(store.viewsOfNetwork(first), (PartCollection{stays, moves}));
+  {
+    const VNetwork::Lookup outer(store);
+    EXPECT_EQ(store.viewsOfNetwork(first), (PartCollection{stays, moves}));
+    EXPECT_TRUE(store.viewsOfNetwork(&second).empty());
+    const VNetwork::Lookup inner(store);
+    EXPECT_EQ(store.bounds(first), stays->boundingRect().unionWith(moves->boundingRect()));
+    EXPECT_EQ(store.takeNetwork(first), (PartCollection{stays, moves}));
+    EXPECT_TRUE(store.isEmpty());
+  }
+  store.addAll({stays, moves});  // the store deletes its views
+}
+
 }  // namespace
 }  // namespace kovra::test

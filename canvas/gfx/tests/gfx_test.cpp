@@ -158,6 +158,63 @@ TEST(GraphicList, ALongListPaintsAndMeasuresWhatItsElementsAreNow) {
   EXPECT_EQ(layer.numberOfElements(), 399u);
 }
 
+// A long list's grid of cells over negative and positive coordinates: elements straddle the
+// cells' edges (every 256 pixels) on both sides of the origin, one is wide enough to be kept
+// apart, and each area asked about starts inside an element. What is painted and what meets an
+// area are exactly what measuring every element gives, each element once and in order.
+TEST(GraphicList, ALongListFindsElementsAcrossCellEdgesOnBothSidesOfTheOrigin) {
+  GraphicContext gc;
+  GraphicList layer;
+  std::vector<std::unique_ptr<GRectangle>> boxes;
+  GraphicBundle filled;
+  filled.drawFill = true;
+  for (int y = -800; y <= 800; y += 85)
+    for (int x = -800; x <= 800; x += 85) {
+      boxes.push_back(std::make_unique<GRectangle>(Rect(x, y, x + 60, y + 50)));
+      boxes.back()->setBundle(filled);
+      layer.addAsLast(*boxes.back());
+    }
+  boxes.push_back(std::make_unique<GRectangle>(Rect(-3000, -3000, -590, -590)));  // wide
+  boxes.back()->setBundle(filled);
+  layer.addAsLast(*boxes.back());
+
+  const auto measured = [&](const Rect& area) {
+    std::vector<Graphic*> out;
+    for (Graphic* g : layer.elements())
+      if (g->boundingRect(gc).intersects(area)) out.push_back(g);
+    return out;
+  };
+  const auto painted = [&](const std::vector<Graphic*>& graphics) {
+    std::vector<Rect> out;
+    for (const Graphic* g : graphics) out.push_back(g->boundingRect(gc));
+    return out;
+  };
+  // Areas that start inside an element lying over a cell's edge, left of and above the origin
+  // and right of and below it.
+  const Point starts[] = {{-250, -250}, {-250, 10}, {10, -250}, {-10, -10}, {-510, -500},
+                          {-600, -600}, {250, 250}, {260, -10}, {-30, 520}, {-1000, -1000}};
+  const Size sizes[] = {{1, 1}, {3, 3}, {40, 40}, {300, 120}};
+  for (const Point start : starts)
+    for (const Size size : sizes) {
+      const Rect area(start, size);
+      const std::vector<Graphic*> expected = measured(area);
+      ASSERT_FALSE(expected.empty()) << area.asString();  // each area starts inside an element
+      EXPECT_EQ(layer.elementsMeeting(area, gc), expected) << area.asString();
+      NotingPainter painter(area);
+      layer.drawOn(painter, gc);
+      EXPECT_EQ(painter.drawn, painted(expected)) << area.asString();
+    }
+  // A hit at a negative point finds the element there, through the list and through the areas
+  // of one pixel that placing uses.
+  for (const Point p : {Point{-250, -250}, Point{-771, -420}, Point{-1, -1}, Point{-2000, -700}}) {
+    const std::vector<Graphic*> under = measured(Rect(p, Size{1, 1}));
+    ASSERT_EQ(under.size(), 1u) << p.asString();
+    EXPECT_EQ(layer.topGraphicUnder(p, gc), under.front()) << p.asString();
+    EXPECT_EQ(layer.elementsMeeting(Rect(p, Size{1, 1}), gc), under) << p.asString();
+  }
+  EXPECT_EQ(layer.boundingRect(gc), Rect(-3000, -3000, 790, 780));
+}
+
 TEST(GraphicList, AGraphicLiesInOneListAtATime) {
   GraphicList a;
   GraphicList b;

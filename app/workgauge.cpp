@@ -1,0 +1,53 @@
+#include "app/workgauge.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <algorithm>
+#include <climits>
+
+namespace kovra {
+namespace {
+
+// The gauge moves at most this often: painting the window is not the step's work.
+constexpr qint64 kFrameMs = 100;
+
+int clamped(std::size_t n) { return static_cast<int>(std::min<std::size_t>(n, INT_MAX)); }
+
+}  // namespace
+
+WorkGauge::WorkGauge(QStatusBar& bar) : iGauge(new QProgressBar) {
+  iGauge->setObjectName("workGauge");
+  iGauge->setTextVisible(false);
+  iGauge->setMaximumWidth(200);
+  bar.addPermanentWidget(iGauge);
+  iGauge->hide();
+}
+
+void WorkGauge::step(std::size_t done, std::size_t total) {
+  if (done >= total) {
+    iStepStart.invalidate();
+    iLastShown.invalidate();
+    if (iGauge->isVisible()) {
+      iGauge->hide();
+      paintPending();
+    }
+    return;
+  }
+  if (!iStepStart.isValid()) iStepStart.start();
+  if (iStepStart.elapsed() < iDelay.count()) return;
+  if (iLastShown.isValid() && iLastShown.elapsed() < kFrameMs) return;
+  iLastShown.start();
+  iGauge->setRange(0, clamped(total));
+  iGauge->setValue(clamped(done));
+  iGauge->show();
+  paintPending();
+}
+
+void WorkGauge::paintPending() {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+}
+
+}  // namespace kovra
