@@ -17,10 +17,6 @@
 
 #include "app/tests/apptest.h"
 #include "app/tests/program.h"
-#include "core/checksum.h"
-#include "core/outfile.h"
-#include "core/verinfo.h"
-#include "mset/netimage.h"
 
 namespace kovra {
 namespace {
@@ -57,23 +53,6 @@ bool namespacesCanBeMade() {
          WEXITSTATUS(status) == 0;
 }
 
-// A live set of that many hosts named by address, none of whose domains is known yet: opening it
-// asks the resolver for every host's name.
-void writeLiveSet(const std::string& file, int hosts) {
-  NetworkImages set(NetworkImages::planMode);
-  set.open();
-  for (int i = 1; i <= hosts; ++i)
-    set.addHost("127.0." + std::to_string(75 + i / 250) + "." + std::to_string(1 + i % 250));
-  set.setMode(NetworkImages::liveMode);
-  AtomicSave save(file);
-  OutFile& out = save.out();
-  VersionInfo("Real").saveYourself(out);
-  set.saveToFile(out);
-  out.endLine("STANZA_COUNT: " + std::to_string(StanzaCounter::count()));
-  save.commit();
-  set.close();
-}
-
 // The window comes up while every host's name look-up and connection test still waits, and a
 // stop signal then ends the program at once with status 0, the set's file as it was. A window
 // that waited for the resolver would take a minute per host.
@@ -82,13 +61,19 @@ TEST(SilentResolver, ALiveSetOpensAtOnceAndASignalEndsItWhileEveryLookUpWaits) {
   auto folder = test::testFolder();
   const std::string resolvConf = (folder / "resolv.conf").string();
   std::ofstream(resolvConf) << "nameserver 127.0.0.1\noptions timeout:60 attempts:1\n";
-  const std::string set = (folder / "many.KLS").string();
-  writeLiveSet(set, 250);
+  // Two hosts named by address, whose domains the file does not hold: opening the set asks the
+  // resolver for each host's name.
+  const std::string set = (folder / "shared-loop.KLS").string();
+  std::filesystem::copy_file(KOVRA_SOURCE_DIR "/app/tests/data/shared-loop.KLS", set);
   const std::string written = test::readAll(set);
   Program kovra(folder, {"-L", "-F", set}, {}, test::kProgram, silentResolver, resolvConf.c_str());
   ASSERT_TRUE(kovra.started());
+  // The set is open when the window comes up: its title names the file.
   ASSERT_TRUE(kovra.waitForTrace(" AppWindow - started: ", std::chrono::seconds(50)))
-      << kovra.errText() << kovra.traceText();
+      << kovra.errText();
+  const std::string trace = kovra.traceText();
+  const std::string started = trace.substr(trace.find(" AppWindow - started: "));
+  EXPECT_NE(started.substr(0, started.find('\n')).find(set), std::string::npos) << started;
   EXPECT_EQ(kovra.stop(), 0) << kovra.errText();
   EXPECT_EQ(test::readAll(set), written);
 }
