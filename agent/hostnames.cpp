@@ -1,6 +1,6 @@
 // The host-name services of the agent client. Names reach the resolver only from a live client
-// and only when they hold a dot; the resolver is called through getaddrinfo and getnameinfo, which
-// are safe on the discovery's threads.
+// and only when they hold a dot, and only through the program's name cache, which asks it once per
+// name or address.
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -13,6 +13,7 @@
 
 #include "agent/agentowner.h"
 #include "agent/llclient.h"
+#include "agent/namecache.h"
 #include "platform/exception.h"
 #include "platform/strings.h"
 
@@ -31,14 +32,8 @@ bool ownerMissing(const LLInterface& client) {
 
 // The official name of a dotted IPv4 address, or empty.
 std::string reverseLookup(const std::string& address) {
-  sockaddr_in socketAddress{};
-  socketAddress.sin_family = AF_INET;
-  if (inet_pton(AF_INET, address.c_str(), &socketAddress.sin_addr) != 1) return "";
-  std::array<char, NI_MAXHOST> name{};
-  if (getnameinfo(reinterpret_cast<const sockaddr*>(&socketAddress), sizeof socketAddress,
-                  name.data(), name.size(), nullptr, 0, NI_NAMEREQD) != 0)
-    return "";
-  return name.data();
+  std::vector<std::string> names = namecache::answer(namecache::Question::OfficialName, address);
+  return names.empty() ? "" : names.front();
 }
 
 std::string afterFirstDot(const std::string& name) {
@@ -49,25 +44,9 @@ std::string afterFirstDot(const std::string& name) {
 }  // namespace
 
 std::vector<std::string> resolveAddresses(const std::string& name) {
-  std::vector<std::string> addresses;
-  if (isDottedAddress(name)) {
-    addresses.push_back(name);
-    return addresses;
-  }
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  if (name.empty() || getaddrinfo(name.c_str(), nullptr, &hints, &found) != 0) return addresses;
-  for (addrinfo* entry = found; entry != nullptr; entry = entry->ai_next) {
-    if (entry->ai_family != AF_INET || entry->ai_addr == nullptr) continue;
-    std::array<char, INET_ADDRSTRLEN> text{};
-    const auto* in = reinterpret_cast<const sockaddr_in*>(entry->ai_addr);
-    if (inet_ntop(AF_INET, &in->sin_addr, text.data(), text.size()) != nullptr)
-      addOnce(addresses, text.data());
-  }
-  freeaddrinfo(found);
-  return addresses;
+  if (isDottedAddress(name)) return {name};
+  if (name.empty()) return {};
+  return namecache::answer(namecache::Question::Addresses, name);
 }
 
 std::uint32_t LLClient::hasDomain() const {
@@ -115,6 +94,26 @@ std::string LLClient::ipAddress() const {
   } catch (const IException&) {
     return "";
   }
+}
+
+// The one resolver question this client's names need, if any: a missing owner's names are not
+// asked for, a name without a dot never reaches the resolver, an address asks for its official
+// name and a name for its addresses.
+std::optional<std::pair<namecache::Question, std::string>> LLClient::nameQuestion() const {
+  if (!isLive() || hasDomain() == 0 || ownerMissing(*this)) return std::nullopt;
+  std::string name = hostName();
+  if (isDottedAddress(name)) return std::make_pair(namecache::Question::OfficialName, name);
+  return std::make_pair(namecache::Question::Addresses, name);
+}
+
+bool LLClient::namesKnown() const {
+  auto question = nameQuestion();
+  return !question || namecache::kept(question->first, question->second).has_value();
+}
+
+bool LLClient::askNames(std::function<void()> done) const {
+  auto question = nameQuestion();
+  return question && namecache::ask(question->first, question->second, std::move(done));
 }
 
 std::vector<std::string> LLClient::hostAliases() const {

@@ -150,6 +150,10 @@ bool LLAccess::setIdentify(const ResourceRefColl& resources, bool on) {
 StringColl LLAccess::ipAddresses() const { return iClient->ipAddresses(); }
 StringColl LLAccess::hostAliases() const { return iClient->hostAliases(); }
 std::string LLAccess::domainName() const { return iClient->domainName(); }
+bool LLAccess::namesKnown() const { return iClient->namesKnown(); }
+bool LLAccess::askNames(std::function<void()> done) const {
+  return iClient->askNames(std::move(done));
+}
 std::string LLAccess::shortHostName() const { return iClient->shortHostName(); }
 std::string LLAccess::ipAddress() const { return iClient->ipAddress(); }
 std::string LLAccess::localDomainName() const { return iClient->localDomainName(); }

@@ -89,6 +89,11 @@ class LLAccess {
   virtual StringColl ipAddresses() const;
   virtual StringColl hostAliases() const;
   virtual std::string domainName() const;
+  // Whether the names can be given without waiting for the resolver; askNames asks it in the
+  // background when they cannot (done then runs on the thread that asked it once they can) and
+  // answers false, done never to run, when they can already.
+  virtual bool namesKnown() const;
+  virtual bool askNames(std::function<void()> done) const;
   virtual std::string shortHostName() const;
   virtual std::string ipAddress() const;
   virtual std::string localDomainName() const;

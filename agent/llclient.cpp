@@ -295,16 +295,12 @@ ClientHandle createClientHandle(const LLInterface& client, const std::string& ho
     return connectToAgent(address, keptPort);
   }
   // A name: its first IPv4 address.
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  if (getaddrinfo(hostName.c_str(), nullptr, &hints, &found) != 0 || found == nullptr) {
+  const std::vector<std::string> addresses = resolveAddresses(hostName);
+  if (addresses.empty()) {
     setCreateError(RPC_UNKNOWNHOST);
     return ClientHandle();
   }
-  address.sin_addr = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr;
-  freeaddrinfo(found);
+  inet_pton(AF_INET, addresses.front().c_str(), &address.sin_addr);
   return connectToAgent(address, keptPort);
 }
 

@@ -13,11 +13,15 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "agent/namecache.h"
 #include "core/llwire.h"
 
 namespace kovra {
@@ -106,6 +110,11 @@ class LLInterface {
   virtual bool isSameHostAs(std::string name, const AgentOwner& other) const = 0;
   virtual bool isSameHost(std::string first, std::string second) const = 0;
   virtual bool isIPAddress() const = 0;
+  // Whether the names above can be given without waiting for the resolver. askNames asks it in
+  // the background when they cannot, and done then runs on the thread that asked it once they
+  // can; it answers false (done never runs) when they can already.
+  virtual bool namesKnown() const = 0;
+  virtual bool askNames(std::function<void()> done) const = 0;
 
   std::string hostName() const;  // a copy; safe while another thread renames the client
   bool isLive() const { return iLive; }
@@ -251,6 +260,8 @@ class LLClient : public LLInterface {
   std::vector<std::string> ipAddresses() const override;
   std::vector<std::string> hostAliases() const override;
   std::string domainName() const override;
+  bool namesKnown() const override;
+  bool askNames(std::function<void()> done) const override;
   std::string shortHostName() const override;
   std::string ipAddress() const override;
   std::string localDomainName() const override;
@@ -260,6 +271,9 @@ class LLClient : public LLInterface {
   bool isSameHostAs(std::string name, const AgentOwner& other) const override;
   bool isSameHost(std::string first, std::string second) const override;
   bool isIPAddress() const override;
+
+ private:
+  std::optional<std::pair<namecache::Question, std::string>> nameQuestion() const;
 };
 
 struct ClientHandleDeleter {

@@ -3,12 +3,16 @@
 // watched. GUI thread.
 
 #include "app/appwin.h"
+#include "mset/netimage.h"
 #include "platform/trace.h"
 
 namespace kovra {
 
 void AppWindow::discoverOpenedSet() {
   if (iPlanMode || iSettings->iDefaultForwardEvents == 0 || iDiscoveryRunning) return;
+  // What waited for the start's box finds no set to discover when the box ended because the
+  // program is closing (a stop signal closes the set first).
+  if (iExiting || !managementSet().isOpened()) return;
   // The start's box about the agent first: the discovery's window opens once it is answered.
   if (iAgentBoxPending) {
     iDiscoverAfterAgentBox = true;

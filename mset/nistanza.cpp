@@ -406,6 +406,10 @@ void NetworkImages::load(InFile& file) {
   // exactly where the file left off.
   restoreCounters(counters);
   linkAcrossNetworks(file, hostMap);
+  // Each host's agent is tried once the set is read, in the background: what it finds comes as
+  // it comes, and the window waits for no host.
+  if (isLive())
+    for (Host* host : iHosts) host->testConnectionLater();
   startEventServices();
   notifyObservers(networkChangedId);
   const std::vector<Drawer*> smart = iSmartDrawers.elements();

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "agent/llclient.h"
+#include "agent/namecache.h"
 #include "fakeowner.h"
 #include "platform/exception.h"
 #include "simfixture.h"
@@ -175,4 +179,53 @@ TEST_F(ConnectionTest, ARunningAgentConnectsAndAStoppedOneDoesNotAndNeitherIsAnA
   } catch (const IAccessError& e) {
     EXPECT_EQ(e.text(1), "The storage network agents are not active for the host. ");
   }
+}
+
+// The resolver is asked once per address however many ask at once, and every asker gets the one
+// answer; a client asked for its names without waiting learns them once that answer is kept.
+TEST(NameCache, AnAddressIsAskedOnceHoweverManyAskAtOnce) {
+  using kovra::namecache::Question;
+  const std::string address = "127.0.75.1";
+  std::vector<std::string> answers(16);
+  std::vector<std::thread> askers;
+  for (std::string& answer : answers)
+    askers.emplace_back(
+        [&answer, &address] { answer = LLClient(address, true, nullptr, nullptr).domainName(); });
+  for (std::thread& asker : askers) asker.join();
+  EXPECT_EQ(kovra::namecache::timesAsked(Question::OfficialName, address), 1);
+  for (const std::string& answer : answers) EXPECT_EQ(answer, answers.front());
+  LLClient again(address, true, nullptr, nullptr);
+  EXPECT_TRUE(again.namesKnown());
+  EXPECT_EQ(again.domainName(), answers.front());
+  EXPECT_EQ(kovra::namecache::timesAsked(Question::OfficialName, address), 1);
+}
+
+TEST(NameCache, NamesAskedInTheBackgroundAreKnownWhenTheCallComes) {
+  using kovra::namecache::Question;
+  const std::string address = "127.0.75.2";
+  LLClient client(address, true, nullptr, nullptr);
+  EXPECT_FALSE(client.namesKnown());
+  std::promise<bool> known;
+  ASSERT_TRUE(client.askNames([&] { known.set_value(client.namesKnown()); }));
+  EXPECT_TRUE(known.get_future().get());
+  EXPECT_FALSE(client.askNames([] { ADD_FAILURE() << "asked again"; }));
+  EXPECT_EQ(kovra::namecache::timesAsked(Question::OfficialName, address), 1);
+  // A name without a dot and a client that is not live never need the resolver.
+  EXPECT_TRUE(LLClient("nodot", true, nullptr, nullptr).namesKnown());
+  EXPECT_TRUE(LLClient("127.0.75.3", false, nullptr, nullptr).namesKnown());
+}
+
+// An answer older than the refresh age still serves at once while it is asked again.
+TEST(NameCache, AnOldAnswerServesWhileItIsAskedAgain) {
+  using kovra::namecache::Question;
+  const std::string name = "old-answer.invalid";
+  const std::vector<std::string> first = kovra::namecache::answer(Question::Addresses, name);
+  ASSERT_EQ(kovra::namecache::timesAsked(Question::Addresses, name), 1);
+  const auto age = kovra::namecache::refreshAge();
+  kovra::namecache::setRefreshAge(std::chrono::seconds(0));
+  const auto kept = kovra::namecache::kept(Question::Addresses, name);
+  kovra::namecache::setRefreshAge(age);
+  ASSERT_TRUE(kept.has_value());
+  EXPECT_EQ(*kept, first);
+  EXPECT_EQ(kovra::namecache::timesAsked(Question::Addresses, name), 2);
 }

@@ -1,7 +1,8 @@
 // kovra: the storage loop manager. Builds the main window (which does the whole start-up), runs
 // the event loop until the window closes and ends; a start-up that fails tells why and ends with
-// status 1 (status 0 when the options were asked for with -H). SIGINT and SIGTERM close the window
-// as the user would. --help and --version, as a packaged program answers them, are answered on
+// status 1 (status 0 when the options were asked for with -H). SIGTERM, SIGINT and SIGHUP close the
+// set without a question and end the program, at any moment: during the start-up too, and over
+// any box that is open. --help and --version, as a packaged program answers them, are answered on
 // standard output before anything else, without a display.
 
 #include <signal.h>
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QSocketNotifier>
+#include <QWidget>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -40,18 +42,48 @@ void catchStopSignals() {
   action.sa_flags = SA_RESTART;
   ::sigaction(SIGINT, &action, nullptr);
   ::sigaction(SIGTERM, &action, nullptr);
+  ::sigaction(SIGHUP, &action, nullptr);
 }
 
-// A stop signal closes the set without a question and then the main window, on the GUI thread.
-void closeOnStopSignals(kovra::AppWindow& window) {
-  if (signalPipe[0] < 0) return;
-  auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &window);
-  QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
-    char byte;
-    [[maybe_unused]] ssize_t n = ::read(signalPipe[0], &byte, 1);
-    window.closeWithoutAsking();
-  });
-}
+// Reads the stop signals on the GUI thread from before the window is built. Once the window is
+// up, a signal closes the set without a question and then the window. One that comes while the
+// window is still being built closes the box of the start-up that is open, so that the start-up
+// goes on without waiting for an answer, and the program ends once the window is built.
+class StopSignals {
+ public:
+  explicit StopSignals(QObject& parent) {
+    if (signalPipe[0] < 0) return;
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &parent);
+    QObject::connect(notifier, &QSocketNotifier::activated, &parent, [this] {
+      char byte;
+      [[maybe_unused]] ssize_t n = ::read(signalPipe[0], &byte, 1);
+      iStopped = true;
+      if (iWindow != nullptr) {
+        iWindow->closeWithoutAsking();
+        return;
+      }
+      // The program's own event loop has not started: the boxes of the start-up are closed.
+      for (int box = 0; box < 16; ++box) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr) break;
+        modal->close();
+      }
+      QCoreApplication::exit(0);
+    });
+  }
+  // The window is up: a signal now closes it, and one that came during its start-up does so now.
+  void watch(kovra::AppWindow& window) {
+    iWindow = &window;
+    if (iStopped) window.closeWithoutAsking();
+  }
+  bool stopped() const { return iStopped; }
+  // The window is going: a signal that comes now only ends any event loop still running.
+  void forget() { iWindow = nullptr; }
+
+ private:
+  kovra::AppWindow* iWindow = nullptr;
+  bool iStopped = false;
+};
 
 }  // namespace
 
@@ -66,6 +98,7 @@ int main(int argc, char** argv) {
   // Qt has taken its own options (-platform, -display, ...) out of argv.
   std::vector<std::string> arguments(argv + 1, argv + argc);
   catchStopSignals();
+  StopSignals stopSignals(application);
   try {
     kovra::AppWindow window(arguments);
     // exit, not quit: quit first asks every window to close, and a modal window that refuses
@@ -73,8 +106,9 @@ int main(int argc, char** argv) {
     // its main window gone. exit ends the modal run too.
     QObject::connect(&window, &kovra::AppWindow::closed, &application,
                      [] { QCoreApplication::exit(0); });
-    closeOnStopSignals(window);
-    int status = application.exec();
+    stopSignals.watch(window);
+    const int status = stopSignals.stopped() ? 0 : application.exec();
+    stopSignals.forget();
     return status;
   } catch (const kovra::IOptionsShown& e) {
     std::printf("%s\n", e.text().c_str());

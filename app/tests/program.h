@@ -3,12 +3,11 @@
 // trace file in a test folder; standard output and error go to files there. Waits are bounded
 // (a program that does not get there within the bound fails the test and is killed), never timed.
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <fcntl.h>
 
 #include <chrono>
 #include <filesystem>
@@ -35,9 +34,14 @@ inline std::string readAll(const std::filesystem::path& file) {
 class Program {
  public:
   // Runs kovra, or the given program, with the arguments.
+  // inChild, when given, runs in the new process before the program replaces it (system calls
+  // only: the process is a copy of a test that runs threads); a failure there ends the process
+  // with status kNotPrepared.
+  static constexpr int kNotPrepared = 97;
   Program(const std::filesystem::path& folder, const std::vector<std::string>& arguments,
           std::map<std::string, std::string> environment = {},
-          const std::string& program = kProgram)
+          const std::string& program = kProgram, bool (*inChild)(const char*) = nullptr,
+          const char* childArgument = nullptr)
       : iFolder(folder) {
     environment.emplace("QT_QPA_PLATFORM", "offscreen");
     environment.emplace("KOVRA_INI", (folder / "kovra.ini").string());
@@ -59,6 +63,23 @@ class Program {
     a.push_back(nullptr);
     for (auto& s : env) e.push_back(s.data());
     e.push_back(nullptr);
+    if (inChild != nullptr) {
+      posix_spawn_file_actions_destroy(&files);
+      const std::string outName = out().string(), errName = err().string();
+      iPid = ::fork();
+      if (iPid == 0) {
+        ::setpgid(0, 0);
+        const int outFd = ::open(outName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int errFd = ::open(errName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (outFd < 0 || errFd < 0 || ::dup2(outFd, 1) < 0 || ::dup2(errFd, 2) < 0 ||
+            !inChild(childArgument))
+          ::_exit(kNotPrepared);
+        ::execve(program.c_str(), a.data(), e.data());
+        ::_exit(kNotPrepared);
+      }
+      if (iPid > 0) ::setpgid(iPid, iPid);
+      return;
+    }
     // A group of its own, so that whatever it starts goes with it when a test gives up on it.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);

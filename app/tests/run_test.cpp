@@ -1,11 +1,12 @@
 // scripts/run, the README's way to start kovra, under a virtual X display, driven by key presses.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
-
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QImage>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -14,10 +15,12 @@
 #include <set>
 #include <thread>
 
+#include "app/settings.h"
 #include "app/tests/apptest.h"
 #include "app/tests/program.h"
 #include "canvas/base/pictures.h"
 #include "platform/restext.h"
+#include "snmpagent/sharedmem.h"
 
 namespace kovra {
 namespace {
@@ -170,8 +173,7 @@ std::size_t regionsOf(const QImage& picture, QRgb colour, int least) {
         const std::pair<int, int> next[] = {{px + 1, py}, {px - 1, py}, {px, py + 1}, {px, py - 1}};
         for (auto [nx, ny] : next) {
           if (nx < 0 || ny < 0 || nx >= image.width() || ny >= image.height()) continue;
-          if (seen[at(nx, ny)] || (image.pixel(nx, ny) & 0xffffff) != (colour & 0xffffff))
-            continue;
+          if (seen[at(nx, ny)] || (image.pixel(nx, ny) & 0xffffff) != (colour & 0xffffff)) continue;
           seen[at(nx, ny)] = true;
           todo.push_back({nx, ny});
         }
@@ -206,11 +208,10 @@ TEST(RunScript, DiscoversTheDemoSavesItsPictureAndStopsEverythingWhenTheWindowCl
   auto folder = test::testFolder();
   // The script builds into (and runs from) this test's own build, which is up to date. With no
   // profile named it runs the demo with the demo's own profile.
-  test::Program run(folder,
-                    {"-a", "-s", "-screen 0 1280x1024x24", KOVRA_SOURCE_DIR "/scripts/run"},
-                    {{"KOVRA_RUN_BUILD", KOVRA_BINARY_DIR}, {"QT_QPA_PLATFORM", "xcb"},
-                     {"KOVRA_INI", ""}},
-                    "/usr/bin/xvfb-run");
+  test::Program run(
+      folder, {"-a", "-s", "-screen 0 1280x1024x24", KOVRA_SOURCE_DIR "/scripts/run"},
+      {{"KOVRA_RUN_BUILD", KOVRA_BINARY_DIR}, {"QT_QPA_PLATFORM", "xcb"}, {"KOVRA_INI", ""}},
+      "/usr/bin/xvfb-run");
   ASSERT_TRUE(run.started());
   // The script first checks that the build is up to date; on a loaded machine that takes a while.
   ASSERT_TRUE(run.waitForTrace(" AppWindow - discover Complete - returned from process Discover",
@@ -256,8 +257,8 @@ TEST(RunScript, DiscoversTheDemoSavesItsPictureAndStopsEverythingWhenTheWindowCl
   const std::string picture = (folder / "demo.BMP").string();
   ASSERT_TRUE(keyboard.untilWindow(
       [&] {
-        return keyboard.focus(saveDialog) && keyboard.keys({"ctrl+a"}) &&
-               keyboard.type(picture) && keyboard.keys({"Return"});
+        return keyboard.focus(saveDialog) && keyboard.keys({"ctrl+a"}) && keyboard.type(picture) &&
+               keyboard.keys({"Return"});
       },
       saveDialog, false));
   // The name is taken (an empty file) before the picture is written beside it and put in its
@@ -289,6 +290,52 @@ TEST(RunScript, DiscoversTheDemoSavesItsPictureAndStopsEverythingWhenTheWindowCl
   while (anyAlive() && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   for (const auto& [pid, name] : children) EXPECT_FALSE(alive(pid)) << name << " " << pid;
+}
+
+// A stop signal while the start's box about an SNMP ring that cannot be used is open (as a
+// logout sends) closes the set without a question and ends the program with status 0: the
+// discovery of the opened set that waited for the box is not started on the closed set.
+TEST(StopSignal, EndsTheProgramWhileTheStartUpBoxIsOpen) {
+  if (!std::filesystem::exists("/usr/bin/xvfb-run") || !std::filesystem::exists("/usr/bin/Xvfb"))
+    GTEST_SKIP() << "no virtual X display here (scripts/setup installs one)";
+  if (!std::filesystem::exists("/usr/bin/xdotool"))
+    GTEST_SKIP() << "no xdotool to look for windows with (scripts/setup installs it)";
+  auto folder = test::testFolder();
+  {
+    const std::string profile = test::profileWithRules(folder);
+    test::LoadedRules rules;
+    DefaultSettings settings(profile);
+    settings.iDefaultForwardEvents = 1;
+    settings.save();
+  }
+  // A ring of this test's own that others may reach: the program will not use it, and says so.
+  const std::string ring = "/kovra-stop-" + std::to_string(::getpid());
+  const std::string ringFile = snmp::ringPath(ring);
+  {
+    const int fd = ::open(ringFile.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0) << ringFile;
+    ASSERT_EQ(::fchmod(fd, 0606), 0);
+    ASSERT_EQ(::ftruncate(fd, sizeof(snmp::SharedBlock)), 0);
+    ::close(fd);
+  }
+  const std::string set = (folder / "shared-loop.KLS").string();
+  fs::copy_file(KOVRA_SOURCE_DIR "/app/tests/data/shared-loop.KLS", set);
+  const std::string written = test::readAll(set);
+  test::Program run(folder, {"-a", "-s", "-screen 0 1280x1024x24", test::kProgram, "-L", "-F", set},
+                    {{"QT_QPA_PLATFORM", "xcb"}, {"KOVRASNMP_RING", ring}}, "/usr/bin/xvfb-run");
+  ASSERT_TRUE(run.started());
+  ASSERT_TRUE(run.waitForTrace(" AppWindow - started: ")) << run.errText();
+  pid_t kovra = 0;
+  for (const auto& [pid, name] : descendantsOf(run.pid()))
+    if (name == "kovra") kovra = pid;
+  ASSERT_NE(kovra, 0);
+  Keyboard keyboard(folder, kovra);
+  ASSERT_TRUE(keyboard.waitFor("^" + resourceText(14205) + "$")) << run.errText();
+  ::kill(kovra, SIGTERM);
+  EXPECT_EQ(run.wait(), 0) << run.errText();
+  EXPECT_EQ(run.errText().find("true == iOpened"), std::string::npos) << run.errText();
+  EXPECT_EQ(test::readAll(set), written);
+  ::unlink(ringFile.c_str());
 }
 
 }  // namespace

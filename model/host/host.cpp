@@ -23,6 +23,7 @@
 #include "model/progress.h"
 #include "model/rescount.h"
 #include "model/rowfield.h"
+#include "platform/background.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 #include "platform/trace.h"
@@ -35,6 +36,8 @@ std::chrono::milliseconds Host::traceLockTimeout{std::chrono::seconds(120)};
 namespace {
 
 constexpr int kName = 5;
+// The most connection tests in the background side by side.
+constexpr int kConnectionTests = 8;
 
 // The agent's type of the resource that stands for the host machine.
 const ResourceId kHostResourceType(1, 8, 0);
@@ -47,7 +50,14 @@ std::mutex& hostStateLock() {
 
 }  // namespace
 
-Host::Host(const std::string& name, ManagementSet& netImage) : iNetImage(&netImage) {
+struct Host::Later {
+  std::mutex lock;
+  Host* host = nullptr;
+};
+
+Host::Host(const std::string& name, ManagementSet& netImage)
+    : iNetImage(&netImage), iLater(std::make_shared<Later>()) {
+  iLater->host = this;
   iAgentAccess = LLAccess::create(name, netImage.isLive(), this);
   iResourceId = ResourceId(0, 0, 0, name);
   iUniqueId = netImage.counters().nextHostName();
@@ -59,14 +69,15 @@ Host::Host(const std::string& name, ManagementSet& netImage) : iNetImage(&netIma
       // A host whose agent does not answer is a host of the set all the same.
     }
   }
-  refreshNames();
+  refreshNamesLater();
   setAttribute(std::make_unique<StringAttribute>(kName, name));
   enableNotification();
   if (!netImage.isLive()) clearChanges();
 }
 
 Host::Host(InFile& file, ManagementSet& netImage, List<std::string>& controllerIds)
-    : iNetImage(&netImage) {
+    : iNetImage(&netImage), iLater(std::make_shared<Later>()) {
+  iLater->host = this;
   iAgentAccess = LLAccess::create(std::string(), netImage.isLive(), this);
   const LineBlock block = file.readBlock();
   readLLAttrs(iAttributes, block);
@@ -85,20 +96,16 @@ Host::Host(InFile& file, ManagementSet& netImage, List<std::string>& controllerI
   iDomainName = readString(block, "iDomainName:");
   iShortName = readString(block, "iShortName:");
   iIPAddress = readString(block, "iIPAddress:");
-  if (netImage.isLive()) {
-    try {
-      iAgentAccess->testConnection();
-    } catch (const IException&) {
-    }
-  }
-  if (iDomainName.empty()) refreshNames();
-  if (iDomainName.empty() && name.find('.') == std::string::npos && isMissing())
+  if (iDomainName.empty()) refreshNamesLater();
+  if (domainName().empty() && name.find('.') == std::string::npos && isMissing())
     iResourceId = ResourceId(0, 0, 0, name);
   enableNotification();
 }
 
 Host::~Host() {
   if (EventServicesHook* services = iNetImage->eventServices()) services->forgetHost(*this);
+  std::lock_guard<std::mutex> guard(iLater->lock);
+  iLater->host = nullptr;
 }
 
 void Host::setManagementSet(ManagementSet& set) {
@@ -344,7 +351,7 @@ bool Host::updateState(std::uint8_t event, std::uint8_t) {
   if (was.iMissing && failedPolls > 0)
     message += " " + formatText(12189, {std::to_string(failedPolls)});
   if (was.iMissing) {
-    refreshNames();
+    refreshNamesLater();
     iNetImage->addDomain(domainName());
   }
   if (!iNetImage->discoverRunning() && (event == CE_Missing || event == CE_Found)) {
@@ -392,7 +399,7 @@ void Host::setHostName(const std::string& newName, bool checkAgent) {
   } catch (const IException&) {
   }
   setAttribute(std::make_unique<StringAttribute>(kName, newName));
-  refreshNames();
+  refreshNamesLater();
 }
 
 void Host::refreshNames() {
@@ -404,6 +411,54 @@ void Host::refreshNames() {
   iDomainName = std::move(domain);
   iShortName = std::move(shortName);
   iIPAddress = std::move(address);
+}
+
+void Host::refreshNamesLater() {
+  if (iAgentAccess->namesKnown()) {
+    refreshNames();
+    return;
+  }
+  // Until the resolver answers, the names that need no answer are taken now: an address is its
+  // own, and a name holds its domain.
+  std::string shortName = iAgentAccess->shortHostName();
+  const bool isAddress = iAgentAccess->isIPAddress();
+  std::string known = isAddress ? iAgentAccess->ipAddress() : iAgentAccess->domainName();
+  {
+    std::lock_guard<std::mutex> names(iStateLock);
+    iShortName = std::move(shortName);
+    (isAddress ? iIPAddress : iDomainName) = std::move(known);
+  }
+  const bool asked = iAgentAccess->askNames([later = iLater] {
+    std::lock_guard<std::mutex> guard(later->lock);
+    Host* host = later->host;
+    if (host == nullptr) return;
+    // Renamed meanwhile, the host may need another answer, asked for the same way.
+    host->refreshNamesLater();
+    host->iNetImage->addDomain(host->domainName());
+  });
+  if (!asked) refreshNames();  // answered meanwhile
+}
+
+void Host::testConnectionLater() {
+  static BackgroundJobs* const tests = new BackgroundJobs(kConnectionTests);
+  // The test goes through a client of its own, so that it uses nothing of the host while it
+  // waits; what it found reaches the host only if the host is still there under that name.
+  tests->run([later = iLater, name = iAgentAccess->hostName()] {
+    bool reached = false;
+    try {
+      reached = LLAccess::create(name, true, nullptr)->testConnection();
+    } catch (const IException&) {
+    }
+    std::lock_guard<std::mutex> guard(later->lock);
+    Host* host = later->host;
+    if (host == nullptr || host->iAgentAccess->hostName() != name) return;
+    if (reached != host->isMissing()) return;
+    try {
+      host->agentReachabilityChanged(reached);
+    } catch (const IException& e) {
+      ITrace::write("Host::testConnectionLater: " + e.text());  // the set closed meanwhile
+    }
+  });
 }
 
 std::string Host::domainName() const {

@@ -118,7 +118,14 @@ class Host : public NetworkResource, public RuleHostSubject, public AgentOwner {
   void setHostName(const std::string& newName, bool checkAgent = true);
   // Renames to "<name>.<domain>"; never raises.
   void qualifyName(const std::string& domain);
+  // Takes the names from the agent client; refreshNames may wait for the resolver, while
+  // refreshNamesLater never does: the names it cannot take now come in the background once the
+  // resolver answers (on the thread that asked it), and the host's domain then joins the set's.
   void refreshNames();
+  void refreshNamesLater();
+  // Tests the connection to the agent in the background, at most a few hosts side by side, and
+  // moves the host's reachability by what it finds once it is found (never waits for it).
+  void testConnectionLater();
   std::string domainName() const;
   // The host's own agent access facade, owned for the host's life.
   LLAccess& agentAccess() const { return *iAgentAccess; }
@@ -190,6 +197,10 @@ class Host : public NetworkResource, public RuleHostSubject, public AgentOwner {
   std::string iShortName;
   std::string iIPAddress;
   std::string iDomainName;
+  // What a name look-up or a connection test finishing in the background finds of the host:
+  // nothing once the host is gone (the destructor clears it under its lock).
+  struct Later;
+  std::shared_ptr<Later> iLater;
 };
 
 }  // namespace kovra

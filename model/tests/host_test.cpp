@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -305,6 +306,33 @@ TEST(HostBlock, ABlockWithoutANameCannotBeLoaded) {
   InFile in(name);
   List<std::string> ids;
   EXPECT_NE(raisedText([&] { Host h(in, set, ids); }), "");
+}
+
+// The domain a host had is written in its block and read back as it was written: a host named by
+// its address whose agent and resolver give no domain keeps the one its file holds.
+TEST_F(LiveHost, TheDomainOfTheSavedBlockIsTheDomainReadBack) {
+  Host* byAddress = set.addHost("10.75.0.1");
+  ASSERT_NE(byAddress, nullptr);
+  const std::string written = tempName("domain1");
+  {
+    OutFile out(written);
+    byAddress->saveYourself(out);
+  }
+  std::string block = readWhole(written);
+  const std::string empty = "iDomainName: \r\n";
+  ASSERT_NE(block.find(empty), std::string::npos) << block;
+  block.replace(block.find(empty), empty.size(), "iDomainName: site.example\r\n");
+  std::ofstream(written, std::ios::binary) << block;
+  InFile in(written);
+  List<std::string> controllerIds;
+  Host loaded(in, set, controllerIds);
+  EXPECT_EQ(loaded.domainName(), "site.example");
+  const std::string again = tempName("domain2");
+  {
+    OutFile out(again);
+    loaded.saveYourself(out);
+  }
+  EXPECT_EQ(readWhole(again), block);
 }
 
 }  // namespace
