@@ -6,8 +6,8 @@
 // the merge of the results into the set, the save of the merged set (checksum block, header, the
 // set, stanza count, made durable) and its open (the checks, then every block) per disk, and each
 // figure's ratio to the one at 1x in the same run (the scales run in order, 1x first; a filter
-// that leaves out 1x reports no ratios). On two cores 64x takes about five minutes; a filter such
-// as --benchmark_filter='x:(1|64)$' runs 1x and 64x alone. Each discovery must find every disk and
+// that leaves out 1x reports no ratios). 64x runs one discovery and takes minutes; a filter such
+// as --benchmark_filter='x:(1|64)/' runs 1x and 64x alone. Each discovery must find every disk and
 // cable the scenario holds and leave no unknown device, or the bench fails.
 //
 // Run it from the build folder (it reads the shipped rules beside its source, as the event bench
