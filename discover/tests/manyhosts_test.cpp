@@ -13,6 +13,8 @@
 #include "discover/tests/simfixture.h"
 #include "model/disk/physdisk.h"
 #include "model/network/network.h"
+#include "mset/tests/planset.h"
+#include "platform/testing/textlines.h"
 #include "tools/agentsim/answers.h"
 
 namespace discovertest {
@@ -108,6 +110,28 @@ TEST_F(ManyHosts, EachHostIsAskedForTheDisksItDiscoveredAndNoOthers) {
   // The base attributes are one of the lists asked; the host-based ones are asked of both hosts.
   EXPECT_TRUE(std::any_of(asked.begin(), asked.end(),
                           [&](const auto& list) { return list.second == discovered; }));
+}
+
+// The first line where two saved sets differ, the save time aside; "" when none does.
+std::string savedDifference(const std::string& one, const std::string& other) {
+  return test::firstDifference(test::withoutSaveTime(test::readWhole(one)),
+                               test::withoutSaveTime(test::readWhole(other)));
+}
+
+// At four times the large scenario a set reopened from its file saves the bytes it was read
+// from: open, save, open, save.
+TEST_F(ManyHosts, AFourTimesLargeSetReopenedSavesTheSameBytes) {
+  discoverEveryHost(fourTimesLarge());
+  const std::string discovered = test::saveSet(*set, "discovered.kls");
+  NetworkImages once(NetworkImages::liveMode);
+  test::loadSet(once, discovered);
+  const std::string first = test::saveSet(once, "reopened.kls");
+  once.close();
+  NetworkImages twice(NetworkImages::liveMode);
+  test::loadSet(twice, first);
+  const std::string second = test::saveSet(twice, "reopened-again.kls");
+  twice.close();
+  EXPECT_EQ(savedDifference(first, second), "");
 }
 
 // The first word of a reply to a listing: its status.
