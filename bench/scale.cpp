@@ -1,17 +1,19 @@
-// Discovery, save and open at one, four and sixteen times the large scenario (16 hosts, 64
-// adapters and 2,000 disks; 64, 256 and 8,000; 250, 1,024 and 32,000), each generated and served
-// by the simulated agent over TCP and rpcbind on loopback and discovered whole into a new live set
-// listing every host, as the program does: for each scale the discovery's time and agent calls
-// per disk, the TCP connections it opened, the save of the merged set (checksum block, header,
-// the set, stanza count, made durable) and its open (the checks, then every block) per disk, and
-// each figure's ratio to the one at 1x in the same run (the scales run in order, 1x first; a
-// filter that leaves out 1x reports no ratios). Each discovery must find every disk and cable
-// the scenario holds and leave no unknown device, or the bench fails.
+// Discovery, the merge, save and open at one, four, sixteen and sixty-four times the large
+// scenario (16 hosts, 64 adapters and 2,000 disks; 64, 256 and 8,000; 250, 1,024 and 32,000;
+// 1,000, 4,096 and 128,000), each generated and served by the simulated agent over TCP and rpcbind
+// on loopback and discovered whole into a new live set listing every host, as the program does:
+// for each scale the discovery's time and agent calls per disk, the TCP connections it opened,
+// the merge of the results into the set, the save of the merged set (checksum block, header, the
+// set, stanza count, made durable) and its open (the checks, then every block) per disk, and each
+// figure's ratio to the one at 1x in the same run (the scales run in order, 1x first; a filter
+// that leaves out 1x reports no ratios). 64x runs one discovery and takes minutes; a filter such
+// as --benchmark_filter='x:(1|64)/' runs 1x and 64x alone. Each discovery must find every disk and
+// cable the scenario holds and leave no unknown device, or the bench fails.
 //
 // Run it from the build folder (it reads the shipped rules beside its source, as the event bench
-// does). KOVRA_SCALE_KEEP=<folder> keeps each scale's saved set there (scale<N>.kls, without the file's
-// checksum block), so that two builds' sets can be compared byte for byte.
-// bench-deps: discover mset model agent agentsim
+// does). KOVRA_SCALE_KEEP=<folder> keeps each scale's saved set there (scale<N>.kls, without the
+// file's checksum block), so that two builds' sets can be compared byte for byte. bench-deps:
+// discover mset model agent agentsim
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -46,7 +48,10 @@ struct Scale {
   int factor, hosts, adapters, disks, runs;
 };
 // The runs of each scale's discovery, of which the median counts.
-constexpr Scale kScales[] = {{1, 16, 64, 2000, 5}, {4, 64, 256, 8000, 3}, {16, 250, 1024, 32000, 3}};
+constexpr Scale kScales[] = {{1, 16, 64, 2000, 5},
+                             {4, 64, 256, 8000, 3},
+                             {16, 250, 1024, 32000, 3},
+                             {64, 1000, 4096, 128000, 1}};
 
 double secondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
@@ -55,6 +60,7 @@ double secondsSince(Clock::time_point start) {
 // What one discovery took and found.
 struct Discovery {
   double seconds = 0;
+  double mergeSeconds = 0;
   std::uint64_t calls = 0;
   std::uint64_t connections = 0;
   std::size_t disks = 0, cables = 0, unknowns = 0;
@@ -77,7 +83,9 @@ Discovery discoverAll(const agentsim::Server& server) {
   run.calls = server.calls() - calls;
   run.connections = server.connectionsAccepted() - accepted;
   if (set.firstPendingResults() == nullptr) return run;
+  const auto merge = Clock::now();
   set.processDiscoverResults();
+  run.mergeSeconds = secondsSince(merge);
   for (Network* n : set.allNetworks()) {
     run.disks += n->physicalDisks().size();
     run.cables += n->connections().size();
@@ -137,10 +145,9 @@ void BM_Scale(benchmark::State& state) {
   const std::size_t cables = scenario.cables.size();
   agentsim::Server server(scenario, options);
   server.start();
-  const std::string name =
-      benchfiles::folder() + "/scale" + std::to_string(scale.factor) + ".kls";
+  const std::string name = benchfiles::folder() + "/scale" + std::to_string(scale.factor) + ".kls";
 
-  std::vector<double> discoveries, calls, connections, saves, opens;
+  std::vector<double> discoveries, calls, connections, merges, saves, opens;
   Discovery last;
   for (auto _ : state) {
     for (int r = 0; r < scale.runs; ++r) {
@@ -149,15 +156,15 @@ void BM_Scale(benchmark::State& state) {
         state.SkipWithError(("found " + std::to_string(last.disks) + " disks, " +
                              std::to_string(last.cables) + " cables, " +
                              std::to_string(last.unknowns) + " unknown devices in " +
-                             std::to_string(last.seconds) + " s, " +
-                             std::to_string(last.calls) + " agent calls, " +
-                             std::to_string(last.connections) + " connections")
+                             std::to_string(last.seconds) + " s, " + std::to_string(last.calls) +
+                             " agent calls, " + std::to_string(last.connections) + " connections")
                                 .c_str());
         return;
       }
       discoveries.push_back(last.seconds);
       calls.push_back(double(last.calls));
       connections.push_back(double(last.connections));
+      merges.push_back(last.mergeSeconds);
       auto start = Clock::now();
       fullSave(*last.set, name);
       saves.push_back(secondsSince(start));
@@ -183,10 +190,12 @@ void BM_Scale(benchmark::State& state) {
   state.counters["discover_s"] = benchfiles::medianOf(discoveries);
   state.counters["calls"] = benchfiles::medianOf(calls);
   state.counters["connections"] = benchfiles::medianOf(connections);
+  state.counters["merge_s"] = benchfiles::medianOf(merges);
   state.counters["save_s"] = benchfiles::medianOf(saves);
   state.counters["open_s"] = benchfiles::medianOf(opens);
   report(state, scale, "discover_us_per_disk", benchfiles::medianOf(discoveries) * 1e6);
   report(state, scale, "calls_per_disk", benchfiles::medianOf(calls));
+  report(state, scale, "merge_us_per_disk", benchfiles::medianOf(merges) * 1e6);
   report(state, scale, "save_us_per_disk", benchfiles::medianOf(saves) * 1e6);
   report(state, scale, "open_us_per_disk", benchfiles::medianOf(opens) * 1e6);
   NetworkImages::setRules(nullptr);
@@ -195,6 +204,7 @@ BENCHMARK(BM_Scale)
     ->Arg(1)
     ->Arg(4)
     ->Arg(16)
+    ->Arg(64)
     ->ArgName("x")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);

@@ -13,12 +13,12 @@
 #include "discover/discover.h"
 #include "discover/encldisc.h"
 #include "model/discres.h"
+#include "model/disk/logdisk.h"
+#include "model/disk/physdisk.h"
 #include "model/dislog.h"
 #include "model/drawer/drawer.h"
 #include "model/host/host.h"
 #include "model/host/intcont.h"
-#include "model/disk/logdisk.h"
-#include "model/disk/physdisk.h"
 #include "mset/netimage.h"
 #include "mset/progress.h"
 #include "platform/exception.h"
@@ -161,9 +161,15 @@ void DiscoverController::fillInDeviceAttributes() {
     ITrace::write(" CLIB : Fill host base attrs threw ");
     ITrace::write(e.text());
   }
+  // The index points into the results: it goes with the pass.
+  struct DropIndex {
+    std::map<const Host*, ResourceRefColl>& index;
+    ~DropIndex() { index.clear(); }
+  } dropIndex{iHostResources};
   try {
     refillHostQueue();
     if (killRequested()) return;
+    indexHostResources();
     setPhaseText(resourceText(12251));
     reportPass();
     runWorkers(true);
@@ -673,18 +679,25 @@ void DiscoverController::populateBlockedDevices() {
   }
 }
 
-void DiscoverController::collectHostResources(ResourceRefColl& list, Host& host) {
+void DiscoverController::indexHostResources() {
   std::lock_guard<std::recursive_mutex> lock(iResults->iLock);
   DiscoverResults& r = *iResults;
-  for (IntController* a : r.iAdapters)
-    if (a->discoverHost() == &host) list.push_back(&a->resourceId());
-  for (PhysicalDisk* d : r.iPhysicalDisks)
-    if (d->discoverHost() == &host) list.push_back(&d->resourceId());
-  for (LogicalDisk* l : r.iLogicalDisks)
-    if (l->discoverHost() == &host) list.push_back(&l->resourceId());
-  for (SmartDrawer* s : r.iSmartDrawers)
-    if (s->discoverHost() == &host) list.push_back(&s->resourceId());
-  list.push_back(&r.keyOf(host));
+  iHostResources.clear();
+  auto enter = [this](const NetworkResource* device) {
+    iHostResources[device->discoverHost()].push_back(&device->resourceId());
+  };
+  for (IntController* a : r.iAdapters) enter(a);
+  for (PhysicalDisk* d : r.iPhysicalDisks) enter(d);
+  for (LogicalDisk* l : r.iLogicalDisks) enter(l);
+  for (SmartDrawer* s : r.iSmartDrawers) enter(s);
+}
+
+void DiscoverController::collectHostResources(ResourceRefColl& list, Host& host) {
+  std::lock_guard<std::recursive_mutex> lock(iResults->iLock);
+  const auto found = iHostResources.find(&host);
+  if (found != iHostResources.end())
+    list.insert(list.end(), found->second.begin(), found->second.end());
+  list.push_back(&iResults->keyOf(host));
 }
 
 }  // namespace kovra

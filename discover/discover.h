@@ -216,7 +216,13 @@ class DiscoverController {
   void gatherBaseAttrs(Host* host, std::unique_ptr<ResourceRefColl> list);
   void selectHostBasedResources(ResourceRefColl& list, Host* host);
   void populateBlockedDevices();
+  // Appends the resources the host discovered (its adapters, disks, logical disks and
+  // enclosures, each kind in key order), then the host's own key. Reads the index that
+  // indexHostResources made for the base pass.
   void collectHostResources(ResourceRefColl& list, Host& host);
+  // Sorts every device of the results by the host that discovered it, once before the base pass:
+  // no device is made and no discovering host changes while the attribute workers run.
+  void indexHostResources();
   // Under the result set's lock, which guards every change of a device during the run.
   void enclosureBaseSteps(SmartDrawer* drawer, const ResourceId& id, ResourceAttrsColl& results);
   // Refills the host queue from the results' hosts and sets the done count to 0; prepare also
@@ -299,6 +305,8 @@ class DiscoverController {
   std::map<OrderedKey, std::vector<Host*>> iLoopViewers;
   NetworkImages& iNetworkImages;
   DiscoverResults* iResults = nullptr;
+  // Each host's resources for the base pass, by host (discovery thread, during that pass).
+  std::map<const Host*, ResourceRefColl> iHostResources;
   std::uint16_t iMaxWorkers = 0;
   std::deque<Host*> iWorkQueue;
   std::atomic<std::uint16_t> iRunningWorkers{0};

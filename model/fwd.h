@@ -44,6 +44,7 @@ class EmptyDevice;
 class ManagementSet;
 class NetworkImages;
 struct NetworkMembersRead;
+class SetMembersRead;
 class ResourceCounters;
 class DiscoverResults;
 

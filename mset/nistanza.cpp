@@ -13,19 +13,20 @@
 #include "core/filetexts.h"
 #include "core/infile.h"
 #include "core/outfile.h"
-#include "model/drawer/blank.h"
 #include "model/blocks.h"
 #include "model/check.h"
+#include "model/disk/logdisk.h"
+#include "model/disk/physdisk.h"
+#include "model/disk/unknown.h"
+#include "model/drawer/blank.h"
 #include "model/drawer/drawer.h"
 #include "model/drawer/empty.h"
-#include "model/host/host.h"
-#include "model/host/intcont.h"
-#include "model/disk/logdisk.h"
-#include "model/network/network.h"
-#include "model/disk/physdisk.h"
 #include "model/drawer/slot.h"
 #include "model/drawer/slotplace.h"
-#include "model/disk/unknown.h"
+#include "model/host/host.h"
+#include "model/host/intcont.h"
+#include "model/network/netread.h"
+#include "model/network/network.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
@@ -471,11 +472,10 @@ std::vector<Network*> NetworkImages::loadNetworks(InFile& file, List<std::string
                                                   List<RefMap<Resiliency*>>& resiliencyMap,
                                                   List<RefMap<Alias*>>& aliasMap) {
   std::vector<Network*> loaded;
+  SetMembersRead set(&hostMap, &drawerMap, &resiliencyMap, &aliasMap);
   while (!refs.isEmpty()) {
-    auto network = loadBlock("network", file, [&] {
-      return std::make_unique<Network>(*this, file, &hostMap, &drawerMap, &resiliencyMap,
-                                       &aliasMap);
-    });
+    auto network =
+        loadBlock("network", file, [&] { return std::make_unique<Network>(*this, file, set); });
     takePending(refs, network->refId(), "network", file, iLoadStanzaCount);
     loaded.push_back(network.get());
     if (addToNetworks(network.get())) {

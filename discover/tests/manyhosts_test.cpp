@@ -2,12 +2,19 @@
 // disk and cable is found, and the comparison of loop views asks only the hosts that see a loop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "core/llwire.h"
 #include "discover/tests/simfixture.h"
+#include "model/disk/physdisk.h"
 #include "model/network/network.h"
+#include "mset/tests/planset.h"
+#include "platform/testing/textlines.h"
 #include "tools/agentsim/answers.h"
 
 namespace discovertest {
@@ -28,6 +35,11 @@ Found foundIn(const NetworkImages& set) {
   return found;
 }
 
+// Four times the large scenario, with fewer disks per loop.
+agentsim::Scenario fourTimesLarge() {
+  return agentsim::Scenario::parse(agentsim::generateScenario(64, 256, 1024));
+}
+
 class ManyHosts : public SimulatedHosts {
  protected:
   // Discovers every host of the scenario into a new set and merges what was found.
@@ -45,8 +57,7 @@ class ManyHosts : public SimulatedHosts {
 // loops), with fewer disks per loop so that the run stays short: the whole network is found and
 // every other host's adapter is recognised.
 TEST_F(ManyHosts, AFourTimesLargeDiscoveryFindsEveryDiskAndCableTheScenarioHolds) {
-  const agentsim::Scenario scenario =
-      agentsim::Scenario::parse(agentsim::generateScenario(64, 256, 1024));
+  const agentsim::Scenario scenario = fourTimesLarge();
   discoverEveryHost(scenario);
   const Found found = foundIn(*set);
   EXPECT_EQ(found.disks, 1024u);
@@ -54,6 +65,73 @@ TEST_F(ManyHosts, AFourTimesLargeDiscoveryFindsEveryDiskAndCableTheScenarioHolds
   EXPECT_EQ(found.cables, scenario.cables.size());
   EXPECT_EQ(found.unknowns, 0u);
   EXPECT_TRUE(set->defaultNetwork()->physicalDisks().empty());
+}
+
+// The disks asked by host address (each a disk's identifier), for each list of attributes asked
+// of disks: a host's base pass asks every disk of its list for the disks' base attributes, and its
+// host-based pass asks every disk it sees for the host-based ones.
+using DisksByHost = std::map<std::string, std::multiset<std::string>>;
+std::map<std::vector<int>, DisksByHost> disksAsked(
+    const std::vector<agentsim::RecordedCall>& calls) {
+  std::map<std::vector<int>, DisksByHost> asked;
+  for (const agentsim::RecordedCall& call : calls) {
+    if (call.procedure != LL_GETATTR) continue;
+    llwire::Decoded<ll_getattr_args> args(xdr_ll_getattr_args);
+    if (!args.decode(call.arguments.data(), call.arguments.size())) continue;
+    const ll_attr_id_list& ids = args->attributes;
+    const std::vector<int> list(ids.ll_attr_id_list_val,
+                                ids.ll_attr_id_list_val + ids.ll_attr_id_list_len);
+    const ll_resource_id_list& resources = args->resources;
+    for (u_int i = 0; i < resources.ll_resource_id_list_len; ++i) {
+      const ll_resource_id& resource = resources.ll_resource_id_list_val[i];
+      if (resource.type.MajorType != 7) continue;
+      asked[list][call.address].insert(
+          std::string(resource.rid.ll_rid_val, resource.rid.ll_rid_len));
+    }
+  }
+  return asked;
+}
+
+// Each host's base pass is given the resources that host discovered, and no other host's: at four
+// times the large scenario, where every loop is seen by two hosts, the disks' base attributes are
+// asked of each disk's discovering host alone, once.
+TEST_F(ManyHosts, EachHostIsAskedForTheDisksItDiscoveredAndNoOthers) {
+  discoverEveryHost(fourTimesLarge(), true);
+  DisksByHost discovered;
+  std::size_t disks = 0;
+  for (Network* n : set->allNetworks())
+    for (PhysicalDisk* d : n->physicalDisks()) {
+      discovered[d->discoverHost()->agentAccess().hostName()].insert(d->resourceId().Rid);
+      ++disks;
+    }
+  ASSERT_EQ(disks, 1024u);
+  const auto asked = disksAsked(server->takeRecordedCalls());
+  ASSERT_FALSE(asked.empty());
+  // The base attributes are one of the lists asked; the host-based ones are asked of both hosts.
+  EXPECT_TRUE(std::any_of(asked.begin(), asked.end(),
+                          [&](const auto& list) { return list.second == discovered; }));
+}
+
+// The first line where two saved sets differ, the save time aside; "" when none does.
+std::string savedDifference(const std::string& one, const std::string& other) {
+  return test::firstDifference(test::withoutSaveTime(test::readWhole(one)),
+                               test::withoutSaveTime(test::readWhole(other)));
+}
+
+// At four times the large scenario a set reopened from its file saves the bytes it was read
+// from: open, save, open, save.
+TEST_F(ManyHosts, AFourTimesLargeSetReopenedSavesTheSameBytes) {
+  discoverEveryHost(fourTimesLarge());
+  const std::string discovered = test::saveSet(*set, "discovered.kls");
+  NetworkImages once(NetworkImages::liveMode);
+  test::loadSet(once, discovered);
+  const std::string first = test::saveSet(once, "reopened.kls");
+  once.close();
+  NetworkImages twice(NetworkImages::liveMode);
+  test::loadSet(twice, first);
+  const std::string second = test::saveSet(twice, "reopened-again.kls");
+  twice.close();
+  EXPECT_EQ(savedDifference(first, second), "");
 }
 
 // The first word of a reply to a listing: its status.
@@ -74,8 +152,8 @@ std::int32_t majorTypeAsked(const std::string& arguments) {
 // the discovery makes is answered by the host it asks. Hosts with one or two adapters on a loop
 // shared with a neighbour, and a host without adapters.
 TEST_F(ManyHosts, NoHostIsAskedForTheListingOfALoopItDoesNotSee) {
-  const agentsim::Scenario scenario = agentsim::Scenario::parse(
-      agentsim::generateScenario(5, 12, 40) + "host 127.0.0.90\n");
+  const agentsim::Scenario scenario =
+      agentsim::Scenario::parse(agentsim::generateScenario(5, 12, 40) + "host 127.0.0.90\n");
   discoverEveryHost(scenario, true);
   const Found found = foundIn(*set);
   EXPECT_EQ(found.disks, 40u);

@@ -8,25 +8,25 @@
 #include "core/filetexts.h"
 #include "core/infile.h"
 #include "core/outfile.h"
-#include "model/disk/alias.h"
-#include "model/drawer/blank.h"
 #include "model/blocks.h"
-#include "model/network/bus.h"
-#include "model/network/connect.h"
+#include "model/disk/alias.h"
 #include "model/disk/diskfile.h"
+#include "model/disk/logdisk.h"
+#include "model/disk/physdisk.h"
+#include "model/disk/unknown.h"
+#include "model/drawer/blank.h"
 #include "model/drawer/drawer.h"
 #include "model/drawer/empty.h"
+#include "model/drawer/resil.h"
 #include "model/host/host.h"
 #include "model/host/intcont.h"
-#include "model/disk/logdisk.h"
 #include "model/mgmtset.h"
+#include "model/network/bus.h"
+#include "model/network/connect.h"
 #include "model/network/netread.h"
 #include "model/network/network.h"
-#include "model/disk/physdisk.h"
 #include "model/network/port.h"
 #include "model/refindex.h"
-#include "model/drawer/resil.h"
-#include "model/disk/unknown.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 #include "platform/strings.h"
@@ -154,7 +154,12 @@ Network::Network(ManagementSet& netImage, InFile& file, List<RefMap<Host*>>* hos
     : Network(netImage) {
   // The network is built once the delegated constructor is done: when loading fails, its
   // destructor frees every member read so far.
-  load(file, hosts, drawers, resiliencies, aliases);
+  SetMembersRead set(hosts, drawers, resiliencies, aliases);
+  load(file, set);
+}
+
+Network::Network(ManagementSet& netImage, InFile& file, SetMembersRead& set) : Network(netImage) {
+  load(file, set);
 }
 
 namespace {
@@ -194,10 +199,35 @@ void forEachRef(const List<std::string>& refs, F f) {
 
 }  // namespace
 
-void Network::load(InFile& file, List<RefMap<Host*>>* hosts, List<RefMap<Drawer*>>* drawers,
-                   List<RefMap<Resiliency*>>* resiliencies, List<RefMap<Alias*>>* aliases) {
+SetMembersRead::SetMembersRead(List<RefMap<Host*>>* hosts, List<RefMap<Drawer*>>* drawers,
+                               List<RefMap<Resiliency*>>* resiliencies,
+                               List<RefMap<Alias*>>* aliases)
+    : hosts(hosts),
+      drawers(drawers),
+      resiliencies(resiliencies),
+      aliases(aliases),
+      iHostsByRef(indexOf(hosts)) {
+  if (hosts == nullptr) return;
+  std::size_t at = 0;
+  for (const RefMap<Host*>& entry : *hosts) {
+    if (entry.iObject) {
+      std::size_t place = 0;
+      for (const std::string& ref : entry.iMemberRefs)
+        iHostsByAdapterRef[ref].push_back(HostNaming{at, place++, entry.iObject});
+    }
+    ++at;
+  }
+}
+
+const std::vector<SetMembersRead::HostNaming>* SetMembersRead::hostsNaming(
+    const std::string& adapterRef) const {
+  const auto found = iHostsByAdapterRef.find(adapterRef);
+  return found == iHostsByAdapterRef.end() ? nullptr : &found->second;
+}
+
+void Network::load(InFile& file, SetMembersRead& set) {
   const std::unique_ptr<NetworkMembersRead> read = readMembers(file);
-  linkMembers(*read, file, hosts, drawers, resiliencies, aliases);
+  linkMembers(*read, file, set);
 }
 
 std::unique_ptr<NetworkMembersRead> Network::readMembers(InFile& file) {
@@ -308,9 +338,11 @@ std::unique_ptr<NetworkMembersRead> Network::readMembers(InFile& file) {
   return read;
 }
 
-void Network::linkMembers(NetworkMembersRead& read, const InFile& file, List<RefMap<Host*>>* hosts,
-                          List<RefMap<Drawer*>>* drawers, List<RefMap<Resiliency*>>* resiliencies,
-                          List<RefMap<Alias*>>* aliases) {
+void Network::linkMembers(NetworkMembersRead& read, const InFile& file, SetMembersRead& set) {
+  List<RefMap<Host*>>* const hosts = set.hosts;
+  List<RefMap<Drawer*>>* const drawers = set.drawers;
+  List<RefMap<Resiliency*>>* const resiliencies = set.resiliencies;
+  List<RefMap<Alias*>>* const aliases = set.aliases;
   auto damaged = [&file](const std::string& what) { return damagedNetwork(file, what); };
   auto unresolved = [&](const char* kind, const std::string& refId, const char* field,
                         const std::string& ref) {
@@ -330,7 +362,7 @@ void Network::linkMembers(NetworkMembersRead& read, const InFile& file, List<Ref
   // What the members refer to. References within the network must name a member of it; those
   // into the set (hosts, drawers) or into other networks (logical disks, resiliency elements)
   // may name nothing here.
-  const auto hostsByRef = indexOf(hosts);
+  const RefIndex<Host>& hostsByRef = set.hostsByRef();
   Loaded<Port> portsRead;
   portsRead.expect(ports.size());
   moveEach(ports, [&](RefMap<Port*>&& entry) {
@@ -345,15 +377,25 @@ void Network::linkMembers(NetworkMembersRead& read, const InFile& file, List<Ref
     return *++it;
   };
 
-  // 1. hosts x adapters
-  if (hosts)
-    for (const RefMap<Host*>& entry : *hosts)
-      if (entry.iObject)
-        forEachRef(entry.iMemberRefs, [&](const std::string& ref) {
-          if (IntController* a = adapters.find(ref)) entry.iObject->addController(a);
-        });
-  // 2. aliases x hosts (every alias of the set read so far, and this network's); the hosts are
-  // all read before any network, so a host reference must name one of them
+  // 1. hosts x adapters: each host takes the network's adapters in the order of its references
+  struct Naming {
+    SetMembersRead::HostNaming host;
+    IntController* adapter;
+  };
+  std::vector<Naming> namings;
+  for (auto& entry : adapters.entries) {
+    const std::string ref = refIdText(*entry.object);
+    if (adapters.find(ref) != entry.object) continue;  // a later one under a Ref_Id taken
+    if (const auto* naming = set.hostsNaming(ref))
+      for (const SetMembersRead::HostNaming& host : *naming)
+        namings.push_back(Naming{host, entry.object});
+  }
+  std::sort(namings.begin(), namings.end(), [](const Naming& a, const Naming& b) {
+    return a.host.host != b.host.host ? a.host.host < b.host.host : a.host.place < b.host.place;
+  });
+  for (const Naming& naming : namings) naming.host.object->addController(naming.adapter);
+  // 2. aliases x hosts (the set's aliases not linked yet, and this network's); the hosts are all
+  // read before any network, so a host reference must name one of them
   auto resolveAlias = [&](const RefMap<Alias*>& entry) {
     if (!entry.iObject) return;
     forEachRef(entry.iMemberRefs, [&](const std::string& ref) {
@@ -363,8 +405,11 @@ void Network::linkMembers(NetworkMembersRead& read, const InFile& file, List<Ref
       if (h) entry.iObject->iHost = h;
     });
   };
-  if (aliases)
-    for (const RefMap<Alias*>& entry : *aliases) resolveAlias(entry);
+  if (aliases) {
+    std::size_t at = 0;
+    for (const RefMap<Alias*>& entry : *aliases)
+      if (at++ >= set.aliasesLinked) resolveAlias(entry);
+  }
   for (const RefMap<Alias*>& entry : ownAliases) resolveAlias(entry);
   // 3, 4. connections and buses; a cable whose bus is not among the network's loads with no
   // bus (the next resolution of the buses gives it one)
@@ -517,8 +562,10 @@ void Network::linkMembers(NetworkMembersRead& read, const InFile& file, List<Ref
   for (Bus* b : iBuses) b->updateDevices();
 
   // The network's aliases join the set's list only now that the whole network is read.
-  if (aliases)
+  if (aliases) {
     moveEach(ownAliases, [&](RefMap<Alias*>&& entry) { aliases->append(std::move(entry)); });
+    set.aliasesLinked = aliases->size();
+  }
 }
 
 }  // namespace kovra

@@ -2,7 +2,9 @@
 // A network's load in two halves (Network::readMembers, then Network::linkMembers): what reading
 // its blocks gives before it is linked to the set and within itself.
 
+#include <cstddef>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -47,6 +49,41 @@ struct NetworkMembersRead {
   List<RefMap<Alias*>> ownAliases;
   List<RefMap<Port*>> ports;
   std::string ruleName;  // of a planned network
+};
+
+// What the networks of one set file link to, read before any of them: the set's hosts (each with
+// the adapter references it recorded), drawers, resiliency elements and aliases (any list may be
+// null), and what the networks look them up by, made once for all of them. The lists belong to
+// the caller and must outlive it; only the aliases grow while the networks are read (each network
+// appends its own). One thread uses it.
+class SetMembersRead {
+ public:
+  SetMembersRead(List<RefMap<Host*>>* hosts, List<RefMap<Drawer*>>* drawers,
+                 List<RefMap<Resiliency*>>* resiliencies, List<RefMap<Alias*>>* aliases);
+
+  List<RefMap<Host*>>* const hosts;
+  List<RefMap<Drawer*>>* const drawers;
+  List<RefMap<Resiliency*>>* const resiliencies;
+  List<RefMap<Alias*>>* const aliases;
+
+  const RefIndex<Host>& hostsByRef() const { return iHostsByRef; }
+
+  // A host that recorded an adapter reference: where the host stands in the list and where the
+  // reference stands among its references.
+  struct HostNaming {
+    std::size_t host;
+    std::size_t place;
+    Host* object;
+  };
+  // The hosts that recorded the reference, in the list's order; null when none did.
+  const std::vector<HostNaming>* hostsNaming(const std::string& adapterRef) const;
+
+  // The first entries of the aliases, linked to their hosts already (they are linked once).
+  std::size_t aliasesLinked = 0;
+
+ private:
+  RefIndex<Host> iHostsByRef;
+  std::unordered_map<std::string, std::vector<HostNaming>> iHostsByAdapterRef;
 };
 
 }  // namespace kovra

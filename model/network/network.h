@@ -35,6 +35,8 @@ class Network : public INotifier, public RuleNetworkSubject {
   Network(ManagementSet& netImage, InFile& file, List<RefMap<Host*>>* hosts,
           List<RefMap<Drawer*>>* drawers, List<RefMap<Resiliency*>>* resiliencies,
           List<RefMap<Alias*>>* aliases);
+  // The same for one of the networks of a set file, all of which link to what `set` holds.
+  Network(ManagementSet& netImage, InFile& file, SetMembersRead& set);
   Network(const Network&) = delete;
   Network& operator=(const Network&) = delete;
   ~Network() override;
@@ -45,9 +47,7 @@ class Network : public INotifier, public RuleNetworkSubject {
   // resiliency elements and aliases and to each other, once the networks before it in the file
   // are linked; `file` names the place of a failure, as the load constructor's would.
   std::unique_ptr<NetworkMembersRead> readMembers(InFile& file);
-  void linkMembers(NetworkMembersRead& read, const InFile& file, List<RefMap<Host*>>* hosts,
-                   List<RefMap<Drawer*>>* drawers, List<RefMap<Resiliency*>>* resiliencies,
-                   List<RefMap<Alias*>>* aliases);
+  void linkMembers(NetworkMembersRead& read, const InFile& file, SetMembersRead& set);
 
   // The first Network rule whose identification holds; none (and no exception) otherwise.
   virtual void identifyRule();
@@ -221,8 +221,7 @@ class Network : public INotifier, public RuleNetworkSubject {
   friend class NetworkImages;
 
   void deleteMembers();
-  void load(InFile& file, List<RefMap<Host*>>* hosts, List<RefMap<Drawer*>>* drawers,
-            List<RefMap<Resiliency*>>* resiliencies, List<RefMap<Alias*>>* aliases);
+  void load(InFile& file, SetMembersRead& set);
 
   KeyedColl<PhysicalDisk> iPhysicalDisks;
   KeyedColl<LogicalDisk> iLogicalDisks;
