@@ -12,8 +12,8 @@
 //
 // Run it from the build folder (it reads the shipped rules beside its source, as the event bench
 // does). KOVRA_SCALE_KEEP=<folder> keeps each scale's saved set there (scale<N>.kls, without the
-// file's checksum block), so that two builds' sets can be compared byte for byte. bench-deps:
-// discover mset model agent agentsim
+// file's checksum block), so that two builds' sets can be compared byte for byte.
+// bench-deps: discover mset model agent agentsim
 #include <benchmark/benchmark.h>
 
 #include <chrono>
