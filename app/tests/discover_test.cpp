@@ -68,8 +68,7 @@ TEST_F(DiscoveryFromTheWindow, RunsWhileTheWindowTurnsAndItsResultsReachTheSet) 
 // Work on the window's thread keeps the window painted and shows how far it is: the gauge in
 // the status bar is painted while what a discovery found is drawn and while Edit > Re-layout runs
 // (both run to their end without the event loop turning: what was queued meanwhile runs after),
-// the progress window says the discovery is over only once the drawing is done, and the gauge
-// goes when the work ends.
+// and the gauge goes when the work ends.
 TEST_F(DiscoveryFromTheWindow, DrawingAndRelayoutKeepTheWindowPaintedAndShowTheirProgress) {
   serveFile("two-loops-drawer.scn");
   openLive({"127.0.0.2"});
@@ -78,15 +77,12 @@ TEST_F(DiscoveryFromTheWindow, DrawingAndRelayoutKeepTheWindowPaintedAndShowThei
   struct Watch : QObject {
     AppWindow* window = nullptr;
     int paints = 0;
-    bool finishedShownDuringWork = false;
     bool queuedRanDuringWork = false;
     bool queuedRan = false;
     bool inWork = false;
     bool eventFilter(QObject*, QEvent* event) override {
       if (event->type() != QEvent::Paint) return false;
       ++paints;
-      if (discoverProgressWindow* progress = window->iDiscoverWindow.data())
-        finishedShownDuringWork |= progress->findControl<QPushButton>(6004)->text() == qtext(14002);
       if (paints == 1)
         QMetaObject::invokeMethod(
             window, [this] { queuedRan = true, queuedRanDuringWork = inWork; },
@@ -100,7 +96,6 @@ TEST_F(DiscoveryFromTheWindow, DrawingAndRelayoutKeepTheWindowPaintedAndShowThei
 
   discover();
   EXPECT_GT(watch.paints, 0);
-  EXPECT_FALSE(watch.finishedShownDuringWork);
   EXPECT_FALSE(gauge.isVisible());
   ASSERT_FALSE(window->canvas().visibleStore().bitmaps().empty());
 

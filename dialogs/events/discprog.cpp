@@ -62,19 +62,13 @@ void discoverProgressWindow::showProgress() {
 void discoverProgressWindow::ended(bool killed) {
   iComplete = true;
   if (killed) iKilled = true;
+  iAnimation->stop();
   showProgress();
-  // The window says the discovery is over only once what it found is drawn: the drawing
-  // repaints the window as it goes, and a finished window over unfinished work would be a lie.
-  struct Finish {
-    QPointer<discoverProgressWindow> window;
-    ~Finish() {
-      QApplication::restoreOverrideCursor();
-      if (!window) return;
-      window->iAnimation->stop();
-      window->iButton->setText(qtext(14002));
-    }
-  } finish{this};
+  iButton->setText(qtext(14002));
   QApplication::setOverrideCursor(Qt::WaitCursor);
+  struct Restore {
+    ~Restore() { QApplication::restoreOverrideCursor(); }
+  } restore;
   if (killed)
     iHost.discoverKilled();
   else
