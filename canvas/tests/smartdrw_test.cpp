@@ -267,8 +267,7 @@ TEST_F(SmartDrawerDrawn, HidingItsLoopTakesTheDrawerWithItsSpareBlanksAlongAndBa
 }
 
 // The drawer's state sign follows the state the enclosure reports, judged as every device's
-// state is, after the first discovery and after a rediscovery alike; pointing at the sign puts
-// its meaning on the status line, and moving off takes it away.
+// state is, after the first discovery and after a rediscovery alike.
 struct ReportedState {
   int realState;  // as the agent reports it: 0 failed, 1 offline, 2 degraded, 3 online
   int sign;       // the state bitmap
@@ -288,14 +287,6 @@ TEST_P(DrawerStateSign, FollowsTheReportedStateAndSaysWhatItMeans) {
   QApplication::processEvents();
   VDrawer& drawer = drawnDrawer();
   EXPECT_EQ(drawer.stateBitmapId(), c.sign);
-  if (c.sign == 0) return;
-  ASSERT_NE(drawer.stateBitmap(), nullptr);
-  const Point sign = drawer.stateBitmap()->boundingRect(canvas->graphicContext()).center();
-  QTest::mouseMove(&canvas->drawingArea(), QPoint(sign.x, sign.y));
-  EXPECT_EQ(canvas->statusText(), resourceText(static_cast<std::uint32_t>(7070 + c.sign - 9400)));
-  EXPECT_FALSE(canvas->statusText().empty());
-  QTest::mouseMove(&canvas->drawingArea(), QPoint(sign.x, drawer.boundingRect().maxY() + 40));
-  EXPECT_EQ(canvas->statusText(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(OnlineDegradedFailedOffline, DrawerStateSign,

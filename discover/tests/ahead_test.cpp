@@ -75,7 +75,7 @@ std::string failureOf(const std::function<void()>& call) {
 TEST_F(SimulatedHosts, ListingsAskedAheadAnswerAsCalledAndLogOnTheTakingThread) {
   setRpcTimeoutBase(1);
   serve(agentsim::Scenario::parse(
-      "host 127.0.0.2\nhost 127.0.0.4\nfault 127.0.0.4 status 5 \"no lists here\" proc=14\n"
+      "host 127.0.0.2\nhost 127.0.0.4\nfault 127.0.0.4 status 3 \"no lists here\" proc=14\n"
       "adapter a0 host=127.0.0.2\nadapter a1 host=127.0.0.2\ndisk d1\n"
       "cable a0.1 d1.1\ncable d1.2 a0.2\n"));
   openSet({"127.0.0.2", "127.0.0.4"});
@@ -151,8 +151,8 @@ TEST_F(SimulatedHosts, HostListingsAtOnceOwnAndLogAsOneHostAfterAnother) {
   serve(agentsim::Scenario::parse(
       "host 127.0.0.2\nhost 127.0.0.3\nhost 127.0.0.4\n"
       "fault 127.0.0.2 delay 300 proc=11\n"
-      "fault 127.0.0.3 status 5 \"no flags here\" proc=15\n"
-      "fault 127.0.0.4 status 5 \"no lists here\" proc=11\n"
+      "fault 127.0.0.3 status 3 \"no flags here\" proc=15\n"
+      "fault 127.0.0.4 status 3 \"no lists here\" proc=11\n"
       "adapter a0 host=127.0.0.2 minor=1\nadapter b0 host=127.0.0.3 minor=1\n"
       "disk d1\ndisk d2\n"
       "cable a0.1 d1.1\ncable d1.2 b0.1\ncable b0.2 d2.1\ncable d2.2 a0.2\n"));

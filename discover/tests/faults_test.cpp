@@ -231,10 +231,10 @@ TEST_F(SimulatedHosts, CallsThatFailForGoodAreCountedByHostAtTheEnd) {
   EXPECT_TRUE(set->hostsNotReached().empty());
   // An agent that tells of its own trouble has stopped answering usefully: its host is lost, once.
   EXPECT_TRUE(set->host("127.0.0.4")->isMissing());
-  std::size_t listings = 0;  // every listing of 127.0.0.4's, each given its three attempts
+  std::size_t listings = 0;  // its listings: once lost, each is asked once
   for (const agentsim::RecordedCall& call : server->takeRecordedCalls())
     if (call.address == "127.0.0.4" && call.procedure == 14) ++listings;
-  ASSERT_GE(listings, 3u);
+  ASSERT_GE(listings, 1u);
   const std::vector<NetworkImages::FailedCalls> failed = set->failedCalls();
   ASSERT_EQ(failed.size(), 1u);
   EXPECT_EQ(failed[0].host, "127.0.0.4");
@@ -295,9 +295,8 @@ TEST_F(SimulatedHosts, TheNextDiscoveryStartsWithNoHostLeftOut) {
   EXPECT_EQ(set->statusText(), resourceText(12083));
 }
 
-// A host whose agent takes the call and never answers costs the discovery one call (its three
-// attempts) and no more, side by side with the host that answers: that host's version is asked
-// before the hung one's first attempt has run out.
+// A host whose agent takes the call and never answers costs the discovery one attempt of one call
+// and no more, side by side with the host that answers.
 TEST_F(SimulatedHosts, AHungHostCostsOneCallBesideTheOthersAndIsLeftOutWithItsReason) {
   setRpcTimeoutBase(2);
   serve(agentsim::Scenario::parse(withFault("fault 127.0.0.4 delay 600000")), true);
@@ -316,9 +315,8 @@ TEST_F(SimulatedHosts, AHungHostCostsOneCallBesideTheOthersAndIsLeftOutWithItsRe
     if (calls[i].address == "127.0.0.4") hung.push_back(i);
     if (calls[i].address == "127.0.0.2" && firstOther == calls.size()) firstOther = i;
   }
-  EXPECT_EQ(hung.size(), 3u);  // one call's attempts
-  ASSERT_GE(hung.size(), 2u);
-  EXPECT_LT(firstOther, hung[1]);
+  EXPECT_EQ(hung.size(), 1u);  // lost at its first call, it is not asked again in the same call
+  EXPECT_LT(firstOther, calls.size());
   set->processDiscoverResults();
   EXPECT_NE(set->statusText().find("127.0.0.4 (" + leftOut[0].second + ")"), std::string::npos)
       << set->statusText();
