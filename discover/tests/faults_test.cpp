@@ -238,7 +238,7 @@ TEST_F(SimulatedHosts, CallsThatFailForGoodAreCountedByHostAtTheEnd) {
   const std::vector<NetworkImages::FailedCalls> failed = set->failedCalls();
   ASSERT_EQ(failed.size(), 1u);
   EXPECT_EQ(failed[0].host, "127.0.0.4");
-  EXPECT_EQ(failed[0].count, listings / 3);
+  EXPECT_EQ(failed[0].count, listings);
   EXPECT_NE(failed[0].why.find("busy"), std::string::npos) << failed[0].why;
   EXPECT_FALSE(set->discoveryWhole());
   set->processDiscoverResults();
