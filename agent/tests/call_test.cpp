@@ -402,10 +402,14 @@ TEST_F(AgentCall, AnAttemptThatTimesOutOnAKeptConnectionLeavesTheNextToAFreshOne
   IAccessError e = failure([&] { callOn(client, &owner, count); });
   EXPECT_EQ(e.errorId(), 53u);
   EXPECT_NE(e.text(1).find("Timed out"), std::string::npos) << e.text(1);
-  EXPECT_EQ(server->calls() - calls, 3u) << "three attempts, as ever";
-  EXPECT_EQ(server->connectionsAcceptedAt(kOwnHost) - accepted, 2u)
-      << "the first attempt used the kept connection, the other two fresh ones";
+  EXPECT_EQ(server->calls() - calls, 1u) << "a host lost at its first attempt is not asked again";
+  EXPECT_EQ(server->connectionsAcceptedAt(kOwnHost) - accepted, 0u)
+      << "the attempt used the kept connection";
   EXPECT_EQ(client.keptConnections().idleCount(), 0u);
+  // The connection that timed out is not used again: the next call opens a fresh one.
+  const std::uint64_t acceptedAfter = server->connectionsAcceptedAt(kOwnHost);
+  failure([&] { callOn(client, &owner, count); });
+  EXPECT_EQ(server->connectionsAcceptedAt(kOwnHost) - acceptedAfter, 1u);
 }
 
 TEST(RpcTimeout, TheExtraIsCappedAndScalesWithTheFactor) {
