@@ -368,7 +368,9 @@ TEST_F(Agent, ALockHeldByAnotherProcessIsToldWithItsHolder) {
   int status = 0;
   waitpid(holder, &status, 0);
   EXPECT_TRUE(told) << readFile(folder / "kovrasnmp.log");
-  EXPECT_EQ(test::occurrences(readFile(folder / "kovrasnmp.log"), "has been held"), 1u);
+  // Only this holder's hold is counted: on a slow machine the agent's own wait may also pass its
+  // bound while the test's thread stores a record, and that is told (and ended) apart.
+  EXPECT_EQ(test::occurrences(readFile(folder / "kovrasnmp.log"), held), 1u);
   ASSERT_EQ(sendSNMPEvent(test::record("after")), 1);
   Trap after;
   ASSERT_TRUE(nextTrap(after));
