@@ -4,18 +4,18 @@
 
 #include "core/eventlog.h"
 #include "discover/discover.h"
-#include "model/drawer/blank.h"
-#include "model/network/bus.h"
 #include "model/check.h"
 #include "model/discres.h"
+#include "model/disk/logdisk.h"
+#include "model/disk/physdisk.h"
+#include "model/disk/unknown.h"
+#include "model/drawer/blank.h"
 #include "model/drawer/drawer.h"
 #include "model/drawer/empty.h"
 #include "model/host/host.h"
 #include "model/host/intcont.h"
-#include "model/disk/logdisk.h"
+#include "model/network/bus.h"
 #include "model/network/network.h"
-#include "model/disk/physdisk.h"
-#include "model/disk/unknown.h"
 #include "mset/progress.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
@@ -55,6 +55,11 @@ void NetworkImages::deleteContents() {
   iBlockList.clear();
   iMonitorList.clear();
   iMonitorNames.clear();
+  // A host's answers that come in the background reach its adapters and their cables, which go
+  // before the host does: none is taken from here on.
+  for (Host* host : iRefusedHosts) host->forgetLaterAnswers();
+  for (Host* host : iHosts)
+    if (&host->managementSet() == this) host->forgetLaterAnswers();
   // Drawers first: their slots let go of the devices that the networks own.
   std::vector<Drawer*> drawers = std::exchange(iRefusedDrawers, {});
   for (KeyedColl<Drawer>* held : {&iDumbDrawers, &iSmartDrawers, &iSetAsideDrawers}) {

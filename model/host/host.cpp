@@ -12,14 +12,14 @@
 #include "core/outfile.h"
 #include "core/resattrs.h"
 #include "model/blocks.h"
-#include "model/network/bus.h"
 #include "model/check.h"
+#include "model/disk/logdisk.h"
+#include "model/disk/physdisk.h"
 #include "model/evhook.h"
 #include "model/host/intcont.h"
-#include "model/disk/logdisk.h"
 #include "model/mgmtset.h"
+#include "model/network/bus.h"
 #include "model/network/network.h"
-#include "model/disk/physdisk.h"
 #include "model/progress.h"
 #include "model/rescount.h"
 #include "model/rowfield.h"
@@ -104,6 +104,10 @@ Host::Host(InFile& file, ManagementSet& netImage, List<std::string>& controllerI
 
 Host::~Host() {
   if (EventServicesHook* services = iNetImage->eventServices()) services->forgetHost(*this);
+  forgetLaterAnswers();
+}
+
+void Host::forgetLaterAnswers() {
   std::lock_guard<std::mutex> guard(iLater->lock);
   iLater->host = nullptr;
 }

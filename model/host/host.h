@@ -126,6 +126,9 @@ class Host : public NetworkResource, public RuleHostSubject, public AgentOwner {
   // Tests the connection to the agent in the background, at most a few hosts side by side, and
   // moves the host's reachability by what it finds once it is found (never waits for it).
   void testConnectionLater();
+  // Answers still to come (names, a connection test) are dropped when they come; one being taken
+  // now is waited for. Called before anything the host reaches (its adapters, their cables) goes.
+  void forgetLaterAnswers();
   std::string domainName() const;
   // The host's own agent access facade, owned for the host's life.
   LLAccess& agentAccess() const { return *iAgentAccess; }
