@@ -5,15 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
 #include <set>
 #include <thread>
 
+#include "agent/llaccess.h"
 #include "core/eventlog.h"
+#include "core/infile.h"
+#include "model/disk/physdisk.h"
 #include "model/drawer/drawer.h"
 #include "model/host/host.h"
 #include "model/host/intcont.h"
 #include "model/network/network.h"
-#include "model/disk/physdisk.h"
 #include "mset/tests/helpers.h"
 #include "platform/restext.h"
 #include "platform/trace.h"
@@ -253,6 +259,65 @@ TEST(Resources, SetAsideAndRestoreMoveASmartDrawer) {
   set.restoreSmartDrawer(drawer);
   EXPECT_EQ(set.drawers(), std::vector<Drawer*>{drawer});
   EXPECT_TRUE(set.setAsideDrawers().empty());
+}
+
+// A live set tests its hosts' connections in the background once it is read. An answer that comes
+// while the set closes is taken whole before the host's adapters and cables go, or not at all:
+// here the answer (the host is not reached) is held up just after the set stopped being open,
+// while the close goes on.
+TEST(NetworkImagesObject, AConnectionTestAnsweringWhileTheSetClosesReachesNothingFreed) {
+  std::mutex lock;
+  std::condition_variable changed;
+  bool watched = false;
+  bool answering = false;
+  // No agent is ever reached. The background test (a facade with no owner) answers only once
+  // the test watches the hosts.
+  LLAccess::setFactory([&](const std::string& name, bool, AgentOwner* owner) {
+    if (owner == nullptr) {
+      std::unique_lock<std::mutex> guard(lock);
+      changed.wait(guard, [&] { return watched; });
+    }
+    return std::make_unique<LLAccess>(name, false, owner);
+  });
+  struct Restore {
+    ~Restore() { LLAccess::setFactory({}); }
+  } restore;
+  // The live one-loop set the loader's fuzz target starts from (its first byte is the target's).
+  const std::string seed =
+      test::readWhole(std::string(KOVRA_SOURCE_DIR) + "/fuzz/seeds/fuzz_msetload/live-oneloop");
+  ASSERT_GT(seed.size(), 1u);
+  const std::string name = test::tempName("oneloop.kls");
+  std::ofstream(name, std::ios::binary) << seed.substr(1);
+
+  NetworkImages* opened = nullptr;
+  IFunctionObserver answer([&](const INotificationEvent& event) {
+    if (event.notificationId() != NetworkResource::stateChangedId) return;
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      answering = true;
+    }
+    changed.notify_all();
+    // Held up until the close has begun, and a while into it.
+    for (int i = 0; i < 3000 && opened->isOpened(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  });
+  NetworkImages set(NetworkImages::liveMode);
+  opened = &set;
+  set.setFileLoadVersion("5.190");
+  {
+    InFile in(name);
+    set.open(in, 0);
+  }
+  ASSERT_FALSE(set.hosts().empty());
+  for (Host* host : set.hosts()) host->addObserver(answer);
+  {
+    std::unique_lock<std::mutex> guard(lock);
+    watched = true;
+    changed.notify_all();
+    ASSERT_TRUE(changed.wait_for(guard, std::chrono::seconds(60), [&] { return answering; }));
+  }
+  set.close();
 }
 
 }  // namespace
