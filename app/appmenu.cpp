@@ -79,7 +79,8 @@ const std::map<int, QKeySequence>& shortcuts() {
       {105, QKeySequence::New},
       {125, QKeySequence::Open},
       {135, QKeySequence::Save},
-      {190, QKeySequence::Quit},
+      // Exit's key whatever the platform's own keys are: some have none for quitting.
+      {190, QKeySequence(Qt::CTRL | Qt::Key_Q)},
       {315, QKeySequence(Qt::CTRL | Qt::Key_W)},
   };
   return keys;

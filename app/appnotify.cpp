@@ -258,9 +258,16 @@ void AppWindow::discoverStarted() {
   // the event log and on the status line.
   const bool unattended = iUnattendedDiscovery;
   if (unattended) window.closeWhenProcessed();
+  // The window is modal: Exit's key reaches the program through it.
+  if (QAction* exit = commandAction(190)) window.addAction(exit);
   runModal(window, owner, 0);
   if (heldDisabled) locks.unlockTopWindow();
   if (unattended) statusBar()->showMessage(QString::fromStdString(progressMessage()));
+  if (iExitAfterDiscovery) {
+    iExitAfterDiscovery = false;
+    QMetaObject::invokeMethod(
+        this, [this] { command(190); }, Qt::QueuedConnection);
+  }
 }
 
 void AppWindow::changeEvent(const char* name, const char* first, const char* creation) {

@@ -284,6 +284,8 @@ class AppWindow : public QMainWindow, public EventWindowHost {
   std::shared_ptr<NotificationBridge> iBridge;
   bool iInstalledLock = false;
   bool iExiting = false;
+  // Exit was chosen while a discovery's window was up: it runs once that window has gone.
+  bool iExitAfterDiscovery = false;
   FileChooser iFileChooser;
   std::string iCurrentFileName;
 

@@ -9,8 +9,9 @@
 #include "app/help.h"
 #include "app/message.h"
 #include "canvas/canvas.h"
-#include "dialogs/events/autorfr.h"
 #include "dialogs/base/winlock.h"
+#include "dialogs/events/autorfr.h"
+#include "dialogs/events/discprog.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
@@ -109,6 +110,13 @@ void AppWindow::closeCommand() {
 }
 
 void AppWindow::exitCommand() {
+  // During a discovery the program ends once its window has gone: the discovery is cut off and
+  // what it found is processed first, so the set closes as it does at any other time.
+  if (discoverProgressWindow* progress = iDiscoverWindow.data()) {
+    iExitAfterDiscovery = true;
+    progress->quit();
+    return;
+  }
   if (!closeSetAsking()) return;
   iExiting = true;
   close();

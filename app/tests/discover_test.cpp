@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -273,6 +274,62 @@ TEST_F(DiscoveryFromTheWindow,
     } else {
       EXPECT_NE(log.find(status), std::string::npos) << log;  // the end as the window shows it
     }
+  }
+}
+
+// Exit's key while a discovery's window is up ends the program as Exit does at other times: the
+// discovery is cut off as Cancel does (no host is taken for failed), the question about the open
+// set is asked, and agreed to, the set closes and the window goes; refused, the program goes on
+// with the set and takes the next discovery.
+TEST_F(DiscoveryFromTheWindow, ExitsKeyDuringADiscoveryCutsItOffAndAsksAboutTheSet) {
+  struct Case {
+    const char* name;
+    QMessageBox::StandardButton answer;
+    bool ends;
+  };
+  const Case cases[] = {{"agreed", QMessageBox::Yes, true}, {"refused", QMessageBox::No, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    window.reset();
+    eventLog::instance().clear();
+    serveFile("shared-loop.scn");
+    openLive({"127.0.0.2", "127.0.0.3"});
+    bool closed = false;
+    QObject::connect(window.get(), &AppWindow::closed, [&] { closed = true; });
+    // The agent holds its answers: the discovery is still running when the key comes.
+    server->hold();
+    bool runningAtKey = false;
+    driver.then([&](QDialog& dialog) {
+      dialog.activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+      runningAtKey = window->managementSet().discoverRunning();
+      QTest::keyClick(&dialog, Qt::Key_Q, Qt::ControlModifier);
+      // A window the key left open would hold the test for good: it is closed much later, and
+      // the question the test waits for never came.
+      QTimer::singleShot(30000, &dialog, [&dialog] {
+        if (auto* progress = qobject_cast<discoverProgressWindow*>(&dialog))
+          progress->closeByProgram();
+      });
+    });
+    driver.then(test::answer(c.answer));
+    window->command(410);
+    ASSERT_TRUE(
+        eventuallyGui([&] { return driver.opened().size() == before + 2 && driver.depth() == 0; }));
+    server->release();
+    EXPECT_TRUE(runningAtKey);
+    EXPECT_EQ(driver.opened()[before].className, "kovra::discoverProgressWindow");
+    EXPECT_EQ(driver.opened()[before + 1].text, resourceText(14177));
+    EXPECT_EQ(closed, c.ends);
+    EXPECT_EQ(window->isVisible(), !c.ends);
+    EXPECT_EQ(window->managementSet().isOpened(), !c.ends);
+    EXPECT_FALSE(window->iDiscoveryRunning);
+    if (c.ends) continue;
+    EXPECT_FALSE(window->managementSet().discoverRunning());
+    EXPECT_EQ(window->managementSet().statusText(), resourceText(12084));
+    for (const EventEntry& entry : eventLog::instance().eventEntries())
+      EXPECT_EQ(entry.text.find("failure"), std::string::npos) << entry.text;
+    discover(410);
+    EXPECT_EQ(adaptersIn(window->managementSet()), 2u);
   }
 }
 

@@ -140,6 +140,17 @@ void discoverProgressWindow::showNotice() {
   iNoticeShown = true;
 }
 
+void discoverProgressWindow::quit() {
+  ITrace::write(" Discover Progress - quitting");
+  iCloseWhenProcessed = true;
+  if (iComplete) {
+    closeByProgram();
+    return;
+  }
+  setCursor(Qt::WaitCursor);
+  iHost.killDiscover();
+}
+
 void discoverProgressWindow::command() {
   ITrace::write("discoverProgressWindow::command(ICommandEvent&)");
   ITrace::write(" Discover Progress - command");

@@ -9,8 +9,8 @@
 #include <QPointer>
 #include <QPushButton>
 
-#include "dialogs/events/evhost.h"
 #include "dialogs/base/notice.h"
+#include "dialogs/events/evhost.h"
 
 namespace kovra {
 
@@ -40,6 +40,9 @@ class discoverProgressWindow : public NoticeWindow {
   // For a discovery nobody waits for (the automatic refresh): once its results are processed the
   // window closes itself, so nothing stays waiting for a person.
   void closeWhenProcessed() { iCloseWhenProcessed = true; }
+  // The program is to end: a running discovery is cut off as Cancel does and the window closes
+  // once what it found is processed; an ended one's window closes now.
+  void quit();
 
   bool complete() const { return iComplete; }
   bool events() const { return iEvents; }

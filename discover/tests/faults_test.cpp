@@ -322,5 +322,40 @@ TEST_F(SimulatedHosts, AHungHostCostsOneCallBesideTheOthersAndIsLeftOutWithItsRe
       << set->statusText();
 }
 
+// The hosts' versions are asked side by side; what the agent client logs of an ask that failed
+// reaches the log where that host's turn comes, right before its leaving out, in the order of
+// the hosts, however the asks ended meanwhile.
+TEST_F(SimulatedHosts, AFailedVersionAsksEntriesComeWithItsHostInTheOrderOfTheHosts) {
+  // An agent that answers "no such thing" is there: the asks log their failure.
+  serve(agentsim::Scenario::parse(
+      "host 127.0.0.2\nhost 127.0.0.3\nhost 127.0.0.4\n"
+      "fault 127.0.0.3 status 8 \"no such thing\"\nfault 127.0.0.4 status 8 \"no such thing\"\n"
+      "adapter a0 host=127.0.0.2\ndisk d1\ncable a0.1 d1.1\ncable d1.2 a0.2\n"));
+  openSet({"127.0.0.2", "127.0.0.3", "127.0.0.4"});
+  setAgentEventSink([](std::uint32_t type, const std::string& text) {
+    eventLog::instance().add(LoggedEvent(static_cast<std::uint8_t>(type), text, ""));
+  });
+  const std::size_t from = eventLog::instance().size();
+  DiscoverResults* results = discover();
+  setAgentEventSink(nullptr);
+  ASSERT_NE(results, nullptr);
+  const std::string failure = "Communications failure for host ";
+  std::vector<std::string> ofTheAsks;
+  const std::vector<LoggedEvent> entries = eventLog::instance().entries();
+  for (std::size_t i = from; i < entries.size(); ++i) {
+    const std::string& text = entries[i].text();
+    if (text.rfind(failure, 0) == 0)
+      ofTheAsks.push_back(text);
+    else if (text.find(" is left out of this discovery") != std::string::npos)
+      ofTheAsks.push_back(text.substr(0, text.find(" is left out")));
+  }
+  // What the calls before the version asks logged comes first; the asks' own entries end the log.
+  ASSERT_GE(ofTheAsks.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(ofTheAsks.end() - 4, ofTheAsks.end()),
+            (std::vector<std::string>{failure + "127.0.0.3", "Host 127.0.0.3",
+                                      failure + "127.0.0.4", "Host 127.0.0.4"}))
+      << ::testing::PrintToString(ofTheAsks);
+}
+
 }  // namespace
 }  // namespace discovertest

@@ -168,6 +168,9 @@ void EventServices::runRounds(Host* host) {
     }
     std::lock_guard<std::mutex> guard(iRoundLock);
     Round& round = *iRounds.at(host);
+    // The intervals a round missed while its host was still answering count only while it
+    // answers: a host the round found lost is asked once more, then once an interval.
+    if (host->isMissing()) round.again = std::min(round.again, 1);
     if (round.again > 0 && !iStopPass && iChanging == 0 && iImages.load() != nullptr) {
       --round.again;
       round.lost = host->isMissing();

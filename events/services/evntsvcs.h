@@ -5,10 +5,10 @@
 // with none watched, for its host resource) by a round of that host's own, on a thread of its
 // own, so that a host whose agent is slow or hangs never holds up the others; the
 // rounds send every change into the set's progress funnel (Progress kinds 16 to 18). A host whose
-// round still runs at a tick is asked again as soon as it ends (a host known lost at most once
-// more). An adapter whose agent answers without its counters is logged once as not monitored; a
-// round that finds its host missing stops there, counts one failed poll (Host::countFailedPoll)
-// and logs nothing.
+// round still runs at a tick is asked again as soon as it ends (a host known lost, or found lost
+// by that round, at most once more). An adapter whose agent answers without its counters is logged
+// once as not monitored; a round that finds its host missing stops there, counts one failed poll
+// (Host::countFailedPoll) and logs nothing.
 //
 // The set owns its services (NetworkImages::setEventServices); each instance has its own
 // registry, so a second set (a merge source) never disturbs the open set's adapters.

@@ -301,6 +301,31 @@ TEST_F(Comparison, LogicalDisksTheTwinAddsAreJoinedOnBothSides) {
   net->addLogicalDisk(found);  // taken over by the merge
 }
 
+// A host that is missing (or was left out of the discovery, which takes it out the same way) was
+// not asked: the twin has no record of it and lists none of its logical disks, and the merge
+// keeps what the set knows of it, logging no change of a value, a record or a membership.
+TEST_F(Comparison, AHostNotAskedChangesNoValueRecordOrMembershipAndLogsNothing) {
+  disk->setAttribute(text(RDE_Name, "hdisk1"), *alpha);
+  disk->setAttribute(text(RDE_Name, "hdisk2"), *beta);
+  twin->setAttribute(text(RDE_Name, "hdisk1"), *alpha);
+  auto* ofBeta = new LogicalDisk(ResourceId(1, 6, 0, "L3"));
+  net->addLogicalDisk(ofBeta);
+  ofBeta->setDiscoverHost(beta);
+  ofBeta->addPhysicalDisk(disk);
+  ofBeta->clearChanges();
+  beta->updateState(CE_Missing, 15);
+  const std::size_t before = events.events().size();
+
+  EXPECT_TRUE(disk->compareAttributes(*twin));
+  EXPECT_TRUE(disk->compareAssociations(*twin));
+  const std::vector<std::string> logged = events.texts();
+  EXPECT_EQ(std::vector<std::string>(logged.begin() + before, logged.end()),
+            std::vector<std::string>());
+  EXPECT_EQ(disk->name("beta"), "hdisk2");
+  EXPECT_EQ(disk->aliasHosts(), (HostRefColl{alpha, beta}));
+  EXPECT_TRUE(disk->hasLogicalDisk(ofBeta));
+}
+
 // The slot the twin sits in.
 
 std::string slotName(const Slot* slot) {

@@ -81,10 +81,10 @@ constexpr const char* kHost = "127.0.67.2";
 class WatchedSet : public discovertest::SimulatedHosts {
  protected:
   // Serves a scenario file whose one host is moved to kHost.
-  void serveOwn(const std::string& file) {
+  void serveOwn(const std::string& file, bool record = false) {
     Scenario scenario = Scenario::load(discovertest::scenarioPath(file));
     scenario.moveHost("127.0.0.2", kHost);
-    serve(scenario);
+    serve(scenario, record);
   }
 
   // An open live set with the event services, discovered and merged.
@@ -558,6 +558,78 @@ TEST_F(WatchedSet, EachOutageIsOneLossAndOneReturnHoweverTheAgentFails) {
               (std::vector<std::string>{"lost", "found", "lost", "found"}));
     EXPECT_EQ(agentLog.texts(), std::vector<std::string>());
   }
+}
+
+// The calls for change counters among the recorded ones.
+std::size_t countersAsked(const std::vector<agentsim::RecordedCall>& calls) {
+  std::size_t count = 0;
+  for (const agentsim::RecordedCall& call : calls) count += call.procedure == 15 ? 1 : 0;
+  return count;
+}
+
+// A missing host with two watched adapters: each poll that finds it missing asks its first
+// adapter only and counts once, and its return says how many polls found it missing.
+TEST_F(WatchedSet, AMissingHostsRoundStopsAtItsFirstAdapterAndItsReturnCountsThePolls) {
+  serveOwn("two-loops-drawer.scn", true);
+  discoverWithServices({kHost});
+  services->setPollingInterval(EventServices::kPollingOff);
+  ASSERT_EQ(services->watchedCount(), 2u);
+  Host* host = set->host(kHost);
+  ASSERT_NE(host, nullptr);
+  const std::size_t logged = eventLog::instance().size();
+  Scenario failing = server->scenario();
+  failing.hosts[0].faults = {faultOf(agentsim::FaultKind::status, 5)};
+  server->reload(failing);
+  server->takeRecordedCalls();
+  for (int poll = 0; poll < 3; ++poll) {
+    services->pollAgents();
+    ASSERT_TRUE(host->isMissing()) << "poll " << poll;
+    EXPECT_EQ(countersAsked(server->takeRecordedCalls()), 1u) << "poll " << poll;
+  }
+  failing.hosts[0].faults.clear();
+  server->reload(failing);
+  services->pollAgents();
+  EXPECT_FALSE(host->isMissing());
+  EXPECT_EQ(countersAsked(server->takeRecordedCalls()), 2u);  // found: both adapters asked
+  ASSERT_EQ(stateChanges(logged, kHost), (std::vector<std::string>{"lost", "found"}));
+  std::string found;
+  for (const LoggedEvent& e : eventLog::instance().entries())
+    if (e.text().rfind(std::string(kHost) + ": ", 0) == 0) found = e.text();
+  EXPECT_TRUE(found.ends_with(resourceText(12272) + " (3 polls found it missing)")) << found;
+}
+
+// A host whose round outlived several intervals, waiting on a reply slower than the call's
+// time-out, and that the round found missing is asked once more afterwards, not once for each
+// interval the round missed.
+TEST_F(WatchedSet, ALostHostWhoseRoundOutlivedSeveralIntervalsIsNotAskedForEachOfThem) {
+  serveOwn("one-loop.scn", true);
+  discoverWithServices({kHost});
+  services->setPollingInterval(EventServices::kPollingOff);
+  Host* host = set->host(kHost);
+  ASSERT_NE(host, nullptr);
+  setRpcTimeoutBase(2);
+  Scenario slow = server->scenario();
+  slow.hosts[0].faults = {faultOf(agentsim::FaultKind::delay, 0, 5000)};
+  server->reload(slow);
+  server->takeRecordedCalls();
+  std::vector<agentsim::RecordedCall> calls;
+  auto record = [&] {
+    std::vector<agentsim::RecordedCall> more = server->takeRecordedCalls();
+    calls.insert(calls.end(), more.begin(), more.end());
+  };
+  services->pollTick();
+  ASSERT_TRUE(eventually([&] {
+    record();
+    return countersAsked(calls) > 0;
+  }));
+  // Three more intervals pass while the round waits for its reply.
+  for (int tick = 0; tick < 3; ++tick) services->pollTick();
+  ASSERT_TRUE(services->pollRunning());
+  services->waitForPollThread();
+  record();
+  EXPECT_TRUE(host->isMissing());
+  EXPECT_EQ(countersAsked(calls), 2u);
+  setRpcTimeoutBase(5);
 }
 
 // A host whose agent does not answer when it is added has no adapter to poll: it is watched all
