@@ -4,18 +4,18 @@
 
 #include "core/eventlog.h"
 #include "discover/discover.h"
-#include "model/drawer/blank.h"
-#include "model/network/bus.h"
 #include "model/check.h"
 #include "model/discres.h"
+#include "model/disk/logdisk.h"
+#include "model/disk/physdisk.h"
+#include "model/disk/unknown.h"
+#include "model/drawer/blank.h"
 #include "model/drawer/drawer.h"
 #include "model/drawer/empty.h"
 #include "model/host/host.h"
 #include "model/host/intcont.h"
-#include "model/disk/logdisk.h"
+#include "model/network/bus.h"
 #include "model/network/network.h"
-#include "model/disk/physdisk.h"
-#include "model/disk/unknown.h"
 #include "mset/progress.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
@@ -68,6 +68,7 @@ void NetworkImages::deleteContents() {
     if (&network->managementSet() == this) networks.push_back(network);
   iNetworks.clear();
   iDefaultNetwork = nullptr;
+  for (Network* network : networks) network->deleteConnections();
   for (Network* network : networks) delete network;
   std::vector<Host*> hosts = std::exchange(iRefusedHosts, {});
   for (Host* host : iHosts)
