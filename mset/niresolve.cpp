@@ -465,23 +465,4 @@ void NetworkImages::clearDiscoveredState() {
   }
 }
 
-std::vector<Network*> NetworkImages::takeIfNamesRepeat(std::vector<Network*>& networks) {
-  // Distinct hashes prove distinct names; only equal hashes need the names compared.
-  std::vector<std::size_t> hashes;
-  hashes.reserve(networks.size());
-  for (const Network* net : networks) {
-    if (net == nullptr) return std::exchange(networks, {});
-    hashes.push_back(std::hash<std::string>()(net->name()));
-  }
-  std::sort(hashes.begin(), hashes.end());
-  if (std::adjacent_find(hashes.begin(), hashes.end()) == hashes.end()) return {};
-  std::vector<std::string_view> names;
-  names.reserve(networks.size());
-  for (const Network* net : networks) names.push_back(net->name());
-  std::sort(names.begin(), names.end());
-  if (std::adjacent_find(names.begin(), names.end()) != names.end())
-    return std::exchange(networks, {});
-  return {};
-}
-
 }  // namespace kovra
