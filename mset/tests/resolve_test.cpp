@@ -1,6 +1,7 @@
 // Networks and buses after a change, missing devices, and networks and hosts merged in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -76,6 +77,12 @@ TEST_F(PlanRebuild, ARenameToANameTheCollectionHoldsIsCaughtAndLogged) {
   EXPECT_EQ(namesOf(set.allNetworks()), (StringColl{"Payroll", "<Default>"}));
   EXPECT_EQ(set.network("<Default>"), second);
   eventLog::instance().clear();
+  // Keying again stops at the refused add: the network it leaves out (here the empty default
+  // one, listed last) is no longer in the collection the set deletes on closing.
+  Network* left = set.defaultNetwork();
+  ASSERT_TRUE(std::find(set.allNetworks().begin(), set.allNetworks().end(), left) ==
+              set.allNetworks().end());
+  delete left;
 }
 
 TEST_F(PlanRebuild, ANetworkKeepsItsNameDescriptionAndObjectThroughAnEdit) {
