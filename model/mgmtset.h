@@ -84,8 +84,8 @@ class ManagementSet : public INotifier {
   virtual Network* defaultNetwork() const = 0;
   // Every network, the default network left out while it is empty.
   virtual std::vector<Network*> networks() const = 0;
-  // A network renamed: the collection is keyed by name again.
-  virtual void refreshNetworkCollection() = 0;
+  // A network renamed: the collection is keyed by name again when the new name repeats one.
+  virtual void refreshNetworkCollection(const Network& renamed) = 0;
   // Rebuilds every network from connectivity (see NetworkImages).
   virtual ManagementSet& resolveStorageNetworks() = 0;
   // Every dumb drawer, then every smart drawer; allDrawers adds the set-aside drawers.

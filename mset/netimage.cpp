@@ -1,6 +1,7 @@
 #include "mset/netimage.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/eventlog.h"
 #include "discover/discover.h"
@@ -73,6 +74,7 @@ void NetworkImages::deleteContents() {
     if (&network->managementSet() == this) networks.push_back(network);
   iNetworks.clear();
   iDefaultNetwork = nullptr;
+  for (Network* network : networks) network->deleteConnections();
   for (Network* network : networks) delete network;
   std::vector<Host*> hosts = std::exchange(iRefusedHosts, {});
   for (Host* host : iHosts)
@@ -202,8 +204,19 @@ StringColl NetworkImages::networksAsString() const {
   return names;
 }
 
-void NetworkImages::refreshNetworkCollection() {
-  const std::vector<Network*> networks = takeIfNamesRepeat(iNetworks);
+bool NetworkImages::renameRepeatsName(const Network& renamed) const {
+  // Only the collection's own adding takes a network in, and it refuses a null one and a name
+  // already held: the one name a rename changes is the only one that can now be held twice.
+  const std::string& name = renamed.name();
+  return std::count_if(iNetworks.begin(), iNetworks.end(),
+                       [&name](const Network* net) { return net->name() == name; }) > 1;
+}
+
+void NetworkImages::refreshNetworkCollection(const Network& renamed) {
+  if (!renameRepeatsName(renamed)) return;
+  // Keyed again: the networks are added back one by one, and the second holder of the name is
+  // refused.
+  const std::vector<Network*> networks = std::exchange(iNetworks, {});
   for (Network* network : networks) KOVRA_CHECK(addToNetworks(network), "iNetworks.add(network)");
 }
 

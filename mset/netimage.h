@@ -188,8 +188,8 @@ class NetworkImages final : public ManagementSet {
   // Every network, the default network always included.
   const std::vector<Network*>& allNetworks() const { return iNetworks; }
   StringColl networksAsString() const;
-  // A network renamed: the collection is keyed by name again.
-  void refreshNetworkCollection() override;
+  // A network renamed: the collection is keyed by name again when the new name repeats one.
+  void refreshNetworkCollection(const Network& renamed) override;
   // Removes the network (live: only a missing one, whose adapters go into the block list); a
   // removed default network is replaced by a new, empty one. The names of the orphan hosts.
   StringColl removeNetwork(const std::string& name);
@@ -444,10 +444,8 @@ class NetworkImages final : public ManagementSet {
 
  private:
   bool addToNetworks(Network* network);
-  // The networks taken out of the collection when adding them back one by one would refuse one
-  // (a null one, or a name met before); none, and the collection as it was, otherwise: only then
-  // does keying it again change it.
-  static std::vector<Network*> takeIfNamesRepeat(std::vector<Network*>& networks);
+  // Whether the renamed network's name is now held by two networks of the collection.
+  bool renameRepeatsName(const Network& renamed) const;
   bool removeFromNetworks(const std::string& name);
   Network* findNetwork(const std::string& name) const;
   Network* makeDefaultNetwork();
@@ -570,7 +568,7 @@ class NetworkImages final : public ManagementSet {
   std::deque<DiscoverResults*> iPendingResults;  // owned
   mutable std::mutex iStatusLock;                // iStatusText is written by discovery threads
   std::vector<std::pair<std::string, std::string>> iHostsNotReached;  // under iStatusLock
-  std::vector<FailedCalls> iFailedCalls;                               // under iStatusLock
+  std::vector<FailedCalls> iFailedCalls;                              // under iStatusLock
 
   // Objects a file held twice: kept (owned) until the set closes, since what was read may
   // refer to them.

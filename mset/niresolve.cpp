@@ -362,15 +362,10 @@ NetworkImages& NetworkImages::resolveNetworkNames(const NetworkIDCollection& rec
         break;
       }
     }
-    // In a plan each recorded network takes the place of the one it replaces, so that the order
-    // of the networks does not change with every rebuild.
-    if (isLive()) {
-      for (Network* net : mergedAway) removeFromNetworks(net->name());
-      for (Network* net : putBack) addToNetworks(net);
-    } else {
-      for (std::size_t i = 0; i < mergedAway.size(); ++i)
-        std::replace(iNetworks.begin(), iNetworks.end(), mergedAway[i], putBack[i]);
-    }
+    // Each recorded network takes the place of the one it replaces, so that the order of the
+    // networks does not change with every rebuild or rediscovery.
+    for (std::size_t i = 0; i < mergedAway.size(); ++i)
+      std::replace(iNetworks.begin(), iNetworks.end(), mergedAway[i], putBack[i]);
     for (Network* net : mergedAway) delete net;
     // A recorded network split up: its name goes to the one part that lies wholly within it.
     for (const NetworkID& record : records) {
@@ -468,25 +463,6 @@ void NetworkImages::clearDiscoveredState() {
     for (Controller* adapter : net->controllers())
       for (Port* port : adapter->ports()) port->iValidPortNumber = 1;
   }
-}
-
-std::vector<Network*> NetworkImages::takeIfNamesRepeat(std::vector<Network*>& networks) {
-  // Distinct hashes prove distinct names; only equal hashes need the names compared.
-  std::vector<std::size_t> hashes;
-  hashes.reserve(networks.size());
-  for (const Network* net : networks) {
-    if (net == nullptr) return std::exchange(networks, {});
-    hashes.push_back(std::hash<std::string>()(net->name()));
-  }
-  std::sort(hashes.begin(), hashes.end());
-  if (std::adjacent_find(hashes.begin(), hashes.end()) == hashes.end()) return {};
-  std::vector<std::string_view> names;
-  names.reserve(networks.size());
-  for (const Network* net : networks) names.push_back(net->name());
-  std::sort(names.begin(), names.end());
-  if (std::adjacent_find(names.begin(), names.end()) != names.end())
-    return std::exchange(networks, {});
-  return {};
 }
 
 }  // namespace kovra

@@ -134,6 +134,40 @@ TEST_F(ManyHosts, AFourTimesLargeSetReopenedSavesTheSameBytes) {
   EXPECT_EQ(savedDifference(first, second), "");
 }
 
+// The set's own block as saved: its hosts, its networks in order with the default one among them,
+// and its monitor list. The counters (every object a discovery makes takes the next number of
+// its kind, twins included) and the save time are left out.
+std::vector<std::string> setBlock(const std::string& file) {
+  std::vector<std::string> block;
+  for (const std::string& line : test::linesOf(test::readWhole(file))) {
+    if (line.rfind("}", 0) == 0) break;
+    if (line.find("Count: ") == std::string::npos && line.rfind("iLastSaveTime: ", 0) != 0)
+      block.push_back(line);
+  }
+  return block;
+}
+
+// The networks' names in the order the set holds them.
+std::vector<std::string> networkNames(const NetworkImages& set) {
+  std::vector<std::string> names;
+  for (const Network* n : set.allNetworks()) names.push_back(n->name());
+  return names;
+}
+
+// A rediscovery that finds the network as it was gives the set back its networks as they were:
+// the same names in the same order, the default one where it was, so the set's block saves as
+// before. Five hosts on six loops show it.
+TEST_F(ManyHosts, AnUnchangedRediscoveryKeepsTheSetsNetworksInTheirOrder) {
+  discoverEveryHost(agentsim::Scenario::parse(agentsim::generateScenario(5, 12, 40)));
+  const std::vector<std::string> names = networkNames(*set);
+  const std::string before = test::saveSet(*set, "discovered.kls");
+  ASSERT_NE(discover(), nullptr);
+  set->processDiscoverResults();
+  EXPECT_EQ(networkNames(*set), names);
+  const std::string after = test::saveSet(*set, "rediscovered.kls");
+  EXPECT_EQ(test::firstDifference(setBlock(before), setBlock(after)), "");
+}
+
 // The first word of a reply to a listing: its status.
 std::int32_t statusOf(const std::vector<char>& reply) {
   if (reply.size() < 4) return -1;

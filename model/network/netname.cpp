@@ -3,19 +3,19 @@
 #include <set>
 
 #include "core/eventlog.h"
-#include "model/drawer/blank.h"
-#include "model/network/bus.h"
 #include "model/check.h"
+#include "model/disk/logdisk.h"
+#include "model/disk/physdisk.h"
+#include "model/disk/unknown.h"
+#include "model/drawer/blank.h"
 #include "model/drawer/empty.h"
 #include "model/host/intcont.h"
 #include "model/keyed.h"
-#include "model/disk/logdisk.h"
 #include "model/mgmtset.h"
+#include "model/network/bus.h"
 #include "model/network/netid.h"
 #include "model/network/network.h"
-#include "model/disk/physdisk.h"
 #include "model/rescount.h"
-#include "model/disk/unknown.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 #include "platform/strings.h"
@@ -29,7 +29,7 @@ Network& Network::setName(const std::string& name) {
   }
   iName = name;
   try {
-    iNetImage->refreshNetworkCollection();
+    iNetImage->refreshNetworkCollection(*this);
   } catch (const IException&) {
     eventLog::instance().add(LoggedEvent(12, resourceText(12098), std::string()));
   }

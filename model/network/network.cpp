@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <ctime>
 
-#include "model/drawer/blank.h"
-#include "model/network/bus.h"
 #include "model/check.h"
-#include "model/network/connect.h"
+#include "model/disk/logdisk.h"
+#include "model/disk/physdisk.h"
+#include "model/disk/unknown.h"
+#include "model/drawer/blank.h"
 #include "model/drawer/empty.h"
 #include "model/host/host.h"
 #include "model/host/intcont.h"
-#include "model/disk/logdisk.h"
 #include "model/mgmtset.h"
-#include "model/disk/physdisk.h"
+#include "model/network/bus.h"
+#include "model/network/connect.h"
 #include "model/network/port.h"
-#include "model/disk/unknown.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 #include "platform/trace.h"
@@ -47,7 +47,7 @@ void Network::setManagementSet(ManagementSet& set) {
   for (PhysicalDisk* disk : missingPhysicalDisks()) disk->setManagementSet(set);
 }
 
-void Network::deleteMembers() {
+void Network::deleteConnections() {
   for (Bus* bus : iBuses) delete bus;
   iBuses.clear();
   for (Connection* c : iConnections) delete c;
@@ -56,6 +56,10 @@ void Network::deleteMembers() {
   // it must go while those devices still exist.
   for (Connection* c : iMissingConns) delete c;
   iMissingConns.clear();
+}
+
+void Network::deleteMembers() {
+  deleteConnections();
   for (Controller* c : iControllers)
     if (c->whatClassAmI() == CT_IntController) delete c;
   iControllers.clear();

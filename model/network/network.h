@@ -221,6 +221,10 @@ class Network : public INotifier, public RuleNetworkSubject {
   friend class NetworkImages;
 
   void deleteMembers();
+  // Deletes the network's cables, missing ones included, while every device they join still
+  // exists; the set does so for all its networks before it deletes any, as a missing cable may
+  // join a device of another network.
+  void deleteConnections();
   void load(InFile& file, SetMembersRead& set);
 
   KeyedColl<PhysicalDisk> iPhysicalDisks;

@@ -1,20 +1,22 @@
 // Networks and buses after a change, missing devices, and networks and hosts merged in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "core/attrtypes.h"
-#include "model/network/bus.h"
-#include "model/network/connect.h"
+#include "core/eventlog.h"
+#include "model/disk/logdisk.h"
+#include "model/disk/physdisk.h"
+#include "model/disk/unknown.h"
 #include "model/host/host.h"
 #include "model/host/intcont.h"
-#include "model/disk/logdisk.h"
+#include "model/network/bus.h"
+#include "model/network/connect.h"
 #include "model/network/network.h"
-#include "model/disk/physdisk.h"
 #include "model/network/port.h"
-#include "model/disk/unknown.h"
 #include "mset/netimage.h"
 #include "mset/tests/helpers.h"
 #include "mset/tests/planset.h"
@@ -56,6 +58,31 @@ TEST_F(PlanRebuild, EachGroupOfLoopsBecomesANetworkWithItsOwnBus) {
   EXPECT_EQ(second->buses().at(1)->connections().size(), 4u);
   EXPECT_TRUE(set.defaultNetwork()->isEmpty());
   EXPECT_FALSE(set.hasMissing());
+}
+
+// A name may be taken from the default network while that is empty (it is not listed then): the
+// collection is keyed again, holds the name once, and the log says the list could not follow.
+TEST_F(PlanRebuild, ARenameToANameTheCollectionHoldsIsCaughtAndLogged) {
+  set.resolveStorageNetworks();
+  Network* first = networkOf(adapters[0]);
+  Network* second = networkOf(adapters[2]);
+  eventLog::instance().clear();
+  first->setName("Payroll");
+  EXPECT_EQ(eventLog::instance().size(), 0u) << "a name the collection does not hold";
+  EXPECT_EQ(set.allNetworks(), (std::vector<Network*>{first, second, set.defaultNetwork()}));
+
+  second->setName("<Default>");
+  ASSERT_EQ(eventLog::instance().size(), 1u);
+  EXPECT_EQ(eventLog::instance().entries().back().text(), resourceText(12098));
+  EXPECT_EQ(namesOf(set.allNetworks()), (StringColl{"Payroll", "<Default>"}));
+  EXPECT_EQ(set.network("<Default>"), second);
+  eventLog::instance().clear();
+  // Keying again stops at the refused add: the network it leaves out (here the empty default
+  // one, listed last) is no longer in the collection the set deletes on closing.
+  Network* left = set.defaultNetwork();
+  ASSERT_TRUE(std::find(set.allNetworks().begin(), set.allNetworks().end(), left) ==
+              set.allNetworks().end());
+  delete left;
 }
 
 TEST_F(PlanRebuild, ANetworkKeepsItsNameDescriptionAndObjectThroughAnEdit) {
