@@ -669,9 +669,16 @@ TEST_F(LiveSetWindows, ALogicalDiskOpensFromTheNetworkWindowAsItsHostNamesIt) {
     auto* notebook = control<QTabWidget>(d, N::kNotebook);
     notebook->setCurrentIndex(notebook->count() - 1);
     auto* list = control<QListWidget>(d, N::kLogicalDiskListBox);
-    ASSERT_EQ(list->count(), 1);
-    entry = list->item(0)->text().toStdString();
-    toggle(list, list->item(0)->text());
+    // Each host that sees the disk lists it under its own name.
+    for (int row = 0; row < list->count(); ++row)
+      if (list->item(row)->text().startsWith("127.0.0.2:"))
+        entry = list->item(row)->text().toStdString();
+    if (entry.empty()) {
+      ADD_FAILURE() << "no entry of 127.0.0.2";
+      click(d, N::kCancelButton);
+      return;
+    }
+    toggle(list, QString::fromStdString(entry));
     click(d, N::kLogicalDiskPropertiesButton);
     click(d, N::kCancelButton);
   });
