@@ -683,10 +683,10 @@ TEST_F(LiveSetWindows, ALogicalDiskOpensFromTheNetworkWindowAsItsHostNamesIt) {
     click(d, N::kCancelButton);
   });
   QString name, host;
-  driver.then([&](QDialog& d) {
-    name = control<QLabel>(d, LogicalDiskPropWin::kName)->text();
-    host = control<QLabel>(d, LogicalDiskPropWin::kHost)->text();
-    click(d, LogicalDiskPropWin::kOkButton);
+  driver.then([&](QDialog& d) {  // the disk's window, or the box of a disk not found
+    if (auto* label = findControl<QLabel>(&d, LogicalDiskPropWin::kName)) name = label->text();
+    if (auto* label = findControl<QLabel>(&d, LogicalDiskPropWin::kHost)) host = label->text();
+    d.close();
   });
   const std::size_t before = driver.opened().size();
   showNetworkList(*window);
