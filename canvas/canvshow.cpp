@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "canvas/canvas.h"
+#include "canvas/base/viewprefs.h"
 #include "canvas/cable/vconnview.h"
+#include "canvas/canvas.h"
 #include "canvas/device/vdevice.h"
 #include "canvas/enclosure/venclos.h"
 #include "canvas/enclosure/vencview.h"
-#include "canvas/base/viewprefs.h"
 #include "canvas/enclosure/vquad.h"
 #include "model/network/network.h"
 #include "platform/exception.h"
@@ -57,6 +57,16 @@ bool goesWith(const part& e, const Network& network) {
 }
 
 int nextRow(int maxY, int allowance) { return ((maxY + 30) / 20) * 20 + allowance; }
+
+// Scrolls so that the network's top-left corner, with the margin and the room of the labels
+// above it, is the visible area's: each placement centres the network it placed, and a run of
+// them would otherwise end on the last network with the first ones above the view.
+void showFromTopLeft(Canvas& canvas, const Rect& network, int allowance) {
+  if (network.isNull()) return;
+  const Rect seen = canvas.visibleRect();
+  canvas.centerOn({network.minX() - kMargin + seen.width() / 2,
+                   network.minY() - kMargin - allowance + seen.height() / 2});
+}
 
 }  // namespace
 
@@ -107,9 +117,19 @@ void Canvas::showNextNetwork(bool automatic) {
     cableOf.emplace(&static_cast<VConnectionView*>(c)->graphics(), c);
   const int allowance = labelAllowance();
   Point next{kMargin, ((drawingExtent(false).maxY() + 40) / 20) * 20 + allowance};
+  // By name: a failure's message box turns the event loop, which may merge networks away.
+  std::string firstPlaced;
   for (std::size_t shown = 0;; ++shown) {
     reportProgress(shown, shown + iShowList.size());
     if (iShowList.empty()) {
+      if (!firstPlaced.empty()) {
+        try {
+          showFromTopLeft(*this, iVisibleStore.bounds(iManagementSet.network(firstPlaced)),
+                          allowance);
+        } catch (const IException&) {
+          // Gone meanwhile: the view stays where the last placement put it.
+        }
+      }
       cancelShow();
       return;
     }
@@ -132,8 +152,8 @@ void Canvas::showNextNetwork(bool automatic) {
         for (const Graphic* g : iConnectionGraphic.elementsMeeting(near, iGraphicContext)) {
           const auto cable = cableOf.find(g);
           if (cable == cableOf.end()) continue;
-          collision = !endsInNetworkEnclosure(*cable->second, *network) &&
-                      cable->second->contains(centre);
+          collision =
+              !endsInNetworkEnclosure(*cable->second, *network) && cable->second->contains(centre);
           if (collision) break;
         }
       }
@@ -145,11 +165,13 @@ void Canvas::showNextNetwork(bool automatic) {
             cableOf.emplace(&static_cast<VConnectionView*>(p)->graphics(), p);
       };
       if (!collision && r.minY() > 0 && r.minX() > 0) {
+        if (firstPlaced.empty()) firstPlaced = name;
         placeNetwork(*network, r.minPoint());
         noteCables();
         const Rect v = iVisibleStore.bounds(network);
         if (next.y < v.maxY() + 20) next.y = nextRow(v.maxY(), allowance);
       } else if (automatic) {
+        if (firstPlaced.empty()) firstPlaced = name;
         placeNetwork(*network, next);
         noteCables();
         next.y = nextRow(iVisibleStore.bounds(network).maxY(), allowance);

@@ -262,11 +262,11 @@ TEST_F(DiscoveryFromTheWindow,
       ASSERT_EQ(failed.size(), 1u);
       EXPECT_EQ(failed[0].host, c.failedThrough);
       EXPECT_GE(failed[0].count, 1u);
-      EXPECT_EQ(status,
-                formatText(12095, {resourceText(12085), std::to_string(failed[0].count),
-                                   formatText(12096, {c.failedThrough,
-                                                      std::to_string(failed[0].count),
-                                                      failed[0].why})}));
+      EXPECT_EQ(
+          status,
+          formatText(12095, {resourceText(12085), std::to_string(failed[0].count),
+                             formatText(12096, {c.failedThrough, std::to_string(failed[0].count),
+                                                failed[0].why})}));
       EXPECT_NE(log.find(status), std::string::npos) << log;
     } else if (c.leftOut.empty()) {
       EXPECT_EQ(status, resourceText(12085));
@@ -331,6 +331,28 @@ TEST_F(DiscoveryFromTheWindow, ExitsKeyDuringADiscoveryCutsItOffAndAsksAboutTheS
     discover(410);
     EXPECT_EQ(adaptersIn(window->managementSet()), 2u);
   }
+}
+
+// Each network placed is scrolled to as it is placed; once a discovery's networks are all on the
+// drawing, the view shows the first of them, at the top, rather than the last one further down.
+TEST_F(DiscoveryFromTheWindow, TheViewOpensOnTheFirstNetworkPlaced) {
+  serveFile("two-loops-drawer.scn");
+  openLive({"127.0.0.2"});
+  discover();
+  Canvas& canvas = window->canvas();
+  Rect first;
+  std::size_t loops = 0;
+  for (Network* network : window->managementSet().allNetworks()) {
+    const Rect drawn = canvas.visibleStore().bounds(network);
+    if (network->controllers().empty() || drawn.isNull()) continue;
+    ++loops;
+    if (first.isNull() || drawn.minY() < first.minY()) first = drawn;
+  }
+  ASSERT_EQ(loops, 2u);
+  const Rect seen = canvas.visibleRect();
+  ASSERT_LT(seen.height(), canvas.size().height) << "the drawing is taller than the view";
+  EXPECT_TRUE(seen.contains(first.minPoint()))
+      << "seen " << seen.asString() << ", first network " << first.asString();
 }
 
 }  // namespace

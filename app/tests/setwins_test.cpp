@@ -21,17 +21,18 @@
 
 #include "app/help.h"
 #include "app/tests/livewindow.h"
-#include "canvas/canvas.h"
 #include "canvas/base/viewprefs.h"
+#include "canvas/canvas.h"
 #include "dialogs/facades/netfac.h"
-#include "dialogs/props/msprops.h"
 #include "dialogs/netlist.h"
+#include "dialogs/props/ldprop.h"
+#include "dialogs/props/msprops.h"
 #include "dialogs/props/netprops.h"
 #include "events/services/evntsvcs.h"
+#include "model/disk/physdisk.h"
 #include "model/host/host.h"
 #include "model/host/intcont.h"
 #include "model/network/network.h"
-#include "model/disk/physdisk.h"
 #include "platform/restext.h"
 #include "platform/testing/testtools.h"
 #include "platform/trace.h"
@@ -648,6 +649,52 @@ TEST_F(LiveSetWindows, ANetworkIsRenamedDescribedAndHiddenAndARefusedNameAsksAga
   const StringColl visible = window->canvas().visibleNetworkNames();
   EXPECT_EQ(std::count(visible.begin(), visible.end(), "West"), 0);
   EXPECT_EQ(driver.opened().size(), before + 6);
+}
+
+// The network window's logical disks are listed as "<host>:<name> (<state>)"; opening one opens
+// that disk's window as its host names it, not a search for the whole entry.
+TEST_F(LiveSetWindows, ALogicalDiskOpensFromTheNetworkWindowAsItsHostNamesIt) {
+  serveFile("shared-loop.scn");
+  start({"-L"});
+  newLiveSet({"127.0.0.2", "127.0.0.3"});
+  discover();
+  std::string loop;
+  for (Network* n : window->managementSet().networks())
+    if (!n->controllers().empty()) loop = n->name();
+  ASSERT_FALSE(loop.empty());
+
+  std::string entry;
+  driver.then([&](QDialog& d) { openProperties(d, loop); });
+  driver.then([&](QDialog& d) {
+    auto* notebook = control<QTabWidget>(d, N::kNotebook);
+    notebook->setCurrentIndex(notebook->count() - 1);
+    auto* list = control<QListWidget>(d, N::kLogicalDiskListBox);
+    // Each host that sees the disk lists it under its own name.
+    for (int row = 0; row < list->count(); ++row)
+      if (list->item(row)->text().startsWith("127.0.0.2:"))
+        entry = list->item(row)->text().toStdString();
+    if (entry.empty()) {
+      ADD_FAILURE() << "no entry of 127.0.0.2";
+      click(d, N::kCancelButton);
+      return;
+    }
+    toggle(list, QString::fromStdString(entry));
+    click(d, N::kLogicalDiskPropertiesButton);
+    click(d, N::kCancelButton);
+  });
+  QString name, host;
+  driver.then([&](QDialog& d) {  // the disk's window, or the box of a disk not found
+    if (auto* label = findControl<QLabel>(&d, LogicalDiskPropWin::kName)) name = label->text();
+    if (auto* label = findControl<QLabel>(&d, LogicalDiskPropWin::kHost)) host = label->text();
+    d.close();
+  });
+  const std::size_t before = driver.opened().size();
+  showNetworkList(*window);
+  ASSERT_EQ(driver.opened().size(), before + 3);
+  EXPECT_EQ(driver.opened()[before + 2].className, "kovra::LogicalDiskPropWin");
+  EXPECT_EQ(entry.rfind("127.0.0.2:hdisk1", 0), 0u) << entry;
+  EXPECT_EQ(name, "hdisk1");
+  EXPECT_EQ(host, "127.0.0.2");
 }
 
 // The host report of a discovered set names what the agents report by number: the RAID-5 disk's

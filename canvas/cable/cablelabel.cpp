@@ -2,15 +2,15 @@
 // print job composes them from a snapshot taken on the GUI thread; nothing here changes a view.
 #include <algorithm>
 
-#include "canvas/device/vadapter.h"
 #include "canvas/cable/vconnview.h"
+#include "canvas/device/vadapter.h"
 #include "canvas/device/vdisk.h"
 #include "canvas/enclosure/vencview.h"
 #include "canvas/select/vgroup.h"
 #include "model/drawer/drawer.h"
+#include "model/drawer/slot.h"
 #include "model/host/intcont.h"
 #include "model/network/port.h"
-#include "model/drawer/slot.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 
@@ -78,7 +78,7 @@ std::string VDevice::cableLabelForPrint(VConnection* connection, int port, bool 
   const PhysicalDevice* device = physicalDevice();
   const Slot* slot = device ? device->slot() : nullptr;
   if (drawer && slot) {
-    const DrawerPort joined = drawer->connectionTo(DrawerPort::slotPort(slot->number(), port));
+    const DrawerPort joined = drawer->portPastEmptySlots(slot->number(), port);
     if (joined.portType() == DrawerPort::drawerExternal) {
       text = joinTexts(text, drawer->externalPortName(joined.ID()));
     }

@@ -1,20 +1,20 @@
 #include "canvas/device/vdevkind.h"
 
+#include "canvas/cable/vconnect.h"
+#include "canvas/cable/vconnview.h"
 #include "canvas/canvas.h"
 #include "canvas/device/devmon.h"
 #include "canvas/device/vadapter.h"
-#include "canvas/cable/vconnect.h"
-#include "canvas/cable/vconnview.h"
 #include "canvas/device/vdisk.h"
 #include "canvas/enclosure/venclos.h"
 #include "core/devstate.h"
+#include "model/disk/physdisk.h"
+#include "model/disk/unknown.h"
 #include "model/drawer/blank.h"
 #include "model/drawer/drawer.h"
 #include "model/drawer/empty.h"
-#include "model/host/intcont.h"
-#include "model/disk/physdisk.h"
 #include "model/drawer/slot.h"
-#include "model/disk/unknown.h"
+#include "model/host/intcont.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
@@ -164,13 +164,14 @@ std::string VModelDevice::portLabel(int port) const {
   return resourceText(static_cast<std::uint32_t>(firstLongPortText() + port));
 }
 
-// Rolled up in a drawer, a device's port is known by the drawer's port its slot port leads to
-// (none when it leads to another slot); otherwise by the device's own short name.
+// Rolled up in a drawer, a device's port is known by the drawer's port its slot port leads to,
+// through any slots that hold nothing (none when it leads to a device in another slot); otherwise
+// by the device's own short name.
 std::string VModelDevice::shortPortLabel(int port) const {
   const Slot* slot = iModel ? iModel->slot() : nullptr;
   const Drawer* drawer = drawerView() ? drawerView()->drawer() : nullptr;
   if (isRolledUp() && slot && drawer) {
-    const DrawerPort joined = drawer->connectionTo(DrawerPort::slotPort(slot->number(), port));
+    const DrawerPort joined = drawer->portPastEmptySlots(slot->number(), port);
     if (joined.portType() != DrawerPort::drawerExternal) return {};
     return drawer->externalPortName(joined.ID());
   }

@@ -86,5 +86,36 @@ TEST_F(SlotCables, ABlankCabledAfterTheDiskWentIsRemovedAgainFromItsSlot) {
   EXPECT_TRUE(messages.empty());
 }
 
+// A blank between the cable at J1 and the disk in the next slot is taken out: the cable then
+// runs to that disk through the empty slot, and still enters the drawer at J1, as its label says.
+TEST_F(SlotCables, ACableThatRunsOnThroughAnEmptySlotKeepsItsDrawerPortsLabel) {
+  populate = 1;
+  canvas->loadPreferences();
+  ViewPreferences::iShowPortInfoPlanMode = 1;
+  VDrawer* drawer = placeDrawer({400, 300});
+  VModelDevice* adapter = place(TM_AddAdapter, {100, 80});
+  drawerMenu(drawer, VDrawer::kRemoveCommand + 1);
+  drawerMenu(drawer, VDrawer::kAddBlankCommand + 1);
+  cable(*adapter, 3, *drawer, 1);
+  const auto labelsAtTheAdapter = [&] {
+    std::vector<std::string> texts;
+    for (VConnection* c : adapter->connections()) {
+      for (const Graphic* g : static_cast<VConnectionView*>(c)->portLabels().elements())
+        texts.push_back(static_cast<const GText*>(g)->text());
+    }
+    std::sort(texts.begin(), texts.end());
+    return texts;
+  };
+  ASSERT_EQ(labelsAtTheAdapter(), (std::vector<std::string>{"B1", "J1"}));
+
+  drawerMenu(drawer, VDrawer::kRemoveCommand + 1);
+  ASSERT_EQ(drawer->deviceInSlot(1), nullptr);
+  ASSERT_EQ(adapter->connections().size(), 1u);
+  EXPECT_EQ(static_cast<VConnectionView*>(adapter->connections().front())->otherEnd(adapter),
+            drawer->deviceInSlot(2));
+  EXPECT_EQ(labelsAtTheAdapter(), (std::vector<std::string>{"B1", "J1"}));
+  EXPECT_TRUE(messages.empty());
+}
+
 }  // namespace
 }  // namespace kovra::test

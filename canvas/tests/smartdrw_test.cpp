@@ -267,7 +267,8 @@ TEST_F(SmartDrawerDrawn, HidingItsLoopTakesTheDrawerWithItsSpareBlanksAlongAndBa
 }
 
 // The drawer's state sign follows the state the enclosure reports, judged as every device's
-// state is, after the first discovery and after a rediscovery alike.
+// state is, after the first discovery and after a rediscovery alike; pointing at the sign puts
+// its meaning on the status line, and moving off takes it away.
 struct ReportedState {
   int realState;  // as the agent reports it: 0 failed, 1 offline, 2 degraded, 3 online
   int sign;       // the state bitmap
@@ -287,6 +288,20 @@ TEST_P(DrawerStateSign, FollowsTheReportedStateAndSaysWhatItMeans) {
   QApplication::processEvents();
   VDrawer& drawer = drawnDrawer();
   EXPECT_EQ(drawer.stateBitmapId(), c.sign);
+  if (c.sign == 0) return;
+  ASSERT_NE(drawer.stateBitmap(), nullptr);
+  // The pointer reaches only what the view shows of the drawing: the sign is scrolled into it.
+  const Rect signRect = drawer.stateBitmap()->boundingRect(canvas->graphicContext());
+  const Point sign = signRect.center();
+  canvas->centerOn(sign);
+  ASSERT_TRUE(canvas->visibleRect().contains(sign)) << sign.asString();
+  QTest::mouseMove(&canvas->drawingArea(), QPoint(sign.x, sign.y));
+  EXPECT_EQ(canvas->statusText(), resourceText(static_cast<std::uint32_t>(7070 + c.sign - 9400)));
+  EXPECT_FALSE(canvas->statusText().empty());
+  const Point off{signRect.minX() - 40, sign.y};
+  ASSERT_TRUE(canvas->visibleRect().contains(off)) << off.asString();
+  QTest::mouseMove(&canvas->drawingArea(), QPoint(off.x, off.y));
+  EXPECT_EQ(canvas->statusText(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(OnlineDegradedFailedOffline, DrawerStateSign,

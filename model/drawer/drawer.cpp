@@ -4,19 +4,19 @@
 #include <algorithm>
 
 #include "core/attrtypes.h"
+#include "model/check.h"
 #include "model/disk/alias.h"
 #include "model/drawer/blank.h"
-#include "model/network/bus.h"
-#include "model/check.h"
-#include "model/network/connect.h"
 #include "model/drawer/empty.h"
+#include "model/drawer/resil.h"
+#include "model/drawer/slot.h"
 #include "model/mgmtset.h"
+#include "model/network/bus.h"
+#include "model/network/connect.h"
 #include "model/network/network.h"
 #include "model/network/physdev.h"
 #include "model/network/port.h"
 #include "model/rescount.h"
-#include "model/drawer/resil.h"
-#include "model/drawer/slot.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 #include "platform/strings.h"
@@ -397,6 +397,19 @@ bool Drawer::isResiliencyPair(const DrawerPort& a, const DrawerPort& b) const {
 int Drawer::neighbourSlot(int slotNumber, int port) const {
   const DrawerPort dp = connectionTo(DrawerPort::slotPort(slotNumber, port));
   return dp.portType() == DrawerPort::drawerSlot ? dp.ID() : 0;
+}
+
+DrawerPort Drawer::portPastEmptySlots(int slotNumber, int port) const {
+  DrawerPort joined = connectionTo(DrawerPort::slotPort(slotNumber, port));
+  // A backplane that leads round in a circle of empty slots ends after passing each slot once.
+  for (std::size_t passed = 0; passed < iSlots.size(); ++passed) {
+    if (joined.portType() != DrawerPort::drawerSlot) return joined;
+    const Slot* next = slot(joined.ID());
+    if (next == nullptr || next->physicalDevice() != nullptr) return joined;
+    // In at one of the empty slot's two ports, on along the other.
+    joined = connectionTo(DrawerPort::slotPort(joined.ID(), joined.portNumber() == 1 ? 2 : 1));
+  }
+  return joined;
 }
 
 bool Drawer::isBoundarySlot(int slotNumber) const {

@@ -217,6 +217,10 @@ class Drawer : public NetworkResource, public RuleDrawerSubject {
   bool isBoundarySlot(int slot) const;
   // The slot the drawer port faces; 0 when it is joined to another drawer port.
   int slotOfDrawerPort(int number) const;
+  // Where a cable at the slot port leaves the drawer: the port the backplane joins it to, passing
+  // on through slots that hold nothing; the port of the first slot on the way that holds a device
+  // when there is one. The wiring's IException when it has no pair for a port on the way.
+  DrawerPort portPastEmptySlots(int slot, int port) const;
   // Live mode: brings a new or moved connection's Blank or EmptyDevice end, and the connection,
   // into the other end's network and bus.
   void joinLiveConnection(PhysicalDevice* a, PhysicalDevice* b, Connection* c);
