@@ -8,13 +8,35 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <mutex>
+#include <utility>
+
+#include "dialogs/base/modal.h"
+#include "platform/background.h"
 
 namespace kovra {
+
+struct MSHostsWin::Reply {
+  std::mutex lock;
+  MSHostsWin* window = nullptr;
+};
+
+namespace {
+
+// The checks of typed host names, which may wait long for a silent resolver or port mapper.
+BackgroundJobs& hostChecks() {
+  static BackgroundJobs* const checks = new BackgroundJobs(4);
+  return *checks;
+}
+
+}  // namespace
 
 MSHostsWin::MSHostsWin(HostsOwner& hostsOwner, QWidget* owner, const QString& title)
     : BuilderWindow("MSHostsWin", kWindowId, owner, title),
       iHostsOwner(hostsOwner),
-      iMediator(hostsOwner) {
+      iMediator(hostsOwner),
+      iReply(std::make_shared<Reply>()) {
+  iReply->window = this;
   GridPlacer g(this);
   QLabel* hosts = g.place(kHostsLabel, makeLabel(7401), 0, 0, 3);
   iHosts = g.place(kHostsList, new QListWidget, 0, 1, 3);
@@ -42,6 +64,12 @@ MSHostsWin::MSHostsWin(HostsOwner& hostsOwner, QWidget* owner, const QString& ti
   resize(338, 435);
 }
 
+MSHostsWin::~MSHostsWin() {
+  // A check still waiting answers no one.
+  std::lock_guard<std::mutex> guard(iReply->lock);
+  iReply->window = nullptr;
+}
+
 bool MSHostsWin::fullDiscoverSelected() const { return iFull->isChecked(); }
 
 std::vector<ConnectionRow> MSHostsWin::makeConnections() {
@@ -62,9 +90,15 @@ std::vector<ConnectionRow> MSHostsWin::makeConnections() {
       {11, "PushButton3(buttonClickEvent) to MSHostsMediator1(addHost)",
        signalOf(iOk, &QPushButton::clicked), [this] { addTypedHost(); }},
       {8, "PushButton3(buttonClickEvent) to oKPressed(setTrue)",
-       signalOf(iOk, &QPushButton::clicked), [this] { oKPressed.setTrue(); }},
+       signalOf(iOk, &QPushButton::clicked),
+       [this] {
+         if (!iChecking) oKPressed.setTrue();
+       }},
       {9, "PushButton3(buttonClickEvent) to FrameWindow1(close)",
-       signalOf(iOk, &QPushButton::clicked), [this] { accept(); }},
+       signalOf(iOk, &QPushButton::clicked),
+       [this] {
+         if (!iChecking) accept();
+       }},
       {10, "PushButton4(buttonClickEvent) to FrameWindow1(close)",
        signalOf(iCancel, &QPushButton::clicked), [this] { reject(); }},
   };
@@ -95,9 +129,65 @@ void MSHostsWin::fillHosts() {
   iDelete->setEnabled(false);
 }
 
-void MSHostsWin::addHost() {
-  const std::string added =
-      iMediator.addHost(iName->text().toStdString(), iDomain->currentText().toStdString());
+void MSHostsWin::addHost() { checkTypedHost(false); }
+
+void MSHostsWin::checkTypedHost(bool thenOk) {
+  if (iChecking) return;
+  std::function<std::string()> check = iHostsOwner.hostCheck(MSHostsMediator::nameToCheck(
+      iName->text().toStdString(), iDomain->currentText().toStdString()));
+  // A planned set contacts nothing: its name is taken as it comes, and OK goes on at once.
+  if (iHostsOwner.isPlanMode()) {
+    showAdded(iMediator.addChecked(check()));
+    return;
+  }
+  setChecking(true);
+  iOkAfterCheck = thenOk;
+  hostChecks().run([check = std::move(check), reply = iReply] {
+    std::string checked;
+    std::exception_ptr failure;
+    try {
+      checked = check();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    std::lock_guard<std::mutex> guard(reply->lock);
+    MSHostsWin* window = reply->window;
+    // Queued to the window itself: a window closed before it runs takes the call with it.
+    if (window != nullptr)
+      QMetaObject::invokeMethod(
+          window, [window, checked, failure] { window->hostChecked(checked, failure); },
+          Qt::QueuedConnection);
+  });
+}
+
+void MSHostsWin::hostChecked(const std::string& name, const std::exception_ptr& failure) {
+  setChecking(false);
+  const bool thenOk = std::exchange(iOkAfterCheck, false);
+  const bool added = guarded(this, [&] {
+    if (failure) std::rethrow_exception(failure);
+    showAdded(iMediator.addChecked(name));
+  });
+  if (!added || !thenOk) return;
+  fire(8);
+  fire(9);
+}
+
+void MSHostsWin::setChecking(bool checking) {
+  iChecking = checking;
+  for (QWidget* control : std::initializer_list<QWidget*>{iName, iDomain, iHosts, iOk})
+    control->setEnabled(!checking);
+  if (checking) {
+    iAdd->setEnabled(false);
+    iDelete->setEnabled(false);
+    setCursor(Qt::BusyCursor);
+    return;
+  }
+  unsetCursor();
+  nameTyped();
+  updateDelete();
+}
+
+void MSHostsWin::showAdded(const std::string& added) {
   fillHosts();
   iName->clear();
   const auto found = iHosts->findItems(QString::fromStdString(added), Qt::MatchExactly);
@@ -123,7 +213,7 @@ void MSHostsWin::nameTyped() {
 // A name still typed when OK is pressed is added first; a name that cannot be added keeps the
 // window open with its error.
 void MSHostsWin::addTypedHost() {
-  if (!iName->text().trimmed().isEmpty()) addHost();
+  if (!iName->text().trimmed().isEmpty()) checkTypedHost(true);
 }
 
 void MSHostsWin::deleteHost() {
@@ -133,10 +223,19 @@ void MSHostsWin::deleteHost() {
   fillHosts();
 }
 
-void MSHostsWin::hostSelected() {
+std::string MSHostsWin::selectedHost() const {
   QListWidgetItem* item = iHosts->currentItem();
-  const std::string name = item && item->isSelected() ? item->text().toStdString() : "";
+  return item && item->isSelected() ? item->text().toStdString() : "";
+}
+
+void MSHostsWin::updateDelete() {
+  const std::string name = selectedHost();
   iDelete->setEnabled(!name.empty() && iMediator.canDelete(name));
+}
+
+void MSHostsWin::hostSelected() {
+  updateDelete();
+  const std::string name = selectedHost();
   if (name.empty()) return;
   const std::string domain = MSHostsMediator::domainOf(name, iHostsOwner.domains());
   if (!domain.empty()) {

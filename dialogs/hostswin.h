@@ -5,10 +5,15 @@
 // through the HostsOwner and deleted only when the opener applies the mediator's deletions after
 // OK; the opener reads oKPressed, the full-discovery choice and the mediator's added hosts after
 // the run, and takes them out again on Cancel (rollBackHosts). A double click on a host opens its
-// properties through the opener's host opener, when one is set. GUI thread.
+// properties through the opener's host opener, when one is set. A typed name is checked with its
+// agent in the background: the window stays responsive meanwhile, with the controls that change
+// the set off, and the name is added (or its refusal shown) when the answer comes; OK pressed
+// with a name typed closes the window only once that name is added. GUI thread.
 
 #include <QLabel>
+#include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "dialogs/base/builder.h"
@@ -43,6 +48,7 @@ class MSHostsWin : public BuilderWindow {
   static QString defaultTitle() { return qtext(7400); }
 
   MSHostsWin(HostsOwner& hostsOwner, QWidget* owner, const QString& title = defaultTitle());
+  ~MSHostsWin() override;
 
   MSHostsMediator& mediator() { return iMediator; }
   // True only when OK closed the window.
@@ -52,6 +58,8 @@ class MSHostsWin : public BuilderWindow {
   void setHostOpener(std::function<void(const std::string&, QWidget*)> open) {
     iOpenHost = std::move(open);
   }
+  // Whether a typed name's check is still waiting for its agent.
+  bool checking() const { return iChecking; }
 
  protected:
   std::vector<ConnectionRow> makeConnections() override;
@@ -60,10 +68,17 @@ class MSHostsWin : public BuilderWindow {
   void initMediator();
   void fillHosts();
   void addHost();
+  // Starts the check of the typed name; with thenOk, OK follows once the name is added.
+  void checkTypedHost(bool thenOk);
+  void hostChecked(const std::string& name, const std::exception_ptr& failure);
+  void setChecking(bool checking);
+  void showAdded(const std::string& added);
   void nameTyped();
   void addTypedHost();
   void deleteHost();
   void hostSelected();
+  std::string selectedHost() const;
+  void updateDelete();
   void openHost();
 
   HostsOwner& iHostsOwner;
@@ -78,6 +93,11 @@ class MSHostsWin : public BuilderWindow {
   QPushButton* iOk;
   QPushButton* iCancel;
   std::function<void(const std::string&, QWidget*)> iOpenHost;
+  // Where a check's answer goes: this window while it lives.
+  struct Reply;
+  std::shared_ptr<Reply> iReply;
+  bool iChecking = false;
+  bool iOkAfterCheck = false;
 };
 
 }  // namespace kovra

@@ -1,6 +1,7 @@
 // Agent version check: the three version values of a host's agent against the ones this
 // program speaks.
 #include <exception>
+#include <functional>
 #include <memory>
 
 #include "agent/agentowner.h"
@@ -55,9 +56,12 @@ std::string whyNotAsked(const IException& failure, const std::string& host) {
 
 }  // namespace
 
-int DiscoverController::checkAgentVersion(Host& host) {
+namespace {
+
+// The code of checkAgentVersion for the answer that `ask` gets.
+int versionCode(const std::function<std::unique_ptr<ResourceAttrs>()>& ask) {
   try {
-    std::unique_ptr<ResourceAttrs> answer = host.getHostResource();
+    std::unique_ptr<ResourceAttrs> answer = ask();
     if (!answer) throw IAccessError("The agent gave no version answer", kInconsistent);
     const std::uint32_t major = versionValue(*answer, "RDE_AgentMajorVer");
     if (major > kMajor) return 12504;
@@ -73,6 +77,16 @@ int DiscoverController::checkAgentVersion(Host& host) {
     raised.setErrorId(kInconsistent);
     throw raised;
   }
+}
+
+}  // namespace
+
+int DiscoverController::checkAgentVersion(Host& host) {
+  return versionCode([&host] { return host.getHostResource(); });
+}
+
+int DiscoverController::checkAgentVersion(LLAccess& agent) {
+  return versionCode([&agent] { return Host::hostResourceOf(agent, agent.hostName(), nullptr); });
 }
 
 bool DiscoverController::checkVersions(Host& host) {

@@ -151,6 +151,10 @@ class NetworkImages final : public ManagementSet {
   std::string qualifyHost(const std::string& name) const;
   // Checks a fully qualified name with its agent; the agent layer's IAccessError on failure.
   std::string validateHostFQDN(std::string name) const;
+  // validateHost as a job that holds all it needs (the set's domains and host names, copied now,
+  // on the window's thread): it may run on any thread, even after the set is gone, and answers
+  // or raises what validateHost would.
+  std::function<std::string()> hostCheck(const std::string& name) const;
   // A new host of that name; null, and nothing changed, when the name or the host's key is held
   // already. Asserts "true == iOpened".
   Host* addHost(const std::string& name);
@@ -443,6 +447,10 @@ class NetworkImages final : public ManagementSet {
   void migrateNew(DiscoverResults& results);
 
  private:
+  // The names of the set's hosts that have one, for the check of a new name.
+  StringColl namesOfHosts() const;
+  // validateHostFQDN's agent conversation, through agent access objects of its own.
+  static std::string checkHostFQDN(const std::string& name, const StringColl& hostNames);
   bool addToNetworks(Network* network);
   // Whether the renamed network's name is now held by two networks of the collection.
   bool renameRepeatsName(const Network& renamed) const;

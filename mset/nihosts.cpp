@@ -51,12 +51,20 @@ std::size_t NetworkImages::isQualified(const std::string& name) {
   return dot == std::string::npos ? 0 : dot + 1;
 }
 
-std::string NetworkImages::validateHost(std::string& name) const {
+std::string NetworkImages::validateHost(std::string& name) const { return hostCheck(name)(); }
+
+std::function<std::string()> NetworkImages::hostCheck(const std::string& name) const {
   KOVRA_CHECK(iOpened, "true == iOpened");
-  if (!isLive()) return name;
-  if (isQualified(name)) return validateHostFQDN(name);
-  if (singleDomain()) return qualifyHost(name);
-  return name;
+  const auto unchanged = [name] { return name; };
+  if (!isLive()) return unchanged;
+  if (isQualified(name))
+    return [name, hosts = namesOfHosts()] { return checkHostFQDN(name, hosts); };
+  if (!singleDomain()) return unchanged;
+  // qualifyHost, with the default domain found in the job: the local one may need the resolver.
+  return [name, domains = domains(), hosts = namesOfHosts()] {
+    const std::string domain = domains.empty() ? localDomainName() : domains.front();
+    return checkHostFQDN(domain.empty() ? std::string() : name + "." + domain, hosts);
+  };
 }
 
 std::string NetworkImages::qualifyHost(const std::string& name) const {
@@ -66,7 +74,8 @@ std::string NetworkImages::qualifyHost(const std::string& name) const {
 
 Host* NetworkImages::addHost(const std::string& name) {
   KOVRA_CHECK(iOpened, "true == iOpened");
-  auto host = std::make_unique<Host>(name, *this);
+  // The window's thread adds hosts: the new host's agent is tried in the background.
+  auto host = std::make_unique<Host>(name, *this, Host::ConnectionTest::later);
   const bool nameTaken = std::find(iHostNames.begin(), iHostNames.end(), name) != iHostNames.end();
   if (nameTaken || iHosts.containsKey(host->resourceId())) return nullptr;
   iHosts.add(host.get());

@@ -1,10 +1,11 @@
 // Validation of a fully qualified host name before it joins the set: its agent must answer, with
 // a version this program supports, and no host of the set may be the same machine. The hosts
 // window chooses its message by the error id of the IAccessError raised here.
+#include <algorithm>
 #include <memory>
 
+#include "agent/llaccess.h"
 #include "discover/discover.h"
-#include "discover/probe.h"
 #include "model/check.h"
 #include "model/host/host.h"
 #include "mset/agentuse.h"
@@ -56,15 +57,29 @@ const VersionFailure* versionFailureFor(int answer) {
 std::string NetworkImages::validateHostFQDN(std::string name) const {
   KOVRA_CHECK(iOpened, "iOpened == true");
   if (!isLive()) return name;
+  return checkHostFQDN(name, namesOfHosts());
+}
 
-  // The engine only reads the agent here; making it on first use changes nothing of the set.
-  DiscoverController& controller = const_cast<NetworkImages*>(this)->discoverController();
+StringColl NetworkImages::namesOfHosts() const {
+  StringColl names;
+  for (Host* host : iHosts) {
+    std::string name = host->nameOr("");
+    // A host without a name is no machine a name can be compared with.
+    if (!name.empty()) names.push_back(std::move(name));
+  }
+  return names;
+}
+
+// Everything here goes through agent access objects of its own: it may run on any thread, and
+// after the set is gone.
+std::string NetworkImages::checkHostFQDN(const std::string& name, const StringColl& hostNames) {
+  const std::unique_ptr<LLAccess> agent = LLAccess::create(name, true, nullptr);
   bool versionFailure = false;
   try {
-    if (!agentuse::testConnection(name))
+    if (!agent->testConnection())
       throw IAccessError("Could not Initialize Connection with the host\n", kAgentFailure);
-    auto host = std::make_unique<Host>(name, const_cast<NetworkImages&>(*this));
-    if (const VersionFailure* failure = versionFailureFor(controller.checkAgentVersion(*host))) {
+    if (const VersionFailure* failure =
+            versionFailureFor(DiscoverController::checkAgentVersion(*agent))) {
       versionFailure = true;
       throw IAccessError(resourceText(failure->text), failure->id);
     }
@@ -75,16 +90,11 @@ std::string NetworkImages::validateHostFQDN(std::string name) const {
     throw wrapped;
   }
 
-  HostRefColl hosts(iHosts.begin(), iHosts.end());
-  auto* probe = new HostProbeTask(name, hosts, nullptr, nullptr, &controller);
-  Host* same = nullptr;
-  try {
-    same = HostProbeTask::findResourceByName(name, hosts);
-  } catch (...) {
-    probe->stop();
-    throw;
-  }
-  probe->stop();
+  // The first host of the set that is the same machine under another name.
+  const bool same = !name.empty() &&
+                    std::any_of(hostNames.begin(), hostNames.end(), [&](const std::string& other) {
+                      return agent->isSameHost(name, other);
+                    });
   if (same) {
     IAccessError duplicate(resourceText(kSameMachine), kSameMachine);
     duplicate.appendText(name);

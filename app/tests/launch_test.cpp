@@ -13,6 +13,7 @@
 #include "app/launch.h"
 #include "dialogs/hostswin.h"
 #include "dialogs/testing/modaldriver.h"
+#include "dialogs/tests/uitest.h"
 #include "platform/trace.h"
 
 namespace discovertest {
@@ -40,6 +41,9 @@ struct Case {
 void addAndClose(QDialog& d, const Case& c) {
   QTest::keyClicks(kovra::findControl<QWidget>(&d, W::kNameField), "127.0.0.3");
   QTest::mouseClick(kovra::findControl<QPushButton>(&d, W::kAddButton), Qt::LeftButton);
+  // A live set's host is added once its agent has answered, in the background.
+  auto& hosts = static_cast<W&>(d);
+  ASSERT_TRUE(kovra::test::eventuallyGui([&] { return !hosts.checking(); }));
   kovra::findControl<QRadioButton>(&d, c.full ? W::kFullRadio : W::kTopologyRadio)
       ->setChecked(true);
   QTest::mouseClick(kovra::findControl<QPushButton>(&d, c.ok ? W::kOkButton : W::kCancelButton),

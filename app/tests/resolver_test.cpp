@@ -12,11 +12,22 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 
+#include "app/appwin.h"
 #include "app/tests/apptest.h"
 #include "app/tests/program.h"
+#include "dialogs/hostswin.h"
+#include "dialogs/testing/modaldriver.h"
+#include "dialogs/tests/uitest.h"
+#include "mset/netimage.h"
 
 namespace kovra {
 namespace {
@@ -76,6 +87,87 @@ TEST(SilentResolver, ALiveSetOpensAtOnceAndASignalEndsItWhileEveryLookUpWaits) {
   EXPECT_NE(started.substr(0, started.find('\n')).find(set), std::string::npos) << started;
   EXPECT_EQ(kovra.stop(), 0) << kovra.errText();
   EXPECT_EQ(test::readAll(set), written);
+}
+
+// Posts an event, does what may wait, and runs the event loop until the event has been handled:
+// the state `during` reads then, and how long the event took to be handled.
+struct Posted {
+  bool during = false;
+  qint64 took = 0;
+};
+Posted postAround(const std::function<void()>& act, const std::function<bool()>& during) {
+  Posted posted;
+  bool handled = false;
+  QElapsedTimer clock;
+  clock.start();
+  QTimer::singleShot(0, [&] {
+    posted.took = clock.elapsed();
+    posted.during = during();
+    handled = true;
+  });
+  act();
+  test::eventuallyGui([&] { return handled; });
+  return posted;
+}
+
+// Under the silent resolver, in the child of a death test: the hosts window's Add of a name no
+// look-up answers, and the adding of a host with a discovery started, each with an event posted
+// before it. The window handles the event while the look-up, or the discovery, still waits.
+// Ends the process: status 0 when all held, else 1 with what did not on standard error.
+[[noreturn]] void addAndDiscoverWhileLookUpsWait(const char* resolvConf) {
+  std::string problems;
+  const auto expect = [&problems](bool held, const std::string& what) {
+    if (!held) problems += what + "\n";
+  };
+  if (!silentResolver(resolvConf)) {
+    std::cerr << "no silent resolver\n";
+    ::_exit(1);
+  }
+  auto folder = test::testFolder();
+  AppWindow window({"-L"}, test::profileWithRules(folder));
+  test::ModalDriver driver;
+  driver.then([&](QDialog& d) {
+    auto& hosts = static_cast<MSHostsWin&>(d);
+    QTest::keyClicks(findControl<QLineEdit>(&d, MSHostsWin::kNameField), "alpha.example");
+    const Posted add = postAround(
+        [&] {
+          QTest::mouseClick(findControl<QPushButton>(&d, MSHostsWin::kAddButton), Qt::LeftButton);
+        },
+        [&] { return hosts.checking(); });
+    expect(add.during, "the event waited for the added host's look-up");
+    expect(add.took < 2000, "the event waited " + std::to_string(add.took) + " ms after Add");
+    // Cancel while the check waits: its answer goes to no one.
+    QTest::mouseClick(findControl<QPushButton>(&d, MSHostsWin::kCancelButton), Qt::LeftButton);
+  });
+  window.command(105);
+  expect(driver.opened().size() == 1 && driver.opened()[0].className == "kovra::MSHostsWin",
+         "the hosts window was not the one window opened");
+  NetworkImages& set = window.managementSet();
+  expect(set.hostNames().empty(), "Cancel left a host in the set");
+  const Posted discover = postAround(
+      [&] {
+        expect(set.addHost("beta.example") != nullptr, "beta.example was not added");
+        set.discover(true, false);
+      },
+      [&] { return set.discoverRunning(); });
+  expect(discover.during, "the event waited for the discovery");
+  expect(discover.took < 2000,
+         "the event waited " + std::to_string(discover.took) + " ms after the host and discovery");
+  std::cerr << problems;
+  ::_exit(problems.empty() ? 0 : 1);
+}
+
+// Adding a host and starting a discovery leave the window handling its events at once while
+// every look-up waits: the host's check and connection test and the discovery run elsewhere.
+// A window that waited would handle the posted event only when the resolver gave up.
+TEST(SilentResolver, AddingAHostAndStartingADiscoveryLeaveTheWindowResponsive) {
+  if (!namespacesCanBeMade()) GTEST_SKIP() << "no network and mount namespaces can be made here";
+  auto folder = test::testFolder();
+  const std::string resolvConf = (folder / "resolv.conf").string();
+  std::ofstream(resolvConf) << "nameserver 127.0.0.1\noptions timeout:20 attempts:1\n";
+  // The namespaces are the child's alone; it starts afresh, with no thread of this test's.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(addAndDiscoverWhileLookUpsWait(resolvConf.c_str()), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -33,7 +33,9 @@ const StringColl kNone;
 
 }  // namespace
 
-std::string SetHostsOwner::validateHost(std::string& name) { return iSet.validateHost(name); }
+std::function<std::string()> SetHostsOwner::hostCheck(const std::string& name) {
+  return iSet.hostCheck(name);
+}
 
 bool SetHostsOwner::addHost(const std::string& name) { return iSet.addHost(name) != nullptr; }
 
@@ -59,9 +61,16 @@ StringColl MSHostsMediator::hosts() const {
 }
 
 std::string MSHostsMediator::addHost(std::string typed, const std::string& domain) {
+  return addChecked(iOwner.hostCheck(nameToCheck(typed, domain))());
+}
+
+std::string MSHostsMediator::nameToCheck(const std::string& typed, const std::string& domain) {
   std::string name = qualify(trim(typed), domain);
   if (name.empty()) throw IInvalidParameter("A host name is needed.");
-  name = iOwner.validateHost(name);
+  return name;
+}
+
+std::string MSHostsMediator::addChecked(const std::string& name) {
   // A host marked for deletion is still in the set, with everything its devices know of it.
   if (holds(iDeletedHosts, name)) {
     drop(iDeletedHosts, name);

@@ -5,6 +5,7 @@
 // only marked for deletion, and leaves the set (with its devices' records of it) when the opener
 // applies the deletions after OK. GUI thread only.
 
+#include <functional>
 #include <string>
 
 #include "model/fwd.h"
@@ -17,8 +18,9 @@ class NetworkImages;
 class HostsOwner {
  public:
   virtual ~HostsOwner() = default;
-  // The name a typed host name stands for; raises IAccessError when the host's agent says no.
-  virtual std::string validateHost(std::string& name) = 0;
+  // The check of a typed host name as a job for any thread, which holds all it needs: it answers
+  // the name the typed one stands for, or raises IAccessError when the host's agent says no.
+  virtual std::function<std::string()> hostCheck(const std::string& name) = 0;
   // False, and nothing changed, when the set holds that name already.
   virtual bool addHost(const std::string& name) = 0;
   // Raises what the set raises (a host that is not an orphan, in live mode).
@@ -31,7 +33,7 @@ class HostsOwner {
 class SetHostsOwner : public HostsOwner {
  public:
   explicit SetHostsOwner(NetworkImages& set) : iSet(set) {}
-  std::string validateHost(std::string& name) override;
+  std::function<std::string()> hostCheck(const std::string& name) override;
   bool addHost(const std::string& name) override;
   void removeHost(const std::string& name) override;
   bool isPlanMode() const override;
@@ -63,6 +65,10 @@ class MSHostsMediator {
   // validated and added (a host marked for deletion is kept instead). Answers the name added;
   // raises the validation's failure, or IInvalidRequest when the set holds the name already.
   std::string addHost(std::string typed, const std::string& domain);
+  // addHost in two steps, for a validation that runs elsewhere: the name to validate
+  // (IInvalidParameter when none is typed), and the adding of the name the validation answered.
+  static std::string nameToCheck(const std::string& typed, const std::string& domain);
+  std::string addChecked(const std::string& name);
   // Marks a host held at opening for deletion; one added in this run leaves at once through the
   // owner, whose failure is raised on.
   void deleteHost(const std::string& name);

@@ -15,13 +15,14 @@
 
 #include "agent/llaccess.h"
 #include "core/resattrs.h"
-#include "dialogs/facades/hostsmed.h"
 #include "dialogs/base/gathmsg.h"
-#include "dialogs/props/hostprop.h"
-#include "dialogs/hostswin.h"
-#include "dialogs/props/ldprop.h"
 #include "dialogs/base/modal.h"
+#include "dialogs/facades/hostsmed.h"
+#include "dialogs/hostswin.h"
+#include "dialogs/props/hostprop.h"
+#include "dialogs/props/ldprop.h"
 #include "dialogs/testing/modaldriver.h"
+#include "dialogs/tests/uitest.h"
 #include "discover/tests/simfixture.h"
 #include "model/disk/logdisk.h"
 #include "model/disk/physdisk.h"
@@ -31,6 +32,7 @@
 namespace discovertest {
 namespace {
 
+using kovra::test::eventuallyGui;
 using kovra::test::ModalDriver;
 
 QString text(QWidget& w, int id) {
@@ -110,11 +112,14 @@ TEST_F(HostWindows, TheHostsWindowAddsValidatedHostsAndCancelPutsTheSetBack) {
     EXPECT_FALSE(win.findControl(W::kAddButton)->isEnabled());
     QTest::keyClicks(win.findControl(W::kNameField), "127.0.0.3");
     click(win, W::kAddButton);
+    // The agent is asked in the background: the name joins the list when it has answered.
+    ASSERT_TRUE(eventuallyGui([&] { return !win.checking(); }));
     EXPECT_EQ(items(win, W::kHostsList), (QStringList{"127.0.0.2", "127.0.0.3"}));
     // No agent answers a name that resolves nowhere: the error box, and the list stays as it
     // was.
     QTest::keyClicks(win.findControl(W::kNameField), "no-such-host.invalid");
     click(win, W::kAddButton);
+    ASSERT_TRUE(eventuallyGui([&] { return !win.checking(); }));
     EXPECT_EQ(items(win, W::kHostsList).size(), 2);
     selectItem(win, W::kHostsList, "127.0.0.2");  // no devices yet: an orphan
     click(win, W::kDeleteButton);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "agent/agentcall.h"
+#include "agent/llaccess.h"
 #include "core/eventlog.h"
 #include "discover/discover.h"
 #include "model/discres.h"
@@ -161,7 +162,15 @@ class SimulatedHosts : public testing::Test {
     set = std::make_unique<NetworkImages>(NetworkImages::liveMode);
     set->open();
     set->addObserver(funnel);
-    for (const std::string& name : hosts) ASSERT_NE(set->addHost(name), nullptr) << name;
+    for (const std::string& name : hosts) {
+      Host* host = set->addHost(name);
+      ASSERT_NE(host, nullptr) << name;
+      // The set tries a new host's agent in the background; the tests start from its answer.
+      try {
+        host->agentAccess().testConnection();
+      } catch (const IException&) {
+      }
+    }
   }
 
   // One whole discovery; the queued result set (null when none was queued).

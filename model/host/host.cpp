@@ -55,14 +55,14 @@ struct Host::Later {
   Host* host = nullptr;
 };
 
-Host::Host(const std::string& name, ManagementSet& netImage)
+Host::Host(const std::string& name, ManagementSet& netImage, ConnectionTest test)
     : iNetImage(&netImage), iLater(std::make_shared<Later>()) {
   iLater->host = this;
   iAgentAccess = LLAccess::create(name, netImage.isLive(), this);
   iResourceId = ResourceId(0, 0, 0, name);
   iUniqueId = netImage.counters().nextHostName();
   iDiscoverHost = this;
-  if (netImage.isLive()) {
+  if (netImage.isLive() && test == ConnectionTest::now) {
     try {
       iAgentAccess->testConnection();
     } catch (const IException&) {
@@ -71,6 +71,7 @@ Host::Host(const std::string& name, ManagementSet& netImage)
   }
   refreshNamesLater();
   setAttribute(std::make_unique<StringAttribute>(kName, name));
+  if (netImage.isLive() && test == ConnectionTest::later) testConnectionLater();
   enableNotification();
   if (!netImage.isLive()) clearChanges();
 }
@@ -309,15 +310,20 @@ void Host::resolveResourceId() {
 void Host::askAgent() { iAgentAccess->listResources(kHostResourceType); }
 
 std::unique_ptr<ResourceAttrs> Host::getHostResource() {
+  return hostResourceOf(*iAgentAccess, iResourceId.asString(), this);
+}
+
+std::unique_ptr<ResourceAttrs> Host::hostResourceOf(LLAccess& agent, const std::string& deviceId,
+                                                    Host* host) {
   try {
-    std::unique_ptr<ResourceList> listed = iAgentAccess->listResources(kHostResourceType);
+    std::unique_ptr<ResourceList> listed = agent.listResources(kHostResourceType);
     if (!listed || listed->isEmpty())
       throw IEmptyException("The collection is empty: the agent lists no host resource");
     if (listed->numberOfElements() > 1)
       eventLog::instance().add(LoggedEvent(
-          12, "NetworkImages::discover - more than one resource listed in resource list",
-          iResourceId.asString(), this));
-    return iAgentAccess->getLocalAgentVersions(listed->elements().front());
+          12, "NetworkImages::discover - more than one resource listed in resource list", deviceId,
+          host));
+    return agent.getLocalAgentVersions(listed->elements().front());
   } catch (const IAccessError& e) {
     IAccessError again(e.text());
     for (std::size_t i = 1; i < e.textCount(); ++i) again.appendText(e.text(i));

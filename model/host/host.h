@@ -33,10 +33,13 @@ class ResourceAttrs;
 
 class Host : public NetworkResource, public RuleHostSubject, public AgentOwner {
  public:
+  // When a new live host tries its agent: at once (waiting for the answer), or in the background
+  // (testConnectionLater), as the window's thread must.
+  enum class ConnectionTest { now, later };
   // A host for that name in the management set. In plan mode it never reaches an agent and
   // starts without change flags; in live mode it tries its agent once and keeps going when the
   // agent does not answer.
-  Host(const std::string& name, ManagementSet& netImage);
+  Host(const std::string& name, ManagementSet& netImage, ConnectionTest test = ConnectionTest::now);
   // Reads the next "Host" block for the set; the Ref_Ids of its adapters are appended to
   // controllerIds for the network loaders, which link them. IException when the block holds no
   // RDE_Name value.
@@ -89,6 +92,10 @@ class Host : public NetworkResource, public RuleHostSubject, public AgentOwner {
   void resolveResourceId();
   // The agent versions of the host resource; agent failures raise IAccessError.
   std::unique_ptr<ResourceAttrs> getHostResource();
+  // The same asked through any agent access (no host needed); a list of several host resources
+  // is logged for deviceId and host (which may be null).
+  static std::unique_ptr<ResourceAttrs> hostResourceOf(LLAccess& agent, const std::string& deviceId,
+                                                       Host* host);
   // Asks the agent for its host resource, as the event services watch a host none of whose
   // adapters they poll: its answer finds a missing host again, its failure loses it. Agent
   // failures raise IAccessError.

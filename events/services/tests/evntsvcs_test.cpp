@@ -20,11 +20,11 @@
 #include "core/eventlog.h"
 #include "discover/tests/hostpainter.h"
 #include "discover/tests/simfixture.h"
-#include "model/network/bus.h"
+#include "model/disk/physdisk.h"
 #include "model/host/host.h"
 #include "model/host/intcont.h"
+#include "model/network/bus.h"
 #include "model/network/network.h"
-#include "model/disk/physdisk.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 #include "platform/trace.h"
@@ -647,6 +647,8 @@ TEST_F(WatchedSet, AHostDownWhenAddedIsAskedEveryIntervalAndFoundAgainByItsAnswe
   Host* host = set->host(kHost);
   ASSERT_NE(host, nullptr);
   ASSERT_TRUE(host->controllers().empty());
+  // The host's agent is tried in the background as the host is added: it is lost once refused.
+  ASSERT_TRUE(eventually([&] { return host->isMissing(); }));
   const std::size_t logged = eventLog::instance().size();
   services->pollAgents();
   services->pollAgents();
