@@ -150,6 +150,8 @@ TEST_F(HostWindows, EnterInTheNameFieldAddsTheNameAndOkAddsANameStillTyped) {
       QTest::keyClicks(field, "127.0.0.2");
       QTest::keyClick(field, Qt::Key_Return);
       EXPECT_TRUE(win.isVisible());
+      // The agent is asked in the background; the field takes no typing until it has answered.
+      ASSERT_TRUE(eventuallyGui([&] { return !win.checking(); }));
       EXPECT_EQ(items(win, W::kHostsList), QStringList{"127.0.0.2"});
       EXPECT_TRUE(static_cast<QLineEdit*>(field)->text().isEmpty());
       QTest::keyClicks(field, "127.0.0.3");
@@ -169,6 +171,7 @@ TEST_F(HostWindows, EnterInTheNameFieldAddsTheNameAndOkAddsANameStillTyped) {
     QWidget* field = again.win.findControl(W::kNameField);
     QTest::keyClicks(field, "127.0.0.2");
     click(again.win, W::kOkButton);
+    ASSERT_TRUE(eventuallyGui([&] { return !again.win.checking(); }));
     EXPECT_TRUE(again.win.isVisible());
     static_cast<QLineEdit*>(field)->clear();
     QTest::keyClick(field, Qt::Key_Return);
