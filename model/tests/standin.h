@@ -51,13 +51,15 @@ class AgentScripts {
   }
 
  private:
+  // Kept past the end of the program, as the program's own look-ups are: a live set's hosts test
+  // their agents in the background, and a test still running when the program ends asks here.
   static std::mutex& lock() {
-    static std::mutex m;
-    return m;
+    static std::mutex* const m = new std::mutex;
+    return *m;
   }
   static std::map<std::string, AgentScript>& scripts() {
-    static std::map<std::string, AgentScript> s;
-    return s;
+    static auto* const s = new std::map<std::string, AgentScript>;
+    return *s;
   }
 };
 
