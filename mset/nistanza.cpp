@@ -408,8 +408,9 @@ void NetworkImages::load(InFile& file) {
   restoreCounters(counters);
   linkAcrossNetworks(file, hostMap);
   // Each host's agent is tried once the set is read, in the background: what it finds comes as
-  // it comes, and the window waits for no host.
-  if (isLive())
+  // it comes, and the window waits for no host. Not a merge source's: its networks are rebuilt
+  // into the open set's under its hosts, which the open set's polls then ask.
+  if (isLive() && !isMergeSource())
     for (Host* host : iHosts) host->testConnectionLater();
   startEventServices();
   notifyObservers(networkChangedId);

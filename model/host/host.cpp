@@ -462,9 +462,10 @@ void Host::testConnectionLater() {
     std::lock_guard<std::mutex> guard(later->lock);
     Host* host = later->host;
     if (host == nullptr || host->iAgentAccess->hostName() != name) return;
-    if (reached != host->isMissing()) return;
+    // A connection is no answer of the agent's: it may lose the host, never find it again.
+    if (reached || host->isMissing()) return;
     try {
-      host->agentReachabilityChanged(reached);
+      host->agentReachabilityChanged(false);
     } catch (const IException& e) {
       ITrace::write("Host::testConnectionLater: " + e.text());  // the set closed meanwhile
     }
