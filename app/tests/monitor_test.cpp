@@ -288,7 +288,8 @@ TEST_F(Monitoring, AnUnattendedConsoleRediscoversAndDrawsEveryChange) {
 }
 
 // A set saved with a host lost is opened while that host's agent answers again: the host is found
-// again, and that is logged after the entry of the set's opening, not before it.
+// again by the first poll that hears its agent (a connection alone finds no host), and that is
+// logged after the entry of the set's opening, not before it.
 TEST_F(Monitoring, AHostFoundAgainAsTheSetOpensIsLoggedAfterTheOpening) {
   serve(demoScenario("fault 127.0.0.3 refuse\n"));
   window = std::make_unique<AppWindow>(std::vector<std::string>{"-L", "-F", kDemoSet.string()},
@@ -307,17 +308,22 @@ TEST_F(Monitoring, AHostFoundAgainAsTheSetOpensIsLoggedAfterTheOpening) {
   server->reload(demoScenario());
   window = std::make_unique<AppWindow>(std::vector<std::string>{"-L", "-F", saved}, demoProfile(0));
   ASSERT_TRUE(window->managementSet().isOpened());
+  std::vector<EventEntry> entries;
+  std::size_t opening = 0, found = 0;
+  // The poll logs the return just after it marks the host.
+  ASSERT_TRUE(within([&] {
+    entries = eventLog::instance().eventEntries();
+    opening = found = entries.size();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (entries[i].text.find(resourceText(14172)) != std::string::npos) opening = i;
+      if (entries[i].text.find("127.0.0.3: " + resourceText(12135)) != std::string::npos &&
+          entries[i].text.find(resourceText(12261)) != std::string::npos)
+        found = i;
+    }
+    return found < entries.size();
+  })) << allEntries();
   EXPECT_FALSE(window->managementSet().host("127.0.0.3")->isMissing());
-  const std::vector<EventEntry> entries = eventLog::instance().eventEntries();
-  std::size_t opening = entries.size(), found = entries.size();
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (entries[i].text.find(resourceText(14172)) != std::string::npos) opening = i;
-    if (entries[i].text.find("127.0.0.3: " + resourceText(12135)) != std::string::npos &&
-        entries[i].text.find(resourceText(12261)) != std::string::npos)
-      found = i;
-  }
   ASSERT_LT(opening, entries.size()) << allEntries();
-  ASSERT_LT(found, entries.size()) << allEntries();
   EXPECT_LT(opening, found) << allEntries();
 }
 
