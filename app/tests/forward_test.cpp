@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <QAction>
+#include <QPushButton>
 #include <QSettings>
+#include <QTimer>
 #include <fstream>
 #include <sstream>
 
@@ -18,6 +20,7 @@
 #include "app/settings.h"
 #include "app/tests/apptest.h"
 #include "app/tests/livewindow.h"
+#include "dialogs/events/discprog.h"
 #include "dialogs/testing/modaldriver.h"
 #include "dialogs/tests/uitest.h"
 #include "events/forward/snmpprox.h"
@@ -160,12 +163,28 @@ TEST_F(ForwardSwitch, AtAStartWithoutAnAgentItsBoxComesBeforeTheDiscoverysWindow
     ~Restore() { setRpcTimeoutBase(30); }
   } restore;
   std::vector<int> depths;
-  for (int i = 0; i < 2; ++i)
-    driver.then([&](QDialog& box) {
-      depths.push_back(driver.depth());
-      box.reject();
+  AppWindow* app = nullptr;  // set once made: the discovery's window may open before
+  driver.then([&](QDialog& box) {
+    depths.push_back(driver.depth());
+    box.reject();
+  });
+  // The discovery's window takes no Cancel once the discovery has ended: it is closed with its
+  // button then, unless forwarding closed it first to refresh after events that came meanwhile
+  // (the hosts' connection tests run beside the discovery).
+  driver.then([&](QDialog& box) {
+    depths.push_back(driver.depth());
+    auto* progress = qobject_cast<discoverProgressWindow*>(&box);
+    ASSERT_NE(progress, nullptr);
+    auto* poll = new QTimer(&box);
+    QObject::connect(poll, &QTimer::timeout, &box, [&app, progress, poll] {
+      if (app == nullptr || !progress->complete() || app->iDiscoveryRunning) return;
+      poll->stop();
+      progress->findControl<QPushButton>(6004)->click();
     });
+    poll->start(5);
+  });
   AppWindow w({"-L", "-F", set}, profile);
+  app = &w;
   ASSERT_TRUE(startEnded());
   ASSERT_GE(driver.opened().size(), 2u);
   EXPECT_EQ(driver.opened()[0].title, kNotEnabledTitle);
