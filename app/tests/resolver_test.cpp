@@ -1,33 +1,45 @@
 // The program where the resolver takes every question and never answers, as when a site's DNS
 // server is down or behind a firewall: kovra runs in a network and mount namespace of its own,
 // whose /etc/resolv.conf names a UDP socket that nobody reads. Nothing answers there: no host's
-// port mapper either. Needs the right to make namespaces (root, as CI runs); skipped otherwise.
+// port mapper either. Or the resolver answers late, when the test lets it: a name server of the
+// test's own, named by a resolv.conf bound over in a mount namespace, beside the machine's port
+// mapper and the simulated agent. Needs the right to make namespaces (root, as CI runs); skipped
+// otherwise.
 
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <net/if.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <array>
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <thread>
 
 #include "app/appwin.h"
 #include "app/tests/apptest.h"
 #include "app/tests/program.h"
 #include "dialogs/hostswin.h"
+#include "dialogs/props/hostprop.h"
 #include "dialogs/testing/modaldriver.h"
 #include "dialogs/tests/uitest.h"
 #include "mset/netimage.h"
+#include "tools/agentsim/server.h"
 
 namespace kovra {
 namespace {
@@ -168,6 +180,212 @@ TEST(SilentResolver, AddingAHostAndStartingADiscoveryLeaveTheWindowResponsive) {
   // The namespaces are the child's alone; it starts afresh, with no thread of this test's.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(addAndDiscoverWhileLookUpsWait(resolvConf.c_str()), testing::ExitedWithCode(0), "");
+}
+
+// A name server on a loopback address of its own (UDP port 53). It answers every question at once
+// that there is no such name, but for the reverse question of `held`: that one it keeps, unread by
+// the resolver, until answer(), and then gives `name` as the address's official name.
+class LateNameServer {
+ public:
+  LateNameServer(const std::string& address, const std::string& held, std::string name)
+      : iHeld(reverseName(held)), iName(std::move(name)) {
+    iSocket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(53);
+    if (iSocket < 0 || ::inet_pton(AF_INET, address.c_str(), &at.sin_addr) != 1 ||
+        ::bind(iSocket, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 ||
+        ::pipe2(iWake, O_CLOEXEC) != 0)
+      return;
+    iThread = std::thread([this] { serve(); });
+  }
+  ~LateNameServer() {
+    if (iThread.joinable()) {
+      tell('s');
+      iThread.join();
+    }
+    for (int fd : {iSocket, iWake[0], iWake[1]})
+      if (fd >= 0) ::close(fd);
+  }
+  LateNameServer(const LateNameServer&) = delete;
+  LateNameServer& operator=(const LateNameServer&) = delete;
+
+  bool ready() const { return iThread.joinable(); }
+  // The held question is answered now, and any that comes later at once.
+  void answer() { tell('a'); }
+
+ private:
+  struct Question {
+    std::string bytes;  // the whole message as it came
+    sockaddr_in from{};
+  };
+
+  static std::string reverseName(const std::string& address) {
+    std::string reversed;
+    for (std::size_t end = address.size(); end != std::string::npos;) {
+      const std::size_t dot = address.rfind('.', end - 1);
+      const std::size_t start = dot == std::string::npos ? 0 : dot + 1;
+      reversed += address.substr(start, end - start) + ".";
+      end = dot;
+    }
+    return reversed + "in-addr.arpa";
+  }
+
+  void tell(char what) { [[maybe_unused]] ssize_t n = ::write(iWake[1], &what, 1); }
+
+  void serve() {
+    std::vector<Question> held;
+    bool answering = false;
+    for (;;) {
+      std::array<pollfd, 2> ready{{{iSocket, POLLIN, 0}, {iWake[0], POLLIN, 0}}};
+      if (::poll(ready.data(), ready.size(), -1) < 0) continue;
+      if (ready[1].revents != 0) {
+        char what = 0;
+        if (::read(iWake[0], &what, 1) != 1 || what == 's') return;
+        answering = true;
+        for (const Question& q : held) reply(q);
+        held.clear();
+      }
+      if (ready[0].revents == 0) continue;
+      Question q;
+      std::array<char, 512> buffer{};
+      socklen_t length = sizeof q.from;
+      const ssize_t got = ::recvfrom(iSocket, buffer.data(), buffer.size(), 0,
+                                     reinterpret_cast<sockaddr*>(&q.from), &length);
+      if (got < 12) continue;
+      q.bytes.assign(buffer.data(), static_cast<std::size_t>(got));
+      if (!answering && isHeld(q.bytes))
+        held.push_back(q);
+      else
+        reply(q);
+    }
+  }
+
+  // The question's name and where its type ends, or an empty name.
+  static std::pair<std::string, std::size_t> questionOf(const std::string& m) {
+    std::string name;
+    std::size_t at = 12;
+    while (at < m.size() && m[at] != 0) {
+      const std::size_t label = static_cast<unsigned char>(m[at]);
+      if (at + 1 + label > m.size()) return {};
+      if (!name.empty()) name += '.';
+      name += m.substr(at + 1, label);
+      at += 1 + label;
+    }
+    if (at + 5 > m.size()) return {};
+    return {name, at + 5};
+  }
+
+  bool isHeld(const std::string& m) const {
+    const auto [name, end] = questionOf(m);
+    const bool reverse = end > 0 && m[end - 4] == 0 && m[end - 3] == 12;  // type PTR
+    return reverse && strcasecmp(name.c_str(), iHeld.c_str()) == 0;
+  }
+
+  void reply(const Question& q) {
+    const auto [name, end] = questionOf(q.bytes);
+    if (end == 0) return;
+    const bool known = isHeld(q.bytes);
+    std::string r = q.bytes.substr(0, end);
+    r[2] = static_cast<char>(0x84 | (q.bytes[2] & 0x01));  // an authoritative answer
+    r[3] = static_cast<char>(known ? 0x80 : 0x83);         // or no such name
+    const char counts[] = {0, 1, 0, static_cast<char>(known ? 1 : 0), 0, 0, 0, 0};
+    r.replace(4, 8, counts, 8);
+    if (known) {
+      std::string data;
+      for (std::size_t from = 0; from <= iName.size();) {
+        std::size_t dot = iName.find('.', from);
+        if (dot == std::string::npos) dot = iName.size();
+        data += static_cast<char>(dot - from);
+        data += iName.substr(from, dot - from);
+        from = dot + 1;
+      }
+      data += '\0';
+      // The question's name by its offset, PTR, IN, sixty seconds, the official name.
+      const char record[] = {static_cast<char>(0xC0),       12, 0, 12, 0, 1, 0, 0, 0, 60, 0,
+                             static_cast<char>(data.size())};
+      r.append(record, sizeof record);
+      r += data;
+    }
+    ::sendto(iSocket, r.data(), r.size(), 0, reinterpret_cast<const sockaddr*>(&q.from),
+             sizeof q.from);
+  }
+
+  std::string iHeld, iName;
+  int iSocket = -1;
+  int iWake[2] = {-1, -1};
+  std::thread iThread;
+};
+
+// In the child of a death test: a live set of one host whose agent answers, its reverse name held
+// back by the name server until the host's properties window is open. The window shows the domain
+// once the name comes. Ends the process: status 0 when all held, else 1 with what did not on
+// standard error.
+[[noreturn]] void namesComeToAnOpenHostWindow(const char* folderName) {
+  std::string problems;
+  const auto expect = [&problems](bool held, const std::string& what) {
+    if (!held) problems += what + "\n";
+  };
+  const std::filesystem::path folder(folderName);
+  // An address of this process's own: test programs running side by side each have theirs.
+  const unsigned pid = static_cast<unsigned>(::getpid());
+  const std::string server =
+      "127.53." + std::to_string((pid >> 8) & 0xff) + "." + std::to_string(pid & 0xff);
+  const std::string resolvConf = (folder / "resolv.conf").string();
+  const std::string hosts = (folder / "hosts").string();
+  std::ofstream(resolvConf) << "nameserver " << server << "\noptions timeout:30 attempts:1\n";
+  std::ofstream(hosts) << "127.0.0.1 localhost\n";
+  if (::unshare(CLONE_NEWNS) != 0 ||
+      ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+      ::mount(resolvConf.c_str(), "/etc/resolv.conf", nullptr, MS_BIND, nullptr) != 0 ||
+      ::mount(hosts.c_str(), "/etc/hosts", nullptr, MS_BIND, nullptr) != 0) {
+    std::cerr << "no resolver of the test's own\n";
+    ::_exit(1);
+  }
+  LateNameServer names(server, "127.0.0.2", "alpha.example.com");
+  if (!names.ready()) {
+    std::cerr << "no name server at " << server << "\n";
+    ::_exit(1);
+  }
+  agentsim::ServerOptions options;
+  options.registerWithRpcbind = true;
+  agentsim::Server agent(
+      agentsim::Scenario::load(KOVRA_SOURCE_DIR "/resources/scenarios/shared-loop.scn"), options);
+  agent.start();
+  AppWindow window({"-L"}, test::profileWithRules(folder));
+  test::ModalDriver driver;
+  window.command(105);  // the hosts window that New opens is closed at once
+  NetworkImages& set = window.managementSet();
+  expect(set.addHost("127.0.0.2") != nullptr, "127.0.0.2 was not added");
+  driver.then([&](QDialog& d) {
+    auto* domain = findControl<QLabel>(&d, HostPropertiesWindow::kDomain);
+    auto* address = findControl<QLabel>(&d, HostPropertiesWindow::kAddress);
+    expect(domain->text().isEmpty(),
+           "a domain was shown before the resolver answered: " + domain->text().toStdString());
+    expect(address->text() == "127.0.0.2", "the address shown: " + address->text().toStdString());
+    names.answer();
+    expect(test::eventuallyGui([&] { return domain->text() == "example.com"; }),
+           "the domain that came while the window was open is not shown: " +
+               domain->text().toStdString());
+    expect(address->text() == "127.0.0.2", "the address shown: " + address->text().toStdString());
+    d.accept();
+  });
+  showHostProperties(set, "127.0.0.2", &window);
+  expect(
+      driver.opened().size() == 2 && driver.opened()[1].className == "kovra::HostPropertiesWindow",
+      "the host's properties window was not opened");
+  std::cerr << problems;
+  ::_exit(problems.empty() ? 0 : 1);
+}
+
+// A host's names that the resolver gives while its properties window is open fill in its fields:
+// the window does not wait for the names, and does not keep what it read before they came.
+TEST(LateResolver, AHostsNamesThatComeWhileItsWindowIsOpenAreShown) {
+  if (!namespacesCanBeMade()) GTEST_SKIP() << "no network and mount namespaces can be made here";
+  ASSERT_TRUE(agentsim::ensureRpcbind()) << "rpcbind is needed";
+  auto folder = test::testFolder();
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(namesComeToAnOpenHostWindow(folder.c_str()), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

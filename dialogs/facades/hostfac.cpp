@@ -1,9 +1,9 @@
 #include "dialogs/facades/hostfac.h"
 
 #include "core/attrvocab.h"
+#include "model/disk/physdisk.h"
 #include "model/host/host.h"
 #include "model/host/intcont.h"
-#include "model/disk/physdisk.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/trace.h"
@@ -45,11 +45,10 @@ StringColl listOrEmpty(const char* what, F read) {
 HostPropertiesFacade::HostPropertiesFacade(NetworkImages& set, const std::string& hostName)
     : iSet(set), iPlanMode(!set.isLive()) {
   ITrace::write(" Constructing properties object for host: " + hostName);
-  Host& host = findHost(set, hostName);
+  iHost = &findHost(set, hostName);
+  Host& host = *iHost;
   iName = readOrBlank("host name", [&] { return host.getAttribute(RDE_Name); });
-  iShortName = readOrBlank("short name", [&] { return host.shortName(); });
-  iDomain = readOrBlank("domain", [&] { return host.domainName(); });
-  iIPAddress = readOrBlank("IP address", [&] { return host.ipAddress(); });
+  readNamesAgain();
   iType = readOrBlank("host type", [&] { return host.type(); });
   iState = readOrBlank("host state", [&] { return host.stateText(); });
   if (iPlanMode) {
@@ -68,6 +67,28 @@ HostPropertiesFacade::HostPropertiesFacade(NetworkImages& set, const std::string
     iLogicalDisks = listOrEmpty("logical disks", [&] { return host.logicalDiskLabels(); });
     iPhysicalDisks = listOrEmpty("disks", [&] { return host.physicalDiskNames(); });
   }
+}
+
+Host* HostPropertiesFacade::hostInSet() const {
+  // Hosts leave the set only on this thread, so one still listed is still there.
+  return iSet.hosts().contains(iHost) ? iHost : nullptr;
+}
+
+void HostPropertiesFacade::watchNames(IObserver& observer) {
+  if (Host* host = hostInSet()) host->addObserver(observer);
+}
+
+void HostPropertiesFacade::stopWatchingNames(IObserver& observer) {
+  if (Host* host = hostInSet()) host->removeObserver(observer);
+}
+
+bool HostPropertiesFacade::readNamesAgain() {
+  Host* host = hostInSet();
+  if (host == nullptr) return false;
+  iShortName = readOrBlank("short name", [&] { return host->shortName(); });
+  iDomain = readOrBlank("domain", [&] { return host->domainName(); });
+  iIPAddress = readOrBlank("IP address", [&] { return host->ipAddress(); });
+  return true;
 }
 
 }  // namespace kovra

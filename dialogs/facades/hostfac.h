@@ -1,5 +1,6 @@
 #pragma once
-// What the host properties window shows of one host, read once when the facade is made. A value
+// What the host properties window shows of one host, read when the facade is made; the names
+// (short name, domain, address) may be read again, as they come later from the resolver. A value
 // that cannot be read is blank (with a trace line); a host that is not in the set fails the
 // construction. The creator owns the facade and deletes it after the window. GUI thread.
 
@@ -7,6 +8,8 @@
 #include <string>
 
 #include "model/fwd.h"
+
+class IObserver;
 
 namespace kovra {
 
@@ -32,8 +35,20 @@ class HostPropertiesFacade {
   const StringColl& logicalDisks() const { return iLogicalDisks; }
   const StringColl& physicalDisks() const { return iPhysicalDisks; }
 
+  // The host's names that come later are told to the observer (Host::namesChangedId, on the
+  // thread the resolver answered on) until stopWatchingNames, which waits for a call in flight.
+  // Neither touches a host that has left the set (closed with it): it took its observers along.
+  void watchNames(IObserver& observer);
+  void stopWatchingNames(IObserver& observer);
+  // Reads the names again; false (nothing read) when the host has left the set.
+  bool readNamesAgain();
+
  private:
+  // The host while it is one of the set's.
+  Host* hostInSet() const;
+
   NetworkImages& iSet;
+  Host* iHost = nullptr;
   bool iPlanMode;
   std::string iName, iShortName, iDomain, iIPAddress, iType, iState;
   StringColl iAdapters, iLogicalDisks, iPhysicalDisks;

@@ -1,13 +1,17 @@
 #include "dialogs/props/hostprop.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 
-#include "dialogs/facades/hostfac.h"
 #include "dialogs/base/modal.h"
+#include "dialogs/facades/hostfac.h"
+#include "model/host/host.h"
 #include "platform/exception.h"
+#include "platform/notifier.h"
 #include "platform/restext.h"
 #include "platform/trace.h"
 
@@ -49,6 +53,11 @@ HostPropertiesWindow::HostPropertiesWindow(QWidget* owner, const QString& title)
   resize(385, 442);
 }
 
+HostPropertiesWindow::~HostPropertiesWindow() {
+  // Once detached, no call of the observer is in flight: it can go.
+  if (iNamesWatch && iFacade) iFacade->stopWatchingNames(*iNamesWatch);
+}
+
 std::vector<ConnectionRow> HostPropertiesWindow::makeConnections() {
   return {
       {1, "(ready) to HostPropertiesMediator1(initMediator)", ready(), [this] { initMediator(); }},
@@ -59,11 +68,24 @@ std::vector<ConnectionRow> HostPropertiesWindow::makeConnections() {
 
 void HostPropertiesWindow::initMediator() {
   IASSERT(iFacade != nullptr);
+  // The names told on the resolver's thread are read here; the call only posts, as an observer
+  // must not wait for the thread that detaches it.
+  QPointer<HostPropertiesWindow> window(this);
+  iNamesWatch = std::make_unique<IFunctionObserver>([window](const INotificationEvent& event) {
+    if (event.notificationId() != Host::namesChangedId) return;
+    QMetaObject::invokeMethod(
+        qApp,
+        [window] {
+          if (window) guarded(window, [&] { window->namesCame(); });
+        },
+        Qt::QueuedConnection);
+  });
+  iFacade->watchNames(*iNamesWatch);
+  // Names that came since the facade read them were told to no one.
+  iFacade->readNamesAgain();
   const HostPropertiesFacade& f = *iFacade;
   iName->setText(QString::fromStdString(f.name()));
-  iShortName->setText(QString::fromStdString(f.shortName()));
-  iDomain->setText(QString::fromStdString(f.domain()));
-  iAddress->setText(QString::fromStdString(f.ipAddress()));
+  showNames();
   iType->setText(QString::fromStdString(f.type()));
   iState->setText(QString::fromStdString(f.state()));
   fillList(iAdapters, f.adapters());
@@ -71,6 +93,17 @@ void HostPropertiesWindow::initMediator() {
   fillList(iLogicalDisks, f.logicalDisks());
   // A planned host has no logical disks of its own to show.
   if (f.planMode()) iNotebook->removeTab(iNotebook->indexOf(iLogicalDisksPage));
+}
+
+void HostPropertiesWindow::showNames() {
+  const HostPropertiesFacade& f = *iFacade;
+  iShortName->setText(QString::fromStdString(f.shortName()));
+  iDomain->setText(QString::fromStdString(f.domain()));
+  iAddress->setText(QString::fromStdString(f.ipAddress()));
+}
+
+void HostPropertiesWindow::namesCame() {
+  if (iFacade != nullptr && iFacade->readNamesAgain()) showNames();
 }
 
 void showHostProperties(NetworkImages& set, const std::string& hostName, QWidget* owner) {

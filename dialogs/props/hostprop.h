@@ -1,14 +1,18 @@
 #pragma once
 // The host properties notebook (window 4501): what the HostPropertiesFacade read of one host,
 // on a general page and one list page each for its adapters, logical disks and disks. The window
-// shows and changes nothing else; the opener keeps the facade. GUI thread.
+// shows and changes nothing else; the opener keeps the facade, for longer than the window. While
+// open, the host's names that come later from the resolver (told on another thread) are read
+// again on the GUI thread, by a call addressed through a QPointer. GUI thread.
 
+#include <memory>
 #include <string>
 
 #include "dialogs/base/builder.h"
 
 class QTabWidget;
 class QListWidget;
+class IFunctionObserver;
 
 namespace kovra {
 
@@ -41,6 +45,7 @@ class HostPropertiesWindow : public BuilderWindow {
   static QString defaultTitle() { return qtext(7500); }
 
   explicit HostPropertiesWindow(QWidget* owner, const QString& title = defaultTitle());
+  ~HostPropertiesWindow() override;
 
   void setHostPropertiesFacade(HostPropertiesFacade* facade) { iFacade = facade; }
   HostPropertiesFacade* hostPropertiesFacade() const { return iFacade; }
@@ -51,8 +56,11 @@ class HostPropertiesWindow : public BuilderWindow {
 
  private:
   void initMediator();
+  void showNames();
+  void namesCame();
 
   HostPropertiesFacade* iFacade = nullptr;
+  std::unique_ptr<IFunctionObserver> iNamesWatch;
   QTabWidget* iNotebook;
   QLabel *iName, *iShortName, *iDomain, *iAddress, *iType, *iState;
   QListWidget *iAdapters, *iLogicalDisks, *iDisks;

@@ -32,6 +32,7 @@
 namespace kovra {
 
 std::chrono::milliseconds Host::traceLockTimeout{std::chrono::seconds(120)};
+const INotificationId Host::namesChangedId = "Host::namesChangedId";
 
 namespace {
 
@@ -445,6 +446,8 @@ void Host::refreshNamesLater() {
     // Renamed meanwhile, the host may need another answer, asked for the same way.
     host->refreshNamesLater();
     host->iNetImage->addDomain(host->domainName());
+    // Windows showing the names read them again; the host cannot go while they are told.
+    host->notify(namesChangedId);
   });
   if (!asked) refreshNames();  // answered meanwhile
 }

@@ -128,6 +128,8 @@ class Host : public NetworkResource, public RuleHostSubject, public AgentOwner {
   // Takes the names from the agent client; refreshNames may wait for the resolver, while
   // refreshNamesLater never does: the names it cannot take now come in the background once the
   // resolver answers (on the thread that asked it), and the host's domain then joins the set's.
+  // Names that come so are told to the host's observers as namesChangedId, on that thread.
+  static const INotificationId namesChangedId;  // "Host::namesChangedId"
   void refreshNames();
   void refreshNamesLater();
   // Tests the connection to the agent in the background, at most a few hosts side by side, and
