@@ -31,9 +31,11 @@
 #include <iostream>
 #include <thread>
 
+#include "agent/namecache.h"
 #include "app/appwin.h"
 #include "app/tests/apptest.h"
 #include "app/tests/program.h"
+#include "canvas/tests/setedit.h"
 #include "dialogs/hostswin.h"
 #include "dialogs/props/hostprop.h"
 #include "dialogs/testing/modaldriver.h"
@@ -76,29 +78,110 @@ bool namespacesCanBeMade() {
          WEXITSTATUS(status) == 0;
 }
 
-// The window comes up while every host's name look-up and connection test still waits, and a
-// stop signal then ends the program at once with status 0, the set's file as it was. A window
-// that waited for the resolver would take a minute per host.
+// The resolver's answer to each question is waited for 30 s a try, five tries: two and a half
+// minutes before it gives up on one host, which the window must never wait for.
+constexpr const char* kSilentResolvConf = "nameserver 127.0.0.1\noptions timeout:30 attempts:5\n";
+
+// A live set of 250 hosts named by address (the two hosts of the demo loop and 248 without
+// adapters, 127.1.x.y), whose domains it does not hold: opening it asks the resolver for the name
+// of every host. Written to the folder; answers its name.
+std::string manyHostSet(const std::filesystem::path& folder) {
+  constexpr int kExtra = 248;
+  std::string text = test::readAll(KOVRA_SOURCE_DIR "/app/tests/data/shared-loop.KLS");
+  std::string blocks, ids;
+  const int firstId = 95;  // the file's stanza count: the next Ref_Id free
+  for (int i = 0; i < kExtra; ++i) {
+    const std::string name = "127.1." + std::to_string(i / 200) + "." + std::to_string(i % 200 + 1);
+    std::string hex;
+    for (unsigned char c : name) {
+      const char* digits = "0123456789ABCDEF";
+      hex += digits[c >> 4];
+      hex += digits[c & 15];
+    }
+    const std::string id = std::to_string(firstId + i);
+    ids += id + ",";
+    blocks += "{\nobject_type: Host\nRef_Id: " + id +
+              "\nLLAttrs: 5\nRDE_AgentMajorVer : 35 : 5\nRDE_AgentMinorVer : 35 : 3"
+              "\nRDE_AgentVerCheck : 35 : 8\nRDE_AgentVersion : 39 : 5.3.8\nRDE_Name : 39 : " +
+              name +
+              "\nHostState: Dummy data\niNew: 0\niSuspect: 0\niMissing: 0\niModifiedAttribute: 0"
+              "\niControllers: EndOfList,\niHostName: \niHostLabel: \niRidLength: " +
+              std::to_string(name.size()) + "\niResourceId: 1,8,0," + hex +
+              "\niOsVersion: \niOsLevel: \niType: \niCompared: 0\niUniqueId: HOST" +
+              std::to_string(3 + i) + "\niRule: StorageHost\niDomainName: \niShortName: " + name +
+              "\niIPAddress: " + name + "\n}\n\n";
+  }
+  // The file's lines end as the program writes them, in a carriage return and a line feed.
+  for (std::size_t at = blocks.find('\n'); at != std::string::npos; at = blocks.find('\n', at + 2))
+    blocks.insert(at, "\r");
+  text = test::replaced(text, "iHosts: 2,3,", "iHosts: 2,3," + ids);
+  const std::string network = "{\r\nobject_type: Network\r\nRef_Id: 4\r\n";
+  text = test::replaced(text, network, blocks + network);
+  text =
+      test::replaced(text, "STANZA_COUNT: 95", "STANZA_COUNT: " + std::to_string(firstId + kExtra));
+  const std::string set = (folder / "many-hosts.KLS").string();
+  test::spill(set, test::resigned(text));
+  return set;
+}
+
+// The window of the program comes up with the 250-host set open while every host's name look-up
+// and connection test still waits, and a stop signal then ends the program with status 0, the
+// set's file as it was. A window that waited for one look-up would come up only once the
+// resolver gave up on it, minutes later.
 TEST(SilentResolver, ALiveSetOpensAtOnceAndASignalEndsItWhileEveryLookUpWaits) {
   if (!namespacesCanBeMade()) GTEST_SKIP() << "no network and mount namespaces can be made here";
   auto folder = test::testFolder();
   const std::string resolvConf = (folder / "resolv.conf").string();
-  std::ofstream(resolvConf) << "nameserver 127.0.0.1\noptions timeout:60 attempts:1\n";
-  // Two hosts named by address, whose domains the file does not hold: opening the set asks the
-  // resolver for each host's name.
-  const std::string set = (folder / "shared-loop.KLS").string();
-  std::filesystem::copy_file(KOVRA_SOURCE_DIR "/app/tests/data/shared-loop.KLS", set);
+  std::ofstream(resolvConf) << kSilentResolvConf;
+  const std::string set = manyHostSet(folder);
   const std::string written = test::readAll(set);
   Program kovra(folder, {"-L", "-F", set}, {}, test::kProgram, silentResolver, resolvConf.c_str());
   ASSERT_TRUE(kovra.started());
   // The set is open when the window comes up: its title names the file.
-  ASSERT_TRUE(kovra.waitForTrace(" AppWindow - started: ", std::chrono::seconds(50)))
+  ASSERT_TRUE(kovra.waitForTrace(" AppWindow - started: ", std::chrono::seconds(100)))
       << kovra.errText();
   const std::string trace = kovra.traceText();
   const std::string started = trace.substr(trace.find(" AppWindow - started: "));
   EXPECT_NE(started.substr(0, started.find('\n')).find(set), std::string::npos) << started;
   EXPECT_EQ(kovra.stop(), 0) << kovra.errText();
   EXPECT_EQ(test::readAll(set), written);
+}
+
+// Under the silent resolver, in the child of a death test: the 250-host set opened by the main
+// window, as the command line opens it, and an event posted then. The event is handled with every
+// host in the set while the look-up of the names of the hosts is still waiting.
+[[noreturn]] void openManyHostsWhileLookUpsWait(const char* folderName) {
+  const std::filesystem::path folder(folderName);
+  const std::string resolvConf = (folder / "resolv.conf").string();
+  const std::string set = manyHostSet(folder);
+  std::ofstream(resolvConf) << kSilentResolvConf;
+  if (!silentResolver(resolvConf.c_str())) {
+    std::cerr << "no silent resolver\n";
+    ::_exit(1);
+  }
+  AppWindow window({"-L", "-F", set}, test::profileWithRules(folder));
+  bool pending = false;
+  std::size_t hosts = 0;
+  bool handled = false;
+  QTimer::singleShot(0, [&] {
+    hosts = window.managementSet().hosts().size();
+    pending = !namecache::kept(namecache::Question::OfficialName, "127.1.0.1").has_value() &&
+              !namecache::kept(namecache::Question::OfficialName, "127.1.1.48").has_value();
+    handled = true;
+  });
+  test::eventuallyGui([&] { return handled; });
+  std::string problems;
+  if (hosts != 250) problems += "hosts open: " + std::to_string(hosts) + "\n";
+  if (!pending) problems += "the event was handled only once the look-ups had ended\n";
+  std::cerr << problems;
+  ::_exit(problems.empty() ? 0 : 1);
+}
+
+TEST(SilentResolver, AnEventIsHandledWithAManyHostSetOpenWhileItsLookUpsWait) {
+  if (!namespacesCanBeMade()) GTEST_SKIP() << "no network and mount namespaces can be made here";
+  auto folder = test::testFolder();
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(openManyHostsWhileLookUpsWait(folder.c_str()), testing::ExitedWithCode(0), "");
 }
 
 // Posts an event, does what may wait, and runs the event loop until the event has been handled:
