@@ -151,6 +151,8 @@ TEST(SilentResolver, ALiveSetOpensAtOnceAndASignalEndsItWhileEveryLookUpWaits) {
 // window, as the command line opens it, and an event posted then. The event is handled with every
 // host in the set while the look-up of the names of the hosts is still waiting.
 [[noreturn]] void openManyHostsWhileLookUpsWait(const char* folderName) {
+  // A window that waited for the look-ups would take hours: the alarm ends the child long before.
+  ::alarm(120);
   const std::filesystem::path folder(folderName);
   const std::string resolvConf = (folder / "resolv.conf").string();
   const std::string set = manyHostSet(folder);
