@@ -521,7 +521,7 @@ void Host::takeOverControllers(Host& other) {
     iControllers.add(adapter);
     adapter->setHost(this);
   }
-  const std::vector<Network*> nets = Network::networksForNameCheck(other.managementSet());
+  const std::vector<Network*> nets = other.managementSet().networks();
   for (Network* net : nets) {
     const std::vector<PhysicalDisk*> disks = net->physicalDisks().elements();
     for (PhysicalDisk* disk : disks) disk->replaceHost(this);
