@@ -515,6 +515,10 @@ bool Host::detachController(IntController* adapter) {
 
 bool Host::removeController(IntController* adapter) { return iControllers.removeElement(adapter); }
 
+bool Host::holdsController(const IntController* adapter) const {
+  return iControllers.find(adapter->resourceId()) == adapter;
+}
+
 void Host::takeOverControllers(Host& other) {
   const std::vector<IntController*> adapters = other.iControllers.elements();
   for (IntController* adapter : adapters) {
