@@ -492,6 +492,52 @@ TEST_F(SetWindows, ABlankNetworkNameIsRefusedAndTheDescriptionStopsAtItsLimit) {
   EXPECT_EQ(loop->description(), typed.left(2000).toStdString());
 }
 
+// The default network of a plan is left out of the lists while it is empty, but its name stays
+// taken: typed in any letter case it is refused as another network's name is, and the set,
+// saved, keeps both networks.
+TEST_F(SetWindows, TheEmptyDefaultNetworksNameIsRefusedAndTheSavedSetKeepsEveryNetwork) {
+  start({"-P"});
+  window->command(105);
+  NetworkImages& set = window->managementSet();
+  auto* adapter = new IntController(set);
+  auto* disk = new PhysicalDisk(set);
+  adapter->makeConnection(1, disk, 1);
+  set.resolveStorageNetworks();
+  ASSERT_EQ(set.networks().size(), 1u);
+  Network* loop = set.networks().front();
+  const std::string name = loop->name();
+  const std::vector<Network*> held = set.allNetworks();
+  ASSERT_EQ(held, (std::vector<Network*>{loop, set.defaultNetwork()}));
+  for (const std::string taken : {"<Default>", "<default>"}) {
+    driver.then([&](QDialog& d) { openProperties(d, name); });
+    driver.then([&](QDialog& d) {
+      auto* field = control<QLineEdit>(d, N::kNameEntryField);
+      field->clear();
+      QTest::keyClicks(field, QString::fromStdString(taken));
+      click(d, N::kOKButton);
+    });
+    driver.then(test::answer(QMessageBox::Ok));  // the refusal
+    driver.then([&](QDialog& d) { click(d, N::kCancelButton); });
+    const std::size_t before = driver.opened().size();
+    showNetworkList(*window);
+    ASSERT_EQ(driver.opened().size(), before + 4) << taken;
+    EXPECT_EQ(driver.opened()[before + 2].text, str(18203) + taken + str(18204));
+    EXPECT_EQ(loop->name(), name);
+    EXPECT_EQ(set.allNetworks(), held) << taken;
+  }
+
+  const std::string saved = folder.generic_string() + "/kept.KPS";
+  picks = {saved};
+  window->command(135);
+  picks = {saved};
+  driver.then(test::answer(QMessageBox::Ok));  // the open set goes
+  window->command(125);
+  ASSERT_EQ(window->currentFileName(), saved);
+  StringColl names;
+  for (Network* n : window->managementSet().allNetworks()) names.push_back(n->name());
+  EXPECT_EQ(names, (StringColl{name, "<Default>"}));
+}
+
 class LiveSetWindows : public test::LiveWindow {
  protected:
   KeptViewDefaults kept;

@@ -154,10 +154,23 @@ std::vector<std::string> networkNames(const NetworkImages& set) {
   return names;
 }
 
+// The saved stanzas of one kind, in the order they were written.
+std::vector<std::string> stanzasOf(const std::string& file, const std::string& kind) {
+  std::vector<std::string> stanzas;
+  bool inside = false;
+  for (const std::string& line : test::linesOf(test::readWhole(file))) {
+    if (line == "object_type: " + kind) inside = true;
+    if (inside) stanzas.push_back(line);
+    if (line.rfind("}", 0) == 0) inside = false;
+  }
+  return stanzas;
+}
+
 // A rediscovery that finds the network as it was gives the set back its networks as they were:
 // the same names in the same order, the default one where it was, so the set's block saves as
-// before. Five hosts on six loops show it.
-TEST_F(ManyHosts, AnUnchangedRediscoveryKeepsTheSetsNetworksInTheirOrder) {
+// before; and each host keeps its adapters in the order it listed them. Five hosts on six loops
+// show it.
+TEST_F(ManyHosts, AnUnchangedRediscoveryKeepsTheSetsNetworksAndTheHostsAdaptersInTheirOrder) {
   discoverEveryHost(agentsim::Scenario::parse(agentsim::generateScenario(5, 12, 40)));
   const std::vector<std::string> names = networkNames(*set);
   const std::string before = test::saveSet(*set, "discovered.kls");
@@ -166,6 +179,7 @@ TEST_F(ManyHosts, AnUnchangedRediscoveryKeepsTheSetsNetworksInTheirOrder) {
   EXPECT_EQ(networkNames(*set), names);
   const std::string after = test::saveSet(*set, "rediscovered.kls");
   EXPECT_EQ(test::firstDifference(setBlock(before), setBlock(after)), "");
+  EXPECT_EQ(test::firstDifference(stanzasOf(before, "Host"), stanzasOf(after, "Host")), "");
 }
 
 // The first word of a reply to a listing: its status.

@@ -518,13 +518,17 @@ bool Host::detachController(IntController* adapter) {
 
 bool Host::removeController(IntController* adapter) { return iControllers.removeElement(adapter); }
 
+bool Host::holdsController(const IntController* adapter) const {
+  return iControllers.find(adapter->resourceId()) == adapter;
+}
+
 void Host::takeOverControllers(Host& other) {
   const std::vector<IntController*> adapters = other.iControllers.elements();
   for (IntController* adapter : adapters) {
     iControllers.add(adapter);
     adapter->setHost(this);
   }
-  const std::vector<Network*> nets = Network::networksForNameCheck(other.managementSet());
+  const std::vector<Network*> nets = other.managementSet().networks();
   for (Network* net : nets) {
     const std::vector<PhysicalDisk*> disks = net->physicalDisks().elements();
     for (PhysicalDisk* disk : disks) disk->replaceHost(this);

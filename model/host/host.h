@@ -148,6 +148,8 @@ class Host : public NetworkResource, public RuleHostSubject, public AgentOwner {
   KeyedColl<IntController> controllers() const { return iControllers; }
   bool addController(IntController* adapter);
   bool detachController(IntController* adapter);
+  // Whether the host holds this very adapter (not only another of its key).
+  bool holdsController(const IntController* adapter) const;
   bool removeController(IntController* adapter);
   void takeOverControllers(Host& other);
   // The first physical disk reached through the adapters whose name here is `name`;

@@ -6,13 +6,13 @@
 #include "core/attrtypes.h"
 #include "core/eventlog.h"
 #include "core/resattrs.h"
-#include "model/disk/alias.h"
 #include "model/attrlog.h"
+#include "model/disk/alias.h"
 #include "model/disk/diskcomp.h"
+#include "model/disk/logdisk.h"
 #include "model/evhook.h"
 #include "model/host/host.h"
 #include "model/host/intcont.h"
-#include "model/disk/logdisk.h"
 #include "model/mgmtset.h"
 #include "model/network/network.h"
 #include "platform/exception.h"
@@ -76,9 +76,16 @@ bool IntController::compareAttributes(Device& twinDevice) {
     }
   } catch (const IException&) {
   }
+  // The twin's discovery host takes the adapter in the twin's place. A host that holds the
+  // adapter already keeps it where it stands in its list: the twin only shares its key.
   if (Host* host = twin.iDiscoverHost) {
-    host->detachController(&twin);
-    host->addController(this);
+    if (host->holdsController(this)) {
+      twin.removeHost(*host);
+      addHost(host);
+    } else {
+      host->detachController(&twin);
+      host->addController(this);
+    }
   }
   // Logical disks: the twin's new ones join, the set's own are linked; those the twin no longer
   // lists stay and are only reported.

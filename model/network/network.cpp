@@ -385,13 +385,11 @@ LogicalDisk* Network::findLogicalDisk(const std::string& name) const {
 }
 
 std::vector<Network*> Network::networksForNameCheck(ManagementSet& netImage) {
-  Network* d = netImage.defaultNetwork();
+  // The set's list leaves an empty default network out, but the set still holds it under its
+  // name: a network renamed to that name would be held twice.
   std::vector<Network*> result = netImage.networks();
-  const bool defaultEmpty = d && d->iPhysicalDisks.empty() && d->iControllers.empty() &&
-                            d->iUnknowns.empty() && d->iConnections.empty() && d->iBlanks.empty() &&
-                            d->iEmpties.empty() && d->iMissingDevices.empty() &&
-                            d->iMissingConns.empty();
-  if (defaultEmpty) std::erase(result, d);
+  Network* d = netImage.defaultNetwork();
+  if (d && std::find(result.begin(), result.end(), d) == result.end()) result.push_back(d);
   return result;
 }
 

@@ -8,13 +8,13 @@
 
 #include "core/attrtypes.h"
 #include "core/eventlog.h"
-#include "model/disk/alias.h"
-#include "model/network/connect.h"
 #include "model/discres.h"
+#include "model/disk/alias.h"
+#include "model/disk/physdisk.h"
 #include "model/host/host.h"
 #include "model/host/intcont.h"
+#include "model/network/connect.h"
 #include "model/network/network.h"
-#include "model/disk/physdisk.h"
 #include "model/network/port.h"
 #include "model/tests/helpers.h"
 #include "mset/netimage.h"
@@ -105,6 +105,36 @@ TEST_F(LiveModel, WhatDiscoveryFoundAgainStaysAndTakesTheNewMinorType) {
   EXPECT_EQ(net->connections().size(), 2u);
   for (NetworkResource* twin : results.iDevices) EXPECT_FALSE(twin->isNew());
   for (Connection* c : results.iConnections) EXPECT_FALSE(c->isNew());  // all matched
+}
+
+// A host lists its adapters in the order it found them. A rediscovery compares them network by
+// network, each with its twin, which shares its key and its discovery host: each adapter stays
+// where it stands in the host's list, and no twin still names the host.
+TEST_F(LiveModel, ARediscoveredAdapterKeepsItsPlaceInItsHostsList) {
+  auto* second = makeAdapter(set, host);
+  second->setResourceId(ResourceId(1, 3, 0, "A2"));
+  net->addController(second);
+  host->detachController(adapter);
+  host->addController(second);
+  host->addController(adapter);
+  const std::vector<IntController*> listed = {second, adapter};
+  ASSERT_EQ(host->controllers().elements(), listed);
+  DiscoverResults results;
+  discover(results, {"D1", "D2"});
+  IntController* secondTwin = makeAdapter(set, host);
+  secondTwin->setResourceId(second->resourceId());
+  results.iDL.add(secondTwin);
+  results.iDevices.add(secondTwin);
+  net->compareWithDiscovery(results);
+  net->collectDevicesForCompare(results);
+  EXPECT_EQ(host->controllers().elements(), listed);
+  EXPECT_FALSE(adapter->isMissing());
+  EXPECT_FALSE(second->isMissing());
+  for (NetworkResource* twin : results.iDevices) {
+    if (auto* a = dynamic_cast<IntController*>(twin)) {
+      EXPECT_FALSE(a->hosts().contains(host));
+    }
+  }
 }
 
 TEST_F(LiveModel, WhatDiscoveryNoLongerFindsGoesMissingAndComesBack) {

@@ -60,29 +60,29 @@ TEST_F(PlanRebuild, EachGroupOfLoopsBecomesANetworkWithItsOwnBus) {
   EXPECT_FALSE(set.hasMissing());
 }
 
-// A name may be taken from the default network while that is empty (it is not listed then): the
-// collection is keyed again, holds the name once, and the log says the list could not follow.
-TEST_F(PlanRebuild, ARenameToANameTheCollectionHoldsIsCaughtAndLogged) {
+// The set holds its default network under its name even while the network is empty and is left
+// out of the list: a rename to that name, or to another network's in any letter case, is refused
+// before anything changes, and the saved set still holds every network.
+TEST_F(PlanRebuild, ARenameToANameTheSetHoldsIsRefusedAndEveryNetworkIsKept) {
   set.resolveStorageNetworks();
   Network* first = networkOf(adapters[0]);
   Network* second = networkOf(adapters[2]);
-  eventLog::instance().clear();
   first->setName("Payroll");
-  EXPECT_EQ(eventLog::instance().size(), 0u) << "a name the collection does not hold";
-  EXPECT_EQ(set.allNetworks(), (std::vector<Network*>{first, second, set.defaultNetwork()}));
-
-  second->setName("<Default>");
-  ASSERT_EQ(eventLog::instance().size(), 1u);
-  EXPECT_EQ(eventLog::instance().entries().back().text(), resourceText(12098));
-  EXPECT_EQ(namesOf(set.allNetworks()), (StringColl{"Payroll", "<Default>"}));
-  EXPECT_EQ(set.network("<Default>"), second);
+  ASSERT_TRUE(set.defaultNetwork()->isEmpty());
+  const std::vector<Network*> held = {first, second, set.defaultNetwork()};
+  ASSERT_EQ(set.allNetworks(), held);
   eventLog::instance().clear();
-  // Keying again stops at the refused add: the network it leaves out (here the empty default
-  // one, listed last) is no longer in the collection the set deletes on closing.
-  Network* left = set.defaultNetwork();
-  ASSERT_TRUE(std::find(set.allNetworks().begin(), set.allNetworks().end(), left) ==
-              set.allNetworks().end());
-  delete left;
+  for (const char* taken : {"<Default>", "<DEFAULT>", "payroll"}) {
+    EXPECT_THROW(second->setName(taken), IException) << taken;
+    EXPECT_EQ(second->name(), "$NET2") << taken;
+    EXPECT_EQ(set.allNetworks(), held) << taken;
+  }
+  EXPECT_EQ(eventLog::instance().size(), 0u);
+
+  NetworkImages again(NetworkImages::planMode);
+  test::loadSet(again, test::saveSet(set, "renamed.kps"));
+  EXPECT_EQ(namesOf(again.allNetworks()), (StringColl{"Payroll", "$NET2", "<Default>"}));
+  EXPECT_EQ(again.defaultNetwork(), again.allNetworks().back());
 }
 
 TEST_F(PlanRebuild, ANetworkKeepsItsNameDescriptionAndObjectThroughAnEdit) {
