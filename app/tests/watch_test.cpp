@@ -843,10 +843,12 @@ std::string agentProgramScenario(const std::string& served, const std::string& f
 
 // A soak of the large scenario at one-second polls and a two-second call time-out, through the
 // real main window with every event forwarded: four hosts go down three times each, each time
-// another way, side by side; one of them is down when the set is opened from its file, and one
+// another way, side by side. One of them is down when the set is saved and still when it is opened
+// from its file (its first outage), so only the host is in the set, none of its adapters; one
 // host's agent is a process of its own that is stopped with kill -STOP. Each outage is one loss and
-// one return of its host, in order, in the log and at snmptrapd, and nothing else is logged of
-// those hosts; every adapter of the other hosts is asked at every pass throughout.
+// one return of its host, in order, in the log and at snmptrapd (the host down at the opening is
+// found again once), and nothing else is logged of those hosts but a rediscovery leaving them out;
+// every adapter of the other hosts is asked at every pass throughout.
 TEST_F(Watching, TheLargeScenarioSoakLosesAndFindsEveryOutageOnceWhileTheOtherHostsAreAsked) {
   const std::string kOwnProcess = "127.0.0.11", kDownAtOpening = "127.0.0.15";
   const std::vector<std::string> failing = {"127.0.0.3", "127.0.0.7", kOwnProcess, kDownAtOpening};
@@ -872,18 +874,6 @@ TEST_F(Watching, TheLargeScenarioSoakLosesAndFindsEveryOutageOnceWhileTheOtherHo
   snmpd = std::make_unique<snmp::test::SnmpServices>(folder / "snmp");
   ASSERT_TRUE(snmpd->startTrapReceiver());
   ASSERT_TRUE(snmpd->startAgent());
-
-  // The set is discovered with every host answering and saved; the host to be down at the opening
-  // stops before the set is opened from its file.
-  start({"-L"});
-  newLiveSet(hosts);
-  discover();
-  ASSERT_EQ(adapters().size(), 64u);
-  const std::string saved = (folder / "soak.KLS").string();
-  picks = {saved};
-  window->command(140);  // Save As
-  ASSERT_TRUE(std::filesystem::exists(saved));
-  window.reset();
 
   // The way a host (index into `failing`) is taken down at an outage, and brought back.
   const auto mainFault = [&](const std::string& address, std::optional<agentsim::Fault> fault) {
@@ -923,11 +913,22 @@ TEST_F(Watching, TheLargeScenarioSoakLosesAndFindsEveryOutageOnceWhileTheOtherHo
       {{"the agent's process stopped", [&](bool on) { own.setStopped(on); }},
        {"the agent's process refuses", byOwn("refuse")},
        {"the agent's process drops its calls", byOwn("drop")}},
-      {{"down when the set opens", [&](bool) {}},
+      {{"down when the set was saved and opened", [&](bool) {}},
        {"the agent's own trouble", byMain(failing[3], faultOf(agentsim::FaultKind::status, 5))},
        {"hung", byMain(failing[3], faultOf(agentsim::FaultKind::hang))}},
   };
+  // The set is discovered and saved while one host is down, which it still is when the set is
+  // opened from its file: its adapters are not in the set, only the host is.
   mainFault(kDownAtOpening, faultOf(agentsim::FaultKind::refuse));
+  start({"-L"});
+  newLiveSet(hosts);
+  discover();
+  ASSERT_EQ(adapters().size(), 60u);
+  const std::string saved = (folder / "soak.KLS").string();
+  picks = {saved};
+  window->command(140);  // Save As
+  ASSERT_TRUE(std::filesystem::exists(saved));
+  window.reset();
 
   // Opened as an unattended console starts: its events forwarded from the start, so that the set
   // is discovered as it opens.
@@ -1009,22 +1010,25 @@ TEST_F(Watching, TheLargeScenarioSoakLosesAndFindsEveryOutageOnceWhileTheOtherHo
     if (!rediscoveryEntry(text)) named.push_back(text);
   }
   EXPECT_EQ(rediscoveries, processed) << all;
-  for (std::size_t h = 0; h < failing.size(); ++h) {
-    const std::string& address = failing[h];
+  for (const std::string& address : failing) {
     SCOPED_TRACE(address);
     std::vector<std::string> ofTheHost;  // what names the host, but a rediscovery leaving it out
     for (const std::string& text : named)
       if (text.find(address + ":") != std::string::npos ||
           text.find(address + " ") != std::string::npos)
         ofTheHost.push_back(text);
-    ASSERT_EQ(ofTheHost.size(), 6u) << all;
-    for (std::size_t change = 0; change < ofTheHost.size(); change += 2) {
-      SCOPED_TRACE(ways[h][change / 2].what);
-      EXPECT_EQ(ofTheHost[change].rfind(address + ": ", 0), 0u) << all;
-      EXPECT_EQ(countEnding({ofTheHost[change]}, loss()), 1u) << all;
-      EXPECT_EQ(ofTheHost[change + 1].rfind(address + ": ", 0), 0u) << all;
-      EXPECT_NE(ofTheHost[change + 1].find(comeBack() + " ("), std::string::npos) << all;
+    // Each outage is its loss and its return; the host down at the opening was lost already.
+    std::vector<std::string> changes, expected;
+    for (const std::string& text : ofTheHost)
+      changes.push_back(text.rfind(address + ": ", 0) != 0                  ? text
+                        : countEnding({text}, loss()) == 1                  ? "lost"
+                        : text.find(comeBack() + " (") != std::string::npos ? "found"
+                                                                            : text);
+    for (int outage = 0; outage < 3; ++outage) {
+      if (address != kDownAtOpening || outage > 0) expected.push_back("lost");
+      expected.push_back("found");
     }
+    EXPECT_EQ(changes, expected) << all;
   }
   for (const std::string& address : hosts) {
     if (std::find(failing.begin(), failing.end(), address) != failing.end()) continue;
