@@ -1001,13 +1001,22 @@ TEST_F(Watching, TheLargeScenarioSoakLosesAndFindsEveryOutageOnceWhileTheOtherHo
   const std::vector<std::string> texts = entriesFrom(logged);
   std::string all;
   for (const std::string& text : texts) all += text + "\n";
-  // A host found again brings a countdown whose rediscovery may run during the next outage.
+  // A host found again brings a countdown whose rediscovery may run during the next outage. The
+  // first one that hears the host down at the opening finds its adapters, and its processing logs
+  // what that changes on their loops (cables, the hosts that see each disk); a host's own entries
+  // logged meanwhile are the polls'.
   std::vector<std::string> named;
   std::size_t rediscoveries = 0, processed = 0;
+  bool processing = false;
   for (const std::string& text : texts) {
     rediscoveries += text == resourceText(12081) ? 1 : 0;
-    processed += text.rfind(resourceText(12085).substr(0, 39), 0) == 0 ? 1 : 0;
-    if (!rediscoveryEntry(text)) named.push_back(text);
+    const bool ending = text.rfind(resourceText(12085).substr(0, 39), 0) == 0;
+    processed += ending ? 1 : 0;
+    processing = (processing || text == resourceText(12078)) && !ending;
+    const bool hostEntry = std::any_of(hosts.begin(), hosts.end(), [&](const std::string& host) {
+      return text.rfind(host + ": ", 0) == 0;
+    });
+    if (!rediscoveryEntry(text) && (!processing || hostEntry)) named.push_back(text);
   }
   EXPECT_EQ(rediscoveries, processed) << all;
   for (const std::string& address : failing) {
