@@ -4,12 +4,19 @@
 // every adapter asked every pass, while its agents stop, change and return on a schedule. Events
 // are forwarded as the user has them forwarded, through a real snmpd running the built module to a
 // real snmptrapd, and the traps received carry the log's entries, in the log's order.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,10 +27,10 @@
 #include "core/attrvocab.h"
 #include "events/forward/snmpprox.h"
 #include "events/services/evntsvcs.h"
-#include "model/network/bus.h"
+#include "model/disk/physdisk.h"
 #include "model/host/host.h"
 #include "model/host/intcont.h"
-#include "model/disk/physdisk.h"
+#include "model/network/bus.h"
 #include "platform/restext.h"
 #include "snmpagent/sharedmem.h"
 #include "snmpagent/tests/snmpsvc.h"
@@ -132,12 +139,14 @@ class Watching : public test::LiveWindow {
     ASSERT_TRUE(services().isPolling());
   }
 
-  // The traps received carry the texts given, in their order, and no other event. Forwarding
-  // began before the first of them was logged.
+  // The traps received carry the texts given (as much of each as a record holds), in their order,
+  // and no other event. Forwarding began before the first of them was logged.
   void expectForwarded(const std::vector<std::string>& texts) {
     EXPECT_TRUE(snmp::test::waitUntil([&] { return trapTexts(*snmpd).size() >= texts.size(); },
                                       std::chrono::seconds(60)));
-    EXPECT_EQ(trapTexts(*snmpd), texts);
+    std::vector<std::string> carried;  // an event's record holds 199 bytes of its text
+    for (const std::string& text : texts) carried.push_back(text.substr(0, 199));
+    EXPECT_EQ(trapTexts(*snmpd), carried);
   }
 
   EventServices& services() const {
@@ -525,6 +534,13 @@ std::map<std::string, std::size_t> askedFor(const std::vector<agentsim::Recorded
   return asked;
 }
 
+// Whether a rediscovery logs the entry: its start, a host left out, its processing or its end.
+bool rediscoveryEntry(const std::string& text) {
+  return text == resourceText(12081) || text == resourceText(12078) ||
+         text.rfind(resourceText(12085).substr(0, 39), 0) == 0 ||
+         text.find(" is left out of this discovery: ") != std::string::npos;
+}
+
 // Several hundred passes at one second: every tenth pass a host stops, adapters change or the
 // host returns. Every change is reported once and drawn, every outage leaves one loss and one
 // return and no other failure, and every adapter of a host that answers is asked every pass.
@@ -648,10 +664,7 @@ TEST_F(Watching, TheLargeScenarioStaysWatchedWhileAgentsStopChangeAndReturn) {
   for (const std::string& text : texts) {
     rediscoveries += text == resourceText(12081) ? 1 : 0;
     processed += text.rfind(resourceText(12085).substr(0, 39), 0) == 0 ? 1 : 0;
-    if (text != resourceText(12081) && text != resourceText(12078) &&
-        text.rfind(resourceText(12085).substr(0, 39), 0) != 0 &&
-        text.find(" is left out of this discovery: ") == std::string::npos)
-      rest.push_back(text);
+    if (!rediscoveryEntry(text)) rest.push_back(text);
   }
   EXPECT_GT(rediscoveries, 0u);
   EXPECT_EQ(rediscoveries, processed) << joined;
@@ -752,6 +765,284 @@ TEST_F(Watching, TheLargeScenarioWithTwoHostsHungStaysWatched) {
   EXPECT_EQ(countWith(texts, resourceText(12081)),
             countWith(texts, resourceText(12085).substr(0, 39)))
       << joined;
+  expectForwarded(texts);
+}
+
+// The simulated agent as a program of its own, serving one host of the large scenario on the port
+// of the test's agent, which refuses that host (nothing else listens at its address): the host's
+// agent can be stopped with kill -STOP and continued as a real agent's process can, and told to
+// read its scenario file again. It dies with the test program.
+class AgentProgram {
+ public:
+  AgentProgram(const std::string& scenario, std::uint16_t port) {
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return;
+    const std::string portText = std::to_string(port);
+    const pid_t parent = getpid();
+    iPid = fork();
+    if (iPid == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (getppid() != parent) _exit(1);
+      dup2(out[1], 1);
+      execl(AGENTSIM_PROGRAM, "agentsim", "--no-rpcbind", "--port", portText.c_str(),
+            scenario.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(out[1]);
+    iOut = out[0];
+  }
+  ~AgentProgram() {
+    if (iPid > 0) {
+      kill(iPid, SIGCONT);
+      kill(iPid, SIGTERM);
+      waitpid(iPid, nullptr, 0);
+    }
+    if (iOut >= 0) close(iOut);
+  }
+  AgentProgram(const AgentProgram&) = delete;
+  AgentProgram& operator=(const AgentProgram&) = delete;
+
+  // The next line it writes ("serving ...", "reloaded ..."); empty once it has ended.
+  std::string line() {
+    std::string text;
+    char c = 0;
+    while (iOut >= 0 && read(iOut, &c, 1) == 1 && c != '\n') text += c;
+    return text;
+  }
+  // Stopped (SIGSTOP) or continued, once the system says it is.
+  void setStopped(bool stopped) {
+    kill(iPid, stopped ? SIGSTOP : SIGCONT);
+    int status = 0;
+    waitpid(iPid, &status, stopped ? WUNTRACED : WCONTINUED);
+  }
+  // Reads its scenario file again; true once it has.
+  bool reread() {
+    kill(iPid, SIGHUP);
+    return line().find(": reloaded ") != std::string::npos;
+  }
+
+ private:
+  pid_t iPid = -1;
+  int iOut = -1;
+};
+
+// The large scenario as a file the agent program reads: every adapter's topology version given,
+// every host but `served` refused, and `served` with the fault given (none when empty).
+std::string agentProgramScenario(const std::string& served, const std::string& fault) {
+  std::ifstream in(std::string(KOVRA_SOURCE_DIR) + "/resources/scenarios/large.scn");
+  std::string text(std::istreambuf_iterator<char>(in), {});
+  const Scenario s = Scenario::parse(text);
+  text += "\n";
+  for (const agentsim::Resource& r : s.resources)
+    if (r.major == agentsim::kAdapter) text += "attr " + r.name + " RDE_TopVersion uint 0\n";
+  for (const agentsim::Host& host : s.hosts)
+    if (host.address != served) text += "fault " + host.address + " refuse\n";
+  if (!fault.empty()) text += "fault " + served + " " + fault + "\n";
+  return text;
+}
+
+// A soak of the large scenario at one-second polls and a two-second call time-out, through the
+// real main window with every event forwarded: four hosts go down three times each, each time
+// another way, side by side. One of them is down when the set is saved and still when it is opened
+// from its file (its first outage), so only the host is in the set, none of its adapters; one
+// host's agent is a process of its own that is stopped with kill -STOP. Each outage is one loss and
+// one return of its host, in order, in the log and at snmptrapd (the host down at the opening is
+// found again once), and nothing else is logged of those hosts but a rediscovery leaving them out;
+// every adapter of the other hosts is asked at every pass throughout.
+TEST_F(Watching, TheLargeScenarioSoakLosesAndFindsEveryOutageOnceWhileTheOtherHostsAreAsked) {
+  const std::string kOwnProcess = "127.0.0.11", kDownAtOpening = "127.0.0.15";
+  const std::vector<std::string> failing = {"127.0.0.3", "127.0.0.7", kOwnProcess, kDownAtOpening};
+  const std::vector<std::string> hosts = largeHosts();
+
+  noAgent.reset();
+  agentsim::ServerOptions options;
+  options.registerWithRpcbind = true;
+  options.record = true;
+  Scenario served = loadWithTopologyVersions("large.scn");
+  for (agentsim::Host& host : served.hosts)
+    if (host.address == kOwnProcess) host.faults = {faultOf(agentsim::FaultKind::refuse)};
+  server = std::make_unique<agentsim::Server>(served, options);
+  server->start();
+  const std::filesystem::path ownScenario = folder / "own.scn";
+  const auto writeOwn = [&](const std::string& fault) {
+    std::ofstream(ownScenario) << agentProgramScenario(kOwnProcess, fault);
+  };
+  writeOwn("");
+  AgentProgram own(ownScenario.string(), server->port());
+  ASSERT_NE(own.line().find(": serving "), std::string::npos);
+
+  snmpd = std::make_unique<snmp::test::SnmpServices>(folder / "snmp");
+  ASSERT_TRUE(snmpd->startTrapReceiver());
+  ASSERT_TRUE(snmpd->startAgent());
+
+  // The way a host (index into `failing`) is taken down at an outage, and brought back.
+  const auto mainFault = [&](const std::string& address, std::optional<agentsim::Fault> fault) {
+    Scenario s = server->scenario();
+    for (agentsim::Host& host : s.hosts)
+      if (host.address == address) {
+        host.faults.clear();
+        if (fault) host.faults.push_back(*fault);
+      }
+    server->reload(std::move(s));
+  };
+  struct Way {
+    const char* what;
+    std::function<void(bool)> set;
+  };
+  const auto byMain = [&](const std::string& address, agentsim::Fault fault) {
+    return [&, address, fault](bool on) {
+      mainFault(address, on ? std::optional<agentsim::Fault>(fault) : std::nullopt);
+    };
+  };
+  const auto byOwn = [&](const std::string& fault) {
+    return [&, fault](bool on) {
+      writeOwn(on ? fault : "");
+      ASSERT_TRUE(own.reread());
+    };
+  };
+  // Slower than the call's time-out of two seconds by as much again.
+  agentsim::Fault slower = faultOf(agentsim::FaultKind::delay);
+  slower.delayMs = 4000;
+  const std::vector<std::vector<Way>> ways = {
+      {{"refused", byMain(failing[0], faultOf(agentsim::FaultKind::refuse))},
+       {"hung", byMain(failing[0], faultOf(agentsim::FaultKind::hang))},
+       {"malformed replies", byMain(failing[0], faultOf(agentsim::FaultKind::malformed))}},
+      {{"closed without a reply", byMain(failing[1], faultOf(agentsim::FaultKind::drop))},
+       {"slower than the time-out", byMain(failing[1], slower)},
+       {"the agent's own trouble", byMain(failing[1], faultOf(agentsim::FaultKind::status, 5))}},
+      {{"the agent's process stopped", [&](bool on) { own.setStopped(on); }},
+       {"the agent's process refuses", byOwn("refuse")},
+       {"the agent's process drops its calls", byOwn("drop")}},
+      {{"down when the set was saved and opened", [&](bool) {}},
+       {"the agent's own trouble", byMain(failing[3], faultOf(agentsim::FaultKind::status, 5))},
+       {"hung", byMain(failing[3], faultOf(agentsim::FaultKind::hang))}},
+  };
+  // The set is discovered and saved while one host is down, which it still is when the set is
+  // opened from its file: its adapters are not in the set, only the host is.
+  mainFault(kDownAtOpening, faultOf(agentsim::FaultKind::refuse));
+  start({"-L"});
+  newLiveSet(hosts);
+  discover();
+  ASSERT_EQ(adapters().size(), 60u);
+  const std::string saved = (folder / "soak.KLS").string();
+  picks = {saved};
+  window->command(140);  // Save As
+  ASSERT_TRUE(std::filesystem::exists(saved));
+  window.reset();
+
+  // Opened as an unattended console starts: its events forwarded from the start, so that the set
+  // is discovered as it opens.
+  const std::string profile = test::profileWithRules(folder);
+  {
+    DefaultSettings settings(profile);
+    settings.iDefaultForwardEvents = 1;
+    settings.iDefaultPollingTime = resourceText(12534);
+    settings.save();
+  }
+  setRpcTimeoutBase(2);
+  const std::size_t opened = driver.opened().size();
+  closeProgressWhenDone();
+  window = std::make_unique<AppWindow>(std::vector<std::string>{"-L", "-F", saved}, profile);
+  ASSERT_TRUE(window->managementSet().isOpened());
+  ASSERT_TRUE(test::eventuallyGui([&] {
+    return driver.opened().size() > opened && driver.depth() == 0 && !window->iDiscoveryRunning;
+  }));
+  ASSERT_TRUE(window->iForwardEvents);
+  // The log read from the file ends with the opening's entry, which is not forwarded; what the
+  // opened set logs follows it.
+  std::size_t logged = 0;
+  const std::vector<LoggedEvent> read = eventLog::instance().entries();
+  for (std::size_t i = 0; i < read.size(); ++i)
+    if (read[i].text() == resourceText(14172)) logged = i + 1;
+  ASSERT_GT(logged, 0u);
+  services().setPollingInterval(1);
+  ASSERT_TRUE(services().isPolling());
+
+  std::vector<IntController*> others;  // the adapters of the hosts that answer all along
+  for (IntController* adapter : adapters())
+    if (std::find(failing.begin(), failing.end(), adapter->discoverHost()->nameOr("")) ==
+        failing.end())
+      others.push_back(adapter);
+  ASSERT_EQ(others.size(), 48u);
+  const auto allLost = [&](bool lost) {
+    return std::all_of(failing.begin(), failing.end(), [&](const std::string& address) {
+      return window->managementSet().host(address)->isMissing() == lost;
+    });
+  };
+  // The other hosts' adapters were each asked at every pass since the last look.
+  std::uint64_t counted = services().passCount();
+  server->takeRecordedCalls();
+  std::uint64_t allPasses = 0;
+  const auto everyOtherAsked = [&] {
+    ASSERT_TRUE(test::eventuallyGui([&] { return !services().pollRunning(); }));
+    const std::uint64_t now = services().passCount();
+    const std::vector<agentsim::RecordedCall> calls = server->takeRecordedCalls();
+    // A pass that began after the count reads its calls with the next look.
+    const std::uint64_t ended = now - counted;
+    counted = now;
+    allPasses += ended;
+    for (const auto& [rid, count] : askedFor(calls, others)) EXPECT_GE(count, ended) << rid;
+  };
+
+  for (std::size_t outage = 0; outage < 3; ++outage) {
+    SCOPED_TRACE("outage " + std::to_string(outage + 1));
+    for (const std::vector<Way>& host : ways) ASSERT_NO_FATAL_FAILURE(host[outage].set(true));
+    ASSERT_TRUE(test::eventuallyGui([&] { return allLost(true); }));
+    for (int tens = 0; tens < 2; ++tens) ASSERT_TRUE(passes(10));
+    everyOtherAsked();
+    for (const std::vector<Way>& host : ways) ASSERT_NO_FATAL_FAILURE(host[outage].set(false));
+    if (outage == 0) mainFault(kDownAtOpening, std::nullopt);
+    ASSERT_TRUE(test::eventuallyGui([&] { return allLost(false); }));
+    ASSERT_TRUE(passes(5));
+    everyOtherAsked();
+  }
+  EXPECT_GE(allPasses, 75u);
+
+  const std::vector<std::string> texts = entriesFrom(logged);
+  std::string all;
+  for (const std::string& text : texts) all += text + "\n";
+  // A host found again brings a countdown whose rediscovery may run during the next outage. The
+  // first one that hears the host down at the opening finds its adapters, and its processing logs
+  // what that changes on their loops (cables, the hosts that see each disk); a host's own entries
+  // logged meanwhile are the polls'.
+  std::vector<std::string> named;
+  std::size_t rediscoveries = 0, processed = 0;
+  bool processing = false;
+  for (const std::string& text : texts) {
+    rediscoveries += text == resourceText(12081) ? 1 : 0;
+    const bool ending = text.rfind(resourceText(12085).substr(0, 39), 0) == 0;
+    processed += ending ? 1 : 0;
+    processing = (processing || text == resourceText(12078)) && !ending;
+    const bool hostEntry = std::any_of(hosts.begin(), hosts.end(), [&](const std::string& host) {
+      return text.rfind(host + ": ", 0) == 0;
+    });
+    if (!rediscoveryEntry(text) && (!processing || hostEntry)) named.push_back(text);
+  }
+  EXPECT_EQ(rediscoveries, processed) << all;
+  for (const std::string& address : failing) {
+    SCOPED_TRACE(address);
+    std::vector<std::string> ofTheHost;  // what names the host, but a rediscovery leaving it out
+    for (const std::string& text : named)
+      if (text.find(address + ":") != std::string::npos ||
+          text.find(address + " ") != std::string::npos)
+        ofTheHost.push_back(text);
+    // Each outage is its loss and its return; the host down at the opening was lost already.
+    std::vector<std::string> changes, expected;
+    for (const std::string& text : ofTheHost)
+      changes.push_back(text.rfind(address + ": ", 0) != 0                  ? text
+                        : countEnding({text}, loss()) == 1                  ? "lost"
+                        : text.find(comeBack() + " (") != std::string::npos ? "found"
+                                                                            : text);
+    for (int outage = 0; outage < 3; ++outage) {
+      if (address != kDownAtOpening || outage > 0) expected.push_back("lost");
+      expected.push_back("found");
+    }
+    EXPECT_EQ(changes, expected) << all;
+  }
+  for (const std::string& address : hosts) {
+    if (std::find(failing.begin(), failing.end(), address) != failing.end()) continue;
+    EXPECT_EQ(countWith(named, address + ":") + countWith(named, address + " "), 0u) << all;
+  }
   expectForwarded(texts);
 }
 
