@@ -206,6 +206,19 @@ void expectTabLeaves(QDialog& d, QPlainTextEdit* description) {
 
 class SetWindows : public test::ScriptedWindow {
  protected:
+  // A new plan of the main window holding one loop (an adapter cabled to a disk): its network.
+  Network& planWithOneLoop() {
+    start({"-P"});
+    window->command(105);
+    NetworkImages& set = window->managementSet();
+    auto* adapter = new IntController(set);
+    auto* disk = new PhysicalDisk(set);
+    adapter->makeConnection(1, disk, 1);
+    set.resolveStorageNetworks();
+    EXPECT_EQ(set.networks().size(), 1u);
+    return *set.networks().front();
+  }
+
   KeptViewDefaults kept;
 };
 
@@ -452,17 +465,8 @@ TEST_F(SetWindows, APlannedNetworkListsItsAdaptersByIdAndIsRenamed) {
 // A blank name is refused as a taken one is, and the window opened again holds what was typed;
 // the description stops at 2,000 characters however it is entered.
 TEST_F(SetWindows, ABlankNetworkNameIsRefusedAndTheDescriptionStopsAtItsLimit) {
-  start({"-P"});
-  window->command(105);
+  Network* loop = &planWithOneLoop();
   NetworkImages& set = window->managementSet();
-  auto* adapter = new IntController(set);
-  auto* disk = new PhysicalDisk(set);
-  adapter->makeConnection(1, disk, 1);
-  set.resolveStorageNetworks();
-  Network* loop = nullptr;
-  for (Network* n : set.networks())
-    if (!n->controllers().empty()) loop = n;
-  ASSERT_NE(loop, nullptr);
   const std::string name = loop->name();
   const QString typed(2100, QChar('d'));
   driver.then([&](QDialog& d) { openProperties(d, name); });
@@ -496,15 +500,8 @@ TEST_F(SetWindows, ABlankNetworkNameIsRefusedAndTheDescriptionStopsAtItsLimit) {
 // taken: typed in any letter case it is refused as another network's name is, and the set,
 // saved, keeps both networks.
 TEST_F(SetWindows, TheEmptyDefaultNetworksNameIsRefusedAndTheSavedSetKeepsEveryNetwork) {
-  start({"-P"});
-  window->command(105);
+  Network* loop = &planWithOneLoop();
   NetworkImages& set = window->managementSet();
-  auto* adapter = new IntController(set);
-  auto* disk = new PhysicalDisk(set);
-  adapter->makeConnection(1, disk, 1);
-  set.resolveStorageNetworks();
-  ASSERT_EQ(set.networks().size(), 1u);
-  Network* loop = set.networks().front();
   const std::string name = loop->name();
   const std::vector<Network*> held = set.allNetworks();
   ASSERT_EQ(held, (std::vector<Network*>{loop, set.defaultNetwork()}));
