@@ -104,6 +104,10 @@ void DiscoverController::discover(const HostRefColl& hosts) {
   std::vector<VersionAnswer> versions = askVersions(hosts);
   connecting.reset();
   if (earlyKillCheck(results)) return;
+  // A host whose agent could not be asked its version takes no further part, not even in the
+  // result set's ask for its host resource: the one entry that leaves it out tells it.
+  for (std::size_t h = 0; h < hosts.size(); ++h)
+    if (versions[h].failure) hosts[h]->leaveDiscovery();
   results = new DiscoverResults(hosts, iNetworkImages);
   iResults = results;
   const bool incompatible = judgeVersions(hosts, versions);

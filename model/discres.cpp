@@ -34,6 +34,9 @@ void DiscoverResults::enterHost(Host& host) {
   const std::string name = nameOf(host);
   ResourceId key = host.resourceId();
   if (key.MajorType != kHostMajor) {
+    // A host left out of the run is asked nothing more: its entry saying so stands for this
+    // call too, and it is not one of the results.
+    if (host.agentLeftOut()) return;
     try {
       auto list = host.agentAccess().listResources(ResourceId(1, kHostMajor, 0));
       if (list->isEmpty()) throw IAccessError("The agent lists no host resource");

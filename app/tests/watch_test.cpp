@@ -841,6 +841,16 @@ std::string agentProgramScenario(const std::string& served, const std::string& f
   return text;
 }
 
+// Whether the text names the host at that address (not one whose address it begins).
+bool namesHost(const std::string& text, const std::string& address) {
+  for (std::size_t at = text.find(address); at != std::string::npos;
+       at = text.find(address, at + 1)) {
+    const std::size_t after = at + address.size();
+    if (after == text.size() || text[after] < '0' || text[after] > '9') return true;
+  }
+  return false;
+}
+
 // A soak of the large scenario at one-second polls and a two-second call time-out, through the
 // real main window with every event forwarded: four hosts go down three times each, each time
 // another way, side by side. One of them is down when the set is saved and still when it is opened
@@ -1023,9 +1033,7 @@ TEST_F(Watching, TheLargeScenarioSoakLosesAndFindsEveryOutageOnceWhileTheOtherHo
     SCOPED_TRACE(address);
     std::vector<std::string> ofTheHost;  // what names the host, but a rediscovery leaving it out
     for (const std::string& text : named)
-      if (text.find(address + ":") != std::string::npos ||
-          text.find(address + " ") != std::string::npos)
-        ofTheHost.push_back(text);
+      if (namesHost(text, address)) ofTheHost.push_back(text);
     // Each outage is its loss and its return; the host down at the opening was lost already.
     std::vector<std::string> changes, expected;
     for (const std::string& text : ofTheHost)
@@ -1041,7 +1049,10 @@ TEST_F(Watching, TheLargeScenarioSoakLosesAndFindsEveryOutageOnceWhileTheOtherHo
   }
   for (const std::string& address : hosts) {
     if (std::find(failing.begin(), failing.end(), address) != failing.end()) continue;
-    EXPECT_EQ(countWith(named, address + ":") + countWith(named, address + " "), 0u) << all;
+    EXPECT_EQ(std::count_if(named.begin(), named.end(),
+                            [&](const std::string& text) { return namesHost(text, address); }),
+              0)
+        << all;
   }
   expectForwarded(texts);
 }

@@ -48,9 +48,9 @@ TEST_P(FaultyHost, IsReportedAndTheOtherHostIsDiscovered) {
   EXPECT_TRUE(r->iPhysicalDisks.containsKey(ResourceId(1, 7, 2, "d1")));
   EXPECT_FALSE(r->iPhysicalDisks.containsKey(ResourceId(1, 7, 2, "e1")));
   EXPECT_EQ(r->iHost.size(), 1u);
-  // The agent that cannot be asked for its host resource leaves its host out, logged; its
-  // version check fails too and the host goes missing.
-  EXPECT_TRUE(logged(12, resourceText(12065) + "127.0.0.4"));
+  // The agent that cannot be asked for its version leaves its host out, logged once: nothing
+  // more is asked of it (its host resource neither), and its host goes missing.
+  EXPECT_FALSE(logged(12, resourceText(12065) + "127.0.0.4"));
   EXPECT_TRUE(logged(11,
                      "Host 127.0.0.4 is left out of this discovery: its agent could not be "
                      "asked for its version ("));
