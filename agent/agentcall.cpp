@@ -73,11 +73,15 @@ void noHandle(const LLInterface& client, const std::string& host, AgentOwner* ow
 
 void noReply(CLIENT* handle, const std::string& host, CallOutcome& outcome) {
   outcome.status = kStatusNoReply;
-  const char* report = clnt_sperror(handle, host.c_str());
-  ITrace::write(report != nullptr ? report : host);
-  // The library's own report of the call's error, on its error output, as the user of a console
-  // sees it next to the program.
-  clnt_perror(handle, host.c_str());
+  std::string report = host;
+  {
+    const std::lock_guard<std::mutex> library(rpcErrorTextLock());
+    if (const char* text = clnt_sperror(handle, host.c_str())) report = text;
+    // The library's own report of the call's error, on its error output, as the user of a
+    // console sees it next to the program.
+    clnt_perror(handle, host.c_str());
+  }
+  ITrace::write(report);
   rpc_err error{};
   clnt_geterr(handle, &error);
   const char* text = clnt_sperrno(error.re_status);

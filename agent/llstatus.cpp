@@ -63,12 +63,21 @@ std::string rpcCreateStatusText(std::int32_t createStatus) {
 
 std::int32_t rpcCreateStatus() { return static_cast<std::int32_t>(rpc_createerr.cf_stat); }
 
+std::mutex& rpcErrorTextLock() {
+  static std::mutex lock;
+  return lock;
+}
+
 std::string rpcCreateErrorText() {
-  // clnt_spcreateerror returns a buffer of the library's own (per thread in libtirpc).
+  // The failure is this thread's own; the buffer the library writes its report into is not.
   // The library puts its report after the caller's prefix and ": "; with no prefix, that
   // separator would open the text.
-  const char* report = clnt_spcreateerror("");
-  std::string text = report != nullptr ? report : "";
+  std::string text;
+  {
+    const std::lock_guard<std::mutex> library(rpcErrorTextLock());
+    const char* report = clnt_spcreateerror("");
+    if (report != nullptr) text = report;
+  }
   if (text.starts_with(": ")) text.erase(0, 2);
   return createErrorTextFor(text);
 }

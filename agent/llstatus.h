@@ -4,6 +4,7 @@
 // handle fails with the RPC library's own codes, which have a table of their own.
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 namespace kovra {
@@ -27,6 +28,10 @@ std::string rpcCreateStatusText(std::int32_t createStatus);
 // The status of the last failed client-handle creation on this thread, and the user message for it.
 std::int32_t rpcCreateStatus();
 std::string rpcCreateErrorText();
+
+// The RPC library writes the texts of clnt_spcreateerror, clnt_sperror and clnt_perror into one
+// buffer of the whole process: each such call is made, and its text copied, holding this lock.
+std::mutex& rpcErrorTextLock();
 
 // The user message for a library error text (the rule behind rpcCreateErrorText): the first of
 // "host", "portmapper", "program", "remote system error", "unspecified", "protocol" found in the

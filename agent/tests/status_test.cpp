@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
+#include <rpc/rpc.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "agent/llstatus.h"
 #include "platform/trace.h"
@@ -76,4 +80,24 @@ TEST(CreateErrorText, AnUnknownTextIsLoweredAndTraced) {
   ITrace::Capture capture;
   EXPECT_EQ(createErrorTextFor("RPC: Timed Out"), "rpc: timed out");
   EXPECT_TRUE(capture.contains(" Non NLS supported text from rpc call"));
+}
+
+// The library writes its reports of failed creations into one buffer of the whole process, while
+// each thread keeps its own failure: threads whose connection tests fail side by side each read
+// their own failure, whole.
+TEST(CreateErrorText, ThreadsSideBySideEachReadTheirOwnFailure) {
+  const std::pair<clnt_stat, const char*> failures[] = {
+      {RPC_UNKNOWNHOST, "Could not communicate with the host or Invalid host name"},
+      {RPC_PROGNOTREGISTERED, "The storage network agents are not active for the host"},
+  };
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t)
+    threads.emplace_back([&wrong, failure = failures[t % 2]] {
+      rpc_createerr.cf_stat = failure.first;
+      for (int i = 0; i < 5000; ++i)
+        if (rpcCreateErrorText() != failure.second) ++wrong;
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(wrong, 0);
 }
