@@ -25,8 +25,13 @@ class QuietOutput {
   std::streambuf* iSaved;
 };
 
+// What comes between the header and the set: nothing in a file the set saved alone, the
+// drawing's settings block in a file the program saved.
+enum class Saved { setAlone, byProgram };
+
 inline std::unique_ptr<kovra::NetworkImages> fullOpen(const std::string& name,
-                                                      kovra::NetworkImages::Mode mode) {
+                                                      kovra::NetworkImages::Mode mode,
+                                                      Saved saved = Saved::setAlone) {
   const QuietOutput quiet;
   auto set = std::make_unique<kovra::NetworkImages>(mode);
   InFile in(name);
@@ -34,6 +39,7 @@ inline std::unique_ptr<kovra::NetworkImages> fullOpen(const std::string& name,
   verifyChecksum(in);
   in.readObject();
   VersionInfo header(in);
+  if (saved == Saved::byProgram) in.readObject();
   set->setFileLoadVersion("5.190");
   set->open(in, stanzas);
   return set;

@@ -13,12 +13,29 @@
 // Run it from the build folder (it reads the shipped rules beside its source, as the event bench
 // does). KOVRA_SCALE_KEEP=<folder> keeps each scale's saved set there (scale<N>.kls, without the
 // file's checksum block), so that two builds' sets can be compared byte for byte.
+//
+// Before the scales, the open alone of a live set of 250 hosts named by address, whose names the
+// file does not hold (the two hosts of the demo loop and 248 without adapters), where the resolver
+// refuses every question at once (lookups_refused), and where it takes every question and never
+// answers (lookups_silent): every host's name is asked for as the set opens. Each open runs in a
+// process of its own, this program run again, in network and mount namespaces of its own with
+// its own /etc/resolv.conf and no port mapper: the process and what it waits on end with the
+// open. The figure is the open's own time (manual time); open_s is the median of the runs, and
+// the silent case's to_refused its ratio to the refused case's median in the same run. Making
+// namespaces needs root: without, both cases say so and are skipped.
 // bench-deps: discover mset model agent agentsim
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -27,6 +44,8 @@
 #include <vector>
 
 #include "agent/agentcall.h"
+#include "agent/namecache.h"
+#include "app/tests/resolverns.h"
 #include "bench/benchfolder.h"
 #include "bench/benchopen.h"
 #include "bench/growth.h"
@@ -36,6 +55,7 @@
 #include "core/verinfo.h"
 #include "model/network/network.h"
 #include "mset/netimage.h"
+#include "platform/exception.h"
 #include "rules/ruleset.h"
 #include "tools/agentsim/server.h"
 
@@ -55,6 +75,12 @@ constexpr Scale kScales[] = {{1, 16, 64, 2000, 5},
 
 double secondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+const std::filesystem::path& sourceFolder() {
+  static const std::filesystem::path folder =
+      std::filesystem::path(__FILE__).parent_path().parent_path();
+  return folder;
 }
 
 // What one discovery took and found.
@@ -129,9 +155,7 @@ void BM_Scale(benchmark::State& state) {
     state.SkipWithError("rpcbind is needed");
     return;
   }
-  const std::filesystem::path resources =
-      std::filesystem::path(__FILE__).parent_path().parent_path() / "resources";
-  static RuleSet shipped((resources / "kovra.rul").string());
+  static RuleSet shipped((sourceFolder() / "resources" / "kovra.rul").string());
   NetworkImages::setRules(&shipped);
   setRpcTimeoutBase(30);
   const Scale* chosen = &kScales[0];
@@ -200,6 +224,127 @@ void BM_Scale(benchmark::State& state) {
   report(state, scale, "open_us_per_disk", benchfiles::medianOf(opens) * 1e6);
   NetworkImages::setRules(nullptr);
 }
+// The program run again to open a set in namespaces of its own: the first argument, then the
+// resolver ("silent" or "refusing"), the resolv.conf to bind over and the set's file.
+constexpr const char* kOpenInOwnNetwork = "--open-in-own-network";
+// The status of the process run again when it cannot make its namespaces.
+constexpr int kNoNamespaces = 3;
+
+// In the process run again, which no thread has started in: its own namespaces, then the set
+// opened as the open of the scales opens one, timed. Writes "<seconds> <hosts> <names kept>" to
+// standard output (the names the resolver had answered when the open ended) and ends the process
+// at once: the look-ups still waiting go with it.
+[[noreturn]] void openInOwnNetwork(const std::string& resolver, const char* resolvConf,
+                                   const std::string& set) {
+  if (!test::ownNetwork(resolvConf, resolver == "silent")) ::_exit(kNoNamespaces);
+  try {
+    static RuleSet shipped((sourceFolder() / "resources" / "kovra.rul").string());
+    NetworkImages::setRules(&shipped);
+    const auto start = Clock::now();
+    const std::unique_ptr<NetworkImages> opened =
+        benchopen::fullOpen(set, NetworkImages::liveMode, benchopen::Saved::byProgram);
+    const double seconds = secondsSince(start);
+    int kept = 0;
+    for (const std::string& host : opened->hostNames())
+      if (namecache::kept(namecache::Question::OfficialName, host)) ++kept;
+    std::printf("%.9f %zu %d\n", seconds, opened->hosts().size(), kept);
+    std::fflush(stdout);
+    ::_exit(0);
+  } catch (const IException& e) {
+    std::fprintf(stderr, "%s: %s\n", set.c_str(), e.text().c_str());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: %s\n", set.c_str(), e.what());
+  }
+  ::_exit(1);
+}
+
+// One open in a process of its own: its time, the hosts it opened and the names kept by its end,
+// or what went wrong.
+struct OwnNetworkOpen {
+  double seconds = 0;
+  std::size_t hosts = 0;
+  int namesKept = 0;
+  std::string failure;
+};
+
+OwnNetworkOpen openInProcessOfItsOwn(const std::string& resolver, const std::string& resolvConf,
+                                     const std::string& set) {
+  OwnNetworkOpen run;
+  int out[2];
+  if (::pipe2(out, O_CLOEXEC) != 0) {
+    run.failure = "no pipe";
+    return run;
+  }
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_adddup2(&files, out[1], 1);
+  std::vector<std::string> arguments = {"/proc/self/exe", kOpenInOwnNetwork, resolver, resolvConf,
+                                        set};
+  std::vector<char*> argv;
+  for (std::string& a : arguments) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t child = -1;
+  const int spawned = ::posix_spawn(&child, argv[0], &files, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&files);
+  ::close(out[1]);
+  std::string said;
+  char buffer[256];
+  for (ssize_t got; spawned == 0 && (got = ::read(out[0], buffer, sizeof buffer)) > 0;)
+    said.append(buffer, static_cast<std::size_t>(got));
+  ::close(out[0]);
+  int status = 0;
+  if (spawned != 0 || ::waitpid(child, &status, 0) != child) {
+    run.failure = "the bench could not be run again";
+  } else if (WIFEXITED(status) && WEXITSTATUS(status) == kNoNamespaces) {
+    run.failure = "skipped: no network and mount namespaces can be made here";
+  } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+             std::sscanf(said.c_str(), "%lf %zu %d", &run.seconds, &run.hosts, &run.namesKept) !=
+                 3) {
+    run.failure = "the open under the " + resolver + " resolver failed (status " +
+                  std::to_string(status) + ", said \"" + said + "\")";
+  }
+  return run;
+}
+
+enum class Resolver { refusing, silent };
+
+void BM_OpenManyHosts(benchmark::State& state, Resolver resolver) {
+  constexpr std::size_t kHosts = 250;
+  const std::filesystem::path folder = benchfiles::folder();
+  static const std::string set =
+      test::manyHostSet(folder, sourceFolder() / "app" / "tests" / "data" / "shared-loop.KLS");
+  const std::string resolvConf = (folder / "resolv.conf").string();
+  std::ofstream(resolvConf) << test::kSilentResolvConf;
+  const std::string name = resolver == Resolver::silent ? "silent" : "refusing";
+  std::vector<double> opens;
+  int namesKept = 0;
+  for (auto _ : state) {
+    const OwnNetworkOpen run = openInProcessOfItsOwn(name, resolvConf, set);
+    if (run.failure.empty() && run.hosts != kHosts)
+      state.SkipWithError(("opened " + std::to_string(run.hosts) + " hosts").c_str());
+    if (!run.failure.empty()) state.SkipWithError(run.failure.c_str());
+    if (!run.failure.empty() || run.hosts != kHosts) return;
+    state.SetIterationTime(run.seconds);
+    opens.push_back(run.seconds);
+    namesKept = std::max(namesKept, run.namesKept);
+  }
+  static double refused = 0;
+  const double median = benchfiles::medianOf(opens);
+  if (resolver == Resolver::refusing) refused = median;
+  state.counters["hosts"] = double(kHosts);
+  state.counters["open_s"] = median;
+  state.counters["names_kept"] = namesKept;
+  if (resolver == Resolver::silent && refused > 0) state.counters["to_refused"] = median / refused;
+}
+BENCHMARK_CAPTURE(BM_OpenManyHosts, lookups_refused, Resolver::refusing)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpenManyHosts, lookups_silent, Resolver::silent)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_Scale)
     ->Arg(1)
     ->Arg(4)
@@ -211,4 +356,12 @@ BENCHMARK(BM_Scale)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc == 5 && std::string(argv[1]) == kOpenInOwnNetwork)
+    openInOwnNetwork(argv[2], argv[3], argv[4]);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

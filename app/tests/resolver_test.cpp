@@ -9,14 +9,11 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sched.h>
-#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QElapsedTimer>
@@ -35,7 +32,7 @@
 #include "app/appwin.h"
 #include "app/tests/apptest.h"
 #include "app/tests/program.h"
-#include "canvas/tests/setedit.h"
+#include "app/tests/resolverns.h"
 #include "dialogs/hostswin.h"
 #include "dialogs/props/hostprop.h"
 #include "dialogs/testing/modaldriver.h"
@@ -46,83 +43,13 @@
 namespace kovra {
 namespace {
 
+using test::kSilentResolvConf;
+using test::namespacesCanBeMade;
 using test::Program;
+using test::silentResolver;
 
-// In the new process: its own namespaces, the loopback up, a silent server on 127.0.0.1:53 (left
-// open for the program to keep: it takes the questions and never reads them) and the given file
-// over /etc/resolv.conf. System calls only.
-bool silentResolver(const char* resolvConf) {
-  if (::unshare(CLONE_NEWNS | CLONE_NEWNET) != 0) return false;
-  if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
-  const int control = ::socket(AF_INET, SOCK_DGRAM, 0);
-  ifreq loopback{};
-  std::strcpy(loopback.ifr_name, "lo");
-  if (control < 0 || ::ioctl(control, SIOCGIFFLAGS, &loopback) != 0) return false;
-  loopback.ifr_flags |= IFF_UP;
-  if (::ioctl(control, SIOCSIFFLAGS, &loopback) != 0) return false;
-  const int silent = ::socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(53);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (silent < 0 || ::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-    return false;
-  return ::mount(resolvConf, "/etc/resolv.conf", nullptr, MS_BIND, nullptr) == 0;
-}
-
-bool namespacesCanBeMade() {
-  const pid_t child = ::fork();
-  if (child == 0) ::_exit(::unshare(CLONE_NEWNS | CLONE_NEWNET) == 0 ? 0 : 1);
-  int status = 0;
-  return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
-         WEXITSTATUS(status) == 0;
-}
-
-// The resolver's answer to each question is waited for 30 s a try, five tries: two and a half
-// minutes before it gives up on one host, which the window must never wait for.
-constexpr const char* kSilentResolvConf = "nameserver 127.0.0.1\noptions timeout:30 attempts:5\n";
-
-// A live set of 250 hosts named by address (the two hosts of the demo loop and 248 without
-// adapters, 127.1.x.y), whose domains it does not hold: opening it asks the resolver for the name
-// of every host. Written to the folder; answers its name.
-std::string manyHostSet(const std::filesystem::path& folder) {
-  constexpr int kExtra = 248;
-  std::string text = test::readAll(KOVRA_SOURCE_DIR "/app/tests/data/shared-loop.KLS");
-  std::string blocks, ids;
-  const int firstId = 95;  // the file's stanza count: the next Ref_Id free
-  for (int i = 0; i < kExtra; ++i) {
-    const std::string name = "127.1." + std::to_string(i / 200) + "." + std::to_string(i % 200 + 1);
-    std::string hex;
-    for (unsigned char c : name) {
-      const char* digits = "0123456789ABCDEF";
-      hex += digits[c >> 4];
-      hex += digits[c & 15];
-    }
-    const std::string id = std::to_string(firstId + i);
-    ids += id + ",";
-    blocks += "{\nobject_type: Host\nRef_Id: " + id +
-              "\nLLAttrs: 5\nRDE_AgentMajorVer : 35 : 5\nRDE_AgentMinorVer : 35 : 3"
-              "\nRDE_AgentVerCheck : 35 : 8\nRDE_AgentVersion : 39 : 5.3.8\nRDE_Name : 39 : " +
-              name +
-              "\nHostState: Dummy data\niNew: 0\niSuspect: 0\niMissing: 0\niModifiedAttribute: 0"
-              "\niControllers: EndOfList,\niHostName: \niHostLabel: \niRidLength: " +
-              std::to_string(name.size()) + "\niResourceId: 1,8,0," + hex +
-              "\niOsVersion: \niOsLevel: \niType: \niCompared: 0\niUniqueId: HOST" +
-              std::to_string(3 + i) + "\niRule: StorageHost\niDomainName: \niShortName: " + name +
-              "\niIPAddress: " + name + "\n}\n\n";
-  }
-  // The file's lines end as the program writes them, in a carriage return and a line feed.
-  for (std::size_t at = blocks.find('\n'); at != std::string::npos; at = blocks.find('\n', at + 2))
-    blocks.insert(at, "\r");
-  text = test::replaced(text, "iHosts: 2,3,", "iHosts: 2,3," + ids);
-  const std::string network = "{\r\nobject_type: Network\r\nRef_Id: 4\r\n";
-  text = test::replaced(text, network, blocks + network);
-  text =
-      test::replaced(text, "STANZA_COUNT: 95", "STANZA_COUNT: " + std::to_string(firstId + kExtra));
-  const std::string set = (folder / "many-hosts.KLS").string();
-  test::spill(set, test::resigned(text));
-  return set;
-}
+// The two-host live set the many-host set is made from.
+constexpr const char* kTwoHostSet = KOVRA_SOURCE_DIR "/app/tests/data/shared-loop.KLS";
 
 // The window of the program comes up with the 250-host set open while every host's name look-up
 // and connection test still waits, and a stop signal then ends the program with status 0, the
@@ -133,7 +60,7 @@ TEST(SilentResolver, ALiveSetOpensAtOnceAndASignalEndsItWhileEveryLookUpWaits) {
   auto folder = test::testFolder();
   const std::string resolvConf = (folder / "resolv.conf").string();
   std::ofstream(resolvConf) << kSilentResolvConf;
-  const std::string set = manyHostSet(folder);
+  const std::string set = test::manyHostSet(folder, kTwoHostSet);
   const std::string written = test::readAll(set);
   Program kovra(folder, {"-L", "-F", set}, {}, test::kProgram, silentResolver, resolvConf.c_str());
   ASSERT_TRUE(kovra.started());
@@ -155,7 +82,7 @@ TEST(SilentResolver, ALiveSetOpensAtOnceAndASignalEndsItWhileEveryLookUpWaits) {
   ::alarm(120);
   const std::filesystem::path folder(folderName);
   const std::string resolvConf = (folder / "resolv.conf").string();
-  const std::string set = manyHostSet(folder);
+  const std::string set = test::manyHostSet(folder, kTwoHostSet);
   std::ofstream(resolvConf) << kSilentResolvConf;
   if (!silentResolver(resolvConf.c_str())) {
     std::cerr << "no silent resolver\n";
