@@ -64,8 +64,9 @@ std::string rpcCreateStatusText(std::int32_t createStatus) {
 std::int32_t rpcCreateStatus() { return static_cast<std::int32_t>(rpc_createerr.cf_stat); }
 
 std::mutex& rpcErrorTextLock() {
-  static std::mutex lock;
-  return lock;
+  // Never destroyed: a connection test still running as the process ends may take it.
+  static std::mutex* const lock = new std::mutex;
+  return *lock;
 }
 
 std::string rpcCreateErrorText() {
