@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/tests/livewindow.h"
+#include "app/tests/ownnetwork.h"
 #include "canvas/canvas.h"
 #include "canvas/device/vdevice.h"
 #include "core/attrvocab.h"
@@ -854,12 +855,18 @@ bool namesHost(const std::string& text, const std::string& address) {
 // A soak of the large scenario at one-second polls and a two-second call time-out, through the
 // real main window with every event forwarded: four hosts go down three times each, each time
 // another way, side by side. One of them is down when the set is saved and still when it is opened
-// from its file (its first outage), so only the host is in the set, none of its adapters; one
-// host's agent is a process of its own that is stopped with kill -STOP. Each outage is one loss and
-// one return of its host, in order, in the log and at snmptrapd (the host down at the opening is
-// found again once), and nothing else is logged of those hosts but a rediscovery leaving them out;
-// every adapter of the other hosts is asked at every pass throughout.
+// from its file (its first outage), so only the host is in the set, none of its adapters, and is
+// then powered off; one host's agent is a process of its own that is stopped with kill -STOP. Each
+// outage is one loss and one return of its host, in order, in the log and at snmptrapd (the host
+// down at the opening is found again once), and nothing else is logged of those hosts but a
+// rediscovery leaving them out; every adapter of the other hosts is asked at every pass
+// throughout. The soak runs in a network of its own, where a host can be powered off.
 TEST_F(Watching, TheLargeScenarioSoakLosesAndFindsEveryOutageOnceWhileTheOtherHostsAreAsked) {
+  if (!test::inOwnNetwork()) {
+    ASSERT_NO_FATAL_FAILURE(test::runAgainInOwnNetwork());
+    return;
+  }
+  if (!test::powerCanBeCut()) GTEST_SKIP() << "no host can be powered off here: see above";
   const std::string kOwnProcess = "127.0.0.11", kDownAtOpening = "127.0.0.15";
   const std::vector<std::string> failing = {"127.0.0.3", "127.0.0.7", kOwnProcess, kDownAtOpening};
   const std::vector<std::string> hosts = largeHosts();
@@ -924,7 +931,7 @@ TEST_F(Watching, TheLargeScenarioSoakLosesAndFindsEveryOutageOnceWhileTheOtherHo
        {"the agent's process refuses", byOwn("refuse")},
        {"the agent's process drops its calls", byOwn("drop")}},
       {{"down when the set was saved and opened", [&](bool) {}},
-       {"the agent's own trouble", byMain(failing[3], faultOf(agentsim::FaultKind::status, 5))},
+       {"powered off", [&](bool on) { ASSERT_TRUE(test::setPoweredOff(kDownAtOpening, on)); }},
        {"hung", byMain(failing[3], faultOf(agentsim::FaultKind::hang))}},
   };
   // The set is discovered and saved while one host is down, which it still is when the set is
@@ -979,6 +986,12 @@ TEST_F(Watching, TheLargeScenarioSoakLosesAndFindsEveryOutageOnceWhileTheOtherHo
       return window->managementSet().host(address)->isMissing() == lost;
     });
   };
+  const auto missing = [&] {
+    std::string text = "missing:";
+    for (const std::string& address : failing)
+      if (window->managementSet().host(address)->isMissing()) text += " " + address;
+    return text;
+  };
   // The other hosts' adapters were each asked at every pass since the last look.
   std::uint64_t counted = services().passCount();
   server->takeRecordedCalls();
@@ -997,12 +1010,12 @@ TEST_F(Watching, TheLargeScenarioSoakLosesAndFindsEveryOutageOnceWhileTheOtherHo
   for (std::size_t outage = 0; outage < 3; ++outage) {
     SCOPED_TRACE("outage " + std::to_string(outage + 1));
     for (const std::vector<Way>& host : ways) ASSERT_NO_FATAL_FAILURE(host[outage].set(true));
-    ASSERT_TRUE(test::eventuallyGui([&] { return allLost(true); }));
+    ASSERT_TRUE(test::eventuallyGui([&] { return allLost(true); })) << missing();
     for (int tens = 0; tens < 2; ++tens) ASSERT_TRUE(passes(10));
     everyOtherAsked();
     for (const std::vector<Way>& host : ways) ASSERT_NO_FATAL_FAILURE(host[outage].set(false));
     if (outage == 0) mainFault(kDownAtOpening, std::nullopt);
-    ASSERT_TRUE(test::eventuallyGui([&] { return allLost(false); }));
+    ASSERT_TRUE(test::eventuallyGui([&] { return allLost(false); })) << missing();
     ASSERT_TRUE(passes(5));
     everyOtherAsked();
   }
