@@ -1,8 +1,8 @@
 #pragma once
-// Test support: a test run again as a program of its own, in a network and a mount namespace of
-// its own (the test programs run as root in CI). All its threads share that network: the
-// loopback, an rpcbind of its own, its own /run (and so its own ring of forwarded events) and its
-// own queue of agent registrations. Nothing else on the machine reaches it, it waits for no other
+// Test support: a test run again as a program of its own, in a network, a mount and a process
+// namespace of its own (the test programs run as root in CI). All its threads share that network:
+// the loopback, an rpcbind of its own, its own /run (holding, as at a boot, the folder of the
+// rings of forwarded events, and so its own ring) and its own queue of agent registrations. Nothing else on the machine reaches it, it waits for no other
 // test's agent, and what it does to its network (a host powered off by a traffic rule) touches no
 // other test.
 //
@@ -55,6 +55,7 @@ inline void runAgainInOwnNetwork() {
       "PATH=$PATH:/usr/sbin:/sbin\n"
       "mount -t tmpfs kovra-run /run\n"
       "mkdir -p /run/rpcbind /tmp/kovra-agentsim-rpcbind\n"
+      "mkdir -m 0755 /run/kovrasnmp\n"
       "mount -t tmpfs kovra-queue /tmp/kovra-agentsim-rpcbind\n"
       "ip link set lo up\n"
       "rpcbind -f -w &\n"

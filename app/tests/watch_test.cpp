@@ -852,6 +852,78 @@ bool namesHost(const std::string& text, const std::string& address) {
   return false;
 }
 
+// The rediscovery the countdown starts, with one host of a shared loop powered off and known lost:
+// it waits for that host one call's time-out (two seconds; the port mapper's own minute would
+// exceed the bound), leaves it out with its reason and ends by itself. Started again with the
+// time-out an hour, Cancel in its window cuts the wait off: the discovery ends, killed, and logs
+// nothing of the host. Runs in a network of its own, where the host can be powered off.
+TEST_F(Watching, AnAutomaticRediscoveryWithAHostPoweredOffEndsByItselfAndCancelCutsItOff) {
+  if (!test::inOwnNetwork()) {
+    ASSERT_NO_FATAL_FAILURE(test::runAgainInOwnNetwork());
+    return;
+  }
+  if (!test::powerCanBeCut()) GTEST_SKIP() << "no host can be powered off here: see above";
+  const std::string off = "127.0.0.3";
+  serve(loadWithTopologyVersions("shared-loop.scn"));
+  ASSERT_NO_FATAL_FAILURE(watch({"127.0.0.2", off}, false));
+  setRpcTimeoutBase(2);
+  ASSERT_TRUE(test::setPoweredOff(off, true));
+  Host* host = window->managementSet().host(off);
+  ASSERT_TRUE(test::eventuallyGui([&] { return host->isMissing(); }));
+  ASSERT_TRUE(passes(1));
+  std::size_t logged = eventLog::instance().size();
+
+  std::size_t opened = driver.opened().size();
+  closeProgressWhenDone();
+  const auto start = std::chrono::steady_clock::now();
+  window->command(412);  // what the countdown's end asks for
+  ASSERT_TRUE(test::eventuallyGui(
+      [&] { return driver.opened().size() > opened && settled(*window, driver); }));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  std::vector<std::string> texts = entriesFrom(logged);
+  std::string joined;
+  for (const std::string& text : texts) joined += text + "\n";
+  EXPECT_EQ(countWith(texts, resourceText(12081)), 1u) << joined;
+  EXPECT_EQ(countWith(texts, "Host " + off +
+                                 " is left out of this discovery: its agent could not be asked "
+                                 "for its version (rpc: port mapper failure - timed out)"),
+            1u)
+      << joined;
+  EXPECT_EQ(countWith(texts, "failure for host"), 0u) << joined;
+  EXPECT_TRUE(host->isMissing());
+
+  setRpcTimeoutBase(3600);
+  logged = eventLog::instance().size();
+  opened = driver.opened().size();
+  bool cancelled = false;
+  driver.then([&](QDialog& dialog) {
+    auto* progress = qobject_cast<discoverProgressWindow*>(&dialog);
+    ASSERT_NE(progress, nullptr);
+    auto* poll = new QTimer(&dialog);
+    QObject::connect(poll, &QTimer::timeout, &dialog, [&, progress] {
+      auto* button = progress->findControl<QPushButton>(6004);
+      if (!cancelled && window->managementSet().discoverRunning()) {
+        cancelled = true;
+        button->click();  // Cancel while the powered-off host is asked
+      } else if (cancelled && progress->complete() && !window->iDiscoveryRunning) {
+        button->click();  // OK once the discovery has ended
+      }
+    });
+    poll->start(5);
+  });
+  window->command(412);
+  ASSERT_TRUE(test::eventuallyGui(
+      [&] { return driver.opened().size() > opened && settled(*window, driver); }));
+  EXPECT_TRUE(cancelled);
+  EXPECT_TRUE(window->managementSet().discoveryKilled());
+  texts = entriesFrom(logged);
+  joined.clear();
+  for (const std::string& text : texts) joined += text + "\n";
+  for (const std::string& text : texts) EXPECT_FALSE(namesHost(text, off)) << joined;
+  EXPECT_TRUE(host->isMissing());
+  setRpcTimeoutBase(2);
+}
+
 // A soak of the large scenario at one-second polls and a two-second call time-out, through the
 // real main window with every event forwarded: four hosts go down three times each, each time
 // another way, side by side. One of them is down when the set is saved and still when it is opened
