@@ -884,11 +884,17 @@ TEST_F(Watching, AnAutomaticRediscoveryWithAHostPoweredOffEndsByItselfAndCancelC
   std::string joined;
   for (const std::string& text : texts) joined += text + "\n";
   EXPECT_EQ(countWith(texts, resourceText(12081)), 1u) << joined;
-  EXPECT_EQ(countWith(texts, "Host " + off +
-                                 " is left out of this discovery: its agent could not be asked "
-                                 "for its version (rpc: port mapper failure - timed out)"),
-            1u)
-      << joined;
+  // Its reason is the port mapper's time-out, or the call's when the connection of an earlier
+  // call was still kept.
+  const std::string leftOut =
+      "Host " + off +
+      " is left out of this discovery: its agent could not be asked for its version (";
+  EXPECT_EQ(countWith(texts, leftOut), 1u) << joined;
+  for (const std::string& text : texts)
+    if (text.rfind(leftOut, 0) == 0)
+      EXPECT_TRUE(text == leftOut + "rpc: port mapper failure - timed out)." ||
+                  text == leftOut + "the call failed: RPC: Timed out).")
+          << text;
   EXPECT_EQ(countWith(texts, "failure for host"), 0u) << joined;
   EXPECT_TRUE(host->isMissing());
 
