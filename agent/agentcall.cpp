@@ -1,7 +1,6 @@
 #include "agent/agentcall.h"
 
 #include <atomic>
-#include <cstdio>
 #include <mutex>
 
 #include "agent/agentowner.h"
@@ -74,11 +73,11 @@ void noHandle(const LLInterface& client, const std::string& host, AgentOwner* ow
 
 void noReply(CLIENT* handle, const std::string& host, CallOutcome& outcome) {
   outcome.status = kStatusNoReply;
-  const std::string report = rpcCallReport(handle, host);
-  ITrace::write(report);
-  // The library's own report of the call's error, on the error output, as the user of a console
+  const char* report = clnt_sperror(handle, host.c_str());
+  ITrace::write(report != nullptr ? report : host);
+  // The library's own report of the call's error, on its error output, as the user of a console
   // sees it next to the program.
-  std::fprintf(stderr, "%s\n", report.c_str());
+  clnt_perror(handle, host.c_str());
   rpc_err error{};
   clnt_geterr(handle, &error);
   const char* text = clnt_sperrno(error.re_status);

@@ -5,7 +5,6 @@
 #include <array>
 #include <cstdlib>
 #include <memory>
-#include <mutex>
 
 #include "platform/restext.h"
 #include "platform/strings.h"
@@ -64,35 +63,15 @@ std::string rpcCreateStatusText(std::int32_t createStatus) {
 
 std::int32_t rpcCreateStatus() { return static_cast<std::int32_t>(rpc_createerr.cf_stat); }
 
-namespace {
-
-// The library writes each of its reports (clnt_spcreateerror, clnt_sperror) into one buffer for
-// the whole process, not one per thread: two threads that ask at once read each other's words
-// mixed. A report is made and copied under this lock, and nowhere else.
-std::mutex& reportLock() {
-  static std::mutex lock;
-  return lock;
-}
-
-}  // namespace
-
-std::string rpcCreateReport() {
-  std::lock_guard<std::mutex> guard(reportLock());
-  const char* report = clnt_spcreateerror("");
-  std::string text = report != nullptr ? report : "";
+std::string rpcCreateErrorText() {
+  // clnt_spcreateerror returns a buffer of the library's own (per thread in libtirpc).
   // The library puts its report after the caller's prefix and ": "; with no prefix, that
   // separator would open the text.
+  const char* report = clnt_spcreateerror("");
+  std::string text = report != nullptr ? report : "";
   if (text.starts_with(": ")) text.erase(0, 2);
-  return text;
+  return createErrorTextFor(text);
 }
-
-std::string rpcCallReport(CLIENT* handle, const std::string& host) {
-  std::lock_guard<std::mutex> guard(reportLock());
-  const char* report = clnt_sperror(handle, host.c_str());
-  return report != nullptr ? report : host;
-}
-
-std::string rpcCreateErrorText() { return createErrorTextFor(rpcCreateReport()); }
 
 std::string createErrorTextFor(const std::string& libraryText) {
   struct Rule {

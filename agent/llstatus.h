@@ -3,8 +3,6 @@
 // agent's own, 50 to 54 the client's (see below), -1 means no attempt was made. Creating a client
 // handle fails with the RPC library's own codes, which have a table of their own.
 
-#include <rpc/rpc.h>
-
 #include <cstdint>
 #include <string>
 
@@ -29,12 +27,6 @@ std::string rpcCreateStatusText(std::int32_t createStatus);
 // The status of the last failed client-handle creation on this thread, and the user message for it.
 std::int32_t rpcCreateStatus();
 std::string rpcCreateErrorText();
-
-// The library's own reports, in its words: of the last failed client-handle creation on this
-// thread ("RPC: Port mapper failure - Timed out"), and of the handle's last call, behind the host
-// ("host: RPC: Timed out"). Safe to ask from any thread at once.
-std::string rpcCreateReport();
-std::string rpcCallReport(CLIENT* handle, const std::string& host);
 
 // The user message for a library error text (the rule behind rpcCreateErrorText): the first of
 // "host", "portmapper", "program", "remote system error", "unspecified", "protocol" found in the

@@ -1,10 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <string>
-#include <thread>
 #include <utility>
-#include <vector>
 
 #include "agent/llstatus.h"
 #include "platform/trace.h"
@@ -79,43 +76,4 @@ TEST(CreateErrorText, AnUnknownTextIsLoweredAndTraced) {
   ITrace::Capture capture;
   EXPECT_EQ(createErrorTextFor("RPC: Timed Out"), "rpc: timed out");
   EXPECT_TRUE(capture.contains(" Non NLS supported text from rpc call"));
-}
-
-// The library keeps one report buffer for the whole process: threads whose creations failed in
-// different ways, asking at once, each read their own failure's words, never another's mixed in.
-TEST(CreateReport, ThreadsAskingAtOnceEachReadTheirOwnFailure) {
-  struct Failure {
-    clnt_stat status;
-    clnt_stat detail;
-    int error;
-  };
-  const std::vector<Failure> failures = {{RPC_PMAPFAILURE, RPC_TIMEDOUT, 0},
-                                         {RPC_PROGNOTREGISTERED, RPC_SUCCESS, 0},
-                                         {RPC_SYSTEMERROR, RPC_SUCCESS, ECONNREFUSED},
-                                         {RPC_UNKNOWNHOST, RPC_SUCCESS, 0}};
-  const auto fail = [](const Failure& f) {
-    rpc_createerr.cf_stat = f.status;
-    rpc_createerr.cf_error.re_status = f.detail;
-    rpc_createerr.cf_error.re_errno = f.error;
-  };
-  std::vector<std::string> expected;
-  for (const Failure& f : failures) {
-    fail(f);
-    expected.push_back(rpcCreateReport());
-  }
-  EXPECT_EQ(expected[0], "RPC: Port mapper failure - Timed out");
-  std::vector<int> mixed(failures.size(), 0);
-  std::vector<std::string> seen(failures.size());
-  std::vector<std::thread> threads;
-  for (std::size_t i = 0; i < failures.size(); ++i)
-    threads.emplace_back([&, i] {
-      fail(failures[i]);  // the creation error is the thread's own
-      for (int n = 0; n < 20000; ++n) {
-        const std::string report = rpcCreateReport();
-        if (report != expected[i] && mixed[i]++ == 0) seen[i] = report;
-      }
-    });
-  for (std::thread& t : threads) t.join();
-  for (std::size_t i = 0; i < failures.size(); ++i)
-    EXPECT_EQ(mixed[i], 0) << expected[i] << " read as: " << seen[i];
 }
