@@ -90,7 +90,10 @@ void noReply(CLIENT* handle, const std::string& host, CallOutcome& outcome) {
 
 void agentStatus(std::int32_t status, const char* errorText, CallOutcome& outcome) {
   outcome.status = status;
-  outcome.detail = formatText(31051, {errorText != nullptr ? errorText : ""});
+  // An agent that gives no text of its own is named by its status.
+  outcome.detail = errorText != nullptr && *errorText != '\0'
+                       ? formatText(31051, {errorText})
+                       : formatText(31055, {std::to_string(status)});
 }
 
 void failed(std::int32_t status, std::uint32_t textId, const std::exception& e,

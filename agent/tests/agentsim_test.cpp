@@ -235,28 +235,37 @@ TEST_F(Agentsim, ADiscoveryKillStopsItsGathering) {
   EXPECT_EQ(hostAccess.getBaseAttributes(list, false)->numberOfElements(), 2u);
 }
 
+// An agent that gives no text of its own is named by its status.
 TEST_F(Agentsim, InjectedStatusesGiveTheirTexts) {
-  const std::pair<int, const char*> cases[] = {
-      {1, "listResources Failed LL - Illegal "},
-      {3, "listResources Failed LL - Unsupported "},
-      {8, "listResources Failed LL - No such device "},
-      {11, "listResources Failed UNKNOWN ERROR CODE "},
-      {12, "listResources Failed LL - ENDSTOP "},
-      {30, "listResources Failed UNKNOWN ERROR CODE "},
+  struct Case {
+    int status;
+    const char* agentText;
+    const char* text;
+    const char* detail;
   };
-  for (const auto& [status, text] : cases) {
-    server->update([status = status](agentsim::Scenario& s) {
+  const Case cases[] = {
+      {1, "injected", "listResources Failed LL - Illegal ", "the agent answered: injected"},
+      {3, "injected", "listResources Failed LL - Unsupported ", "the agent answered: injected"},
+      {8, "injected", "listResources Failed LL - No such device ", "the agent answered: injected"},
+      {11, "injected", "listResources Failed UNKNOWN ERROR CODE ", "the agent answered: injected"},
+      {12, "injected", "listResources Failed LL - ENDSTOP ", "the agent answered: injected"},
+      {30, "injected", "listResources Failed UNKNOWN ERROR CODE ", "the agent answered: injected"},
+      {5, "", "listResources Failed LL - Program Error", "the agent answered with status 5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    server->update([&c](agentsim::Scenario& s) {
       agentsim::Fault fault;
       fault.kind = agentsim::FaultKind::status;
-      fault.status = status;
-      fault.text = "injected";
+      fault.status = c.status;
+      fault.text = c.agentText;
       s.hosts[1].faults = {fault};
     });
     LLAccess failing("127.0.66.3", true, nullptr);
     IAccessError e = failure([&] { failing.listResources(ResourceId(0, 3, 0)); });
-    EXPECT_EQ(e.text(), text);
-    EXPECT_EQ(e.errorId(), static_cast<std::uint32_t>(status));
-    EXPECT_EQ(e.text(1), "127.0.66.3 : the agent answered: injected. ");
+    EXPECT_EQ(e.text(), c.text);
+    EXPECT_EQ(e.errorId(), static_cast<std::uint32_t>(c.status));
+    EXPECT_EQ(e.text(1), std::string("127.0.66.3 : ") + c.detail + ". ");
   }
 }
 

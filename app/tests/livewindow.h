@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <fstream>
@@ -110,7 +111,10 @@ class LiveWindow : public ScriptedWindow {
     if (heldTurns > 0) server->hold();
     driver.then([this, heldTurns](QDialog& dialog) {
       auto* progress = qobject_cast<discoverProgressWindow*>(&dialog);
-      ASSERT_NE(progress, nullptr);
+      const auto* box = qobject_cast<QMessageBox*>(&dialog);
+      ASSERT_NE(progress, nullptr) << "a window other than the discovery's came: "
+                                   << dialog.windowTitle().toStdString() << ": "
+                                   << (box != nullptr ? box->text().toStdString() : "");
       auto* poll = new QTimer(&dialog);
       QObject::connect(poll, &QTimer::timeout, &dialog, [this, progress, poll, heldTurns] {
         if (turnsWhileOpen < heldTurns) {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/tests/livewindow.h"
+#include "app/tests/ownnetwork.h"
 #include "canvas/canvas.h"
 #include "canvas/device/vdevice.h"
 #include "core/attrvocab.h"
@@ -851,15 +852,99 @@ bool namesHost(const std::string& text, const std::string& address) {
   return false;
 }
 
+// The rediscovery the countdown starts, with one host of a shared loop powered off and known lost:
+// it waits for that host one call's time-out (two seconds; the port mapper's own minute would
+// exceed the bound), leaves it out with its reason and ends by itself. Started again with the
+// time-out an hour, Cancel in its window cuts the wait off: the discovery ends, killed, and logs
+// nothing of the host. Runs in a network of its own, where the host can be powered off.
+TEST_F(Watching, AnAutomaticRediscoveryWithAHostPoweredOffEndsByItselfAndCancelCutsItOff) {
+  if (!test::inOwnNetwork()) {
+    ASSERT_NO_FATAL_FAILURE(test::runAgainInOwnNetwork());
+    return;
+  }
+  if (!test::powerCanBeCut()) GTEST_SKIP() << "no host can be powered off here: see above";
+  const std::string off = "127.0.0.3";
+  serve(loadWithTopologyVersions("shared-loop.scn"));
+  ASSERT_NO_FATAL_FAILURE(watch({"127.0.0.2", off}, false));
+  setRpcTimeoutBase(2);
+  ASSERT_TRUE(test::setPoweredOff(off, true));
+  Host* host = window->managementSet().host(off);
+  ASSERT_TRUE(test::eventuallyGui([&] { return host->isMissing(); }));
+  ASSERT_TRUE(passes(1));
+  std::size_t logged = eventLog::instance().size();
+
+  std::size_t opened = driver.opened().size();
+  closeProgressWhenDone();
+  const auto start = std::chrono::steady_clock::now();
+  window->command(412);  // what the countdown's end asks for
+  ASSERT_TRUE(test::eventuallyGui(
+      [&] { return driver.opened().size() > opened && settled(*window, driver); }));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  std::vector<std::string> texts = entriesFrom(logged);
+  std::string joined;
+  for (const std::string& text : texts) joined += text + "\n";
+  EXPECT_EQ(countWith(texts, resourceText(12081)), 1u) << joined;
+  // Its reason is the port mapper's time-out, or the call's when the connection of an earlier
+  // call was still kept.
+  const std::string leftOut =
+      "Host " + off +
+      " is left out of this discovery: its agent could not be asked for its version (";
+  EXPECT_EQ(countWith(texts, leftOut), 1u) << joined;
+  for (const std::string& text : texts)
+    if (text.rfind(leftOut, 0) == 0)
+      EXPECT_TRUE(text == leftOut + "rpc: port mapper failure - timed out)." ||
+                  text == leftOut + "the call failed: RPC: Timed out).")
+          << text;
+  EXPECT_EQ(countWith(texts, "failure for host"), 0u) << joined;
+  EXPECT_TRUE(host->isMissing());
+
+  setRpcTimeoutBase(3600);
+  logged = eventLog::instance().size();
+  opened = driver.opened().size();
+  bool cancelled = false;
+  driver.then([&](QDialog& dialog) {
+    auto* progress = qobject_cast<discoverProgressWindow*>(&dialog);
+    ASSERT_NE(progress, nullptr);
+    auto* poll = new QTimer(&dialog);
+    QObject::connect(poll, &QTimer::timeout, &dialog, [&, progress] {
+      auto* button = progress->findControl<QPushButton>(6004);
+      if (!cancelled && window->managementSet().discoverRunning()) {
+        cancelled = true;
+        button->click();  // Cancel while the powered-off host is asked
+      } else if (cancelled && progress->complete() && !window->iDiscoveryRunning) {
+        button->click();  // OK once the discovery has ended
+      }
+    });
+    poll->start(5);
+  });
+  window->command(412);
+  ASSERT_TRUE(test::eventuallyGui(
+      [&] { return driver.opened().size() > opened && settled(*window, driver); }));
+  EXPECT_TRUE(cancelled);
+  EXPECT_TRUE(window->managementSet().discoveryKilled());
+  texts = entriesFrom(logged);
+  joined.clear();
+  for (const std::string& text : texts) joined += text + "\n";
+  for (const std::string& text : texts) EXPECT_FALSE(namesHost(text, off)) << joined;
+  EXPECT_TRUE(host->isMissing());
+  setRpcTimeoutBase(2);
+}
+
 // A soak of the large scenario at one-second polls and a two-second call time-out, through the
 // real main window with every event forwarded: four hosts go down three times each, each time
 // another way, side by side. One of them is down when the set is saved and still when it is opened
-// from its file (its first outage), so only the host is in the set, none of its adapters; one
-// host's agent is a process of its own that is stopped with kill -STOP. Each outage is one loss and
-// one return of its host, in order, in the log and at snmptrapd (the host down at the opening is
-// found again once), and nothing else is logged of those hosts but a rediscovery leaving them out;
-// every adapter of the other hosts is asked at every pass throughout.
+// from its file (its first outage), so only the host is in the set, none of its adapters, and is
+// then powered off; one host's agent is a process of its own that is stopped with kill -STOP. Each
+// outage is one loss and one return of its host, in order, in the log and at snmptrapd (the host
+// down at the opening is found again once), and nothing else is logged of those hosts but a
+// rediscovery leaving them out; every adapter of the other hosts is asked at every pass
+// throughout. The soak runs in a network of its own, where a host can be powered off.
 TEST_F(Watching, TheLargeScenarioSoakLosesAndFindsEveryOutageOnceWhileTheOtherHostsAreAsked) {
+  if (!test::inOwnNetwork()) {
+    ASSERT_NO_FATAL_FAILURE(test::runAgainInOwnNetwork());
+    return;
+  }
+  if (!test::powerCanBeCut()) GTEST_SKIP() << "no host can be powered off here: see above";
   const std::string kOwnProcess = "127.0.0.11", kDownAtOpening = "127.0.0.15";
   const std::vector<std::string> failing = {"127.0.0.3", "127.0.0.7", kOwnProcess, kDownAtOpening};
   const std::vector<std::string> hosts = largeHosts();
@@ -924,7 +1009,7 @@ TEST_F(Watching, TheLargeScenarioSoakLosesAndFindsEveryOutageOnceWhileTheOtherHo
        {"the agent's process refuses", byOwn("refuse")},
        {"the agent's process drops its calls", byOwn("drop")}},
       {{"down when the set was saved and opened", [&](bool) {}},
-       {"the agent's own trouble", byMain(failing[3], faultOf(agentsim::FaultKind::status, 5))},
+       {"powered off", [&](bool on) { ASSERT_TRUE(test::setPoweredOff(kDownAtOpening, on)); }},
        {"hung", byMain(failing[3], faultOf(agentsim::FaultKind::hang))}},
   };
   // The set is discovered and saved while one host is down, which it still is when the set is
@@ -979,6 +1064,12 @@ TEST_F(Watching, TheLargeScenarioSoakLosesAndFindsEveryOutageOnceWhileTheOtherHo
       return window->managementSet().host(address)->isMissing() == lost;
     });
   };
+  const auto missing = [&] {
+    std::string text = "missing:";
+    for (const std::string& address : failing)
+      if (window->managementSet().host(address)->isMissing()) text += " " + address;
+    return text;
+  };
   // The other hosts' adapters were each asked at every pass since the last look.
   std::uint64_t counted = services().passCount();
   server->takeRecordedCalls();
@@ -997,12 +1088,12 @@ TEST_F(Watching, TheLargeScenarioSoakLosesAndFindsEveryOutageOnceWhileTheOtherHo
   for (std::size_t outage = 0; outage < 3; ++outage) {
     SCOPED_TRACE("outage " + std::to_string(outage + 1));
     for (const std::vector<Way>& host : ways) ASSERT_NO_FATAL_FAILURE(host[outage].set(true));
-    ASSERT_TRUE(test::eventuallyGui([&] { return allLost(true); }));
+    ASSERT_TRUE(test::eventuallyGui([&] { return allLost(true); })) << missing();
     for (int tens = 0; tens < 2; ++tens) ASSERT_TRUE(passes(10));
     everyOtherAsked();
     for (const std::vector<Way>& host : ways) ASSERT_NO_FATAL_FAILURE(host[outage].set(false));
     if (outage == 0) mainFault(kDownAtOpening, std::nullopt);
-    ASSERT_TRUE(test::eventuallyGui([&] { return allLost(false); }));
+    ASSERT_TRUE(test::eventuallyGui([&] { return allLost(false); })) << missing();
     ASSERT_TRUE(passes(5));
     everyOtherAsked();
   }
