@@ -890,11 +890,12 @@ TEST_F(Watching, AnAutomaticRediscoveryWithAHostPoweredOffEndsByItselfAndCancelC
       "Host " + off +
       " is left out of this discovery: its agent could not be asked for its version (";
   EXPECT_EQ(countWith(texts, leftOut), 1u) << joined;
-  for (const std::string& text : texts)
-    if (text.rfind(leftOut, 0) == 0)
-      EXPECT_TRUE(text == leftOut + "rpc: port mapper failure - timed out)." ||
-                  text == leftOut + "the call failed: RPC: Timed out).")
-          << text;
+  for (const std::string& text : texts) {
+    if (text.rfind(leftOut, 0) != 0) continue;
+    EXPECT_TRUE(text == leftOut + "rpc: port mapper failure - timed out)." ||
+                text == leftOut + "the call failed: RPC: Timed out).")
+        << text;
+  }
   EXPECT_EQ(countWith(texts, "failure for host"), 0u) << joined;
   EXPECT_TRUE(host->isMissing());
 
