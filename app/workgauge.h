@@ -1,7 +1,8 @@
 #pragma once
 // WorkGauge: the main window's gauge of long work done on the window's thread (drawing what a
-// discovery found, laying networks out, hiding and showing them). A step that has run for the
-// delay shows the gauge in the status bar, which follows the step until it ends and then goes.
+// discovery found, laying networks out, hiding and showing them, reading the networks of a set
+// being opened). A step that has run for the delay shows the gauge in the status bar, which
+// follows the step until it ends and then goes.
 // Each time the gauge moves, the window's pending layouts and repaints are done at once; the
 // event loop does not run, so no command, timer or notification comes in the middle of a step.
 // GUI thread; the gauge belongs to the status bar.

@@ -4,7 +4,8 @@
 // on loopback and discovered whole into a new live set listing every host, as the program does:
 // for each scale the discovery's time and agent calls per disk, the TCP connections it opened,
 // the merge of the results into the set, the save of the merged set (checksum block, header, the
-// set, stanza count, made durable) and its open (the checks, then every block) per disk, and each
+// set, stanza count, made durable) and its open (the checks, then every block; the discovered set
+// closed first, as File > Open replaces the open set; the median of kOpens) per disk, and each
 // figure's ratio to the one at 1x in the same run (the scales run in order, 1x first; a filter
 // that leaves out 1x reports no ratios). 64x runs one discovery and takes minutes; a filter such
 // as --benchmark_filter='x:(1|64)/' runs 1x and 64x alone. Each discovery must find every disk and
@@ -67,6 +68,9 @@ using Clock = std::chrono::steady_clock;
 struct Scale {
   int factor, hosts, adapters, disks, runs;
 };
+// The opens of each run's saved set, of which the median counts with the other runs' opens.
+constexpr int kOpens = 3;
+
 // The runs of each scale's discovery, of which the median counts.
 constexpr Scale kScales[] = {{1, 16, 64, 2000, 5},
                              {4, 64, 256, 8000, 3},
@@ -189,24 +193,23 @@ void BM_Scale(benchmark::State& state) {
       calls.push_back(double(last.calls));
       connections.push_back(double(last.connections));
       merges.push_back(last.mergeSeconds);
-      auto start = Clock::now();
+      const auto start = Clock::now();
       fullSave(*last.set, name);
       saves.push_back(secondsSince(start));
-      start = Clock::now();
-      std::unique_ptr<NetworkImages> opened = fullOpen(name);
-      opens.push_back(secondsSince(start));
-      opened->close();
-      if (r + 1 < scale.runs) {
-        last.set->close();
-        last.set.reset();
+      if (const char* keep = std::getenv("KOVRA_SCALE_KEEP"); keep && r + 1 == scale.runs) {
+        OutFile out(std::string(keep) + "/scale" + std::to_string(scale.factor) + ".kls");
+        last.set->saveToFile(out);
+      }
+      last.set->close();
+      last.set.reset();
+      for (int o = 0; o < kOpens; ++o) {
+        const auto open = Clock::now();
+        std::unique_ptr<NetworkImages> opened = fullOpen(name);
+        opens.push_back(secondsSince(open));
+        opened->close();
       }
     }
   }
-  if (const char* keep = std::getenv("KOVRA_SCALE_KEEP")) {
-    OutFile out(std::string(keep) + "/scale" + std::to_string(scale.factor) + ".kls");
-    last.set->saveToFile(out);
-  }
-  last.set->close();
 
   state.counters["hosts"] = scale.hosts;
   state.counters["disks"] = scale.disks;

@@ -110,6 +110,12 @@ class NetworkImages final : public ManagementSet {
   }
   const std::string& fileLoadVersion() const { return iFileLoadVersion; }
   void setFileLoadVersion(const std::string& version) { iFileLoadVersion = version; }
+  // Told, as a file's networks are read, how many of how many are read, after each; the last
+  // report has done equal to total, unless the read fails. The reading thread; the sink must not
+  // touch the set.
+  void setLoadProgress(std::function<void(std::size_t done, std::size_t total)> sink) {
+    iLoadProgress = std::move(sink);
+  }
 
   // The event services; the set owns them. Without any, nothing is polled.
   void setEventServices(std::unique_ptr<EventServicesHook> services);
@@ -521,6 +527,7 @@ class NetworkImages final : public ManagementSet {
   int iMergeSource = 0;
   // The stanza count of the file being read (0: not known); every block's Ref_Id lies below it.
   int iLoadStanzaCount = 0;
+  std::function<void(std::size_t, std::size_t)> iLoadProgress;
   std::atomic<int> iDiscoverRunning{0};
   std::atomic<int> iEventsArrived{0};
   std::string iStatusText;

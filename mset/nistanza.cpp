@@ -474,6 +474,7 @@ std::vector<Network*> NetworkImages::loadNetworks(InFile& file, List<std::string
                                                   List<RefMap<Alias*>>& aliasMap) {
   std::vector<Network*> loaded;
   SetMembersRead set(&hostMap, &drawerMap, &resiliencyMap, &aliasMap);
+  const std::size_t total = refs.size();
   while (!refs.isEmpty()) {
     auto network =
         loadBlock("network", file, [&] { return std::make_unique<Network>(*this, file, set); });
@@ -485,6 +486,7 @@ std::vector<Network*> NetworkImages::loadNetworks(InFile& file, List<std::string
       refused("Network", network->refId());
       iRefusedNetworks.push_back(network.release());
     }
+    if (iLoadProgress) iLoadProgress(loaded.size(), total);
   }
   return loaded;
 }

@@ -1,15 +1,20 @@
 // The set-file commands of the real main window: Save As and Save, Open (with its question and
 // the names it refuses), Merge, the reports; a write that fails leaves the old file as it was.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QMessageBox>
+#include <QProgressBar>
+#include <QTest>
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "app/appwin.h"
 #include "app/tests/apptest.h"
 #include "app/tests/scripted.h"
+#include "app/workgauge.h"
 #include "canvas/canvas.h"
 #include "dialogs/testing/modaldriver.h"
 #include "mset/netimage.h"
@@ -261,6 +266,55 @@ TEST_F(SetFiles, MergeReadsASecondSetIntoTheOpenOneAndKeepsItsName) {
   EXPECT_EQ(w.currentFileName(), base + "mine.KPS");
   EXPECT_EQ(w.windowTitle(), title);
   EXPECT_TRUE(w.managementSet().isOpened());
+}
+
+// Opening a set reads its networks on the window's thread: the gauge in the status bar follows
+// them and is painted meanwhile, and goes once the set is open, or once its read has failed.
+TEST_F(SetFiles, OpeningASetShowsHowManyOfItsNetworksAreReadAndRepaints) {
+  const std::string whole = test::readWhole(KOVRA_SOURCE_DIR "/app/tests/data/shared-loop.KLS");
+  // The second and last network of the file lists a bus the file does not hold.
+  std::string damaged = whole;
+  const std::size_t second = damaged.find("iBuses: EndOfList,", damaged.find("Ref_Id: 71\r\n"));
+  ASSERT_NE(second, std::string::npos);
+  damaged.replace(second, 18, "iBuses: 99999,EndOfList,");
+  struct Case {
+    const char* name;
+    const std::string& text;
+    bool opened;
+  };
+  for (const Case& c : {Case{"whole.KLS", whole, true}, Case{"damaged.KLS", damaged, false}}) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(base + c.name, std::ios::binary) << c.text;
+    start({"-L"});
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->workGauge().setDelay(std::chrono::milliseconds(0));
+    struct Watch : QObject {
+      std::vector<std::pair<int, int>> painted;  // the gauge's value and maximum at each paint
+      bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+          const auto* gauge = static_cast<QProgressBar*>(object);
+          painted.emplace_back(gauge->value(), gauge->maximum());
+        }
+        return false;
+      }
+    } watch;
+    QProgressBar& gauge = window->workGauge().gauge();
+    gauge.installEventFilter(&watch);
+    picks = {base + c.name};
+    const std::size_t before = driver.opened().size();
+    if (!c.opened) driver.then(answer(QMessageBox::Ok));
+    window->command(125);
+    gauge.removeEventFilter(&watch);
+    // The damaged file is refused with the one box that says so.
+    EXPECT_EQ(driver.opened().size() - before, c.opened ? 0u : 1u);
+    // The gauge was painted with the first of the two networks read.
+    const std::pair<int, int> firstOfTwo{1, 2};
+    EXPECT_NE(std::find(watch.painted.begin(), watch.painted.end(), firstOfTwo),
+              watch.painted.end());
+    EXPECT_FALSE(gauge.isVisible());
+    window.reset();
+  }
 }
 
 TEST_F(SetFiles, AFileGivenOnTheCommandLineIsOpenedAtStart) {

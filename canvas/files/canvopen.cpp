@@ -7,11 +7,11 @@
 #include <optional>
 #include <string_view>
 
+#include "canvas/base/viewprefs.h"
 #include "canvas/canvas.h"
 #include "canvas/files/canvfile.h"
 #include "canvas/files/check/viewcheck.h"
 #include "canvas/files/viewfile.h"
-#include "canvas/base/viewprefs.h"
 #include "core/buildinfo.h"
 #include "core/checksum.h"
 #include "core/eventlog.h"
@@ -215,7 +215,15 @@ void Canvas::open(bool askToClose) {
   // What reading the set logs (a host whose agent answers again, say) comes after the entry of
   // its opening, not before it and the history the file restores.
   eventLog::Deferral whileReading;
-  readSet(checked, read, planMode && checked.header.iNetMode != "Planned");
+  // The window shows how far the networks are read, and repaints the open set meanwhile.
+  read.setLoadProgress(
+      [this](std::size_t done, std::size_t total) { reportProgress(done, total); });
+  try {
+    readSet(checked, read, planMode && checked.header.iNetMode != "Planned");
+  } catch (...) {
+    reportProgress(1, 1);  // a read that fails ends the step as well
+    throw;
+  }
   // The set's bytes are not needed again: the views are built without them.
   checked.file->releaseRead();
   close(askToClose);

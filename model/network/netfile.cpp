@@ -394,8 +394,8 @@ void Network::linkMembers(NetworkMembersRead& read, const InFile& file, SetMembe
     return a.host.host != b.host.host ? a.host.host < b.host.host : a.host.place < b.host.place;
   });
   for (const Naming& naming : namings) naming.host.object->addController(naming.adapter);
-  // 2. aliases x hosts (the set's aliases not linked yet, and this network's); the hosts are all
-  // read before any network, so a host reference must name one of them
+  // 2. aliases x hosts (the set's aliases read before any network, and this network's); the
+  // hosts are all read before any network, so a host reference must name one of them
   auto resolveAlias = [&](const RefMap<Alias*>& entry) {
     if (!entry.iObject) return;
     forEachRef(entry.iMemberRefs, [&](const std::string& ref) {
@@ -405,11 +405,8 @@ void Network::linkMembers(NetworkMembersRead& read, const InFile& file, SetMembe
       if (h) entry.iObject->iHost = h;
     });
   };
-  if (aliases) {
-    std::size_t at = 0;
-    for (const RefMap<Alias*>& entry : *aliases)
-      if (at++ >= set.aliasesLinked) resolveAlias(entry);
-  }
+  if (aliases && !set.aliasesBeforeNetworksLinked)
+    for (const RefMap<Alias*>& entry : *aliases) resolveAlias(entry);
   for (const RefMap<Alias*>& entry : ownAliases) resolveAlias(entry);
   // 3, 4. connections and buses; a cable whose bus is not among the network's loads with no
   // bus (the next resolution of the buses gives it one)
@@ -564,7 +561,7 @@ void Network::linkMembers(NetworkMembersRead& read, const InFile& file, SetMembe
   // The network's aliases join the set's list only now that the whole network is read.
   if (aliases) {
     moveEach(ownAliases, [&](RefMap<Alias*>&& entry) { aliases->append(std::move(entry)); });
-    set.aliasesLinked = aliases->size();
+    set.aliasesBeforeNetworksLinked = true;
   }
 }
 

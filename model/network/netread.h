@@ -78,8 +78,9 @@ class SetMembersRead {
   // The hosts that recorded the reference, in the list's order; null when none did.
   const std::vector<HostNaming>* hostsNaming(const std::string& adapterRef) const;
 
-  // The first entries of the aliases, linked to their hosts already (they are linked once).
-  std::size_t aliasesLinked = 0;
+  // Whether the aliases read before any network (the drawers') are linked to their hosts: the
+  // first network linked does it, once. A network links its own aliases before it appends them.
+  bool aliasesBeforeNetworksLinked = false;
 
  private:
   RefIndex<Host> iHostsByRef;

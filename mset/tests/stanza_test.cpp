@@ -5,11 +5,13 @@
 #include <fstream>
 #include <regex>
 
+#include "core/attrtypes.h"
 #include "core/buildinfo.h"
 #include "core/checksum.h"
 #include "core/filetexts.h"
 #include "core/infile.h"
 #include "core/outfile.h"
+#include "model/disk/alias.h"
 #include "model/drawer/drawer.h"
 #include "model/host/host.h"
 #include "model/network/network.h"
@@ -330,6 +332,26 @@ TEST_F(PlannedFile, LogicalDiskMembersInAnotherNetworkSurviveTheFile) {
   for (PhysicalDisk* member : copy->physicalDisks()) EXPECT_TRUE(member->hasLogicalDisk(copy));
   EXPECT_NE(copy->physicalDisks().elements()[0]->network(),
             copy->physicalDisks().elements()[2]->network());
+}
+
+// A drawer's records per host are read before any network; each names its host again after the
+// file, whichever network is read first.
+TEST_F(PlannedFile, ADrawersRecordsPerHostNameTheirHostsAfterTheFile) {
+  for (Host* host : {alpha, beta})
+    drawer->setAttribute(std::make_unique<StringAttribute>(5, "enc"), *host);
+  set.resolveStorageNetworks();
+  ASSERT_GT(set.networks().size(), 1u);
+  const std::string first = saveSet(set);
+  NetworkImages loaded;
+  loadSet(loaded, first);
+  EXPECT_EQ(withoutSaveTime(readWhole(first)), withoutSaveTime(readWhole(saveSet(loaded))));
+  ASSERT_EQ(loaded.dumbDrawers().size(), 1u);
+  std::vector<Host*> named;
+  for (Alias* alias : loaded.dumbDrawers().elements()[0]->aliases()) named.push_back(alias->iHost);
+  const std::vector<Host*> hosts{loaded.host("alpha.example"), loaded.host("beta.example")};
+  ASSERT_NE(hosts[0], nullptr);
+  ASSERT_NE(hosts[1], nullptr);
+  EXPECT_EQ(named, hosts);
 }
 
 // The failure of loading `text`: the corruption text and a second text; "" when it loads.
