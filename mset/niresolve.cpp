@@ -236,39 +236,35 @@ NetworkImages& NetworkImages::resolveIntoNetworks(bool provisionalNames) {
   for (Bus* bus : buses) bus->updateDevices();
   std::erase_if(buses, [](Bus* bus) { return bus->controllers().empty(); });
   std::unordered_map<Bus*, Network*> placed;
-  {
-    // The default network's lists are closed up once, after every bus has left.
-    const Network::BusDepartures departures(d);
-    for (Bus* bus : buses) {
-      Network* target = placed.count(bus) ? placed[bus] : nullptr;
-      if (target == nullptr) {
-        target = new Network(*this);
-        target->setName(provisionalNames
-                            ? std::string(1, kPlacedPrefix) + std::to_string(++provisionalCount)
-                            : iCounters.nextNetworkName());
-        addToNetworks(target);
-        try {
-          d.migrateBus(bus, *target);
-        } catch (const IException&) {
-        }
-        placed[bus] = target;
+  for (Bus* bus : buses) {
+    Network* target = placed.count(bus) ? placed[bus] : nullptr;
+    if (target == nullptr) {
+      target = new Network(*this);
+      target->setName(provisionalNames
+                          ? std::string(1, kPlacedPrefix) + std::to_string(++provisionalCount)
+                          : iCounters.nextNetworkName());
+      addToNetworks(target);
+      try {
+        d.migrateBus(bus, *target);
+      } catch (const IException&) {
       }
-      // Every bus that shares an adapter with one of the network's buses joins it.
-      std::deque<Bus*> reached{bus};
-      while (!reached.empty()) {
-        Bus* from = reached.front();
-        reached.pop_front();
-        for (PhysicalDevice* device : from->connectedControllers()) {
-          if (device->whatClassAmI() != CT_IntController) continue;
-          for (Bus* other : static_cast<IntController*>(device)->buses()) {
-            if (placed.count(other)) continue;
-            placed[other] = target;
-            try {
-              d.migrateBus(other, *target);
-            } catch (const IException&) {
-            }
-            reached.push_back(other);
+      placed[bus] = target;
+    }
+    // Every bus that shares an adapter with one of the network's buses joins it.
+    std::deque<Bus*> reached{bus};
+    while (!reached.empty()) {
+      Bus* from = reached.front();
+      reached.pop_front();
+      for (PhysicalDevice* device : from->connectedControllers()) {
+        if (device->whatClassAmI() != CT_IntController) continue;
+        for (Bus* other : static_cast<IntController*>(device)->buses()) {
+          if (placed.count(other)) continue;
+          placed[other] = target;
+          try {
+            d.migrateBus(other, *target);
+          } catch (const IException&) {
           }
+          reached.push_back(other);
         }
       }
     }

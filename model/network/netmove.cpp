@@ -1,18 +1,17 @@
 // Network: removal and migration of members.
 #include <algorithm>
-#include <unordered_map>
 
-#include "model/check.h"
-#include "model/disk/logdisk.h"
-#include "model/disk/physdisk.h"
-#include "model/disk/unknown.h"
 #include "model/drawer/blank.h"
+#include "model/network/bus.h"
+#include "model/check.h"
+#include "model/network/connect.h"
 #include "model/drawer/empty.h"
 #include "model/host/intcont.h"
-#include "model/network/bus.h"
-#include "model/network/connect.h"
+#include "model/disk/logdisk.h"
 #include "model/network/network.h"
+#include "model/disk/physdisk.h"
 #include "model/network/port.h"
+#include "model/disk/unknown.h"
 #include "platform/exception.h"
 #include "platform/trace.h"
 
@@ -57,20 +56,25 @@ bool removeDevice(T* device, KeyedColl<T>& kindList, KeyedColl<Device>& missing,
   return true;
 }
 
-bool removeByIdentity(ConnectionRefColl& list, Connection* connection) {
+// A cable leaving during a move of many (`later`) has its place nulled; the list is closed up when
+// the move ends.
+bool removeByIdentity(ConnectionRefColl& list, Connection* connection, bool later = false) {
   auto it = std::find(list.begin(), list.end(), connection);
   if (it == list.end()) return false;
-  list.erase(it);
+  if (later) {
+    *it = nullptr;
+  } else {
+    list.erase(it);
+  }
   return true;
 }
 
 }  // namespace
 
-// The keys of the members a move of many takes out of this network's device lists, and the
-// places of the cables it takes out of its cable lists. The move can take thousands of members out
-// of lists as long (each device of a set passes through the default network while the networks
-// are formed again): every list is closed up once at the end instead of being shifted for each
-// member that leaves, and keeps its order.
+// The keys of the members a move of many takes out of this network's device lists. The move can
+// take thousands of members out of lists as long (each device of a set passes through the default
+// network while the networks are formed again): every list is closed up once at the end instead of
+// being shifted for each member that leaves, and keeps its order.
 struct Network::Departures {
   explicit Departures(Network& net) : iNet(net) { iNet.iDepartures = this; }
   Departures(const Departures&) = delete;
@@ -94,39 +98,12 @@ struct Network::Departures {
     return departures ? &(departures->*field) : nullptr;
   }
 
-  // Nulls the cable's place in the list (the network's cables or its missing ones); false when
-  // the list does not hold it. The places come from a table of the list made when it is first
-  // needed; a cable the table does not place there (one put back since) is looked for along it.
-  bool takeOut(ConnectionRefColl& list, Connection* connection) {
-    std::unordered_map<const Connection*, std::size_t>& places =
-        &list == &iNet.iConnections ? connectionPlaces : missingConnectionPlaces;
-    if (places.empty())
-      for (std::size_t i = 0; i < list.size(); ++i) places.emplace(list[i], i);
-    const auto placed = places.find(connection);
-    auto it =
-        placed != places.end() && placed->second < list.size() && list[placed->second] == connection
-            ? list.begin() + static_cast<std::ptrdiff_t>(placed->second)
-            : std::find(list.begin(), list.end(), connection);
-    if (it == list.end()) return false;
-    *it = nullptr;
-    return true;
-  }
-
   std::vector<ResourceId> physicalDisks, logicalDisks, controllers, unknowns, blanks, empties,
       missing;
 
  private:
   Network& iNet;
-  std::unordered_map<const Connection*, std::size_t> connectionPlaces, missingConnectionPlaces;
 };
-
-Network::BusDepartures::BusDepartures(Network& net) {
-  if (net.iDepartures == nullptr) iOwn = std::make_unique<Departures>(net);
-}
-
-Network::BusDepartures::~BusDepartures() {
-  if (iOwn) iOwn->closeUp();
-}
 
 bool Network::removePhysicalDisk(PhysicalDisk* disk) {
   return removeDevice(disk, iPhysicalDisks, iMissingDevices, iBuses,
@@ -371,13 +348,9 @@ bool Network::migrateDevice(Device* device, Network& target) {
   }
 }
 
-bool Network::takeOutConnection(ConnectionRefColl& list, Connection* connection) {
-  return iDepartures ? iDepartures->takeOut(list, connection) : removeByIdentity(list, connection);
-}
-
 bool Network::migrateConnection(Connection* connection, Network& target) {
   if (connection->isMissing()) {
-    if (!takeOutConnection(iMissingConns, connection)) {
+    if (!removeByIdentity(iMissingConns, connection, iDepartures != nullptr)) {
       ITrace::write("Net::migrateConnection - could not remove from old net");
       return false;
     }
@@ -385,7 +358,7 @@ bool Network::migrateConnection(Connection* connection, Network& target) {
     connection->iNet = &target;
     return true;
   }
-  const bool removed = takeOutConnection(iConnections, connection);
+  const bool removed = removeByIdentity(iConnections, connection, iDepartures != nullptr);
   if (!removed) ITrace::write("Net::migrateConnection - could not remove from old net");
   try {
     const bool rc = target.addConnection(connection);
@@ -402,8 +375,14 @@ bool Network::migrateBus(Bus* bus, Network& target) {
   // The target takes the bus first: when it refuses, its assertion leaves with nothing moved.
   target.addBus(bus);
   iBuses.removeElement(bus);
-  const BusDepartures departures(*this);
-  moveBusMembers(bus, target);
+  Departures departures(*this);
+  try {
+    moveBusMembers(bus, target);
+  } catch (...) {
+    departures.closeUp();
+    throw;
+  }
+  departures.closeUp();
   return true;
 }
 

@@ -24,8 +24,6 @@ class OutFile;
 namespace kovra {
 
 class Network : public INotifier, public RuleNetworkSubject {
-  struct Departures;
-
  public:
   explicit Network(ManagementSet& netImage);
   // Reads the network's block and exactly the member blocks it lists, then links what the
@@ -120,20 +118,6 @@ class Network : public INotifier, public RuleNetworkSubject {
   // The bus with its devices and connections; the target's refusal of the bus raises the
   // assertion "rc" with nothing moved.
   bool migrateBus(Bus* bus, Network& target);
-  // While one lives, the buses that migrate out of this network leave its lists when it ends,
-  // each list closed up once, so that moving every bus of a long list costs one pass over it and
-  // not one per bus. Until then a member that left is still listed and found by key here. Scopes
-  // of one network nest: the outermost closes up.
-  class BusDepartures {
-   public:
-    explicit BusDepartures(Network& net);
-    ~BusDepartures();
-    BusDepartures(const BusDepartures&) = delete;
-    BusDepartures& operator=(const BusDepartures&) = delete;
-
-   private:
-    std::unique_ptr<Departures> iOwn;
-  };
   // Every member into the target, leaving this network empty. Nothing moves when the target
   // holds a member with an equal key already: the assertion of that list is raised.
   Network& migrateNetwork(Network& target);
@@ -268,9 +252,8 @@ class Network : public INotifier, public RuleNetworkSubject {
  private:
   // What a move of many members (migrateBus) takes out of this network's lists; the lists are
   // closed up once when it ends. Null otherwise.
+  struct Departures;
   Departures* iDepartures = nullptr;
-  // Takes the cable out of the list at once, or during a move of many leaves a null in its place.
-  bool takeOutConnection(ConnectionRefColl& list, Connection* connection);
   void moveBusMembers(Bus* bus, Network& target);
 };
 

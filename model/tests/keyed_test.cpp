@@ -25,7 +25,7 @@ TEST(KeyedColl, KeysRemovedAtOnceLeaveWhatRemovingThemOneByOneLeaves) {
       {},
       {"D0"},
       {"D2", "D3", "D4"},
-      {"D6", "D1", "D4"},  // out of order
+      {"D6", "D1", "D4"},  // out of order, found again from the front
       {"D7", "D0", "D7"},  // a key twice: the second finds nothing
       {"D3", "X1", "D5"},  // a key nobody holds
       {"D0", "D1", "D2", "D3", "D4", "D5", "D6", "D7"},

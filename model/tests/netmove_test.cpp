@@ -8,18 +8,18 @@
 
 #include "core/attrtypes.h"
 #include "model/disk/alias.h"
-#include "model/disk/logdisk.h"
-#include "model/disk/physdisk.h"
-#include "model/disk/unknown.h"
 #include "model/drawer/blank.h"
+#include "model/network/bus.h"
+#include "model/network/connect.h"
 #include "model/drawer/empty.h"
 #include "model/host/host.h"
 #include "model/host/intcont.h"
-#include "model/network/bus.h"
-#include "model/network/connect.h"
+#include "model/disk/logdisk.h"
 #include "model/network/network.h"
+#include "model/disk/physdisk.h"
 #include "model/network/port.h"
 #include "model/tests/helpers.h"
+#include "model/disk/unknown.h"
 #include "mset/netimage.h"
 #include "platform/trace.h"
 
@@ -326,51 +326,6 @@ TEST_F(TwoNetworks, ABusLeavesTheMembersItDoesNotTakeInTheirOrder) {
   EXPECT_EQ(other->physicalDisks().find(d[5]->resourceId()), d[5]);
   EXPECT_TRUE(net->migrateConnection(c2, *other));
   EXPECT_EQ(net->connections(), (ConnectionRefColl{c1, c3, c4}));
-}
-
-// Buses that leave within one scope: the members they take stay listed here until it ends, and
-// the lists are then closed up around the members that stay, in their order.
-TEST_F(TwoNetworks, BusesMovedInOneScopeLeaveTheListsWhenItEnds) {
-  Network third(set);
-  IntController* a1 = adapter(net, "A1");
-  IntController* a2 = adapter(net, "A2");
-  IntController* a3 = adapter(net, "A3");
-  std::vector<PhysicalDisk*> d;
-  for (const char* id : {"D1", "D2", "D3", "D4", "D5"}) d.push_back(disk(net, id));
-  // Loops of A1 (D1, D3), A2 (D2, D4) and A3 (D5, which stays), their cables interleaved.
-  Connection* b1 = cable(a1, 1, d[0], 1, net);
-  Connection* c1 = cable(a2, 1, d[1], 1, net);
-  Connection* e1 = cable(a3, 1, d[4], 1, net);
-  Connection* b2 = cable(d[0], 2, d[2], 1, net);
-  Connection* c2 = cable(d[1], 2, d[3], 1, net);
-  Connection* b3 = cable(d[2], 2, a1, 2, net);
-  Connection* c3 = cable(d[3], 2, a2, 2, net);
-  auto* bus1 = new Bus(net);
-  auto* bus2 = new Bus(net);
-  for (Connection* c : {b1, b2, b3}) bus1->addConnection(c);
-  for (Connection* c : {c1, c2, c3}) bus2->addConnection(c);
-  bus1->updateDevices();
-  bus2->updateDevices();
-  {
-    const Network::BusDepartures departures(*net);
-    EXPECT_TRUE(net->migrateBus(bus2, *other));
-    EXPECT_TRUE(net->migrateBus(bus1, third));
-    EXPECT_EQ(net->physicalDisks().size(), 5u);
-    EXPECT_EQ(net->physicalDisks().find(d[1]->resourceId()), d[1]);
-  }
-  EXPECT_EQ(net->physicalDisks().elements(), std::vector<PhysicalDisk*>{d[4]});
-  EXPECT_EQ(net->controllers().elements(), std::vector<Controller*>{a3});
-  EXPECT_EQ(net->connections(), ConnectionRefColl{e1});
-  EXPECT_EQ(net->physicalDisks().find(d[1]->resourceId()), nullptr);
-  EXPECT_EQ(other->connections(), (ConnectionRefColl{c1, c2, c3}));
-  EXPECT_EQ(third.connections(), (ConnectionRefColl{b1, b2, b3}));
-  EXPECT_EQ(third.physicalDisks().size(), 2u);
-  EXPECT_EQ(d[0]->network(), &third);
-  EXPECT_EQ(d[3]->network(), other);
-  // A move outside a scope closes up at once.
-  third.migrateBus(bus1, *net);
-  EXPECT_TRUE(third.connections().empty());
-  EXPECT_TRUE(third.physicalDisks().empty());
 }
 
 TEST_F(TwoNetworks, AWholeNetworkMovesOrNothingDoes) {
