@@ -2,12 +2,13 @@
 // disks; then 64, 256, 8,000; 250, 1,024, 32,000 and 1,000, 4,096, 128,000 from the simulated
 // agent's generator): drawing what
 // a discovery found (Canvas::processDiscover), Edit > Re-layout (Canvas::layoutAllNetworks), and
-// a repaint of a window-sized area and of a 40 x 40 area. Each scale is discovered once, for
-// real, over rpcbind and the simulated agent on loopback (not timed here); drawing is timed once
-// per discovery, re-layout and repaint as medians. Printed: each step's time, its time per disk
-// and its ratio to 1x. Also printed, to compare two builds: a sum of the pixels of window-sized
-// tiles spread over the whole drawing; with KOVRA_BENCH_SAVE=<folder> each scale's set is saved
-// there as scale<N>.KLS after the drawing and again (scale<N>-relaid.KLS) after the re-layouts.
+// a repaint of a window-sized area and of a 40 x 40 area. Each scale is discovered for real, over
+// rpcbind and the simulated agent on loopback (not timed here): 16x and 64x once, 4x three times
+// and 1x seven times, and drawing is timed once per discovery; drawing, re-layout and repaint are
+// given as medians. Printed: each step's time, its time per disk and its ratio to 1x. Also printed,
+// to compare two builds: a sum of the pixels of window-sized tiles spread over the whole drawing;
+// with KOVRA_BENCH_SAVE=<folder> each scale's set is saved there as scale<N>.KLS after the drawing
+// and again (scale<N>-relaid.KLS) after the re-layouts.
 //
 // Arguments: the scales to run (default 1 4 16; 64 on request: its discovery alone takes a minute
 // or more on two cores). Run it from the build folder, as the other bench programs: it finds the
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -34,8 +36,8 @@
 
 #include "agent/agentcall.h"
 #include "bench/growth.h"
-#include "canvas/canvas.h"
 #include "canvas/base/drawarea.h"
+#include "canvas/canvas.h"
 #include "canvas/vnetwork.h"
 #include "mset/netimage.h"
 #include "platform/restext.h"
@@ -127,18 +129,28 @@ Figures runScale(int scale, const char* saveFolder) {
   agentsim::Server server(std::move(scenario), options);
   server.start();
 
-  std::unique_ptr<Canvas> canvas = liveCanvas();
-  NetworkImages& set = canvas->managementSet();
-  for (const std::string& host : hosts) set.addHost(host);
-  const double discovery = secondsOf([&] {
-    set.discover(true, false);
-    set.waitForDiscovery();
-  });
-  if (!set.firstPendingResults()) {
-    std::fprintf(stderr, "x%d: the discovery left no results\n", scale);
-    std::exit(1);
+  // The small scales are drawn from several discoveries, each into a canvas of its own, and the
+  // median taken: one drawing of them lasts a fraction of a second, which load alone can double.
+  const int drawRuns = scale == 1 ? 7 : scale == 4 ? 3 : 1;
+  std::unique_ptr<Canvas> canvas;
+  double discovery = 0;
+  std::vector<double> drawings;
+  for (int run = 0; run < drawRuns; ++run) {
+    canvas = liveCanvas();
+    NetworkImages& set = canvas->managementSet();
+    for (const std::string& host : hosts) set.addHost(host);
+    discovery = secondsOf([&] {
+      set.discover(true, false);
+      set.waitForDiscovery();
+    });
+    if (!set.firstPendingResults()) {
+      std::fprintf(stderr, "x%d: the discovery left no results\n", scale);
+      std::exit(1);
+    }
+    drawings.push_back(secondsOf([&] { canvas->processDiscover(); }));
   }
-  f.drawing = secondsOf([&] { canvas->processDiscover(); });
+  std::sort(drawings.begin(), drawings.end());
+  f.drawing = drawings[drawings.size() / 2];
   server.stop();
   f.disks = 0;
   for (part* p : canvas->visibleStore().bitmaps())
@@ -147,8 +159,7 @@ Figures runScale(int scale, const char* saveFolder) {
   std::printf("x%-2d discovered in %.1f s (not a figure of this bench): %zu disks, %zu views\n",
               scale, discovery, f.disks, f.views);
   std::fflush(stdout);
-  if (saveFolder)
-    canvas->save(std::string(saveFolder) + "/scale" + std::to_string(scale) + ".KLS");
+  if (saveFolder) canvas->save(std::string(saveFolder) + "/scale" + std::to_string(scale) + ".KLS");
 
   const int layoutRuns = scale >= 64 ? 1 : scale >= 16 ? 2 : scale >= 4 ? 3 : 5;
   f.relayout = benchfiles::medianSeconds(layoutRuns, [&] { canvas->layoutAllNetworks(); });
@@ -163,9 +174,10 @@ Figures runScale(int scale, const char* saveFolder) {
   for (int ty = 0; ty < 4; ++ty) {
     for (int tx = 0; tx < 4; ++tx) {
       const int x = (size.width - 1280) * tx / 3, y = (size.height - 1024) * ty / 3;
-      paintSeconds(*canvas, Rect(std::max(x, 0), std::max(y, 0), std::max(x, 0) + 1280,
-                                 std::max(y, 0) + 1024),
-                   1, &f.pixels);
+      paintSeconds(
+          *canvas,
+          Rect(std::max(x, 0), std::max(y, 0), std::max(x, 0) + 1280, std::max(y, 0) + 1024), 1,
+          &f.pixels);
     }
   }
   return f;
@@ -201,17 +213,16 @@ int main(int argc, char** argv) {
     auto ratio = [&](double value, double baseValue) {
       return base && baseValue > 0 ? value / baseValue : 0.0;
     };
-    std::printf("x%-2d %6zu disks  drawing %9.1f ms %7.2f us/disk (x%.2f)  re-layout %9.1f ms "
-                "%7.2f us/disk (x%.2f)  repaint window %7.3f ms (x%.2f)  40x40 %7.1f us (x%.2f)  "
-                "pixels %016llx\n",
-                scale, f.disks, f.drawing * 1e3, perDisk(f.drawing, f.disks),
-                base ? ratio(perDisk(f.drawing, f.disks), perDisk(base->drawing, base->disks)) : 0,
-                f.relayout * 1e3, perDisk(f.relayout, f.disks),
-                base ? ratio(perDisk(f.relayout, f.disks), perDisk(base->relayout, base->disks))
-                     : 0,
-                f.window * 1e3, base ? ratio(f.window, base->window) : 0, f.small * 1e6,
-                base ? ratio(f.small, base->small) : 0,
-                static_cast<unsigned long long>(f.pixels));
+    std::printf(
+        "x%-2d %6zu disks  drawing %9.1f ms %7.2f us/disk (x%.2f)  re-layout %9.1f ms "
+        "%7.2f us/disk (x%.2f)  repaint window %7.3f ms (x%.2f)  40x40 %7.1f us (x%.2f)  "
+        "pixels %016llx\n",
+        scale, f.disks, f.drawing * 1e3, perDisk(f.drawing, f.disks),
+        base ? ratio(perDisk(f.drawing, f.disks), perDisk(base->drawing, base->disks)) : 0,
+        f.relayout * 1e3, perDisk(f.relayout, f.disks),
+        base ? ratio(perDisk(f.relayout, f.disks), perDisk(base->relayout, base->disks)) : 0,
+        f.window * 1e3, base ? ratio(f.window, base->window) : 0, f.small * 1e6,
+        base ? ratio(f.small, base->small) : 0, static_cast<unsigned long long>(f.pixels));
     std::fflush(stdout);
   }
   return 0;

@@ -138,5 +138,38 @@ TEST_F(VNetworkTest, ALookUpAfterAViewChangedNetworkFindsItUnderItsNewOne) {
   store.addAll({stays, moves});  // the store deletes its views
 }
 
+// While a look-up lives, the store answers what it holds at each moment: a view taken out is found
+// no more, one put back in front is listed first, a network taken leaves nothing to find by its
+// devices, and a view taken out after it moved to another network leaves its old network's list.
+TEST_F(VNetworkTest, ALookUpFollowsTheViewsTakenOutAndPutBackWhileItLives) {
+  openSet();
+  Network* first = canvas->managementSet().network("<Default>");
+  Network second(canvas->managementSet());
+  VNetwork store;
+  TestView* a = newView({0, 0});
+  TestView* b = newView({100, 0});
+  store.addAll({a, b});
+  auto* diskB = static_cast<PhysicalDisk*>(b->model());
+  {
+    const VNetwork::Lookup lookup(store);
+    EXPECT_EQ(store.viewsOfNetwork(first), (PartCollection{a, b}));
+    EXPECT_TRUE(store.removePart(*b));
+    EXPECT_EQ(store.findDeviceView(diskB), nullptr);
+    store.addBitmapFirst(*b);
+    EXPECT_EQ(store.viewsOfNetwork(first), (PartCollection{b, a}));
+    const PartCollection taken = store.takeNetwork(first);
+    EXPECT_EQ(store.findDeviceView(a->model()), nullptr);
+    EXPECT_EQ(store.findDeviceView(diskB), nullptr);
+    store.addAll(taken);
+    EXPECT_EQ(store.findDeviceView(diskB), b);
+    diskB->setNetwork(&second);
+    EXPECT_TRUE(store.removePart(*b));
+    EXPECT_EQ(store.viewsOfNetwork(first), PartCollection{a});
+    EXPECT_EQ(store.findDeviceView(diskB), nullptr);
+    diskB->setNetwork(first);
+  }
+  delete b;
+}
+
 }  // namespace
 }  // namespace kovra::test

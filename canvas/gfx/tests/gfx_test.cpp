@@ -130,8 +130,9 @@ TEST(GraphicList, ALongListPaintsAndMeasuresWhatItsElementsAreNow) {
       if (views[&box - &boxes[0]]->contains(*box) && layer.contains(*views[&box - &boxes[0]]))
         u.add(box->enclosingRect());
     EXPECT_EQ(layer.boundingRect(gc), u.rect()) << step;
-    for (const Rect clip : {Rect(0, 0, 40, 40), Rect(140, 290, 460, 620), Rect(-500, -500, 9000, 9000),
-                            Rect(2990, 2840, 3030, 2880), Rect(151, 151, 152, 152)}) {
+    for (const Rect clip :
+         {Rect(0, 0, 40, 40), Rect(140, 290, 460, 620), Rect(-500, -500, 9000, 9000),
+          Rect(2990, 2840, 3030, 2880), Rect(151, 151, 152, 152)}) {
       NotingPainter painter(clip);
       layer.drawOn(painter, gc);
       EXPECT_EQ(painter.drawn, expected(clip)) << step << " " << clip.asString();
@@ -213,6 +214,34 @@ TEST(GraphicList, ALongListFindsElementsAcrossCellEdgesOnBothSidesOfTheOrigin) {
     EXPECT_EQ(layer.elementsMeeting(Rect(p, Size{1, 1}), gc), under) << p.asString();
   }
   EXPECT_EQ(layer.boundingRect(gc), Rect(-3000, -3000, 790, 780));
+}
+
+// Elements without area (a rectangle of no width or no height) that lie on a cell's edge, left of
+// and above the origin and on it, still meet the areas that cross them: they are painted and
+// found as measuring every element finds them.
+TEST(GraphicList, ALongListFindsElementsWithoutAreaOnACellsEdge) {
+  GraphicContext gc;
+  GraphicList layer;
+  std::vector<std::unique_ptr<GRectangle>> boxes;
+  for (int i = 0; i < 60; ++i)
+    boxes.push_back(std::make_unique<GRectangle>(Rect(Point{1000 + i * 50, 1000}, Size{40, 40})));
+  for (const Rect flat : {Rect(-256, -600, -256, -500), Rect(-700, -512, -600, -512),
+                          Rect(0, 10, 0, 60), Rect(-512, -768, -512, -700)})
+    boxes.push_back(std::make_unique<GRectangle>(flat));
+  for (const auto& box : boxes) layer.addAsLast(*box);
+
+  for (const Rect area : {Rect(-300, -580, -200, -570), Rect(-650, -520, -640, -500),
+                          Rect(-10, 20, 10, 30), Rect(-520, -760, -500, -750)}) {
+    std::vector<Graphic*> expected;
+    for (Graphic* g : layer.elements())
+      if (g->boundingRect(gc).intersects(area)) expected.push_back(g);
+    ASSERT_EQ(expected.size(), 1u) << area.asString();
+    EXPECT_EQ(layer.elementsMeeting(area, gc), expected) << area.asString();
+    NotingPainter painter(area);
+    layer.drawOn(painter, gc);
+    EXPECT_EQ(painter.drawn, std::vector<Rect>{expected.front()->boundingRect(gc)})
+        << area.asString();
+  }
 }
 
 TEST(GraphicList, AGraphicLiesInOneListAtATime) {
