@@ -3,17 +3,17 @@
 #include <optional>
 #include <unordered_map>
 
-#include "model/check.h"
-#include "model/disk/logdisk.h"
-#include "model/disk/physdisk.h"
-#include "model/disk/unknown.h"
 #include "model/drawer/blank.h"
+#include "model/network/bus.h"
+#include "model/check.h"
+#include "model/network/connect.h"
 #include "model/drawer/empty.h"
 #include "model/host/intcont.h"
-#include "model/network/bus.h"
-#include "model/network/connect.h"
+#include "model/disk/logdisk.h"
 #include "model/network/network.h"
+#include "model/disk/physdisk.h"
 #include "model/network/port.h"
+#include "model/disk/unknown.h"
 #include "platform/exception.h"
 #include "platform/trace.h"
 
