@@ -80,32 +80,23 @@ class KeyedColl {
     return true;
   }
   // Removes the elements held under the keys as removeKey of each key in turn would, closing the
-  // gaps they leave in one pass: many members leave a long list at once. Each element is looked
-  // for from where the one before it was, as members that leave together mostly stand together.
-  // How many went.
+  // gaps they leave in one pass over the list: many members leave a long list at once, in any
+  // order. How many went.
   std::size_t removeKeys(const std::vector<ResourceId>& keys) {
-    std::size_t removed = 0;
-    auto from = iElements.begin();
+    std::vector<const T*> leaving;
     for (const ResourceId& key : keys) {
       if (iTable.empty()) break;
       const std::size_t entry = entryOf(key, hashOf(key));
       if (iTable[entry] == kFree) continue;
-      T* element = iKeyed[iTable[entry]].element;
-      auto at = std::find(from, iElements.end(), element);
-      if (at == iElements.end()) {
-        at = std::find(iElements.begin(), from, element);
-        if (at == from) at = iElements.end();
-      }
-      // Elements are never null: a null marks the place of one that leaves.
-      if (at != iElements.end()) {
-        *at = nullptr;
-        from = at;
-      }
+      leaving.push_back(iKeyed[iTable[entry]].element);
       erase(entry);
-      ++removed;
     }
-    if (removed != 0) std::erase(iElements, nullptr);
-    return removed;
+    if (leaving.empty()) return 0;
+    std::sort(leaving.begin(), leaving.end(), std::less<const T*>());
+    std::erase_if(iElements, [&leaving](const T* element) {
+      return std::binary_search(leaving.begin(), leaving.end(), element, std::less<const T*>());
+    });
+    return leaving.size();
   }
   // Removes this very object, wherever its key has gone since it was added.
   bool removeElement(const T* element) {

@@ -5,6 +5,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -236,6 +237,8 @@ NetworkImages& NetworkImages::resolveIntoNetworks(bool provisionalNames) {
   for (Bus* bus : buses) bus->updateDevices();
   std::erase_if(buses, [](Bus* bus) { return bus->controllers().empty(); });
   std::unordered_map<Bus*, Network*> placed;
+  // Every bus with an adapter leaves the default network in this one move.
+  std::optional<Network::BusesLeaving> leaving(std::in_place, d);
   for (Bus* bus : buses) {
     Network* target = placed.count(bus) ? placed[bus] : nullptr;
     if (target == nullptr) {
@@ -269,6 +272,7 @@ NetworkImages& NetworkImages::resolveIntoNetworks(bool provisionalNames) {
       }
     }
   }
+  leaving.reset();
   placeLogicalDisks();
   return *this;
 }

@@ -1,5 +1,7 @@
 // Network: removal and migration of members.
 #include <algorithm>
+#include <optional>
+#include <unordered_map>
 
 #include "model/drawer/blank.h"
 #include "model/network/bus.h"
@@ -56,30 +58,18 @@ bool removeDevice(T* device, KeyedColl<T>& kindList, KeyedColl<Device>& missing,
   return true;
 }
 
-// A cable leaving during a move of many (`later`) has its place nulled; the list is closed up when
-// the move ends.
-bool removeByIdentity(ConnectionRefColl& list, Connection* connection, bool later = false) {
-  auto it = std::find(list.begin(), list.end(), connection);
-  if (it == list.end()) return false;
-  if (later) {
-    *it = nullptr;
-  } else {
-    list.erase(it);
-  }
-  return true;
-}
-
 }  // namespace
 
 // The keys of the members a move of many takes out of this network's device lists. The move can
 // take thousands of members out of lists as long (each device of a set passes through the default
 // network while the networks are formed again): every list is closed up once at the end instead of
-// being shifted for each member that leaves, and keeps its order.
+// being shifted for each member that leaves, and keeps its order. A leaving cable's place is
+// nulled, found through the positions of the cables, indexed when the first of its list leaves.
 struct Network::Departures {
   explicit Departures(Network& net) : iNet(net) { iNet.iDepartures = this; }
   Departures(const Departures&) = delete;
   Departures& operator=(const Departures&) = delete;
-  void closeUp() {
+  ~Departures() {
     iNet.iDepartures = nullptr;
     iNet.iPhysicalDisks.removeKeys(physicalDisks);
     iNet.iLogicalDisks.removeKeys(logicalDisks);
@@ -98,12 +88,59 @@ struct Network::Departures {
     return departures ? &(departures->*field) : nullptr;
   }
 
+  // Takes the cable out of `list`, one of the network's two cable lists: at once outside a move
+  // of many. False when the list does not hold it.
+  static bool takeOut(Departures* departures, ConnectionRefColl& list, Connection* connection) {
+    if (departures != nullptr) return departures->leave(list, connection);
+    auto it = std::find(list.begin(), list.end(), connection);
+    if (it == list.end()) return false;
+    list.erase(it);
+    return true;
+  }
+  // A cable taken out comes back, last in the list.
+  static void putBack(Departures* departures, ConnectionRefColl& list, Connection* connection) {
+    list.push_back(connection);
+    if (departures == nullptr) return;
+    Places& places = departures->placesOf(list);
+    if (places.indexed) places.at.emplace(connection, list.size() - 1);
+  }
+
   std::vector<ResourceId> physicalDisks, logicalDisks, controllers, unknowns, blanks, empties,
       missing;
 
  private:
+  // Where each cable still in a list stands in it.
+  struct Places {
+    bool indexed = false;
+    std::unordered_map<const Connection*, std::size_t> at;
+  };
+
+  Places& placesOf(const ConnectionRefColl& list) {
+    return &list == &iNet.iConnections ? iConnectionPlaces : iMissingConnPlaces;
+  }
+  bool leave(ConnectionRefColl& list, Connection* connection) {
+    Places& places = placesOf(list);
+    if (!places.indexed) {
+      places.at.reserve(list.size());
+      for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i] != nullptr) places.at.emplace(list[i], i);
+      places.indexed = true;
+    }
+    auto it = places.at.find(connection);
+    if (it == places.at.end()) return false;
+    list[it->second] = nullptr;
+    places.at.erase(it);
+    return true;
+  }
+
   Network& iNet;
+  Places iConnectionPlaces, iMissingConnPlaces;
 };
+
+Network::BusesLeaving::BusesLeaving(Network& net)
+    : iDepartures(std::make_unique<Departures>(net)) {}
+
+Network::BusesLeaving::~BusesLeaving() = default;
 
 bool Network::removePhysicalDisk(PhysicalDisk* disk) {
   return removeDevice(disk, iPhysicalDisks, iMissingDevices, iBuses,
@@ -350,7 +387,7 @@ bool Network::migrateDevice(Device* device, Network& target) {
 
 bool Network::migrateConnection(Connection* connection, Network& target) {
   if (connection->isMissing()) {
-    if (!removeByIdentity(iMissingConns, connection, iDepartures != nullptr)) {
+    if (!Departures::takeOut(iDepartures, iMissingConns, connection)) {
       ITrace::write("Net::migrateConnection - could not remove from old net");
       return false;
     }
@@ -358,7 +395,7 @@ bool Network::migrateConnection(Connection* connection, Network& target) {
     connection->iNet = &target;
     return true;
   }
-  const bool removed = removeByIdentity(iConnections, connection, iDepartures != nullptr);
+  const bool removed = Departures::takeOut(iDepartures, iConnections, connection);
   if (!removed) ITrace::write("Net::migrateConnection - could not remove from old net");
   try {
     const bool rc = target.addConnection(connection);
@@ -366,7 +403,7 @@ bool Network::migrateConnection(Connection* connection, Network& target) {
     return rc;
   } catch (const IException&) {
     ITrace::write("Net::migrateConnection - add failed");
-    if (removed) iConnections.push_back(connection);
+    if (removed) Departures::putBack(iDepartures, iConnections, connection);
     return false;
   }
 }
@@ -375,14 +412,10 @@ bool Network::migrateBus(Bus* bus, Network& target) {
   // The target takes the bus first: when it refuses, its assertion leaves with nothing moved.
   target.addBus(bus);
   iBuses.removeElement(bus);
-  Departures departures(*this);
-  try {
-    moveBusMembers(bus, target);
-  } catch (...) {
-    departures.closeUp();
-    throw;
-  }
-  departures.closeUp();
+  // Within a move of many buses the lists close up when it ends.
+  std::optional<Departures> departures;
+  if (iDepartures == nullptr) departures.emplace(*this);
+  moveBusMembers(bus, target);
   return true;
 }
 

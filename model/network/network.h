@@ -24,6 +24,10 @@ class OutFile;
 namespace kovra {
 
 class Network : public INotifier, public RuleNetworkSubject {
+  // What a move of many members (migrateBus) takes out of this network's lists; the lists are
+  // closed up once when it ends.
+  struct Departures;
+
  public:
   explicit Network(ManagementSet& netImage);
   // Reads the network's block and exactly the member blocks it lists, then links what the
@@ -118,6 +122,20 @@ class Network : public INotifier, public RuleNetworkSubject {
   // The bus with its devices and connections; the target's refusal of the bus raises the
   // assertion "rc" with nothing moved.
   bool migrateBus(Bus* bus, Network& target);
+  // While one lives, buses leaving this network one after another (migrateBus) leave its lists
+  // as one move: the lists are closed up once when it ends, not after each bus, and a leaving
+  // cable is found through an index rather than a search of the list. Meanwhile nothing else may
+  // walk or change this network's lists. Lives on the stack, one at a time per network.
+  class BusesLeaving {
+   public:
+    explicit BusesLeaving(Network& net);
+    BusesLeaving(const BusesLeaving&) = delete;
+    BusesLeaving& operator=(const BusesLeaving&) = delete;
+    ~BusesLeaving();
+
+   private:
+    std::unique_ptr<Departures> iDepartures;
+  };
   // Every member into the target, leaving this network empty. Nothing moves when the target
   // holds a member with an equal key already: the assertion of that list is raised.
   Network& migrateNetwork(Network& target);
@@ -250,9 +268,7 @@ class Network : public INotifier, public RuleNetworkSubject {
   NetState iState;
 
  private:
-  // What a move of many members (migrateBus) takes out of this network's lists; the lists are
-  // closed up once when it ends. Null otherwise.
-  struct Departures;
+  // The move of many under way, null otherwise.
   Departures* iDepartures = nullptr;
   void moveBusMembers(Bus* bus, Network& target);
 };

@@ -328,6 +328,50 @@ TEST_F(TwoNetworks, ABusLeavesTheMembersItDoesNotTakeInTheirOrder) {
   EXPECT_EQ(net->connections(), (ConnectionRefColl{c1, c3, c4}));
 }
 
+// Loops leaving one after another in one move, as the networks of a set are formed: each network
+// takes its loop's members and cables, and what stays keeps its order.
+TEST_F(TwoNetworks, BusesLeavingInOneMoveTakeTheirOwnMembers) {
+  Network third(set);
+  IntController* a1 = adapter(net, "A1");
+  IntController* a2 = adapter(net, "A2");
+  IntController* a3 = adapter(net, "A3");
+  std::vector<PhysicalDisk*> d;
+  for (const char* id : {"D1", "D2", "D3", "D4", "D5", "D6"}) d.push_back(disk(net, id));
+  // Three loops whose cables interleave in the list: A1 over D1 and D4, A2 over D2 and D5, A3
+  // over D3 and D6.
+  std::vector<ConnectionRefColl> loops(3);
+  PhysicalDevice* adapters[] = {a1, a2, a3};
+  for (int hop = 0; hop < 3; ++hop)
+    for (int l = 0; l < 3; ++l) {
+      PhysicalDevice* from = hop == 0 ? adapters[l] : d[l + 3 * (hop - 1)];
+      PhysicalDevice* to = hop == 2 ? adapters[l] : d[l + 3 * hop];
+      loops[l].push_back(cable(from, hop == 0 ? 1 : 2, to, hop == 2 ? 2 : 1, net));
+    }
+  std::vector<Bus*> buses;
+  for (const ConnectionRefColl& loop : loops) {
+    buses.push_back(new Bus(net));
+    for (Connection* c : loop) buses.back()->addConnection(c);
+    buses.back()->updateDevices();
+  }
+  {
+    Network::BusesLeaving leaving(*net);
+    EXPECT_TRUE(net->migrateBus(buses[1], *other));
+    EXPECT_TRUE(net->migrateBus(buses[0], third));
+  }
+  EXPECT_EQ(other->connections(), loops[1]);
+  EXPECT_EQ(third.connections(), loops[0]);
+  EXPECT_EQ(net->connections(), loops[2]);
+  EXPECT_EQ(other->physicalDisks().elements(), (std::vector<PhysicalDisk*>{d[1], d[4]}));
+  EXPECT_EQ(third.physicalDisks().elements(), (std::vector<PhysicalDisk*>{d[0], d[3]}));
+  EXPECT_EQ(net->physicalDisks().elements(), (std::vector<PhysicalDisk*>{d[2], d[5]}));
+  EXPECT_EQ(net->controllers().elements(), std::vector<Controller*>{a3});
+  EXPECT_EQ(net->physicalDisks().find(d[0]->resourceId()), nullptr);
+  for (Connection* c : loops[0]) EXPECT_EQ(c->network(), &third);
+  // The network answers as before once the move has ended.
+  EXPECT_TRUE(net->migrateConnection(loops[2][1], *other));
+  EXPECT_EQ(net->connections(), (ConnectionRefColl{loops[2][0], loops[2][2]}));
+}
+
 TEST_F(TwoNetworks, AWholeNetworkMovesOrNothingDoes) {
   IntController* a = adapter(net, "A1");
   PhysicalDisk* d = disk(net, "D1");
