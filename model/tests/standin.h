@@ -49,6 +49,13 @@ class AgentScripts {
     std::lock_guard<std::mutex> guard(lock());
     scripts().clear();
   }
+  // Read under the lock: a connection test runs in the background and may still be asking as the
+  // next test clears the scripts. A host without a script answers.
+  static bool reachable(const std::string& hostName) {
+    std::lock_guard<std::mutex> guard(lock());
+    const auto found = scripts().find(hostName);
+    return found == scripts().end() || found->second.reachable;
+  }
 
  private:
   // Kept past the end of the program, as the program's own look-ups are: a live set's hosts test
@@ -69,8 +76,7 @@ class StandInAgent : public LLAccess {
   StandInAgent(const std::string& hostName, AgentOwner* owner) : LLAccess(hostName, false, owner) {}
 
   bool testConnection() override {
-    AgentScript& s = script();
-    if (!s.reachable)
+    if (!AgentScripts::reachable(hostName()))
       throw IAccessError("Could not Initialize Connection with the host\n",
                          static_cast<std::uint32_t>(-1));
     return true;
