@@ -110,13 +110,27 @@ class SnmpServices {
   SnmpServices(const SnmpServices&) = delete;
   SnmpServices& operator=(const SnmpServices&) = delete;
 
+  // The port was free when it was picked, but another program may take it first: snmptrapd then
+  // ends at once, and is started again on another port.
   bool startTrapReceiver() {
     const std::string log = (iFolder / "traps.log").string();
-    iTrapd = spawn({"snmptrapd", "-f", "-C", "-c", (iFolder / "snmptrapd.conf").string(), "-m", "",
-                    "-M", (iFolder / "nomibs").string(), "-On", "-Lf", log, "-F",
-                    "TRAP %N|%w|%q|%A|%v\n", "udp:127.0.0.1:" + std::to_string(iTrapPort)},
-                   iFolder / "trapd");
-    return waitUntil([&] { return fileText(log).find("NET-SNMP version") != std::string::npos; });
+    const auto ready = [&] { return fileText(log).find("NET-SNMP version") != std::string::npos; };
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      std::filesystem::remove(log);
+      iTrapd = spawn({"snmptrapd", "-f", "-C", "-c", (iFolder / "snmptrapd.conf").string(), "-m",
+                      "", "-M", (iFolder / "nomibs").string(), "-On", "-Lf", log, "-F",
+                      "TRAP %N|%w|%q|%A|%v\n", "udp:127.0.0.1:" + std::to_string(iTrapPort)},
+                     iFolder / "trapd");
+      bool ended = false;
+      waitUntil([&] {
+        ended = waitpid(iTrapd, nullptr, WNOHANG) == iTrapd;
+        return ended || ready();
+      });
+      if (!ended) return ready();
+      iTrapd = -1;
+      iTrapPort = freeUdpPort();
+    }
+    return false;
   }
 
   // The lines that load the module and send its traps to this snmptrapd.
