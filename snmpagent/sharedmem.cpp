@@ -190,18 +190,18 @@ int queueRetrieve(SharedBlock& block, SNMPEvent& eventOut) {
 
 RingLock::RingLock(SharedRing& ring, std::chrono::milliseconds wait) : iRing(ring) {
   const auto end = std::chrono::steady_clock::now() + wait;
-  iThreadLocked = ring.iThreads.try_lock_until(end);
+  iThreadLocked = ring.iThreads.takeUntil(end);
   if (!iThreadLocked) return;
   iLocked = lockByteUntil(ring.iFd, kRingLockByte, end);
   if (!iLocked) {
-    ring.iThreads.unlock();
+    ring.iThreads.give();
     iThreadLocked = false;
   }
 }
 
 RingLock::~RingLock() {
   if (iLocked) setByteLock(iRing.iFd, kRingLockByte, F_UNLCK);
-  if (iThreadLocked) iRing.iThreads.unlock();
+  if (iThreadLocked) iRing.iThreads.give();
 }
 
 namespace {

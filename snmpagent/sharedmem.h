@@ -22,6 +22,7 @@
 // whose positions are out of range is emptied, a damaged header is written again.
 
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -139,7 +140,30 @@ class SharedRing {
   std::unique_ptr<SharedBlock> iRead = std::make_unique<SharedBlock>();
   std::unique_ptr<SharedBlock> iCopy = std::make_unique<SharedBlock>();
   int iServingFd = -1;        // a description of its own, so that agentServes() sees its lock
-  std::timed_mutex iThreads;  // the kernel's lock is the description's: threads queue here first
+  // The kernel's lock is the description's: threads queue here first. A flag under a plain mutex
+  // and a condition rather than a timed mutex, whose timed wait the thread checker cannot follow.
+  class ThreadTurn {
+   public:
+    bool takeUntil(std::chrono::steady_clock::time_point end) {
+      std::unique_lock guard(iLock);
+      if (!iFree.wait_until(guard, end, [this] { return !iTaken; })) return false;
+      iTaken = true;
+      return true;
+    }
+    void give() {
+      {
+        std::lock_guard guard(iLock);
+        iTaken = false;
+      }
+      iFree.notify_one();
+    }
+
+   private:
+    std::mutex iLock;
+    std::condition_variable iFree;
+    bool iTaken = false;
+  };
+  ThreadTurn iThreads;
 };
 
 // Holds the ring's lock from construction to destruction when locked() says so; waits at most
