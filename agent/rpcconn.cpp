@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <utility>
@@ -411,11 +412,22 @@ bool connectionInStep(const CLIENT* handle) {
   return static_cast<const SocketClient*>(handle->cl_private)->inStep;
 }
 
+// The library's handle for calls without credentials is one object for the whole process, made
+// at the first request for it. The library looks for it before it takes its lock, so that threads
+// asking for the first time at once each make one and all but the last are lost: the first
+// request is made under a lock of ours.
+AUTH* noCredentials() {
+  static std::mutex lock;
+  static AUTH* none = nullptr;
+  std::lock_guard guard(lock);
+  if (none == nullptr) none = authnone_create();
+  return none;
+}
+
 CLIENT* createSocketClient(int fd, rpcprog_t program, rpcvers_t version) {
-  auto* s = new (std::nothrow) SocketClient;
-  AUTH* auth = s != nullptr ? authnone_create() : nullptr;
-  if (auth == nullptr) {
-    delete s;
+  AUTH* auth = noCredentials();
+  auto* s = auth != nullptr ? new (std::nothrow) SocketClient : nullptr;
+  if (s == nullptr) {
     rpc_createerr.cf_stat = RPC_SYSTEMERROR;
     rpc_createerr.cf_error.re_errno = ENOMEM;
     return nullptr;

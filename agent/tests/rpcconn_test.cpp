@@ -3,12 +3,17 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <spawn.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <barrier>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "core/llwire.h"
 #include "core/resid.h"
@@ -120,6 +125,49 @@ TEST_F(SocketHandle, EveryOutcomeOfACallIsTheLibrarysOwn) {
     EXPECT_EQ(read.tv_sec, 1);
     return listAdapters(handle);
   });
+}
+
+// Many discovery threads make their first connections at the same moment in a program that has
+// made none yet: every handle gets the one no-credentials object of the process, none is made and
+// lost. Each try runs in a fresh process of this program (the object is made once per process);
+// the race loses objects in most tries without the lock of ours around the first request.
+TEST(SocketHandleFirst, HandlesMadeAtOnceShareTheProcesssOneNoCredentialsObject) {
+  constexpr int kThreads = 64;
+  if (std::getenv("KOVRA_FRESH_PROCESS") != nullptr) {
+    std::vector<CLIENT*> made(kThreads);
+    std::barrier start(kThreads);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+      threads.emplace_back([&, i] {
+        start.arrive_and_wait();
+        made[i] = createSocketClient(-1, LL_PROG, LL_VERS);
+      });
+    for (std::thread& t : threads) t.join();
+    bool shared = true;
+    for (CLIENT* c : made) shared = shared && c != nullptr && c->cl_auth == made[0]->cl_auth;
+    for (CLIENT* c : made)
+      if (c != nullptr) clnt_destroy(c);
+    std::_Exit(shared ? 42 : 43);  // told apart from a run that left this test out
+  }
+  const std::string filter = std::string("--gtest_filter=") +
+                             ::testing::UnitTest::GetInstance()->current_test_suite()->name() +
+                             "." + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  std::vector<std::string> env = {"KOVRA_FRESH_PROCESS=1"};
+  for (char** e = environ; *e != nullptr; ++e)
+    if (std::string(*e).rfind("GTEST_", 0) != 0) env.emplace_back(*e);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string self = "/proc/self/exe";
+  for (int run = 0; run < 5; ++run) {
+    char* argv[] = {self.data(), const_cast<char*>(filter.c_str()), nullptr};
+    pid_t child = -1;
+    ASSERT_EQ(posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv, envp.data()), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 42) << "try " << run;
+  }
 }
 
 }  // namespace
