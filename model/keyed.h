@@ -130,6 +130,23 @@ class KeyedColl {
     clear();
     for (T* element : held) add(element);
   }
+  // The element, held under `formerKey`, is keyed again under its identifier as it stands and
+  // keeps its place in the order. False, and nothing changes, when the element is not held under
+  // `formerKey` or another element holds its new key.
+  bool rekey(const T* element, const ResourceId& formerKey) {
+    if (iTable.empty()) return false;
+    const std::size_t former = entryOf(formerKey, hashOf(formerKey));
+    if (iTable[former] == kFree || iKeyed[iTable[former]].element != element) return false;
+    const ResourceId& id = element->resourceId();
+    const std::size_t hash = hashOf(id);
+    const std::uint32_t holder = iTable[entryOf(id, hash)];
+    if (holder != kFree) return iKeyed[holder].element == element;
+    T* held = iKeyed[iTable[former]].element;
+    erase(former);
+    iKeyed.push_back(Keyed{hash, held, resourceKey(id)});
+    iTable[entryOf(id, hash)] = static_cast<std::uint32_t>(iKeyed.size() - 1);
+    return true;
+  }
   // Whether every element is held under its identifier as it stands (none changed since it was
   // added): adding them all to an empty collection would then hold the same keys.
   bool keysCurrent() const {

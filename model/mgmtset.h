@@ -76,15 +76,20 @@ class ManagementSet : public INotifier {
   virtual StringColl& hostNames() = 0;
   // Adds a non-empty domain not held yet. Any thread.
   virtual void addDomain(const std::string& domain) = 0;
-  // A host's name changed: the host collection is keyed again.
-  virtual void refreshHostCollection() = 0;
+  // A host's key changed from `formerId`: the host collection is keyed again.
+  virtual void refreshHostCollection(const Host& host, const ResourceId& formerId) = 0;
 
   // --- Networks, drawers and resources
 
   virtual Network* defaultNetwork() const = 0;
   // Every network, the default network left out while it is empty.
   virtual std::vector<Network*> networks() const = 0;
-  // A network renamed: the collection is keyed by name again when the new name repeats one.
+  // A network other than `except` that the set holds under `name` ignoring letter case, or null:
+  // every network the set holds counts, an empty default network included.
+  virtual Network* networkNamedIgnoringCase(const std::string& name,
+                                            const Network& except) const = 0;
+  // A network renamed: filed under its new name, and the collection is keyed by name again when
+  // the new name repeats one.
   virtual void refreshNetworkCollection(const Network& renamed) = 0;
   // Rebuilds every network from connectivity (see NetworkImages).
   virtual ManagementSet& resolveStorageNetworks() = 0;

@@ -20,6 +20,7 @@
 #include "mset/progress.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
+#include "platform/strings.h"
 #include "platform/trace.h"
 
 namespace kovra {
@@ -160,25 +161,13 @@ std::string NetworkImages::uniqueName(const NetworkResource& resource) {
 
 // --- The collection of networks, keyed by name
 
-bool NetworkImages::addToNetworks(Network* network) {
-  if (network == nullptr || findNetwork(network->name())) return false;
-  iNetworks.push_back(network);
-  return true;
-}
+bool NetworkImages::addToNetworks(Network* network) { return iNetworks.add(network); }
 
 bool NetworkImages::removeFromNetworks(const std::string& name) {
-  auto it = std::find_if(iNetworks.begin(), iNetworks.end(),
-                         [&](Network* n) { return n->name() == name; });
-  if (it == iNetworks.end()) return false;
-  iNetworks.erase(it);
-  return true;
+  return iNetworks.remove(iNetworks.find(name));
 }
 
-Network* NetworkImages::findNetwork(const std::string& name) const {
-  for (Network* network : iNetworks)
-    if (network->name() == name) return network;
-  return nullptr;
-}
+Network* NetworkImages::findNetwork(const std::string& name) const { return iNetworks.find(name); }
 
 Network* NetworkImages::network(const std::string& name) const {
   ITrace::write(" Searching for network \"" + name + "\"");
@@ -188,7 +177,7 @@ Network* NetworkImages::network(const std::string& name) const {
 }
 
 std::vector<Network*> NetworkImages::networks() const {
-  std::vector<Network*> result = iNetworks;
+  std::vector<Network*> result = iNetworks.elements();
   const Network* d = iDefaultNetwork;
   if (d && d->physicalDisks().empty() && d->controllers().empty() && d->unknowns().empty() &&
       d->connections().empty() && d->blanks().empty() && d->empties().empty() &&
@@ -207,16 +196,25 @@ StringColl NetworkImages::networksAsString() const {
 bool NetworkImages::renameRepeatsName(const Network& renamed) const {
   // Only the collection's own adding takes a network in, and it refuses a null one and a name
   // already held: the one name a rename changes is the only one that can now be held twice.
-  const std::string& name = renamed.name();
-  return std::count_if(iNetworks.begin(), iNetworks.end(),
-                       [&name](const Network* net) { return net->name() == name; }) > 1;
+  return iNetworks.countNamed(renamed.name()) > 1;
+}
+
+Network* NetworkImages::networkNamedIgnoringCase(const std::string& name,
+                                                 const Network& except) const {
+  if (Network* held = iNetworks.findIgnoringCase(name, &except)) return held;
+  // The default network is the set's even while it is out of the list: a network renamed to
+  // its name would be held twice.
+  Network* d = iDefaultNetwork;
+  return d != nullptr && d != &except && equalIgnoringCase(d->name(), name) ? d : nullptr;
 }
 
 void NetworkImages::refreshNetworkCollection(const Network& renamed) {
+  iNetworks.renamed(renamed);
   if (!renameRepeatsName(renamed)) return;
   // Keyed again: the networks are added back one by one, and the second holder of the name is
   // refused.
-  const std::vector<Network*> networks = std::exchange(iNetworks, {});
+  const std::vector<Network*> networks = iNetworks.elements();
+  iNetworks.clear();
   for (Network* network : networks) KOVRA_CHECK(addToNetworks(network), "iNetworks.add(network)");
 }
 

@@ -29,6 +29,7 @@
 #include "model/rescount.h"
 #include "mset/block.h"
 #include "mset/disclist.h"
+#include "mset/netlist.h"
 #include "platform/notifier.h"
 
 class InFile;
@@ -186,7 +187,7 @@ class NetworkImages final : public ManagementSet {
   bool blockedHosts() const;
   // Puts every host in again under its current key; a host whose key clashes takes its name as
   // key and stops talking to its agent.
-  void refreshHostCollection() override;
+  void refreshHostCollection(const Host& host, const ResourceId& formerId) override;
 
   // --- Networks
 
@@ -196,9 +197,10 @@ class NetworkImages final : public ManagementSet {
   // Every network, the default network left out while it is empty.
   std::vector<Network*> networks() const override;
   // Every network, the default network always included.
-  const std::vector<Network*>& allNetworks() const { return iNetworks; }
+  const std::vector<Network*>& allNetworks() const { return iNetworks.elements(); }
   StringColl networksAsString() const;
   // A network renamed: the collection is keyed by name again when the new name repeats one.
+  Network* networkNamedIgnoringCase(const std::string& name, const Network& except) const override;
   void refreshNetworkCollection(const Network& renamed) override;
   // Removes the network (live: only a missing one, whose adapters go into the block list); a
   // removed default network is replaced by a new, empty one. The names of the orphan hosts.
@@ -508,8 +510,8 @@ class NetworkImages final : public ManagementSet {
   void writeHostSections(OutFile& report, const std::string& reportType);
 
   Network* iDefaultNetwork = nullptr;
-  std::vector<Network*> iNetworks;  // keyed by name, exact; owned
-  KeyedColl<Host> iHosts;           // owned
+  NetworkList iNetworks;   // keyed by name, exact; owned
+  KeyedColl<Host> iHosts;  // owned
   StringColl iHostNames;
   std::vector<Network*> iMonitorList;
   StringColl iMonitorNames;

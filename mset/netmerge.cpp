@@ -193,8 +193,8 @@ void NetworkImages::mergeResults(DiscoverResults& r) {
         return std::find(networksBefore.begin(), networksBefore.end(), net) -
                networksBefore.begin();
       };
-      std::stable_sort(iNetworks.begin(), iNetworks.end(),
-                       [&rank](const Network* a, const Network* b) { return rank(a) < rank(b); });
+      iNetworks.stableSort(
+          [&rank](const Network* a, const Network* b) { return rank(a) < rank(b); });
       rollUp(iNetworks, original);
     } catch (const std::exception& e) {
       ITrace::write(std::string("NetworkImages::mergeResults - the set could not be put back: ") +

@@ -146,9 +146,12 @@ bool NetworkImages::blockedHosts() const {
   return iBlockList.isNotEmpty();
 }
 
-void NetworkImages::refreshHostCollection() {
+void NetworkImages::refreshHostCollection(const Host& host, const ResourceId& formerId) {
   // Discovery's threads re-key hosts too (through Host::setResourceId).
   std::lock_guard<std::recursive_mutex> lock(discoveryLock());
+  // Every other member is held under its key as it stands (each change of one comes here): a
+  // member whose new key is free just moves, in its place.
+  if (iHosts.rekey(&host, formerId)) return;
   // Only a host of the set whose key changed needs it: a host a discovery made is no member yet,
   // and the window reads this list while discovery runs.
   if (std::all_of(iHosts.begin(), iHosts.end(),

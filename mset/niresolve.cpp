@@ -369,7 +369,7 @@ NetworkImages& NetworkImages::resolveNetworkNames(const NetworkIDCollection& rec
     // Each recorded network takes the place of the one it replaces, so that the order of the
     // networks does not change with every rebuild or rediscovery.
     for (std::size_t i = 0; i < mergedAway.size(); ++i)
-      std::replace(iNetworks.begin(), iNetworks.end(), mergedAway[i], putBack[i]);
+      iNetworks.replace(mergedAway[i], putBack[i]);
     for (Network* net : mergedAway) delete net;
     // A recorded network split up: its name goes to the one part that lies wholly within it.
     for (const NetworkID& record : records) {

@@ -215,7 +215,7 @@ void NetworkImages::mergeNetwork(Network* network) {
 void NetworkImages::releaseFromSource(Network* network) {
   NetworkImages& source = of(network->managementSet());
   if (&source == this) return;
-  std::erase(source.iNetworks, network);
+  source.iNetworks.remove(network);
   std::erase(source.iMonitorList, network);
   if (source.iDefaultNetwork == network) source.iDefaultNetwork = nullptr;
   network->setManagementSet(*this);

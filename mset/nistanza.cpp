@@ -314,8 +314,8 @@ NetworkImages& NetworkImages::takeOver(NetworkImages& read) {
   iRefusedDrawers.swap(read.iRefusedDrawers);
   iRefusedHosts.swap(read.iRefusedHosts);
   iRefusedNetworks.swap(read.iRefusedNetworks);
-  for (const std::vector<Network*>* held : {&iNetworks, &iRefusedNetworks})
-    for (Network* network : *held) network->setManagementSet(*this);
+  for (Network* network : iNetworks) network->setManagementSet(*this);
+  for (Network* network : iRefusedNetworks) network->setManagementSet(*this);
   for (Host* host : iHosts) host->setManagementSet(*this);
   for (Host* host : iRefusedHosts) host->setManagementSet(*this);
   for (const KeyedColl<Drawer>* held : {&iDumbDrawers, &iSmartDrawers, &iSetAsideDrawers})

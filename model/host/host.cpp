@@ -1,6 +1,7 @@
 #include "model/host/host.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "agent/llaccess.h"
 #include "core/attrtypes.h"
@@ -248,8 +249,8 @@ int Host::parmCompare(const std::string& attributeName, const std::string& value
 }
 
 void Host::setResourceId(const ResourceId& id) {
-  iResourceId = id;
-  iNetImage->refreshHostCollection();
+  const ResourceId former = std::exchange(iResourceId, id);
+  iNetImage->refreshHostCollection(*this, former);
 }
 
 Host* Host::discoverHost() const {

@@ -23,10 +23,8 @@
 namespace kovra {
 
 Network& Network::setName(const std::string& name) {
-  for (Network* network : networksForNameCheck(*iNetImage)) {
-    if (network == this) continue;
-    KOVRA_CHECK(!equalIgnoringCase(network->name(), name), "strcmpi(network->name(), name)");
-  }
+  KOVRA_CHECK(iNetImage->networkNamedIgnoringCase(name, *this) == nullptr,
+              "strcmpi(network->name(), name)");
   iName = name;
   try {
     iNetImage->refreshNetworkCollection(*this);

@@ -384,13 +384,4 @@ LogicalDisk* Network::findLogicalDisk(const std::string& name) const {
   throw IInvalidRequest(resourceText(12525));
 }
 
-std::vector<Network*> Network::networksForNameCheck(ManagementSet& netImage) {
-  // The set's list leaves an empty default network out, but the set still holds it under its
-  // name: a network renamed to that name would be held twice.
-  std::vector<Network*> result = netImage.networks();
-  Network* d = netImage.defaultNetwork();
-  if (d && std::find(result.begin(), result.end(), d) == result.end()) result.push_back(d);
-  return result;
-}
-
 }  // namespace kovra

@@ -171,9 +171,6 @@ class Network : public INotifier, public RuleNetworkSubject {
   std::vector<UnknownDevice*> missingUnknowns() const;
   // The logical disk of that name on a present or missing adapter; IInvalidRequest otherwise.
   LogicalDisk* findLogicalDisk(const std::string& name) const;
-  // The networks a new name is checked against: every network the set holds, an empty default
-  // network included.
-  static std::vector<Network*> networksForNameCheck(ManagementSet& netImage);
 
   // State roll-up, sync and change flags. rollUpState derives the change flags, the sync flag
   // and the summary code from the members (plan mode: always SC_Good); updateSync and syncText

@@ -1,9 +1,9 @@
 // Hosts, domains and the block list of the management set.
 #include <gtest/gtest.h>
 
+#include "model/disk/physdisk.h"
 #include "model/host/host.h"
 #include "model/host/intcont.h"
-#include "model/disk/physdisk.h"
 #include "mset/block.h"
 #include "mset/netimage.h"
 #include "mset/tests/helpers.h"
@@ -37,6 +37,31 @@ TEST_F(LiveHosts, AHostNameCanBeAddedOnce) {
   EXPECT_EQ(set.domains(), StringColl{"example"});
   EXPECT_EQ(set.host("alpha.example"), alpha);
   EXPECT_EQ(raisedText([&] { set.host("beta"); }), kAssert + "false");
+}
+
+// A host of the set whose key changes (as a discovery gives it its agent's host resource) is
+// found under the new key alone and keeps its place. A key another host holds goes to the earlier
+// host in the order; the later one is keyed by its name instead.
+TEST_F(LiveHosts, AHostIsFoundUnderTheKeyItTakesAndKeepsItsPlace) {
+  Host* alpha = set.addHost("alpha.example");
+  Host* beta = set.addHost("beta.example");
+  Host* gamma = set.addHost("gamma.example");
+  const std::vector<Host*> order{alpha, beta, gamma};
+  const ResourceId former = alpha->resourceId();
+  const ResourceId agentKey(1, 7, 0, "alpha-agent");
+  alpha->setResourceId(agentKey);
+  EXPECT_EQ(set.hosts().find(agentKey), alpha);
+  EXPECT_EQ(set.hosts().find(former), nullptr);
+  EXPECT_EQ(set.hosts().elements(), order);
+
+  const ResourceId gammaKey(1, 7, 0, "gamma-agent");
+  gamma->setResourceId(gammaKey);
+  beta->setResourceId(gammaKey);
+  EXPECT_EQ(set.hosts().find(gammaKey), beta);
+  EXPECT_EQ(gamma->resourceId(), ResourceId(0, 0, 0, "gamma.example"));
+  EXPECT_EQ(set.hosts().find(gamma->resourceId()), gamma);
+  EXPECT_EQ(set.hosts().find(agentKey), alpha);
+  EXPECT_EQ(set.hosts().elements(), order);
 }
 
 TEST(Hosts, AddingAHostToAClosedSetFails) {

@@ -85,6 +85,33 @@ TEST_F(PlanRebuild, ARenameToANameTheSetHoldsIsRefusedAndEveryNetworkIsKept) {
   EXPECT_EQ(again.defaultNetwork(), again.allNetworks().back());
 }
 
+// A rebuild puts each recorded network back in the place of the one formed again, and a removed
+// network lets its name go: the set finds each network by the name it holds now, and checks a new
+// name against those alone, in any letter case.
+TEST_F(PlanRebuild, ANameIsFoundAfterARebuildAndFreeAgainOnceItsNetworkIsRemoved) {
+  set.resolveStorageNetworks();
+  Network* payroll = networkOf(adapters[0]);
+  payroll->setName("Payroll");
+  networkOf(adapters[2])->setName("Backup");
+  set.resolveStorageNetworks();
+  ASSERT_EQ(networkOf(adapters[0]), payroll);
+  Network* backup = networkOf(adapters[2]);
+  EXPECT_EQ(set.network("Payroll"), payroll);
+  EXPECT_EQ(set.network("Backup"), backup);
+  EXPECT_THROW(backup->setName("PAYROLL"), IException);
+  EXPECT_EQ(backup->name(), "Backup");
+
+  // Its adapters leave their hosts first, as they leave a plan's drawing.
+  ASSERT_TRUE(alpha->detachController(adapters[0]));
+  ASSERT_TRUE(beta->detachController(adapters[1]));
+  set.removeNetwork("Payroll");
+  EXPECT_THROW(set.network("Payroll"), IException);
+  backup->setName("PAYROLL");
+  EXPECT_EQ(set.network("PAYROLL"), backup);
+  EXPECT_THROW(set.network("Backup"), IException);
+  EXPECT_EQ(namesOf(set.networks()), (StringColl{"PAYROLL"}));
+}
+
 TEST_F(PlanRebuild, ANetworkKeepsItsNameDescriptionAndObjectThroughAnEdit) {
   set.resolveStorageNetworks();
   Network* payroll = networkOf(adapters[0]);
