@@ -12,10 +12,11 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
-#include "canvas/gfx/geom.h"
 #include "canvas/base/part.h"
+#include "canvas/gfx/geom.h"
 #include "platform/notifier.h"
 
 class InFile;
@@ -159,6 +160,8 @@ class VNetwork : public INotifier {
   PartCollection removeNetworkParts(const Network* network, bool hide);
   // The index while a Lookup lives (made on first use), else none.
   Index* index() const;
+  // The index's device views by the object they show (filed on first use), else none.
+  const std::unordered_map<const Device*, PartCollection>* modelIndex() const;
   void indexAdd(Kind kind, part* p, bool first);
   void indexRemove(Kind kind, part* p);
   // The collections changed in a way the index does not follow: it is made again when next used.
