@@ -239,41 +239,57 @@ bool VNetwork::removePart(part& p) {
   return false;
 }
 
-PartCollection VNetwork::removeNetworkParts(const Network* network, bool hide) {
+PartCollection VNetwork::removeNetworkParts(const std::vector<const Network*>& networks,
+                                            bool hide) {
   PartCollection taken;
   if (Index* x = index()) {
-    const auto found = x->byNetwork.find(network);
-    if (found == x->byNetwork.end()) return taken;
-    const Index::Group group = std::move(found->second);
-    x->byNetwork.erase(found);
+    std::vector<Index::Group> groups;
+    Index::Group leaving;
+    for (const Network* network : networks) {
+      const auto found = x->byNetwork.find(network);
+      if (found == x->byNetwork.end()) continue;
+      groups.push_back(std::move(found->second));
+      x->byNetwork.erase(found);
+      for (const Kind kind : {Kind::bitmap, Kind::connection, Kind::annotation}) {
+        const PartCollection& listed = groups.back().of(kind);
+        leaving.of(kind).insert(leaving.of(kind).end(), listed.begin(), listed.end());
+      }
+    }
+    // The parts of all the networks leave each collection together: one pass over it.
     for (const auto& [parts, listed] :
-         {std::pair{&iBitmaps, &group.bitmaps}, std::pair{&iConnections, &group.connections},
-          std::pair{&iAnnotations, &group.annotations}}) {
-      if (listed->empty()) continue;
-      eraseListed(*parts, *listed);
-      for (part* p : *listed) {
-        if (hide) p->hide();
-        taken.push_back(p);
+         {std::pair{&iBitmaps, &leaving.bitmaps}, std::pair{&iConnections, &leaving.connections},
+          std::pair{&iAnnotations, &leaving.annotations}}) {
+      if (!listed->empty()) eraseListed(*parts, *listed);
+    }
+    for (Index::Group& group : groups) {
+      for (const PartCollection* listed :
+           {&group.bitmaps, &group.connections, &group.annotations}) {
+        for (part* p : *listed) {
+          if (hide) p->hide();
+          taken.push_back(p);
+        }
       }
     }
     if (x->byModel) {
-      for (part* p : group.bitmaps) {
+      for (part* p : leaving.bitmaps) {
         const auto views = x->byModel->find(viewOf<VDevice>(p).model());
         if (views != x->byModel->end()) eraseFirst(views->second, *p);
       }
     }
     return taken;
   }
-  for (PartCollection* parts : {&iBitmaps, &iConnections, &iAnnotations}) {
-    // Revisits a position after a removal, so every element is examined once.
-    for (std::size_t i = 0; i < parts->size();) {
-      part* p = (*parts)[i];
-      if (p->network() == network) {
-        parts->erase(parts->begin() + static_cast<std::ptrdiff_t>(i));
-        if (hide) p->hide();
-        taken.push_back(p);
-      } else {
-        ++i;
+  for (const Network* network : networks) {
+    for (PartCollection* parts : {&iBitmaps, &iConnections, &iAnnotations}) {
+      // Revisits a position after a removal, so every element is examined once.
+      for (std::size_t i = 0; i < parts->size();) {
+        part* p = (*parts)[i];
+        if (p->network() == network) {
+          parts->erase(parts->begin() + static_cast<std::ptrdiff_t>(i));
+          if (hide) p->hide();
+          taken.push_back(p);
+        } else {
+          ++i;
+        }
       }
     }
   }
@@ -281,11 +297,15 @@ PartCollection VNetwork::removeNetworkParts(const Network* network, bool hide) {
 }
 
 PartCollection VNetwork::takeNetwork(const Network* network) {
-  return removeNetworkParts(network, false);
+  return removeNetworkParts({network}, false);
 }
 
 PartCollection VNetwork::extractNetwork(const Network* network) {
-  return removeNetworkParts(network, true);
+  return removeNetworkParts({network}, true);
+}
+
+PartCollection VNetwork::extractNetworks(const std::vector<const Network*>& networks) {
+  return removeNetworkParts(networks, true);
 }
 
 void VNetwork::deleteAll() { deleteParts({this}); }
