@@ -2,9 +2,9 @@
 // a new management set starts with.
 #include <algorithm>
 
+#include "canvas/base/viewprefs.h"
 #include "canvas/canvas.h"
 #include "canvas/enclosure/venclos.h"
-#include "canvas/base/viewprefs.h"
 #include "model/network/network.h"
 
 namespace kovra {
@@ -54,9 +54,22 @@ Canvas& Canvas::hideNetwork(Network& network) {
 }
 
 Canvas& Canvas::hideNetworks(const StringColl& names) {
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    reportProgress(i, names.size());
-    hideNetwork(*iManagementSet.network(names[i]));
+  if (!iVisibleStore.enclosures().empty()) {
+    // An enclosure view follows a network by the networks still on the drawing: they leave one
+    // at a time.
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      reportProgress(i, names.size());
+      hideNetwork(*iManagementSet.network(names[i]));
+    }
+  } else {
+    // Nothing follows: the views of all of them leave the drawing in one pass over its store.
+    reportProgress(0, names.size());
+    std::vector<const Network*> networks;
+    networks.reserve(names.size());
+    for (const std::string& name : names) networks.push_back(iManagementSet.network(name));
+    iSelection.deselect(false);
+    iHiddenStore.addAll(iVisibleStore.extractNetworks(networks));
+    refresh();
   }
   reportProgress(names.size(), names.size());
   return *this;

@@ -1,16 +1,17 @@
 #include "canvas/vnetwork.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "canvas/annot/annotation.h"
-#include "canvas/gfx/graphic.h"
 #include "canvas/cable/vconnect.h"
 #include "canvas/device/vdevice.h"
 #include "canvas/enclosure/venclos.h"
 #include "canvas/enclosure/vencview.h"
+#include "canvas/gfx/graphic.h"
 #include "canvas/select/vgroup.h"
 #include "model/drawer/drawer.h"
 #include "model/network/network.h"
@@ -86,7 +87,10 @@ struct VNetwork::Index {
     }
   };
   std::unordered_map<const Network*, Group> byNetwork;
-  std::unordered_map<const Device*, PartCollection> byModel;  // device views, in store order
+  // Device views by the object they show, in store order. Filed on the first findDeviceView
+  // only: laying out and showing networks never ask for it, and at a hundred thousand views
+  // filing them costs as much as the look-ups by network.
+  std::optional<std::unordered_map<const Device*, PartCollection>> byModel;
 };
 
 VNetwork::Lookup::Lookup(VNetwork& store) : iStore(store) { ++iStore.iLookups; }
@@ -101,14 +105,21 @@ VNetwork::Index* VNetwork::index() const {
   if (iLookups == 0) return nullptr;
   if (!iIndex) {
     iIndex = std::make_unique<Index>();
-    for (part* p : iBitmaps) {
-      iIndex->byNetwork[p->network()].bitmaps.push_back(p);
-      iIndex->byModel[viewOf<VDevice>(p).model()].push_back(p);
-    }
+    for (part* p : iBitmaps) iIndex->byNetwork[p->network()].bitmaps.push_back(p);
     for (part* p : iConnections) iIndex->byNetwork[p->network()].connections.push_back(p);
     for (part* p : iAnnotations) iIndex->byNetwork[p->network()].annotations.push_back(p);
   }
   return iIndex.get();
+}
+
+const std::unordered_map<const Device*, PartCollection>* VNetwork::modelIndex() const {
+  Index* x = index();
+  if (!x) return nullptr;
+  if (!x->byModel) {
+    auto& byModel = x->byModel.emplace();
+    for (part* p : iBitmaps) byModel[viewOf<VDevice>(p).model()].push_back(p);
+  }
+  return &*x->byModel;
 }
 
 void VNetwork::indexAdd(Kind kind, part* p, bool first) {
@@ -117,7 +128,7 @@ void VNetwork::indexAdd(Kind kind, part* p, bool first) {
     parts.insert(first ? parts.begin() : parts.end(), p);
   };
   put(iIndex->byNetwork[p->network()].of(kind));
-  if (kind == Kind::bitmap) put(iIndex->byModel[viewOf<VDevice>(p).model()]);
+  if (kind == Kind::bitmap && iIndex->byModel) put((*iIndex->byModel)[viewOf<VDevice>(p).model()]);
 }
 
 void VNetwork::indexRemove(Kind kind, part* p) {
@@ -128,9 +139,9 @@ void VNetwork::indexRemove(Kind kind, part* p) {
     forgetIndex();
     return;
   }
-  if (kind != Kind::bitmap) return;
-  const auto views = iIndex->byModel.find(viewOf<VDevice>(p).model());
-  if (views == iIndex->byModel.end() || !eraseFirst(views->second, *p)) forgetIndex();
+  if (kind != Kind::bitmap || !iIndex->byModel) return;
+  const auto views = iIndex->byModel->find(viewOf<VDevice>(p).model());
+  if (views == iIndex->byModel->end() || !eraseFirst(views->second, *p)) forgetIndex();
 }
 
 VNetwork::VNetwork() {
@@ -218,9 +229,9 @@ void VNetwork::addAllShown(const PartCollection& parts, Point offset) {
 
 bool VNetwork::removePart(part& p) {
   if (eraseFirst(iEnclosures, p)) return true;
-  for (const auto& [parts, kind] : {std::pair{&iBitmaps, Kind::bitmap},
-                                    std::pair{&iConnections, Kind::connection},
-                                    std::pair{&iAnnotations, Kind::annotation}}) {
+  for (const auto& [parts, kind] :
+       {std::pair{&iBitmaps, Kind::bitmap}, std::pair{&iConnections, Kind::connection},
+        std::pair{&iAnnotations, Kind::annotation}}) {
     if (!eraseFirst(*parts, p)) continue;
     indexRemove(kind, &p);
     return true;
@@ -228,39 +239,57 @@ bool VNetwork::removePart(part& p) {
   return false;
 }
 
-PartCollection VNetwork::removeNetworkParts(const Network* network, bool hide) {
+PartCollection VNetwork::removeNetworkParts(const std::vector<const Network*>& networks,
+                                            bool hide) {
   PartCollection taken;
   if (Index* x = index()) {
-    const auto found = x->byNetwork.find(network);
-    if (found == x->byNetwork.end()) return taken;
-    const Index::Group group = std::move(found->second);
-    x->byNetwork.erase(found);
-    for (const auto& [parts, listed] : {std::pair{&iBitmaps, &group.bitmaps},
-                                        std::pair{&iConnections, &group.connections},
-                                        std::pair{&iAnnotations, &group.annotations}}) {
-      if (listed->empty()) continue;
-      eraseListed(*parts, *listed);
-      for (part* p : *listed) {
-        if (hide) p->hide();
-        taken.push_back(p);
+    std::vector<Index::Group> groups;
+    Index::Group leaving;
+    for (const Network* network : networks) {
+      const auto found = x->byNetwork.find(network);
+      if (found == x->byNetwork.end()) continue;
+      groups.push_back(std::move(found->second));
+      x->byNetwork.erase(found);
+      for (const Kind kind : {Kind::bitmap, Kind::connection, Kind::annotation}) {
+        const PartCollection& listed = groups.back().of(kind);
+        leaving.of(kind).insert(leaving.of(kind).end(), listed.begin(), listed.end());
       }
     }
-    for (part* p : group.bitmaps) {
-      const auto views = x->byModel.find(viewOf<VDevice>(p).model());
-      if (views != x->byModel.end()) eraseFirst(views->second, *p);
+    // The parts of all the networks leave each collection together: one pass over it.
+    for (const auto& [parts, listed] :
+         {std::pair{&iBitmaps, &leaving.bitmaps}, std::pair{&iConnections, &leaving.connections},
+          std::pair{&iAnnotations, &leaving.annotations}}) {
+      if (!listed->empty()) eraseListed(*parts, *listed);
+    }
+    for (Index::Group& group : groups) {
+      for (const PartCollection* listed :
+           {&group.bitmaps, &group.connections, &group.annotations}) {
+        for (part* p : *listed) {
+          if (hide) p->hide();
+          taken.push_back(p);
+        }
+      }
+    }
+    if (x->byModel) {
+      for (part* p : leaving.bitmaps) {
+        const auto views = x->byModel->find(viewOf<VDevice>(p).model());
+        if (views != x->byModel->end()) eraseFirst(views->second, *p);
+      }
     }
     return taken;
   }
-  for (PartCollection* parts : {&iBitmaps, &iConnections, &iAnnotations}) {
-    // Revisits a position after a removal, so every element is examined once.
-    for (std::size_t i = 0; i < parts->size();) {
-      part* p = (*parts)[i];
-      if (p->network() == network) {
-        parts->erase(parts->begin() + static_cast<std::ptrdiff_t>(i));
-        if (hide) p->hide();
-        taken.push_back(p);
-      } else {
-        ++i;
+  for (const Network* network : networks) {
+    for (PartCollection* parts : {&iBitmaps, &iConnections, &iAnnotations}) {
+      // Revisits a position after a removal, so every element is examined once.
+      for (std::size_t i = 0; i < parts->size();) {
+        part* p = (*parts)[i];
+        if (p->network() == network) {
+          parts->erase(parts->begin() + static_cast<std::ptrdiff_t>(i));
+          if (hide) p->hide();
+          taken.push_back(p);
+        } else {
+          ++i;
+        }
       }
     }
   }
@@ -268,11 +297,15 @@ PartCollection VNetwork::removeNetworkParts(const Network* network, bool hide) {
 }
 
 PartCollection VNetwork::takeNetwork(const Network* network) {
-  return removeNetworkParts(network, false);
+  return removeNetworkParts({network}, false);
 }
 
 PartCollection VNetwork::extractNetwork(const Network* network) {
-  return removeNetworkParts(network, true);
+  return removeNetworkParts({network}, true);
+}
+
+PartCollection VNetwork::extractNetworks(const std::vector<const Network*>& networks) {
+  return removeNetworkParts(networks, true);
 }
 
 void VNetwork::deleteAll() { deleteParts({this}); }
@@ -307,9 +340,9 @@ void VNetwork::deleteDrawerViews(std::initializer_list<VNetwork*> stores) {
 }
 
 VDevice* VNetwork::findDeviceView(const Device* device) const {
-  if (const Index* x = index()) {
-    const auto views = x->byModel.find(device);
-    return views == x->byModel.end() || views->second.empty()
+  if (const auto* byModel = modelIndex()) {
+    const auto views = byModel->find(device);
+    return views == byModel->end() || views->second.empty()
                ? nullptr
                : &viewOf<VDevice>(views->second.front());
   }

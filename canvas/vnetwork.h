@@ -12,10 +12,11 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
-#include "canvas/gfx/geom.h"
 #include "canvas/base/part.h"
+#include "canvas/gfx/geom.h"
 #include "platform/notifier.h"
 
 class InFile;
@@ -67,6 +68,9 @@ class VNetwork : public INotifier {
   PartCollection takeNetwork(const Network* network);
   // As takeNetwork, and each removed part is hidden.
   PartCollection extractNetwork(const Network* network);
+  // As extractNetwork for each network in turn (the parts in that order), in one pass over the
+  // store.
+  PartCollection extractNetworks(const std::vector<const Network*>& networks);
   // Deletes every cable view, then every device view, then every annotation.
   void deleteAll();
   // The same over several stores at once: the cables of all of them, then their device views,
@@ -156,9 +160,11 @@ class VNetwork : public INotifier {
  private:
   struct Index;
   enum class Kind { bitmap, connection, annotation };
-  PartCollection removeNetworkParts(const Network* network, bool hide);
+  PartCollection removeNetworkParts(const std::vector<const Network*>& networks, bool hide);
   // The index while a Lookup lives (made on first use), else none.
   Index* index() const;
+  // The index's device views by the object they show (filed on first use), else none.
+  const std::unordered_map<const Device*, PartCollection>* modelIndex() const;
   void indexAdd(Kind kind, part* p, bool first);
   void indexRemove(Kind kind, part* p);
   // The collections changed in a way the index does not follow: it is made again when next used.

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 #include "canvas/tests/canvastest.h"
 
 namespace kovra::test {
@@ -169,6 +172,43 @@ TEST_F(VNetworkTest, ALookUpFollowsTheViewsTakenOutAndPutBackWhileItLives) {
     diskB->setNetwork(first);
   }
   delete b;
+}
+
+// Several networks leave a store in one pass as they would one after another: each network's
+// views in store order, hidden, and the other views stay in theirs. The networks lie interleaved
+// in the store; with no look-up, with one, and with one that had already filed the device views.
+TEST_F(VNetworkTest, NetworksExtractedTogetherLeaveAsOneAfterAnother) {
+  openSet();
+  Network* a = canvas->managementSet().network("<Default>");
+  Network b(canvas->managementSet());
+  Network c(canvas->managementSet());
+  for (const int asked : {0, 1, 2}) {
+    SCOPED_TRACE(asked);
+    VNetwork store;
+    std::vector<TestView*> v;
+    for (Network* network : {a, &b, &c, a, &b}) {
+      TestView* view = newView({static_cast<int>(v.size()) * 50, 0});
+      static_cast<PhysicalDisk*>(view->model())->setNetwork(network);
+      store.addBitmapShown(*view);
+      v.push_back(view);
+    }
+    std::optional<VNetwork::Lookup> lookup;
+    if (asked > 0) lookup.emplace(store);
+    if (asked > 1) {
+      EXPECT_EQ(store.findDeviceView(v[3]->model()), v[3]);
+    }
+    const PartCollection taken = store.extractNetworks({a, &c});
+    EXPECT_EQ(taken, (PartCollection{v[0], v[3], v[2]}));
+    for (const TestView* view : v) EXPECT_EQ(view->isHidden(), view->network() != &b);
+    EXPECT_EQ(store.bitmaps(), (PartCollection{v[1], v[4]}));
+    EXPECT_TRUE(store.viewsOfNetwork(a).empty());
+    EXPECT_EQ(store.viewsOfNetwork(&b), (PartCollection{v[1], v[4]}));
+    EXPECT_EQ(store.findDeviceView(v[3]->model()), nullptr);
+    EXPECT_EQ(store.findDeviceView(v[4]->model()), v[4]);
+    lookup.reset();
+    for (TestView* view : v) static_cast<PhysicalDisk*>(view->model())->setNetwork(a);
+    for (part* p : taken) delete p;  // the store deletes the others
+  }
 }
 
 }  // namespace
