@@ -10,11 +10,12 @@
 #include "agent/llaccess.h"
 #include "core/attrvocab.h"
 #include "discover/ahead.h"
-#include "model/network/bus.h"
+#include "model/check.h"
 #include "model/discres.h"
 #include "model/dislog.h"
 #include "model/host/host.h"
 #include "model/host/intcont.h"
+#include "model/network/bus.h"
 #include "mset/netimage.h"
 #include "mset/progress.h"
 #include "platform/exception.h"
@@ -73,7 +74,16 @@ void DiscoverController::callFailed(const std::string& text) const {
 
 void DiscoverController::report(Progress& progress) { iNetworkImages.progress(&progress); }
 
-void DiscoverController::discover(const HostRefColl& hosts) {
+Progress DiscoverController::discover(const HostRefColl& hosts) {
+  iEnding.reset();
+  runSteps(hosts);
+  KOVRA_CHECK(iEnding.has_value(), "iEnding.has_value()");
+  Progress ending = *iEnding;
+  iEnding.reset();
+  return ending;
+}
+
+void DiscoverController::runSteps(const HostRefColl& hosts) {
   DiscoveryCallScope scope;  // the agent calls of this thread honour the kill flags
   // The set's hosts take part, every one asked again (a host left out last time too).
   for (Host* host : hosts) host->joinDiscovery(true);
@@ -220,8 +230,7 @@ void DiscoverController::discover(const HostRefColl& hosts) {
   DiscoverResults* done = iResults;
   iResults = nullptr;
   iNetworkImages.add(done);
-  auto complete = std::make_unique<Progress>(PK_DiscoverComplete);
-  report(*complete);
+  iEnding.emplace(PK_DiscoverComplete);
 }
 
 std::unique_ptr<PrimaryConnList> DiscoverController::listingOf(Host& host,
@@ -282,9 +291,8 @@ bool DiscoverController::askLoopsAhead(Host& host, const ResourceId& adapter,
 
 bool DiscoverController::earlyKillCheck(DiscoverResults*& results) {
   if (iKill.load() == 0) return false;
-  Progress killed(PK_DiscoverKilled);
-  killed.iText = kMelting;
-  report(killed);
+  iEnding.emplace(PK_DiscoverKilled);
+  iEnding->iText = kMelting;
   iKill = 0;
   delete results;  // holds nothing but hosts yet
   results = nullptr;
@@ -296,16 +304,15 @@ bool DiscoverController::fullKillCheck() {
   if (iKill.load() == 0) return false;
   deregisterAdapters();
   iResults->clearAllChanges();
-  Progress killed(PK_DiscoverKilled);
-  killed.iText = kMelting;
-  report(killed);
+  iEnding.emplace(PK_DiscoverKilled);
+  iEnding->iText = kMelting;
   iKill = 0;
   delete iResults;
   iResults = nullptr;
   return true;
 }
 
-void DiscoverController::abandon(const std::string& failure) {
+Progress DiscoverController::abandon(const std::string& failure) {
   ITrace::write("CLIBDISCOVER: the discovery ended by a failure: " + failure);
   if (iResults != nullptr) {
     try {
@@ -317,9 +324,10 @@ void DiscoverController::abandon(const std::string& failure) {
     iResults = nullptr;
   }
   iKill = 0;
+  iEnding.reset();
   Progress error(PK_DiscoverError + 2);  // kind 12: a discovery error
   error.iText = failure;
-  report(error);
+  return error;
 }
 
 void DiscoverController::deregisterAdapters() {

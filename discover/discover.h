@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,6 +34,7 @@
 #include "discover/hooks.h"
 #include "model/fwd.h"
 #include "model/keyedset.h"
+#include "model/progress.h"
 #include "platform/exception.h"
 
 namespace kovra {
@@ -55,12 +57,14 @@ class DiscoverController {
 
   // --- The run (discovery thread)
 
-  // One discovery of these hosts (a copy of the management set's hosts).
-  void discover(const HostRefColl& hosts);
+  // One discovery of these hosts (a copy of the management set's hosts). Returns the run's
+  // ending (complete or killed) unreported: the caller reports it once nothing of the run is
+  // left to do, so that whoever learns of the end may start the next run at once.
+  Progress discover(const HostRefColl& hosts);
   // Ends a run that a failure left (its caller catches what the run does not): the result set
-  // is cleaned and deleted like a killed one's, and the failure reported as a discovery error so
-  // that the window still closes the discovery.
-  void abandon(const std::string& failure);
+  // is cleaned and deleted like a killed one's. Returns the failure as a discovery error, for
+  // the caller to report as the run's ending, so that the window still closes the discovery.
+  Progress abandon(const std::string& failure);
   // Asks the running discovery to stop at its next check (window thread).
   void kill();
   // Forgets an earlier kill; the set calls it before it starts a run.
@@ -270,6 +274,8 @@ class DiscoverController {
   }
   // Sends one report through the management set's funnel.
   void report(Progress& progress);
+  // The run's steps; each way out leaves the run's ending in iEnding.
+  void runSteps(const HostRefColl& hosts);
   bool earlyKillCheck(DiscoverResults*& results);
   bool fullKillCheck();
   void walk();
@@ -299,6 +305,7 @@ class DiscoverController {
                    PhysicalDevice& far, const NetworkResource* loop) const;
 
   std::atomic<int> iKill{0};
+  std::optional<Progress> iEnding;  // how the run in progress ended, until discover returns it
   const DiscoverHooks* iHooks = nullptr;
   ListingsAhead* iAhead = nullptr;  // during the walk and the comparison of loops
   // Resources the walk found and has not asked ahead yet, and adapters asked ahead whose loops

@@ -2,6 +2,7 @@
 // results, the progress funnel, and what discovery asks of the set from its threads.
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <system_error>
 
 #include "core/eventlog.h"
@@ -83,17 +84,24 @@ NetworkImages::DiscoverId NetworkImages::discover(bool gatherFullAttrs, bool pol
     }
   } unstarted{*this};
   auto run = [this, &controller, hosts = hostList()] {
-    AgentCallScope calls(&iDiscoveryCalls);  // the threads of the run carry it on
-    try {
-      controller.discover(hosts);
-    } catch (const std::exception& e) {
-      // The run has no handler of its own for what it does not expect.
+    std::optional<Progress> ending;
+    {
+      AgentCallScope calls(&iDiscoveryCalls);  // the threads of the run carry it on
       try {
-        controller.abandon(e.what());
-      } catch (const std::exception&) {
+        ending = controller.discover(hosts);
+      } catch (const std::exception& e) {
+        // The run has no handler of its own for what it does not expect.
+        try {
+          ending = controller.abandon(e.what());
+        } catch (const std::exception&) {
+        }
       }
     }
+    // Nothing of the run is left but telling its end: the window, which may ask for the next
+    // run as soon as it has taken this one's end, finds the thread free, and a discover called
+    // meanwhile waits for this report alone.
     iDiscoverThreadBusy = false;
+    if (ending) progress(&*ending);
   };
   try {
     iDiscoverThread = controller.startThread(DiscoverHooks::Thread::discovery, run);

@@ -371,8 +371,9 @@ class NetworkImages final : public ManagementSet {
   using DiscoverId = std::thread::id;
   // Starts a discovery of every host of the set on a thread of its own. Refused at once (the
   // empty DiscoverId, nothing changes) while a discovery runs: from discover until the merge
-  // clears discoverRunning, and while the previous run's thread has not ended; never blocks.
-  // Asserts "true == iOpened". The host list and the first flag of the longer form are not used.
+  // clears discoverRunning, and while the previous run's thread has more to do than report its
+  // ending (which it waits for; no network call). Asserts "true == iOpened". The host list and the
+  // first flag of the longer form are not used.
   DiscoverId discover(bool gatherFullAttrs, bool pollEventsFirst);
   DiscoverId discover(const StringColl& hostNames, bool flag, bool gatherFullAttrs,
                       bool pollEventsFirst);

@@ -115,7 +115,7 @@ TEST_F(SimulatedHosts, ASecondDiscoverWhileOneRunsIsRefusedAtOnce) {
 TEST_F(SimulatedHosts, ADiscoverIsRefusedWhileTheRunsThreadGoesOnAfterAnEarlyClose) {
   serveFile("one-loop.scn");
   openSet({"127.0.0.2"});
-  HoldAtStart hold;
+  HoldAt hold;
   set->addObserver(hold);
   ASSERT_NE(set->discover(true, false), NetworkImages::DiscoverId());
   hold.waitUntilHeld();
@@ -126,6 +126,34 @@ TEST_F(SimulatedHosts, ADiscoverIsRefusedWhileTheRunsThreadGoesOnAfterAnEarlyClo
   set->waitForDiscovery();
   set->removeObserver(hold);
   EXPECT_EQ(set->pendingResultCount(), 1u);
+}
+
+// The window may ask for the next run as soon as it has taken the last one's end, as the
+// countdown's rediscovery does: the run's thread reports its end only once it has nothing else
+// left to do, so the next run starts instead of being refused while that thread unwinds. The
+// held thread, once let go, races the next discover: each ending is tried five times.
+TEST_F(SimulatedHosts, TheNextDiscoverStartsOnceTheWindowHasTakenTheEnding) {
+  serveFile("one-loop.scn");
+  openSet({"127.0.0.2"});
+  for (const bool killed : {false, true, false, true, false, true, false, true, false, true}) {
+    SCOPED_TRACE(killed ? "killed" : "complete");
+    HoldAt hold(killed ? NetworkImages::discoverKilledId : NetworkImages::discoverCompleteId);
+    set->addObserver(hold);
+    ASSERT_NE(set->discover(true, false), NetworkImages::DiscoverId());
+    if (killed) set->killDiscover();
+    hold.waitUntilHeld();
+    set->processDiscoverResults();  // the window takes the end
+    EXPECT_FALSE(set->discoverRunning());
+    hold.release();
+    const NetworkImages::DiscoverId next = set->discover(true, false);
+    set->removeObserver(hold);
+    EXPECT_NE(next, NetworkImages::DiscoverId());
+    set->waitForDiscovery();
+    if (next == NetworkImages::DiscoverId()) continue;
+    ASSERT_EQ(set->pendingResultCount(), 1u);
+    EXPECT_EQ(set->firstPendingResults()->iPhysicalDisks.size(), 8u);
+    set->processDiscoverResults();
+  }
 }
 
 }  // namespace

@@ -11,17 +11,17 @@
 
 #include "agent/llaccess.h"
 #include "discover/tests/simfixture.h"
+#include "model/disk/logdisk.h"
+#include "model/disk/physdisk.h"
+#include "model/disk/unknown.h"
 #include "model/drawer/blank.h"
-#include "model/network/bus.h"
-#include "model/network/connect.h"
 #include "model/drawer/empty.h"
+#include "model/drawer/slot.h"
 #include "model/host/host.h"
 #include "model/host/intcont.h"
-#include "model/disk/logdisk.h"
+#include "model/network/bus.h"
+#include "model/network/connect.h"
 #include "model/network/network.h"
-#include "model/disk/physdisk.h"
-#include "model/drawer/slot.h"
-#include "model/disk/unknown.h"
 #include "platform/exception.h"
 #include "rules/rule.h"
 
@@ -299,7 +299,8 @@ TEST_F(SimulatedHosts, ARunEndedByAFailureIsReportedAsAnErrorAndStillClosed) {
   serveFile("one-loop.scn");
   openSet({"127.0.0.2"});
   set->setDiscoverRunning(true);
-  set->discoverController().abandon("an unexpected failure");
+  Progress ending = set->discoverController().abandon("an unexpected failure");
+  set->progress(&ending);
   EXPECT_EQ(funnel.ids().back(), NetworkImages::discoverErrorId);
   bool logged = false;
   for (const LoggedEvent& e : eventLog::instance().entries())

@@ -49,11 +49,13 @@ class FunnelRecord : public IObserver {
   std::vector<std::string> iIds;
 };
 
-// Holds the discovery thread in its start report until the test lets it go.
-class HoldAtStart : public IObserver {
+// Holds the discovery thread in the report notified with `id` (its start report by default)
+// until the test lets it go.
+class HoldAt : public IObserver {
  public:
+  explicit HoldAt(const INotificationId& id = NetworkImages::discoverStartedId) : iId(id) {}
   void dispatchNotificationEvent(const INotificationEvent& event) override {
-    if (event.notificationId() != NetworkImages::discoverStartedId) return;
+    if (event.notificationId() != iId) return;
     std::unique_lock<std::mutex> lock(iLock);
     iHeld = true;
     iChanged.notify_all();
@@ -71,6 +73,7 @@ class HoldAtStart : public IObserver {
   }
 
  private:
+  const INotificationId& iId;
   std::mutex iLock;
   std::condition_variable iChanged;
   bool iHeld = false;

@@ -16,9 +16,9 @@
 
 #include "discover/hooks.h"
 #include "discover/tests/simfixture.h"
-#include "model/host/intcont.h"
 #include "model/disk/logdisk.h"
 #include "model/disk/physdisk.h"
+#include "model/host/intcont.h"
 #include "platform/restext.h"
 
 namespace discovertest {
@@ -106,7 +106,7 @@ TEST_F(HookedHosts, AWorkerStoresADevicesValuesOnlyUnderTheLockConnectionBuildin
 // engine's signal could arrive after that and outlive the run it was meant for.
 TEST_F(HookedHosts, AKillRequestEndsWithTheRunItKilled) {
   openSet({});
-  HoldAtStart hold;
+  HoldAt hold;
   set->addObserver(hold);
   // Between the engine's signal and the return of killDiscover the run sees the kill and ends.
   hooks.killSignalled = [&] {
