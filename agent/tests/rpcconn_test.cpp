@@ -17,6 +17,7 @@
 
 #include "core/llwire.h"
 #include "core/resid.h"
+#include "platform/testing/testtools.h"
 #include "simfixture.h"
 
 using namespace kovra;
@@ -149,12 +150,8 @@ TEST(SocketHandleFirst, HandlesMadeAtOnceShareTheProcesssOneNoCredentialsObject)
       if (c != nullptr) clnt_destroy(c);
     std::_Exit(shared ? 42 : 43);  // told apart from a run that left this test out
   }
-  const std::string filter = std::string("--gtest_filter=") +
-                             ::testing::UnitTest::GetInstance()->current_test_suite()->name() +
-                             "." + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-  std::vector<std::string> env = {"KOVRA_FRESH_PROCESS=1"};
-  for (char** e = environ; *e != nullptr; ++e)
-    if (std::string(*e).rfind("GTEST_", 0) != 0) env.emplace_back(*e);
+  const std::string filter = kovra::test::currentTestFilter();
+  std::vector<std::string> env = kovra::test::environmentForOneTest("KOVRA_FRESH_PROCESS=1");
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);

@@ -2,9 +2,9 @@
 // Test support: a test run again as a program of its own, in a network, a mount and a process
 // namespace of its own (the test programs run as root in CI). All its threads share that network:
 // the loopback, an rpcbind of its own, its own /run (holding, as at a boot, the folder of the
-// rings of forwarded events, and so its own ring) and its own queue of agent registrations. Nothing else on the machine reaches it, it waits for no other
-// test's agent, and what it does to its network (a host powered off by a traffic rule) touches no
-// other test.
+// rings of forwarded events, and so its own ring) and its own queue of agent registrations. Nothing
+// else on the machine reaches it, it waits for no other test's agent, and what it does to its
+// network (a host powered off by a traffic rule) touches no other test.
 //
 //   if (!test::inOwnNetwork()) {
 //     ASSERT_NO_FATAL_FAILURE(test::runAgainInOwnNetwork());
@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/testtools.h"
+
 extern char** environ;
 
 namespace kovra::test {
@@ -40,7 +42,6 @@ inline bool inOwnNetwork() { return std::getenv(kOwnNetworkVariable) != nullptr;
 inline void runAgainInOwnNetwork() {
   if (::geteuid() != 0) GTEST_SKIP() << "a network of the test's own needs root";
   const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-  const std::string name = std::string(test->test_suite_name()) + "." + test->name();
   char self[PATH_MAX] = {};
   ASSERT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
   char folderName[] = "/tmp/kovra-own-network-XXXXXX";
@@ -79,14 +80,9 @@ inline void runAgainInOwnNetwork() {
                                    script,
                                    "sh",
                                    self,
-                                   "--gtest_filter=" + name,
+                                   currentTestFilter(),
                                    "--gtest_output=json:" + report};
-  // The environment less what deals tests out among shards or picks them: the program runs the
-  // one test whatever shard this one is.
-  std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e)
-    if (std::string(*e).rfind("GTEST_", 0) != 0) env.push_back(*e);
-  env.push_back(std::string(kOwnNetworkVariable) + "=1");
+  std::vector<std::string> env = environmentForOneTest(std::string(kOwnNetworkVariable) + "=1");
   std::vector<char*> argv, envp;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

@@ -1,12 +1,14 @@
 #pragma once
-// What the tests of several libraries share: an exception's text, counting notifications, and
-// files in the test program's temporary folder.
+// What the tests of several libraries share: an exception's text, counting notifications, files
+// in the test program's temporary folder, and running the current test again in a new program.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/exception.h"
 #include "platform/notifier.h"
@@ -52,6 +54,23 @@ inline std::string readWhole(const std::string& fileName) {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+// The option that picks the current test alone, for a new program of the test's own.
+inline std::string currentTestFilter() {
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  return std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
+}
+
+// This program's environment for a new program that runs one test, with `extra` ("NAME=value")
+// added: less what deals tests out among shards or picks them, so that it runs its one test
+// whatever shard this one is.
+inline std::vector<std::string> environmentForOneTest(const std::string& extra) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e)
+    if (std::string(*e).rfind("GTEST_", 0) != 0) env.emplace_back(*e);
+  env.push_back(extra);
+  return env;
 }
 
 }  // namespace kovra::test
