@@ -4,7 +4,8 @@
 // the 100th rediscovery (rss_10_MiB, rss_100_MiB, and growth, the second over the first). What
 // each rediscovery left behind shows as growth above 1; a program whose memory stays flat over
 // rediscoveries keeps it within 1.1. The wall time of one rediscovery is reported beside it. The
-// program begins as kovra's main does (prepareProcess), so that its allocator is the program's.
+// program begins as kovra's main does (startWithLargePages, prepareProcess), so that its
+// allocator is the program's.
 // bench-deps: canvas agentsim
 #include <benchmark/benchmark.h>
 
@@ -38,8 +39,8 @@ void BM_RediscoveryMemory(benchmark::State& state) {
   RuleSet rules((resources / "kovra.rul").string());
   agentsim::ServerOptions options;
   options.registerWithRpcbind = true;
-  agentsim::Server server(agentsim::Scenario::load((resources / "scenarios" / "large.scn").string()),
-                          options);
+  agentsim::Server server(
+      agentsim::Scenario::load((resources / "scenarios" / "large.scn").string()), options);
   server.start();
   setRpcTimeoutBase(30);
   std::unique_ptr<Canvas> canvas = makeBenchCanvas();
@@ -82,6 +83,7 @@ BENCHMARK(BM_RediscoveryMemory)->Unit(benchmark::kSecond)->Iterations(1);
 }  // namespace kovra
 
 int main(int argc, char** argv) {
+  kovra::startWithLargePages(argv);
   kovra::prepareProcess();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -57,6 +57,7 @@
 #include "model/network/network.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"
+#include "platform/startup.h"
 #include "rules/ruleset.h"
 #include "tools/agentsim/server.h"
 
@@ -360,6 +361,9 @@ BENCHMARK(BM_Scale)
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As the program starts: the allocator's heaps on large pages, and capped.
+  kovra::startWithLargePages(argv);
+  kovra::prepareProcess();
   if (argc == 5 && std::string(argv[1]) == kOpenInOwnNetwork)
     openInOwnNetwork(argv[2], argv[3], argv[4]);
   benchmark::Initialize(&argc, argv);

@@ -41,6 +41,7 @@
 #include "canvas/vnetwork.h"
 #include "mset/netimage.h"
 #include "platform/restext.h"
+#include "platform/startup.h"
 #include "rules/ruleset.h"
 #include "tools/agentsim/scenario.h"
 
@@ -186,6 +187,9 @@ Figures runScale(int scale, const char* saveFolder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As the program starts: the allocator's heaps on large pages, and capped.
+  kovra::startWithLargePages(argv);
+  kovra::prepareProcess();
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   if (!agentsim::ensureRpcbind()) {

@@ -92,6 +92,7 @@ int main(int argc, char** argv) {
     std::fputs(answer->c_str(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
+  kovra::startWithLargePages(argv);
   kovra::prepareProcess();  // before Qt or anything else makes a thread
   QApplication application(argc, argv);
   application.setApplicationName("kovra");

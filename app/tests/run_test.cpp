@@ -20,6 +20,7 @@
 #include "app/tests/program.h"
 #include "canvas/base/pictures.h"
 #include "platform/restext.h"
+#include "platform/startup.h"
 #include "snmpagent/sharedmem.h"
 
 namespace kovra {
@@ -225,6 +226,11 @@ TEST(RunScript, DiscoversTheDemoSavesItsPictureAndStopsEverythingWhenTheWindowCl
   }
   ASSERT_NE(kovra, 0) << testing::PrintToString(children);
   ASSERT_NE(agent, 0) << testing::PrintToString(children);
+  // Where the system gives large pages on request, the program started again asking for them.
+  if (largePageMode() == "madvise") {
+    EXPECT_NE(environmentOf(kovra, "GLIBC_TUNABLES").find("glibc.malloc.hugetlb=1"),
+              std::string::npos);
+  }
   EXPECT_NE(run.outText().find("run: simulated agents on 127.0.0.2 127.0.0.3"), std::string::npos)
       << run.outText();
   // The build tool's own output reaches the user (here it has nothing to do).

@@ -1,15 +1,21 @@
+#include "platform/startup.h"
+
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <barrier>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "platform/startup.h"
+#include "platform/testing/testtools.h"
 
 using namespace kovra;
 
@@ -80,4 +86,74 @@ TEST(ProcessStartUp, ThreadsRunningAtOnceShareTheCappedHeaps) {
       },
       ::testing::ExitedWithCode(0), "");
   GTEST_FLAG_SET(death_test_style, style);
+}
+
+// The allocator's settings asked for: only where large pages come on request, added to what is
+// set, and never over a choice already made about them.
+TEST(ProcessStartUp, LargePagesAreAskedForOnlyWhereTheyComeOnRequestAndNotChosenYet) {
+  struct Case {
+    const char* present;
+    const char* mode;
+    std::optional<std::string> settings;
+  } cases[] = {
+      {nullptr, "madvise", "glibc.malloc.hugetlb=1"},
+      {"", "madvise", "glibc.malloc.hugetlb=1"},
+      {"glibc.malloc.arena_max=2", "madvise", "glibc.malloc.arena_max=2:glibc.malloc.hugetlb=1"},
+      {"glibc.malloc.hugetlb=0", "madvise", std::nullopt},
+      {"glibc.malloc.arena_max=2:glibc.malloc.hugetlb=1", "madvise", std::nullopt},
+      {nullptr, "always", std::nullopt},
+      {nullptr, "never", std::nullopt},
+      {nullptr, "", std::nullopt},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(largePageTunables(c.present, c.mode), c.settings)
+        << (c.present != nullptr ? c.present : "(unset)") << " / " << c.mode;
+}
+
+// A program that starts with large pages asked for is started again at once with them: its heap
+// memory then lies on large pages. Run as a new program of the test's own, without the settings.
+TEST(ProcessStartUp, AProgramStartedWithLargePagesHasItsHeapOnThem) {
+  if (!kCLibraryAllocator) GTEST_SKIP() << "the sanitizer's allocator replaces the C library's";
+  if (largePageMode() != "madvise")
+    GTEST_SKIP() << "this system gives large pages on request only in its 'madvise' mode, not '"
+                 << largePageMode() << "'";
+  if (std::getenv("KOVRA_FRESH_PROCESS") != nullptr) {
+    // The new program: its arguments as it was started with them.
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    std::vector<std::string> arguments;
+    for (std::string argument; std::getline(in, argument, '\0');) arguments.push_back(argument);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    startWithLargePages(argv.data());
+    // Started again (or not): 256 MiB of small blocks, each touched.
+    std::vector<char*> blocks;
+    for (int i = 0; i < (256 << 20) / 256; ++i) {
+      blocks.push_back(static_cast<char*>(std::malloc(240)));
+      std::memset(blocks.back(), 1, 240);
+    }
+    std::ifstream rollup("/proc/self/smaps_rollup");
+    long hugeKiB = 0;
+    for (std::string line; std::getline(rollup, line);)
+      if (line.rfind("AnonHugePages:", 0) == 0) hugeKiB = std::atol(line.c_str() + 14);
+    const char* settings = std::getenv("GLIBC_TUNABLES");
+    std::fprintf(stderr, "GLIBC_TUNABLES=%s, AnonHugePages: %ld kB\n",
+                 settings != nullptr ? settings : "(unset)", hugeKiB);
+    for (char* block : blocks) std::free(block);
+    std::_Exit(hugeKiB > 0 ? 42 : 43);  // told apart from a run that left this test out
+  }
+  const std::string filter = kovra::test::currentTestFilter();
+  std::vector<std::string> env = kovra::test::environmentForOneTest("KOVRA_FRESH_PROCESS=1");
+  std::erase_if(env, [](const std::string& e) { return e.rfind("GLIBC_TUNABLES=", 0) == 0; });
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string self = "/proc/self/exe";
+  char* argv[] = {self.data(), const_cast<char*>(filter.c_str()), nullptr};
+  pid_t child = -1;
+  ASSERT_EQ(posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv, envp.data()), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 42);
 }
