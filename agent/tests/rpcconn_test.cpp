@@ -3,9 +3,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <barrier>
@@ -150,21 +148,9 @@ TEST(SocketHandleFirst, HandlesMadeAtOnceShareTheProcesssOneNoCredentialsObject)
       if (c != nullptr) clnt_destroy(c);
     std::_Exit(shared ? 42 : 43);  // told apart from a run that left this test out
   }
-  const std::string filter = kovra::test::currentTestFilter();
-  std::vector<std::string> env = kovra::test::environmentForOneTest("KOVRA_FRESH_PROCESS=1");
-  std::vector<char*> envp;
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::string self = "/proc/self/exe";
-  for (int run = 0; run < 5; ++run) {
-    char* argv[] = {self.data(), const_cast<char*>(filter.c_str()), nullptr};
-    pid_t child = -1;
-    ASSERT_EQ(posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv, envp.data()), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 42) << "try " << run;
-  }
+  const std::vector<std::string> env = kovra::test::environmentForOneTest("KOVRA_FRESH_PROCESS=1");
+  for (int run = 0; run < 5; ++run)
+    EXPECT_EQ(kovra::test::exitOfCurrentTestInNewProgram(env), 42) << "try " << run;
 }
 
 }  // namespace

@@ -3,8 +3,11 @@
 // in the test program's temporary folder, and running the current test again in a new program.
 
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -71,6 +74,25 @@ inline std::vector<std::string> environmentForOneTest(const std::string& extra) 
     if (std::string(*e).rfind("GTEST_", 0) != 0) env.emplace_back(*e);
   env.push_back(extra);
   return env;
+}
+
+// Runs the current test alone in a new program of this test program's file, with `env` as its
+// environment (see environmentForOneTest), and waits for it: its exit status, or -1 when it could
+// not be started or did not exit (a signal ended it).
+inline int exitOfCurrentTestInNewProgram(std::vector<std::string> env) {
+  std::string filter = currentTestFilter();
+  std::string self = "/proc/self/exe";
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  char* argv[] = {self.data(), filter.data(), nullptr};
+  pid_t child = -1;
+  if (::posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace kovra::test

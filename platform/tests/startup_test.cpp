@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <malloc.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <barrier>
 #include <cstdio>
@@ -142,18 +140,7 @@ TEST(ProcessStartUp, AProgramStartedWithLargePagesHasItsHeapOnThem) {
     for (char* block : blocks) std::free(block);
     std::_Exit(hugeKiB > 0 ? 42 : 43);  // told apart from a run that left this test out
   }
-  const std::string filter = kovra::test::currentTestFilter();
   std::vector<std::string> env = kovra::test::environmentForOneTest("KOVRA_FRESH_PROCESS=1");
   std::erase_if(env, [](const std::string& e) { return e.rfind("GLIBC_TUNABLES=", 0) == 0; });
-  std::vector<char*> envp;
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::string self = "/proc/self/exe";
-  char* argv[] = {self.data(), const_cast<char*>(filter.c_str()), nullptr};
-  pid_t child = -1;
-  ASSERT_EQ(posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv, envp.data()), 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_EQ(WEXITSTATUS(status), 42);
+  EXPECT_EQ(kovra::test::exitOfCurrentTestInNewProgram(env), 42);
 }
