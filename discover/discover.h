@@ -88,11 +88,6 @@ class DiscoverController {
 
   // --- Agent versions
 
-  // -1 when the host's agent is compatible, else the message number of what is wrong (12504,
-  // 12506, 12508, 12510, 12512). IAccessError (id 12512) when the agent cannot be asked.
-  int checkAgentVersion(Host& host);
-  // The same through an agent access of the caller's own, with no host of any set: any thread.
-  static int checkAgentVersion(LLAccess& agent);
   // True when the agent is incompatible: events logged, the host set missing and marked. An
   // agent that cannot be asked is logged and marked, left out of the running discovery, and the
   // IAccessError passed on.

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "agent/llaccess.h"
-#include "discover/discover.h"
 #include "model/check.h"
+#include "model/host/agentver.h"
 #include "model/host/host.h"
 #include "mset/agentuse.h"
 #include "mset/netimage.h"
@@ -78,8 +78,7 @@ std::string NetworkImages::checkHostFQDN(const std::string& name, const StringCo
   try {
     if (!agent->testConnection())
       throw IAccessError("Could not Initialize Connection with the host\n", kAgentFailure);
-    if (const VersionFailure* failure =
-            versionFailureFor(DiscoverController::checkAgentVersion(*agent))) {
+    if (const VersionFailure* failure = versionFailureFor(checkAgentVersion(*agent))) {
       versionFailure = true;
       throw IAccessError(resourceText(failure->text), failure->id);
     }

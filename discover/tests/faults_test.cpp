@@ -10,6 +10,7 @@
 #include "agent/agentowner.h"
 #include "agent/tests/fakeowner.h"
 #include "discover/tests/simfixture.h"
+#include "model/host/agentver.h"
 #include "model/host/host.h"
 #include "model/disk/physdisk.h"
 #include "platform/restext.h"
@@ -151,7 +152,7 @@ TEST_P(VersionCheck, ClassifiesTheAgentsVersionValues) {
                                   "\nadapter a0 host=127.0.0.2\n"));
   openSet({"127.0.0.2"});
   Host* host = set->host("127.0.0.2");
-  EXPECT_EQ(set->discoverController().checkAgentVersion(*host), GetParam().code);
+  EXPECT_EQ(checkAgentVersion(*host), GetParam().code);
   EXPECT_EQ(set->discoverController().checkVersions(*host), GetParam().code != -1);
   EXPECT_EQ(host->isMarked() != 0, GetParam().code != -1);
 }
