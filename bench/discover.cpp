@@ -178,6 +178,7 @@ struct Discovery {
 
 // One whole discovery of every host the simulated agent serves, into a new live set.
 Discovery discoverAll(const agentsim::Server& server) {
+  installDiscovery();
   NetworkImages set(NetworkImages::liveMode);
   set.open();
   for (const agentsim::Host& host : server.scenario().hosts) set.addHost(host.address);
@@ -199,8 +200,8 @@ Discovery discoverAll(const agentsim::Server& server) {
   run.calls = server.calls() - before;
   run.connections = server.connectionsAccepted() - accepted;
   run.phases = phaseCalls.perPhase(before, server.calls());
-  run.peak = set.discoverController().peakWorkers();
-  run.threads = set.discoverController().threadsMade();
+  run.peak = discoverController(set).peakWorkers();
+  run.threads = discoverController(set).threadsMade();
   run.complete = set.firstPendingResults() != nullptr;
   set.removeObserver(phaseCalls);
   set.close();

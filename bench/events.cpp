@@ -21,6 +21,7 @@
 
 #include "agent/agentcall.h"
 #include "core/eventlog.h"
+#include "discover/install.h"
 #include "events/services/evntsvcs.h"
 #include "mset/netimage.h"
 #include "rules/ruleset.h"
@@ -94,6 +95,7 @@ void BM_PollPassOverTheLargeScenario(benchmark::State& state) {
       std::filesystem::path(__FILE__).parent_path().parent_path() / "resources";
   static RuleSet shipped((resources / "kovra.rul").string());
   NetworkImages::setRules(&shipped);
+  installDiscovery();
   setRpcTimeoutBase(30);
   agentsim::ServerOptions options;
   options.registerWithRpcbind = true;
@@ -149,6 +151,7 @@ void BM_IdleWatchingOfTheLargeScenario(benchmark::State& state) {
       std::filesystem::path(__FILE__).parent_path().parent_path() / "resources";
   static RuleSet shipped((resources / "kovra.rul").string());
   NetworkImages::setRules(&shipped);
+  installDiscovery();
   setRpcTimeoutBase(30);
   agentsim::ServerOptions options;
   options.registerWithRpcbind = true;

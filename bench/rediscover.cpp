@@ -6,7 +6,7 @@
 // rediscoveries keeps it within 1.1. The wall time of one rediscovery is reported beside it. The
 // program begins as kovra's main does (startWithLargePages, prepareProcess), so that its
 // allocator is the program's.
-// bench-deps: canvas agentsim
+// bench-deps: canvas discover agentsim
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -18,6 +18,7 @@
 #include "bench/benchcanvas.h"
 #include "bench/benchmem.h"
 #include "core/eventlog.h"
+#include "discover/install.h"
 #include "mset/netimage.h"
 #include "platform/startup.h"
 #include "rules/ruleset.h"
@@ -85,6 +86,7 @@ BENCHMARK(BM_RediscoveryMemory)->Unit(benchmark::kSecond)->Iterations(1);
 int main(int argc, char** argv) {
   kovra::startWithLargePages(argv);
   kovra::prepareProcess();
+  kovra::installDiscovery();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

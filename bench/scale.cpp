@@ -54,6 +54,7 @@
 #include "core/infile.h"
 #include "core/outfile.h"
 #include "core/verinfo.h"
+#include "discover/install.h"
 #include "model/network/network.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"
@@ -364,6 +365,7 @@ int main(int argc, char** argv) {
   // As the program starts: the allocator's heaps on large pages, and capped.
   kovra::startWithLargePages(argv);
   kovra::prepareProcess();
+  kovra::installDiscovery();
   if (argc == 5 && std::string(argv[1]) == kOpenInOwnNetwork)
     openInOwnNetwork(argv[2], argv[3], argv[4]);
   benchmark::Initialize(&argc, argv);

@@ -39,6 +39,7 @@
 #include "canvas/base/drawarea.h"
 #include "canvas/canvas.h"
 #include "canvas/vnetwork.h"
+#include "discover/install.h"
 #include "mset/netimage.h"
 #include "platform/restext.h"
 #include "platform/startup.h"
@@ -190,6 +191,7 @@ int main(int argc, char** argv) {
   // As the program starts: the allocator's heaps on large pages, and capped.
   kovra::startWithLargePages(argv);
   kovra::prepareProcess();
+  kovra::installDiscovery();
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   if (!agentsim::ensureRpcbind()) {

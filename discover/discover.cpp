@@ -52,6 +52,17 @@ DiscoverController::~DiscoverController() {
   iListedAdapters.clear();
 }
 
+void installDiscovery() {
+  NetworkImages::setEngineMaker([](NetworkImages& set) -> std::unique_ptr<DiscoveryEngine> {
+    return std::make_unique<DiscoverController>(set);
+  });
+}
+
+DiscoverController& discoverController(NetworkImages& set) {
+  // Every set's engine is one of ours once installDiscovery ran; any other fails the cast.
+  return dynamic_cast<DiscoverController&>(set.discoveryEngine());
+}
+
 std::thread startDiscoveryThread(const DiscoverHooks* hooks, DiscoverHooks::Thread kind,
                                  std::function<void()> body) {
   // The thread's agent calls are in the group of its maker's (the run's): cancelled with them.

@@ -5,7 +5,7 @@
 // the devices an agent could not identify, gathers attributes on per-host worker threads and
 // hands the results to the management set, reporting every step through its progress funnel.
 //
-// Threads: a run is on the discovery thread (NetworkImages starts it); at most eight attribute
+// Threads: a run is on the discovery thread (the set starts it); at most eight attribute
 // workers run beside it and are joined before the run goes on; the window thread only calls
 // kill. Worker bookkeeping is under the program-wide discovery lock (discoveryLock), which the
 // window thread also takes; the kill flag and the counters are atomic. Two runs of one
@@ -32,9 +32,11 @@
 #include "core/connseq.h"
 #include "discover/ahead.h"
 #include "discover/hooks.h"
+#include "discover/install.h"
 #include "model/fwd.h"
 #include "model/keyedset.h"
 #include "model/progress.h"
+#include "mset/discengine.h"
 #include "platform/exception.h"
 
 namespace kovra {
@@ -45,7 +47,7 @@ class ResourceAttrs;
 class ResourceAttrsColl;
 struct Progress;
 
-class DiscoverController {
+class DiscoverController final : public DiscoveryEngine {
  public:
   static constexpr std::uint16_t maxWorkers = 8;
 
@@ -53,22 +55,22 @@ class DiscoverController {
   DiscoverController(const DiscoverController&) = delete;
   DiscoverController& operator=(const DiscoverController&) = delete;
   // Deletes the adapters of the last listing. A run must have ended.
-  ~DiscoverController();
+  ~DiscoverController() override;
 
   // --- The run (discovery thread)
 
   // One discovery of these hosts (a copy of the management set's hosts). Returns the run's
   // ending (complete or killed) unreported: the caller reports it once nothing of the run is
   // left to do, so that whoever learns of the end may start the next run at once.
-  Progress discover(const HostRefColl& hosts);
+  Progress discover(const HostRefColl& hosts) override;
   // Ends a run that a failure left (its caller catches what the run does not): the result set
   // is cleaned and deleted like a killed one's. Returns the failure as a discovery error, for
   // the caller to report as the run's ending, so that the window still closes the discovery.
-  Progress abandon(const std::string& failure);
+  Progress abandon(const std::string& failure) override;
   // Asks the running discovery to stop at its next check (window thread).
-  void kill();
+  void kill() override;
   // Forgets an earlier kill; the set calls it before it starts a run.
-  void clearKill() { iKill = 0; }
+  void clearKill() override { iKill = 0; }
   bool killRequested() const { return iKill.load() != 0; }
   // Logs an agent call of the run that failed (a discovery error event), unless the run was
   // killed: its calls were cut off then, which is no failure of their hosts.
@@ -84,6 +86,10 @@ class DiscoverController {
   // std::system_error when none can be made.
   std::thread startThread(DiscoverHooks::Thread kind, std::function<void()> body) const {
     return startDiscoveryThread(iHooks, kind, std::move(body));
+  }
+  // The discovery thread of a run.
+  std::thread startRunThread(std::function<void()> body) const override {
+    return startThread(DiscoverHooks::Thread::discovery, std::move(body));
   }
 
   // --- Agent versions

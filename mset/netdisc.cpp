@@ -1,12 +1,12 @@
 // The management set's discovery control: starting and killing discoveries, the queue of their
 // results, the progress funnel, and what discovery asks of the set from its threads.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <optional>
 #include <system_error>
 
 #include "core/eventlog.h"
-#include "discover/discover.h"
 #include "model/check.h"
 #include "model/discres.h"
 #include "model/host/host.h"
@@ -47,13 +47,28 @@ std::recursive_mutex& discoveryLock() {
   return lock;
 }
 
-DiscoverController& NetworkImages::discoverController() {
-  if (!iDiscoverController) iDiscoverController = std::make_unique<DiscoverController>(*this);
-  return *iDiscoverController;
+namespace {
+
+std::atomic<DiscoveryEngineMaker> engineMaker{nullptr};
+
+}  // namespace
+
+void NetworkImages::setEngineMaker(DiscoveryEngineMaker maker) { engineMaker = maker; }
+
+DiscoveryEngine& NetworkImages::discoveryEngine() {
+  if (!iDiscoveryEngine) {
+    const DiscoveryEngineMaker maker = engineMaker.load();
+    // A program that discovers installs its engine's maker at its start.
+    KOVRA_CHECK(maker != nullptr,
+                "a discovery engine maker is installed (NetworkImages::setEngineMaker)");
+    iDiscoveryEngine = maker(*this);
+  }
+  return *iDiscoveryEngine;
 }
 
 NetworkImages::DiscoverId NetworkImages::discover(bool gatherFullAttrs, bool pollEventsFirst) {
   KOVRA_CHECK(iOpened, "true == iOpened");
+  DiscoveryEngine& engine = discoveryEngine();
   // The caller is the window: it must never wait here for a run to end.
   if (iDiscoverRunning || iDiscoverThreadBusy) return DiscoverId();
   if (iDiscoverThread.joinable()) iDiscoverThread.join();  // it has ended
@@ -70,9 +85,8 @@ NetworkImages::DiscoverId NetworkImages::discover(bool gatherFullAttrs, bool pol
   iDiscoveryCalls.reopen();
   iGatherFullAttrs = gatherFullAttrs ? 1 : 0;
   iPollEventsFirst = pollEventsFirst ? 1 : 0;
-  DiscoverController& controller = discoverController();
   // Cleared here, not on the run's thread, so that a kill right after this call is honoured.
-  controller.clearKill();
+  engine.clearKill();
   iDiscoverThreadBusy = true;
   struct Unstarted {  // a thread that cannot be made leaves no run behind
     NetworkImages& set;
@@ -83,16 +97,16 @@ NetworkImages::DiscoverId NetworkImages::discover(bool gatherFullAttrs, bool pol
       set.iDiscoverRunning = 0;
     }
   } unstarted{*this};
-  auto run = [this, &controller, hosts = hostList()] {
+  auto run = [this, &engine, hosts = hostList()] {
     std::optional<Progress> ending;
     {
       AgentCallScope calls(&iDiscoveryCalls);  // the threads of the run carry it on
       try {
-        ending = controller.discover(hosts);
+        ending = engine.discover(hosts);
       } catch (const std::exception& e) {
         // The run has no handler of its own for what it does not expect.
         try {
-          ending = controller.abandon(e.what());
+          ending = engine.abandon(e.what());
         } catch (const std::exception&) {
         }
       }
@@ -104,7 +118,7 @@ NetworkImages::DiscoverId NetworkImages::discover(bool gatherFullAttrs, bool pol
     if (ending) progress(&*ending);
   };
   try {
-    iDiscoverThread = controller.startThread(DiscoverHooks::Thread::discovery, run);
+    iDiscoverThread = engine.startRunThread(run);
   } catch (const std::system_error& e) {
     // Refused like a start while a run goes: the window stays free and may try again.
     ITrace::write(std::string("NetworkImages::discover - no thread for the discovery: ") +
@@ -124,7 +138,8 @@ int NetworkImages::killDiscover(DiscoverId) {
   KOVRA_CHECK(iOpened, "true == iOpened");
   // The request first: the run clears it when it ends, so it must not arrive after that.
   iKillRequested = 1;
-  discoverController().kill();
+  // A set that never discovered has no run to stop.
+  if (iDiscoveryEngine) iDiscoveryEngine->kill();
   // The run's calls in flight (and its connects and port-mapper queries) end at once instead of
   // waiting out their time-out; a call cut off is no failure of its host.
   iDiscoveryCalls.cancel();
@@ -139,7 +154,7 @@ void NetworkImages::waitForDiscovery() {
 void NetworkImages::endDiscovery() {
   if (iDiscoverThread.joinable()) {
     iKillRequested = 1;
-    if (iDiscoverController) iDiscoverController->kill();
+    if (iDiscoveryEngine) iDiscoveryEngine->kill();
     // The set is closing: the calls in flight are not waited out, nor are more made.
     iDiscoveryCalls.cancel();
     waitForDiscovery();

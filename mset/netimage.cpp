@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "core/eventlog.h"
-#include "discover/discover.h"
 #include "model/check.h"
 #include "model/discres.h"
 #include "model/disk/logdisk.h"

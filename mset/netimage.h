@@ -28,6 +28,7 @@
 #include "model/network/netid.h"
 #include "model/rescount.h"
 #include "mset/block.h"
+#include "mset/discengine.h"
 #include "mset/disclist.h"
 #include "mset/netlist.h"
 #include "platform/notifier.h"
@@ -39,7 +40,6 @@ class RuleSet;
 namespace kovra {
 
 struct Progress;
-class DiscoverController;
 class DiscoverResults;
 class NetworkID;
 
@@ -416,7 +416,11 @@ class NetworkImages final : public ManagementSet {
   bool discoveryWhole() const;
   bool pollEventsFirst() const { return iPollEventsFirst != 0; }
   void setEventsArrived(bool arrived) { iEventsArrived = arrived ? 1 : 0; }
-  DiscoverController& discoverController();
+  // The maker of every set's discovery engine (program-wide; installed once, before any set
+  // discovers, by the layer that implements the engine).
+  static void setEngineMaker(DiscoveryEngineMaker maker);
+  // The set's discovery engine, made at the first call. Asserts that a maker is installed.
+  DiscoveryEngine& discoveryEngine();
 
   // What discovery needs of the set, from its threads.
   // The forced polling pass before a discovery: starts one and waits until it has ended or
@@ -579,7 +583,7 @@ class NetworkImages final : public ManagementSet {
   // Discovery control (netdisc.cpp).
   void endDiscovery();
   void deletePendingResults();
-  std::unique_ptr<DiscoverController> iDiscoverController;
+  std::unique_ptr<DiscoveryEngine> iDiscoveryEngine;
   std::thread iDiscoverThread;
   std::atomic<bool> iDiscoverThreadBusy{false};  // until the run's thread has nothing left to do
   mutable std::mutex iPendingLock;

@@ -21,6 +21,7 @@
 #include "app/appwin.h"
 #include "app/cmdline.h"
 #include "app/message.h"
+#include "discover/install.h"
 #include "platform/exception.h"
 #include "platform/startup.h"
 
@@ -93,7 +94,8 @@ int main(int argc, char** argv) {
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
   kovra::startWithLargePages(argv);
-  kovra::prepareProcess();  // before Qt or anything else makes a thread
+  kovra::prepareProcess();    // before Qt or anything else makes a thread
+  kovra::installDiscovery();  // every set's discovery engine
   QApplication application(argc, argv);
   application.setApplicationName("kovra");
   // Qt has taken its own options (-platform, -display, ...) out of argv.

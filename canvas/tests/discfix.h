@@ -33,7 +33,10 @@ inline bool overlap(const Rect& a, const Rect& b) {
 
 class DiscoveryCanvasBase : public CanvasFixture {
  protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(agentsim::ensureRpcbind()) << "rpcbind is needed"; }
+  static void SetUpTestSuite() {
+    ASSERT_TRUE(agentsim::ensureRpcbind()) << "rpcbind is needed";
+    installDiscovery();
+  }
 
   // Serves the scenario and opens a live set that knows the hosts; the views are labelled as
   // the program labels them by default.

@@ -49,7 +49,10 @@ struct LiveScenario {
 
 class LiveRoundTrip : public CanvasFixture, public testing::WithParamInterface<LiveScenario> {
  protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(agentsim::ensureRpcbind()) << "rpcbind is needed"; }
+  static void SetUpTestSuite() {
+    ASSERT_TRUE(agentsim::ensureRpcbind()) << "rpcbind is needed";
+    installDiscovery();
+  }
   void SetUp() override {
     useShippedRules();
     setRpcTimeoutBase(5);

@@ -35,6 +35,7 @@
 #include "dialogs/props/dkprop.h"
 #include "dialogs/props/infoconn.h"
 #include "dialogs/testing/modaldriver.h"
+#include "discover/discover.h"
 #include "model/disk/physdisk.h"
 #include "model/host/host.h"
 #include "model/host/intcont.h"
@@ -66,7 +67,10 @@ bool holds(const StringColl& list, const std::string& item) {
 // one view for every device and cable of the set.
 class ViewProperties : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(agentsim::ensureRpcbind()) << "rpcbind is needed"; }
+  static void SetUpTestSuite() {
+    ASSERT_TRUE(agentsim::ensureRpcbind()) << "rpcbind is needed";
+    installDiscovery();
+  }
 
   void SetUp() override {
     qtApp();

@@ -158,7 +158,7 @@ TEST_F(SimulatedHosts, HostListingsAtOnceOwnAndLogAsOneHostAfterAnother) {
       "cable a0.1 d1.1\ncable d1.2 b0.1\ncable b0.2 d2.1\ncable d2.2 a0.2\n"));
   openSet({"127.0.0.2", "127.0.0.3", "127.0.0.4"});
   AgentLogRecord record;
-  DiscoverController& controller = set->discoverController();
+  DiscoverController& controller = discoverController(*set);
   controller.listResources();
   const std::vector<AgentEntry> log = record.take();
 

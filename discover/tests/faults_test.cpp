@@ -153,7 +153,7 @@ TEST_P(VersionCheck, ClassifiesTheAgentsVersionValues) {
   openSet({"127.0.0.2"});
   Host* host = set->host("127.0.0.2");
   EXPECT_EQ(checkAgentVersion(*host), GetParam().code);
-  EXPECT_EQ(set->discoverController().checkVersions(*host), GetParam().code != -1);
+  EXPECT_EQ(discoverController(*set).checkVersions(*host), GetParam().code != -1);
   EXPECT_EQ(host->isMarked() != 0, GetParam().code != -1);
 }
 
@@ -179,7 +179,7 @@ TEST_F(SimulatedHosts, NeverMoreThanEightAttributeWorkersRunAndEveryHostIsServed
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(r->iHost.size(), 12u);
   EXPECT_EQ(r->iPhysicalDisks.size(), 12u);
-  const DiscoverController& c = set->discoverController();
+  const DiscoverController& c = discoverController(*set);
   EXPECT_EQ(c.workerSlots(), 8);
   // How many overlapped depends on the machine; the bench measures it.
   EXPECT_LE(c.peakWorkers(), 8);

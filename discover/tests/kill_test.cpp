@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(EachPhase, KillPhase,
 TEST_F(SimulatedHosts, AKillBeforeTheRunBeginsIsForgotten) {
   serveFile("one-loop.scn");
   openSet({"127.0.0.2"});
-  set->discoverController().kill();  // before the run clears the flag
+  discoverController(*set).kill();  // before the run clears the flag
   DiscoverResults* r = discover();
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(r->iPhysicalDisks.size(), 8u);

@@ -299,7 +299,7 @@ TEST_F(SimulatedHosts, ARunEndedByAFailureIsReportedAsAnErrorAndStillClosed) {
   serveFile("one-loop.scn");
   openSet({"127.0.0.2"});
   set->setDiscoverRunning(true);
-  Progress ending = set->discoverController().abandon("an unexpected failure");
+  Progress ending = discoverController(*set).abandon("an unexpected failure");
   set->progress(&ending);
   EXPECT_EQ(funnel.ids().back(), NetworkImages::discoverErrorId);
   bool logged = false;

@@ -123,6 +123,7 @@ class SimulatedHosts : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     ASSERT_TRUE(agentsim::ensureRpcbind()) << "rpcbind is needed";
+    installDiscovery();
     static RuleSet shipped(std::string(KOVRA_SOURCE_DIR) + "/resources/kovra.rul");
     NetworkImages::setRules(&shipped);
   }

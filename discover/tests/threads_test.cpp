@@ -27,7 +27,7 @@ namespace {
 // A simulated-host test whose set's discovery runs with the test's hooks.
 class HookedHosts : public SimulatedHosts {
  protected:
-  void useHooks() { set->discoverController().setHooks(&hooks); }
+  void useHooks() { discoverController(*set).setHooks(&hooks); }
   DiscoverHooks hooks;
 };
 
@@ -77,7 +77,7 @@ TEST_F(HookedHosts, AWorkerStoresADevicesValuesOnlyUnderTheLockConnectionBuildin
   std::mutex seenLock;
   std::map<std::string, int> stores, unguarded;  // by pass
   hooks.storingValues = [&](const NetworkResource&) {
-    DiscoverResults* results = set->discoverController().results();
+    DiscoverResults* results = discoverController(*set).results();
     // Another thread asks for the lock connection building takes: it must be held now.
     const bool free = std::async(std::launch::async, [results] {
                         if (!results->iLock.try_lock()) return false;
@@ -153,7 +153,7 @@ TEST_P(RefusedWorkers, StillServeEveryHost) {
   useHooks();
   DiscoverResults* r = discover();
   ASSERT_NE(r, nullptr);
-  EXPECT_EQ(int{set->discoverController().threadsMade()}, GetParam().made);
+  EXPECT_EQ(int{discoverController(*set).threadsMade()}, GetParam().made);
   ASSERT_EQ(r->iPhysicalDisks.size(), 8u);
   for (PhysicalDisk* d : r->iPhysicalDisks) {
     EXPECT_EQ(d->aliasHosts().size(), 2u) << d->resourceId().Rid;  // both hosts' values

@@ -234,6 +234,19 @@ TEST(Networks, AnUnknownNameRaisesAndIsTraced) {
   EXPECT_TRUE(capture.contains(" Searching for network \"nowhere\""));
 }
 
+// This program installs no discovery engine, as a program that only plans: asking a set to
+// discover fails loudly, before anything of a run is started, and the set goes on as before.
+TEST(NetworkImagesObject, DiscoveringWithNoEngineInstalledFailsAndStartsNothing) {
+  NetworkImages set(NetworkImages::liveMode);
+  set.open();
+  EXPECT_EQ(raisedText([&] { set.discover(true, false); }),
+            kAssert + "a discovery engine maker is installed (NetworkImages::setEngineMaker)");
+  EXPECT_FALSE(set.discoverRunning());
+  EXPECT_EQ(set.killDiscover(), 0);
+  set.waitForDiscovery();
+  EXPECT_NO_THROW(set.close());
+}
+
 TEST(Resources, AddFilesByClassAndRefusesHosts) {
   NetworkImages set(NetworkImages::liveMode);
   set.open();
