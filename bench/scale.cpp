@@ -1,7 +1,8 @@
 // Discovery, the merge, save and open at one, four, sixteen and sixty-four times the large
 // scenario (16 hosts, 64 adapters and 2,000 disks; 64, 256 and 8,000; 250, 1,024 and 32,000;
 // 1,000, 4,096 and 128,000), each generated and served by the simulated agent over TCP and rpcbind
-// on loopback and discovered whole into a new live set listing every host, as the program does:
+// on loopback, in a process of its own as a site's agents are (bench/agentprocess.h), and
+// discovered whole into a new live set listing every host, as the program does:
 // for each scale the discovery's time and agent calls per disk, the TCP connections it opened,
 // the merge of the results into the set, the save of the merged set (checksum block, header, the
 // set, stanza count, made durable) and its open (the checks, then every block; the discovered set
@@ -47,6 +48,7 @@
 #include "agent/agentcall.h"
 #include "agent/namecache.h"
 #include "app/tests/resolverns.h"
+#include "bench/agentprocess.h"
 #include "bench/benchfolder.h"
 #include "bench/benchopen.h"
 #include "bench/growth.h"
@@ -100,7 +102,7 @@ struct Discovery {
 };
 
 // One whole discovery of every host the agent serves into a new live set, merged.
-Discovery discoverAll(const agentsim::Server& server) {
+Discovery discoverAll(benchagent::AgentProcess& server) {
   Discovery run;
   run.set = std::make_unique<NetworkImages>(NetworkImages::liveMode);
   NetworkImages& set = *run.set;
@@ -168,13 +170,17 @@ void BM_Scale(benchmark::State& state) {
   for (const Scale& s : kScales)
     if (s.factor == state.range(0)) chosen = &s;
   const Scale& scale = *chosen;
-  agentsim::ServerOptions options;
-  options.registerWithRpcbind = true;
-  const agentsim::Scenario scenario = agentsim::Scenario::parse(
-      agentsim::generateScenario(scale.hosts, scale.adapters, scale.disks));
-  const std::size_t cables = scenario.cables.size();
-  agentsim::Server server(scenario, options);
-  server.start();
+  std::unique_ptr<benchagent::AgentProcess> agent;
+  try {
+    agent = std::make_unique<benchagent::AgentProcess>(
+        agentsim::generateScenario(scale.hosts, scale.adapters, scale.disks),
+        "x" + std::to_string(scale.factor));
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+    return;
+  }
+  benchagent::AgentProcess& server = *agent;
+  const std::size_t cables = server.scenario().cables.size();
   const std::string name = benchfiles::folder() + "/scale" + std::to_string(scale.factor) + ".kls";
 
   std::vector<double> discoveries, calls, connections, merges, saves, opens;
@@ -362,6 +368,7 @@ BENCHMARK(BM_Scale)
 }  // namespace
 
 int main(int argc, char** argv) {
+  benchagent::serveIfAsked(argc, argv);
   // As the program starts: the allocator's heaps on large pages, and capped.
   kovra::startWithLargePages(argv);
   kovra::prepareProcess();

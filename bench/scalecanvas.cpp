@@ -3,12 +3,12 @@
 // agent's generator): drawing what
 // a discovery found (Canvas::processDiscover), Edit > Re-layout (Canvas::layoutAllNetworks), and
 // a repaint of a window-sized area and of a 40 x 40 area. Each scale is discovered for real, over
-// rpcbind and the simulated agent on loopback (not timed here): 16x and 64x once, 4x three times
-// and 1x seven times, and drawing is timed once per discovery; drawing, re-layout and repaint are
-// given as medians. Printed: each step's time, its time per disk and its ratio to 1x. Also printed,
-// to compare two builds: a sum of the pixels of window-sized tiles spread over the whole drawing;
-// with KOVRA_BENCH_SAVE=<folder> each scale's set is saved there as scale<N>.KLS after the drawing
-// and again (scale<N>-relaid.KLS) after the re-layouts.
+// rpcbind and the simulated agent on loopback, in a process of its own (not timed here): 16x and
+// 64x once, 4x three times and 1x seven times, and drawing is timed once per discovery; drawing,
+// re-layout and repaint are given as medians. Printed: each step's time, its time per disk and its
+// ratio to 1x. Also printed, to compare two builds: a sum of the pixels of window-sized tiles
+// spread over the whole drawing; with KOVRA_BENCH_SAVE=<folder> each scale's set is saved there as
+// scale<N>.KLS after the drawing and again (scale<N>-relaid.KLS) after the re-layouts.
 //
 // Arguments: the scales to run (default 1 4 16; 64 on request: its discovery alone takes a minute
 // or more on two cores). Run it from the build folder, as the other bench programs: it finds the
@@ -16,7 +16,7 @@
 // bench-deps: canvas discover mset model agent agentsim
 // clang-format off
 // The agent's wire types name a member "slots": they come before Qt's keyword macros.
-#include "tools/agentsim/server.h"
+#include "bench/agentprocess.h"
 // clang-format on
 
 #include <QApplication>
@@ -28,7 +28,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -61,16 +63,14 @@ double secondsOf(const std::function<void()>& run) {
 }
 
 std::string scenarioText(int scale) {
+  if (scale == 1) {
+    std::ifstream file(kResources / "scenarios" / "large.scn");
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  }
   if (scale == 4) return agentsim::generateScenario(64, 256, 8000);
   if (scale == 16) return agentsim::generateScenario(250, 1024, 32000);
   if (scale == 64) return agentsim::generateScenario(1000, 4096, 128000);
   return {};
-}
-
-agentsim::Scenario scenarioOf(int scale) {
-  if (scale == 1)
-    return agentsim::Scenario::load((kResources / "scenarios" / "large.scn").string());
-  return agentsim::Scenario::parse(scenarioText(scale), "generated x" + std::to_string(scale));
 }
 
 // A live canvas over the shipped rules, labelled as the discovery tests label it, on a
@@ -123,13 +123,16 @@ struct Figures {
 
 Figures runScale(int scale, const char* saveFolder) {
   Figures f;
-  agentsim::Scenario scenario = scenarioOf(scale);
+  std::unique_ptr<benchagent::AgentProcess> server;
+  try {
+    server = std::make_unique<benchagent::AgentProcess>(scenarioText(scale),
+                                                        "x" + std::to_string(scale));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "x%d: %s\n", scale, e.what());
+    std::exit(1);
+  }
   std::vector<std::string> hosts;
-  for (const auto& host : scenario.hosts) hosts.push_back(host.address);
-  agentsim::ServerOptions options;
-  options.registerWithRpcbind = true;
-  agentsim::Server server(std::move(scenario), options);
-  server.start();
+  for (const auto& host : server->scenario().hosts) hosts.push_back(host.address);
 
   // The small scales are drawn from several discoveries, each into a canvas of its own, and the
   // median taken: one drawing of them lasts a fraction of a second, which load alone can double.
@@ -153,7 +156,7 @@ Figures runScale(int scale, const char* saveFolder) {
   }
   std::sort(drawings.begin(), drawings.end());
   f.drawing = drawings[drawings.size() / 2];
-  server.stop();
+  server.reset();
   f.disks = 0;
   for (part* p : canvas->visibleStore().bitmaps())
     if (p->partType() == PT_VDisk) ++f.disks;
@@ -188,6 +191,7 @@ Figures runScale(int scale, const char* saveFolder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  benchagent::serveIfAsked(argc, argv);
   // As the program starts: the allocator's heaps on large pages, and capped.
   kovra::startWithLargePages(argv);
   kovra::prepareProcess();
