@@ -40,6 +40,7 @@
 #include "events/forward/snmpprox.h"
 #include "events/services/evntsvcs.h"
 #include "mset/netimage.h"
+#include "platform/background.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 #include "platform/trace.h"
@@ -144,6 +145,11 @@ AppWindow::AppWindow(const std::vector<std::string>& arguments, const std::strin
   setWindowIcon(programIcon());
   setUpHelp();
   setTitleSetText(text(iPlanMode ? 16601 : 16602));
+  // Answers that come on other threads and change the model (a host's connection test) are taken
+  // here, between the window's own changes; a job still queued when the window goes is dropped.
+  setWindowPoster([this](std::function<void()> job) {
+    QMetaObject::invokeMethod(this, std::move(job), Qt::QueuedConnection);
+  });
   if (!iCommandLineFile.empty()) openCommandLineFile();
   show();
   setFocus();
@@ -152,6 +158,7 @@ AppWindow::AppWindow(const std::vector<std::string>& arguments, const std::strin
 
 AppWindow::~AppWindow() {
   ITrace::write("AppWindow::~AppWindow()");
+  setWindowPoster({});
   if (iShutDownHandler) iShutDownHandler->stopHandlingEventsFor(this);
   eventLog::instance().removeObserver(*iBridge);
   managementSet().removeObserver(*iBridge);

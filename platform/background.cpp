@@ -5,6 +5,39 @@
 
 namespace kovra {
 
+namespace {
+
+// The poster is called under its lock, so that one taken away is never called after.
+struct Poster {
+  std::mutex lock;
+  WindowPoster poster;
+};
+
+Poster& windowPoster() {
+  static Poster* const poster = new Poster();
+  return *poster;
+}
+
+}  // namespace
+
+void setWindowPoster(WindowPoster poster) {
+  Poster& installed = windowPoster();
+  std::lock_guard<std::mutex> guard(installed.lock);
+  installed.poster = std::move(poster);
+}
+
+void postToWindow(std::function<void()> job) {
+  {
+    Poster& installed = windowPoster();
+    std::lock_guard<std::mutex> guard(installed.lock);
+    if (installed.poster) {
+      installed.poster(std::move(job));
+      return;
+    }
+  }
+  job();
+}
+
 void BackgroundJobs::run(std::function<void()> job) {
   std::lock_guard<std::mutex> guard(iLock);
   iJobs.push_back(std::move(job));

@@ -5,6 +5,11 @@
 // when the program ends: a job must use nothing the program destroys unless it holds it itself.
 // Any thread may give jobs; a job's exception is its own affair (one that escapes ends the
 // process).
+//
+// Work that belongs on the window's thread goes there through postToWindow: a program's main
+// window installs its poster while it lives, and its event loop then runs each job in turn, in the
+// order given. With no poster installed (a program without a window) a job runs at once, on the
+// thread that hands it over.
 
 #include <deque>
 #include <functional>
@@ -29,5 +34,12 @@ class BackgroundJobs {
   std::deque<std::function<void()>> iJobs;
   int iThreads = 0;
 };
+
+using WindowPoster = std::function<void(std::function<void()>)>;
+// Installs the poster, or with an empty one takes it away; once this returns, the poster replaced
+// is called no more. A poster only queues: it must not run the job itself or wait.
+void setWindowPoster(WindowPoster poster);
+// Hands the job to the window's thread, or runs it now when no window takes jobs. Any thread.
+void postToWindow(std::function<void()> job);
 
 }  // namespace kovra

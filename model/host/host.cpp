@@ -456,23 +456,27 @@ void Host::refreshNamesLater() {
 void Host::testConnectionLater() {
   static BackgroundJobs* const tests = new BackgroundJobs(kConnectionTests);
   // The test goes through a client of its own, so that it uses nothing of the host while it
-  // waits; what it found reaches the host only if the host is still there under that name.
+  // waits. What it found is taken on the window's thread, which alone changes the host's
+  // adapters and loops that a lost host puts out of sync; it reaches the host only if the host is
+  // still there under that name.
   tests->run([later = iLater, name = iAgentAccess->hostName()] {
     bool reached = false;
     try {
       reached = LLAccess::create(name, true, nullptr)->testConnection();
     } catch (const IException&) {
     }
-    std::lock_guard<std::mutex> guard(later->lock);
-    Host* host = later->host;
-    if (host == nullptr || host->iAgentAccess->hostName() != name) return;
     // A connection is no answer of the agent's: it may lose the host, never find it again.
-    if (reached || host->isMissing()) return;
-    try {
-      host->agentReachabilityChanged(false);
-    } catch (const IException& e) {
-      ITrace::write("Host::testConnectionLater: " + e.text());  // the set closed meanwhile
-    }
+    if (reached) return;
+    postToWindow([later, name] {
+      std::lock_guard<std::mutex> guard(later->lock);
+      Host* host = later->host;
+      if (host == nullptr || host->iAgentAccess->hostName() != name || host->isMissing()) return;
+      try {
+        host->agentReachabilityChanged(false);
+      } catch (const IException& e) {
+        ITrace::write("Host::testConnectionLater: " + e.text());  // the set closed meanwhile
+      }
+    });
   });
 }
 
