@@ -86,22 +86,22 @@ int BusLayoutPattern::matchBus(const MatchBus& bus, const MbdSequence& sequence)
   return iMatched;
 }
 
-int NetworkLayoutPattern::matchNetwork(const Network& net) {
-  MbdSequence mbds;
-  std::vector<LayoutBus> layoutBuses;
+NetworkShape::NetworkShape(const Network& net) : iName(net.name()) {
   for (Controller* c : net.controllers().elements()) {
     const PortNumberList free = c->availablePorts(false);
     if (static_cast<int>(free.size()) == c->numberOfPorts()) continue;
-    mbds.push_back(c);
-    if (contains(free, 1) && contains(free, 2)) layoutBuses.emplace_back(c, 1, 2);
-    if (contains(free, 3) && contains(free, 4)) layoutBuses.emplace_back(c, 3, 4);
+    iMbds.push_back(c);
+    if (contains(free, 1) && contains(free, 2)) iOpenPairs.emplace_back(c, 1, 2);
+    if (contains(free, 3) && contains(free, 4)) iOpenPairs.emplace_back(c, 3, 4);
   }
-  // Every bus's links are read once for all the orderings tried.
-  std::vector<MatchBus> buses;
-  for (Bus* bus : net.buses().elements()) buses.push_back(MatchBus{bus, busLinksOnce(*bus)});
-  for (const LayoutBus& bus : layoutBuses) buses.push_back(MatchBus{&bus, bus.links()});
+  for (Bus* bus : net.buses().elements()) iBuses.push_back(MatchBus{bus, busLinksOnce(*bus)});
+  for (const LayoutBus& bus : iOpenPairs) iBuses.push_back(MatchBus{&bus, bus.links()});
+}
 
-  ITrace::write("The bus patterns for network " + net.name());
+int NetworkLayoutPattern::matchNetwork(const NetworkShape& shape) {
+  const MbdSequence& mbds = shape.iMbds;
+  const std::vector<MatchBus>& buses = shape.iBuses;
+  ITrace::write("The bus patterns for network " + shape.iName);
   int number = 0;
   for (const MatchBus& bus : buses) {
     ITrace::write(busNumberLine(++number));

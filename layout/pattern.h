@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "layout/layoutbus.h"
 #include "layout/lview.h"
 #include "model/network/bus.h"
 
@@ -129,10 +130,24 @@ class BusLayoutEntry {
   PhysicalDevice* iMatchedEnd = nullptr;
 };
 
-// A bus of a network as the matcher sees it: its links, read once per match of a network.
+// A bus of a network as the matcher sees it: its links, read once per network.
 struct MatchBus {
   const void* iIdentity = nullptr;
   std::vector<BusLink> iLinks;
+};
+
+// A network as the patterns see it, read once for every pattern tried: its adapters with a
+// connected port (the MBDs) and its buses with their links, the open port pairs of its adapters
+// among them. The buses point into the held port pairs: a shape is neither copied nor moved.
+struct NetworkShape {
+  explicit NetworkShape(const Network& net);
+  NetworkShape(const NetworkShape&) = delete;
+  NetworkShape& operator=(const NetworkShape&) = delete;
+
+  std::string iName;
+  MbdSequence iMbds;
+  std::vector<LayoutBus> iOpenPairs;
+  std::vector<MatchBus> iBuses;
 };
 
 class BusLayoutPattern {
@@ -157,7 +172,8 @@ class NetworkLayoutPattern {
   NetworkLayoutPattern& clearMatches();
 
   // 1 when the network fits the pattern; the match state then holds what layoutOnGrid reads.
-  int matchNetwork(const Network& net);
+  int matchNetwork(const NetworkShape& shape);
+  int matchNetwork(const Network& net) { return matchNetwork(NetworkShape(net)); }
   // Places the views of the network that just matched; throws IException on a failure, with
   // the views moved so far left where they are.
   void layoutOnGrid(const std::vector<LayoutView*>& views,
