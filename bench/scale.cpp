@@ -8,9 +8,12 @@
 // set, stanza count, made durable) and its open (the checks, then every block; the discovered set
 // closed first, as File > Open replaces the open set; the median of kOpens) per disk, and each
 // figure's ratio to the one at 1x in the same run (the scales run in order, 1x first; a filter
-// that leaves out 1x reports no ratios). 64x runs one discovery and takes minutes; a filter such
-// as --benchmark_filter='x:(1|64)/' runs 1x and 64x alone. Each discovery must find every disk and
-// cable the scenario holds and leave no unknown device, or the bench fails.
+// that leaves out 1x reports no ratios). Every scale runs the same number of discoveries, each
+// with its save and opens, so that each median is of like runs: a scale's first discovery finds
+// the agent and the program cold, and discover_first_us_per_disk gives it on its own. 64x takes a
+// few minutes; a filter such as --benchmark_filter='x:(1|64)/' runs 1x and 64x alone. Each
+// discovery must find every disk and cable the scenario holds and leave no unknown device, or the
+// bench fails.
 //
 // Run it from the build folder (it reads the shipped rules beside its source, as the event bench
 // does). KOVRA_SCALE_KEEP=<folder> keeps each scale's saved set there (scale<N>.kls, without the
@@ -70,16 +73,15 @@ using namespace kovra;
 using Clock = std::chrono::steady_clock;
 
 struct Scale {
-  int factor, hosts, adapters, disks, runs;
+  int factor, hosts, adapters, disks;
 };
 // The opens of each run's saved set, of which the median counts with the other runs' opens.
 constexpr int kOpens = 3;
 
-// The runs of each scale's discovery, of which the median counts.
-constexpr Scale kScales[] = {{1, 16, 64, 2000, 5},
-                             {4, 64, 256, 8000, 3},
-                             {16, 250, 1024, 32000, 3},
-                             {64, 1000, 4096, 128000, 1}};
+// The runs of each scale's discovery, of which the median counts: as many at every scale.
+constexpr int kRuns = 3;
+constexpr Scale kScales[] = {
+    {1, 16, 64, 2000}, {4, 64, 256, 8000}, {16, 250, 1024, 32000}, {64, 1000, 4096, 128000}};
 
 double secondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
@@ -186,7 +188,7 @@ void BM_Scale(benchmark::State& state) {
   std::vector<double> discoveries, calls, connections, merges, saves, opens;
   Discovery last;
   for (auto _ : state) {
-    for (int r = 0; r < scale.runs; ++r) {
+    for (int r = 0; r < kRuns; ++r) {
       last = discoverAll(server);
       if (last.disks != std::size_t(scale.disks) || last.cables != cables || last.unknowns != 0) {
         state.SkipWithError(("found " + std::to_string(last.disks) + " disks, " +
@@ -204,7 +206,7 @@ void BM_Scale(benchmark::State& state) {
       const auto start = Clock::now();
       fullSave(*last.set, name);
       saves.push_back(secondsSince(start));
-      if (const char* keep = std::getenv("KOVRA_SCALE_KEEP"); keep && r + 1 == scale.runs) {
+      if (const char* keep = std::getenv("KOVRA_SCALE_KEEP"); keep && r + 1 == kRuns) {
         OutFile out(std::string(keep) + "/scale" + std::to_string(scale.factor) + ".kls");
         last.set->saveToFile(out);
       }
@@ -229,6 +231,7 @@ void BM_Scale(benchmark::State& state) {
   state.counters["save_s"] = benchfiles::medianOf(saves);
   state.counters["open_s"] = benchfiles::medianOf(opens);
   report(state, scale, "discover_us_per_disk", benchfiles::medianOf(discoveries) * 1e6);
+  report(state, scale, "discover_first_us_per_disk", discoveries.front() * 1e6);
   report(state, scale, "calls_per_disk", benchfiles::medianOf(calls));
   report(state, scale, "merge_us_per_disk", benchfiles::medianOf(merges) * 1e6);
   report(state, scale, "save_us_per_disk", benchfiles::medianOf(saves) * 1e6);

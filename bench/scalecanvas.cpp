@@ -3,15 +3,16 @@
 // agent's generator): drawing what
 // a discovery found (Canvas::processDiscover), Edit > Re-layout (Canvas::layoutAllNetworks), and
 // a repaint of a window-sized area and of a 40 x 40 area. Each scale is discovered for real, over
-// rpcbind and the simulated agent on loopback, in a process of its own (not timed here): 16x and
-// 64x once, 4x three times and 1x seven times, and drawing is timed once per discovery; drawing,
-// re-layout and repaint are given as medians. Printed: each step's time, its time per disk and its
+// rpcbind and the simulated agent on loopback, in a process of its own (not timed here), three
+// times at every scale, and drawing is timed once per discovery; re-layout runs three times at
+// every scale too. Drawing, re-layout and repaint are given as medians, each of as many runs at
+// every scale, so that a scale's first (cold) run weighs alike in each. Printed: each step's time, its time per disk and its
 // ratio to 1x. Also printed, to compare two builds: a sum of the pixels of window-sized tiles
 // spread over the whole drawing; with KOVRA_BENCH_SAVE=<folder> each scale's set is saved there as
 // scale<N>.KLS after the drawing and again (scale<N>-relaid.KLS) after the re-layouts.
 //
-// Arguments: the scales to run (default 1 4 16; 64 on request: its discovery alone takes a minute
-// or more on two cores). Run it from the build folder, as the other bench programs: it finds the
+// Arguments: the scales to run (default 1 4 16; 64 on request: its three discoveries alone take
+// a few minutes on two cores). Run it from the build folder, as the other bench programs: it finds the
 // scenario and the rules beside its source.
 // bench-deps: canvas discover mset model agent agentsim
 // clang-format off
@@ -134,9 +135,9 @@ Figures runScale(int scale, const char* saveFolder) {
   std::vector<std::string> hosts;
   for (const auto& host : server->scenario().hosts) hosts.push_back(host.address);
 
-  // The small scales are drawn from several discoveries, each into a canvas of its own, and the
-  // median taken: one drawing of them lasts a fraction of a second, which load alone can double.
-  const int drawRuns = scale == 1 ? 7 : scale == 4 ? 3 : 1;
+  // Each scale is drawn from several discoveries, each into a canvas of its own, and the median
+  // taken: one drawing of a small scale lasts a fraction of a second, which load alone can double.
+  const int drawRuns = 3;
   std::unique_ptr<Canvas> canvas;
   double discovery = 0;
   std::vector<double> drawings;
@@ -166,7 +167,7 @@ Figures runScale(int scale, const char* saveFolder) {
   std::fflush(stdout);
   if (saveFolder) canvas->save(std::string(saveFolder) + "/scale" + std::to_string(scale) + ".KLS");
 
-  const int layoutRuns = scale >= 64 ? 1 : scale >= 16 ? 2 : scale >= 4 ? 3 : 5;
+  const int layoutRuns = 3;
   f.relayout = benchfiles::medianSeconds(layoutRuns, [&] { canvas->layoutAllNetworks(); });
   if (saveFolder)
     canvas->save(std::string(saveFolder) + "/scale" + std::to_string(scale) + "-relaid.KLS");
