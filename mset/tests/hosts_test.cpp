@@ -1,12 +1,6 @@
 // Hosts, domains and the block list of the management set.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
-#include <deque>
-#include <functional>
-#include <mutex>
-
 #include "agent/llaccess.h"
 #include "model/disk/physdisk.h"
 #include "model/host/host.h"
@@ -14,7 +8,6 @@
 #include "mset/block.h"
 #include "mset/netimage.h"
 #include "mset/tests/helpers.h"
-#include "platform/background.h"
 #include "platform/restext.h"
 
 namespace kovra {
@@ -23,37 +16,9 @@ namespace {
 using test::kAssert;
 using test::raisedText;
 
-// The test's thread stands for the window's: what other threads hand to the window waits here
-// until the test takes it (runPosted), and is dropped when the test ends.
 class LiveHosts : public ::testing::Test {
  protected:
-  LiveHosts() {
-    setWindowPoster([this](std::function<void()> job) {
-      {
-        std::lock_guard<std::mutex> guard(postedLock);
-        posted.push_back(std::move(job));
-      }
-      postedChanged.notify_all();
-    });
-    set.open();
-  }
-  ~LiveHosts() override { setWindowPoster({}); }
-  // Waits (at most a minute) until a job is handed to the window or `done` holds; false when
-  // neither came.
-  bool waitForPosted(const std::function<bool()>& done) {
-    std::unique_lock<std::mutex> guard(postedLock);
-    for (int i = 0; i < 6000 && posted.empty() && !done(); ++i)
-      postedChanged.wait_for(guard, std::chrono::milliseconds(10));
-    return !posted.empty() || done();
-  }
-  void runPosted() {
-    std::deque<std::function<void()>> jobs;
-    {
-      std::lock_guard<std::mutex> guard(postedLock);
-      jobs.swap(posted);
-    }
-    for (auto& job : jobs) job();
-  }
+  LiveHosts() { set.open(); }
   // A discovered adapter seen by the given hosts; it belongs to no network.
   IntController* adapter(const std::string& id, std::initializer_list<Host*> hosts) {
     ResourceId rid(1, 3, 0, id);
@@ -61,9 +26,6 @@ class LiveHosts : public ::testing::Test {
     for (Host* h : hosts) h->addController(a);
     return a;
   }
-  std::mutex postedLock;
-  std::condition_variable postedChanged;
-  std::deque<std::function<void()>> posted;
   NetworkImages set{NetworkImages::liveMode};
 };
 
@@ -235,11 +197,12 @@ TEST_F(LiveHosts, AConnectionTestsAnswerIsTakenOnTheWindowsThread) {
   IntController* a1 = adapter("A1", {alpha});
   // Until the window takes the answer the host stays as it was (what comes first may be the
   // answer for a host of an earlier test).
+  test::WindowThread& window = test::WindowThread::instance();
   do {
-    ASSERT_TRUE(waitForPosted([&] { return alpha->isMissing(); }));
+    ASSERT_TRUE(window.waitForPosted([&] { return alpha->isMissing(); }));
     ASSERT_FALSE(alpha->isMissing());
     ASSERT_TRUE(a1->inSync());
-    runPosted();
+    window.runPosted();
   } while (!alpha->isMissing());
   EXPECT_FALSE(a1->inSync());  // an adapter with no loop stands for its devices
   set.blockList().add(*a1);    // the set deletes it when it closes

@@ -274,11 +274,12 @@ TEST(Resources, SetAsideAndRestoreMoveASmartDrawer) {
   EXPECT_TRUE(set.setAsideDrawers().empty());
 }
 
-// A live set tests its hosts' connections in the background once it is read. An answer that comes
-// while the set closes is taken whole before the host's adapters and cables go, or not at all:
-// here the answer (the host is not reached) is held up just after the set stopped being open,
-// while the close goes on.
+// A live set tests its hosts' connections in the background once it is read. In a program
+// without a window the answer is taken where it comes, and one that comes while the set closes
+// is taken whole before the host's adapters and cables go, or not at all: here the answer (the
+// host is not reached) is held up just after the set stopped being open, while the close goes on.
 TEST(NetworkImagesObject, AConnectionTestAnsweringWhileTheSetClosesReachesNothingFreed) {
+  setWindowPoster({});
   std::mutex lock;
   std::condition_variable changed;
   bool watched = false;
@@ -293,7 +294,10 @@ TEST(NetworkImagesObject, AConnectionTestAnsweringWhileTheSetClosesReachesNothin
     return std::make_unique<LLAccess>(name, false, owner);
   });
   struct Restore {
-    ~Restore() { LLAccess::setFactory({}); }
+    ~Restore() {
+      LLAccess::setFactory({});
+      test::WindowThread::instance().SetUp();
+    }
   } restore;
   // The live one-loop set the loader's fuzz target starts from (its first byte is the target's).
   const std::string seed =
