@@ -2,6 +2,7 @@
 // its members.
 #include <algorithm>
 #include <memory>
+#include <unordered_map>
 
 #include "core/checksum.h"
 #include "core/fields.h"
@@ -453,8 +454,11 @@ void Network::linkMembers(NetworkMembersRead& read, const InFile& file, SetMembe
   for (auto& entry : logicalDisks.entries)
     if (IntController* a = adapters.find(entry.object->primaryControllerRefId()))
       entry.object->setPrimaryController(a);
-  // 13. connections x ports, in the order recorded
+  // 13. connections x ports, in the order recorded. A port is the end of one cable: a cable
+  // that goes takes its set-aside ends with it, so an end listed twice would be freed twice.
+  std::unordered_map<const Port*, const Connection*> cableAt;
   for (auto& entry : connections.entries) {
+    PortSequence ends;
     bool first = true;
     forEachRef(entry.refs, [&](const std::string& ref) {
       if (first) {
@@ -463,9 +467,17 @@ void Network::linkMembers(NetworkMembersRead& read, const InFile& file, SetMembe
       }
       Port* p = portsRead.find(ref);
       if (p == nullptr) throw unresolved("Connect", entry.object->Ref_Id, "iPorts", ref);
-      entry.object->addPort(p);
+      ends.push_back(p);
     });
-    if (entry.object->iPorts.size() != 2) throw damaged(formatText(29304, {entry.object->Ref_Id}));
+    // Checked before the cable takes them, since a load that fails deletes what it read.
+    if (ends.size() != 2 || ends[0] == ends[1])
+      throw damaged(formatText(29304, {entry.object->Ref_Id}));
+    for (const Port* p : ends) {
+      const auto [at, added] = cableAt.emplace(p, entry.object);
+      if (!added)
+        throw damaged(formatText(29307, {p->Ref_Id, at->second->Ref_Id, entry.object->Ref_Id}));
+    }
+    for (Port* p : ends) entry.object->addPort(p);
     // A present cable with an end among its device's missing ports came back while another
     // cable held that port number: as before the save, the end stays aside and goes with it.
     if (!entry.object->isMissing())

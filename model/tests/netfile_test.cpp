@@ -13,13 +13,13 @@
 #include "core/infile.h"
 #include "core/outfile.h"
 #include "model/disk/alias.h"
-#include "model/network/bus.h"
-#include "model/network/connect.h"
+#include "model/disk/physdisk.h"
 #include "model/drawer/empty.h"
 #include "model/host/host.h"
 #include "model/host/intcont.h"
+#include "model/network/bus.h"
+#include "model/network/connect.h"
 #include "model/network/network.h"
-#include "model/disk/physdisk.h"
 #include "model/network/port.h"
 #include "model/tests/helpers.h"
 #include "model/tests/netfiles.h"
@@ -166,6 +166,15 @@ TEST_F(SavedNetwork, ADamagedFileFailsWithAClearErrorAndLeavesNothingBehind) {
   const std::string connect = blockOf(text, "object_type: Connect");
   const std::size_t list = connect.find("iPorts: ") + 8;
   const std::string oneEnd = connect.substr(0, list) + connect.substr(connect.find(',', list) + 1);
+  // Its first end twice; and the next cable with that same end in place of its own first one.
+  const std::string end = connect.substr(list, connect.find(',', list) - list);
+  const std::string sameEnd = connect.substr(0, list) + end + "," + end +
+                              connect.substr(connect.find(',', connect.find(',', list) + 1));
+  const std::string next =
+      blockOf(text.substr(text.find(connect) + connect.size()), "object_type: Connect");
+  const std::size_t nextList = next.find("iPorts: ") + 8;
+  const std::string sharedEnd =
+      next.substr(0, nextList) + end + next.substr(next.find(',', nextList));
   const std::string truncated = tempName("truncated");
   std::ofstream(truncated, std::ios::binary) << text.substr(0, text.size() / 2);
   struct Case {
@@ -179,6 +188,10 @@ TEST_F(SavedNetwork, ADamagedFileFailsWithAClearErrorAndLeavesNothingBehind) {
       {"reference to nothing", damaged(first, "iConnection: 6\r\n", "iConnection: 999\r\n"),
        "names 999 as its iConnection"},
       {"cable with one end", damaged(first, connect, oneEnd), "does not join two ports"},
+      {"cable with one port at both ends", damaged(first, connect, sameEnd),
+       "does not join two ports"},
+      {"port at the end of two cables", damaged(first, next, sharedEnd),
+       "the Port block " + end + " is an end of two cables"},
       {"truncated file", truncated, "line"},
   };
   for (const Case& c : cases) {
