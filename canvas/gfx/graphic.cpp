@@ -216,7 +216,9 @@ struct GraphicList::Index {
   static constexpr int kCell = 256;
   static constexpr long long kMostCells = 64;
 
+  // An element's entry, at the slot the element keeps (iIndexSlot); a free slot names none.
   struct Entry {
+    const Graphic* graphic = nullptr;
     long long order = 0;  // rises with the position in the list
     Rect rect;
     bool measured = false;
@@ -225,7 +227,7 @@ struct GraphicList::Index {
   };
   struct Placed {
     Graphic* graphic;
-    Entry* entry;
+    std::uint32_t slot;
   };
 
   // The union of the rectangles (those without extent left out), kept as they come and go: how
@@ -277,35 +279,52 @@ struct GraphicList::Index {
     return (long long)(lastX(r) - cellOf(r.minX()) + 1) * (lastY(r) - cellOf(r.minY()) + 1);
   }
 
+  // The element's entry; null when the index does not hold it.
+  Entry* entryOf(const Graphic& g) {
+    const std::uint32_t slot = g.iIndexSlot;
+    return slot < entries.size() && entries[slot].graphic == &g ? &entries[slot] : nullptr;
+  }
   void add(Graphic& g, bool first) {
-    Entry& e = entries[&g];
+    remove(g);
+    std::uint32_t slot;
+    if (freeSlots.empty()) {
+      slot = static_cast<std::uint32_t>(entries.size());
+      entries.emplace_back();
+    } else {
+      slot = freeSlots.back();
+      freeSlots.pop_back();
+    }
+    g.iIndexSlot = slot;
+    Entry& e = entries[slot];
     e = Entry{};
+    e.graphic = &g;
     e.order = first ? --firstOrder : ++lastOrder;
     e.pending = true;
-    pending.push_back(&g);
+    pending.push_back(slot);
   }
   void markPending(const Graphic& g) {
-    const auto it = entries.find(&g);
-    if (it == entries.end() || it->second.pending) return;
-    it->second.pending = true;
-    pending.push_back(const_cast<Graphic*>(&g));
+    Entry* e = entryOf(g);
+    if (e == nullptr || e->pending) return;
+    e->pending = true;
+    pending.push_back(g.iIndexSlot);
   }
   void remove(const Graphic& g) {
-    const auto it = entries.find(&g);
-    if (it == entries.end()) return;
-    unplace(&g, it->second);
-    entries.erase(it);
+    Entry* e = entryOf(g);
+    if (e == nullptr) return;
+    unplace(&g, *e);
+    *e = Entry{};
+    freeSlots.push_back(g.iIndexSlot);
   }
 
-  void place(Graphic* g, Entry& e) {
+  void place(Graphic* g, Entry& e, std::uint32_t slot) {
     e.wide = cellsOver(e.rect) > kMostCells;
     if (e.wide) {
-      wide.push_back({g, &e});
+      wide.push_back({g, slot});
       return;
     }
     for (int cy = cellOf(e.rect.minY()); cy <= lastY(e.rect); ++cy)
       for (int cx = cellOf(e.rect.minX()); cx <= lastX(e.rect); ++cx)
-        cells[key(cx, cy)].push_back({g, &e});
+        cells[key(cx, cy)].push_back({g, slot});
   }
   static void drop(std::vector<Placed>& placed, const Graphic* g) {
     for (std::size_t i = 0; i < placed.size(); ++i) {
@@ -334,17 +353,18 @@ struct GraphicList::Index {
 
   // Measures the elements that changed and, if need be, the union again.
   void refresh() {
-    for (Graphic* g : pending) {
-      const auto it = entries.find(g);
-      if (it == entries.end() || !it->second.pending) continue;
-      Entry& e = it->second;
+    // A slot is listed again when freed and taken anew meanwhile: the entry is measured once.
+    for (std::uint32_t slot : pending) {
+      Entry& e = entries[slot];
+      if (e.graphic == nullptr || !e.pending) continue;
       e.pending = false;
+      auto* g = const_cast<Graphic*>(e.graphic);
       const Rect r = g->boundingRect(*gc);
       if (e.measured && r == e.rect) continue;
       unplace(g, e);
       e.rect = r;
       e.measured = true;
-      place(g, e);
+      place(g, e, slot);
       edges.add(r);
     }
     pending.clear();
@@ -356,18 +376,19 @@ struct GraphicList::Index {
     const Rect& a = area;
     if (cellsOver(a) > (long long)cells.size()) {
       for (Graphic* g : items)
-        if (entries.at(g).rect.intersects(a)) out.push_back(g);
+        if (entries[g->iIndexSlot].rect.intersects(a)) out.push_back(g);
       return out;
     }
     std::vector<std::pair<long long, Graphic*>> found;
     // An element over several cells is taken from one of them only: the one holding the
     // top-left corner of what it has in common with the area.
     auto take = [&](const Placed& p, int cx, int cy) {
-      const Rect& r = p.entry->rect;
+      const Entry& e = entries[p.slot];
+      const Rect& r = e.rect;
       if (!r.intersects(a)) return;
       if (cx != cellOf(std::max(r.minX(), a.minX())) || cy != cellOf(std::max(r.minY(), a.minY())))
         return;
-      found.emplace_back(p.entry->order, p.graphic);
+      found.emplace_back(e.order, p.graphic);
     };
     for (int cy = cellOf(a.minY()); cy <= lastY(a); ++cy)
       for (int cx = cellOf(a.minX()); cx <= lastX(a); ++cx) {
@@ -376,7 +397,7 @@ struct GraphicList::Index {
         for (const Placed& p : cell->second) take(p, cx, cy);
       }
     for (const Placed& p : wide)
-      if (p.entry->rect.intersects(a)) found.emplace_back(p.entry->order, p.graphic);
+      if (entries[p.slot].rect.intersects(a)) found.emplace_back(entries[p.slot].order, p.graphic);
     std::sort(found.begin(), found.end());
     out.reserve(found.size());
     for (const auto& f : found) out.push_back(f.second);
@@ -384,10 +405,11 @@ struct GraphicList::Index {
   }
 
   const GraphicContext* gc;
-  std::unordered_map<const Graphic*, Entry> entries;
+  std::vector<Entry> entries;
+  std::vector<std::uint32_t> freeSlots;
   std::unordered_map<std::uint64_t, std::vector<Placed>> cells;
   std::vector<Placed> wide;
-  std::vector<Graphic*> pending;
+  std::vector<std::uint32_t> pending;  // slots
   long long firstOrder = 0;
   long long lastOrder = -1;
   Edges edges;

@@ -117,8 +117,10 @@ class Graphic {
   friend class GraphicList;
   int iId = 0;
   GraphicBundle iBundle;
-  GraphicList* iList = nullptr;  // the list that holds it
+  GraphicList* iList = nullptr;   // the list that holds it
   std::size_t iListPosition = 0;  // where that list last had it
+  // Its entry in that list's index, if the list keeps one (the entry names it back).
+  std::uint32_t iIndexSlot = UINT32_MAX;
 };
 
 class GLine : public Graphic {

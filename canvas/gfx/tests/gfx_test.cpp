@@ -157,6 +157,17 @@ TEST(GraphicList, ALongListPaintsAndMeasuresWhatItsElementsAreNow) {
   boxes.erase(boxes.begin() + 30);
   check("deleted");
   EXPECT_EQ(layer.numberOfElements(), 399u);
+  // One taken out and changed while out, another put in before the list is read again (it takes
+  // over what the first left in the index), then the first back: each as it is now.
+  layer.remove(*views[40]);
+  boxes[40]->translateBy({7, 7});
+  boxes.push_back(std::make_unique<GRectangle>(Rect(Point{-300, -300}, Size{20, 20})));
+  views.push_back(std::make_unique<GraphicList>());
+  views.back()->addAsLast(*boxes.back());
+  layer.addAsLast(*views.back());
+  layer.addAsLast(*views[40]);
+  check("replaced");
+  EXPECT_EQ(layer.numberOfElements(), 400u);
 }
 
 // A long list's grid of cells over negative and positive coordinates: elements straddle the
