@@ -78,14 +78,16 @@ DiscoverResults::~DiscoverResults() {
     if (!c->isNew()) delete c;
   iConnections.clear();
 
-  for (NetworkResource* r : iDL.elements()) {
-    if (r->whatClassAmI() == CT_SmartDrawer && !r->isNew()) {
-      iDL.removeElement(r);
-      delete r;
-    }
-  }
-  for (NetworkResource* r : iDL.elements()) {
+  // The run's own objects are those no longer marked new (what is still new belongs to the
+  // model by now). One walk finds them: a large run's list costs a cache miss an element. The
+  // drawers go first.
+  std::vector<NetworkResource*> drawers, others;
+  for (NetworkResource* r : iDL) {
     if (r->isNew()) continue;
+    (r->whatClassAmI() == CT_SmartDrawer ? drawers : others).push_back(r);
+  }
+  for (NetworkResource* r : drawers) delete r;
+  for (NetworkResource* r : others) {
     if (r->whatClassAmI() == CT_IntController) {
       auto* adapter = static_cast<IntController*>(r);
       const std::vector<Host*> hosts = adapter->hosts().elements();
