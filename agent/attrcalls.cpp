@@ -52,7 +52,8 @@ std::unique_ptr<ResourceAttrs> LLClient::queryAttributes(const ll_attr_id_list& 
 std::unique_ptr<AttrResultColl> LLClient::queryAttributesOfList(const ll_attr_id_list& ids,
                                                                 const ResourceRefColl& resources,
                                                                 const std::string& failureMessage,
-                                                                bool log, std::uint32_t factor) {
+                                                                bool log, std::uint32_t factor,
+                                                                std::int32_t answer) {
   // An empty list asks nothing: the call would have a time-out of 0 and no answer to give.
   if (resources.empty()) return std::make_unique<AttrResultColl>();
   procedures::WireResources wire(resources);
@@ -61,7 +62,7 @@ std::unique_ptr<AttrResultColl> LLClient::queryAttributesOfList(const ll_attr_id
   arg.attributes = ids;
   return agentRpcResult<AttrResultColl>(
       hostName(), *this, owner(), arg, procedures::kGetAttr, makeAttrResultColl, failureMessage,
-      factor != 0 ? factor : static_cast<std::uint32_t>(resources.size()), log);
+      factor != 0 ? factor : static_cast<std::uint32_t>(resources.size()), log, answer);
 }
 
 struct LLClient::AttributeReads::Calls {
@@ -125,8 +126,10 @@ std::unique_ptr<ResourceAttrs> LLClient::getEventCounters(const ResourceId& reso
 
 std::unique_ptr<AttrResultColl> LLClient::getEventCounters(const ResourceRefColl& resources,
                                                            bool log) {
+  // An adapter its agent no longer knows (one taken out of its host, still watched while it is
+  // missing) is an answer, not a failure to reach the host.
   return queryAttributesOfList(llwire::idListOf(kEventCounters), resources,
-                               "getEventCounters Failed", log, 1);
+                               "getEventCounters Failed", log, 1, kStatusNoSuchDevice);
 }
 
 std::unique_ptr<ResourceAttrs> LLClient::runStandardDiagnostics(const ResourceId& resource) {

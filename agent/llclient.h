@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "agent/llstatus.h"
 #include "agent/namecache.h"
 #include "core/llwire.h"
 
@@ -209,11 +210,13 @@ class LLClient : public LLInterface {
   std::unique_ptr<ResourceAttrs> queryAttributes(const ll_attr_id_list& ids,
                                                  const ResourceId& resource,
                                                  const std::string& failureMessage, bool log);
-  // `factor` 0: the time-out scaled by the list's length.
+  // `factor` 0: the time-out scaled by the list's length. `answer`: an agent status taken as an
+  // answer (raised, but logged as no failure), as agentRpcResult takes it.
   std::unique_ptr<AttrResultColl> queryAttributesOfList(const ll_attr_id_list& ids,
                                                         const ResourceRefColl& resources,
                                                         const std::string& failureMessage, bool log,
-                                                        std::uint32_t factor = 0);
+                                                        std::uint32_t factor = 0,
+                                                        std::int32_t answer = kStatusNoAttempt);
 
   // queryAttributesOfList for each resource of a list on its own, taken in order: next() gives
   // or raises what the call for a list of that one resource would, the calls going several at a

@@ -4,14 +4,15 @@
 #include <set>
 
 #include "agent/llaccess.h"
+#include "agent/llstatus.h"
 #include "core/eventlog.h"
 #include "core/resattrs.h"
 #include "events/services/evntsvcs.h"
-#include "model/network/bus.h"
+#include "model/disk/logdisk.h"
 #include "model/host/controller.h"
 #include "model/host/host.h"
 #include "model/host/intcont.h"
-#include "model/disk/logdisk.h"
+#include "model/network/bus.h"
 #include "mset/netimage.h"
 #include "mset/progress.h"
 #include "platform/exception.h"
@@ -131,7 +132,12 @@ bool EventServices::pollOneAdapter(NetworkImages& set, Controller& adapter, Host
   std::unique_ptr<AttrResultColl> answer;
   try {
     answer = host.agentAccess().getEventCounters(request, !set.discoverRunning());
-  } catch (const IException&) {
+  } catch (const IException& e) {
+    // The agent knows no such adapter (it left its host): no counters to watch, as below.
+    if (e.errorId() == static_cast<std::uint32_t>(kStatusNoSuchDevice)) {
+      notWatched(adapter, host, true);
+      return true;
+    }
     // The agent did not answer: the next pass finds what changed.
     return false;
   }

@@ -560,6 +560,29 @@ TEST_F(WatchedSet, EachOutageIsOneLossAndOneReturnHoweverTheAgentFails) {
   }
 }
 
+// An adapter taken out of its host (another one put in its place) is missing after the next
+// discovery and stays watched; its agent answers that it knows no such device. That is an
+// answer, not a failure to reach the host: no poll logs a communications failure for it.
+TEST_F(WatchedSet, AnAdapterGoneFromItsHostIsNoCommunicationsFailureAtAnyPoll) {
+  serveOwn("one-loop.scn");
+  discoverWithServices({kHost});
+  services->setPollingInterval(EventServices::kPollingOff);
+  Scenario replaced = server->scenario();
+  replaced.resources[*replaced.resourceByName("ssa0")].rid = "REPLACED";
+  server->reload(replaced);
+  ASSERT_NE(discover(), nullptr);
+  set->processDiscoverResults();
+  std::size_t missingAdapters = 0;
+  for (Network* network : set->allNetworks())
+    for (NetworkResource* device : network->missingDevices())
+      missingAdapters += device->whatClassAmI() == CT_IntController ? 1 : 0;
+  ASSERT_EQ(missingAdapters, 1u);
+  agenttest::EventCapture agentLog;
+  for (int pass = 0; pass < 3; ++pass) services->pollAgents();
+  EXPECT_EQ(agentLog.texts(), std::vector<std::string>());
+  EXPECT_FALSE(set->host(kHost)->isMissing());
+}
+
 // The calls for change counters among the recorded ones.
 std::size_t countersAsked(const std::vector<agentsim::RecordedCall>& calls) {
   std::size_t count = 0;
