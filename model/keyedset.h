@@ -4,9 +4,13 @@
 // order: technology code, then major type (both unsigned), then the identifier bytes compared
 // as unsigned bytes. The first element is the one with the smallest key, whatever was added
 // first. Elements are not owned. Not locked: the owner of the collection serialises its use.
+// The index's nodes come from a pool of the collection's own, in blocks: a large run's sets hold
+// a node for every object found, and walking or freeing them then touches blocks, not a heap
+// block each.
 
 #include <cstddef>
 #include <map>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,9 +58,14 @@ struct OrderedKeyLess {
 // T must answer resourceId() with a ResourceId.
 template <class T>
 class KeyedSet {
-  using Map = std::map<OrderedKey, T*, OrderedKeyLess>;
+  using Map = std::pmr::map<OrderedKey, T*, OrderedKeyLess>;
 
  public:
+  KeyedSet() = default;
+  // The nodes live in this collection's pool.
+  KeyedSet(const KeyedSet&) = delete;
+  KeyedSet& operator=(const KeyedSet&) = delete;
+
   class iterator {
    public:
     using value_type = T*;
@@ -149,7 +158,8 @@ class KeyedSet {
     return it;
   }
 
-  Map iElements;
+  std::pmr::unsynchronized_pool_resource iPool;
+  Map iElements{&iPool};
 };
 
 }  // namespace kovra
