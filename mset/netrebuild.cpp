@@ -99,7 +99,7 @@ void NetworkImages::migrateNew(DiscoverResults& r) {
     // Its hosts list it only from now on: discovery left their lists alone (the merge journal
     // puts them back when the merge fails).
     for (Host* host : std::vector<Host*>(c->hosts().elements())) host->addController(c);
-    iDiscoverLists.iNewDevices.add(c);
+    iDiscoverLists.iNewDevices.push_back(c);
     for (auto [from, to] :
          repoint<LogicalDisk>(*this, c->logicalDisks().elements(), CT_LogicalDisk,
                               "NI::migrateNew - Horrible error, not a logical disk",
@@ -112,7 +112,7 @@ void NetworkImages::migrateNew(DiscoverResults& r) {
   for (PhysicalDisk* p : r.iPhysicalDisks) {
     if (!p->isNew()) continue;
     iDefaultNetwork->addPhysicalDisk(p);
-    iDiscoverLists.iNewDevices.add(p);
+    iDiscoverLists.iNewDevices.push_back(p);
     for (auto [from, to] :
          repoint<LogicalDisk>(*this, p->logicalDisks().elements(), CT_LogicalDisk,
                               "NI::migrateNew - Horrible error, not a logical disk",
@@ -153,17 +153,17 @@ void NetworkImages::migrateNew(DiscoverResults& r) {
     if (!u->isNew()) continue;
     iDefaultNetwork->addUnknown(u);
     r.iUnknowns.removeElement(u);
-    iDiscoverLists.iNewDevices.add(u);
+    iDiscoverLists.iNewDevices.push_back(u);
   }
   for (SmartDrawer* s : r.iSmartDrawers) {
     if (!s->isNew()) continue;
-    iDiscoverLists.iNewDevices.add(s);
+    iDiscoverLists.iNewDevices.push_back(s);
     addSmartDrawer(s);
   }
   for (Blank* b : r.iBlanks) {
     if (!b->isNew()) continue;
     iDefaultNetwork->addBlank(b);
-    iDiscoverLists.iNewDevices.add(b);
+    iDiscoverLists.iNewDevices.push_back(b);
   }
   dropUnplacedCables(r);
   for (Connection* c : r.iConnections) {

@@ -233,13 +233,21 @@ void NetworkImages::namePlacedNetworks() {
 NetworkImages& NetworkImages::resolveIntoNetworks(bool provisionalNames) {
   int provisionalCount = 0;
   Network& d = *iDefaultNetwork;
-  std::vector<Bus*> buses = d.buses().elements();
-  for (Bus* bus : buses) bus->updateDevices();
-  std::erase_if(buses, [](Bus* bus) { return bus->controllers().empty(); });
+  const std::vector<Bus*> buses = d.buses().elements();
+  // Each bus of the default network learns its devices once, just before it is first looked at
+  // or moved, so that on a large set its cables and devices are read while they are still at
+  // hand: a pass over every bus beforehand would read them all twice from memory. A bus's devices
+  // are its cables' ends whenever it learns them; nothing a placement moves changes them.
+  std::unordered_set<Bus*> unread(buses.begin(), buses.end());
+  const auto read = [&unread](Bus* bus) {
+    if (unread.erase(bus) != 0) bus->updateDevices();
+  };
   std::unordered_map<Bus*, Network*> placed;
   // Every bus with an adapter leaves the default network in this one move.
   std::optional<Network::BusesLeaving> leaving(std::in_place, d);
   for (Bus* bus : buses) {
+    read(bus);
+    if (bus->controllers().empty()) continue;
     Network* target = placed.count(bus) ? placed[bus] : nullptr;
     if (target == nullptr) {
       target = new Network(*this);
@@ -263,6 +271,7 @@ NetworkImages& NetworkImages::resolveIntoNetworks(bool provisionalNames) {
         for (Bus* other : static_cast<IntController*>(device)->buses()) {
           if (placed.count(other)) continue;
           placed[other] = target;
+          read(other);
           try {
             d.migrateBus(other, *target);
           } catch (const IException&) {

@@ -143,7 +143,7 @@ TEST_F(SimulatedHosts, ASecondDiscoveryMarksMissingChangedAndNewDevicesAndConnec
   PhysicalDisk* added = after->physicalDisks().find(d9);
   ASSERT_NE(added, nullptr);
   EXPECT_TRUE(added->isNew());
-  EXPECT_TRUE(lists.iNewDevices.containsKey(d9));
+  EXPECT_EQ(std::ranges::count(lists.iNewDevices, static_cast<NetworkResource*>(added)), 1);
   EXPECT_EQ(lists.iNewConnections.size(), 3u);  // d3-d5, d8-d9, d9-ssa0
   for (Connection* c : lists.iNewConnections) EXPECT_TRUE(c->isNew());
   EXPECT_EQ(after->missingConnections().size(), 3u);  // d3-d4, d4-d5, d8-ssa0
@@ -395,7 +395,7 @@ TEST_F(SimulatedHosts, ARediscoveredEnclosureKeepsItsBlanksAndMarksOnlyWhatChang
     if (blank->isNew()) {
       ++added;
       EXPECT_EQ(blank->slot()->iNumber, 16);
-      EXPECT_TRUE(lists.iNewDevices.contains(blank));
+      EXPECT_EQ(std::ranges::count(lists.iNewDevices, static_cast<NetworkResource*>(blank)), 1);
     }
   EXPECT_EQ(added, 1u);
 }

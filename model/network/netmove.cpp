@@ -1,7 +1,8 @@
 // Network: removal and migration of members.
 #include <algorithm>
 #include <optional>
-#include <unordered_map>
+#include <cstdint>
+#include <utility>
 
 #include "model/drawer/blank.h"
 #include "model/network/bus.h"
@@ -102,17 +103,68 @@ struct Network::Departures {
     list.push_back(connection);
     if (departures == nullptr) return;
     Places& places = departures->placesOf(list);
-    if (places.indexed) places.at.emplace(connection, list.size() - 1);
+    if (places.indexed()) places.note(connection, list.size() - 1);
   }
 
   std::vector<ResourceId> physicalDisks, logicalDisks, controllers, unknowns, blanks, empties,
       missing;
 
  private:
-  // Where each cable still in a list stands in it.
-  struct Places {
-    bool indexed = false;
-    std::unordered_map<const Connection*, std::size_t> at;
+  // Where each cable still in a list stands in it: one table of cables and positions, at most
+  // half full, filled when the first cable of the list leaves. A cable that leaves keeps its entry,
+  // marked gone.
+  class Places {
+   public:
+    bool indexed() const { return !iTable.empty(); }
+    void index(const ConnectionRefColl& list) {
+      std::size_t size = 16;
+      while (size < 2 * (list.size() + 1)) size *= 2;
+      iTable.assign(size, Entry{});
+      for (std::size_t i = 0; i < list.size(); ++i) {
+        if (list[i] == nullptr) continue;
+        Entry& entry = entryOf(list[i]);
+        if (entry.connection != nullptr) continue;  // a cable listed twice stands at its first place
+        entry = Entry{list[i], i};
+        ++iHeld;
+      }
+    }
+    // The cable stands at that place from now on.
+    void note(const Connection* connection, std::size_t place) {
+      if ((iHeld + 1) * 2 > iTable.size()) grow();
+      Entry& entry = entryOf(connection);
+      if (entry.connection == nullptr) ++iHeld;
+      entry = Entry{connection, place};
+    }
+    // The cable's place, which it leaves; nullopt when it is not in the list.
+    std::optional<std::size_t> leave(const Connection* connection) {
+      Entry& entry = entryOf(connection);
+      if (entry.connection == nullptr || entry.place == kGone) return std::nullopt;
+      return std::exchange(entry.place, kGone);
+    }
+
+   private:
+    static constexpr std::size_t kGone = ~std::size_t(0);
+    struct Entry {
+      const Connection* connection = nullptr;
+      std::size_t place = kGone;
+    };
+    Entry& entryOf(const Connection* connection) {
+      const std::size_t mask = iTable.size() - 1;
+      std::size_t at = (reinterpret_cast<std::uintptr_t>(connection) * 0x9E3779B97F4A7C15ull) >> 20;
+      for (at &= mask; iTable[at].connection != nullptr && iTable[at].connection != connection;
+           at = (at + 1) & mask) {
+      }
+      return iTable[at];
+    }
+    void grow() {
+      std::vector<Entry> held;
+      held.swap(iTable);
+      iTable.assign(held.size() * 2, Entry{});
+      for (const Entry& entry : held)
+        if (entry.connection != nullptr) entryOf(entry.connection) = entry;
+    }
+    std::vector<Entry> iTable;
+    std::size_t iHeld = 0;  // entries in use, gone ones among them
   };
 
   Places& placesOf(const ConnectionRefColl& list) {
@@ -120,16 +172,10 @@ struct Network::Departures {
   }
   bool leave(ConnectionRefColl& list, Connection* connection) {
     Places& places = placesOf(list);
-    if (!places.indexed) {
-      places.at.reserve(list.size());
-      for (std::size_t i = 0; i < list.size(); ++i)
-        if (list[i] != nullptr) places.at.emplace(list[i], i);
-      places.indexed = true;
-    }
-    auto it = places.at.find(connection);
-    if (it == places.at.end()) return false;
-    list[it->second] = nullptr;
-    places.at.erase(it);
+    if (!places.indexed()) places.index(list);
+    const std::optional<std::size_t> place = places.leave(connection);
+    if (!place) return false;
+    list[*place] = nullptr;
     return true;
   }
 
