@@ -139,6 +139,27 @@ class Keyboard {
 
   bool type(const std::string& text) { return run({"type", "--delay", "20", text}).has_value(); }
 
+  // The window that has the keyboard now, with its title (for a failure's message).
+  std::string focused() {
+    std::optional<std::string> found = run({"getwindowfocus", "getwindowname"});
+    std::optional<std::string> id = run({"getwindowfocus"});
+    auto line = [](const std::optional<std::string>& s) {
+      return s ? s->substr(0, s->find('\n')) : std::string("?");
+    };
+    return line(id) + " " + line(found);
+  }
+
+  // Until the keyboard is on the window, for a bounded while.
+  bool waitForFocus(const std::string& window) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (;;) {
+      std::optional<std::string> id = run({"getwindowfocus"});
+      if (id && id->substr(0, id->find('\n')) == window) return true;
+      if (std::chrono::steady_clock::now() > until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+  }
+
  private:
   std::filesystem::path iFolder;
   pid_t iProgram;
@@ -296,6 +317,135 @@ TEST(RunScript, DiscoversTheDemoSavesItsPictureAndStopsEverythingWhenTheWindowCl
   while (anyAlive() && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   for (const auto& [pid, name] : children) EXPECT_FALSE(alive(pid)) << name << " " << pid;
+}
+
+// A display of the test's own with a window manager on it, as a user's desktop has: Xvfb on a
+// free display number it chooses itself, openbox managing its windows. Both stop when it goes.
+class DesktopDisplay {
+ public:
+  explicit DesktopDisplay(const fs::path& folder)
+      : iServer(madeFolder(folder / "xvfb"),
+                {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {},
+                "/usr/bin/Xvfb") {
+    // The server writes its display number once it takes connections.
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (iServer.started() && std::chrono::steady_clock::now() < until) {
+      const std::string out = iServer.outText();
+      if (out.find('\n') != std::string::npos) {
+        iDisplay = ":" + out.substr(0, out.find('\n'));
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (iDisplay.empty()) return;
+    // Its settings and cache in the test's folder, not the user's; it says when it has taken
+    // over the screen by making the file.
+    const fs::path ready = folder / "openbox" / "ready";
+    iManager.emplace(
+        madeFolder(folder / "openbox"),
+        std::vector<std::string>{"--sm-disable", "--startup", "touch '" + ready.string() + "'"},
+        std::map<std::string, std::string>{
+            {"DISPLAY", iDisplay},
+            {"XDG_CONFIG_HOME", (folder / "openbox" / "config").string()},
+            {"XDG_CACHE_HOME", (folder / "openbox" / "cache").string()},
+            {"XDG_DATA_HOME", (folder / "openbox" / "data").string()}},
+        "/usr/bin/openbox");
+    until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (iManager->started() && !fs::exists(ready) && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    iReady = fs::exists(ready);
+  }
+  ~DesktopDisplay() {
+    if (iManager) iManager->stop();
+    iServer.stop();
+  }
+
+  bool ready() const { return iReady; }
+  const std::string& display() const { return iDisplay; }
+  std::string logs() const {
+    return iServer.errText() + (iManager ? iManager->outText() + iManager->errText() : "");
+  }
+
+ private:
+  static fs::path madeFolder(const fs::path& folder) {
+    fs::create_directories(folder);
+    return folder;
+  }
+
+  test::Program iServer;
+  std::optional<test::Program> iManager;
+  std::string iDisplay;
+  bool iReady = false;
+};
+
+// On a desktop with a window manager, the OK of the finished discovery's window gives the
+// keyboard back to the main window, which owns it: the user's next key reaches the main window
+// (Exit's Ctrl+Q asks its question) without a click on it first.
+TEST(RunScript, TheKeyboardIsBackOnTheMainWindowOnceTheDiscoveryWindowIsClosed) {
+  for (const char* program : {"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/openbox"})
+    if (!fs::exists(program))
+      GTEST_SKIP() << "no " << program << " here (scripts/setup installs it)";
+  auto folder = test::testFolder();
+  DesktopDisplay desktop(folder);
+  ASSERT_TRUE(desktop.ready()) << desktop.logs();
+  test::Program run(folder, {},
+                    {{"DISPLAY", desktop.display()},
+                     {"XAUTHORITY", ""},
+                     {"KOVRA_RUN_BUILD", KOVRA_BINARY_DIR},
+                     {"QT_QPA_PLATFORM", "xcb"},
+                     {"KOVRA_INI", ""}},
+                    KOVRA_SOURCE_DIR "/scripts/run");
+  ASSERT_TRUE(run.started());
+  // However the test ends, kovra closes as when the user closes it, and the script stops what it
+  // started.
+  pid_t kovra = 0;
+  struct Closing {
+    pid_t& program;
+    test::Program& script;
+    ~Closing() {
+      if (program != 0 && alive(program))
+        ::kill(program, SIGTERM);
+      else
+        script.stop();
+      script.wait();
+    }
+  } closing{kovra, run};
+  // The script checks the build first and may wait for another simulated agent on this machine.
+  ASSERT_TRUE(run.waitForTrace(" AppWindow - discover Complete - returned from process Discover",
+                               std::chrono::seconds(900)))
+      << run.outText() << run.errText() << run.traceText();
+  for (const auto& [pid, name] : descendantsOf(run.pid()))
+    if (name == "kovra") kovra = pid;
+  ASSERT_NE(kovra, 0);
+  Keyboard keyboard(folder, kovra);
+  ASSERT_EQ(environmentOf(kovra, "DISPLAY"), desktop.display());
+  const std::string progress = "^" + resourceText(14189) + "$";
+  const std::string main = "^" + resourceText(16627) + ".*demo\\.kls";
+  const std::string question = "^" + resourceText(14176) + "$";
+  ASSERT_TRUE(keyboard.waitFor(progress));
+  const std::optional<std::string> mainWindow = keyboard.window(main);
+  ASSERT_TRUE(mainWindow.has_value());
+  // The window manager gives the new window the keyboard; the user presses Return in it.
+  ASSERT_TRUE(keyboard.untilWindow(
+      [&] {
+        const std::optional<std::string> box = keyboard.window(progress);
+        return box && keyboard.waitForFocus(*box) && keyboard.keys({"Return"});
+      },
+      progress, false))
+      << keyboard.focused();
+  ASSERT_TRUE(keyboard.waitForFocus(*mainWindow))
+      << "the keyboard is on " << keyboard.focused() << ", not on the main window " << *mainWindow;
+  // The next key reaches the main window: Exit asks its question, and Return answers it.
+  ASSERT_TRUE(keyboard.untilWindow([&] { return keyboard.keys({"ctrl+q"}); }, question))
+      << keyboard.focused();
+  ASSERT_TRUE(keyboard.untilWindow(
+      [&] {
+        const std::optional<std::string> box = keyboard.window(question);
+        return box && keyboard.waitForFocus(*box) && keyboard.keys({"Return"});
+      },
+      question, false))
+      << keyboard.focused();
+  EXPECT_EQ(run.wait(), 0) << run.errText() << run.traceText();
 }
 
 // A stop signal while the start's box about an SNMP ring that cannot be used is open (as a
