@@ -4,12 +4,14 @@
 // order: technology code, then major type (both unsigned), then the identifier bytes compared
 // as unsigned bytes. The first element is the one with the smallest key, whatever was added
 // first. Elements are not owned. Not locked: the owner of the collection serialises its use.
-// The index's nodes come from a pool of the collection's own, in blocks: a large run's sets hold
-// a node for every object found, and walking or freeing them then touches blocks, not a heap
-// block each.
+// The index's nodes, and the key bytes they hold, come from a pool of the collection's own, in
+// blocks: a large run's sets hold a node for every object found. Nothing in a node owns memory
+// outside the pool, so the collection goes without visiting its nodes one by one: its pool gives
+// back the blocks.
 
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <memory_resource>
 #include <string>
 #include <string_view>
@@ -55,16 +57,45 @@ struct OrderedKeyLess {
   }
 };
 
+// A key as a KeyedSet's index holds it: its bytes in the index's pool.
+struct PooledKey {
+  using allocator_type = std::pmr::polymorphic_allocator<char>;
+  std::uint32_t techCode = 0;
+  std::uint32_t majorType = 0;
+  std::pmr::string rid;
+
+  PooledKey(const ResourceId& id, const allocator_type& pool)
+      : techCode(id.TechCode), majorType(id.MajorType), rid(id.Rid, pool) {}
+  PooledKey(const PooledKey& other, const allocator_type& pool)
+      : techCode(other.techCode), majorType(other.majorType), rid(other.rid, pool) {}
+};
+
+// The order of resource keys between pooled keys and identifiers as they stand.
+struct PooledKeyLess {
+  using is_transparent = void;
+  bool operator()(const PooledKey& a, const PooledKey& b) const {
+    return compareKeys(a.techCode, a.majorType, a.rid, b.techCode, b.majorType, b.rid) < 0;
+  }
+  bool operator()(const PooledKey& a, const ResourceId& b) const {
+    return compareKeys(a.techCode, a.majorType, a.rid, b.TechCode, b.MajorType, b.Rid) < 0;
+  }
+  bool operator()(const ResourceId& a, const PooledKey& b) const {
+    return compareKeys(a.TechCode, a.MajorType, a.Rid, b.techCode, b.majorType, b.rid) < 0;
+  }
+};
+
 // T must answer resourceId() with a ResourceId.
 template <class T>
 class KeyedSet {
-  using Map = std::pmr::map<OrderedKey, T*, OrderedKeyLess>;
+  using Map = std::pmr::map<PooledKey, T*, PooledKeyLess>;
 
  public:
-  KeyedSet() = default;
+  KeyedSet() { std::construct_at(&iElements, &iPool); }
   // The nodes live in this collection's pool.
   KeyedSet(const KeyedSet&) = delete;
   KeyedSet& operator=(const KeyedSet&) = delete;
+  // The index is not destroyed: all it holds is in the pool, which frees it with the collection.
+  ~KeyedSet() {}
 
   class iterator {
    public:
@@ -96,7 +127,7 @@ class KeyedSet {
     if (element == nullptr) return false;
     const auto at = iElements.lower_bound(key);
     if (at != iElements.end() && !iElements.key_comp()(key, at->first)) return false;
-    iElements.emplace_hint(at, orderedKey(key), element);
+    iElements.emplace_hint(at, key, element);
     return true;
   }
   T* find(const ResourceId& key) const {
@@ -159,7 +190,9 @@ class KeyedSet {
   }
 
   std::pmr::unsynchronized_pool_resource iPool;
-  Map iElements{&iPool};
+  union {
+    Map iElements;  // made in the constructor, in the pool
+  };
 };
 
 }  // namespace kovra

@@ -2,6 +2,8 @@
 // comparison of loop views that recognises unknown devices.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "discover/discover.h"
 #include "model/keyedset.h"
 #include "platform/exception.h"
@@ -29,6 +31,22 @@ TEST(KeyedSet, TheFirstElementHasTheSmallestKeyAndTheMinorTypeTakesNoPart) {
   while (Item* i = set.takeFirst()) order.push_back(i);
   EXPECT_EQ(order, (std::vector<Item*>{&older, &adapter, &disk, &highByte, &host}));
   EXPECT_THROW(set.elementWithKey(disk.id), INotContainsKeyException);
+}
+
+// Identifiers too long to sit inside a key's own bytes: found by their whole bytes, and a
+// collection still holding them goes without leaving any behind (the leak checker's builds).
+TEST(KeyedSet, LongIdentifiersAreFoundByAllTheirBytesAndGoWithTheCollection) {
+  const std::string stem(40, 'x');
+  std::vector<Item> items;
+  for (char last : {'b', 'a', 'c'}) items.push_back(Item{ResourceId(1, 7, 2, stem + last)});
+  auto set = std::make_unique<KeyedSet<Item>>();
+  for (Item& i : items) EXPECT_TRUE(set->add(&i));
+  EXPECT_EQ(set->find(ResourceId(1, 7, 0, stem + 'a')), &items[1]);
+  EXPECT_EQ(set->find(ResourceId(1, 7, 0, stem)), nullptr);
+  EXPECT_EQ(set->elements(), (std::vector<Item*>{&items[1], &items[0], &items[2]}));
+  EXPECT_TRUE(set->removeKey(items[0].id));
+  EXPECT_EQ(set->size(), 2u);
+  set.reset();
 }
 
 TEST(CorrespondingPort, PairsOneWithTwoAndThreeWithFour) {
