@@ -149,6 +149,17 @@ class Keyboard {
     return line(id) + " " + line(found);
   }
 
+  // Return in the window whose title matches the pattern once the window manager has given it
+  // the keyboard, until the window has closed.
+  bool returnOnceFocused(const std::string& titlePattern) {
+    return untilWindow(
+        [&] {
+          const std::optional<std::string> box = window(titlePattern);
+          return box && waitForFocus(*box) && keys({"Return"});
+        },
+        titlePattern, false);
+  }
+
   // Until the keyboard is on the window, for a bounded while.
   bool waitForFocus(const std::string& window) {
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -426,25 +437,13 @@ TEST(RunScript, TheKeyboardIsBackOnTheMainWindowOnceTheDiscoveryWindowIsClosed) 
   const std::optional<std::string> mainWindow = keyboard.window(main);
   ASSERT_TRUE(mainWindow.has_value());
   // The window manager gives the new window the keyboard; the user presses Return in it.
-  ASSERT_TRUE(keyboard.untilWindow(
-      [&] {
-        const std::optional<std::string> box = keyboard.window(progress);
-        return box && keyboard.waitForFocus(*box) && keyboard.keys({"Return"});
-      },
-      progress, false))
-      << keyboard.focused();
+  ASSERT_TRUE(keyboard.returnOnceFocused(progress)) << keyboard.focused();
   ASSERT_TRUE(keyboard.waitForFocus(*mainWindow))
       << "the keyboard is on " << keyboard.focused() << ", not on the main window " << *mainWindow;
   // The next key reaches the main window: Exit asks its question, and Return answers it.
   ASSERT_TRUE(keyboard.untilWindow([&] { return keyboard.keys({"ctrl+q"}); }, question))
       << keyboard.focused();
-  ASSERT_TRUE(keyboard.untilWindow(
-      [&] {
-        const std::optional<std::string> box = keyboard.window(question);
-        return box && keyboard.waitForFocus(*box) && keyboard.keys({"Return"});
-      },
-      question, false))
-      << keyboard.focused();
+  ASSERT_TRUE(keyboard.returnOnceFocused(question)) << keyboard.focused();
   EXPECT_EQ(run.wait(), 0) << run.errText() << run.traceText();
 }
 
