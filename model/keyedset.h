@@ -44,19 +44,6 @@ inline OrderedKey orderedKey(const ResourceId& id) {
   return OrderedKey{id.TechCode, id.MajorType, id.Rid};
 }
 
-// The order of OrderedKey, also between a key and a resource's identifier as it stands, so that
-// looking one up copies nothing.
-struct OrderedKeyLess {
-  using is_transparent = void;
-  bool operator()(const OrderedKey& a, const OrderedKey& b) const { return a < b; }
-  bool operator()(const OrderedKey& a, const ResourceId& b) const {
-    return compareKeys(a.techCode, a.majorType, a.rid, b.TechCode, b.MajorType, b.Rid) < 0;
-  }
-  bool operator()(const ResourceId& a, const OrderedKey& b) const {
-    return compareKeys(a.TechCode, a.MajorType, a.Rid, b.techCode, b.majorType, b.rid) < 0;
-  }
-};
-
 // A key as a KeyedSet's index holds it: its bytes in the index's pool.
 struct PooledKey {
   using allocator_type = std::pmr::polymorphic_allocator<char>;
@@ -66,11 +53,10 @@ struct PooledKey {
 
   PooledKey(const ResourceId& id, const allocator_type& pool)
       : techCode(id.TechCode), majorType(id.MajorType), rid(id.Rid, pool) {}
-  PooledKey(const PooledKey& other, const allocator_type& pool)
-      : techCode(other.techCode), majorType(other.majorType), rid(other.rid, pool) {}
 };
 
-// The order of resource keys between pooled keys and identifiers as they stand.
+// The order of pooled keys, also between a key and a resource's identifier as it stands, so that
+// looking one up copies nothing.
 struct PooledKeyLess {
   using is_transparent = void;
   bool operator()(const PooledKey& a, const PooledKey& b) const {

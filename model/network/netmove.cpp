@@ -1,7 +1,7 @@
 // Network: removal and migration of members.
 #include <algorithm>
-#include <optional>
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 #include "model/drawer/blank.h"
