@@ -61,32 +61,27 @@ bool removeDevice(T* device, KeyedColl<T>& kindList, KeyedColl<Device>& missing,
 
 }  // namespace
 
-// The keys of the members a move of many takes out of this network's device lists. The move can
-// take thousands of members out of lists as long (each device of a set passes through the default
-// network while the networks are formed again): every list is closed up once at the end instead of
-// being shifted for each member that leaves, and keeps its order. A leaving cable's place is
-// nulled, found through the positions of the cables, indexed when the first of its list leaves.
+// What a move of many takes out of this network's lists. The move can take thousands of members
+// out of lists as long (each device of a set passes through the default network while the
+// networks are formed again): a leaving device is marked in its list and every list is closed up
+// once at the end instead of being shifted for each member that leaves, and keeps its order. A
+// leaving cable's place is nulled, found through the positions of the cables, indexed when the
+// first of its list leaves.
 struct Network::Departures {
   explicit Departures(Network& net) : iNet(net) { iNet.iDepartures = this; }
   Departures(const Departures&) = delete;
   Departures& operator=(const Departures&) = delete;
   ~Departures() {
     iNet.iDepartures = nullptr;
-    iNet.iPhysicalDisks.removeKeys(physicalDisks);
-    iNet.iLogicalDisks.removeKeys(logicalDisks);
-    iNet.iControllers.removeKeys(controllers);
-    iNet.iUnknowns.removeKeys(unknowns);
-    iNet.iBlanks.removeKeys(blanks);
-    iNet.iEmpties.removeKeys(empties);
-    iNet.iMissingDevices.removeKeys(missing);
+    iNet.iPhysicalDisks.removeLeaving();
+    iNet.iLogicalDisks.removeLeaving();
+    iNet.iControllers.removeLeaving();
+    iNet.iUnknowns.removeLeaving();
+    iNet.iBlanks.removeLeaving();
+    iNet.iEmpties.removeLeaving();
+    iNet.iMissingDevices.removeLeaving();
     std::erase(iNet.iConnections, nullptr);
     std::erase(iNet.iMissingConns, nullptr);
-  }
-
-  // Where keys leaving the list of that field go: none (out at once) outside a move of many.
-  static std::vector<ResourceId>* noted(Departures* departures,
-                                        std::vector<ResourceId> Departures::*field) {
-    return departures ? &(departures->*field) : nullptr;
   }
 
   // Takes the cable out of `list`, one of the network's two cable lists: at once outside a move
@@ -105,9 +100,6 @@ struct Network::Departures {
     Places& places = departures->placesOf(list);
     if (places.indexed()) places.note(connection, list.size() - 1);
   }
-
-  std::vector<ResourceId> physicalDisks, logicalDisks, controllers, unknowns, blanks, empties,
-      missing;
 
  private:
   // Where each cable still in a list stands in it: one table of cables and positions, at most
@@ -294,26 +286,18 @@ void Network::removeHost(Host* host) {
 namespace {
 
 // Where a device leaving one of this network's lists goes: out of the list at once, or, during a
-// move of many, noted under `later` for the list's closing up.
+// move of many (`later`), marked for the list's closing up.
 template <class T>
 struct Leaving {
   KeyedColl<T>& list;
-  std::vector<ResourceId>* later;
+  bool later;
 
   bool takeOut(const ResourceId& key) const {
-    if (later == nullptr) return list.removeKey(key);
-    if (!list.containsKey(key)) return false;
-    later->push_back(key);
-    return true;
+    return later ? list.markLeaving(key) : list.removeKey(key);
   }
   // The device taken out comes back, last in the list.
   void putBack(T* device, const ResourceId& key) const {
-    if (later != nullptr) {
-      const auto noted = std::find_if(later->rbegin(), later->rend(),
-                                      [&](const ResourceId& k) { return sameKey(k, key); });
-      if (noted != later->rend()) later->erase(std::next(noted).base());
-      list.removeKey(key);
-    }
+    if (later) list.removeKey(key);
     list.add(device);
   }
 };
@@ -361,8 +345,8 @@ bool migrateOne(T* device, Leaving<T> ours, Leaving<Device> ourMissing, KeyedCol
 
 bool Network::migratePhysicalDisk(PhysicalDisk* disk, Network& target) {
   return migrateOne(
-      disk, {iPhysicalDisks, Departures::noted(iDepartures, &Departures::physicalDisks)},
-      {iMissingDevices, Departures::noted(iDepartures, &Departures::missing)},
+      disk, {iPhysicalDisks, iDepartures != nullptr},
+      {iMissingDevices, iDepartures != nullptr},
       target.iPhysicalDisks, target.iMissingDevices, target,
       [&target](PhysicalDisk* d) { return target.addPhysicalDisk(d); },
       "Net::migratePhysicalDisk - could not remove pdisk from old net",
@@ -371,8 +355,8 @@ bool Network::migratePhysicalDisk(PhysicalDisk* disk, Network& target) {
 
 bool Network::migrateLogicalDisk(LogicalDisk* disk, Network& target) {
   return migrateOne(
-      disk, {iLogicalDisks, Departures::noted(iDepartures, &Departures::logicalDisks)},
-      {iMissingDevices, Departures::noted(iDepartures, &Departures::missing)}, target.iLogicalDisks,
+      disk, {iLogicalDisks, iDepartures != nullptr},
+      {iMissingDevices, iDepartures != nullptr}, target.iLogicalDisks,
       target.iMissingDevices, target,
       [&target](LogicalDisk* d) { return target.addLogicalDisk(d); },
       "Net::migrateLogicalDisk - could not remove from old net",
@@ -381,8 +365,8 @@ bool Network::migrateLogicalDisk(LogicalDisk* disk, Network& target) {
 
 bool Network::migrateController(Controller* controller, Network& target) {
   return migrateOne(
-      controller, {iControllers, Departures::noted(iDepartures, &Departures::controllers)},
-      {iMissingDevices, Departures::noted(iDepartures, &Departures::missing)}, target.iControllers,
+      controller, {iControllers, iDepartures != nullptr},
+      {iMissingDevices, iDepartures != nullptr}, target.iControllers,
       target.iMissingDevices, target, [&target](Controller* c) { return target.addController(c); },
       "Net::migrateController - could not remove from old net",
       "Net::migrateController - add failed");
@@ -390,24 +374,24 @@ bool Network::migrateController(Controller* controller, Network& target) {
 
 bool Network::migrateUnknown(UnknownDevice* device, Network& target) {
   return migrateOne(
-      device, {iUnknowns, Departures::noted(iDepartures, &Departures::unknowns)},
-      {iMissingDevices, Departures::noted(iDepartures, &Departures::missing)}, target.iUnknowns,
+      device, {iUnknowns, iDepartures != nullptr},
+      {iMissingDevices, iDepartures != nullptr}, target.iUnknowns,
       target.iMissingDevices, target, [&target](UnknownDevice* d) { return target.addUnknown(d); },
       "Net::migrateUnknown - could not remove from old net", "Net::migrateUnknown - add failed");
 }
 
 bool Network::migrateBlank(Blank* blank, Network& target) {
   return migrateOne(
-      blank, {iBlanks, Departures::noted(iDepartures, &Departures::blanks)},
-      {iMissingDevices, Departures::noted(iDepartures, &Departures::missing)}, target.iBlanks,
+      blank, {iBlanks, iDepartures != nullptr},
+      {iMissingDevices, iDepartures != nullptr}, target.iBlanks,
       target.iMissingDevices, target, [&target](Blank* b) { return target.addBlank(b); },
       "Net::migrateBlank - could not remove from old net", "Net::migrateBlank - add failed");
 }
 
 bool Network::migrateEmpty(EmptyDevice* empty, Network& target) {
   return migrateOne(
-      empty, {iEmpties, Departures::noted(iDepartures, &Departures::empties)},
-      {iMissingDevices, Departures::noted(iDepartures, &Departures::missing)}, target.iEmpties,
+      empty, {iEmpties, iDepartures != nullptr},
+      {iMissingDevices, iDepartures != nullptr}, target.iEmpties,
       target.iMissingDevices, target, [&target](EmptyDevice* e) { return target.addEmpty(e); },
       "Net::migrateEmpty - could not remove from old net", "Net::migrateEmpty - add failed");
 }

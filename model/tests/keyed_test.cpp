@@ -1,4 +1,5 @@
-// Keyed collections: many keys removed at once leave the collection as removing them one by one.
+// Keyed collections: members marked leaving go at once as removing them one by one would, and
+// the index answers as a plain list of keys.
 #include "model/keyed.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ struct Member {
 
 ResourceId key(const std::string& rid) { return ResourceId(1, 7, 0, rid); }
 
-TEST(KeyedColl, KeysRemovedAtOnceLeaveWhatRemovingThemOneByOneLeaves) {
+TEST(KeyedColl, MembersMarkedLeavingGoAtOnceAsRemovingThemOneByOneWould) {
   std::vector<Member> members;
   for (int i = 0; i < 8; ++i) members.push_back({key("D" + std::to_string(i))});
   const std::vector<std::vector<std::string>> cases = {
@@ -36,26 +37,81 @@ TEST(KeyedColl, KeysRemovedAtOnceLeaveWhatRemovingThemOneByOneLeaves) {
       once.add(&m);
       oneByOne.add(&m);
     }
-    std::vector<ResourceId> keys;
     std::size_t expected = 0;
     for (const std::string& rid : rids) {
-      keys.push_back(key(rid));
+      const bool held = oneByOne.containsKey(key(rid));
       if (oneByOne.removeKey(key(rid))) ++expected;
+      EXPECT_EQ(once.markLeaving(key(rid)), held || once.containsKey(key(rid))) << rid;
+      // Marked, it is still held until the list closes up.
+      if (held) {
+        EXPECT_NE(once.find(key(rid)), nullptr) << rid;
+      }
     }
     const std::string label = ::testing::PrintToString(rids);
-    EXPECT_EQ(once.removeKeys(keys), expected) << label;
+    EXPECT_EQ(once.size(), members.size()) << label;
+    EXPECT_EQ(once.removeLeaving(), expected) << label;
+    EXPECT_EQ(once.removeLeaving(), 0u) << label;
     EXPECT_EQ(once.elements(), oneByOne.elements()) << label;
     for (Member& m : members) EXPECT_EQ(once.find(m.id), oneByOne.find(m.id)) << label;
     // The keys gone can be taken again, at the end.
-    for (const ResourceId& k : keys) {
-      for (Member& m : members) {
-        if (sameKey(m.id, k) && !once.containsKey(k)) {
-          EXPECT_TRUE(once.add(&m)) << label;
-        }
+    for (Member& m : members) {
+      if (!once.containsKey(m.id)) {
+        EXPECT_TRUE(once.add(&m)) << label;
       }
     }
     EXPECT_EQ(once.size(), members.size()) << label;
+    EXPECT_EQ(once.removeLeaving(), 0u) << label;
   }
+}
+
+// A marked member that leaves by another way before the list closes up is not counted again, one
+// taken out and put back stays, and one keyed again stays marked under its new key.
+TEST(KeyedColl, AMarkGoesWithItsMemberWhereverTheListMovesIt) {
+  std::vector<Member> members;
+  for (int i = 0; i < 40; ++i) members.push_back({key("M" + std::to_string(i))});
+  KeyedColl<Member> coll;
+  for (Member& m : members) coll.add(&m);
+  for (int i = 0; i < 40; i += 2) EXPECT_TRUE(coll.markLeaving(members[i].id));
+  // Removing a member moves the last one into its place: marks must travel with the members.
+  EXPECT_TRUE(coll.removeKey(members[0].id));
+  EXPECT_TRUE(coll.removeKey(members[3].id));
+  EXPECT_TRUE(coll.removeElement(&members[38]));
+  // Taken out and put back, as a move does when the target refuses a member.
+  EXPECT_TRUE(coll.removeKey(members[10].id));
+  EXPECT_TRUE(coll.add(&members[10]));
+  const ResourceId former = members[20].id;
+  members[20].id = key("N20");
+  EXPECT_TRUE(coll.rekey(&members[20], former));
+  const ResourceId formerKept = members[21].id;
+  members[21].id = key("N21");
+  EXPECT_TRUE(coll.rekey(&members[21], formerKept));
+
+  // Marked: 2..36 even but 10 (put back) and 38 (removed); 0 removed.
+  EXPECT_EQ(coll.removeLeaving(), 17u);
+  std::vector<Member*> expected;
+  for (int i = 1; i < 40; i += 2)
+    if (i != 3) expected.push_back(&members[i]);
+  expected.push_back(&members[10]);
+  EXPECT_EQ(coll.elements(), expected);
+  for (Member* m : expected) EXPECT_EQ(coll.find(m->id), m) << m->id.Rid;
+  EXPECT_EQ(coll.find(key("N20")), nullptr);
+  EXPECT_EQ(coll.find(formerKept), nullptr);
+  for (int i = 2; i < 40; i += 2) {
+    if (i != 10) {
+      EXPECT_EQ(coll.find(members[i].id), nullptr) << i;
+    }
+  }
+
+  // The only member marked, keyed again, still goes.
+  KeyedColl<Member> one;
+  Member lone{key("L1")};
+  one.add(&lone);
+  EXPECT_TRUE(one.markLeaving(lone.id));
+  lone.id = key("L2");
+  EXPECT_TRUE(one.rekey(&lone, key("L1")));
+  EXPECT_EQ(one.removeLeaving(), 1u);
+  EXPECT_TRUE(one.empty());
+  EXPECT_EQ(one.find(lone.id), nullptr);
 }
 
 // A plain list of (key, element) pairs: what a keyed collection answers, looked up one by one.
