@@ -273,7 +273,7 @@ class KeyedColl {
   }
 
   std::vector<T*> iElements;
-  std::vector<Keyed> iKeyed;          // one per element, in no order
+  std::vector<Keyed> iKeyed;  // one per element, in no order
   std::vector<Entry> iTable;  // a power of two in size, at most half full
   std::size_t iLeaving = 0;   // elements marked leaving
 };

@@ -345,8 +345,7 @@ bool migrateOne(T* device, Leaving<T> ours, Leaving<Device> ourMissing, KeyedCol
 
 bool Network::migratePhysicalDisk(PhysicalDisk* disk, Network& target) {
   return migrateOne(
-      disk, {iPhysicalDisks, iDepartures != nullptr},
-      {iMissingDevices, iDepartures != nullptr},
+      disk, {iPhysicalDisks, iDepartures != nullptr}, {iMissingDevices, iDepartures != nullptr},
       target.iPhysicalDisks, target.iMissingDevices, target,
       [&target](PhysicalDisk* d) { return target.addPhysicalDisk(d); },
       "Net::migratePhysicalDisk - could not remove pdisk from old net",
@@ -355,9 +354,8 @@ bool Network::migratePhysicalDisk(PhysicalDisk* disk, Network& target) {
 
 bool Network::migrateLogicalDisk(LogicalDisk* disk, Network& target) {
   return migrateOne(
-      disk, {iLogicalDisks, iDepartures != nullptr},
-      {iMissingDevices, iDepartures != nullptr}, target.iLogicalDisks,
-      target.iMissingDevices, target,
+      disk, {iLogicalDisks, iDepartures != nullptr}, {iMissingDevices, iDepartures != nullptr},
+      target.iLogicalDisks, target.iMissingDevices, target,
       [&target](LogicalDisk* d) { return target.addLogicalDisk(d); },
       "Net::migrateLogicalDisk - could not remove from old net",
       "Net::migrateLogicalDisk - add failed");
@@ -365,34 +363,34 @@ bool Network::migrateLogicalDisk(LogicalDisk* disk, Network& target) {
 
 bool Network::migrateController(Controller* controller, Network& target) {
   return migrateOne(
-      controller, {iControllers, iDepartures != nullptr},
-      {iMissingDevices, iDepartures != nullptr}, target.iControllers,
-      target.iMissingDevices, target, [&target](Controller* c) { return target.addController(c); },
+      controller, {iControllers, iDepartures != nullptr}, {iMissingDevices, iDepartures != nullptr},
+      target.iControllers, target.iMissingDevices, target,
+      [&target](Controller* c) { return target.addController(c); },
       "Net::migrateController - could not remove from old net",
       "Net::migrateController - add failed");
 }
 
 bool Network::migrateUnknown(UnknownDevice* device, Network& target) {
   return migrateOne(
-      device, {iUnknowns, iDepartures != nullptr},
-      {iMissingDevices, iDepartures != nullptr}, target.iUnknowns,
-      target.iMissingDevices, target, [&target](UnknownDevice* d) { return target.addUnknown(d); },
+      device, {iUnknowns, iDepartures != nullptr}, {iMissingDevices, iDepartures != nullptr},
+      target.iUnknowns, target.iMissingDevices, target,
+      [&target](UnknownDevice* d) { return target.addUnknown(d); },
       "Net::migrateUnknown - could not remove from old net", "Net::migrateUnknown - add failed");
 }
 
 bool Network::migrateBlank(Blank* blank, Network& target) {
   return migrateOne(
-      blank, {iBlanks, iDepartures != nullptr},
-      {iMissingDevices, iDepartures != nullptr}, target.iBlanks,
-      target.iMissingDevices, target, [&target](Blank* b) { return target.addBlank(b); },
+      blank, {iBlanks, iDepartures != nullptr}, {iMissingDevices, iDepartures != nullptr},
+      target.iBlanks, target.iMissingDevices, target,
+      [&target](Blank* b) { return target.addBlank(b); },
       "Net::migrateBlank - could not remove from old net", "Net::migrateBlank - add failed");
 }
 
 bool Network::migrateEmpty(EmptyDevice* empty, Network& target) {
   return migrateOne(
-      empty, {iEmpties, iDepartures != nullptr},
-      {iMissingDevices, iDepartures != nullptr}, target.iEmpties,
-      target.iMissingDevices, target, [&target](EmptyDevice* e) { return target.addEmpty(e); },
+      empty, {iEmpties, iDepartures != nullptr}, {iMissingDevices, iDepartures != nullptr},
+      target.iEmpties, target.iMissingDevices, target,
+      [&target](EmptyDevice* e) { return target.addEmpty(e); },
       "Net::migrateEmpty - could not remove from old net", "Net::migrateEmpty - add failed");
 }
 
