@@ -39,13 +39,11 @@ TEST(KeyedColl, MembersMarkedLeavingGoAtOnceAsRemovingThemOneByOneWould) {
     }
     std::size_t expected = 0;
     for (const std::string& rid : rids) {
-      const bool held = oneByOne.containsKey(key(rid));
       if (oneByOne.removeKey(key(rid))) ++expected;
-      EXPECT_EQ(once.markLeaving(key(rid)), held || once.containsKey(key(rid))) << rid;
+      const bool held = once.containsKey(key(rid));
+      EXPECT_EQ(once.markLeaving(key(rid)), held) << rid;
       // Marked, it is still held until the list closes up.
-      if (held) {
-        EXPECT_NE(once.find(key(rid)), nullptr) << rid;
-      }
+      EXPECT_EQ(once.containsKey(key(rid)), held) << rid;
     }
     const std::string label = ::testing::PrintToString(rids);
     EXPECT_EQ(once.size(), members.size()) << label;
