@@ -84,6 +84,10 @@ class ManagementSet : public INotifier {
   virtual Network* defaultNetwork() const = 0;
   // Every network, the default network left out while it is empty.
   virtual std::vector<Network*> networks() const = 0;
+  // Whether a network the set holds carries the name, ignoring letter case, so that
+  // Network::setName would refuse it for another: the default network counts even while it is
+  // empty or out of the list. Asks the set's index.
+  virtual bool networkNameInUse(const std::string& name) const = 0;
   // A network other than `except` that the set holds under `name` ignoring letter case, or null:
   // every network the set holds counts, an empty default network included.
   virtual Network* networkNamedIgnoringCase(const std::string& name,

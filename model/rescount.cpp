@@ -1,10 +1,6 @@
 #include "model/rescount.h"
 
-#include <algorithm>
-#include <vector>
-
 #include "model/mgmtset.h"
-#include "model/network/network.h"
 #include "platform/restext.h"
 
 namespace kovra {
@@ -37,10 +33,8 @@ std::string ResourceCounters::nextDrawerName() { return named(12537, iDrawerUidC
 std::string ResourceCounters::nextSpareHostName() { return named(12548, iDrawerUidCount); }
 
 std::string ResourceCounters::nextNetworkName() {
-  const std::vector<Network*> networks = iOwner ? iOwner->networks() : std::vector<Network*>();
-  auto taken = [&](const std::string& name) {
-    return std::any_of(networks.begin(), networks.end(),
-                       [&](Network* n) { return n->name() == name; });
+  auto taken = [this](const std::string& name) {
+    return iOwner != nullptr && iOwner->networkNameInUse(name);
   };
   std::string candidate = "$NET" + std::to_string(advance(iNetworkCount));
   while (taken(candidate)) candidate = "$NET" + std::to_string(advance(iNetworkCount));

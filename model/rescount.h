@@ -35,8 +35,8 @@ class ResourceCounters {
   std::string nextConnectionName();
   std::string nextDrawerName();
   std::string nextSpareHostName();  // shares the drawer name counter
-  // "$NET" and the next number that no network of the owner (as its networks() lists them)
-  // carries; numbers passed over are used up. Window thread.
+  // "$NET" and the next number whose name no network of the owner carries, ignoring letter
+  // case (ManagementSet::networkNameInUse); numbers passed over are used up. Window thread.
   std::string nextNetworkName();
 
   void nextAdapterId(ResourceId& out);

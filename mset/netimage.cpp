@@ -207,6 +207,12 @@ Network* NetworkImages::networkNamedIgnoringCase(const std::string& name,
   return d != nullptr && d != &except && equalIgnoringCase(d->name(), name) ? d : nullptr;
 }
 
+bool NetworkImages::networkNameInUse(const std::string& name) const {
+  const Network* d = iDefaultNetwork;
+  return iNetworks.findIgnoringCase(name, nullptr) != nullptr ||
+         (d != nullptr && equalIgnoringCase(d->name(), name));
+}
+
 void NetworkImages::refreshNetworkCollection(const Network& renamed) {
   iNetworks.renamed(renamed);
   if (!renameRepeatsName(renamed)) return;

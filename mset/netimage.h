@@ -201,6 +201,7 @@ class NetworkImages final : public ManagementSet {
   StringColl networksAsString() const;
   // A network renamed: the collection is keyed by name again when the new name repeats one.
   Network* networkNamedIgnoringCase(const std::string& name, const Network& except) const override;
+  bool networkNameInUse(const std::string& name) const override;
   void refreshNetworkCollection(const Network& renamed) override;
   // Removes the network (live: only a missing one, whose adapters go into the block list); a
   // removed default network is replaced by a new, empty one. The names of the orphan hosts.

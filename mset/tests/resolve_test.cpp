@@ -356,6 +356,30 @@ TEST(NetworkNames, TheNextNetworkNamePassesOverTheNamesInUse) {
   EXPECT_EQ(set.counters().iNetworkCount, 3u);
 }
 
+// A name a network of the set carries in any letter case is in use, the default network's too
+// while it is empty: a network named so would be refused, and the rebuild with it.
+TEST(NetworkNames, TheNextNetworkNamePassesOverNamesInUseInAnyCase) {
+  NetworkImages set;
+  set.open();
+  Network& d = *set.defaultNetwork();
+  auto next = [&set] {
+    set.counters().iNetworkCount = 0;
+    return set.counters().nextNetworkName();
+  };
+  d.setName("$net1");
+  EXPECT_EQ(next(), "$NET2");
+  new PhysicalDisk(set);
+  d.setName("$net2");
+  EXPECT_EQ(next(), "$NET1");  // renamed, and filed under its new name
+  for (int i = 0; i < 2; ++i) {
+    auto* a = new IntController(set);
+    a->makeConnection(1, a, 2);
+  }
+  set.resolveStorageNetworks();  // the count goes on from $NET1
+  EXPECT_EQ(namesOf(set.networks()), (StringColl{"$NET3", "$NET4", "$net2"}));
+  EXPECT_EQ(next(), "$NET1");
+}
+
 TEST(MergeNetwork, ADefaultNetworkThatClashesIsRenamedWithARunningNumber) {
   NetworkImages set;
   set.open();
