@@ -281,6 +281,25 @@ TEST_P(DiscoveredSet, FillsTheSetAsTheScenarioSaysAndSavesAndLoadsBackEqual) {
   loaded.close();
 }
 
+// A first discovery ends with each network's state rolled up from its members' marks as the
+// discovery leaves them, the enclosures' included, and each cable's type taken from its ends:
+// rolling up or typing again changes nothing.
+TEST_P(DiscoveredSet, EachNetworksStateIsTheOneItsMembersGiveOnceTheDiscoveryIsDone) {
+  discoverScenario(GetParam().file, GetParam().hosts);
+  for (Network* n : set->allNetworks()) {
+    const std::string state = n->state().detailText();
+    const std::uint8_t summary = n->state().summaryState();
+    n->rollUpState();
+    EXPECT_EQ(n->state().detailText(), state) << n->name();
+    EXPECT_EQ(n->state().summaryState(), summary) << n->name();
+    for (Connection* c : n->connections()) {
+      const std::string type = c->typeText();
+      c->updateType();
+      EXPECT_EQ(c->typeText(), type) << n->name();
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     EachScenario, DiscoveredSet,
     testing::Values(ScenarioFile{"one-loop.scn", {"127.0.0.2"}, 1, 8, 0, 0, 1},
