@@ -198,19 +198,21 @@ bool NetworkImages::renameRepeatsName(const Network& renamed) const {
   return iNetworks.countNamed(renamed.name()) > 1;
 }
 
-Network* NetworkImages::networkNamedIgnoringCase(const std::string& name,
-                                                 const Network& except) const {
-  if (Network* held = iNetworks.findIgnoringCase(name, &except)) return held;
+Network* NetworkImages::heldIgnoringCase(const std::string& name, const Network* except) const {
+  if (Network* held = iNetworks.findIgnoringCase(name, except)) return held;
   // The default network is the set's even while it is out of the list: a network renamed to
   // its name would be held twice.
   Network* d = iDefaultNetwork;
-  return d != nullptr && d != &except && equalIgnoringCase(d->name(), name) ? d : nullptr;
+  return d != nullptr && d != except && equalIgnoringCase(d->name(), name) ? d : nullptr;
+}
+
+Network* NetworkImages::networkNamedIgnoringCase(const std::string& name,
+                                                 const Network& except) const {
+  return heldIgnoringCase(name, &except);
 }
 
 bool NetworkImages::networkNameInUse(const std::string& name) const {
-  const Network* d = iDefaultNetwork;
-  return iNetworks.findIgnoringCase(name, nullptr) != nullptr ||
-         (d != nullptr && equalIgnoringCase(d->name(), name));
+  return heldIgnoringCase(name, nullptr) != nullptr;
 }
 
 void NetworkImages::refreshNetworkCollection(const Network& renamed) {

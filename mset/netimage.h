@@ -468,6 +468,9 @@ class NetworkImages final : public ManagementSet {
   bool addToNetworks(Network* network);
   // Whether the renamed network's name is now held by two networks of the collection.
   bool renameRepeatsName(const Network& renamed) const;
+  // A network other than `except` (none when null) held under the name ignoring letter case,
+  // the default network included while it is out of the list.
+  Network* heldIgnoringCase(const std::string& name, const Network* except) const;
   bool removeFromNetworks(const std::string& name);
   Network* findNetwork(const std::string& name) const;
   Network* makeDefaultNetwork();
