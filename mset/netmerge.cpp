@@ -3,6 +3,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "core/eventlog.h"
 #include "model/drawer/blank.h"
@@ -281,31 +282,31 @@ void NetworkImages::clearChanges() {
 
 void NetworkImages::prepareDiscoveredDrawers(DiscoverResults& r) {
   const ConnectionRefColl before = r.iConnections;
-  DrawerChanges all;
-  auto takeMade = [&r](const DrawerChanges& changes) {
+  // Each enclosure's cables join the results once, as the enclosure makes them: a site holds
+  // thousands of enclosures, and a walk of every cable so far for each would grow with their
+  // square.
+  std::unordered_set<const Connection*> taken(before.begin(), before.end());
+  auto takeMade = [&r, &taken](const DrawerChanges& changes) {
     for (Connection* c : changes.iMadeConnections)
-      if (std::find(r.iConnections.begin(), r.iConnections.end(), c) == r.iConnections.end())
-        r.iConnections.push_back(c);
+      if (taken.insert(c).second) r.iConnections.push_back(c);
   };
   for (SmartDrawer* drawer : r.iSmartDrawers.elements()) {
-    all.append(drawer->createBlanks());
-    takeMade(all);
+    const DrawerChanges made = drawer->createBlanks();
+    takeMade(made);
     // The blanks are devices of the results like any other: the comparison finds its twins
     // among those.
-    for (PhysicalDevice* device : all.iAddedDevices) {
+    for (PhysicalDevice* device : made.iAddedDevices) {
       if (auto* blank = dynamic_cast<Blank*>(device)) r.iBlanks.add(blank);
       r.iDL.add(device);
       r.iDevices.add(device);
     }
   }
   for (SmartDrawer* drawer : r.iSmartDrawers.elements()) drawer->swapPorts();
-  for (Connection* c : before) {
-    if (Drawer* drawer = c->enclosure()) {
-      all.append(drawer->reRouteConn(c));
-      takeMade(all);
-    }
-  }
-  // Backplane connections between two slot occupants of one drawer that no loop holds go.
+  for (Connection* c : before)
+    if (Drawer* drawer = c->enclosure()) takeMade(drawer->reRouteConn(c));
+  // Backplane connections between two slot occupants of one drawer that no loop holds go, all
+  // out of the results' list in one pass.
+  std::unordered_set<const Connection*> unheld;
   for (Blank* blank : r.iBlanks.elements()) {
     PhysicalDevice* device = blank;
     for (Port* port : std::vector<Port*>(device->ports())) {
@@ -316,11 +317,13 @@ void NetworkImages::prepareDiscoveredDrawers(DiscoverResults& r) {
       if (other->slot() == nullptr || device->slot() == nullptr ||
           &other->slot()->drawer() != &device->slot()->drawer())
         continue;
-      std::erase(r.iConnections, c);
       for (Port* p : std::vector<Port*>(c->iPorts)) c->removePort(p);
-      delete c;
+      unheld.insert(c);
     }
   }
+  if (unheld.empty()) return;
+  std::erase_if(r.iConnections, [&unheld](const Connection* c) { return unheld.contains(c); });
+  for (const Connection* c : unheld) delete c;
 }
 
 void NetworkImages::dropUnusedBuses(DiscoverResults& r) {
