@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 
 #include "core/checksum.h"
 #include "core/fields.h"
@@ -217,6 +218,19 @@ SetMembersRead::SetMembersRead(List<RefMap<Host*>>* hosts, List<RefMap<Drawer*>>
         iHostsByAdapterRef[ref].push_back(HostNaming{at, place++, entry.iObject});
     }
     ++at;
+  }
+  if (resiliencies == nullptr) return;
+  for (const RefMap<Resiliency*>& entry : *resiliencies) {
+    if (!entry.iObject) continue;
+    std::size_t place = 0;
+    for (const std::string& ref : entry.iMemberRefs) {
+      std::vector<ElementNaming>* naming = iElementsByRef.find(ref);
+      if (naming == nullptr) {
+        naming = &iElementNamings.emplace_back();
+        iElementsByRef.add(ref, naming);
+      }
+      naming->push_back(ElementNaming{place++, entry.iObject});
+    }
   }
 }
 
@@ -442,13 +456,24 @@ void Network::linkMembers(NetworkMembersRead& read, const InFile& file, SetMembe
     if (c == nullptr) throw unresolved("Port", entry.object->Ref_Id, "iConnection", connectionRef);
     entry.object->iConnection = c;
   }
-  // 10. resiliency elements x connections
-  if (resiliencies)
-    for (const RefMap<Resiliency*>& entry : *resiliencies)
-      if (entry.iObject)
-        forEachRef(entry.iMemberRefs, [&](const std::string& ref) {
-          if (Connection* c = connections.find(ref)) entry.iObject->iConnection = c;
-        });
+  // 10. resiliency elements x connections: an element takes the network's cable that the last of
+  // its references naming one names (the set's elements are looked up by the network's cables,
+  // not walked for every network)
+  struct Cabled {
+    SetMembersRead::ElementNaming element;
+    Connection* cable;
+  };
+  std::vector<Cabled> cabled;
+  for (auto& entry : connections.entries) {
+    const std::string ref = refIdText(*entry.object);
+    if (connections.find(ref) != entry.object) continue;  // a later one under a Ref_Id taken
+    if (const auto* naming = set.elementsNaming(ref))
+      for (const SetMembersRead::ElementNaming& element : *naming)
+        cabled.push_back(Cabled{element, entry.object});
+  }
+  std::sort(cabled.begin(), cabled.end(),
+            [](const Cabled& a, const Cabled& b) { return a.element.place < b.element.place; });
+  for (const Cabled& c : cabled) c.element.object->iConnection = c.cable;
   // 11. logical disks x adapters: the primary adapter is the one the disk's own field names (an
   // adapter that only serves the disk does not become its primary one)
   for (auto& entry : logicalDisks.entries)
@@ -505,18 +530,20 @@ void Network::linkMembers(NetworkMembersRead& read, const InFile& file, SetMembe
       });
   };
   discoverHosts(physicalDisks);
-  if (drawers)
-    for (const RefMap<Drawer*>& entry : *drawers)
-      if (entry.iObject)
-        forEachRef(entry.iMemberRefs, [&](const std::string& ref) {
-          if (Host* h = lookUp(hostsByRef, ref)) entry.iObject->setDiscoverHost(h);
-        });
-  if (resiliencies)
-    for (const RefMap<Resiliency*>& entry : *resiliencies)
-      if (entry.iObject)
-        forEachRef(entry.iMemberRefs, [&](const std::string& ref) {
-          if (Host* h = lookUp(hostsByRef, ref)) entry.iObject->setDiscoverHost(h);
-        });
+  if (!std::exchange(set.drawerHostsLinked, true)) {
+    if (drawers)
+      for (const RefMap<Drawer*>& entry : *drawers)
+        if (entry.iObject)
+          forEachRef(entry.iMemberRefs, [&](const std::string& ref) {
+            if (Host* h = lookUp(hostsByRef, ref)) entry.iObject->setDiscoverHost(h);
+          });
+    if (resiliencies)
+      for (const RefMap<Resiliency*>& entry : *resiliencies)
+        if (entry.iObject)
+          forEachRef(entry.iMemberRefs, [&](const std::string& ref) {
+            if (Host* h = lookUp(hostsByRef, ref)) entry.iObject->setDiscoverHost(h);
+          });
+  }
   discoverHosts(blanks);
   discoverHosts(empties);
   discoverHosts(logicalDisks);

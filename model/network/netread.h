@@ -3,6 +3,7 @@
 // its blocks gives before it is linked to the set and within itself.
 
 #include <cstddef>
+#include <deque>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -78,13 +79,29 @@ class SetMembersRead {
   // The hosts that recorded the reference, in the list's order; null when none did.
   const std::vector<HostNaming>* hostsNaming(const std::string& adapterRef) const;
 
+  // A resiliency element that recorded a reference: where the reference stands among its
+  // references.
+  struct ElementNaming {
+    std::size_t place;
+    Resiliency* object;
+  };
+  // The elements that recorded the reference, in the list's order; null when none did.
+  const std::vector<ElementNaming>* elementsNaming(const std::string& ref) const {
+    return iElementsByRef.find(ref);
+  }
+
   // Whether the aliases read before any network (the drawers') are linked to their hosts: the
   // first network linked does it, once. A network links its own aliases before it appends them.
   bool aliasesBeforeNetworksLinked = false;
+  // Whether the drawers and the resiliency elements have their discovery hosts: the first
+  // network linked gives them, once.
+  bool drawerHostsLinked = false;
 
  private:
   RefIndex<Host> iHostsByRef;
   std::unordered_map<std::string, std::vector<HostNaming>> iHostsByAdapterRef;
+  std::deque<std::vector<ElementNaming>> iElementNamings;
+  RefIndex<std::vector<ElementNaming>> iElementsByRef;  // into iElementNamings
 };
 
 }  // namespace kovra

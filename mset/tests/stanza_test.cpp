@@ -12,8 +12,13 @@
 #include "core/infile.h"
 #include "core/outfile.h"
 #include "model/disk/alias.h"
+#include "model/drawer/blank.h"
 #include "model/drawer/drawer.h"
+#include "model/drawer/resil.h"
+#include "model/drawer/slot.h"
 #include "model/host/host.h"
+#include "model/host/intcont.h"
+#include "model/network/connect.h"
 #include "model/network/network.h"
 #include "mset/netimage.h"
 #include "mset/tests/helpers.h"
@@ -352,6 +357,62 @@ TEST_F(PlannedFile, ADrawersRecordsPerHostNameTheirHostsAfterTheFile) {
   ASSERT_NE(hosts[0], nullptr);
   ASSERT_NE(hosts[1], nullptr);
   EXPECT_EQ(named, hosts);
+}
+
+// Two more planned loops, each through a drawer of its own (disks in slots 1 to 4, blanks in 5 to
+// 8) whose bypass elements bridge its empty slots: the elements of every network's drawer keep
+// their cables after the file, each a cable of that network.
+TEST_F(PlannedFile, EachNetworksDrawerKeepsTheCablesOfItsBypassElementsAfterTheFile) {
+  std::vector<DumbDrawer*> bridging;
+  for (int loop = 0; loop < 2; ++loop) {
+    auto* shelf = new DumbDrawer(set);
+    shelf->setType("Vexil 16-Slot Drawer");
+    for (int slot = 1; slot <= 8; ++slot) {
+      const bool disk = (slot - 1) / 4 % 2 == 0;
+      PhysicalDevice* device = disk ? static_cast<PhysicalDevice*>(new PhysicalDisk(set))
+                                    : static_cast<PhysicalDevice*>(new Blank(set, true));
+      shelf->add(*device, slot, true);
+    }
+    // An adapter on each of the first two devices left with a free port.
+    int adapters = 0;
+    for (Slot* slot : shelf->slots()) {
+      PhysicalDevice* d = slot->physicalDevice();
+      if (d == nullptr) continue;
+      const PortNumberList free = d->availablePorts(false);
+      if (free.empty() || adapters == 2) continue;
+      (new IntController(set))->makeConnection(1, d, free.front());
+      ++adapters;
+    }
+    ASSERT_EQ(adapters, 2);
+    bridging.push_back(shelf);
+  }
+  set.resolveStorageNetworks();
+  // The cable of each bridged element, by drawer and element, and its network.
+  const auto cablesOf = [](const std::vector<Drawer*>& drawers) {
+    std::vector<std::vector<std::string>> cables;
+    for (const Drawer* drawer : drawers) {
+      const Network* own = drawer->slot(1)->physicalDevice()->network();
+      std::vector<std::string> mine;
+      for (const Resiliency* element : drawer->resiliencyElements()) {
+        if (element->iConnection == nullptr) continue;
+        EXPECT_EQ(element->iConnection->network(), own) << element->refId();
+        mine.push_back(element->refId() + " " + element->iConnection->Ref_Id);
+      }
+      EXPECT_FALSE(mine.empty());
+      cables.push_back(mine);
+    }
+    return cables;
+  };
+  const std::string first = saveSet(set);
+  const auto before = cablesOf({bridging[0], bridging[1]});
+  ASSERT_NE(bridging[0]->slot(1)->physicalDevice()->network(),
+            bridging[1]->slot(1)->physicalDevice()->network());
+  NetworkImages loaded;
+  loadSet(loaded, first);
+  EXPECT_EQ(withoutSaveTime(readWhole(first)), withoutSaveTime(readWhole(saveSet(loaded))));
+  ASSERT_EQ(loaded.dumbDrawers().size(), 3u);
+  const std::vector<Drawer*> drawers = loaded.dumbDrawers().elements();
+  EXPECT_EQ(cablesOf({drawers[1], drawers[2]}), before);
 }
 
 // The failure of loading `text`: the corruption text and a second text; "" when it loads.
