@@ -15,9 +15,15 @@
 // discovery must find every disk and cable the scenario holds and leave no unknown device, or the
 // bench fails.
 //
+// The scales run twice: first with loose disks (BM_Scale/loose), then with every disk in a
+// 16-slot enclosure with enclosure services, twelve to an enclosure and blank fillers in the other
+// four slots (BM_Scale/enclosures: 192 enclosures at 1x, 12,288 at 64x), each with the ratios to
+// its own 1x. The enclosures' 64x takes about two minutes on its own.
+//
 // Run it from the build folder (it reads the shipped rules beside its source, as the event bench
-// does). KOVRA_SCALE_KEEP=<folder> keeps each scale's saved set there (scale<N>.kls, without the
-// file's checksum block), so that two builds' sets can be compared byte for byte.
+// does). KOVRA_SCALE_KEEP=<folder> keeps each scale's saved set there (scale<N>.kls, and
+// enclosures-scale<N>.kls, without the file's checksum block), so that two builds' sets can be
+// compared byte for byte.
 //
 // Before the scales, the open alone of a live set of 250 hosts named by address, whose names the
 // file does not hold (the two hosts of the demo loop and 248 without adapters), where the resolver
@@ -144,23 +150,24 @@ std::unique_ptr<NetworkImages> fullOpen(const std::string& name) {
   return benchopen::fullOpen(name, NetworkImages::liveMode);
 }
 
-// The per-disk figures of 1x in this run, by name.
+// The per-disk figures of 1x in this run, by the kind of scenario and the figure's name.
 std::map<std::string, double>& oneX() {
   static std::map<std::string, double> figures;
   return figures;
 }
 
-// The figure per disk, and its ratio to 1x when 1x ran.
-void report(benchmark::State& state, const Scale& scale, const std::string& name, double value) {
+// The figure per disk, and its ratio to 1x of the same kind of scenario when that ran.
+void report(benchmark::State& state, const Scale& scale, const std::string& kind,
+            const std::string& name, double value) {
   const double perDisk = value / scale.disks;
   state.counters[name] = perDisk;
-  if (scale.factor == 1) oneX()[name] = perDisk;
-  const auto base = oneX().find(name);
+  if (scale.factor == 1) oneX()[kind + name] = perDisk;
+  const auto base = oneX().find(kind + name);
   if (base != oneX().end() && base->second > 0)
     state.counters[name + "_ratio"] = perDisk / base->second;
 }
 
-void BM_Scale(benchmark::State& state) {
+void BM_Scale(benchmark::State& state, bool inEnclosures) {
   if (!agentsim::ensureRpcbind()) {
     state.SkipWithError("rpcbind is needed");
     return;
@@ -172,18 +179,22 @@ void BM_Scale(benchmark::State& state) {
   for (const Scale& s : kScales)
     if (s.factor == state.range(0)) chosen = &s;
   const Scale& scale = *chosen;
+  // The files and agent of the enclosures' scales by names of their own: the loose ones keep
+  // theirs.
+  const std::string kind = inEnclosures ? "enclosures-" : "";
   std::unique_ptr<benchagent::AgentProcess> agent;
   try {
     agent = std::make_unique<benchagent::AgentProcess>(
-        agentsim::generateScenario(scale.hosts, scale.adapters, scale.disks),
-        "x" + std::to_string(scale.factor));
+        agentsim::generateScenario(scale.hosts, scale.adapters, scale.disks, inEnclosures),
+        kind + "x" + std::to_string(scale.factor));
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
     return;
   }
   benchagent::AgentProcess& server = *agent;
   const std::size_t cables = server.scenario().cables.size();
-  const std::string name = benchfiles::folder() + "/scale" + std::to_string(scale.factor) + ".kls";
+  const std::string stem = kind + "scale" + std::to_string(scale.factor) + ".kls";
+  const std::string name = benchfiles::folder() + "/" + stem;
 
   std::vector<double> discoveries, calls, connections, merges, saves, opens;
   Discovery last;
@@ -207,7 +218,7 @@ void BM_Scale(benchmark::State& state) {
       fullSave(*last.set, name);
       saves.push_back(secondsSince(start));
       if (const char* keep = std::getenv("KOVRA_SCALE_KEEP"); keep && r + 1 == kRuns) {
-        OutFile out(std::string(keep) + "/scale" + std::to_string(scale.factor) + ".kls");
+        OutFile out(std::string(keep) + "/" + stem);
         last.set->saveToFile(out);
       }
       last.set->close();
@@ -230,12 +241,12 @@ void BM_Scale(benchmark::State& state) {
   state.counters["merge_s"] = benchfiles::medianOf(merges);
   state.counters["save_s"] = benchfiles::medianOf(saves);
   state.counters["open_s"] = benchfiles::medianOf(opens);
-  report(state, scale, "discover_us_per_disk", benchfiles::medianOf(discoveries) * 1e6);
-  report(state, scale, "discover_first_us_per_disk", discoveries.front() * 1e6);
-  report(state, scale, "calls_per_disk", benchfiles::medianOf(calls));
-  report(state, scale, "merge_us_per_disk", benchfiles::medianOf(merges) * 1e6);
-  report(state, scale, "save_us_per_disk", benchfiles::medianOf(saves) * 1e6);
-  report(state, scale, "open_us_per_disk", benchfiles::medianOf(opens) * 1e6);
+  report(state, scale, kind, "discover_us_per_disk", benchfiles::medianOf(discoveries) * 1e6);
+  report(state, scale, kind, "discover_first_us_per_disk", discoveries.front() * 1e6);
+  report(state, scale, kind, "calls_per_disk", benchfiles::medianOf(calls));
+  report(state, scale, kind, "merge_us_per_disk", benchfiles::medianOf(merges) * 1e6);
+  report(state, scale, kind, "save_us_per_disk", benchfiles::medianOf(saves) * 1e6);
+  report(state, scale, kind, "open_us_per_disk", benchfiles::medianOf(opens) * 1e6);
   NetworkImages::setRules(nullptr);
 }
 // The program run again to open a set in namespaces of its own: the first argument, then the
@@ -359,14 +370,13 @@ BENCHMARK_CAPTURE(BM_OpenManyHosts, lookups_silent, Resolver::silent)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
-BENCHMARK(BM_Scale)
-    ->Arg(1)
-    ->Arg(4)
-    ->Arg(16)
-    ->Arg(64)
-    ->ArgName("x")
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+// Each kind of scenario at every scale, 1x first.
+void everyScale(benchmark::internal::Benchmark* b) {
+  for (const Scale& s : kScales) b->Arg(s.factor);
+  b->ArgName("x")->Unit(benchmark::kMillisecond)->Iterations(1);
+}
+BENCHMARK_CAPTURE(BM_Scale, loose, false)->Apply(everyScale);
+BENCHMARK_CAPTURE(BM_Scale, enclosures, true)->Apply(everyScale);
 
 }  // namespace
 

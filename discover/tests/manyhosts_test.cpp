@@ -12,6 +12,9 @@
 #include "core/llwire.h"
 #include "discover/tests/simfixture.h"
 #include "model/disk/physdisk.h"
+#include "model/drawer/blank.h"
+#include "model/drawer/drawer.h"
+#include "model/drawer/slot.h"
 #include "model/network/network.h"
 #include "mset/tests/planset.h"
 #include "platform/testing/textlines.h"
@@ -118,11 +121,10 @@ std::string savedDifference(const std::string& one, const std::string& other) {
                                test::withoutSaveTime(test::readWhole(other)));
 }
 
-// At four times the large scenario a set reopened from its file saves the bytes it was read
-// from: open, save, open, save.
-TEST_F(ManyHosts, AFourTimesLargeSetReopenedSavesTheSameBytes) {
-  discoverEveryHost(fourTimesLarge());
-  const std::string discovered = test::saveSet(*set, "discovered.kls");
+// Whether the set, saved, reopened from its file saves the bytes it was read from: save, open,
+// save, open, save; the first line where the last two saves differ, "" when none does.
+std::string reopenedDifference(NetworkImages& set) {
+  const std::string discovered = test::saveSet(set, "discovered.kls");
   NetworkImages once(NetworkImages::liveMode);
   test::loadSet(once, discovered);
   const std::string first = test::saveSet(once, "reopened.kls");
@@ -131,7 +133,55 @@ TEST_F(ManyHosts, AFourTimesLargeSetReopenedSavesTheSameBytes) {
   test::loadSet(twice, first);
   const std::string second = test::saveSet(twice, "reopened-again.kls");
   twice.close();
-  EXPECT_EQ(savedDifference(first, second), "");
+  return savedDifference(first, second);
+}
+
+// At four times the large scenario a set reopened from its file saves the bytes it was read
+// from.
+TEST_F(ManyHosts, AFourTimesLargeSetReopenedSavesTheSameBytes) {
+  discoverEveryHost(fourTimesLarge());
+  EXPECT_EQ(reopenedDifference(*set), "");
+}
+
+// A site whose disks sit in enclosures, three to a loop of eight loops: each disk is found in the
+// slot of the enclosure its bay names, each enclosure holds its blank fillers, every cable is found
+// once, and the set reopened saves the same bytes.
+TEST_F(ManyHosts, ASiteInEnclosuresIsFoundWithEachDiskInItsBayAndReopensToTheSameBytes) {
+  const agentsim::Scenario scenario =
+      agentsim::Scenario::parse(agentsim::generateScenario(8, 16, 240, true));
+  discoverEveryHost(scenario);
+  const Found found = foundIn(*set);
+  EXPECT_EQ(found.disks, 240u);
+  EXPECT_EQ(found.cables, scenario.cables.size());
+  EXPECT_EQ(found.unknowns, 0u);
+  EXPECT_TRUE(set->defaultNetwork()->physicalDisks().empty());
+  // Where the scenario's bays put each disk and blank: enclosure identifier and slot.
+  std::map<std::string, std::pair<std::string, int>> bayOf;
+  std::map<std::pair<std::string, int>, int> blanks;
+  for (const agentsim::Bay& bay : scenario.bays) {
+    const std::string enclosure = scenario.resources[bay.enclosure].rid;
+    if (bay.device)
+      bayOf[scenario.resources[*bay.device].rid] = {enclosure, bay.slot};
+    else
+      ++blanks[{enclosure, bay.slot}];
+  }
+  ASSERT_EQ(bayOf.size(), 240u);
+  EXPECT_EQ(set->smartDrawers().size(), 24u);
+  std::map<std::pair<std::string, int>, int> blanksFound;
+  for (Network* n : set->allNetworks()) {
+    for (PhysicalDisk* disk : n->physicalDisks()) {
+      const Slot* slot = disk->slot();
+      ASSERT_NE(slot, nullptr) << disk->resourceId().Rid;
+      EXPECT_EQ(std::make_pair(slot->drawer().resourceId().Rid, slot->number()),
+                bayOf[disk->resourceId().Rid])
+          << disk->resourceId().Rid;
+    }
+    for (Blank* blank : n->blanks())
+      if (const Slot* slot = blank->slot())
+        ++blanksFound[{slot->drawer().resourceId().Rid, slot->number()}];
+  }
+  EXPECT_EQ(blanksFound, blanks);
+  EXPECT_EQ(reopenedDifference(*set), "");
 }
 
 // The set's own block as saved: its hosts, its networks in order with the default one among them,

@@ -14,6 +14,10 @@ namespace kovra::agentsim {
 
 namespace {
 
+// A generated enclosure: disks in its first twelve slots, blank fillers in the other four.
+constexpr int kEnclosureSlots = 16;
+constexpr int kEnclosureDisks = 12;
+
 const char* const kRdeNames[64] = {
     "RDE_All",
     "RDE_Base",
@@ -876,7 +880,7 @@ const Fault* Scenario::faultFor(const Host& host, int procedure) const {
   return nullptr;
 }
 
-std::string generateScenario(int hosts, int adapters, int disks) {
+std::string generateScenario(int hosts, int adapters, int disks, bool inEnclosures) {
   std::ostringstream o;
   o << "# " << hosts << " hosts, " << adapters << " adapters, " << disks << " disks\n";
   for (int h = 0; h < hosts; ++h)
@@ -894,15 +898,31 @@ std::string generateScenario(int hosts, int adapters, int disks) {
   // Adapters 2k and 2k+1 sit on neighbouring hosts and share loop k; a lone last adapter has a
   // loop of its own.
   int loops = (adapters + 1) / 2;
-  int d = 0;
+  int d = 0, enclosure = 0;
   for (int l = 0; l < loops; ++l) {
     int first = 2 * l, second = 2 * l + 1 < adapters ? 2 * l + 1 : -1;
     int count = disks / loops + (l < disks % loops ? 1 : 0);
     std::string prev = "a" + std::to_string(first) + ".1";
     int half = second < 0 ? count : count / 2;
+    // In enclosures the second adapter's cable meets the loop between two enclosures, as an
+    // external cable does: no backplane is cut.
+    if (inEnclosures) half -= half % kEnclosureDisks;
+    int slot = kEnclosureDisks;
     for (int i = 0; i < count; ++i, ++d) {
       std::string name = "d" + std::to_string(d);
+      if (inEnclosures && (slot == kEnclosureDisks || (i == half && second >= 0))) {
+        const std::string e = "e" + std::to_string(enclosure);
+        o << "enclosure " << e << " slots=" << kEnclosureSlots << "\n";
+        o << "ses " << e << " vpd=\"VEXIL-D16 SN" << 300000 + enclosure << "\" uid=0x" << std::hex
+          << 0x5005076300000000ull + unsigned(enclosure) << std::dec
+          << " product1=VEXIL-D16 product2=0001 product3=ESM product4=A revision=0042\n";
+        for (int b = kEnclosureDisks + 1; b <= kEnclosureSlots; ++b)
+          o << "bay " << e << " " << b << " blank\n";
+        ++enclosure;
+        slot = 0;
+      }
       o << "disk " << name << "\n";
+      if (inEnclosures) o << "bay e" << enclosure - 1 << " " << ++slot << " " << name << "\n";
       o << "attr " << name << " RDE_VPD vpd \"FJELL-D9100 SN" << 200000 + d << "\"\n";
       o << "attr " << name << " RDE_SizeInMB uint 9100\n";
       o << "attr " << name << " RDE_SerialNumber text " << 200000 + d << "\n";

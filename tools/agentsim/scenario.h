@@ -211,7 +211,9 @@ struct Scenario {
 // A scenario text of the given size for benchmarks: hosts 127.0.0.2 onwards (127.0.0.255, then
 // 127.0.1.0 and on: a thousand hosts fit), the adapters
 // spread over the hosts, pairs of adapters of neighbouring hosts sharing a loop, the disks
-// spread over the loops.
-std::string generateScenario(int hosts, int adapters, int disks);
+// spread over the loops. In enclosures, each loop's disks sit in 16-slot enclosures with
+// enclosure services, twelve to an enclosure (slots 1 to 12, blank fillers in 13 to 16), the loop
+// running through them in slot order and the second adapter joining it between two enclosures.
+std::string generateScenario(int hosts, int adapters, int disks, bool inEnclosures = false);
 
 }  // namespace kovra::agentsim

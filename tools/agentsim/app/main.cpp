@@ -21,7 +21,7 @@ int usage() {
   std::fprintf(stderr,
                "usage: %s [--port N] [--no-rpcbind] [--log] SCENARIO\n"
                "       %s --check SCENARIO\n"
-               "       %s --generate HOSTS ADAPTERS DISKS\n",
+               "       %s --generate HOSTS ADAPTERS DISKS [--in-enclosures]\n",
                name, name, name);
   return 2;
 }
@@ -61,7 +61,9 @@ int main(int argc, char** argv) {
       if (i + 3 >= argc || !number(argv[i + 1], 1, 1000, h) ||
           !number(argv[i + 2], 1, 100000, ad) || !number(argv[i + 3], 0, 1000000, d))
         return usage();
-      std::cout << generateScenario(h, ad, d);
+      const bool inEnclosures = i + 4 < argc && std::string(argv[i + 4]) == "--in-enclosures";
+      if (i + (inEnclosures ? 5 : 4) < argc) return usage();
+      std::cout << generateScenario(h, ad, d, inEnclosures);
       return 0;
     } else if (path.empty() && !a.empty() && a[0] != '-') {
       path = a;
