@@ -530,19 +530,18 @@ void Network::linkMembers(NetworkMembersRead& read, const InFile& file, SetMembe
       });
   };
   discoverHosts(physicalDisks);
+  // The set's drawers and elements, the same for every network: given by the first one linked.
+  auto setPartsHosts = [&](const auto* parts) {
+    if (parts)
+      for (const auto& entry : *parts)
+        if (entry.iObject)
+          forEachRef(entry.iMemberRefs, [&](const std::string& ref) {
+            if (Host* h = lookUp(hostsByRef, ref)) entry.iObject->setDiscoverHost(h);
+          });
+  };
   if (!std::exchange(set.drawerHostsLinked, true)) {
-    if (drawers)
-      for (const RefMap<Drawer*>& entry : *drawers)
-        if (entry.iObject)
-          forEachRef(entry.iMemberRefs, [&](const std::string& ref) {
-            if (Host* h = lookUp(hostsByRef, ref)) entry.iObject->setDiscoverHost(h);
-          });
-    if (resiliencies)
-      for (const RefMap<Resiliency*>& entry : *resiliencies)
-        if (entry.iObject)
-          forEachRef(entry.iMemberRefs, [&](const std::string& ref) {
-            if (Host* h = lookUp(hostsByRef, ref)) entry.iObject->setDiscoverHost(h);
-          });
+    setPartsHosts(drawers);
+    setPartsHosts(resiliencies);
   }
   discoverHosts(blanks);
   discoverHosts(empties);
