@@ -8,7 +8,9 @@
 // set, stanza count, made durable) and its open (the checks, then every block; the discovered set
 // closed first, as File > Open replaces the open set; the median of kOpens) per disk, and each
 // figure's ratio to the one at 1x in the same run (the scales run in order, 1x first; a filter
-// that leaves out 1x reports no ratios). Every scale runs the same number of discoveries, each
+// that leaves out 1x reports no ratios). The last run's merged set is then discovered again
+// whole, nothing having changed, and the merge of that rediscovery timed (remerge_s, once per
+// scale): it must leave every disk and cable as it found them. Every scale runs the same number of discoveries, each
 // with its save and opens, so that each median is of like runs: a scale's first discovery finds
 // the agent and the program cold, and discover_first_us_per_disk gives it on its own. 64x takes a
 // few minutes; a filter such as --benchmark_filter='x:(1|64)/' runs 1x and 64x alone. Each
@@ -109,6 +111,32 @@ struct Discovery {
   std::unique_ptr<NetworkImages> set;  // merged
 };
 
+// What a rediscovery of the whole merged set took: the discovery, and the merge of its results,
+// in which nothing has changed.
+struct Rediscovery {
+  double seconds = 0;
+  double mergeSeconds = 0;
+  std::size_t disks = 0, cables = 0, unknowns = 0;
+};
+
+Rediscovery rediscoverAll(NetworkImages& set) {
+  Rediscovery run;
+  const auto start = Clock::now();
+  set.discover(true, false);
+  set.waitForDiscovery();
+  run.seconds = secondsSince(start);
+  if (set.firstPendingResults() == nullptr) return run;
+  const auto merge = Clock::now();
+  set.processDiscoverResults();
+  run.mergeSeconds = secondsSince(merge);
+  for (Network* n : set.allNetworks()) {
+    run.disks += n->physicalDisks().size();
+    run.cables += n->connections().size();
+    run.unknowns += n->unknowns().size();
+  }
+  return run;
+}
+
 // One whole discovery of every host the agent serves into a new live set, merged.
 Discovery discoverAll(benchagent::AgentProcess& server) {
   Discovery run;
@@ -198,6 +226,7 @@ void BM_Scale(benchmark::State& state, bool inEnclosures) {
 
   std::vector<double> discoveries, calls, connections, merges, saves, opens;
   Discovery last;
+  Rediscovery again;
   for (auto _ : state) {
     for (int r = 0; r < kRuns; ++r) {
       last = discoverAll(server);
@@ -220,6 +249,16 @@ void BM_Scale(benchmark::State& state, bool inEnclosures) {
       if (const char* keep = std::getenv("KOVRA_SCALE_KEEP"); keep && r + 1 == kRuns) {
         OutFile out(std::string(keep) + "/" + stem);
         last.set->saveToFile(out);
+      }
+      if (r + 1 == kRuns) {
+        again = rediscoverAll(*last.set);
+        if (again.disks != last.disks || again.cables != last.cables || again.unknowns != 0) {
+          state.SkipWithError(("the rediscovery left " + std::to_string(again.disks) + " disks, " +
+                               std::to_string(again.cables) + " cables, " +
+                               std::to_string(again.unknowns) + " unknown devices")
+                                  .c_str());
+          return;
+        }
       }
       last.set->close();
       last.set.reset();
@@ -245,6 +284,8 @@ void BM_Scale(benchmark::State& state, bool inEnclosures) {
   report(state, scale, kind, "discover_first_us_per_disk", discoveries.front() * 1e6);
   report(state, scale, kind, "calls_per_disk", benchfiles::medianOf(calls));
   report(state, scale, kind, "merge_us_per_disk", benchfiles::medianOf(merges) * 1e6);
+  state.counters["remerge_s"] = again.mergeSeconds;
+  report(state, scale, kind, "remerge_us_per_disk", again.mergeSeconds * 1e6);
   report(state, scale, kind, "save_us_per_disk", benchfiles::medianOf(saves) * 1e6);
   report(state, scale, kind, "open_us_per_disk", benchfiles::medianOf(opens) * 1e6);
   NetworkImages::setRules(nullptr);

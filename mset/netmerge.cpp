@@ -38,14 +38,11 @@ constexpr std::uint8_t kDiscoveryError = 12;
 // Every network rolls its state up; the set tells its observers once when some state text is
 // not the one recorded before the rebuild (or there was no record).
 bool rollUp(const std::vector<Network*>& networks, const NetworkIDCollection& recorded) {
+  const RecordsByAdapters records(recorded);
   bool changed = false;
   for (Network* net : networks) {
-    std::string before;
-    for (const NetworkID& id : recorded)
-      if (id.sameAdapters(*net)) {
-        before = id.iStateText;
-        break;
-      }
+    const NetworkID* record = records.find(*net);
+    const std::string before = record != nullptr ? record->iStateText : std::string();
     net->rollUpState();
     if (net->state().detailText() != before) changed = true;
   }
@@ -281,6 +278,10 @@ void NetworkImages::clearChanges() {
 }
 
 void NetworkImages::prepareDiscoveredDrawers(DiscoverResults& r) {
+  // Only an enclosure makes blanks or reroutes a cable, and only enclosures' slots hold blanks:
+  // results without one have nothing here, and a site of loose disks is spared a look at each of
+  // its cables.
+  if (r.iSmartDrawers.empty()) return;
   const ConnectionRefColl before = r.iConnections;
   // Each enclosure's cables join the results once, as the enclosure makes them: a site holds
   // thousands of enclosures, and a walk of every cable so far for each would grow with their
@@ -402,6 +403,10 @@ bool NetworkImages::allConnectionsConfirmed() const {
 void NetworkImages::rebuildBuses(DiscoverResults& r) {
   while (!iDefaultNetwork->buses().empty())
     iDefaultNetwork->removeBus(*iDefaultNetwork->buses().begin());
+  // The results' connections, looked up for every cable of every bus: a set, not a walk of the
+  // whole list for each.
+  const std::unordered_set<const Connection*> discovered(r.iConnections.begin(),
+                                                         r.iConnections.end());
   for (Bus* bus : r.iBuses) {
     const std::vector<PhysicalDevice*> devices = bus->devices().elements();  // a copy
     for (PhysicalDevice* device : devices) {
@@ -429,9 +434,7 @@ void NetworkImages::rebuildBuses(DiscoverResults& r) {
     bus->traceLoops(own);
     // A walk that crossed into a discovered twin met connections that die with the results.
     for (Connection* c : ConnectionRefColl(bus->connections()))
-      if (!c->isNew() &&
-          std::find(r.iConnections.begin(), r.iConnections.end(), c) != r.iConnections.end())
-        bus->removeConnection(c);
+      if (!c->isNew() && discovered.contains(c)) bus->removeConnection(c);
     iDefaultNetwork->addBus(bus);
   }
 }

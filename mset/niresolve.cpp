@@ -434,18 +434,11 @@ void NetworkImages::fixupNetworkNames(const NetworkIDCollection& records) {
 }
 
 void NetworkImages::rollUpNetworkStates(const NetworkIDCollection& records) {
-  std::vector<AdapterKeySet> recorded;
-  recorded.reserve(records.size());
-  for (const NetworkID& record : records) recorded.push_back(record.adapterKeySet());
+  const RecordsByAdapters recorded(records);
   bool changed = false;
   for (Network* net : iNetworks) {
-    std::string before;
-    const AdapterKeySet keys = adapterKeySet(*net);
-    for (std::size_t i = 0; i < records.size(); ++i)
-      if (recorded[i] == keys) {
-        before = records[i].iStateText;
-        break;
-      }
+    const NetworkID* record = recorded.find(*net);
+    const std::string before = record != nullptr ? record->iStateText : std::string();
     net->rollUpState();
     if (summaryText(*net) != before) changed = true;
   }

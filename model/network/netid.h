@@ -3,6 +3,7 @@
 // the network and its state text), taken before the management set rebuilds its networks so that
 // a rebuilt network can be given back the name the user chose. A plain value.
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -42,5 +43,22 @@ using NetworkIDCollection = std::vector<NetworkID>;
 // The keys of the network's present and missing adapters.
 std::vector<ResourceId> adapterKeys(const Network& net);
 AdapterKeySet adapterKeySet(const Network& net);
+
+// The records of a collection by their adapters, for a caller that looks up every network of a
+// set: each record's keys and each network's are made once, not once for every pair of them.
+// Where records share their adapters, the first answers, as a walk of the collection finds it.
+class RecordsByAdapters {
+ public:
+  explicit RecordsByAdapters(const NetworkIDCollection& records);
+  // The record whose adapters are exactly these, or null.
+  const NetworkID* find(const AdapterKeySet& keys) const;
+  const NetworkID* find(const Network& net) const { return find(adapterKeySet(net)); }
+
+ private:
+  struct Less {
+    bool operator()(const AdapterKeySet& a, const AdapterKeySet& b) const;
+  };
+  std::map<AdapterKeySet, const NetworkID*, Less> iRecords;
+};
 
 }  // namespace kovra

@@ -1,6 +1,7 @@
 // Network: its name, recorded identities, fresh unique ids and rules looked up again.
 #include <algorithm>
 #include <set>
+#include <tuple>
 
 #include "core/eventlog.h"
 #include "model/check.h"
@@ -152,11 +153,12 @@ Network& Network::reidentifyRules(bool identify) {
 
 namespace {
 
+bool keyLess(const ResourceKey& a, const ResourceKey& b) {
+  return std::tie(a.techCode, a.majorType, a.rid) < std::tie(b.techCode, b.majorType, b.rid);
+}
+
 AdapterKeySet orderedKeys(AdapterKeySet keys) {
-  auto less = [](const ResourceKey& a, const ResourceKey& b) {
-    return std::tie(a.techCode, a.majorType, a.rid) < std::tie(b.techCode, b.majorType, b.rid);
-  };
-  std::sort(keys.begin(), keys.end(), less);
+  std::sort(keys.begin(), keys.end(), keyLess);
   keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
   return keys;
 }
@@ -176,6 +178,19 @@ AdapterKeySet NetworkID::adapterKeySet() const {
   keys.reserve(iAdapterKeys.size());
   for (const ResourceId& id : iAdapterKeys) keys.push_back(resourceKey(id));
   return orderedKeys(std::move(keys));
+}
+
+bool RecordsByAdapters::Less::operator()(const AdapterKeySet& a, const AdapterKeySet& b) const {
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), keyLess);
+}
+
+RecordsByAdapters::RecordsByAdapters(const NetworkIDCollection& records) {
+  for (const NetworkID& record : records) iRecords.emplace(record.adapterKeySet(), &record);
+}
+
+const NetworkID* RecordsByAdapters::find(const AdapterKeySet& keys) const {
+  const auto found = iRecords.find(keys);
+  return found == iRecords.end() ? nullptr : found->second;
 }
 
 }  // namespace kovra
