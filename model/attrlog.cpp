@@ -1,7 +1,7 @@
 #include "model/attrlog.h"
 
 #include <algorithm>
-#include <set>
+#include <string>
 #include <vector>
 
 #include "agent/attrnames.h"
@@ -52,26 +52,43 @@ std::uint8_t realStateCode(const Attribute& attribute) {
 bool logAttributeChanges(NetworkResource& device, AttributeColl& stored, const AttributeColl& fresh,
                          const std::string& prefix, Host* host, bool storedWasFull,
                          bool freshIsFull) {
+  // Both sets are in name order: one walk of the two pairs each name, copying only the names of
+  // the values that changed or vanished (storing a value may replace objects of `stored`, so
+  // they are found again by name as each is handled). A rediscovery of a large site finds nearly
+  // every device unchanged, and such a device costs the walk alone.
+  struct Differing {
+    std::string name;
+    const Attribute* now;  // null: vanished
+  };
+  std::vector<Differing> differing;
+  std::vector<const Attribute*> appeared;
+  auto next = fresh.begin();
+  for (const Attribute& old : stored) {
+    for (; next != fresh.end() && next->name() < old.name(); ++next) appeared.push_back(&*next);
+    if (next != fresh.end() && next->name() == old.name()) {
+      if (!old.sameValue(*next)) differing.push_back({old.name(), &*next});
+      ++next;
+    } else {
+      differing.push_back({old.name(), nullptr});
+    }
+  }
+  for (; next != fresh.end(); ++next) appeared.push_back(&*next);
+  if (differing.empty() && appeared.empty()) return true;
+
   const std::string deviceId = device.resourceId().asString();
   const std::string realStateName = resourceText(12035);
   auto log = [&](const std::string& text) {
     eventLog::instance().add(LoggedEvent(kAttributeEvent, text, deviceId, &device));
   };
 
-  std::set<std::string> unmatched;
-  for (const Attribute& a : fresh) unmatched.insert(a.name());
-  // Names first: storing a value may replace objects of `stored` while it is walked.
-  std::vector<std::string> storedNames;
-  for (const Attribute& a : stored) storedNames.push_back(a.name());
-
   bool unchanged = true;
   std::vector<std::string> vanished;
-  for (const std::string& name : storedNames) {
+  for (const Differing& entry : differing) {
+    const std::string& name = entry.name;
     const Attribute* old = stored.find(name);
     if (old == nullptr) continue;
-    if (unmatched.erase(name) != 0) {
-      const Attribute& now = fresh.elementWithKey(name);
-      if (old->sameValue(now)) continue;
+    if (entry.now != nullptr) {
+      const Attribute& now = *entry.now;
       const std::string oldValue = old->displayValue();
       const std::string label = old->displayName();
       if (name == realStateName && host == nullptr)
@@ -94,8 +111,8 @@ bool logAttributeChanges(NetworkResource& device, AttributeColl& stored, const A
     }
   }
 
-  for (const Attribute& now : fresh) {
-    if (unmatched.count(now.name()) == 0) continue;
+  for (const Attribute* added : appeared) {
+    const Attribute& now = *added;
     if (now.name() == realStateName && host == nullptr)
       device.updateState(CE_AttributeChanged, realStateCode(now));
     storeCopy(device, now, host);
