@@ -384,10 +384,10 @@ class Canvas : public MouseHandler {
   // Pointing at the state sign of a shown enclosure view says on the status line what the sign
   // means; moving off it takes that text away again.
   void hintStateSign(Point p);
-  // Steps that take long on a large set (drawing what a discovery found, laying out, hiding and
-  // showing networks, reading a set file's networks) tell the sink, between networks, how many of
-  // how many they have done, so that the window can show it and repaint; a step ends with done
-  // equal to total. GUI thread; the sink must not change the set or the drawing.
+  // Steps that take long on a large set (merging and drawing what a discovery found, laying out,
+  // hiding and showing networks, reading a set file's networks) tell the sink, between networks,
+  // how many of how many they have done, so that the window can show it and repaint; a step ends
+  // with done equal to total. GUI thread; the sink must not change the set or the drawing.
   void setProgressSink(std::function<void(std::size_t done, std::size_t total)> sink) {
     iProgressSink = std::move(sink);
   }

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "canvas/base/drawarea.h"
 #include "canvas/canvas.h"
 #include "canvas/cable/vconnview.h"
 #include "canvas/device/vdevkind.h"
@@ -155,11 +156,40 @@ static bool rolledUp(const part& p) {
   return false;
 }
 
+namespace {
+
+// The drawing area keeps the picture it has, unpainted, while this lives (when it paints at all).
+class HeldPicture {
+ public:
+  explicit HeldPicture(DrawingArea* area)
+      : iArea(area != nullptr && area->updatesEnabled() ? area : nullptr) {
+    if (iArea != nullptr) iArea->setUpdatesEnabled(false);
+  }
+  HeldPicture(const HeldPicture&) = delete;
+  HeldPicture& operator=(const HeldPicture&) = delete;
+  ~HeldPicture() {
+    if (iArea != nullptr) iArea->setUpdatesEnabled(true);
+  }
+
+ private:
+  DrawingArea* iArea;
+};
+
+}  // namespace
+
 Canvas& Canvas::processDiscover() {
   ITrace::write("Canvas::processDiscover() entry");
   PartCollection newViews;
   newViews.reserve(100);
-  const DiscoverLists lists = iManagementSet.processDiscoverResults();
+  // The merge changes the set as it goes, for seconds on a large site: the window shows how far
+  // it is, but the drawing, which shows the set, keeps its last picture until the merge is over.
+  iManagementSet.setMergeProgress(
+      [this](std::size_t done, std::size_t total) { reportProgress(done, total); });
+  DiscoverLists lists;
+  {
+    const HeldPicture held(iDrawingArea);
+    lists = iManagementSet.processDiscoverResults();
+  }
   ITrace::write(" There are " + std::to_string(lists.iNewNetworks.size()) + " new networks");
   ITrace::write(" There are " + std::to_string(lists.iNewDevices.size()) + " new devices");
   ITrace::write(" There are " + std::to_string(lists.iNewConnections.size()) + " new connections");

@@ -41,9 +41,12 @@ namespace kovra {
 
 struct Progress;
 class DiscoverResults;
+class MergeSteps;
 class NetworkID;
 
 class NetworkImages final : public ManagementSet {
+  friend class MergeSteps;  // sets merging() for the merge it counts
+
  public:
   enum Mode : int { planMode = 0, liveMode = 1 };
 
@@ -117,6 +120,14 @@ class NetworkImages final : public ManagementSet {
   void setLoadProgress(std::function<void(std::size_t done, std::size_t total)> sink) {
     iLoadProgress = std::move(sink);
   }
+  // Told, as discovery results are merged, how many of how many steps are done (a rediscovery of
+  // a large site takes seconds); the last report, however the merge ends, has done equal to
+  // total. The window's thread, part way through the merge: the sink must neither touch the set
+  // nor show anything that reads it. merging() is true meanwhile.
+  void setMergeProgress(std::function<void(std::size_t done, std::size_t total)> sink) {
+    iMergeProgress = std::move(sink);
+  }
+  bool merging() const { return iMerging; }
 
   // The event services; the set owns them. Without any, nothing is polled.
   void setEventServices(std::unique_ptr<EventServicesHook> services);
@@ -539,6 +550,8 @@ class NetworkImages final : public ManagementSet {
   // The stanza count of the file being read (0: not known); every block's Ref_Id lies below it.
   int iLoadStanzaCount = 0;
   std::function<void(std::size_t, std::size_t)> iLoadProgress;
+  std::function<void(std::size_t, std::size_t)> iMergeProgress;
+  bool iMerging = false;
   std::atomic<int> iDiscoverRunning{0};
   std::atomic<int> iEventsArrived{0};
   std::string iStatusText;
@@ -562,8 +575,8 @@ class NetworkImages final : public ManagementSet {
 
   // Processing discovery results (netmerge.cpp).
   bool defaultNetworkEmpty(bool countBlanks) const;
-  void mergeResults(DiscoverResults& results);
-  void firstDiscovery(DiscoverResults& results);
+  void mergeResults(DiscoverResults& results, MergeSteps& steps);
+  void firstDiscovery(DiscoverResults& results, MergeSteps& steps);
   void closeDiscovery(bool resultTaken);
   void dropFirstPending();
   // Takes that very result set out of the queue and deletes it; nothing when it has left already.
@@ -574,7 +587,7 @@ class NetworkImages final : public ManagementSet {
   // recorded missing is that adapter as a neighbour on its loop reports it: it and its cables
   // count as confirmed, and go with the results.
   void confirmLostAdapters(DiscoverResults& results);
-  void compareWithDiscovery(DiscoverResults& results);
+  void compareWithDiscovery(DiscoverResults& results, MergeSteps& steps);
   // A new cable that the comparison could not place on the set's device at one of its ends
   // (the port holds a cable of the set's own) still ends at the discovered twin, which goes with
   // the results: it is not taken, and a new device at its other end comes without it.

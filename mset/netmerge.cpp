@@ -3,7 +3,9 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <functional>
 #include <unordered_set>
+#include <utility>
 
 #include "core/eventlog.h"
 #include "model/drawer/blank.h"
@@ -61,6 +63,60 @@ void identifyRules(const std::vector<Network*>& networks) {
 
 }  // namespace
 
+// A merge's steps as the set's merge progress hears them: none done as it begins, then done of a
+// total fixed as it begins, then the end, done equal to total, when it is over, however it
+// ended. merging() holds meanwhile.
+class MergeSteps {
+ public:
+  MergeSteps(NetworkImages& set, const std::function<void(std::size_t, std::size_t)>& sink,
+             std::size_t total)
+      : iMerging(set.iMerging, true), iSink(sink), iTotal(std::max<std::size_t>(total, 1)) {
+    if (iSink) iSink(0, iTotal);  // the step begins: the window times it from here
+  }
+  MergeSteps(const MergeSteps&) = delete;
+  MergeSteps& operator=(const MergeSteps&) = delete;
+  ~MergeSteps() {
+    iMerging.end();
+    try {
+      if (iSink) iSink(iTotal, iTotal);
+    } catch (...) {
+      ITrace::write("NetworkImages: the merge's progress failed at its end");
+    }
+  }
+  // One more step done; the last is told by the end alone.
+  void done() {
+    if (iDone + 1 >= iTotal) return;
+    ++iDone;
+    if (iSink) iSink(iDone, iTotal);
+  }
+
+ private:
+  // The set's flag, set for the merge and cleared before the end is told.
+  class Flag {
+   public:
+    Flag(bool& flag, bool value) : iFlag(flag), iWas(std::exchange(flag, value)) {}
+    ~Flag() { end(); }
+    void end() { iFlag = iWas; }
+
+   private:
+    bool& iFlag;
+    bool iWas;
+  };
+  Flag iMerging;
+  const std::function<void(std::size_t, std::size_t)>& iSink;
+  const std::size_t iTotal;
+  std::size_t iDone = 0;
+};
+
+namespace {
+
+// The whole-set steps of a first discovery's merge, and of a rediscovery's besides the two
+// walks of its networks as they are compared.
+constexpr std::size_t kFirstMergeSteps = 8;
+constexpr std::size_t kMergeSteps = 10;
+
+}  // namespace
+
 bool NetworkImages::defaultNetworkEmpty(bool countBlanks) const {
   const Network* d = iDefaultNetwork;
   if (d == nullptr) return true;
@@ -79,7 +135,8 @@ DiscoverLists NetworkImages::processDiscoverResults() {
   iDiscoverLists.clear();
   DiscoverResults* results = firstPendingResults();
   try {
-    if (results != nullptr) mergeResults(*results);
+    MergeSteps steps(*this, iMergeProgress, 2 * iNetworks.size() + kMergeSteps);
+    if (results != nullptr) mergeResults(*results, steps);
   } catch (const std::exception& e) {
     ITrace::write(std::string("NetworkImages::processDiscoverResults: the merge failed: ") +
                   e.what());
@@ -98,7 +155,8 @@ DiscoverLists NetworkImages::processFirstDiscovery() {
   iDiscoverLists.clear();
   DiscoverResults* results = firstPendingResults();
   try {
-    if (results != nullptr) firstDiscovery(*results);
+    MergeSteps steps(*this, iMergeProgress, kFirstMergeSteps);
+    if (results != nullptr) firstDiscovery(*results, steps);
   } catch (const std::exception& e) {
     ITrace::write(std::string("NetworkImages::processFirstDiscovery: the merge failed: ") +
                   e.what());
@@ -132,15 +190,18 @@ void NetworkImages::dropPending(DiscoverResults* results) {
   delete results;
 }
 
-void NetworkImages::firstDiscovery(DiscoverResults& r) {
+void NetworkImages::firstDiscovery(DiscoverResults& r, MergeSteps& steps) {
   takeDiscoveredHosts(r);
   prepareDiscoveredDrawers(r);
   dropUnusedBuses(r);
+  steps.done();
   migrateNew(r);
   for (Bus* bus : r.iBuses) iDefaultNetwork->addBus(bus);
+  steps.done();
   const NetworkIDCollection recorded;  // only the default network, which is never recorded
   iNetworks.clear();
   resolveIntoNetworks();
+  steps.done();
   for (Network* net : iNetworks) iDiscoverLists.iNewNetworks.push_back(net);
   const Network* d = iDefaultNetwork;
   if (!d->physicalDisks().empty() || !d->logicalDisks().empty() || !d->controllers().empty() ||
@@ -148,16 +209,21 @@ void NetworkImages::firstDiscovery(DiscoverResults& r) {
     iDiscoverLists.iNewNetworks.push_back(iDefaultNetwork);
   addToNetworks(iDefaultNetwork);
   for (Connection* c : r.iConnections) c->updateType();
+  steps.done();
   identifyRules(iNetworks);
+  steps.done();
   dropFirstPending();
+  steps.done();
   clearChanges();
+  steps.done();
   if (rollUp(iNetworks, recorded)) notifyObservers(networkChangedId);
 }
 
-void NetworkImages::mergeResults(DiscoverResults& r) {
+void NetworkImages::mergeResults(DiscoverResults& r, MergeSteps& steps) {
   // Everything the merge may change is recorded first: a merge that fails leaves the set as it
   // was before it began.
   MergeJournal journal(*this);
+  steps.done();
   const NetworkIDCollection original = recordNetworkIds();
   const std::vector<Network*> networksBefore = iNetworks;
   NetworkIDCollection recorded;
@@ -214,7 +280,8 @@ void NetworkImages::mergeResults(DiscoverResults& r) {
     dropUnusedBuses(r);
     const bool wasEmpty = defaultNetworkEmpty(false);
     confirmLostAdapters(r);
-    compareWithDiscovery(r);
+    steps.done();
+    compareWithDiscovery(r, steps);
     if (!allConnectionsConfirmed())
       eventLog::instance().add(LoggedEvent(kDiscoveryError, resourceText(12079), std::string()));
     for (Network* net : iNetworks) {
@@ -225,18 +292,24 @@ void NetworkImages::mergeResults(DiscoverResults& r) {
       if (controllers || missingController) recorded.emplace_back(*net);
     }
     migrateNew(r);
+    steps.done();
     for (Network* net : std::vector<Network*>(iNetworks))
       if (net != iDefaultNetwork) net->migrateNetwork(*iDefaultNetwork);
     iNetworks.clear();
     journal.retireBuses(*iDefaultNetwork);
+    steps.done();
     rebuildBuses(r);
     for (Connection* c : r.iConnections) c->updateType();
+    steps.done();
     dropFirstPending();
     resultsDropped = true;
+    steps.done();
     resolveIntoNetworks();
     addToNetworks(iDefaultNetwork);
+    steps.done();
     processMissing();
     resolveNetworkNames(recorded);
+    steps.done();
     for (Network* net : iNetworks) {
       if (net == iDefaultNetwork) continue;
       if (net->isUnrecorded(recorded)) iDiscoverLists.iNewNetworks.push_back(net);
@@ -245,6 +318,7 @@ void NetworkImages::mergeResults(DiscoverResults& r) {
       iDiscoverLists.iNewNetworks.push_back(iDefaultNetwork);
     fixupNetworkNames(recorded);
     identifyRules(iNetworks);
+    steps.done();
   } catch (...) {
     undo();
     throw;
@@ -362,7 +436,7 @@ void NetworkImages::confirmLostAdapters(DiscoverResults& r) {
   }
 }
 
-void NetworkImages::compareWithDiscovery(DiscoverResults& r) {
+void NetworkImages::compareWithDiscovery(DiscoverResults& r, MergeSteps& steps) {
   for (Drawer* drawer : std::vector<Drawer*>(iSmartDrawers.elements())) {
     auto* smart = dynamic_cast<SmartDrawer*>(drawer);
     NetworkResource* found = r.iDL.find(drawer->resourceId());
@@ -380,8 +454,14 @@ void NetworkImages::compareWithDiscovery(DiscoverResults& r) {
     found->clearChanges();
     if (auto* smart = dynamic_cast<SmartDrawer*>(drawer)) smart->setFound();
   }
-  for (Network* net : iNetworks) net->compareWithDiscovery(r);
-  for (Network* net : iNetworks) net->collectDevicesForCompare(r);
+  for (Network* net : iNetworks) {
+    net->compareWithDiscovery(r);
+    steps.done();
+  }
+  for (Network* net : iNetworks) {
+    net->collectDevicesForCompare(r);
+    steps.done();
+  }
   for (Drawer* drawer : iSmartDrawers) {
     auto* smart = dynamic_cast<SmartDrawer*>(drawer);
     auto* twin = dynamic_cast<Drawer*>(r.iDL.find(drawer->resourceId()));

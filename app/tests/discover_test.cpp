@@ -112,6 +112,54 @@ TEST_F(DiscoveryFromTheWindow, DrawingAndRelayoutKeepTheWindowPaintedAndShowThei
   gauge.removeEventFilter(&watch);
 }
 
+// The merge of a rediscovery runs on the window's thread and changes the set as it goes: the
+// gauge is painted while it runs, but nothing of the drawing, which shows the set, until the
+// merge is over.
+TEST_F(DiscoveryFromTheWindow, ARediscoverysMergeShowsItsProgressWithoutPaintingTheDrawing) {
+  serveFile("two-loops-drawer.scn");
+  openLive({"127.0.0.2"});
+  window->show();
+  window->workGauge().setDelay(std::chrono::milliseconds(0));
+  discover();
+  ASSERT_FALSE(window->canvas().visibleStore().bitmaps().empty());
+  struct Watch : QObject {
+    const NetworkImages* set = nullptr;
+    int gaugePaintsMerging = 0;
+    int drawingPaintsMerging = 0;
+    int drawingPaints = 0;
+    QObject* gauge = nullptr;
+    QWidget* drawing = nullptr;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      // As the gauge comes up the drawing has a repaint pending, as it has whenever the merge
+      // changes what a view shows.
+      if (watched == gauge && event->type() == QEvent::Show && set->merging()) drawing->update();
+      if (event->type() != QEvent::Paint) return false;
+      if (watched == gauge) {
+        gaugePaintsMerging += set->merging() ? 1 : 0;
+      } else {
+        ++drawingPaints;
+        drawingPaintsMerging += set->merging() ? 1 : 0;
+      }
+      return false;
+    }
+  } watch;
+  watch.set = &window->managementSet();
+  QProgressBar& gauge = window->workGauge().gauge();
+  watch.gauge = &gauge;
+  watch.drawing = &window->canvas().drawingArea();
+  gauge.installEventFilter(&watch);
+  window->canvas().drawingArea().installEventFilter(&watch);
+
+  discover();
+  EXPECT_GT(watch.gaugePaintsMerging, 0) << "the gauge shows the merge";
+  EXPECT_EQ(watch.drawingPaintsMerging, 0) << "the drawing waits for the merge's end";
+  EXPECT_FALSE(gauge.isVisible());
+  EXPECT_TRUE(eventuallyGui([&] { return watch.drawingPaints > 0; }))
+      << "the drawing is painted again once the merge is over";
+  window->canvas().drawingArea().removeEventFilter(&watch);
+  gauge.removeEventFilter(&watch);
+}
+
 // The disk window as the user opens it on a discovered disk: what the agent reports shows by
 // name and with its unit; Diagnostics answers; Refresh keeps the location typed and the host
 // chosen; Identify says the lamp is lit.

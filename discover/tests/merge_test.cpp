@@ -182,6 +182,68 @@ TEST_F(SimulatedHosts, ASecondDiscoveryOfTheSameLoopChangesNothing) {
   EXPECT_EQ(after->buses().size(), 1u);
 }
 
+// What a merge told its progress: each step's count, its total, and whether the set said it was
+// merging then.
+struct MergeReport {
+  std::size_t done, total;
+  bool merging;
+};
+
+// Watches the merges of a set: every report, and whether each call made since was a whole step.
+struct MergeWatch {
+  explicit MergeWatch(NetworkImages& watched) : set(watched) {
+    set.setMergeProgress([this](std::size_t done, std::size_t total) {
+      reports.push_back({done, total, set.merging()});
+    });
+  }
+  MergeWatch(const MergeWatch&) = delete;
+  MergeWatch& operator=(const MergeWatch&) = delete;
+  ~MergeWatch() { set.setMergeProgress({}); }
+  // The reports of one merge: none done at its start, then the steps counted up one by one under
+  // the merge, each of the same total, the last alone with done equal to total, told once the
+  // merge is over.
+  void expectOneWholeMerge(std::size_t atLeastSteps) {
+    ASSERT_FALSE(reports.empty());
+    const std::size_t total = reports.front().total;
+    EXPECT_GE(total, atLeastSteps);
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+      const MergeReport& r = reports[i];
+      EXPECT_EQ(r.total, total) << i;
+      if (i + 1 < reports.size()) {
+        EXPECT_EQ(r.done, i) << "the start, then the steps in order, each once";
+        EXPECT_TRUE(r.merging) << i;
+      } else {
+        EXPECT_EQ(r.done, total) << "the end comes last, and once";
+        EXPECT_FALSE(r.merging) << "the end is told once the merge is over";
+      }
+    }
+    reports.clear();
+  }
+  NetworkImages& set;
+  std::vector<MergeReport> reports;
+};
+
+TEST_F(SimulatedHosts, AFirstMergeAndARediscoverysTellTheirStepsAndEndOnceWhenTheyAreOver) {
+  serveFile("shared-loop.scn");
+  openSet({"127.0.0.2", "127.0.0.3"});
+  MergeWatch watch(*set);
+  ASSERT_NE(discover(), nullptr);
+  EXPECT_TRUE(watch.reports.empty()) << "a discovery alone tells nothing";
+  set->processDiscoverResults();
+  ASSERT_NE(onlyNetwork(*set), nullptr);
+  watch.expectOneWholeMerge(2);
+  EXPECT_FALSE(set->merging());
+  ASSERT_NE(discover(), nullptr);
+  set->processDiscoverResults();
+  // A step for each network compared, the default one as well, twice over.
+  watch.expectOneWholeMerge(2 * set->allNetworks().size());
+  // With nothing queued, the step still begins and ends.
+  set->processDiscoverResults();
+  ASSERT_EQ(watch.reports.size(), 2u);
+  EXPECT_EQ(watch.reports[0].done, 0u);
+  EXPECT_EQ(watch.reports[1].done, watch.reports[1].total);
+}
+
 // 127.0.0.3's agent stops; a rediscovery asks 127.0.0.2 alone, which reports 127.0.0.3's adapter
 // on the shared loop as a device it cannot identify. What only 127.0.0.3 reports stays as it was.
 // Where the set knows that adapter under the identifier the neighbour reports, the unknown device
@@ -555,6 +617,27 @@ TEST_F(FailingMerge, AMergeThatFailsAfterTheNetworksMovedKeepsThemAsTheyWere) {
   const auto& all = set->allNetworks();
   EXPECT_TRUE(std::find(all.begin(), all.end(), set->defaultNetwork()) != all.end())
       << "the default network stays in the set";
+}
+
+// A merge that fails part way still ends its progress, and the set is no longer merging.
+TEST_F(FailingMerge, AMergeThatFailsStillEndsItsProgress) {
+  serveFile("enclosure.scn");
+  openSet({"127.0.0.2"});
+  ASSERT_NE(discover(), nullptr);
+  set->processDiscoverResults();
+  MergeWatch watch(*set);
+  DiscoverResults* results = discover();
+  ASSERT_NE(results, nullptr);
+  failOn(Connection::connTypeChangedId);
+  for (Connection* c : results->iConnections) c->addObserver(failing);
+  set->processDiscoverResults();
+  ASSERT_TRUE(failed);
+  EXPECT_FALSE(set->merging());
+  ASSERT_GE(watch.reports.size(), 3u) << "the merge failed after some of its steps";
+  EXPECT_EQ(watch.reports.back().done, watch.reports.back().total);
+  EXPECT_FALSE(watch.reports.back().merging);
+  for (std::size_t i = 0; i + 1 < watch.reports.size(); ++i)
+    EXPECT_LT(watch.reports[i].done, watch.reports[i].total) << "only the end is the end";
 }
 
 // Only one discovery runs at a time, so the second result set is queued by hand; the first fails
