@@ -65,12 +65,22 @@ void identifyRules(const std::vector<Network*>& networks) {
 
 // A merge's steps as the set's merge progress hears them: none done as it begins, then done of a
 // total fixed as it begins, then the end, done equal to total, when it is over, however it
-// ended. merging() holds meanwhile.
+// ended. merging() holds meanwhile. Each step counts about as much as it takes on a large set:
+// in a rediscovery each network compared counts one, twice over, the journal as many as there
+// are networks, and each other step, which walks the whole set, a quarter of that; in a first
+// discovery every step counts one.
 class MergeSteps {
  public:
+  enum Kind { first, rediscovery };
+  // The steps of a merge into a set of that many networks.
   MergeSteps(NetworkImages& set, const std::function<void(std::size_t, std::size_t)>& sink,
-             std::size_t total)
-      : iMerging(set.iMerging, true), iSink(sink), iTotal(std::max<std::size_t>(total, 1)) {
+             Kind kind, std::size_t networks)
+      : iMerging(set.iMerging, true),
+        iSink(sink),
+        iEach(kind == first ? 1 : std::max<std::size_t>(1, networks)),
+        iWhole(kind == first ? 1 : std::max<std::size_t>(1, networks / 4)),
+        iTotal(kind == first ? kFirstWholeSteps + 1
+                             : iEach + 2 * networks + kWholeSteps * iWhole + 1) {
     if (iSink) iSink(0, iTotal);  // the step begins: the window times it from here
   }
   MergeSteps(const MergeSteps&) = delete;
@@ -83,14 +93,27 @@ class MergeSteps {
       ITrace::write("NetworkImages: the merge's progress failed at its end");
     }
   }
-  // One more step done; the last is told by the end alone.
-  void done() {
-    if (iDone + 1 >= iTotal) return;
-    ++iDone;
+  // A network compared.
+  void network() { advance(1); }
+  // The journal of a rediscovery, recorded.
+  void journal() { advance(iEach); }
+  // Another step over the whole set.
+  void whole() { advance(iWhole); }
+
+ private:
+  // The steps over the whole set besides the journal and the networks compared: of a first
+  // discovery's merge and of a rediscovery's.
+  static constexpr std::size_t kFirstWholeSteps = 7;
+  static constexpr std::size_t kWholeSteps = 8;
+
+  // The last is told by the end alone.
+  void advance(std::size_t count) {
+    const std::size_t done = std::min(iDone + count, iTotal - 1);
+    if (done == iDone) return;
+    iDone = done;
     if (iSink) iSink(iDone, iTotal);
   }
 
- private:
   // The set's flag, set for the merge and cleared before the end is told.
   class Flag {
    public:
@@ -104,18 +127,9 @@ class MergeSteps {
   };
   Flag iMerging;
   const std::function<void(std::size_t, std::size_t)>& iSink;
-  const std::size_t iTotal;
+  const std::size_t iEach, iWhole, iTotal;
   std::size_t iDone = 0;
 };
-
-namespace {
-
-// The whole-set steps of a first discovery's merge, and of a rediscovery's besides the two
-// walks of its networks as they are compared.
-constexpr std::size_t kFirstMergeSteps = 8;
-constexpr std::size_t kMergeSteps = 10;
-
-}  // namespace
 
 bool NetworkImages::defaultNetworkEmpty(bool countBlanks) const {
   const Network* d = iDefaultNetwork;
@@ -135,7 +149,7 @@ DiscoverLists NetworkImages::processDiscoverResults() {
   iDiscoverLists.clear();
   DiscoverResults* results = firstPendingResults();
   try {
-    MergeSteps steps(*this, iMergeProgress, 2 * iNetworks.size() + kMergeSteps);
+    MergeSteps steps(*this, iMergeProgress, MergeSteps::rediscovery, iNetworks.size());
     if (results != nullptr) mergeResults(*results, steps);
   } catch (const std::exception& e) {
     ITrace::write(std::string("NetworkImages::processDiscoverResults: the merge failed: ") +
@@ -155,7 +169,7 @@ DiscoverLists NetworkImages::processFirstDiscovery() {
   iDiscoverLists.clear();
   DiscoverResults* results = firstPendingResults();
   try {
-    MergeSteps steps(*this, iMergeProgress, kFirstMergeSteps);
+    MergeSteps steps(*this, iMergeProgress, MergeSteps::first, iNetworks.size());
     if (results != nullptr) firstDiscovery(*results, steps);
   } catch (const std::exception& e) {
     ITrace::write(std::string("NetworkImages::processFirstDiscovery: the merge failed: ") +
@@ -194,14 +208,14 @@ void NetworkImages::firstDiscovery(DiscoverResults& r, MergeSteps& steps) {
   takeDiscoveredHosts(r);
   prepareDiscoveredDrawers(r);
   dropUnusedBuses(r);
-  steps.done();
+  steps.whole();
   migrateNew(r);
   for (Bus* bus : r.iBuses) iDefaultNetwork->addBus(bus);
-  steps.done();
+  steps.whole();
   const NetworkIDCollection recorded;  // only the default network, which is never recorded
   iNetworks.clear();
   resolveIntoNetworks();
-  steps.done();
+  steps.whole();
   for (Network* net : iNetworks) iDiscoverLists.iNewNetworks.push_back(net);
   const Network* d = iDefaultNetwork;
   if (!d->physicalDisks().empty() || !d->logicalDisks().empty() || !d->controllers().empty() ||
@@ -209,13 +223,13 @@ void NetworkImages::firstDiscovery(DiscoverResults& r, MergeSteps& steps) {
     iDiscoverLists.iNewNetworks.push_back(iDefaultNetwork);
   addToNetworks(iDefaultNetwork);
   for (Connection* c : r.iConnections) c->updateType();
-  steps.done();
+  steps.whole();
   identifyRules(iNetworks);
-  steps.done();
+  steps.whole();
   dropFirstPending();
-  steps.done();
+  steps.whole();
   clearChanges();
-  steps.done();
+  steps.whole();
   if (rollUp(iNetworks, recorded)) notifyObservers(networkChangedId);
 }
 
@@ -223,7 +237,7 @@ void NetworkImages::mergeResults(DiscoverResults& r, MergeSteps& steps) {
   // Everything the merge may change is recorded first: a merge that fails leaves the set as it
   // was before it began.
   MergeJournal journal(*this);
-  steps.done();
+  steps.journal();
   const NetworkIDCollection original = recordNetworkIds();
   const std::vector<Network*> networksBefore = iNetworks;
   NetworkIDCollection recorded;
@@ -280,7 +294,7 @@ void NetworkImages::mergeResults(DiscoverResults& r, MergeSteps& steps) {
     dropUnusedBuses(r);
     const bool wasEmpty = defaultNetworkEmpty(false);
     confirmLostAdapters(r);
-    steps.done();
+    steps.whole();
     compareWithDiscovery(r, steps);
     if (!allConnectionsConfirmed())
       eventLog::instance().add(LoggedEvent(kDiscoveryError, resourceText(12079), std::string()));
@@ -292,24 +306,24 @@ void NetworkImages::mergeResults(DiscoverResults& r, MergeSteps& steps) {
       if (controllers || missingController) recorded.emplace_back(*net);
     }
     migrateNew(r);
-    steps.done();
+    steps.whole();
     for (Network* net : std::vector<Network*>(iNetworks))
       if (net != iDefaultNetwork) net->migrateNetwork(*iDefaultNetwork);
     iNetworks.clear();
     journal.retireBuses(*iDefaultNetwork);
-    steps.done();
+    steps.whole();
     rebuildBuses(r);
     for (Connection* c : r.iConnections) c->updateType();
-    steps.done();
+    steps.whole();
     dropFirstPending();
     resultsDropped = true;
-    steps.done();
+    steps.whole();
     resolveIntoNetworks();
     addToNetworks(iDefaultNetwork);
-    steps.done();
+    steps.whole();
     processMissing();
     resolveNetworkNames(recorded);
-    steps.done();
+    steps.whole();
     for (Network* net : iNetworks) {
       if (net == iDefaultNetwork) continue;
       if (net->isUnrecorded(recorded)) iDiscoverLists.iNewNetworks.push_back(net);
@@ -318,7 +332,7 @@ void NetworkImages::mergeResults(DiscoverResults& r, MergeSteps& steps) {
       iDiscoverLists.iNewNetworks.push_back(iDefaultNetwork);
     fixupNetworkNames(recorded);
     identifyRules(iNetworks);
-    steps.done();
+    steps.whole();
   } catch (...) {
     undo();
     throw;
@@ -456,11 +470,11 @@ void NetworkImages::compareWithDiscovery(DiscoverResults& r, MergeSteps& steps) 
   }
   for (Network* net : iNetworks) {
     net->compareWithDiscovery(r);
-    steps.done();
+    steps.network();
   }
   for (Network* net : iNetworks) {
     net->collectDevicesForCompare(r);
-    steps.done();
+    steps.network();
   }
   for (Drawer* drawer : iSmartDrawers) {
     auto* smart = dynamic_cast<SmartDrawer*>(drawer);

@@ -199,18 +199,23 @@ struct MergeWatch {
   MergeWatch(const MergeWatch&) = delete;
   MergeWatch& operator=(const MergeWatch&) = delete;
   ~MergeWatch() { set.setMergeProgress({}); }
-  // The reports of one merge: none done at its start, then the steps counted up one by one under
-  // the merge, each of the same total, the last alone with done equal to total, told once the
-  // merge is over.
+  // The reports of one merge: none done at its start, then the steps counted up under the merge,
+  // each of the same total, the last alone with done equal to total, told once the merge is
+  // over.
   void expectOneWholeMerge(std::size_t atLeastSteps) {
     ASSERT_FALSE(reports.empty());
     const std::size_t total = reports.front().total;
     EXPECT_GE(total, atLeastSteps);
+    EXPECT_GE(reports.size(), 3u) << "the start, a step at least, and the end";
     for (std::size_t i = 0; i < reports.size(); ++i) {
       const MergeReport& r = reports[i];
       EXPECT_EQ(r.total, total) << i;
-      if (i + 1 < reports.size()) {
-        EXPECT_EQ(r.done, i) << "the start, then the steps in order, each once";
+      if (i == 0) {
+        EXPECT_EQ(r.done, 0u) << "the start";
+        EXPECT_TRUE(r.merging);
+      } else if (i + 1 < reports.size()) {
+        EXPECT_GT(r.done, reports[i - 1].done) << "each step is told once, in order";
+        EXPECT_LT(r.done, total) << i;
         EXPECT_TRUE(r.merging) << i;
       } else {
         EXPECT_EQ(r.done, total) << "the end comes last, and once";
