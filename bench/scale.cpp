@@ -10,12 +10,12 @@
 // figure's ratio to the one at 1x in the same run (the scales run in order, 1x first; a filter
 // that leaves out 1x reports no ratios). The last run's merged set is then discovered again
 // whole, nothing having changed, and the merge of that rediscovery timed (remerge_s, once per
-// scale): it must leave every disk and cable as it found them. Every scale runs the same number of discoveries, each
-// with its save and opens, so that each median is of like runs: a scale's first discovery finds
-// the agent and the program cold, and discover_first_us_per_disk gives it on its own. 64x takes a
-// few minutes; a filter such as --benchmark_filter='x:(1|64)/' runs 1x and 64x alone. Each
-// discovery must find every disk and cable the scenario holds and leave no unknown device, or the
-// bench fails.
+// scale): it must leave every disk and cable as it found them. Every scale runs the same number of
+// discoveries, each with its save and opens, so that each median is of like runs: a scale's first
+// discovery finds the agent and the program cold, and discover_first_us_per_disk gives it on its
+// own. 64x takes a few minutes; a filter such as --benchmark_filter='x:(1|64)/' runs 1x and 64x
+// alone. Each discovery must find every disk and cable the scenario holds and leave no unknown
+// device, or the bench fails.
 //
 // The scales run twice: first with loose disks (BM_Scale/loose), then with every disk in a
 // 16-slot enclosure with enclosure services, twelve to an enclosure and blank fillers in the other
@@ -101,41 +101,35 @@ const std::filesystem::path& sourceFolder() {
   return folder;
 }
 
+// What a merge of queued results took, and what the set held after it.
+struct Merged {
+  double seconds = 0;
+  std::size_t disks = 0, cables = 0, unknowns = 0;
+};
+
+// The set's first queued result set merged into it, timed; nothing when none is queued.
+Merged mergeQueued(NetworkImages& set) {
+  Merged merged;
+  if (set.firstPendingResults() == nullptr) return merged;
+  const auto start = Clock::now();
+  set.processDiscoverResults();
+  merged.seconds = secondsSince(start);
+  for (Network* n : set.allNetworks()) {
+    merged.disks += n->physicalDisks().size();
+    merged.cables += n->connections().size();
+    merged.unknowns += n->unknowns().size();
+  }
+  return merged;
+}
+
 // What one discovery took and found.
 struct Discovery {
   double seconds = 0;
-  double mergeSeconds = 0;
   std::uint64_t calls = 0;
   std::uint64_t connections = 0;
-  std::size_t disks = 0, cables = 0, unknowns = 0;
+  Merged merged;
   std::unique_ptr<NetworkImages> set;  // merged
 };
-
-// What a rediscovery of the whole merged set took: the discovery, and the merge of its results,
-// in which nothing has changed.
-struct Rediscovery {
-  double seconds = 0;
-  double mergeSeconds = 0;
-  std::size_t disks = 0, cables = 0, unknowns = 0;
-};
-
-Rediscovery rediscoverAll(NetworkImages& set) {
-  Rediscovery run;
-  const auto start = Clock::now();
-  set.discover(true, false);
-  set.waitForDiscovery();
-  run.seconds = secondsSince(start);
-  if (set.firstPendingResults() == nullptr) return run;
-  const auto merge = Clock::now();
-  set.processDiscoverResults();
-  run.mergeSeconds = secondsSince(merge);
-  for (Network* n : set.allNetworks()) {
-    run.disks += n->physicalDisks().size();
-    run.cables += n->connections().size();
-    run.unknowns += n->unknowns().size();
-  }
-  return run;
-}
 
 // One whole discovery of every host the agent serves into a new live set, merged.
 Discovery discoverAll(benchagent::AgentProcess& server) {
@@ -152,16 +146,15 @@ Discovery discoverAll(benchagent::AgentProcess& server) {
   run.seconds = secondsSince(start);
   run.calls = server.calls() - calls;
   run.connections = server.connectionsAccepted() - accepted;
-  if (set.firstPendingResults() == nullptr) return run;
-  const auto merge = Clock::now();
-  set.processDiscoverResults();
-  run.mergeSeconds = secondsSince(merge);
-  for (Network* n : set.allNetworks()) {
-    run.disks += n->physicalDisks().size();
-    run.cables += n->connections().size();
-    run.unknowns += n->unknowns().size();
-  }
+  run.merged = mergeQueued(set);
   return run;
+}
+
+// The merge of a rediscovery of the whole merged set, in which nothing has changed.
+Merged rediscoverAll(NetworkImages& set) {
+  set.discover(true, false);
+  set.waitForDiscovery();
+  return mergeQueued(set);
 }
 
 // The file as the program saves and opens it: checksum block, header, the set, stanza count.
@@ -226,14 +219,16 @@ void BM_Scale(benchmark::State& state, bool inEnclosures) {
 
   std::vector<double> discoveries, calls, connections, merges, saves, opens;
   Discovery last;
-  Rediscovery again;
+  Merged again;
   for (auto _ : state) {
     for (int r = 0; r < kRuns; ++r) {
       last = discoverAll(server);
-      if (last.disks != std::size_t(scale.disks) || last.cables != cables || last.unknowns != 0) {
-        state.SkipWithError(("found " + std::to_string(last.disks) + " disks, " +
-                             std::to_string(last.cables) + " cables, " +
-                             std::to_string(last.unknowns) + " unknown devices in " +
+      const Merged& found = last.merged;
+      if (found.disks != std::size_t(scale.disks) || found.cables != cables ||
+          found.unknowns != 0) {
+        state.SkipWithError(("found " + std::to_string(found.disks) + " disks, " +
+                             std::to_string(found.cables) + " cables, " +
+                             std::to_string(found.unknowns) + " unknown devices in " +
                              std::to_string(last.seconds) + " s, " + std::to_string(last.calls) +
                              " agent calls, " + std::to_string(last.connections) + " connections")
                                 .c_str());
@@ -242,7 +237,7 @@ void BM_Scale(benchmark::State& state, bool inEnclosures) {
       discoveries.push_back(last.seconds);
       calls.push_back(double(last.calls));
       connections.push_back(double(last.connections));
-      merges.push_back(last.mergeSeconds);
+      merges.push_back(found.seconds);
       const auto start = Clock::now();
       fullSave(*last.set, name);
       saves.push_back(secondsSince(start));
@@ -252,7 +247,7 @@ void BM_Scale(benchmark::State& state, bool inEnclosures) {
       }
       if (r + 1 == kRuns) {
         again = rediscoverAll(*last.set);
-        if (again.disks != last.disks || again.cables != last.cables || again.unknowns != 0) {
+        if (again.disks != found.disks || again.cables != found.cables || again.unknowns != 0) {
           state.SkipWithError(("the rediscovery left " + std::to_string(again.disks) + " disks, " +
                                std::to_string(again.cables) + " cables, " +
                                std::to_string(again.unknowns) + " unknown devices")
@@ -284,8 +279,8 @@ void BM_Scale(benchmark::State& state, bool inEnclosures) {
   report(state, scale, kind, "discover_first_us_per_disk", discoveries.front() * 1e6);
   report(state, scale, kind, "calls_per_disk", benchfiles::medianOf(calls));
   report(state, scale, kind, "merge_us_per_disk", benchfiles::medianOf(merges) * 1e6);
-  state.counters["remerge_s"] = again.mergeSeconds;
-  report(state, scale, kind, "remerge_us_per_disk", again.mergeSeconds * 1e6);
+  state.counters["remerge_s"] = again.seconds;
+  report(state, scale, kind, "remerge_us_per_disk", again.seconds * 1e6);
   report(state, scale, kind, "save_us_per_disk", benchfiles::medianOf(saves) * 1e6);
   report(state, scale, kind, "open_us_per_disk", benchfiles::medianOf(opens) * 1e6);
   NetworkImages::setRules(nullptr);
