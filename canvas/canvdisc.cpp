@@ -158,20 +158,25 @@ static bool rolledUp(const part& p) {
 
 namespace {
 
-// The drawing area keeps the picture it has, unpainted, while this lives (when it paints at all).
-class HeldPicture {
+// While the set merges what a discovery found: its progress goes to the canvas's sink, and the
+// drawing area keeps the picture it has, unpainted (when it paints at all); both end with it.
+class WhileMerging {
  public:
-  explicit HeldPicture(DrawingArea* area)
-      : iArea(area != nullptr && area->updatesEnabled() ? area : nullptr) {
+  WhileMerging(NetworkImages& set, const Canvas& canvas, DrawingArea* area)
+      : iSet(set), iArea(area != nullptr && area->updatesEnabled() ? area : nullptr) {
+    iSet.setMergeProgress(
+        [&canvas](std::size_t done, std::size_t total) { canvas.reportProgress(done, total); });
     if (iArea != nullptr) iArea->setUpdatesEnabled(false);
   }
-  HeldPicture(const HeldPicture&) = delete;
-  HeldPicture& operator=(const HeldPicture&) = delete;
-  ~HeldPicture() {
+  WhileMerging(const WhileMerging&) = delete;
+  WhileMerging& operator=(const WhileMerging&) = delete;
+  ~WhileMerging() {
+    iSet.setMergeProgress({});
     if (iArea != nullptr) iArea->setUpdatesEnabled(true);
   }
 
  private:
+  NetworkImages& iSet;
   DrawingArea* iArea;
 };
 
@@ -183,11 +188,9 @@ Canvas& Canvas::processDiscover() {
   newViews.reserve(100);
   // The merge changes the set as it goes, for seconds on a large site: the window shows how far
   // it is, but the drawing, which shows the set, keeps its last picture until the merge is over.
-  iManagementSet.setMergeProgress(
-      [this](std::size_t done, std::size_t total) { reportProgress(done, total); });
   DiscoverLists lists;
   {
-    const HeldPicture held(iDrawingArea);
+    const WhileMerging merging(iManagementSet, *this, iDrawingArea);
     lists = iManagementSet.processDiscoverResults();
   }
   ITrace::write(" There are " + std::to_string(lists.iNewNetworks.size()) + " new networks");
