@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <functional>
 #include <unordered_set>
-#include <utility>
 
 #include "core/eventlog.h"
 #include "model/drawer/blank.h"
@@ -75,23 +74,20 @@ class MergeSteps {
   // The steps of a merge into a set of that many networks.
   MergeSteps(NetworkImages& set, const std::function<void(std::size_t, std::size_t)>& sink,
              Kind kind, std::size_t networks)
-      : iMerging(set.iMerging, true),
+      : iSet(set),
         iSink(sink),
         iEach(kind == first ? 1 : std::max<std::size_t>(1, networks)),
         iWhole(kind == first ? 1 : std::max<std::size_t>(1, networks / 4)),
         iTotal(kind == first ? kFirstWholeSteps + 1
                              : iEach + 2 * networks + kWholeSteps * iWhole + 1) {
-    if (iSink) iSink(0, iTotal);  // the step begins: the window times it from here
+    iSet.iMerging = true;
+    tell(0);  // the step begins: the window times it from here
   }
   MergeSteps(const MergeSteps&) = delete;
   MergeSteps& operator=(const MergeSteps&) = delete;
   ~MergeSteps() {
-    iMerging.end();
-    try {
-      if (iSink) iSink(iTotal, iTotal);
-    } catch (...) {
-      ITrace::write("NetworkImages: the merge's progress failed at its end");
-    }
+    iSet.iMerging = false;
+    tell(iTotal);
   }
   // A network compared.
   void network() { advance(1); }
@@ -111,21 +107,18 @@ class MergeSteps {
     const std::size_t done = std::min(iDone + count, iTotal - 1);
     if (done == iDone) return;
     iDone = done;
-    if (iSink) iSink(iDone, iTotal);
+    tell(iDone);
+  }
+  // A sink that fails shows nothing more, and the merge goes on.
+  void tell(std::size_t done) const {
+    try {
+      if (iSink) iSink(done, iTotal);
+    } catch (...) {
+      ITrace::write("NetworkImages: the merge's progress could not be shown");
+    }
   }
 
-  // The set's flag, set for the merge and cleared before the end is told.
-  class Flag {
-   public:
-    Flag(bool& flag, bool value) : iFlag(flag), iWas(std::exchange(flag, value)) {}
-    ~Flag() { end(); }
-    void end() { iFlag = iWas; }
-
-   private:
-    bool& iFlag;
-    bool iWas;
-  };
-  Flag iMerging;
+  NetworkImages& iSet;  // merging() from the start until just before the end is told
   const std::function<void(std::size_t, std::size_t)>& iSink;
   const std::size_t iEach, iWhole, iTotal;
   std::size_t iDone = 0;

@@ -24,9 +24,7 @@ class NetworkID {
   // Whether the network's adapters now are those recorded; whether the recorded ones include
   // all of them; whether they include all the recorded ones. An empty set includes nothing.
   bool sameAdapters(const Network& net) const;
-  // The same against the set of a network's keys, and the set of the recorded ones, for callers
-  // that compare many networks and records.
-  bool sameAdapters(const AdapterKeySet& keys) const { return keys == adapterKeySet(); }
+  // The set of the recorded keys (RecordsByAdapters looks up many networks by it).
   AdapterKeySet adapterKeySet() const;
   bool adaptersContain(const Network& net) const;
   bool adaptersWithin(const Network& net) const;

@@ -72,7 +72,7 @@ NetworkID::NetworkID(Network& net)
       iStateText(net.state().detailText()) {}
 
 bool NetworkID::sameAdapters(const Network& net) const {
-  return sameAdapters(kovra::adapterKeySet(net));
+  return kovra::adapterKeySet(net) == adapterKeySet();
 }
 
 bool NetworkID::adaptersContain(const Network& net) const {
