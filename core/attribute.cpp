@@ -14,6 +14,11 @@ namespace {
 std::string keyText(AttributeId key) { return std::to_string(key); }
 const std::string& keyText(const std::string& key) { return key; }
 
+// An entry of the maps, which are never destroyed, held without a count.
+std::shared_ptr<const AttributeMapEntry> held(const AttributeMapEntry& entry) {
+  return std::shared_ptr<const AttributeMapEntry>(std::shared_ptr<const void>(), &entry);
+}
+
 }  // namespace
 
 // Both maps and their lock, built from the vocabulary by the first thread that asks.
@@ -47,6 +52,21 @@ struct AttributeMapsStore {
       throw IException("Attribute Name " + name + " already exists in Attribute Maps", 0);
     byEnum.add(value, {name, displayName, value});
     byName.add(name, {name, displayName, value});
+  }
+
+  // The entry of a name as Attribute(name) reads it, under one hold of the lock; null when
+  // the maps do not know the name.
+  const AttributeMapEntry* named(const std::string& name) {
+    std::shared_lock guard(lock);
+    AttributeId id;
+    if (auto known = byName.iEntries.find(name); known != byName.iEntries.end())
+      id = known->second.iEnum;
+    else if (isDigits(name))
+      id = toInt32(name);  // beyond the signed range reads as 2147483647
+    else
+      return nullptr;
+    auto entry = byEnum.iEntries.find(id);
+    return entry != byEnum.iEntries.end() ? &entry->second : nullptr;
   }
 
   void forget(AttributeId value) {
@@ -106,32 +126,18 @@ void AttributeMaps::forgetAttribute(AttributeId value) {
   AttributeMapsStore::instance().forget(value);
 }
 
-Attribute::Attribute(const std::string& name) : iName(name), iDisplayName(name) {
-  const auto& byName = AttributeMaps::byName();
-  const auto& byEnum = AttributeMaps::byEnum();
-  AttributeId id;
-  if (byName.containsElementWithKey(name)) {
-    id = byName.elementWithKey(name).iEnum;
-  } else if (isDigits(name)) {
-    id = toInt32(name);  // beyond the signed range reads as 2147483647
-  } else {
-    return;
-  }
-  if (!byEnum.containsElementWithKey(id)) return;
-  const AttributeMapEntry& entry = byEnum.elementWithKey(id);
-  iName = entry.iName;
-  iDisplayName = entry.iDisplayName;
+Attribute::Attribute(const std::string& name) {
+  const AttributeMapEntry* entry = AttributeMapsStore::instance().named(name);
+  iNames = entry != nullptr ? held(*entry)
+                            : std::make_shared<const AttributeMapEntry>(
+                                  AttributeMapEntry{name, name, AttributeId(0)});
 }
 
-Attribute::Attribute(AttributeId id) {
-  const AttributeMapEntry& entry = AttributeMaps::byEnum().elementWithKey(id);
-  iName = entry.iName;
-  iDisplayName = entry.iDisplayName;
-}
+Attribute::Attribute(AttributeId id) : iNames(held(AttributeMaps::byEnum().elementWithKey(id))) {}
 
-Attribute::Attribute(AttributeId id, const std::string& name, const std::string& displayName)
-    : iName(name), iDisplayName(displayName) {
+Attribute::Attribute(AttributeId id, const std::string& name, const std::string& displayName) {
   AttributeMaps::defineAttribute(id, name, displayName);
+  iNames = held(AttributeMaps::byEnum().elementWithKey(id));
 }
 
 Attribute::~Attribute() = default;

@@ -72,8 +72,8 @@ class Attribute {
   virtual ~Attribute();
   Attribute& operator=(const Attribute&) = delete;
 
-  const std::string& name() const { return iName; }
-  const std::string& displayName() const { return iDisplayName; }
+  const std::string& name() const { return iNames->iName; }
+  const std::string& displayName() const { return iNames->iDisplayName; }
 
   // A heap copy of the same class, name, display name and value; the caller owns it.
   virtual std::unique_ptr<Attribute> clone() const = 0;
@@ -100,8 +100,10 @@ class Attribute {
   Attribute(const Attribute&) = default;
 
  private:
-  std::string iName;
-  std::string iDisplayName;
+  // The names: the maps' own entry for a number they hold, which lives as long as the process
+  // (so that a device's few dozen attributes copy no text and a copy costs no count), or an
+  // entry of the attribute's own for a name the maps do not know.
+  std::shared_ptr<const AttributeMapEntry> iNames;
 };
 
 }  // namespace kovra
