@@ -6,46 +6,116 @@
 
 namespace kovra {
 
-AttributeColl::AttributeColl(const AttributeColl& other) {
-  iAttributes.reserve(other.iAttributes.size());
-  for (const auto& attribute : other.iAttributes) iAttributes.push_back(attribute->clone());
+AttributeColl::Table::Table(const Table& other) : iEntries(other.iEntries) {
+  for (const Attribute* attribute : iEntries) hold(attribute);
+}
+
+AttributeColl::Table::~Table() {
+  for (const Attribute* attribute : iEntries) release(attribute);
+}
+
+void AttributeColl::hold(const Attribute* attribute) noexcept {
+  attribute->iHolders.fetch_add(1, std::memory_order_relaxed);
+}
+
+void AttributeColl::release(const Attribute* attribute) noexcept {
+  if (attribute->iHolders.fetch_sub(1, std::memory_order_acq_rel) == 1) delete attribute;
+}
+
+const Attribute* AttributeColl::adopt(std::unique_ptr<Attribute> attribute) noexcept {
+  attribute->iHolders.store(1, std::memory_order_relaxed);
+  return attribute.release();
+}
+
+AttributeColl::AttributeColl(const AttributeColl& other) : iTable(other.iTable) {
+  if (iTable != nullptr) iTable->iSharers.fetch_add(1, std::memory_order_relaxed);
 }
 
 AttributeColl& AttributeColl::operator=(const AttributeColl& other) {
-  if (this != &other) {
-    AttributeColl copy(other);
-    iAttributes.swap(copy.iAttributes);
+  if (iTable != other.iTable) {
+    if (other.iTable != nullptr) other.iTable->iSharers.fetch_add(1, std::memory_order_relaxed);
+    drop();
+    iTable = other.iTable;
   }
   return *this;
 }
 
-AttributeColl::Entries::iterator AttributeColl::place(std::string_view name) {
-  // Sets taken over from another collection arrive in name order: they append.
-  if (iAttributes.empty() || iAttributes.back()->name() < name) return iAttributes.end();
-  return std::lower_bound(
-      iAttributes.begin(), iAttributes.end(), name,
-      [](const std::unique_ptr<Attribute>& held, std::string_view n) { return held->name() < n; });
+AttributeColl& AttributeColl::operator=(AttributeColl&& other) noexcept {
+  if (this != &other) {
+    drop();
+    iTable = other.iTable;
+    other.iTable = nullptr;
+  }
+  return *this;
 }
 
-AttributeColl::Entries::const_iterator AttributeColl::place(std::string_view name) const {
-  return const_cast<AttributeColl*>(this)->place(name);
+void AttributeColl::drop() noexcept {
+  if (iTable != nullptr && iTable->iSharers.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    delete iTable;
+  iTable = nullptr;
+}
+
+const AttributeColl::Entries& AttributeColl::entries() const {
+  static const Entries kNone;
+  return iTable != nullptr ? iTable->iEntries : kNone;
+}
+
+AttributeColl::Entries& AttributeColl::own() {
+  if (iTable == nullptr) {
+    iTable = new Table;
+  } else if (iTable->iSharers.load(std::memory_order_acquire) != 1) {
+    auto* mine = new Table(*iTable);
+    drop();
+    iTable = mine;
+  }
+  return iTable->iEntries;
+}
+
+AttributeColl::Entries::const_iterator AttributeColl::place(const Entries& entries,
+                                                            std::string_view name) {
+  // Sets taken over from another collection arrive in name order: they append.
+  if (entries.empty() || entries.back()->name() < name) return entries.end();
+  return std::lower_bound(
+      entries.begin(), entries.end(), name,
+      [](const Attribute* held, std::string_view n) { return held->name() < n; });
+}
+
+void AttributeColl::put(Entries& entries, const Attribute* attribute) {
+  const auto at = place(entries, attribute->name());
+  if (holds(entries, at, attribute->name())) {
+    const Attribute* former = *at;
+    entries[static_cast<std::size_t>(at - entries.begin())] = attribute;
+    release(former);
+    return;
+  }
+  try {
+    entries.insert(at, attribute);
+  } catch (...) {
+    release(attribute);
+    throw;
+  }
 }
 
 bool AttributeColl::add(std::unique_ptr<Attribute> attribute) {
   if (!attribute) return false;
-  const auto at = place(attribute->name());
-  if (holds(at, attribute->name())) return false;
-  iAttributes.insert(at, std::move(attribute));
+  Entries& mine = own();
+  const auto at = place(mine, attribute->name());
+  if (holds(mine, at, attribute->name())) return false;
+  const std::size_t index = static_cast<std::size_t>(at - mine.begin());
+  const Attribute* held = adopt(std::move(attribute));
+  try {
+    mine.insert(mine.begin() + static_cast<std::ptrdiff_t>(index), held);
+  } catch (...) {
+    release(held);
+    throw;
+  }
   return true;
 }
 
 void AttributeColl::addOrReplace(std::unique_ptr<Attribute> attribute) {
   if (!attribute) return;
-  const auto at = place(attribute->name());
-  if (holds(at, attribute->name()))
-    *at = std::move(attribute);
-  else
-    iAttributes.insert(at, std::move(attribute));
+  Entries& mine = own();
+  put(mine, adopt(std::move(attribute)));
 }
 
 bool AttributeColl::containsElementWithKey(const std::string& name) const {
@@ -53,8 +123,9 @@ bool AttributeColl::containsElementWithKey(const std::string& name) const {
 }
 
 const Attribute* AttributeColl::find(const std::string& name) const {
-  const auto at = place(name);
-  return holds(at, name) ? at->get() : nullptr;
+  const Entries& held = entries();
+  const auto at = place(held, name);
+  return holds(held, at, name) ? *at : nullptr;
 }
 
 const Attribute& AttributeColl::elementWithKey(const std::string& name) const {
@@ -71,15 +142,32 @@ const Attribute& AttributeColl::withNumber(int attributeId, const std::string& o
 }
 
 std::unique_ptr<Attribute> AttributeColl::take(const std::string& name) {
-  const auto at = place(name);
-  if (!holds(at, name)) return nullptr;
-  std::unique_ptr<Attribute> taken = std::move(*at);
-  iAttributes.erase(at);
-  return taken;
+  if (find(name) == nullptr) return nullptr;
+  Entries& mine = own();
+  const auto at = place(mine, name);
+  const Attribute* taken = *at;
+  // Held by another collection too: those keep theirs, and the caller gets a copy of its own.
+  if (taken->iHolders.load(std::memory_order_acquire) != 1) {
+    std::unique_ptr<Attribute> copy = taken->clone();
+    mine.erase(at);
+    release(taken);
+    return copy;
+  }
+  mine.erase(at);
+  taken->iHolders.store(0, std::memory_order_relaxed);
+  return std::unique_ptr<Attribute>(const_cast<Attribute*>(taken));
 }
 
-bool AttributeColl::remove(const std::string& name) { return take(name) != nullptr; }
+bool AttributeColl::remove(const std::string& name) {
+  if (find(name) == nullptr) return false;
+  Entries& mine = own();
+  const auto at = place(mine, name);
+  const Attribute* removed = *at;
+  mine.erase(at);
+  release(removed);
+  return true;
+}
 
-void AttributeColl::removeAll() { iAttributes.clear(); }
+void AttributeColl::removeAll() { drop(); }
 
 }  // namespace kovra

@@ -1,9 +1,14 @@
 #pragma once
 // AttributeColl: attributes keyed by name (exact text), visited in name order. The collection
 // owns what it holds: an attribute leaves it only through take(), and everything still held is
-// destroyed with it. Not locked: one thread at a time, like its owner. Adding or taking an
-// attribute invalidates iterators (not pointers to the attributes that stay).
+// destroyed with the last collection holding it. Attributes never change once made, so a copy of
+// a collection holds the same attributes and shares their list with the original until one of
+// the two changes: a copy costs no attribute, and changing either leaves the other as it was.
+// Not locked: one thread at a time for each collection, like its owner; copies may live on other
+// threads. Adding or taking an attribute invalidates iterators (not pointers to the attributes
+// that stay).
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -16,16 +21,25 @@ namespace kovra {
 
 class AttributeColl {
   // Sorted by name, no name twice: a device holds a few dozen attributes, so a flat table costs
-  // one allocation where a tree cost two for each attribute (its node and its key).
-  using Entries = std::vector<std::unique_ptr<Attribute>>;
+  // one allocation where a tree cost two for each attribute (its node and its key). Each entry
+  // is one hold of its attribute (Attribute::iHolders).
+  using Entries = std::vector<const Attribute*>;
+  // The table, shared by the copies of a collection until one of them changes.
+  struct Table {
+    std::atomic<std::size_t> iSharers{1};
+    Entries iEntries;
+    Table() = default;
+    Table(const Table& other);  // holds each attribute once more
+    ~Table();                   // lets each attribute go
+  };
 
  public:
   AttributeColl() = default;
-  AttributeColl(const AttributeColl& other);  // clones every attribute
+  AttributeColl(const AttributeColl& other);  // shares the table: no attribute is copied
   AttributeColl& operator=(const AttributeColl& other);
-  AttributeColl(AttributeColl&&) noexcept = default;
-  AttributeColl& operator=(AttributeColl&&) noexcept = default;
-  ~AttributeColl() = default;
+  AttributeColl(AttributeColl&& other) noexcept : iTable(other.iTable) { other.iTable = nullptr; }
+  AttributeColl& operator=(AttributeColl&& other) noexcept;
+  ~AttributeColl() { drop(); }
 
   // Adds the attribute unless one of the same name is held already; then it returns false and
   // the given attribute is destroyed. A null pointer adds nothing and returns false.
@@ -52,10 +66,10 @@ class AttributeColl {
   void removeAll();
 
   // Room for that many attributes in all, so that adding them allocates no more.
-  void reserve(std::size_t count) { iAttributes.reserve(count); }
+  void reserve(std::size_t count) { own().reserve(count); }
 
-  std::size_t numberOfElements() const { return iAttributes.size(); }
-  bool isEmpty() const { return iAttributes.empty(); }
+  std::size_t numberOfElements() const { return entries().size(); }
+  bool isEmpty() const { return entries().empty(); }
 
   // for (const Attribute& a : coll): in name order.
   class const_iterator {
@@ -68,7 +82,7 @@ class AttributeColl {
 
     const_iterator() = default;
     reference operator*() const { return **iIt; }
-    pointer operator->() const { return iIt->get(); }
+    pointer operator->() const { return *iIt; }
     const_iterator& operator++() {
       ++iIt;
       return *this;
@@ -85,34 +99,52 @@ class AttributeColl {
     explicit const_iterator(Entries::const_iterator it) : iIt(it) {}
     Entries::const_iterator iIt;
   };
-  const_iterator begin() const { return const_iterator(iAttributes.begin()); }
-  const_iterator end() const { return const_iterator(iAttributes.end()); }
+  const_iterator begin() const { return const_iterator(entries().begin()); }
+  const_iterator end() const { return const_iterator(entries().end()); }
 
  private:
-  // The place of the name: the entry holding it, or where it would be inserted.
-  Entries::iterator place(std::string_view name);
-  Entries::const_iterator place(std::string_view name) const;
-  bool holds(Entries::const_iterator at, std::string_view name) const {
-    return at != iAttributes.end() && (*at)->name() == name;
+  const Entries& entries() const;
+  // The table for a change: made when there is none, copied when another collection shares it.
+  Entries& own();
+  // Lets go of the table: the collection is empty.
+  void drop() noexcept;
+  // One more hold of the attribute, and one less (deleting it with the last).
+  static void hold(const Attribute* attribute) noexcept;
+  static void release(const Attribute* attribute) noexcept;
+  // Takes the caller's attribute as the collection's first hold of it.
+  static const Attribute* adopt(std::unique_ptr<Attribute> attribute) noexcept;
+  // Stores the held attribute (one hold passed in) in place of one of the same name.
+  void put(Entries& entries, const Attribute* attribute);
+
+  // The place of the name in the table: the entry holding it, or where it would be inserted.
+  static Entries::const_iterator place(const Entries& entries, std::string_view name);
+  static bool holds(const Entries& entries, Entries::const_iterator at, std::string_view name) {
+    return at != entries.end() && (*at)->name() == name;
   }
 
-  Entries iAttributes;
+  Table* iTable = nullptr;  // none while empty and never changed
 };
 
 template <class F>
 void AttributeColl::takeOverFrom(AttributeColl& from, F&& seen) {
-  iAttributes.reserve(iAttributes.size() + from.iAttributes.size());
-  auto next = from.iAttributes.begin();
+  const Entries& moving = from.entries();
+  Entries& mine = own();
+  mine.reserve(mine.size() + moving.size());
+  std::size_t next = 0;
   try {
-    for (; next != from.iAttributes.end(); ++next) {
-      seen(**next);
-      addOrReplace(std::move(*next));
+    for (; next != moving.size(); ++next) {
+      const Attribute* attribute = moving[next];
+      seen(*attribute);
+      hold(attribute);
+      put(mine, attribute);
     }
   } catch (...) {
-    from.iAttributes.erase(from.iAttributes.begin(), next);
+    Entries& left = from.own();
+    for (std::size_t i = 0; i < next; ++i) release(left[i]);
+    left.erase(left.begin(), left.begin() + static_cast<std::ptrdiff_t>(next));
     throw;
   }
-  from.iAttributes.clear();
+  from.drop();
 }
 
 }  // namespace kovra

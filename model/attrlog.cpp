@@ -52,6 +52,13 @@ std::uint8_t realStateCode(const Attribute& attribute) {
 bool logAttributeChanges(NetworkResource& device, AttributeColl& stored, const AttributeColl& fresh,
                          const std::string& prefix, Host* host, bool storedWasFull,
                          bool freshIsFull) {
+  return logAttributeChanges(device, stored, fresh, EventPrefix([&prefix] { return prefix; }),
+                             host, storedWasFull, freshIsFull);
+}
+
+bool logAttributeChanges(NetworkResource& device, AttributeColl& stored, const AttributeColl& fresh,
+                         const EventPrefix& eventPrefix, Host* host, bool storedWasFull,
+                         bool freshIsFull) {
   // Both sets are in name order: one walk of the two pairs each name, copying only the names of
   // the values that changed or vanished (storing a value may replace objects of `stored`, so
   // they are found again by name as each is handled). A rediscovery of a large site finds nearly
@@ -74,6 +81,7 @@ bool logAttributeChanges(NetworkResource& device, AttributeColl& stored, const A
   }
   for (; next != fresh.end(); ++next) appeared.push_back(&*next);
   if (differing.empty() && appeared.empty()) return true;
+  const std::string& prefix = eventPrefix.text();
 
   const std::string deviceId = device.resourceId().asString();
   const std::string realStateName = resourceText(12035);

@@ -5,7 +5,9 @@
 // must not be touched by another thread meanwhile.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/attrcoll.h"
@@ -25,6 +27,26 @@ namespace kovra {
 // its IException part way (what was handled before stays).
 bool logAttributeChanges(NetworkResource& device, AttributeColl& stored, const AttributeColl& fresh,
                          const std::string& prefix, Host* host, bool storedWasFull,
+                         bool freshIsFull);
+
+// The beginning of a device's event texts, made the first time one of them is written: nearly
+// every device of a rediscovery writes none. Made once, it stays as it was made.
+class EventPrefix {
+ public:
+  explicit EventPrefix(std::function<std::string()> make) : iMake(std::move(make)) {}
+  const std::string& text() const {
+    if (!iText) iText = iMake();
+    return *iText;
+  }
+
+ private:
+  std::function<std::string()> iMake;
+  mutable std::optional<std::string> iText;
+};
+
+// The same, the prefix made (before anything is stored) only when there is an event to write.
+bool logAttributeChanges(NetworkResource& device, AttributeColl& stored, const AttributeColl& fresh,
+                         const EventPrefix& prefix, Host* host, bool storedWasFull,
                          bool freshIsFull);
 
 // Whether a topology-only gathering asks for the attribute of that name of a resource of that

@@ -1,6 +1,7 @@
 #include "mset/mergejrnl.h"
 
 #include <algorithm>
+#include <charconv>
 #include <set>
 
 #include "model/drawer/blank.h"
@@ -78,8 +79,7 @@ MergeJournal::MergeJournal(NetworkImages& set) : iSet(set) {
     for (Device* device : devicesOf(*net))
       recordDevice(*device, net->missingDevices().contains(device));
     for (Connection* c : connectionsOf(*net)) {
-      c->Ref_Id = nextTag();
-      ConnectionRecord& record = iConnections[c->Ref_Id];
+      ConnectionRecord& record = iConnections.add(c->Ref_Id);
       record.state = c->iConnState;
       record.type = c->iType;
       record.missing = c->isMissing();
@@ -95,8 +95,9 @@ MergeJournal::MergeJournal(NetworkImages& set) : iSet(set) {
     }
   }
   auto recordDrawer = [this](Drawer* drawer, bool setAside) {
-    drawer->setRefId(nextTag());
-    DrawerRecord& record = iDrawers[drawer->refId()];
+    std::string tag;
+    DrawerRecord& record = iDrawers.add(tag);
+    drawer->setRefId(tag);
     record.state = drawer->state();
     record.attributes = drawer->attributes();
     record.setAside = setAside;
@@ -129,11 +130,23 @@ MergeJournal::~MergeJournal() {
   for (Bus* bus : iRetired) delete bus;
 }
 
-std::string MergeJournal::nextTag() { return "merge " + std::to_string(++iTags); }
+template <class Record>
+Record* MergeJournal::Records<Record>::find(const std::string& tag) {
+  if (tag.size() <= iKind.size() || tag.compare(0, iKind.size(), iKind) != 0) return nullptr;
+  const char* first = tag.data() + iKind.size();
+  const char* last = tag.data() + tag.size();
+  std::size_t n = 0;
+  const auto [end, error] = std::from_chars(first, last, n);
+  // Only the text the journal writes for n: no sign, no leading zero, nothing after it.
+  if (error != std::errc() || end != last || *first == '0' || n == 0 || n > iRecords.size())
+    return nullptr;
+  return &iRecords[n - 1];
+}
 
 void MergeJournal::recordDevice(Device& device, bool missing) {
-  device.setRefId(nextTag());
-  DeviceRecord& record = iDevices[device.refId()];
+  std::string tag;
+  DeviceRecord& record = iDevices.add(tag);
+  device.setRefId(tag);
   record.state = device.deviceState();
   if (auto* blank = dynamic_cast<Blank*>(&device)) record.marks = blank->marks();
   record.attributes = device.attributes();
@@ -161,12 +174,12 @@ void MergeJournal::recordDevice(Device& device, bool missing) {
 std::vector<std::string> MergeJournal::tagsOf(const std::vector<Device*>& devices) const {
   std::vector<std::string> tags;
   for (Device* device : devices)
-    if (device && iDevices.count(device->refId()) != 0) tags.push_back(device->refId());
+    if (device && iDevices.contains(device->refId())) tags.push_back(device->refId());
   return tags;
 }
 
 void MergeJournal::recordLinks(Device& device) {
-  DeviceRecord& record = iDevices[device.refId()];
+  DeviceRecord& record = *iDevices.find(device.refId());
   auto devices = [](const auto& collection) {
     return std::vector<Device*>(collection.begin(), collection.end());
   };
@@ -235,7 +248,7 @@ void MergeJournal::restoreCounters() {
 void MergeJournal::removeNewConnections(Network& into, DiscoverResults* results) {
   std::set<std::string> seen;
   for (Connection* c : connectionsOf(into)) {
-    const bool recorded = iConnections.count(c->Ref_Id) != 0;
+    const bool recorded = iConnections.contains(c->Ref_Id);
     if (recorded && seen.insert(c->Ref_Id).second) continue;
     if (results) std::erase(results->iConnections, c);
     into.removeConnection(c);
@@ -246,7 +259,7 @@ void MergeJournal::removeNewDevices(Network& into, DiscoverResults* results) {
   std::set<std::string> seen;
   for (Device* device : devicesOf(into)) {
     const std::string& key = device->refId();
-    if (iDevices.count(key) != 0 && seen.insert(key).second) continue;
+    if (iDevices.contains(key) && seen.insert(key).second) continue;
     if (results) results->forget(device);
     try {
       iSet.remove(device);
@@ -259,9 +272,9 @@ void MergeJournal::removeNewDevices(Network& into, DiscoverResults* results) {
 
 void MergeJournal::restoreConnections(Network& into) {
   for (Connection* c : connectionsOf(into)) {
-    auto it = iConnections.find(c->Ref_Id);
-    if (it == iConnections.end()) continue;
-    const ConnectionRecord& record = it->second;
+    const ConnectionRecord* found = iConnections.find(c->Ref_Id);
+    if (found == nullptr) continue;
+    const ConnectionRecord& record = *found;
     if (record.missing != c->isMissing())
       c->setState(record.missing ? kEventMissing : kEventChanged);
     c->iConnState = record.state;
@@ -273,9 +286,9 @@ void MergeJournal::restoreConnections(Network& into) {
 
 void MergeJournal::restoreDevices(Network& into) {
   for (Device* device : devicesOf(into)) {
-    auto it = iDevices.find(device->refId());
-    if (it == iDevices.end()) continue;
-    const DeviceRecord& record = it->second;
+    const DeviceRecord* found = iDevices.find(device->refId());
+    if (found == nullptr) continue;
+    const DeviceRecord& record = *found;
     const bool missing = into.missingDevices().contains(device);
     if (record.missing && !missing) into.moveToMissing(device);
     if (!record.missing && missing) into.moveFromMissing(device);
@@ -327,7 +340,7 @@ void MergeJournal::restoreRecords(Device& device, const DeviceRecord& record) {
 void MergeJournal::restoreLinks(Network& into) {
   std::map<std::string, Device*> byTag;
   for (Device* device : devicesOf(into))
-    if (iDevices.count(device->refId()) != 0) byTag.emplace(device->refId(), device);
+    if (iDevices.contains(device->refId())) byTag.emplace(device->refId(), device);
   auto each = [&byTag]<class T>(const std::vector<std::string>& tags, T*, auto&& use) {
     for (const std::string& tag : tags) {
       auto it = byTag.find(tag);
@@ -356,7 +369,7 @@ void MergeJournal::restoreLinks(Network& into) {
          [owner = host](IntController* adapter) { owner->addController(adapter); });
   }
   for (const auto& [tag, device] : byTag) {
-    const DeviceRecord& record = iDevices.at(tag);
+    const DeviceRecord& record = *iDevices.find(tag);
     auto* logical = dynamic_cast<LogicalDisk*>(device);
     if (logical == nullptr) continue;
     each(record.links, static_cast<PhysicalDisk*>(nullptr),
@@ -369,7 +382,7 @@ void MergeJournal::restoreLinks(Network& into) {
   }
   // The members were linked on both sides in the logical disks' order; each disk takes its own.
   for (const auto& [tag, device] : byTag) {
-    const DeviceRecord& record = iDevices.at(tag);
+    const DeviceRecord& record = *iDevices.find(tag);
     if (auto* physical = dynamic_cast<PhysicalDisk*>(device)) {
       for (LogicalDisk* l : std::vector<LogicalDisk*>(physical->logicalDisks().elements()))
         physical->removeLogicalDisk(l);
@@ -443,13 +456,13 @@ void MergeJournal::restoreDrawers(Network& into, DiscoverResults* results) {
     if (auto* physical = dynamic_cast<PhysicalDevice*>(d)) devices.emplace(d->refId(), physical);
   for (Drawer* drawer : iSet.allDrawers()) {
     if (drawer->whatClassAmI() != CT_SmartDrawer) continue;
-    auto it = iDrawers.find(drawer->refId());
-    if (it == iDrawers.end()) {
+    const DrawerRecord* found = iDrawers.find(drawer->refId());
+    if (found == nullptr) {
       if (results) results->forget(drawer);
       iSet.removeDrawer(drawer);
       continue;
     }
-    const DrawerRecord& record = it->second;
+    const DrawerRecord& record = *found;
     const bool setAside = iSet.setAsideDrawers().contains(drawer);
     if (record.setAside && !setAside) iSet.setAsideSmartDrawer(drawer);
     if (!record.setAside && setAside) iSet.restoreSmartDrawer(drawer);

@@ -12,6 +12,7 @@
 // puts them back.
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -112,15 +113,39 @@ class MergeJournal {
   void removeNewDevices(Network& into, DiscoverResults* results);
   void restoreBuses(Network& into, DiscoverResults* results);
   void restoreDrawers(Network& into, DiscoverResults* results);
-  std::string nextTag();
+
+  // The records of one kind of object, by the tags the journal gave the objects: "<kind> <n>",
+  // n counting from 1, the record of tag n the n-th one made.
+  template <class Record>
+  class Records {
+   public:
+    explicit Records(std::string kind) : iKind(std::move(kind)) {}
+    // A new record, empty, with its tag; it stays where it is while the journal lives.
+    Record& add(std::string& tag) {
+      tag = iKind + std::to_string(iRecords.size() + 1);
+      return iRecords.emplace_back();
+    }
+    // Null for a tag the journal did not give.
+    Record* find(const std::string& tag);
+    const Record* find(const std::string& tag) const {
+      return const_cast<Records*>(this)->find(tag);
+    }
+    bool contains(const std::string& tag) const { return find(tag) != nullptr; }
+
+   private:
+    std::string iKind;  // with the blank after it; short, so that a tag needs no allocation
+    // A record stays where it was made: the journal's thousands of records take memory the
+    // heap has at hand, never one block that grows.
+    std::deque<Record> iRecords;
+  };
   void restoreConnections(Network& into);
   void restoreDevices(Network& into);
   bool hostOfSet(const Host* host) const;
 
   NetworkImages& iSet;
-  std::map<std::string, DeviceRecord> iDevices;
-  std::map<std::string, ConnectionRecord> iConnections;
-  std::map<std::string, DrawerRecord> iDrawers;
+  Records<DeviceRecord> iDevices{"device "};
+  Records<ConnectionRecord> iConnections{"cable "};
+  Records<DrawerRecord> iDrawers{"drawer "};
   std::map<Host*, std::vector<std::string>> iHostControllers;  // each host's adapters, by tag
   struct HostRecord {
     Host* host = nullptr;
@@ -134,7 +159,6 @@ class MergeJournal {
   std::vector<BusRecord> iBuses;
   std::vector<Bus*> iRetired;  // owned until put back
   std::vector<std::uint32_t> iCounters;
-  std::uint64_t iTags = 0;
 };
 
 }  // namespace kovra

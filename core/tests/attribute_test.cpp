@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -290,7 +291,7 @@ TEST(AttributeColl, OwnsItsAttributesKeyedByName) {
   EXPECT_THROW(coll.elementWithKey("RDE_VPD"), INotContainsKeyException);
   EXPECT_EQ(coll.find("RDE_VPD"), nullptr);
 
-  AttributeColl copy(coll);  // deep: changing one leaves the other
+  AttributeColl copy(coll);  // changing one leaves the other
   copy.remove("RDE_Local");
   EXPECT_TRUE(coll.containsElementWithKey("RDE_Local"));
 
@@ -334,4 +335,135 @@ TEST(AttributeColl, TakesOverAnotherInNameOrderUpToAFailure) {
                IException);
   EXPECT_EQ(texts(target), (std::vector<std::string>{"RDE_Local=1"}));
   EXPECT_EQ(texts(failing), (std::vector<std::string>{"RDE_Name=n", "RDE_VPD=v"}));
+}
+
+namespace {
+
+// A text attribute that counts itself in a count of the test's own, so that a test sees when the
+// last collection holding it lets it go.
+class CountedText final : public TextAttribute {
+ public:
+  CountedText(AttributeId id, std::string value, std::atomic<int>& alive)
+      : TextAttribute(id, std::move(value)), iAlive(alive) {
+    ++iAlive;
+  }
+  CountedText(const CountedText& other) : TextAttribute(other), iAlive(other.iAlive) { ++iAlive; }
+  ~CountedText() override { --iAlive; }
+  std::unique_ptr<Attribute> clone() const override {
+    return std::make_unique<CountedText>(*this);
+  }
+
+ private:
+  std::atomic<int>& iAlive;
+};
+
+std::vector<std::string> textsOf(const AttributeColl& coll) {
+  std::vector<std::string> out;
+  for (const Attribute& a : coll) out.push_back(a.name() + "=" + a.valueString());
+  return out;
+}
+
+}  // namespace
+
+// A copy holds the attributes of the original, not copies of them; each change, to either side,
+// leaves the other as it was, and an attribute lives until the last collection holding it goes.
+TEST(AttributeColl, CopiesHoldTheSameAttributesAndChangeApart) {
+  struct Change {
+    const char* what;
+    std::function<void(AttributeColl&, std::atomic<int>&)> make;
+    std::vector<std::string> after;
+  };
+  const std::vector<Change> changes = {
+      {"add", [](AttributeColl& c, std::atomic<int>& n) {
+         c.add(std::make_unique<CountedText>(RDE_VPD, "v", n));
+       }, {"RDE_Local=1", "RDE_Name=n", "RDE_VPD=v"}},
+      {"replace", [](AttributeColl& c, std::atomic<int>& n) {
+         c.addOrReplace(std::make_unique<CountedText>(RDE_Name, "m", n));
+       }, {"RDE_Local=1", "RDE_Name=m"}},
+      {"remove", [](AttributeColl& c, std::atomic<int>&) { c.remove("RDE_Name"); },
+       {"RDE_Local=1"}},
+      {"take", [](AttributeColl& c, std::atomic<int>&) { EXPECT_TRUE(c.take("RDE_Name")); },
+       {"RDE_Local=1"}},
+      {"remove all", [](AttributeColl& c, std::atomic<int>&) { c.removeAll(); }, {}},
+      {"take over", [](AttributeColl& c, std::atomic<int>& n) {
+         AttributeColl fresh;
+         fresh.add(std::make_unique<CountedText>(RDE_Name, "f", n));
+         c.takeOverFrom(fresh, [](const Attribute&) {});
+       }, {"RDE_Local=1", "RDE_Name=f"}},
+      {"assign", [](AttributeColl& c, std::atomic<int>&) { c = AttributeColl(); }, {}},
+  };
+  const std::vector<std::string> before = {"RDE_Local=1", "RDE_Name=n"};
+  for (const Change& change : changes)
+    for (bool changeTheCopy : {true, false}) {
+      SCOPED_TRACE(std::string(change.what) + (changeTheCopy ? " on the copy" : " on the original"));
+      std::atomic<int> alive = 0;
+      {
+        auto original = std::make_unique<AttributeColl>();
+        original->add(std::make_unique<CountedText>(RDE_Name, "n", alive));
+        original->add(std::make_unique<CountedText>(RDE_Local, "1", alive));
+        auto copy = std::make_unique<AttributeColl>(*original);
+        EXPECT_EQ(alive.load(), 2);
+        EXPECT_EQ(copy->find("RDE_Name"), original->find("RDE_Name"));
+        AttributeColl& changed = changeTheCopy ? *copy : *original;
+        std::unique_ptr<AttributeColl>& other = changeTheCopy ? original : copy;
+        const Attribute* staying = changed.find("RDE_Local");
+        change.make(changed, alive);
+        EXPECT_EQ(textsOf(changed), change.after);
+        EXPECT_EQ(textsOf(*other), before);
+        // The other collection gone, what the changed one still holds is still there.
+        other.reset();
+        if (changed.find("RDE_Local") != nullptr) {
+          EXPECT_EQ(changed.find("RDE_Local"), staying);
+          EXPECT_EQ(staying->valueString(), "1");
+        }
+        EXPECT_EQ(alive.load(), static_cast<int>(change.after.size()));
+      }
+      EXPECT_EQ(alive.load(), 0);
+    }
+}
+
+// What take() gives the caller is the caller's alone: while another collection holds the
+// attribute, a copy of it; otherwise the attribute itself.
+TEST(AttributeColl, TakeGivesAnAttributeNoOtherCollectionHolds) {
+  std::atomic<int> alive = 0;
+  AttributeColl original;
+  original.add(std::make_unique<CountedText>(RDE_Name, "n", alive));
+  const Attribute* held = original.find("RDE_Name");
+  {
+    AttributeColl copy(original);
+    std::unique_ptr<Attribute> taken = copy.take("RDE_Name");
+    ASSERT_TRUE(taken);
+    EXPECT_NE(taken.get(), held);
+    EXPECT_EQ(alive.load(), 2);
+  }
+  EXPECT_EQ(alive.load(), 1);
+  std::unique_ptr<Attribute> taken = original.take("RDE_Name");
+  EXPECT_EQ(taken.get(), held);
+  EXPECT_TRUE(original.isEmpty());
+  taken.reset();
+  EXPECT_EQ(alive.load(), 0);
+}
+
+// Copies made, read and dropped on other threads while the original changes: every attribute
+// goes exactly once, when its last holder lets it go.
+TEST(AttributeColl, CopiesOnOtherThreadsWhileTheOriginalChanges) {
+  std::atomic<int> alive = 0;
+  {
+    AttributeColl original;
+    for (AttributeId id : {RDE_Name, RDE_Local, RDE_VPD})
+      original.add(std::make_unique<CountedText>(id, "0", alive));
+    std::vector<std::thread> readers;
+    for (int round = 0; round < 50; ++round) {
+      readers.emplace_back([copy = AttributeColl(original)]() mutable {
+        std::size_t length = 0;
+        for (const Attribute& a : copy) length += a.valueString().size();
+        EXPECT_EQ(length, 3u);
+        copy.remove("RDE_VPD");
+      });
+      original.addOrReplace(std::make_unique<CountedText>(RDE_Name, std::to_string(round % 10), alive));
+    }
+    for (std::thread& reader : readers) reader.join();
+    EXPECT_EQ(alive.load(), 3);
+  }
+  EXPECT_EQ(alive.load(), 0);
 }

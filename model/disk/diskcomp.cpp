@@ -171,7 +171,8 @@ bool takeOverRecords(Device& device, DiskAliases& records, const std::vector<Ali
 }
 
 bool takeOverTwinValues(Device& disk, Device& twin, const std::function<void()>& identifyRule) {
-  const std::string prefix = eventPrefix(disk);
+  // Made at the first event, before anything is stored: nothing before that renames the disk.
+  const EventPrefix prefix([&disk] { return eventPrefix(disk); });
   bool unchanged = logAttributeChanges(disk, disk.attributes(), twin.attributes(), prefix, nullptr,
                                        disk.gatheredFullAttrs(), twin.gatheredFullAttrs());
   if (!disk.attributes().containsElementWithKey("RDE_RealState")) {

@@ -82,6 +82,28 @@ TEST_F(AttributeChanges, EachChangedVanishedAndNewValueIsOneEvent) {
   }
 }
 
+// The events' prefix is made only when there is an event to write, once, and from the device as
+// it was before anything was stored.
+TEST_F(AttributeChanges, ThePrefixIsMadeOnceWhenAnEventIsWritten) {
+  disk.setAttribute(text(RDE_SerialNumber, "s1"));
+  std::vector<std::string> madeWith;
+  const auto prefix = [&] {
+    return EventPrefix([&] {
+      madeWith.push_back(disk.getAttribute(RDE_SerialNumber));
+      return std::string("Q. ");
+    });
+  };
+  EXPECT_TRUE(logAttributeChanges(disk, disk.attributes(), setOf({{RDE_SerialNumber, "s1"}}),
+                                  prefix(), nullptr, true, true));
+  EXPECT_TRUE(madeWith.empty());
+  EXPECT_FALSE(logAttributeChanges(disk, disk.attributes(),
+                                   setOf({{RDE_SerialNumber, "S2"}, {RDE_SizeInMB, "9100"}}),
+                                   prefix(), nullptr, true, true));
+  EXPECT_EQ(madeWith, std::vector<std::string>{"s1"});
+  ASSERT_EQ(events.texts().size(), 2u);
+  for (const std::string& event : events.texts()) EXPECT_EQ(event.substr(0, 3), "Q. ");
+}
+
 TEST_F(AttributeChanges, EverythingAppearsOrVanishesAgainstAnEmptySet) {
   EXPECT_FALSE(takeOver(setOf({{RDE_SerialNumber, "S"}, {RDE_DiskUse, "2"}})));
   EXPECT_EQ(events.events().size(), 2u);
