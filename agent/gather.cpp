@@ -1,5 +1,7 @@
 // Base and host-specific attribute gathering, for one resource and over a discovery's list.
 
+#include <cstdint>
+
 #include "agent/agentowner.h"
 #include "agent/attrnames.h"
 #include "agent/llaccess.h"
@@ -13,6 +15,13 @@ namespace kovra {
 namespace {
 
 const std::vector<AttributeId> kDiskUse = {RDE_DiskUse};
+
+// The physical disks whose use the base read adds, by their type (TechCode 3, MajorType 7, minor
+// type 1 or 2): a single read and a discovery's list read give a disk the same values, so that
+// refreshing a disk and discovering it again never disagree over its use.
+bool readsDiskUse(std::int64_t techCode, std::int64_t majorType, std::int64_t minorType) {
+  return techCode == 3 && majorType == 7 && (minorType == 1 || minorType == 2);
+}
 
 // A discovery's kill: both flags of the owner's set, and only on the discovery's own calls.
 void killTest(const LLInterface& client) {
@@ -44,7 +53,7 @@ std::unique_ptr<ResourceAttrs> LLClient::getBaseAttributes(const ResourceId& res
   std::vector<AttributeId> ids = identifiersFor(*this, false, full, resource);
   std::unique_ptr<ResourceAttrs> result =
       queryAttributes(llwire::idListOf(ids), resource, "getBaseAttributes Failed", true);
-  if (resource.MajorType != 7) return result;
+  if (!readsDiskUse(resource.TechCode, resource.MajorType, resource.MinorType)) return result;
   // A disk's use comes in a call of its own; without it the base attributes still stand.
   try {
     std::unique_ptr<ResourceAttrs> diskUse =
@@ -110,7 +119,8 @@ std::unique_ptr<AttrResultColl> LLClient::getBaseAttributes(const ResourceRefCol
     ResourceRefColl disks;
     for (std::int32_t minor : {1, 2})
       for (const TypeGroup& group : groups)
-        if (group.TechCode == 3 && group.MajorType == 7 && group.MinorType == minor)
+        if (group.MinorType == minor &&
+            readsDiskUse(group.TechCode, group.MajorType, group.MinorType))
           disks.insert(disks.end(), group.resources.begin(), group.resources.end());
     if (disks.empty()) return result;
     killTest(*this);

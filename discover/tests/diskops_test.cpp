@@ -13,6 +13,7 @@
 #include "discover/tests/simfixture.h"
 #include "model/disk/logdisk.h"
 #include "model/disk/physdisk.h"
+#include "model/network/network.h"
 #include "platform/restext.h"
 
 namespace discovertest {
@@ -83,6 +84,32 @@ TEST_F(SimulatedHosts, DisksAskTheirAgents) {
                 .elementWithKey("RDE_Identify")
                 .valueString(),
             "0");
+}
+
+// A disk's Refresh reads the same values as a discovery does: refreshing an unchanged disk and
+// discovering the site again afterwards writes no event, however often it is done. The shipped
+// scenario's disks are of a technology whose disk use only their records for each host carry.
+TEST_F(SimulatedHosts, RefreshingADiskAndDiscoveringAgainChangeNothing) {
+  serve(agentsim::Scenario::load(scenarioPath("shared-loop.scn")));
+  openSet({"127.0.0.2", "127.0.0.3"});
+  ASSERT_NE(discover(), nullptr);
+  set->processDiscoverResults();
+  PhysicalDisk* disk = nullptr;
+  for (Network* network : set->allNetworks())
+    if (!network->physicalDisks().empty()) disk = network->physicalDisks().at(1);
+  ASSERT_NE(disk, nullptr);
+  const std::string use = disk->diskUse();
+  eventLog::instance().clear();
+  for (int round = 0; round < 2; ++round) {
+    disk->refresh();
+    ASSERT_NE(discover(), nullptr);
+    set->processDiscoverResults();
+  }
+  std::string events;
+  for (const LoggedEvent& e : eventLog::instance().entries())
+    if (e.type() == 120) events += e.text() + "\n";
+  EXPECT_EQ(events, "");
+  EXPECT_EQ(disk->diskUse(), use);
 }
 
 }  // namespace
