@@ -14,11 +14,6 @@ namespace {
 std::string keyText(AttributeId key) { return std::to_string(key); }
 const std::string& keyText(const std::string& key) { return key; }
 
-// An entry of the maps, which are never destroyed, held without a count.
-std::shared_ptr<const AttributeMapEntry> held(const AttributeMapEntry& entry) {
-  return std::shared_ptr<const AttributeMapEntry>(std::shared_ptr<const void>(), &entry);
-}
-
 }  // namespace
 
 // Both maps and their lock, built from the vocabulary by the first thread that asks.
@@ -126,21 +121,27 @@ void AttributeMaps::forgetAttribute(AttributeId value) {
   AttributeMapsStore::instance().forget(value);
 }
 
-Attribute::Attribute(const std::string& name) {
-  const AttributeMapEntry* entry = AttributeMapsStore::instance().named(name);
-  iNames = entry != nullptr ? held(*entry)
-                            : std::make_shared<const AttributeMapEntry>(
-                                  AttributeMapEntry{name, name, AttributeId(0)});
+Attribute::Attribute(const std::string& name)
+    : iNames(AttributeMapsStore::instance().named(name)) {
+  if (iNames != nullptr) return;
+  iNames = new AttributeMapEntry{name, name, AttributeId(0)};
+  iOwnNames = true;
 }
 
-Attribute::Attribute(AttributeId id) : iNames(held(AttributeMaps::byEnum().elementWithKey(id))) {}
+Attribute::Attribute(AttributeId id) : iNames(&AttributeMaps::byEnum().elementWithKey(id)) {}
 
 Attribute::Attribute(AttributeId id, const std::string& name, const std::string& displayName) {
   AttributeMaps::defineAttribute(id, name, displayName);
-  iNames = held(AttributeMaps::byEnum().elementWithKey(id));
+  iNames = &AttributeMaps::byEnum().elementWithKey(id);
 }
 
-Attribute::~Attribute() = default;
+Attribute::Attribute(const Attribute& other)
+    : iNames(other.iOwnNames ? new AttributeMapEntry(*other.iNames) : other.iNames),
+      iOwnNames(other.iOwnNames) {}
+
+Attribute::~Attribute() {
+  if (iOwnNames) delete iNames;
+}
 
 std::uint8_t Attribute::typeCode() const { return 0x27; }
 

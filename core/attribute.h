@@ -99,18 +99,19 @@ class Attribute {
   // Registers the value with AttributeMaps::defineAttribute first, and fails as that does.
   Attribute(AttributeId id, const std::string& name, const std::string& displayName);
   // The same names; the copy is held by no collection yet.
-  Attribute(const Attribute& other) : iNames(other.iNames) {}
+  Attribute(const Attribute& other);
 
  private:
   friend class AttributeColl;
 
   // The names: the maps' own entry for a number they hold, which lives as long as the process
-  // (so that a device's few dozen attributes copy no text and a copy costs no count), or an
-  // entry of the attribute's own for a name the maps do not know.
-  std::shared_ptr<const AttributeMapEntry> iNames;
+  // (so that a device's few dozen attributes copy no text), or an entry of the attribute's own
+  // (iOwnNames) for a name the maps do not know. Never null.
+  const AttributeMapEntry* iNames = nullptr;
   // How many collections hold this attribute: a copy of a collection holds the same ones, and
   // the last collection to let one go deletes it.
   mutable std::atomic<std::uint32_t> iHolders{0};
+  bool iOwnNames = false;
 };
 
 }  // namespace kovra

@@ -245,6 +245,13 @@ TEST(Attribute, CopiesKeepNameAndDisplayName) {
   EXPECT_EQ(copy->name(), "RDE_SerialNumber");
   EXPECT_EQ(copy->displayName(), a.displayName());
   EXPECT_EQ(copy->valueString(), "S1");
+  // A name the maps do not know: the copy keeps it after the original is gone.
+  auto unknown = std::make_unique<StringAttribute>("XDE_NotInTheMaps", "v");
+  auto unknownCopy = unknown->clone();
+  unknown.reset();
+  EXPECT_EQ(unknownCopy->name(), "XDE_NotInTheMaps");
+  EXPECT_EQ(unknownCopy->displayName(), "XDE_NotInTheMaps");
+  EXPECT_EQ(unknownCopy->clone()->name(), "XDE_NotInTheMaps");
 }
 
 TEST(AttributeMaps, SeveralThreadsRegisterAndReadAtOnce) {
