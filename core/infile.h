@@ -16,8 +16,12 @@
 
 class InFile {
  public:
-  // The most of a file held in memory at once; a larger file is read a window at a time.
-  static constexpr std::size_t kDefaultWindow = std::size_t(256) << 20;
+  // The most of a file held in memory at once; a larger file is read a window at a time. A set
+  // of a thousand hosts saves some 370 MB: held whole, it is read once, and summed and checked on
+  // helper threads while it is read; read a window at a time, it would be read again for the
+  // stanza count, for the checksum and for the views' check, each time into memory the system must
+  // first clear.
+  static constexpr std::size_t kDefaultWindow = std::size_t(1024) << 20;
 
   // Opens the file for reading; IAccessError "Cannot open file." (the file name and the reason
   // appended as a second text) when it cannot be read.
