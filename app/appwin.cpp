@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -13,7 +14,10 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
+#include <chrono>
 #include <filesystem>
+#include <utility>
 
 #include "agent/agentowner.h"
 #include "app/about.h"
@@ -150,9 +154,16 @@ AppWindow::AppWindow(const std::vector<std::string>& arguments, const std::strin
   setWindowPoster([this](std::function<void()> job) {
     QMetaObject::invokeMethod(this, std::move(job), Qt::QueuedConnection);
   });
-  if (!iCommandLineFile.empty()) openCommandLineFile();
   show();
   setFocus();
+  if (!iCommandLineFile.empty()) {
+    // A large set takes seconds to open: the window is on the screen first, and shows how far the
+    // open is as it goes.
+    waitUntilShown();
+    openCommandLineFile();
+  }
+  for (std::function<void()>& box : std::exchange(iStartUpBoxes, {}))
+    QTimer::singleShot(0, this, std::move(box));
   ITrace::write(" AppWindow - started: " + windowTitle().toStdString());
 }
 
@@ -215,6 +226,29 @@ std::string AppWindow::rulesFileName() {
   return (std::filesystem::path(directory) / "kovra.rul").generic_string();
 }
 
+void AppWindow::waitUntilShown() {
+  QWindow* shown = windowHandle();
+  if (shown == nullptr || shown->isExposed()) return;
+  // The window system shows a new window when it gets round to it: until it has, nothing on
+  // the window's thread can paint it. A window system that never shows it is waited for only
+  // so long. The boxes of the start-up are not posted yet: none comes in the wait.
+  QEventLoop wait;
+  struct Exposed : QObject {
+    explicit Exposed(QEventLoop& loop) : iLoop(loop) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+      // Once the window has painted what was exposed, the wait ends.
+      if (event->type() == QEvent::Expose)
+        QMetaObject::invokeMethod(&iLoop, &QEventLoop::quit, Qt::QueuedConnection);
+      return false;
+    }
+    QEventLoop& iLoop;
+  } exposed(wait);
+  shown->installEventFilter(&exposed);
+  QTimer::singleShot(std::chrono::seconds(2), &wait, &QEventLoop::quit);
+  wait.exec(QEventLoop::ExcludeUserInputEvents);
+  shown->removeEventFilter(&exposed);
+}
+
 void AppWindow::openCommandLineFile() {
   closedModeMenus();
   iCurrentFileName = iCommandLineFile;
@@ -245,7 +279,7 @@ void AppWindow::setUpHelp() {
   if (folder.empty()) {
     iHelpAvailable = false;
     setCommandAction(57, [this] { showMessage(this, text(14198), text(2005)); });
-    QTimer::singleShot(0, this, [this] { command(57); });
+    iStartUpBoxes.push_back([this] { command(57); });
     return;
   }
   iHelpWindow = std::make_unique<HelpWindow>(folder, this);

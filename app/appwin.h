@@ -218,6 +218,9 @@ class AppWindow : public QMainWindow, public EventWindowHost {
   // opened at start-up waits until that box is answered, so that it never opens over it.
   void tellNoAgent(const std::string& ringError);
   bool iAgentBoxPending = false;
+  // The boxes the start-up has to show: they come once the window is up and the file given on
+  // the command line is open, each in turn from the event loop.
+  std::vector<std::function<void()>> iStartUpBoxes;
   bool iDiscoverAfterAgentBox = false;
   // The management set's file name that forwarded events carry; empty with no set open.
   void nameForwardedSet(const std::string& fileName);
@@ -251,6 +254,8 @@ class AppWindow : public QMainWindow, public EventWindowHost {
   void buildPalette();
   void readCommandLine(const std::vector<std::string>& arguments);
   std::string rulesFileName();
+  // Waits, a short while at most, for the window system to show the window just shown.
+  void waitUntilShown();
   void openCommandLineFile();
   void setUpHelp();
   void showAbout();

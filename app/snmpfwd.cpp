@@ -2,7 +2,6 @@
 // equal, and what switching on brings with it (polling on, the question of a discovery with all
 // attributes). GUI thread.
 
-#include <QTimer>
 #include <utility>
 
 #include "app/appwin.h"
@@ -67,7 +66,7 @@ void AppWindow::setForwardEvents(int on) {
 }
 
 // At start-up the window is not up yet: the box waits for it, so that it shows over the window
-// instead of alone on the screen.
+// instead of alone on the screen, and for the file given on the command line to be open.
 void AppWindow::tellNoAgent(const std::string& ringError) {
   const QString title =
       ringError.empty() ? QStringLiteral("SNMP Service is NOT enabled") : text(14205);
@@ -78,7 +77,7 @@ void AppWindow::tellNoAgent(const std::string& ringError) {
     return;
   }
   iAgentBoxPending = true;
-  QTimer::singleShot(0, this, [this, title, message] {
+  iStartUpBoxes.push_back([this, title, message] {
     showMessage(this, title, message);
     iAgentBoxPending = false;
     if (std::exchange(iDiscoverAfterAgentBox, false)) discoverOpenedSet();

@@ -163,21 +163,17 @@ namespace {
 class WhileMerging {
  public:
   WhileMerging(NetworkImages& set, const Canvas& canvas, DrawingArea* area)
-      : iSet(set), iArea(area != nullptr && area->updatesEnabled() ? area : nullptr) {
+      : iSet(set), iHeld(area) {
     iSet.setMergeProgress(
         [&canvas](std::size_t done, std::size_t total) { canvas.reportProgress(done, total); });
-    if (iArea != nullptr) iArea->setUpdatesEnabled(false);
   }
   WhileMerging(const WhileMerging&) = delete;
   WhileMerging& operator=(const WhileMerging&) = delete;
-  ~WhileMerging() {
-    iSet.setMergeProgress({});
-    if (iArea != nullptr) iArea->setUpdatesEnabled(true);
-  }
+  ~WhileMerging() { iSet.setMergeProgress({}); }
 
  private:
   NetworkImages& iSet;
-  DrawingArea* iArea;
+  const HeldPicture iHeld;
 };
 
 }  // namespace

@@ -15,7 +15,9 @@
 #include "app/tests/apptest.h"
 #include "app/tests/scripted.h"
 #include "app/workgauge.h"
+#include "canvas/base/drawarea.h"
 #include "canvas/canvas.h"
+#include "canvas/vnetwork.h"
 #include "dialogs/testing/modaldriver.h"
 #include "mset/netimage.h"
 #include "platform/restext.h"
@@ -268,8 +270,9 @@ TEST_F(SetFiles, MergeReadsASecondSetIntoTheOpenOneAndKeepsItsName) {
   EXPECT_TRUE(w.managementSet().isOpened());
 }
 
-// Opening a set reads its networks on the window's thread: the gauge in the status bar follows
-// them and is painted meanwhile, and goes once the set is open, or once its read has failed.
+// Opening a set reads its networks, then its views, on the window's thread: the gauge in the
+// status bar follows each and is painted meanwhile, and goes once the set is open, or once its
+// read has failed. The drawing is not painted while its views are half read.
 TEST_F(SetFiles, OpeningASetShowsHowManyOfItsNetworksAreReadAndRepaints) {
   const std::string whole = test::readWhole(KOVRA_SOURCE_DIR "/app/tests/data/shared-loop.KLS");
   // The second and last network of the file lists a bus the file does not hold.
@@ -289,29 +292,45 @@ TEST_F(SetFiles, OpeningASetShowsHowManyOfItsNetworksAreReadAndRepaints) {
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     window->workGauge().setDelay(std::chrono::milliseconds(0));
+    QProgressBar& gauge = window->workGauge().gauge();
+    // The gauge's value and maximum at each paint of the gauge, and of the drawing while the
+    // gauge shows.
     struct Watch : QObject {
-      std::vector<std::pair<int, int>> painted;  // the gauge's value and maximum at each paint
+      explicit Watch(const QProgressBar& shown) : iGauge(shown) {}
+      std::vector<std::pair<int, int>> gaugePainted, drawingPainted;
       bool eventFilter(QObject* object, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-          const auto* gauge = static_cast<QProgressBar*>(object);
-          painted.emplace_back(gauge->value(), gauge->maximum());
-        }
+        if (event->type() != QEvent::Paint) return false;
+        if (object == &iGauge)
+          gaugePainted.emplace_back(iGauge.value(), iGauge.maximum());
+        else if (iGauge.isVisible())
+          drawingPainted.emplace_back(iGauge.value(), iGauge.maximum());
         return false;
       }
-    } watch;
-    QProgressBar& gauge = window->workGauge().gauge();
+      const QProgressBar& iGauge;
+    } watch(gauge);
+    QWidget& drawing = window->canvas().drawingArea();
     gauge.installEventFilter(&watch);
+    drawing.installEventFilter(&watch);
     picks = {base + c.name};
     const std::size_t before = driver.opened().size();
     if (!c.opened) driver.then(answer(QMessageBox::Ok));
     window->command(125);
     gauge.removeEventFilter(&watch);
+    drawing.removeEventFilter(&watch);
     // The damaged file is refused with the one box that says so.
     EXPECT_EQ(driver.opened().size() - before, c.opened ? 0u : 1u);
-    // The gauge was painted with the first of the two networks read.
-    const std::pair<int, int> firstOfTwo{1, 2};
-    EXPECT_NE(std::find(watch.painted.begin(), watch.painted.end(), firstOfTwo),
-              watch.painted.end());
+    const auto painted = [](const std::vector<std::pair<int, int>>& paints, int value, int of) {
+      return std::find(paints.begin(), paints.end(), std::pair<int, int>{value, of}) !=
+             paints.end();
+    };
+    // The gauge was painted with the first of the two networks read; then, in the file that
+    // opens, with none of the shown views read yet.
+    EXPECT_TRUE(painted(watch.gaugePainted, 1, 2));
+    const VNetwork& shown = window->canvas().visibleStore();
+    const int views = static_cast<int>(shown.bitmaps().size() + shown.connections().size() +
+                                       shown.annotations().size() + shown.enclosures().size());
+    EXPECT_EQ(painted(watch.gaugePainted, 0, views), c.opened) << views << " views";
+    EXPECT_FALSE(painted(watch.drawingPainted, 0, views));
     EXPECT_FALSE(gauge.isVisible());
     window.reset();
   }
@@ -324,7 +343,22 @@ TEST_F(SetFiles, AFileGivenOnTheCommandLineIsOpenedAtStart) {
   window->command(140);
   ASSERT_TRUE(fs::exists(base + "start.KPS"));
   window.reset();
+  // The window is on the screen before the file is read: whether the set was open at each paint
+  // of the window.
+  struct Paints : QObject {
+    std::vector<bool> opened;
+    bool eventFilter(QObject* object, QEvent* event) override {
+      if (event->type() != QEvent::Paint || !object->isWidgetType()) return false;
+      if (auto* shown = qobject_cast<AppWindow*>(static_cast<QWidget*>(object)->window()))
+        opened.push_back(shown->managementSet().isOpened());
+      return false;
+    }
+  } paints;
+  qApp->installEventFilter(&paints);
   start({"-F" + base + "start.KPS"});
+  qApp->removeEventFilter(&paints);
+  ASSERT_FALSE(paints.opened.empty());
+  EXPECT_FALSE(paints.opened.front());
   EXPECT_TRUE(window->managementSet().isOpened());
   EXPECT_EQ(window->currentFileName(), base + "start.KPS");
   EXPECT_EQ(window->windowTitle(),

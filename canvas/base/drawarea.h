@@ -61,4 +61,24 @@ class DrawingArea : public QWidget {
   int iPointerId = 0;
 };
 
+// While it lives, the area keeps the picture it has: nothing in it is painted, whatever the
+// window repaints meanwhile (a long step that shows its progress while the views it draws are
+// half made), and it is painted whole once the holder goes. An area already held, or none, is
+// left as it is.
+class HeldPicture {
+ public:
+  explicit HeldPicture(DrawingArea* area)
+      : iArea(area != nullptr && area->updatesEnabled() ? area : nullptr) {
+    if (iArea != nullptr) iArea->setUpdatesEnabled(false);
+  }
+  ~HeldPicture() {
+    if (iArea != nullptr) iArea->setUpdatesEnabled(true);
+  }
+  HeldPicture(const HeldPicture&) = delete;
+  HeldPicture& operator=(const HeldPicture&) = delete;
+
+ private:
+  DrawingArea* iArea;
+};
+
 }  // namespace kovra

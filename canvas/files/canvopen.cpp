@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "canvas/base/drawarea.h"
 #include "canvas/base/viewprefs.h"
 #include "canvas/canvas.h"
 #include "canvas/files/canvfile.h"
@@ -295,6 +296,9 @@ void Canvas::readSet(CheckedSetFile& checked, NetworkImages& set, bool acknowled
 void Canvas::readViews(CheckedSetFile& checked, NetworkImages& set, std::array<VNetwork*, 3> stores,
                        bool showSecond) {
   InFile& file = *checked.file;
+  // The views show their progress as they are read, but their references to each other are
+  // resolved only once all are read: the drawing is not painted until then.
+  const HeldPicture held(iDrawingArea);
   ViewRefMaps maps;
   // Files older than the rolled-up store have only the other two blocks.
   if (checked.hasRolledUpStore) stores[0]->restore(file, *this, set, false, maps);

@@ -60,6 +60,26 @@ part* readOtherKind(InFile& file, Canvas& canvas, NetworkImages& set, const std:
   return (*reader)(file, canvas, set, refs);
 }
 
+// A store's views as a step of the canvas's progress: how many of the store's views are read,
+// told every few hundred; the step ends when the read does, whether it ends well or not.
+class ViewsRead {
+ public:
+  ViewsRead(const Canvas& canvas, std::size_t total) : iCanvas(canvas), iTotal(total) {
+    iCanvas.reportProgress(0, iTotal);
+  }
+  ~ViewsRead() { iCanvas.reportProgress(iTotal, iTotal); }
+  ViewsRead(const ViewsRead&) = delete;
+  ViewsRead& operator=(const ViewsRead&) = delete;
+  void one() {
+    if (++iDone % 256 == 0 && iDone < iTotal) iCanvas.reportProgress(iDone, iTotal);
+  }
+
+ private:
+  const Canvas& iCanvas;
+  std::size_t iTotal;
+  std::size_t iDone = 0;
+};
+
 }  // namespace
 
 void VNetwork::assignRefIds(const std::string& refId) {
@@ -106,7 +126,11 @@ void VNetwork::restore(InFile& file, Canvas& canvas, NetworkImages& set, bool sh
   texts.reserve(texts.size() + 2 * connections.size() + 4 * bitmaps.size());
   maps.connections.reserve(maps.connections.size() + connections.size());
   maps.devices.reserve(maps.devices.size() + bitmaps.size());
+  // A large set's store holds hundreds of thousands of views: the window shows how far it is.
+  ViewsRead progress(canvas,
+                     annotations.size() + connections.size() + bitmaps.size() + enclosures.size());
   for (const std::string& item : annotations) {
+    progress.one();
     const std::size_t first = texts.size();
     part* p = readOtherKind(file, canvas, set, "iAnnotations", item, texts);
     if (!p) {  // an empty text is not restored
@@ -119,6 +143,7 @@ void VNetwork::restore(InFile& file, Canvas& canvas, NetworkImages& set, bool sh
     maps.annotations.push_back(maps.entryOf(*p, first));
   }
   for (const std::string& item : connections) {
+    progress.one();
     const std::size_t first = texts.size();
     VConnection* view = restoreConnectionView(file, canvas, set, maps, texts);
     addConnection(*view);
@@ -127,6 +152,7 @@ void VNetwork::restore(InFile& file, Canvas& canvas, NetworkImages& set, bool sh
     checkAnnounced(file, *view, item, false);
   }
   for (const std::string& item : bitmaps) {
+    progress.one();
     const char letter = item.empty() ? '?' : item.front();
     if (std::string_view("DAUMBE").find(letter) == std::string_view::npos) {
       refuseFile(file, "the store names " + item + ", a part this program cannot read");
@@ -139,6 +165,7 @@ void VNetwork::restore(InFile& file, Canvas& canvas, NetworkImages& set, bool sh
     checkAnnounced(file, *view, item, true);
   }
   for (const std::string& item : enclosures) {
+    progress.one();
     const std::size_t first = texts.size();
     part* p = readOtherKind(file, canvas, set, "iEnclosures", item, texts);
     if (!p || !isEnclosureViewType(p->partType())) {
