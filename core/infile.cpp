@@ -316,6 +316,7 @@ InFile::InFile(const std::string& fileName, std::size_t window)
     kovra::raiseFileProblem(kovra::kCannotOpenFile, fileName, error);
   }
   const std::uint64_t size = info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+  if (size >= iWindowSize) iWindowSize = std::min(iWindowSize, kLargeFileWindow);
   iFirstRead = static_cast<std::size_t>(std::min<std::uint64_t>(size + 1, iWindowSize));
   iWindow = std::make_unique<Window>(iFd, 0, iWindowSize, iFirstRead);
 }

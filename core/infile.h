@@ -22,6 +22,9 @@ class InFile {
   // stanza count, for the checksum and for the views' check, each time into memory the system must
   // first clear.
   static constexpr std::size_t kDefaultWindow = std::size_t(1024) << 20;
+  // A file larger than its window is read this much at a time at most: a window's worth of
+  // memory is held for each pass over it.
+  static constexpr std::size_t kLargeFileWindow = std::size_t(256) << 20;
 
   // Opens the file for reading; IAccessError "Cannot open file." (the file name and the reason
   // appended as a second text) when it cannot be read.
