@@ -162,8 +162,8 @@ AppWindow::AppWindow(const std::vector<std::string>& arguments, const std::strin
     waitUntilShown();
     openCommandLineFile();
   }
-  for (std::function<void()>& box : std::exchange(iStartUpBoxes, {}))
-    QTimer::singleShot(0, this, std::move(box));
+  iStartingUp = false;
+  for (std::function<void()>& box : std::exchange(iStartUpBoxes, {})) showWhenUp(std::move(box));
   ITrace::write(" AppWindow - started: " + windowTitle().toStdString());
 }
 
@@ -226,6 +226,13 @@ std::string AppWindow::rulesFileName() {
   return (std::filesystem::path(directory) / "kovra.rul").generic_string();
 }
 
+void AppWindow::showWhenUp(std::function<void()> box) {
+  if (iStartingUp)
+    iStartUpBoxes.push_back(std::move(box));
+  else
+    QTimer::singleShot(0, this, std::move(box));
+}
+
 void AppWindow::waitUntilShown() {
   QWindow* shown = windowHandle();
   if (shown == nullptr || shown->isExposed()) return;
@@ -279,7 +286,7 @@ void AppWindow::setUpHelp() {
   if (folder.empty()) {
     iHelpAvailable = false;
     setCommandAction(57, [this] { showMessage(this, text(14198), text(2005)); });
-    iStartUpBoxes.push_back([this] { command(57); });
+    showWhenUp([this] { command(57); });
     return;
   }
   iHelpWindow = std::make_unique<HelpWindow>(folder, this);

@@ -218,10 +218,12 @@ class AppWindow : public QMainWindow, public EventWindowHost {
   // opened at start-up waits until that box is answered, so that it never opens over it.
   void tellNoAgent(const std::string& ringError);
   bool iAgentBoxPending = false;
-  // The boxes the start-up has to show: they come once the window is up and the file given on
-  // the command line is open, each in turn from the event loop.
-  std::vector<std::function<void()>> iStartUpBoxes;
   bool iDiscoverAfterAgentBox = false;
+  // A box to show from the event loop; one the start-up has to show comes once the window is up
+  // and the file given on the command line is open.
+  void showWhenUp(std::function<void()> box);
+  bool iStartingUp = true;
+  std::vector<std::function<void()>> iStartUpBoxes;
   // The management set's file name that forwarded events carry; empty with no set open.
   void nameForwardedSet(const std::string& fileName);
   void toggleToolBar(int id);

@@ -72,12 +72,12 @@ void AppWindow::tellNoAgent(const std::string& ringError) {
       ringError.empty() ? QStringLiteral("SNMP Service is NOT enabled") : text(14205);
   const QString message =
       ringError.empty() ? text(14203) : QString::fromStdString(formatText(14204, {ringError}));
-  if (isVisible()) {
+  if (!iStartingUp && isVisible()) {
     showMessage(this, title, message);
     return;
   }
   iAgentBoxPending = true;
-  iStartUpBoxes.push_back([this, title, message] {
+  showWhenUp([this, title, message] {
     showMessage(this, title, message);
     iAgentBoxPending = false;
     if (std::exchange(iDiscoverAfterAgentBox, false)) discoverOpenedSet();
