@@ -27,6 +27,7 @@
 #include "mset/netimage.h"
 #include "mset/progress.h"
 #include "platform/exception.h"
+#include "platform/readahead.h"
 #include "platform/restext.h"
 #include "platform/trace.h"
 
@@ -215,7 +216,7 @@ void NetworkImages::firstDiscovery(DiscoverResults& r, MergeSteps& steps) {
       !d->unknowns().empty() || !d->connections().empty())
     iDiscoverLists.iNewNetworks.push_back(iDefaultNetwork);
   addToNetworks(iDefaultNetwork);
-  for (Connection* c : r.iConnections) c->updateType();
+  forEachReadingAhead(r.iConnections, [](Connection* c) { c->updateType(); });
   steps.whole();
   identifyRules(iNetworks);
   steps.whole();

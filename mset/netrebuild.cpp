@@ -18,6 +18,7 @@
 #include "model/disk/unknown.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"
+#include "platform/readahead.h"
 #include "platform/trace.h"
 
 namespace kovra {
@@ -93,8 +94,10 @@ void NetworkImages::dropUnplacedCables(DiscoverResults& r) {
 }
 
 void NetworkImages::migrateNew(DiscoverResults& r) {
-  for (IntController* c : r.iAdapters) {
-    if (!c->isNew()) continue;
+  // Each walk below reads objects discovery made on many threads, long since out of the caches
+  // on a large site: the walks read ahead.
+  forEachReadingAhead(r.iAdapters, [&](IntController* c) {
+    if (!c->isNew()) return;
     iDefaultNetwork->addController(c);
     // Its hosts list it only from now on: discovery left their lists alone (the merge journal
     // puts them back when the merge fails).
@@ -108,9 +111,9 @@ void NetworkImages::migrateNew(DiscoverResults& r) {
       c->logicalDisks().removeElement(from);
       if (to != nullptr) c->addLogicalDisk(to);
     }
-  }
-  for (PhysicalDisk* p : r.iPhysicalDisks) {
-    if (!p->isNew()) continue;
+  });
+  forEachReadingAhead(r.iPhysicalDisks, [&](PhysicalDisk* p) {
+    if (!p->isNew()) return;
     iDefaultNetwork->addPhysicalDisk(p);
     iDiscoverLists.iNewDevices.push_back(p);
     for (auto [from, to] :
@@ -126,9 +129,9 @@ void NetworkImages::migrateNew(DiscoverResults& r) {
         ITrace::write("NI::migrateNew pdisk->addLogicalDisk threw");
       }
     }
-  }
-  for (LogicalDisk* l : r.iLogicalDisks) {
-    if (!l->isNew()) continue;
+  });
+  forEachReadingAhead(r.iLogicalDisks, [&](LogicalDisk* l) {
+    if (!l->isNew()) return;
     iDefaultNetwork->addLogicalDisk(l);
     for (auto [from, to] : repoint<PhysicalDisk>(
              *this, l->physicalDisks().elements(), CT_PhysicalDisk,
@@ -148,7 +151,7 @@ void NetworkImages::migrateNew(DiscoverResults& r) {
       l->removeController(k);
       l->addController(own);
     }
-  }
+  });
   for (UnknownDevice* u : r.iUnknowns.elements()) {
     if (!u->isNew()) continue;
     iDefaultNetwork->addUnknown(u);
@@ -166,12 +169,12 @@ void NetworkImages::migrateNew(DiscoverResults& r) {
     iDiscoverLists.iNewDevices.push_back(b);
   }
   dropUnplacedCables(r);
-  for (Connection* c : r.iConnections) {
-    if (!c->isNew()) continue;
+  forEachReadingAhead(r.iConnections, [&](Connection* c) {
+    if (!c->isNew()) return;
     iDefaultNetwork->addConnection(c);
     iDiscoverLists.iNewConnections.push_back(c);
     c->setUniqueId();
-  }
+  });
 }
 
 }  // namespace kovra

@@ -15,6 +15,7 @@
 #include "model/network/port.h"
 #include "model/rescount.h"
 #include "platform/exception.h"
+#include "platform/readahead.h"
 #include "platform/trace.h"
 #include "rules/ruleset.h"
 
@@ -225,11 +226,11 @@ void Bus::detachConnections() {
 void Bus::updateDevices() {
   // A loop has as many devices as cables (a string one more): room for them at once.
   iDevices.reserve(std::max(iDevices.size(), iConnections.size() + 1));
-  for (Connection* c : iConnections) {
+  forEachReadingAhead(iConnections, [this](Connection* c) {
     if (PhysicalDevice* left = c->leftDevice()) iDevices.add(left);
     if (PhysicalDevice* right = c->rightDevice()) iDevices.add(right);
     c->iBus = this;
-  }
+  });
 }
 
 void Bus::traceLoops(const ConnectionRefColl& connections) {

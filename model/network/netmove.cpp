@@ -16,6 +16,7 @@
 #include "model/network/port.h"
 #include "model/disk/unknown.h"
 #include "platform/exception.h"
+#include "platform/readahead.h"
 #include "platform/trace.h"
 
 namespace kovra {
@@ -448,7 +449,7 @@ bool Network::migrateBus(Bus* bus, Network& target) {
 }
 
 void Network::moveBusMembers(Bus* bus, Network& target) {
-  for (PhysicalDevice* device : bus->devices().elements()) {
+  forEachReadingAhead(bus->devices(), [this, &target](PhysicalDevice* device) {
     switch (device->whatClassAmI()) {
       case CT_PhysicalDisk:
       case CT_IntController:
@@ -460,14 +461,14 @@ void Network::moveBusMembers(Bus* bus, Network& target) {
       default:
         break;
     }
-  }
+  });
   // A missing connection of the bus moves between the missing lists.
-  for (Connection* c : bus->connections()) {
+  forEachReadingAhead(bus->connections(), [this, &target](Connection* c) {
     try {
       migrateConnection(c, target);
     } catch (const IException&) {
     }
-  }
+  });
 }
 
 namespace {

@@ -14,6 +14,7 @@
 #include "model/disk/physdisk.h"
 #include "model/drawer/slot.h"
 #include "model/disk/unknown.h"
+#include "platform/readahead.h"
 #include "platform/restext.h"
 
 namespace kovra {
@@ -79,19 +80,19 @@ void Network::rollUpState() {
   RollUp r;
   // Every enclosure that holds a disk of the network counts, each once.
   std::set<const Drawer*> drawersSeen;
-  for (PhysicalDisk* disk : iPhysicalDisks) {
+  forEachReadingAhead(iPhysicalDisks, [&r, &drawersSeen](PhysicalDisk* disk) {
     r.note(*disk);
     const Slot* slot = disk->slot();
     const Drawer* drawer = slot ? slot->iDrawer : nullptr;
     if (drawer && drawersSeen.insert(drawer).second) r.note(*drawer);
-  }
+  });
   for (LogicalDisk* disk : iLogicalDisks) r.note(*disk);
   for (Controller* adapter : iControllers) r.note(*adapter);
   bool connNew = false, connSuspect = false;
-  for (Connection* c : iConnections) {
+  forEachReadingAhead(iConnections, [&connNew, &connSuspect](Connection* c) {
     connNew |= c->isNew();
     connSuspect |= c->isSuspect();
-  }
+  });
   for (Blank* blank : iBlanks) r.noteFlags(*blank);
   const bool missingDevices = !iMissingDevices.empty();
   const bool missingConns = !iMissingConns.empty();
@@ -178,11 +179,11 @@ void Network::setSyncAll(bool value) {
 }
 
 void Network::clearChanges() {
-  for (PhysicalDisk* d : iPhysicalDisks) d->clearChanges();
+  forEachReadingAhead(iPhysicalDisks, [](PhysicalDisk* d) { d->clearChanges(); });
   for (LogicalDisk* d : iLogicalDisks) d->clearChanges();
   for (Controller* d : iControllers) d->clearChanges();
   for (Bus* b : iBuses) b->clearChanges();
-  for (Connection* c : iConnections) c->clearChanges();
+  forEachReadingAhead(iConnections, [](Connection* c) { c->clearChanges(); });
   for (UnknownDevice* d : iUnknowns) d->clearChanges();
   for (Blank* b : iBlanks) b->clearChanges();
   for (Connection* c : iMissingConns) c->clearChanges();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <iterator>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "platform/exception.h"
 #include "platform/notifier.h"
+#include "platform/readahead.h"
 #include "platform/restext.h"
 #include "platform/strings.h"
 #include "platform/trace.h"
@@ -318,4 +320,24 @@ TEST(Strings, HexAndXor) {
   EXPECT_TRUE(isDigits("0123"));
   EXPECT_FALSE(isDigits(""));
   EXPECT_FALSE(isPrintable("a\tb"));
+}
+
+// The walk visits each element once, in order, whatever the range's length against how far it
+// reads ahead, and through an iterator that is not a vector's.
+TEST(ReadAhead, VisitsEveryElementInOrder) {
+  for (const std::size_t length : {std::size_t(0), std::size_t(1), kReadAhead - 1, kReadAhead,
+                                   kReadAhead + 1, 3 * kReadAhead + 5}) {
+    std::vector<int> values(length);
+    std::vector<const int*> pointers;
+    for (std::size_t i = 0; i < length; ++i) {
+      values[i] = int(i);
+      pointers.push_back(&values[i]);
+    }
+    const std::list<const int*> listed(pointers.begin(), pointers.end());
+    std::vector<int> fromVector, fromList;
+    forEachReadingAhead(pointers, [&fromVector](const int* v) { fromVector.push_back(*v); });
+    forEachReadingAhead(listed, [&fromList](const int* v) { fromList.push_back(*v); });
+    EXPECT_EQ(fromVector, values) << length;
+    EXPECT_EQ(fromList, values) << length;
+  }
 }
