@@ -365,10 +365,10 @@ void NetworkImages::prepareDiscoveredDrawers(DiscoverResults& r) {
   // its cables.
   if (r.iSmartDrawers.empty()) return;
   const ConnectionRefColl before = r.iConnections;
-  // Each enclosure's cables join the results once, as the enclosure makes them: a site holds
-  // thousands of enclosures, and a walk of every cable so far for each would grow with their
-  // square.
-  std::unordered_set<const Connection*> taken(before.begin(), before.end());
+  // Each cable an enclosure makes joins the results once, as it is made: a site holds thousands
+  // of enclosures, and a walk of every cable so far for each would grow with their square. A
+  // made cable is a new object, never one of those found, so only the made ones are kept here.
+  std::unordered_set<const Connection*> taken;
   auto takeMade = [&r, &taken](const DrawerChanges& changes) {
     for (Connection* c : changes.iMadeConnections)
       if (taken.insert(c).second) r.iConnections.push_back(c);
