@@ -10,12 +10,12 @@
 // figure's ratio to the one at 1x in the same run (the scales run in order, 1x first; a filter
 // that leaves out 1x reports no ratios). The last run's merged set is then discovered again
 // whole, nothing having changed, and the merge of that rediscovery timed (remerge_s, once per
-// scale): it must leave every disk and cable as it found them. Every scale runs the same number of
-// discoveries, each with its save and opens, so that each median is of like runs: a scale's first
-// discovery finds the agent and the program cold, and discover_first_us_per_disk gives it on its
-// own. 64x takes a few minutes; a filter such as --benchmark_filter='x:(1|64)/' runs 1x and 64x
-// alone. Each discovery must find every disk and cable the scenario holds and leave no unknown
-// device, or the bench fails.
+// scale): it must leave every disk and cable as it found them. Each scale runs an odd number of
+// discoveries, each with its save and opens, more at the small scales (runsAtScale), so that each
+// median is of warm runs: a scale's first discovery finds the agent and the program cold, and
+// discover_first_us_per_disk gives it on its own. 64x takes a few minutes; a filter such as
+// --benchmark_filter='x:(1|64)/' runs 1x and 64x alone. Each discovery must find every disk and
+// cable the scenario holds and leave no unknown device, or the bench fails.
 //
 // The scales run twice: first with loose disks (BM_Scale/loose), then with every disk in a
 // 16-slot enclosure with enclosure services, twelve to an enclosure and blank fillers in the other
@@ -86,8 +86,6 @@ struct Scale {
 // The opens of each run's saved set, of which the median counts with the other runs' opens.
 constexpr int kOpens = 3;
 
-// The runs of each scale's discovery, of which the median counts: as many at every scale.
-constexpr int kRuns = 3;
 constexpr Scale kScales[] = {
     {1, 16, 64, 2000}, {4, 64, 256, 8000}, {16, 250, 1024, 32000}, {64, 1000, 4096, 128000}};
 
@@ -200,6 +198,8 @@ void BM_Scale(benchmark::State& state, bool inEnclosures) {
   for (const Scale& s : kScales)
     if (s.factor == state.range(0)) chosen = &s;
   const Scale& scale = *chosen;
+  // Each scale's discoveries, each with its save and opens, of which the medians count.
+  const int runs = benchfiles::runsAtScale(scale.factor);
   // The files and agent of the enclosures' scales by names of their own: the loose ones keep
   // theirs.
   const std::string kind = inEnclosures ? "enclosures-" : "";
@@ -221,7 +221,7 @@ void BM_Scale(benchmark::State& state, bool inEnclosures) {
   Discovery last;
   Merged again;
   for (auto _ : state) {
-    for (int r = 0; r < kRuns; ++r) {
+    for (int r = 0; r < runs; ++r) {
       last = discoverAll(server);
       const Merged& found = last.merged;
       if (found.disks != std::size_t(scale.disks) || found.cables != cables ||
@@ -241,11 +241,11 @@ void BM_Scale(benchmark::State& state, bool inEnclosures) {
       const auto start = Clock::now();
       fullSave(*last.set, name);
       saves.push_back(secondsSince(start));
-      if (const char* keep = std::getenv("KOVRA_SCALE_KEEP"); keep && r + 1 == kRuns) {
+      if (const char* keep = std::getenv("KOVRA_SCALE_KEEP"); keep && r + 1 == runs) {
         OutFile out(std::string(keep) + "/" + stem);
         last.set->saveToFile(out);
       }
-      if (r + 1 == kRuns) {
+      if (r + 1 == runs) {
         again = rediscoverAll(*last.set);
         if (again.disks != found.disks || again.cables != found.cables || again.unknowns != 0) {
           state.SkipWithError(("the rediscovery left " + std::to_string(again.disks) + " disks, " +

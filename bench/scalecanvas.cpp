@@ -1,19 +1,20 @@
 // The canvas steps at 1, 4, 16 and 64 times the large scenario (16 hosts, 64 adapters, 2,000
 // disks; then 64, 256, 8,000; 250, 1,024, 32,000 and 1,000, 4,096, 128,000 from the simulated
-// agent's generator): drawing what
-// a discovery found (Canvas::processDiscover), Edit > Re-layout (Canvas::layoutAllNetworks), and
-// a repaint of a window-sized area and of a 40 x 40 area. Each scale is discovered for real, over
-// rpcbind and the simulated agent on loopback, in a process of its own (not timed here), three
-// times at every scale, and drawing is timed once per discovery; re-layout runs three times at
-// every scale too. Drawing, re-layout and repaint are given as medians, each of as many runs at
-// every scale, so that a scale's first (cold) run weighs alike in each. Printed: each step's time, its time per disk and its
-// ratio to 1x. Also printed, to compare two builds: a sum of the pixels of window-sized tiles
-// spread over the whole drawing; with KOVRA_BENCH_SAVE=<folder> each scale's set is saved there as
-// scale<N>.KLS after the drawing and again (scale<N>-relaid.KLS) after the re-layouts.
+// agent's generator): drawing what a discovery found (Canvas::processDiscover), Edit > Re-layout
+// (Canvas::layoutAllNetworks), and a repaint of a window-sized area and of a 40 x 40 area. Each
+// scale is discovered for real, over rpcbind and the simulated agent on loopback, in a process of
+// its own (not timed here), an odd number of times, more at the small scales (15 at 1x, 5 at 16x
+// and 64x: benchfiles::runsAtScale), and drawing is timed once per discovery; re-layout runs as
+// many times. Drawing, re-layout and repaint are given as medians, so that a scale's first (cold)
+// run is never the figure, nor is a step of a few milliseconds at 1x the one run the machine was
+// busy in. Printed: each step's time, its time per disk and its ratio to 1x. Also printed, to
+// compare two builds: a sum of the pixels of window-sized tiles spread over the whole drawing;
+// with KOVRA_BENCH_SAVE=<folder> each scale's set is saved there as scale<N>.KLS after the
+// drawing and again (scale<N>-relaid.KLS) after the re-layouts.
 //
-// Arguments: the scales to run (default 1 4 16; 64 on request: its three discoveries alone take
-// a few minutes on two cores). Run it from the build folder, as the other bench programs: it finds the
-// scenario and the rules beside its source.
+// Arguments: the scales to run (default 1 4 16; 64 on request: its five discoveries alone take
+// a few minutes on two cores). Run it from the build folder, as the other bench programs: it finds
+// the scenario and the rules beside its source.
 // bench-deps: canvas discover mset model agent agentsim
 // clang-format off
 // The agent's wire types name a member "slots": they come before Qt's keyword macros.
@@ -137,7 +138,7 @@ Figures runScale(int scale, const char* saveFolder) {
 
   // Each scale is drawn from several discoveries, each into a canvas of its own, and the median
   // taken: one drawing of a small scale lasts a fraction of a second, which load alone can double.
-  const int drawRuns = 3;
+  const int drawRuns = benchfiles::runsAtScale(scale);
   std::unique_ptr<Canvas> canvas;
   double discovery = 0;
   std::vector<double> drawings;
@@ -167,7 +168,7 @@ Figures runScale(int scale, const char* saveFolder) {
   std::fflush(stdout);
   if (saveFolder) canvas->save(std::string(saveFolder) + "/scale" + std::to_string(scale) + ".KLS");
 
-  const int layoutRuns = 3;
+  const int layoutRuns = benchfiles::runsAtScale(scale);
   f.relayout = benchfiles::medianSeconds(layoutRuns, [&] { canvas->layoutAllNetworks(); });
   if (saveFolder)
     canvas->save(std::string(saveFolder) + "/scale" + std::to_string(scale) + "-relaid.KLS");
