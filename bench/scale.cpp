@@ -20,7 +20,7 @@
 // The scales run twice: first with loose disks (BM_Scale/loose), then with every disk in a
 // 16-slot enclosure with enclosure services, twelve to an enclosure and blank fillers in the other
 // four slots (BM_Scale/enclosures: 192 enclosures at 1x, 12,288 at 64x), each with the ratios to
-// its own 1x. The enclosures' 64x takes about two minutes on its own.
+// its own 1x. The enclosures' 64x takes about three minutes on its own, the loose disks' 64x two.
 //
 // Run it from the build folder (it reads the shipped rules beside its source, as the event bench
 // does). KOVRA_SCALE_KEEP=<folder> keeps each scale's saved set there (scale<N>.kls, and
