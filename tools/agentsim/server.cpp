@@ -210,7 +210,15 @@ void Server::start() {
 
   if (iOptions.registerWithRpcbind) {
     try {
-      iLock = std::make_unique<RegistrationLock>(iOptions.lockTimeoutMs);
+      // A server that waits says so: otherwise a program that starts one (a bench, the demo)
+      // seems to hang while another simulated agent on this machine holds the registration.
+      iLock = std::make_unique<RegistrationLock>(
+          iOptions.lockTimeoutMs, RegistrationLock::kQueue, [this] {
+            std::fprintf(stderr,
+                         "%s: waiting for the port mapper's registration of 300667, which another "
+                         "simulated agent on this machine holds\n",
+                         iOptions.name.c_str());
+          });
     } catch (const std::runtime_error& e) {
       fail(e.what());
     }
@@ -629,7 +637,8 @@ const char* const RegistrationLock::kQueue = "/tmp/kovra-agentsim-rpcbind";
 
 // Servers get the registration in the order they asked for it: a test process that starts one
 // server after another cannot take it again ahead of a process that has waited all along.
-RegistrationLock::RegistrationLock(int timeoutMs, const std::string& queue) {
+RegistrationLock::RegistrationLock(int timeoutMs, const std::string& queue,
+                                   const std::function<void()>& waiting) {
   if (::mkdir(queue.c_str(), 0777) == 0) ::chmod(queue.c_str(), 01777);  // any user may queue
   std::string guardPath = queue + "/queue.lock";
   int guard = ::open(guardPath.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0666);
@@ -661,13 +670,14 @@ RegistrationLock::RegistrationLock(int timeoutMs, const std::string& queue) {
   }
 
   auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  for (;;) {
+  for (bool told = false;; told = true) {
     bool first = true;
     for (const auto& [earlier, path] : turnsInQueue(queue)) {
       if (earlier >= turn) break;
       if (!turnEnded(path)) first = false;
     }
     if (first) return;
+    if (!told && waiting) waiting();
     if (timeoutMs >= 0 && std::chrono::steady_clock::now() > until) {
       ::unlink(iPath.c_str());
       ::close(iFd);

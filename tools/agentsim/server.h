@@ -36,12 +36,15 @@ namespace kovra::agentsim {
 // this lock from before it registers until after it unregisters. Holders take it in the order
 // they asked; waits for those ahead for as long as they live (a holder that dies gives its turn
 // up), or at most timeoutMs when that is not negative, and then throws std::runtime_error. Not
-// re-entrant: one holder per process at a time.
+// re-entrant: one holder per process at a time. `waiting`, when given, is called once, as soon as
+// the lock finds a holder ahead of it, so that whoever started the server can be told why it has
+// not come up.
 class RegistrationLock {
  public:
   static const char* const kQueue;  // the machine-wide queue folder
 
-  explicit RegistrationLock(int timeoutMs = -1, const std::string& queue = kQueue);
+  explicit RegistrationLock(int timeoutMs = -1, const std::string& queue = kQueue,
+                            const std::function<void()>& waiting = {});
   ~RegistrationLock();
   RegistrationLock(const RegistrationLock&) = delete;
   RegistrationLock& operator=(const RegistrationLock&) = delete;

@@ -93,3 +93,18 @@ TEST(RegistrationLock, AWaitTooLongFailsWithTheReasonAndLeavesTheQueue) {
   }
   EXPECT_EQ(turnsQueued(queue), 1u);
 }
+
+// A server started while another holds the registration says why it has not come up: the notice
+// comes once however long the wait, and never when no one is ahead.
+TEST(RegistrationLock, AWaiterIsToldOnceThatAnotherHoldsIt) {
+  TempFolder queue;
+  int told = 0;
+  {
+    RegistrationLock alone(1000, queue.path().string(), [&told] { ++told; });
+  }
+  EXPECT_EQ(told, 0);
+  RegistrationLock holder(1000, queue.path().string());
+  EXPECT_THROW(RegistrationLock(200, queue.path().string(), [&told] { ++told; }),
+               std::runtime_error);
+  EXPECT_EQ(told, 1);
+}
