@@ -505,6 +505,23 @@ class NetworkImages final : public ManagementSet {
   void walkBackward(Connection* start, PhysicalDevice* left, std::vector<Connection*>& loop,
                     WorkingList& connections);
   void namePlacedNetworks();
+  // What a first discovery found that joins the default network only once the adapters'
+  // networks have taken theirs, each kind in the order found: a site's devices would otherwise
+  // all be listed there only to leave again at once.
+  struct Arrivals {
+    std::vector<IntController*> adapters;
+    std::vector<PhysicalDisk*> disks;
+    std::vector<UnknownDevice*> unknowns;
+    std::vector<Blank*> blanks;
+    std::vector<Connection*> connections;
+  };
+  // migrateNew with the default network's adapters, physical disks, unknown devices, blanks and
+  // cables held back in `heldBack` (null: they join at once).
+  void migrateNew(DiscoverResults& results, Arrivals* heldBack);
+  // resolveIntoNetworks, the default network's buses holding the arrivals (null: the default
+  // network holds their members), which join it after the split where no network took them.
+  NetworkImages& resolveIntoNetworks(bool provisionalNames, const Arrivals* arrivals);
+  void joinDefaultNetwork(const Arrivals& arrivals);
   void placeLogicalDisks();
   void placeMissingGroup();
   void placeGroup(const std::vector<PhysicalDevice*>& devices, const ConnectionRefColl& connections,

@@ -203,12 +203,15 @@ void NetworkImages::firstDiscovery(DiscoverResults& r, MergeSteps& steps) {
   prepareDiscoveredDrawers(r);
   dropUnusedBuses(r);
   steps.whole();
-  migrateNew(r);
+  // The default network holds nothing yet (or this would not be the first discovery): what the
+  // adapters' networks take goes to them straight from the results.
+  Arrivals arrivals;
+  migrateNew(r, &arrivals);
   for (Bus* bus : r.iBuses) iDefaultNetwork->addBus(bus);
   steps.whole();
   const NetworkIDCollection recorded;  // only the default network, which is never recorded
   iNetworks.clear();
-  resolveIntoNetworks();
+  resolveIntoNetworks(false, &arrivals);
   steps.whole();
   for (Network* net : iNetworks) iDiscoverLists.iNewNetworks.push_back(net);
   const Network* d = iDefaultNetwork;

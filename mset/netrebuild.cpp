@@ -93,12 +93,18 @@ void NetworkImages::dropUnplacedCables(DiscoverResults& r) {
   }
 }
 
-void NetworkImages::migrateNew(DiscoverResults& r) {
+void NetworkImages::migrateNew(DiscoverResults& r) { migrateNew(r, nullptr); }
+
+void NetworkImages::migrateNew(DiscoverResults& r, Arrivals* heldBack) {
+  Network& d = *iDefaultNetwork;
   // Each walk below reads objects discovery made on many threads, long since out of the caches
   // on a large site: the walks read ahead.
   forEachReadingAhead(r.iAdapters, [&](IntController* c) {
     if (!c->isNew()) return;
-    iDefaultNetwork->addController(c);
+    if (heldBack != nullptr)
+      heldBack->adapters.push_back(c);
+    else
+      d.addController(c);
     // Its hosts list it only from now on: discovery left their lists alone (the merge journal
     // puts them back when the merge fails).
     for (Host* host : std::vector<Host*>(c->hosts().elements())) host->addController(c);
@@ -114,7 +120,10 @@ void NetworkImages::migrateNew(DiscoverResults& r) {
   });
   forEachReadingAhead(r.iPhysicalDisks, [&](PhysicalDisk* p) {
     if (!p->isNew()) return;
-    iDefaultNetwork->addPhysicalDisk(p);
+    if (heldBack != nullptr)
+      heldBack->disks.push_back(p);
+    else
+      d.addPhysicalDisk(p);
     iDiscoverLists.iNewDevices.push_back(p);
     for (auto [from, to] :
          repoint<LogicalDisk>(*this, p->logicalDisks().elements(), CT_LogicalDisk,
@@ -132,7 +141,7 @@ void NetworkImages::migrateNew(DiscoverResults& r) {
   });
   forEachReadingAhead(r.iLogicalDisks, [&](LogicalDisk* l) {
     if (!l->isNew()) return;
-    iDefaultNetwork->addLogicalDisk(l);
+    d.addLogicalDisk(l);
     for (auto [from, to] : repoint<PhysicalDisk>(
              *this, l->physicalDisks().elements(), CT_PhysicalDisk,
              "NI::migrateNew - Horrible error, not a physical disk",
@@ -154,7 +163,10 @@ void NetworkImages::migrateNew(DiscoverResults& r) {
   });
   for (UnknownDevice* u : r.iUnknowns.elements()) {
     if (!u->isNew()) continue;
-    iDefaultNetwork->addUnknown(u);
+    if (heldBack != nullptr)
+      heldBack->unknowns.push_back(u);
+    else
+      d.addUnknown(u);
     r.iUnknowns.removeElement(u);
     iDiscoverLists.iNewDevices.push_back(u);
   }
@@ -165,15 +177,21 @@ void NetworkImages::migrateNew(DiscoverResults& r) {
   }
   for (Blank* b : r.iBlanks) {
     if (!b->isNew()) continue;
-    iDefaultNetwork->addBlank(b);
+    if (heldBack != nullptr)
+      heldBack->blanks.push_back(b);
+    else
+      d.addBlank(b);
     iDiscoverLists.iNewDevices.push_back(b);
   }
   dropUnplacedCables(r);
   forEachReadingAhead(r.iConnections, [&](Connection* c) {
     if (!c->isNew()) return;
-    iDefaultNetwork->addConnection(c);
+    if (heldBack != nullptr)
+      heldBack->connections.push_back(c);
+    else
+      d.addConnection(c);
     iDiscoverLists.iNewConnections.push_back(c);
-    c->setUniqueId();
+    c->setUniqueId(iCounters);
   });
 }
 

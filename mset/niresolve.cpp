@@ -12,6 +12,8 @@
 #include "model/check.h"
 #include "model/disk/logdisk.h"
 #include "model/disk/physdisk.h"
+#include "model/disk/unknown.h"
+#include "model/drawer/blank.h"
 #include "model/host/intcont.h"
 #include "model/network/bus.h"
 #include "model/network/connect.h"
@@ -231,6 +233,11 @@ void NetworkImages::namePlacedNetworks() {
 }
 
 NetworkImages& NetworkImages::resolveIntoNetworks(bool provisionalNames) {
+  return resolveIntoNetworks(provisionalNames, nullptr);
+}
+
+NetworkImages& NetworkImages::resolveIntoNetworks(bool provisionalNames,
+                                                  const Arrivals* arrivals) {
   int provisionalCount = 0;
   Network& d = *iDefaultNetwork;
   const std::vector<Bus*> buses = d.buses().elements();
@@ -244,46 +251,71 @@ NetworkImages& NetworkImages::resolveIntoNetworks(bool provisionalNames) {
   };
   std::unordered_map<Bus*, Network*> placed;
   // Every bus with an adapter leaves the default network in this one move.
-  std::optional<Network::BusesLeaving> leaving(std::in_place, d);
-  for (Bus* bus : buses) {
-    read(bus);
-    if (bus->controllers().empty()) continue;
-    Network* target = placed.count(bus) ? placed[bus] : nullptr;
-    if (target == nullptr) {
-      target = new Network(*this);
-      target->setName(provisionalNames
-                          ? std::string(1, kPlacedPrefix) + std::to_string(++provisionalCount)
-                          : iCounters.nextNetworkName());
-      addToNetworks(target);
-      try {
-        d.migrateBus(bus, *target);
-      } catch (const IException&) {
+  std::optional<Network::BusesLeaving> leaving(std::in_place, d, arrivals != nullptr);
+  const auto endMove = [&] {
+    leaving.reset();
+    if (arrivals != nullptr) joinDefaultNetwork(*arrivals);
+  };
+  try {
+    for (Bus* bus : buses) {
+      read(bus);
+      if (bus->controllers().empty()) continue;
+      Network* target = placed.count(bus) ? placed[bus] : nullptr;
+      if (target == nullptr) {
+        target = new Network(*this);
+        target->setName(provisionalNames
+                            ? std::string(1, kPlacedPrefix) + std::to_string(++provisionalCount)
+                            : iCounters.nextNetworkName());
+        addToNetworks(target);
+        try {
+          d.migrateBus(bus, *target);
+        } catch (const IException&) {
+        }
+        placed[bus] = target;
       }
-      placed[bus] = target;
-    }
-    // Every bus that shares an adapter with one of the network's buses joins it.
-    std::deque<Bus*> reached{bus};
-    while (!reached.empty()) {
-      Bus* from = reached.front();
-      reached.pop_front();
-      for (PhysicalDevice* device : from->connectedControllers()) {
-        if (device->whatClassAmI() != CT_IntController) continue;
-        for (Bus* other : static_cast<IntController*>(device)->buses()) {
-          if (placed.count(other)) continue;
-          placed[other] = target;
-          read(other);
-          try {
-            d.migrateBus(other, *target);
-          } catch (const IException&) {
+      // Every bus that shares an adapter with one of the network's buses joins it.
+      std::deque<Bus*> reached{bus};
+      while (!reached.empty()) {
+        Bus* from = reached.front();
+        reached.pop_front();
+        for (PhysicalDevice* device : from->connectedControllers()) {
+          if (device->whatClassAmI() != CT_IntController) continue;
+          for (Bus* other : static_cast<IntController*>(device)->buses()) {
+            if (placed.count(other)) continue;
+            placed[other] = target;
+            read(other);
+            try {
+              d.migrateBus(other, *target);
+            } catch (const IException&) {
+            }
+            reached.push_back(other);
           }
-          reached.push_back(other);
         }
       }
     }
+  } catch (...) {
+    // The split stops, but nothing found is left out of the set.
+    endMove();
+    throw;
   }
-  leaving.reset();
+  endMove();
   placeLogicalDisks();
   return *this;
+}
+
+// A member no adapter's network took has no network yet.
+void NetworkImages::joinDefaultNetwork(const Arrivals& arrivals) {
+  Network& d = *iDefaultNetwork;
+  for (IntController* c : arrivals.adapters)
+    if (c->network() == nullptr) d.addController(c);
+  for (PhysicalDisk* p : arrivals.disks)
+    if (p->network() == nullptr) d.addPhysicalDisk(p);
+  for (UnknownDevice* u : arrivals.unknowns)
+    if (u->network() == nullptr) d.addUnknown(u);
+  for (Blank* b : arrivals.blanks)
+    if (b->network() == nullptr) d.addBlank(b);
+  for (Connection* c : arrivals.connections)
+    if (c->network() == nullptr) d.addConnection(c);
 }
 
 void NetworkImages::placeLogicalDisks() {

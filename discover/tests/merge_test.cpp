@@ -61,6 +61,53 @@ TEST_F(SimulatedHosts, AFirstDiscoveryFillsTheSetWithoutChangeMarks) {
   EXPECT_EQ(ids.back(), NetworkImages::processingCompleteId);
 }
 
+// The members of each kind a network lists, in its order, by identifier.
+std::vector<std::string> membersOf(const Network& net) {
+  std::vector<std::string> out;
+  auto take = [&out](char kind, const auto& members) {
+    for (const auto* m : members) out.push_back(kind + resourceKey(m->resourceId()).rid);
+  };
+  take('C', net.controllers());
+  take('P', net.physicalDisks());
+  take('L', net.logicalDisks());
+  take('U', net.unknowns());
+  take('B', net.blanks());
+  return out;
+}
+
+// What a first discovery finds off every adapter's loop (an adapter with no cable, a disk known
+// only as a logical disk's member, and that logical disk) stays in the default network; the
+// loop's members are listed in their network alone, and each of its cables takes a name.
+TEST_F(SimulatedHosts, AFirstDiscoveryLeavesWhatNoLoopHoldsInTheDefaultNetworkAlone) {
+  serveScenario(
+      "host 127.0.0.2\n"
+      "adapter a1 host=127.0.0.2\n"
+      "adapter a2 host=127.0.0.2\n"
+      "disk d1\ndisk d2\ndisk d3\ndisk loner\n"
+      "logical l1 adapter=a1\nmember l1 loner\n"
+      "logical l2 adapter=a1\nmember l2 d1\n"
+      "cable a1.1 d1.1\ncable d1.2 d2.1\ncable d2.2 d3.1\ncable d3.2 a1.2\n");
+  openSet({"127.0.0.2"});
+  ASSERT_NE(discover(), nullptr);
+  const DiscoverLists lists = set->processDiscoverResults();
+  Network* net = onlyNetwork(*set);
+  ASSERT_NE(net, nullptr);
+  std::vector<std::string> loop = membersOf(*net);
+  std::sort(loop.begin(), loop.end());
+  EXPECT_EQ(loop, (std::vector<std::string>{"Ca1", "Ll2", "Pd1", "Pd2", "Pd3"}));
+  EXPECT_EQ(net->connections().size(), 4u);
+  std::vector<std::string> names;
+  for (const Connection* c : net->connections()) names.push_back(c->uniqueId());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"CABLE1", "CABLE2", "CABLE3", "CABLE4"}));
+  const Network& d = *set->defaultNetwork();
+  EXPECT_EQ(membersOf(d), (std::vector<std::string>{"Ca2", "Ploner", "Ll1"}));
+  EXPECT_TRUE(d.connections().empty());
+  for (const PhysicalDisk* disk : d.physicalDisks()) EXPECT_EQ(disk->network(), &d);
+  for (const Controller* adapter : d.controllers()) EXPECT_EQ(adapter->network(), &d);
+  EXPECT_EQ(lists.iNewNetworks.size(), 2u) << "the loop's network and the default one";
+}
+
 TEST_F(SimulatedHosts, ASharedLoopIsOneNetworkWithItsLogicalDisk) {
   serveFile("shared-loop.scn");
   openSet({"127.0.0.2", "127.0.0.3"});
@@ -1110,3 +1157,4 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace discovertest
+

@@ -305,7 +305,11 @@ int Connection::compareGroupExistance(DiscoverResults& results) {
 }
 
 void Connection::setUniqueId() {
-  if (iNet) iUniqueId = iNet->managementSet().counters().nextConnectionName();
+  if (iNet) setUniqueId(iNet->managementSet().counters());
+}
+
+void Connection::setUniqueId(ResourceCounters& counters) {
+  iUniqueId = counters.nextConnectionName();
 }
 
 bool Connection::setSync(bool value) {

@@ -95,6 +95,8 @@ class Connection : public INotifier {
   int compareGroupExistance(DiscoverResults& results);
   // The next connection name of the network's management set; nothing without a network.
   void setUniqueId();
+  // The next connection name of these counters (a cable that joins no network yet).
+  void setUniqueId(ResourceCounters& counters);
   bool hasUniqueId(const std::string& text) const { return iUniqueId == text; }
 
   int isMarked() const { return iMarked; }

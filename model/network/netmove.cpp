@@ -69,7 +69,7 @@ bool removeDevice(T* device, KeyedColl<T>& kindList, KeyedColl<Device>& missing,
 // leaving cable's place is nulled, found through the positions of the cables, indexed when the
 // first of its list leaves.
 struct Network::Departures {
-  explicit Departures(Network& net) : iNet(net) { iNet.iDepartures = this; }
+  Departures(Network& net, bool unheld) : iUnheld(unheld), iNet(net) { iNet.iDepartures = this; }
   Departures(const Departures&) = delete;
   Departures& operator=(const Departures&) = delete;
   ~Departures() {
@@ -85,10 +85,13 @@ struct Network::Departures {
     std::erase(iNet.iMissingConns, nullptr);
   }
 
+  // The leaving members are in none of the network's lists: nothing is taken out, nothing put back.
+  const bool iUnheld;
+
   // Takes the cable out of `list`, one of the network's two cable lists: at once outside a move
   // of many. False when the list does not hold it.
   static bool takeOut(Departures* departures, ConnectionRefColl& list, Connection* connection) {
-    if (departures != nullptr) return departures->leave(list, connection);
+    if (departures != nullptr) return departures->iUnheld || departures->leave(list, connection);
     auto it = std::find(list.begin(), list.end(), connection);
     if (it == list.end()) return false;
     list.erase(it);
@@ -96,6 +99,7 @@ struct Network::Departures {
   }
   // A cable taken out comes back, last in the list.
   static void putBack(Departures* departures, ConnectionRefColl& list, Connection* connection) {
+    if (departures != nullptr && departures->iUnheld) return;
     list.push_back(connection);
     if (departures == nullptr) return;
     Places& places = departures->placesOf(list);
@@ -176,8 +180,8 @@ struct Network::Departures {
   Places iConnectionPlaces, iMissingConnPlaces;
 };
 
-Network::BusesLeaving::BusesLeaving(Network& net)
-    : iDepartures(std::make_unique<Departures>(net)) {}
+Network::BusesLeaving::BusesLeaving(Network& net, bool unheld)
+    : iDepartures(std::make_unique<Departures>(net, unheld)) {}
 
 Network::BusesLeaving::~BusesLeaving() = default;
 
@@ -287,18 +291,28 @@ void Network::removeHost(Host* host) {
 namespace {
 
 // Where a device leaving one of this network's lists goes: out of the list at once, or, during a
-// move of many (`later`), marked for the list's closing up.
+// move of many, marked for the list's closing up; in a move of members the network does not hold
+// yet, nowhere.
 template <class T>
 struct Leaving {
   KeyedColl<T>& list;
-  bool later;
+  Network::Leave way;
 
   bool takeOut(const ResourceId& key) const {
-    return later ? list.markLeaving(key) : list.removeKey(key);
+    switch (way) {
+      case Network::Leave::atOnce:
+        return list.removeKey(key);
+      case Network::Leave::later:
+        return list.markLeaving(key);
+      case Network::Leave::unheld:
+        break;
+    }
+    return true;
   }
   // The device taken out comes back, last in the list.
   void putBack(T* device, const ResourceId& key) const {
-    if (later) list.removeKey(key);
+    if (way == Network::Leave::unheld) return;
+    if (way == Network::Leave::later) list.removeKey(key);
     list.add(device);
   }
 };
@@ -344,9 +358,14 @@ bool migrateOne(T* device, Leaving<T> ours, Leaving<Device> ourMissing, KeyedCol
 
 }  // namespace
 
+Network::Leave Network::leaveWay() const {
+  if (iDepartures == nullptr) return Leave::atOnce;
+  return iDepartures->iUnheld ? Leave::unheld : Leave::later;
+}
+
 bool Network::migratePhysicalDisk(PhysicalDisk* disk, Network& target) {
   return migrateOne(
-      disk, {iPhysicalDisks, iDepartures != nullptr}, {iMissingDevices, iDepartures != nullptr},
+      disk, {iPhysicalDisks, leaveWay()}, {iMissingDevices, leaveWay()},
       target.iPhysicalDisks, target.iMissingDevices, target,
       [&target](PhysicalDisk* d) { return target.addPhysicalDisk(d); },
       "Net::migratePhysicalDisk - could not remove pdisk from old net",
@@ -355,7 +374,7 @@ bool Network::migratePhysicalDisk(PhysicalDisk* disk, Network& target) {
 
 bool Network::migrateLogicalDisk(LogicalDisk* disk, Network& target) {
   return migrateOne(
-      disk, {iLogicalDisks, iDepartures != nullptr}, {iMissingDevices, iDepartures != nullptr},
+      disk, {iLogicalDisks, leaveWay()}, {iMissingDevices, leaveWay()},
       target.iLogicalDisks, target.iMissingDevices, target,
       [&target](LogicalDisk* d) { return target.addLogicalDisk(d); },
       "Net::migrateLogicalDisk - could not remove from old net",
@@ -364,7 +383,7 @@ bool Network::migrateLogicalDisk(LogicalDisk* disk, Network& target) {
 
 bool Network::migrateController(Controller* controller, Network& target) {
   return migrateOne(
-      controller, {iControllers, iDepartures != nullptr}, {iMissingDevices, iDepartures != nullptr},
+      controller, {iControllers, leaveWay()}, {iMissingDevices, leaveWay()},
       target.iControllers, target.iMissingDevices, target,
       [&target](Controller* c) { return target.addController(c); },
       "Net::migrateController - could not remove from old net",
@@ -373,7 +392,7 @@ bool Network::migrateController(Controller* controller, Network& target) {
 
 bool Network::migrateUnknown(UnknownDevice* device, Network& target) {
   return migrateOne(
-      device, {iUnknowns, iDepartures != nullptr}, {iMissingDevices, iDepartures != nullptr},
+      device, {iUnknowns, leaveWay()}, {iMissingDevices, leaveWay()},
       target.iUnknowns, target.iMissingDevices, target,
       [&target](UnknownDevice* d) { return target.addUnknown(d); },
       "Net::migrateUnknown - could not remove from old net", "Net::migrateUnknown - add failed");
@@ -381,7 +400,7 @@ bool Network::migrateUnknown(UnknownDevice* device, Network& target) {
 
 bool Network::migrateBlank(Blank* blank, Network& target) {
   return migrateOne(
-      blank, {iBlanks, iDepartures != nullptr}, {iMissingDevices, iDepartures != nullptr},
+      blank, {iBlanks, leaveWay()}, {iMissingDevices, leaveWay()},
       target.iBlanks, target.iMissingDevices, target,
       [&target](Blank* b) { return target.addBlank(b); },
       "Net::migrateBlank - could not remove from old net", "Net::migrateBlank - add failed");
@@ -389,7 +408,7 @@ bool Network::migrateBlank(Blank* blank, Network& target) {
 
 bool Network::migrateEmpty(EmptyDevice* empty, Network& target) {
   return migrateOne(
-      empty, {iEmpties, iDepartures != nullptr}, {iMissingDevices, iDepartures != nullptr},
+      empty, {iEmpties, leaveWay()}, {iMissingDevices, leaveWay()},
       target.iEmpties, target.iMissingDevices, target,
       [&target](EmptyDevice* e) { return target.addEmpty(e); },
       "Net::migrateEmpty - could not remove from old net", "Net::migrateEmpty - add failed");
@@ -443,7 +462,7 @@ bool Network::migrateBus(Bus* bus, Network& target) {
   iBuses.removeElement(bus);
   // Within a move of many buses the lists close up when it ends.
   std::optional<Departures> departures;
-  if (iDepartures == nullptr) departures.emplace(*this);
+  if (iDepartures == nullptr) departures.emplace(*this, false);
   moveBusMembers(bus, target);
   return true;
 }

@@ -29,6 +29,9 @@ class Network : public INotifier, public RuleNetworkSubject {
   struct Departures;
 
  public:
+  // How a member that moves to another network leaves this one's lists: at once, marked for
+  // the closing up of a move of many, or not at all (it was never in them).
+  enum class Leave { atOnce, later, unheld };
   explicit Network(ManagementSet& netImage);
   // Reads the network's block and exactly the member blocks it lists, then links what the
   // members refer to: hosts, drawers, resiliency elements and aliases of the set (read before
@@ -126,9 +129,12 @@ class Network : public INotifier, public RuleNetworkSubject {
   // as one move: the lists are closed up once when it ends, not after each bus, and a leaving
   // cable is found through an index rather than a search of the list. Meanwhile nothing else may
   // walk or change this network's lists. Lives on the stack, one at a time per network.
+  // `unheld`: the buses' devices and cables are in none of this network's lists (a first
+  // discovery's, which the default network takes in only after the adapters' networks have
+  // taken theirs): they go to the target without being looked for here.
   class BusesLeaving {
    public:
-    explicit BusesLeaving(Network& net);
+    explicit BusesLeaving(Network& net, bool unheld = false);
     BusesLeaving(const BusesLeaving&) = delete;
     BusesLeaving& operator=(const BusesLeaving&) = delete;
     ~BusesLeaving();
@@ -267,6 +273,7 @@ class Network : public INotifier, public RuleNetworkSubject {
  private:
   // The move of many under way, null otherwise.
   Departures* iDepartures = nullptr;
+  Leave leaveWay() const;
   void moveBusMembers(Bus* bus, Network& target);
 };
 
