@@ -595,6 +595,8 @@ class NetworkImages final : public ManagementSet {
   void mergeResults(DiscoverResults& results, MergeSteps& steps);
   void firstDiscovery(DiscoverResults& results, MergeSteps& steps);
   void closeDiscovery(bool resultTaken);
+  // The hosts' and smart drawers' part of clearChanges.
+  void clearHostAndDrawerChanges();
   void dropFirstPending();
   // Takes that very result set out of the queue and deletes it; nothing when it has left already.
   void dropPending(DiscoverResults* results);

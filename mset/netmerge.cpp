@@ -37,18 +37,25 @@ namespace {
 
 constexpr std::uint8_t kDiscoveryError = 12;
 
-// Every network rolls its state up; the set tells its observers once when some state text is
-// not the one recorded before the rebuild (or there was no record).
-bool rollUp(const std::vector<Network*>& networks, const NetworkIDCollection& recorded) {
+// Every network rolls its state up, `first` done on it just before; the set tells its observers
+// once when some state text is not the one recorded before the rebuild (or there was no record).
+template <class First>
+bool rollUp(const std::vector<Network*>& networks, const NetworkIDCollection& recorded,
+            First first) {
   const RecordsByAdapters records(recorded);
   bool changed = false;
   for (Network* net : networks) {
     const NetworkID* record = records.find(*net);
     const std::string before = record != nullptr ? record->iStateText : std::string();
+    first(*net);
     net->rollUpState();
     if (net->state().detailText() != before) changed = true;
   }
   return changed;
+}
+
+bool rollUp(const std::vector<Network*>& networks, const NetworkIDCollection& recorded) {
+  return rollUp(networks, recorded, [](Network&) {});
 }
 
 // The networks as discovery formed them take their rules and their loops' rules, as a set
@@ -219,15 +226,23 @@ void NetworkImages::firstDiscovery(DiscoverResults& r, MergeSteps& steps) {
       !d->unknowns().empty() || !d->connections().empty())
     iDiscoverLists.iNewNetworks.push_back(iDefaultNetwork);
   addToNetworks(iDefaultNetwork);
-  forEachReadingAhead(r.iConnections, [](Connection* c) { c->updateType(); });
   steps.whole();
   identifyRules(iNetworks);
   steps.whole();
   dropFirstPending();
   steps.whole();
-  clearChanges();
+  // The rest goes network by network, while each one's members are still in the caches: on a
+  // large site a walk of every network for each step would read every member from memory again.
+  // Its cables learn their types from their ends (no rule reads a cable's type), its changes are
+  // acknowledged, and its state rolls up. A roll-up reads the enclosures' states: theirs and the
+  // hosts' are acknowledged first.
+  clearHostAndDrawerChanges();
   steps.whole();
-  if (rollUp(iNetworks, recorded)) notifyObservers(networkChangedId);
+  const bool changed = rollUp(iNetworks, recorded, [](Network& net) {
+    forEachReadingAhead(net.connections(), [](Connection* c) { c->updateType(); });
+    net.clearChanges();
+  });
+  if (changed) notifyObservers(networkChangedId);
 }
 
 void NetworkImages::mergeResults(DiscoverResults& r, MergeSteps& steps) {
@@ -358,6 +373,10 @@ void NetworkImages::closeDiscovery(bool resultTaken) {
 
 void NetworkImages::clearChanges() {
   for (Network* net : iNetworks) net->clearChanges();
+  clearHostAndDrawerChanges();
+}
+
+void NetworkImages::clearHostAndDrawerChanges() {
   for (Host* host : iHosts) host->clearChanges();
   for (Drawer* drawer : iSmartDrawers) drawer->clearChanges();
 }
