@@ -8,72 +8,11 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/shortlist.h"
+
 namespace {
 
-// A list that keeps its first element in place: nearly every notifier has one observer and one
-// call going at most, and then costs no allocation; every view of a drawing has a record, so the
-// list is kept as small as it can be. For values that are copied as bytes.
-template <typename T>
-class ShortList {
- public:
-  ShortList() : iOne{} {}
-  ShortList(const ShortList& other) : ShortList() { append(other); }
-  ShortList& operator=(const ShortList& other) {
-    if (this != &other) {
-      iSize = 0;
-      append(other);
-    }
-    return *this;
-  }
-  ~ShortList() { release(); }
-
-  T* begin() { return iCapacity > 1 ? iMany : &iOne; }
-  T* end() { return begin() + iSize; }
-  const T* begin() const { return iCapacity > 1 ? iMany : &iOne; }
-  const T* end() const { return begin() + iSize; }
-  std::size_t size() const { return iSize; }
-
-  void push_back(const T& value) {
-    if (iSize == iCapacity) grow();
-    begin()[iSize++] = value;
-  }
-
-  // The elements from first up to last go; those after them close up, in their order.
-  void erase(T* first, T* last) {
-    T* const tail = std::move(last, end(), first);
-    iSize = static_cast<std::uint32_t>(tail - begin());
-  }
-  void erase(T* at) { erase(at, at + 1); }
-
-  void clear() {
-    release();
-    iSize = 0;
-  }
-
- private:
-  void append(const ShortList& other) {
-    for (const T& value : other) push_back(value);
-  }
-  void grow() {
-    const std::uint32_t capacity = iCapacity * 2;
-    T* const many = new T[capacity];
-    std::copy(begin(), end(), many);
-    release();
-    iMany = many;
-    iCapacity = capacity;
-  }
-  void release() {
-    if (iCapacity > 1) delete[] iMany;
-    iCapacity = 1;
-  }
-
-  union {
-    T iOne;
-    T* iMany;  // while iCapacity > 1
-  };
-  std::uint32_t iSize = 0;
-  std::uint32_t iCapacity = 1;
-};
+using kovra::ShortList;
 
 // The records' locks: one for each group of records, so that a record (there is one for each view
 // of a drawing) carries none of its own. A lock is never held while an observer is called nor

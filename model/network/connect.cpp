@@ -46,7 +46,6 @@ bool sameDrawer(const Slot* a, const Slot* b) {
 }  // namespace
 
 Connection::Connection(const std::string& type, Network* network) : iType(type) {
-  iPorts.reserve(2);
   if (network) {
     KOVRA_CHECK(network->addConnection(this), "iNet->addConnection( this)");
     if (!network->managementSet().isLive()) clearChanges();
@@ -55,7 +54,6 @@ Connection::Connection(const std::string& type, Network* network) : iType(type) 
 }
 
 Connection::Connection(InFile& file, Network* network, List<std::string>& refs) : iNet(network) {
-  iPorts.reserve(2);
   const LineBlock block = file.readBlock();
   iConnState.restore(block);
   refs.append(readString(block, "iBus:"));

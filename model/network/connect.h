@@ -11,6 +11,7 @@
 #include "core/states.h"
 #include "model/fwd.h"
 #include "platform/notifier.h"
+#include "platform/shortlist.h"
 
 class InFile;
 class OutFile;
@@ -107,7 +108,8 @@ class Connection : public INotifier {
   const std::string& uniqueId() const { return iUniqueId; }
   const std::string& refId() const { return Ref_Id; }
 
-  PortSequence iPorts;
+  // Its two ends, held in the cable itself: every walk of a loop reads them.
+  ShortList<Port*, 2> iPorts;
   Bus* iBus = nullptr;
   Network* iNet = nullptr;
   std::string Ref_Id;

@@ -210,7 +210,7 @@ TEST_F(LiveCable, ACableFoundAgainOnAPortAnotherCableTookKeepsItsSetAsidePort) {
   // The adapter's end has no place: it stays set aside, owned by the adapter, with its cable.
   EXPECT_EQ(adapter->missingPorts(), PortSequence{adapterPort});
   EXPECT_EQ(adapterPort->iConnection, cable);
-  EXPECT_EQ(cable->iPorts, (PortSequence{adapterPort, diskPort}));
+  EXPECT_EQ(PortSequence(cable->iPorts), (PortSequence{adapterPort, diskPort}));
   EXPECT_EQ(adapter->getAllOtherConnections(nullptr), (ConnectionRefColl{other, cable}));
 
   // Going missing and coming back once more changes nothing about it.

@@ -410,7 +410,8 @@ TEST_F(PlanSet, WalksThatRunIntoARingNotThroughTheirStartEnd) {
   adapter->makeConnection(1, x, 1);
   x->makeConnection(2, y, 1);
   auto* stale = new Connection("Cable", net);
-  stale->iPorts = {y->port(2), x->port(1)};
+  stale->iPorts.push_back(y->port(2));
+  stale->iPorts.push_back(x->port(1));
   y->port(2)->iConnection = stale;
 
   auto* bus = new Bus(net);

@@ -16,6 +16,7 @@
 #include "platform/notifier.h"
 #include "platform/readahead.h"
 #include "platform/restext.h"
+#include "platform/shortlist.h"
 #include "platform/strings.h"
 #include "platform/trace.h"
 
@@ -247,6 +248,50 @@ TEST(Notifier, ADetachWaitingForACallOutlivesTheNotifierThatCallDestroys) {
   notifier->removeObserver(o);
   teller.join();
   EXPECT_EQ(n, nullptr);
+}
+
+// Past its places in the list itself the list goes to the heap and back: every step must keep the
+// elements and their order as a vector would.
+TEST(ShortList, KeepsItsElementsInOrderInPlaceAndPastItsPlaces) {
+  ShortList<int, 2> list;
+  std::vector<int> same;
+  const auto check = [&](const char* step) {
+    SCOPED_TRACE(step);
+    EXPECT_EQ(std::vector<int>(list), same);
+    EXPECT_EQ(list.size(), same.size());
+    EXPECT_EQ(list.empty(), same.empty());
+    const ShortList<int, 2> copy(list);
+    EXPECT_EQ(std::vector<int>(copy), same);
+  };
+  for (int i = 1; i <= 5; ++i) {
+    list.push_back(i);
+    same.push_back(i);
+    check("push");
+  }
+  list.erase(list.begin() + 1);
+  same.erase(same.begin() + 1);
+  check("erase one");
+  list.erase(list.begin(), list.begin() + 2);
+  same.erase(same.begin(), same.begin() + 2);
+  check("erase two");
+  list.pop_back();
+  same.pop_back();
+  check("pop");
+  ShortList<int, 2> assigned;
+  assigned.push_back(9);
+  assigned = list;
+  EXPECT_EQ(std::vector<int>(assigned), same);
+  list.clear();
+  same.clear();
+  check("clear");
+  list.push_back(7);
+  list.push_back(8);
+  list.push_back(9);
+  same = {7, 8, 9};
+  check("again past its places");
+  EXPECT_EQ(list.front(), 7);
+  EXPECT_EQ(list.back(), 9);
+  EXPECT_EQ(list[1], 8);
 }
 
 TEST(ResourceText, KnownAndUnknownNumbers) {
