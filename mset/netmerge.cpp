@@ -387,13 +387,11 @@ void NetworkImages::prepareDiscoveredDrawers(DiscoverResults& r) {
   // its cables.
   if (r.iSmartDrawers.empty()) return;
   const ConnectionRefColl before = r.iConnections;
-  // Each cable an enclosure makes joins the results once, as it is made: a site holds thousands
-  // of enclosures, and a walk of every cable so far for each would grow with their square. A
-  // made cable is a new object, never one of those found, so only the made ones are kept here.
-  std::unordered_set<const Connection*> taken;
-  auto takeMade = [&r, &taken](const DrawerChanges& changes) {
-    for (Connection* c : changes.iMadeConnections)
-      if (taken.insert(c).second) r.iConnections.push_back(c);
+  // Each cable an enclosure makes joins the results as it is made. A made cable is a new object,
+  // never one of those found, and the changes that make it list it once.
+  auto takeMade = [&r](const DrawerChanges& changes) {
+    r.iConnections.insert(r.iConnections.end(), changes.iMadeConnections.begin(),
+                          changes.iMadeConnections.end());
   };
   for (SmartDrawer* drawer : r.iSmartDrawers.elements()) {
     const DrawerChanges made = drawer->createBlanks();
@@ -410,8 +408,9 @@ void NetworkImages::prepareDiscoveredDrawers(DiscoverResults& r) {
   for (Connection* c : before)
     if (Drawer* drawer = c->enclosure()) takeMade(drawer->reRouteConn(c));
   // Backplane connections between two slot occupants of one drawer that no loop holds go, all
-  // out of the results' list in one pass.
-  std::unordered_set<const Connection*> unheld;
+  // out of the results' list in one pass. Each is met once: once its ends are off, no port of
+  // the other blank leads to it.
+  std::vector<Connection*> unheld;
   for (Blank* blank : r.iBlanks.elements()) {
     PhysicalDevice* device = blank;
     for (Port* port : std::vector<Port*>(device->ports())) {
@@ -423,11 +422,12 @@ void NetworkImages::prepareDiscoveredDrawers(DiscoverResults& r) {
           &other->slot()->drawer() != &device->slot()->drawer())
         continue;
       for (Port* p : std::vector<Port*>(c->iPorts)) c->removePort(p);
-      unheld.insert(c);
+      unheld.push_back(c);
     }
   }
   if (unheld.empty()) return;
-  std::erase_if(r.iConnections, [&unheld](const Connection* c) { return unheld.contains(c); });
+  // A cable of the results joins two ends: only those just taken off have none.
+  std::erase_if(r.iConnections, [](const Connection* c) { return c->iPorts.empty(); });
   for (const Connection* c : unheld) delete c;
 }
 

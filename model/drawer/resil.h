@@ -11,6 +11,7 @@
 #include "core/devstate.h"
 #include "core/list.h"
 #include "model/netres.h"
+#include "platform/shortlist.h"
 #include "rules/drawport.h"
 
 namespace kovra {
@@ -65,7 +66,10 @@ class Resiliency : public NetworkResource {
   HostRefColl hosts() const { return HostRefColl(); }
 
   Drawer* iDrawer;
-  std::vector<int> iSlots;
+  // The pair's two slots (a file may list more), in the element itself: the drawer's look-up of
+  // a slot's element reads each element's, and on a large site a block of their own elsewhere
+  // was one more read from memory for each.
+  ShortList<int, 2> iSlots;
   // The drawer's own ports that the pair's slot ports face.
   std::vector<int> iPorts;
   std::string iStringRule;

@@ -262,7 +262,7 @@ TEST_F(DrawerFiles, AMissingOpenFlagReadsAsOpenAndTheKeyIsTheLowestSlotRead) {
   Resiliency read(in, *drawer, set, refs);
   EXPECT_EQ(read.iOpenFlag, 1);
   EXPECT_EQ(read.lowestSlot(), 18);
-  EXPECT_EQ(read.iSlots, (std::vector<int>{20, 18}));
+  EXPECT_EQ(std::vector<int>(read.iSlots), (std::vector<int>{20, 18}));
   EXPECT_EQ(read.iPorts, std::vector<int>{1});
   EXPECT_EQ(read.resourceId(), ResourceId("2018"));
   EXPECT_EQ(refs.size(), 2u);
