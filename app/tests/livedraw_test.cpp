@@ -1,0 +1,135 @@
+// What the drawing of a live set shows after the agents report a change, through the real main
+// window against the simulated agent on the demo: a disk taken out of the loop and bypassed.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/tests/apptest.h"
+#include "app/tests/livewindow.h"
+#include "canvas/cable/vconnview.h"
+#include "canvas/canvas.h"
+#include "canvas/device/vdevice.h"
+#include "canvas/vnetwork.h"
+#include "model/network/connect.h"
+#include "model/network/physdev.h"
+
+namespace kovra::livedraw {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kDemoSet = KOVRA_SOURCE_DIR "/resources/demo/demo.kls";
+const std::string kDemoScenario = KOVRA_SOURCE_DIR "/resources/scenarios/shared-loop.scn";
+
+std::string readAll(const std::string& file) {
+  std::ifstream in(file);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The demo scenario with one text replaced by another; the text must be there.
+std::string demoWith(const std::string& from, const std::string& to) {
+  std::string text = readAll(kDemoScenario);
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+// Whether the segment from a to b passes through the inside of the rectangle (Liang-Barsky).
+bool crosses(Point a, Point b, const Rect& r) {
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  double t0 = 0, t1 = 1;
+  const double p[] = {-dx, dx, -dy, dy};
+  const double q[] = {static_cast<double>(a.x - r.minX()), static_cast<double>(r.maxX() - a.x),
+                      static_cast<double>(a.y - r.minY()), static_cast<double>(r.maxY() - a.y)};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] <= 0) return false;
+      continue;
+    }
+    const double t = q[i] / p[i];
+    if (p[i] < 0) {
+      t0 = std::max(t0, t);
+    } else {
+      t1 = std::min(t1, t);
+    }
+    if (t0 >= t1) return false;
+  }
+  return true;
+}
+
+class LiveDrawing : public test::LiveWindow {
+ protected:
+  // The demo set opened from the command line and discovered from the demo scenario's agents.
+  void openDemo() {
+    serve(agentsim::Scenario::load(kDemoScenario));
+    start({"-L", "-F", kDemoSet.string()});
+    ASSERT_TRUE(window->managementSet().isOpened());
+    discover();
+    ASSERT_EQ(window->canvas().visibleStore().bitmaps().size(), 10u);
+  }
+
+  VDevice* viewOf(const std::string& name) const {
+    for (part* p : window->canvas().visibleStore().bitmaps()) {
+      auto* view = static_cast<VDevice*>(p);
+      auto* model = dynamic_cast<PhysicalDevice*>(view->model());
+      if (model != nullptr && model->resourceId().Rid == name) return view;
+    }
+    return nullptr;
+  }
+
+  VConnectionView* cableBetween(const VDevice* a, const VDevice* b) const {
+    for (part* p : window->canvas().visibleStore().connections()) {
+      auto* cable = static_cast<VConnectionView*>(p);
+      if ((cable->start() == a && cable->end() == b) || (cable->start() == b && cable->end() == a))
+        return cable;
+    }
+    return nullptr;
+  }
+};
+
+// d6 taken out of the loop and d5 cabled to d7 instead: the disk and its two cables are drawn
+// missing, and the new cable goes round every other device, so the bypass can be seen.
+TEST_F(LiveDrawing, ADiskTakenOutOfTheLoopIsDrawnWithItsCablesMissingAndItsBypassAroundIt) {
+  ASSERT_NO_FATAL_FAILURE(openDemo());
+  VDevice* d5 = viewOf("d5");
+  VDevice* d6 = viewOf("d6");
+  VDevice* d7 = viewOf("d7");
+  ASSERT_TRUE(d5 && d6 && d7);
+  ASSERT_EQ(cableBetween(d5, d7), nullptr);
+
+  server->reload(agentsim::Scenario::parse(
+      demoWith("cable d5.2 d6.1\ncable d6.2 d7.1\n", "cable d5.2 d7.1\n"), "d6 bypassed"));
+  discover();
+
+  ASSERT_EQ(viewOf("d6"), d6);
+  EXPECT_TRUE(d6->isMissing());
+  for (const VDevice* other : {d5, d7}) {
+    VConnectionView* cable = cableBetween(d6, other);
+    ASSERT_NE(cable, nullptr);
+    EXPECT_TRUE(cable->isMissing());
+    EXPECT_EQ(cable->line().bundle().penType, 2) << "a missing cable is drawn dashed";
+    EXPECT_EQ(cable->line().bundle().penColor, paletteColor(2));
+  }
+  VConnectionView* bypass = cableBetween(d5, d7);
+  ASSERT_NE(bypass, nullptr);
+  EXPECT_FALSE(bypass->isMissing());
+  EXPECT_EQ(bypass->line().bundle().penType, 0);
+  const std::vector<Point>& route = bypass->route();
+  ASSERT_GE(route.size(), 2u);
+  EXPECT_EQ(route.front(), bypass->start()->center());
+  EXPECT_EQ(route.back(), bypass->end()->center());
+  for (part* p : window->canvas().visibleStore().bitmaps()) {
+    if (p == d5 || p == d7) continue;
+    const Rect box = p->boundingRect();
+    for (std::size_t i = 1; i < route.size(); ++i)
+      EXPECT_FALSE(crosses(route[i - 1], route[i], box))
+          << "the new cable runs through " << static_cast<VDevice*>(p)->model()->displayName();
+  }
+}
+
+}  // namespace
+}  // namespace kovra::livedraw
