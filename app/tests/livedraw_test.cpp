@@ -1,9 +1,11 @@
 // What the drawing of a live set shows after the agents report a change, through the real main
-// window against the simulated agent on the demo: a disk taken out of the loop and bypassed.
+// window against the simulated agent on the demo: a disk taken out of the loop and bypassed, a
+// host whose agent stopped answering.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,8 @@
 #include "canvas/canvas.h"
 #include "canvas/device/vdevice.h"
 #include "canvas/vnetwork.h"
+#include "model/host/host.h"
+#include "model/host/intcont.h"
 #include "model/network/connect.h"
 #include "model/network/physdev.h"
 
@@ -81,6 +85,24 @@ class LiveDrawing : public test::LiveWindow {
     return nullptr;
   }
 
+  // The port labels of every cable of the drawing, by the names of its ends.
+  std::multiset<std::string> portLabels() const {
+    std::multiset<std::string> labels;
+    for (part* p : window->canvas().visibleStore().connections()) {
+      auto* cable = static_cast<VConnectionView*>(p);
+      std::string text = nameOf(cable->start()) + "-" + nameOf(cable->end()) + ":";
+      for (const Graphic* g : cable->portLabels().elements())
+        if (const auto* label = dynamic_cast<const GText*>(g)) text += " " + label->text();
+      labels.insert(text);
+    }
+    return labels;
+  }
+  static std::string nameOf(const part* end) {
+    const auto* view = static_cast<const VDevice*>(end);
+    const auto* model = view ? dynamic_cast<const PhysicalDevice*>(view->model()) : nullptr;
+    return model ? model->resourceId().Rid : "?";
+  }
+
   VConnectionView* cableBetween(const VDevice* a, const VDevice* b) const {
     for (part* p : window->canvas().visibleStore().connections()) {
       auto* cable = static_cast<VConnectionView*>(p);
@@ -129,6 +151,43 @@ TEST_F(LiveDrawing, ADiskTakenOutOfTheLoopIsDrawnWithItsCablesMissingAndItsBypas
       EXPECT_FALSE(crosses(route[i - 1], route[i], box))
           << "the new cable runs through " << static_cast<VDevice*>(p)->model()->displayName();
   }
+}
+
+// The agent of 127.0.0.3 refuses every call and the set is discovered again: the host is left
+// out, and its adapter, which the other host still sees on the loop, is drawn out of step with
+// the agents, as the host's loss drew it; the cables keep the port labels they had.
+TEST_F(LiveDrawing, AHostLeftOutOfADiscoveryIsShownOnItsAdapterAndTheLabelsStay) {
+  ASSERT_NO_FATAL_FAILURE(openDemo());
+  VDevice* ssa1 = viewOf("ssa1.0");
+  ASSERT_NE(ssa1, nullptr);
+  const int inStep = ssa1->currentBitmapId();
+  const std::multiset<std::string> labels = portLabels();
+  std::size_t labelled = 0;
+  for (const std::string& text : labels) labelled += text.find(": ") != std::string::npos ? 1 : 0;
+  ASSERT_EQ(labelled, labels.size()) << "every cable of the demo has port labels";
+
+  server->reload(agentsim::Scenario::parse(readAll(kDemoScenario) + "fault 127.0.0.3 refuse\n",
+                                           "127.0.0.3 refusing"));
+  discover();
+
+  Host* lost = window->managementSet().host("127.0.0.3");
+  ASSERT_NE(lost, nullptr);
+  EXPECT_TRUE(lost->isMissing());
+  ASSERT_EQ(viewOf("ssa1.0"), ssa1);
+  EXPECT_FALSE(ssa1->model()->inSync());
+  EXPECT_EQ(ssa1->currentBitmapId(), ssa1->bitmapId());
+  EXPECT_NE(ssa1->currentBitmapId(), inStep);
+  EXPECT_EQ(portLabels(), labels);
+
+  // Its agent answers again: the discovery that finds it again meets that change as an event
+  // and leaves the drawing out of step; the next draws its adapter in step.
+  server->reload(agentsim::Scenario::load(kDemoScenario));
+  discover();
+  discover();
+  EXPECT_FALSE(lost->isMissing());
+  EXPECT_TRUE(ssa1->model()->inSync());
+  EXPECT_EQ(ssa1->currentBitmapId(), inStep);
+  EXPECT_EQ(portLabels(), labels);
 }
 
 }  // namespace

@@ -366,19 +366,22 @@ bool Host::updateState(std::uint8_t event, std::uint8_t) {
     refreshNamesLater();
     iNetImage->addDomain(domainName());
   }
-  if (!iNetImage->discoverRunning() && (event == CE_Missing || event == CE_Found)) {
-    for (IntController* adapter : iControllers) {
-      const std::vector<Bus*> buses = adapter->buses();
-      if (buses.empty()) adapter->setSync(false);
-      for (Bus* bus : buses)
-        if (bus) bus->setDevicesSync(false);
-    }
-  }
+  if (!iNetImage->discoverRunning() && (event == CE_Missing || event == CE_Found))
+    putLoopsOutOfSync();
   // Its return may come with changes, which a rediscovery draws; its loss has none to find.
   Progress report(event == CE_Missing ? PK_HostLost : PK_TopologyEvent);
   report.iText = message;
   iNetImage->progress(&report);
   return true;
+}
+
+void Host::putLoopsOutOfSync() {
+  for (IntController* adapter : iControllers) {
+    const std::vector<Bus*> buses = adapter->buses();
+    if (buses.empty()) adapter->setSync(false);
+    for (Bus* bus : buses)
+      if (bus) bus->setDevicesSync(false);
+  }
 }
 
 bool Host::clearChanges() {
