@@ -361,7 +361,8 @@ bool Host::updateState(std::uint8_t event, std::uint8_t) {
   // found it still missing.
   const int failedPolls = iFailedPolls.exchange(0);
   if (was.iMissing && failedPolls > 0)
-    message += " " + formatText(12189, {std::to_string(failedPolls)});
+    message += " " + (failedPolls == 1 ? resourceText(12141)
+                                       : formatText(12189, {std::to_string(failedPolls)}));
   if (was.iMissing) {
     refreshNamesLater();
     iNetImage->addDomain(domainName());
