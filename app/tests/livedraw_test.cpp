@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,59 @@ TEST_F(LiveDrawing, AHostLeftOutOfADiscoveryIsShownOnItsAdapterAndTheLabelsStay)
   EXPECT_TRUE(ssa1->model()->inSync());
   EXPECT_EQ(ssa1->currentBitmapId(), inStep);
   EXPECT_EQ(portLabels(), labels);
+}
+
+// The rows of the sections of a report whose titles begin so, between header and end line.
+std::vector<std::string> sectionRows(const std::string& report, const std::string& title) {
+  std::vector<std::string> rows;
+  std::istringstream in(report);
+  bool inside = false;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("[Begin Section: " + title, 0) == 0) {
+      inside = true;
+      std::getline(in, line);  // the column header
+      continue;
+    }
+    if (line.rfind("[End Section: ", 0) == 0) inside = false;
+    if (inside) rows.push_back(line);
+  }
+  return rows;
+}
+
+// The second loop's adapter is taken away and the set discovered again, twice: the adapter is
+// missing. The sections of a network list what the network holds, its present devices; those of
+// a host list the host's adapters, the missing one too, once each and marked missing.
+TEST_F(LiveDrawing, AMissingAdapterIsListedOnceInTheHostsSectionsAndNotInTheNetworks) {
+  serveFile("two-loops-drawer.scn");
+  start({"-L"});
+  newLiveSet({"127.0.0.2"});
+  discover();
+  serve(test::withoutSecondLoop());
+  discover();
+  discover();
+  ASSERT_EQ(test::adaptersIn(window->managementSet()), 1u);
+
+  const std::string topology = (folder / "topo.rpt").string();
+  const std::string hosts = (folder / "hosts.rpt").string();
+  picks = {topology};
+  window->command(143);
+  picks = {hosts};
+  window->command(142);
+  const std::string topologyText = readAll(topology), hostsText = readAll(hosts);
+  ASSERT_FALSE(topologyText.empty());
+  ASSERT_FALSE(hostsText.empty());
+
+  EXPECT_EQ(sectionRows(topologyText, "Hosts to Adapters"),
+            (std::vector<std::string>{"127.0.0.2|ssa0|0", "127.0.0.2|ssa1|0"}))
+      << topologyText;
+  const std::vector<std::string> inNetworks = sectionRows(topologyText, "Controllers for Network ");
+  ASSERT_EQ(inNetworks.size(), 1u) << topologyText;
+  EXPECT_NE(inNetworks[0].find("|127.0.0.2:ssa0|"), std::string::npos) << inNetworks[0];
+  const std::vector<std::string> ofHost = sectionRows(hostsText, "Controllers for Host ");
+  ASSERT_EQ(ofHost.size(), 2u) << hostsText;
+  EXPECT_NE(ofHost[1].find("|127.0.0.2:ssa1|" + resourceText(12255) + "|"), std::string::npos)
+      << ofHost[1];
 }
 
 }  // namespace
