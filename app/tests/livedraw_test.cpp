@@ -15,6 +15,8 @@
 #include "canvas/cable/vconnview.h"
 #include "canvas/canvas.h"
 #include "canvas/device/vdevice.h"
+#include "canvas/enclosure/vdrawer.h"
+#include "canvas/enclosure/vquad.h"
 #include "canvas/vnetwork.h"
 #include "model/host/host.h"
 #include "model/host/intcont.h"
@@ -242,6 +244,35 @@ TEST_F(LiveDrawing, AMissingAdapterIsListedOnceInTheHostsSectionsAndNotInTheNetw
   ASSERT_EQ(ofHost.size(), 2u) << hostsText;
   EXPECT_NE(ofHost[1].find("|127.0.0.2:ssa1|" + resourceText(12255) + "|"), std::string::npos)
       << ofHost[1];
+}
+
+// One enclosure that both loops of the scenario run through has one drawer view. Its devices
+// belong to two networks, so the drawing shows it split into its quadrants: each quadrant view is
+// one of that drawer view's, and each is labelled with the drawer's own texts.
+TEST_F(LiveDrawing, AnEnclosureOfTwoLoopsIsOneDrawerViewShownByItsQuadrants) {
+  serveFile("two-loops-drawer.scn");
+  start({"-L"});
+  newLiveSet({"127.0.0.2"});
+  discover();
+  std::vector<VDrawer*> drawers;
+  for (const VNetwork* store : {&window->canvas().visibleStore(), &window->canvas().hiddenStore(),
+                                &window->canvas().rolledUpStore()})
+    for (part* p : store->enclosures())
+      if (p->partType() == PT_VDrawer) drawers.push_back(static_cast<VDrawer*>(p));
+  ASSERT_EQ(drawers.size(), 1u);
+  VDrawer& drawer = *drawers.front();
+  EXPECT_TRUE(drawer.showDrawer());
+  std::set<const part*> quads(drawer.quads().begin(), drawer.quads().end());
+  ASSERT_EQ(quads.size(), 4u);
+  std::size_t shown = 0;
+  for (part* p : window->canvas().visibleStore().enclosures()) {
+    ASSERT_EQ(p->partType(), PT_VQuad);
+    EXPECT_EQ(static_cast<VQuad*>(p)->drawerView(), &drawer);
+    EXPECT_EQ(quads.count(p), 1u);
+    EXPECT_EQ(static_cast<VQuad*>(p)->labelTexts(), drawer.labelTexts());
+    ++shown;
+  }
+  EXPECT_EQ(shown, quads.size());
 }
 
 }  // namespace
