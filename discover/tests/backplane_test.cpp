@@ -201,12 +201,12 @@ class OutOfBackplaneOrder : public SimulatedHosts,
   }
 
   // One discovery merged: it ends as processed, and the set holds what the agents reported.
-  void discoverAndMerge(const agentsim::Scenario& reported) {
-    ASSERT_NE(discover(), nullptr);
+  void discoverAndMerge(const agentsim::Scenario& reported, bool full = true) {
+    ASSERT_NE(discover(full), nullptr);
     eventLog::instance().clear();
     set->processDiscoverResults();
     EXPECT_TRUE(set->mergeFailure().empty()) << set->mergeFailure();
-    EXPECT_EQ(set->statusText(), resourceText(12085));
+    EXPECT_EQ(set->statusText(), resourceText(full ? 12085 : 12091));
     const Held held = heldBy(*set);
     EXPECT_EQ(held.devices, reportedBy(reported).devices);
     EXPECT_EQ(held.cables, reportedBy(reported).cables);
@@ -227,6 +227,14 @@ TEST_P(OutOfBackplaneOrder, AFirstDiscoveryKeepsWhatWasFoundAsCabled) {
   EXPECT_TRUE(heldBy(*set).missingDevices.empty());
   EXPECT_EQ(baysOf(*set), (std::map<int, std::string>{{1, "d1"}, {2, "d2"}, {3, "d3"}, {4, "d4"}}));
   expectUnmatchedLoggedOnce(unnumbered() ? loop().unmatched : std::vector<std::string>());
+}
+
+// A discovery of the topology only merges the same.
+TEST_P(OutOfBackplaneOrder, ATopologyDiscoveryKeepsWhatWasFoundAsCabled) {
+  serve(reported(false));
+  openSet(loop().hosts);
+  discoverAndMerge(reported(false), false);
+  EXPECT_EQ(baysOf(*set), (std::map<int, std::string>{{1, "d1"}, {2, "d2"}, {3, "d3"}, {4, "d4"}}));
 }
 
 // The disk of bay 4 replaced, the disks of bays 1 and 2 swapped: the old disk and its cables are

@@ -420,7 +420,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ScenarioFile{"one-loop.scn", {"127.0.0.2"}, 1, 8, 0, 0, 1},
                     ScenarioFile{"shared-loop.scn", {"127.0.0.2", "127.0.0.3"}, 2, 8, 1, 0, 1},
                     ScenarioFile{"enclosure.scn", {"127.0.0.2"}, 1, 10, 0, 1, 1},
-                    ScenarioFile{"broken-loop.scn", {"127.0.0.2"}, 1, 8, 0, 0, 1}),
+                    ScenarioFile{"broken-loop.scn", {"127.0.0.2"}, 1, 8, 0, 0, 1},
+                    ScenarioFile{
+                        "miscabled-drawer.scn", {"127.0.0.2", "127.0.0.3"}, 2, 6, 0, 1, 1}),
     [](const testing::TestParamInfo<ScenarioFile>& info) { return scenarioName(info.param.file); });
 
 }  // namespace
