@@ -270,3 +270,56 @@ INSTANTIATE_TEST_SUITE_P(Loops, OutOfBackplaneOrder,
 
 }  // namespace
 }  // namespace discovertest
+
+namespace discovertest {
+namespace {
+
+// The disk of bay 3 replaced by a blank filler: the loop runs from d2 to d4 past it. The disk is
+// missing and in no slot, the blank takes the slot with the backplane's way from d2 to d4 through
+// it, and no cable event names the blank: no agent reports a cable to one.
+TEST_F(SimulatedHosts, ADiskReplacedByABlankLeavesItsSlotAndTheBlankGetsNoCableEvent) {
+  serveFile("enclosure.scn");
+  openSet({"127.0.0.2"});
+  ASSERT_NE(discover(), nullptr);
+  set->processDiscoverResults();
+  server->update([](agentsim::Scenario& s) {
+    const std::size_t enclosure = *s.resourceByName("enc0");
+    const std::size_t d2 = *s.resourceByName("d2"), d3 = *s.resourceByName("d3"),
+                      d4 = *s.resourceByName("d4");
+    std::erase_if(s.bays, [&](const agentsim::Bay& b) { return b.slot == 3; });
+    s.bays.push_back(agentsim::Bay{enclosure, 3, std::nullopt});
+    s.resources[enclosure].ses.bays[2].contents = 1;
+    std::erase_if(s.cables, [&](const agentsim::Cable& c) { return c.end1 == d3 || c.end2 == d3; });
+    s.cables.push_back({d2, 2, 0, d4, 1, 0});
+  });
+  ASSERT_NE(discover(), nullptr);
+  eventLog::instance().clear();
+  set->processDiscoverResults();
+  EXPECT_EQ(set->statusText(), resourceText(12085));
+  EXPECT_EQ(heldBy(*set).missingDevices, std::set<std::string>{"d3"});
+  Drawer* drawer = set->allDrawers().front();
+  const PhysicalDevice* blank = drawer->slot(3)->physicalDevice();
+  ASSERT_NE(blank, nullptr);
+  EXPECT_EQ(blank->whatClassAmI(), CT_Blank);
+  std::set<std::string> joined;
+  for (const Port* p : blank->ports())
+    if (const Connection* c = p->iConnection)
+      joined.insert(c->otherPort(p)->iPhysicalDevice->resourceId().Rid);
+  EXPECT_EQ(joined, (std::set<std::string>{"d2", "d4"}));
+  for (const Network* n : set->allNetworks()) {
+    for (const Device* d : n->missingDevices()) {
+      if (const auto* disk = dynamic_cast<const PhysicalDevice*>(d)) {
+        EXPECT_EQ(disk->slot(), nullptr);
+      }
+    }
+  }
+  for (const std::string& text : eventsOfType(112))
+    EXPECT_EQ(text.find("Blank"), std::string::npos) << text;
+  std::size_t missing = 0;
+  for (const std::string& text : eventsOfType(110))
+    missing += text.ends_with(":d3. Status changed from Good to Missing") ? 1 : 0;
+  EXPECT_EQ(missing, 1u);
+}
+
+}  // namespace
+}  // namespace discovertest
