@@ -92,6 +92,9 @@ std::unique_ptr<ConnRecordList> LLAccess::connectionDetails(const ResourceId& fi
 }
 bool LLAccess::testConnection() { return iClient->testConnection(); }
 bool LLAccess::checkConnection() { return iClient->checkConnection(); }
+void LLAccess::testConnectionLater(std::function<void(bool reached)> done) {
+  iClient->testConnectionLater(std::move(done));
+}
 std::unique_ptr<AttrDesc> LLAccess::attributeDescription(std::int32_t attribute) {
   return iClient->attributeDescription(attribute);
 }

@@ -64,6 +64,9 @@ class LLAccess {
                                                             const ResourceId& second);
   virtual bool testConnection();
   virtual bool checkConnection();
+  // What testConnection finds, told to done in the background (LLClient::testConnectionLater);
+  // the facade may go before done runs.
+  virtual void testConnectionLater(std::function<void(bool reached)> done);
   virtual std::unique_ptr<AttrDesc> attributeDescription(std::int32_t attribute);
   virtual std::string getHostNameForResource(const ResourceId& resource);
   virtual bool getLocalFlagForAdapter(const ResourceId& resource);
