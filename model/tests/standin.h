@@ -81,9 +81,6 @@ class StandInAgent : public LLAccess {
                          static_cast<std::uint32_t>(-1));
     return true;
   }
-  void testConnectionLater(std::function<void(bool)> done) override {
-    done(AgentScripts::reachable(hostName()));
-  }
   std::unique_ptr<ResourceList> listResources(const ResourceId&) override {
     AgentScript& s = script();
     ++s.calls;
