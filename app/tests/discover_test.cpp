@@ -22,6 +22,7 @@
 #include "dialogs/base/builder.h"
 #include "dialogs/base/notice.h"
 #include "dialogs/events/discprog.h"
+#include "dialogs/hostswin.h"
 #include "dialogs/props/dkprop.h"
 #include "platform/restext.h"
 
@@ -401,6 +402,48 @@ TEST_F(DiscoveryFromTheWindow, TheViewOpensOnTheFirstNetworkPlaced) {
   ASSERT_LT(seen.height(), canvas.size().height) << "the drawing is taller than the view";
   EXPECT_TRUE(seen.contains(first.minPoint()))
       << "seen " << seen.asString() << ", first network " << first.asString();
+}
+
+// The hosts window that New opens in live mode, as a user types into it: sixteen names, each
+// followed by Enter, go one after another into the name field, which keeps the focus and is empty
+// again after each Enter; OK then discovers every one of them.
+TEST_F(DiscoveryFromTheWindow, SixteenHostsTypedEachWithEnterAreAllAddedAndDiscovered) {
+  std::string scenario;
+  StringColl names;
+  for (int k = 2; k <= 17; ++k) {
+    const std::string host = "127.0.0." + std::to_string(k);
+    const std::string adapter = "ssa" + std::to_string(k);
+    names.push_back(host);
+    scenario += "host " + host + "\nadapter " + adapter + " host=" + host + "\nattr " + adapter +
+                " RDE_VPD vpd \"SKERRY-LA4 SN1000" + std::to_string(10 + k) + "\"\n";
+  }
+  serve(agentsim::Scenario::parse(scenario, "sixteen hosts"));
+  start({"-L"});
+  const std::size_t opened = driver.opened().size();
+  driver.then([&](QDialog& dialog) {
+    ASSERT_NE(qobject_cast<MSHostsWin*>(&dialog), nullptr);
+    auto* field = findControl<QLineEdit>(&dialog, MSHostsWin::kNameField);
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    for (const std::string& name : names) {
+      ASSERT_EQ(QApplication::focusWidget(), field) << name;
+      QTest::keyClicks(QApplication::focusWidget(), QString::fromStdString(name));
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+      ASSERT_TRUE(dialog.isVisible()) << name;
+      EXPECT_TRUE(field->text().isEmpty()) << name;
+    }
+    QTest::mouseClick(findControl<QPushButton>(&dialog, MSHostsWin::kOkButton), Qt::LeftButton);
+  });
+  closeProgressWhenDone();
+  window->command(105);
+  ASSERT_TRUE(eventuallyGui([&] {
+    return driver.opened().size() >= opened + 2 && driver.depth() == 0 &&
+           !window->managementSet().discoverRunning() && !window->iDiscoveryRunning;
+  }));
+  EXPECT_EQ(driver.opened()[opened].className, "kovra::MSHostsWin");
+  EXPECT_EQ(driver.opened()[opened + 1].className, "kovra::discoverProgressWindow");
+  EXPECT_EQ(window->managementSet().hostNames(), names);
+  EXPECT_EQ(adaptersIn(window->managementSet()), names.size());
 }
 
 }  // namespace

@@ -150,7 +150,7 @@ TEST_F(HostWindows, EnterInTheNameFieldAddsTheNameAndOkAddsANameStillTyped) {
       QTest::keyClicks(field, "127.0.0.2");
       QTest::keyClick(field, Qt::Key_Return);
       EXPECT_TRUE(win.isVisible());
-      // The agent is asked in the background; the field takes no typing until it has answered.
+      // The agent is asked in the background: the field is empty at once for the next name.
       ASSERT_TRUE(eventuallyGui([&] { return !win.checking(); }));
       EXPECT_EQ(items(win, W::kHostsList), QStringList{"127.0.0.2"});
       EXPECT_TRUE(static_cast<QLineEdit*>(field)->text().isEmpty());
