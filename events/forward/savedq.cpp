@@ -350,6 +350,7 @@ SavedQueues takeSavedQueues(std::size_t limit) {
       taken.folderProblem = "cannot read the folder " + folder + ": " + reason(errno);
       return taken;
     }
+    rewinddir(list);  // the copy shares its position with the folder's descriptor
     while (const dirent* entry = readdir(list)) {
       const std::string name = entry->d_name;
       std::string kept = name.rfind(kPrefix, 0) == 0 && endsWith(name, kSuffix) ? name : "";
