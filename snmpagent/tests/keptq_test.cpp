@@ -2,6 +2,7 @@
 // another user's folder is neither read nor written, and says why; a kept name that is not a
 // regular file is never opened; a file is read within the queue's bound, its mark first; a claim
 // left by a kovra that died is taken by the next.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <signal.h>
@@ -446,6 +447,58 @@ TEST_F(KeptEvents, RecordsPastTheQueuesLimitAreCountedOnce) {
             1u);
   EXPECT_EQ(logLines("took over the " + std::to_string(limit) + " events").size(), 1u);
   EXPECT_TRUE(namesIn(folder).empty());
+}
+
+// kovra run by a second local user whose state folder (in a shared sticky folder) another user,
+// here the test's, made first, open to read and with a file of his in it: that kovra takes nothing
+// from it, writes nothing into it, and says whose it is.
+TEST_F(KeptEvents, AnotherUsersFolderIsNeitherReadNorWrittenByTheUsersKovra) {
+  const passwd* user = nobodyEntry();
+  if (!asRoot() || user == nullptr) GTEST_SKIP() << "acting as another user needs root";
+  const uid_t uid = user->pw_uid;
+  const gid_t gid = user->pw_gid;
+  const std::string name = user->pw_name;
+  // A place the other user can reach (the test's scratch folder is closed to others).
+  const fs::path shared = fs::temp_directory_path() / ("kovra-kept-" + std::to_string(getpid()));
+  fs::remove_all(shared);
+  struct Removed {
+    fs::path path;
+    ~Removed() { fs::remove_all(path); }
+  } removed{shared};
+  fs::create_directories(shared);
+  fs::permissions(shared, fs::perms(0755));
+  setState(shared / "state");
+  fs::create_directories(folder);
+  fs::permissions(shared / "state", fs::perms(01777));  // shared, as /tmp is
+  fs::permissions(folder, fs::perms(0755));
+  writeKept(folder / "snmp-queue-1-planted.events", keptRecords("planted ", 3));
+  const std::set<std::string> before = namesIn(folder);
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    close(report[0]);
+    if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0) _exit(90);
+    const SavedQueues taken = takeSavedQueues(QueueThread::kQueueLimit);
+    std::string saved, error;
+    const bool written = saveQueue(keptRecords("mine ", 1), saved, error);
+    const std::string text = std::to_string(taken.records.size()) + "\n" + taken.folderProblem +
+                             "\n" + (written ? "written" : error) + "\n";
+    _exit(write(report[1], text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 91);
+  }
+  close(report[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = read(report[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+  close(report[0]);
+  int status = -1;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const std::string why = "the folder " + folder.string() +
+                          " is not used for kept SNMP events: it belongs to " + myName() +
+                          ", not to " + name;
+  EXPECT_EQ(text, "0\n" + why + "\n" + why + "\n");
+  EXPECT_EQ(namesIn(folder), before);
 }
 
 }  // namespace
