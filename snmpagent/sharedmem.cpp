@@ -366,6 +366,13 @@ std::string folderAdvice(const std::string& folder, const Owner& owner) {
          "snmpd)";
 }
 
+// The step left when the folder of every user's ring folder is missing: the package ships the
+// tmpfiles.d line that makes it at boot.
+std::string baseAdvice() {
+  return " (as root: systemd-tmpfiles --create kovrasnmp.conf makes it, from the line the package "
+         "installs in tmpfiles.d)";
+}
+
 std::string folderOf(uid_t uid) {
   const char* given = std::getenv("KOVRASNMP_DIR");
   if (given && *given) {
@@ -417,7 +424,7 @@ int openFolder(const Owner& owner, std::string& folder, std::string& error) {
   if (up.get() < 0) {
     const int failed = errno;
     error = errorText(failed, "cannot open the folder", parent) +
-            (failed == ENOENT && standard ? folderAdvice(folder, owner) : "");
+            (failed == ENOENT && standard ? baseAdvice() : "");
     return -1;
   }
   struct stat status {};
