@@ -133,7 +133,10 @@ bool placeDiscoveredCables(PhysicalDevice& device, PhysicalDevice& twin, Connect
     cable->clearChanges();
     Connection* connection = mine.device->makeConnection(mine.port, theirs.device, theirs.port);
     made.push_back(connection);
-    logNewConnection(mine, theirs, connection);
+    // No agent reports a blank filler: what joins one is the backplane's way past it, which the
+    // blank's slot change already says, not a cable of its own that appeared.
+    if (mine.device->whatClassAmI() != CT_Blank && theirs.device->whatClassAmI() != CT_Blank)
+      logNewConnection(mine, theirs, connection);
   }
   return true;
 }

@@ -38,7 +38,8 @@ const INotificationId Host::namesChangedId = "Host::namesChangedId";
 namespace {
 
 constexpr int kName = 5;
-// The most connection tests in the background side by side.
+// The most connection tests started side by side (a stand-in's test may take its time); the
+// agent's tests then wait side by side however many there are.
 constexpr int kConnectionTests = 8;
 
 // The agent's type of the resource that stands for the host machine.
@@ -464,22 +465,19 @@ void Host::testConnectionLater() {
   // adapters and loops that a lost host puts out of sync; it reaches the host only if the host is
   // still there under that name.
   tests->run([later = iLater, name = iAgentAccess->hostName()] {
-    bool reached = false;
-    try {
-      reached = LLAccess::create(name, true, nullptr)->testConnection();
-    } catch (const IException&) {
-    }
-    // A connection is no answer of the agent's: it may lose the host, never find it again.
-    if (reached) return;
-    postToWindow([later, name] {
-      std::lock_guard<std::mutex> guard(later->lock);
-      Host* host = later->host;
-      if (host == nullptr || host->iAgentAccess->hostName() != name || host->isMissing()) return;
-      try {
-        host->agentReachabilityChanged(false);
-      } catch (const IException& e) {
-        ITrace::write("Host::testConnectionLater: " + e.text());  // the set closed meanwhile
-      }
+    LLAccess::create(name, true, nullptr)->testConnectionLater([later, name](bool reached) {
+      // A connection is no answer of the agent's: it may lose the host, never find it again.
+      if (reached) return;
+      postToWindow([later, name] {
+        std::lock_guard<std::mutex> guard(later->lock);
+        Host* host = later->host;
+        if (host == nullptr || host->iAgentAccess->hostName() != name || host->isMissing()) return;
+        try {
+          host->agentReachabilityChanged(false);
+        } catch (const IException& e) {
+          ITrace::write("Host::testConnectionLater: " + e.text());  // the set closed meanwhile
+        }
+      });
     });
   });
 }
