@@ -123,6 +123,26 @@ TEST_F(AgentCall, AnAgentThatDoesNotAnswerUsefullyLosesItsOwner) {
   }
 }
 
+// A failure older than the owner's return (found again by another caller after the call began)
+// does not lose it, however the call failed; the same failure with no return meanwhile does.
+TEST_F(AgentCall, AFailureOlderThanTheOwnersReturnDoesNotLoseIt) {
+  server->update([](agentsim::Scenario& s) {
+    s.hosts[1].faults.push_back(agentsim::Fault{agentsim::FaultKind::status, 0, 0, 6, "busy"});
+  });
+  setRpcTimeoutBase(1);
+  for (const char* host : {"127.0.66.5", "127.0.66.6", "127.0.66.7", "127.0.66.8", "127.0.66.3"}) {
+    for (const bool foundMeanwhile : {true, false}) {
+      SCOPED_TRACE(std::string(host) + (foundMeanwhile ? ", found meanwhile" : ""));
+      FakeOwner owner;
+      owner.iFoundMeanwhile = foundMeanwhile;
+      testing::internal::CaptureStderr();
+      callFailure(host, &owner);
+      testing::internal::GetCapturedStderr();
+      EXPECT_EQ(owner.reports(), foundMeanwhile ? std::vector<bool>{} : std::vector<bool>{false});
+    }
+  }
+}
+
 // A lost owner is found again by an answer, not by a connection the agent took and never
 // answered on.
 TEST_F(AgentCall, OnlyAnAnswerFindsALostOwnerAgain) {

@@ -30,6 +30,10 @@ class FakeOwner : public kovra::AgentOwner {
   bool agentSetOpen() const override { return iOpen.load(); }
   bool agentKillRequested() const override { return iKillRequested.load(); }
   bool agentDiscoveryKilled() const override { return iDiscoveryKilled.load(); }
+  // With iFoundMeanwhile, the owner was found again (by another caller) between any two looks.
+  std::uint64_t agentFoundCount() const override {
+    return iFoundMeanwhile ? ++iFound : iFound.load();
+  }
 
   std::vector<bool> reports() const {
     std::lock_guard<std::mutex> guard(iLock);
@@ -42,6 +46,8 @@ class FakeOwner : public kovra::AgentOwner {
   std::atomic<bool> iOpen{true};
   std::atomic<bool> iKillRequested{false};
   std::atomic<bool> iDiscoveryKilled{false};
+  std::atomic<bool> iFoundMeanwhile{false};
+  mutable std::atomic<std::uint64_t> iFound{0};
 
  private:
   mutable std::mutex iLock;

@@ -344,6 +344,7 @@ bool Host::updateState(std::uint8_t event, std::uint8_t) {
     // The record does not count a change of its missing mark alone (a return while the marks of
     // an earlier return were never cleared); for a host that change is its return all the same.
     if (!iState.update(event) && iState.iMissing == was.iMissing) return false;
+    if (was.iMissing && !iState.iMissing) ++iFoundCount;
   }
   notify(stateChangedId);
   const std::string before = was.changeText();
@@ -459,7 +460,7 @@ void Host::testConnectionLater() {
   // waits. What it found is taken on the window's thread, which alone changes the host's
   // adapters and loops that a lost host puts out of sync; it reaches the host only if the host is
   // still there under that name.
-  tests->run([later = iLater, name = iAgentAccess->hostName()] {
+  tests->run([later = iLater, name = iAgentAccess->hostName(), found = agentFoundCount()] {
     bool reached = false;
     try {
       reached = LLAccess::create(name, true, nullptr)->testConnection();
@@ -467,10 +468,12 @@ void Host::testConnectionLater() {
     }
     // A connection is no answer of the agent's: it may lose the host, never find it again.
     if (reached) return;
-    postToWindow([later, name] {
+    postToWindow([later, name, found] {
       std::lock_guard<std::mutex> guard(later->lock);
       Host* host = later->host;
       if (host == nullptr || host->iAgentAccess->hostName() != name || host->isMissing()) return;
+      // Found again since the test began: what the test heard is older than that.
+      if (host->agentFoundCount() != found) return;
       try {
         host->agentReachabilityChanged(false);
       } catch (const IException& e) {

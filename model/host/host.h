@@ -113,6 +113,10 @@ class Host : public NetworkResource, public RuleHostSubject, public AgentOwner {
   std::string stateText() const override { return state().changeText(); }
   bool isMissing() const override { return state().iMissing; }
   bool isSuspect() const override { return state().iSuspect; }
+  // Whether the last discovery asked the host nothing: it is missing, or that discovery left it
+  // out (until the next one starts), though a poll may have found it again since. Its devices
+  // and its records of them stay as they were when that discovery's results are merged.
+  bool unasked() const { return isMissing() || agentLeftOut(); }
   // A poll found the host still missing (the event poller counts one per pass); the count goes
   // with the entry of its return, which starts it again. Any thread.
   void countFailedPoll() { ++iFailedPolls; }
@@ -172,6 +176,7 @@ class Host : public NetworkResource, public RuleHostSubject, public AgentOwner {
   std::string agentOwnerName() const override;
   bool agentOwnerMissing() const override;
   void agentReachabilityChanged(bool reachable) override;
+  std::uint64_t agentFoundCount() const override { return iFoundCount.load(); }
   bool agentSetOpen() const override;
   bool agentKillRequested() const override;
   bool agentDiscoveryKilled() const override;
@@ -204,7 +209,8 @@ class Host : public NetworkResource, public RuleHostSubject, public AgentOwner {
   // across a call of the agent client or an observer).
   mutable std::mutex iStateLock;
   HostState iState;
-  std::atomic<int> iFailedPolls{0};  // since it went missing
+  std::atomic<int> iFailedPolls{0};           // since it went missing
+  std::atomic<std::uint64_t> iFoundCount{0};  // its returns so far (agentFoundCount)
   // Whether the running discovery asks the host: only a host of the set as a discovery starts
   // takes part (not the hosts a probe tries), until that discovery leaves it out.
   static constexpr int kNotTaking = 0, kTaking = 1, kLeftOut = 2;
