@@ -156,7 +156,7 @@ void heard(AgentOwner* owner, const CallOutcome& outcome, LLInterface& client) {
   if (answered != owner->agentOwnerMissing()) return;
   // An answer older than the host's return: the host answered since, which this one cannot undo.
   if (!answered && owner->agentFoundCount() != outcome.ownerFound) return;
-  owner->agentReachabilityChanged(answered);
+  owner->agentReachabilityChanged(answered, answered ? std::string() : reasonOf(outcome));
 }
 
 void fail(const std::string& failureMessage, const CallOutcome& outcome, const std::string& host,

@@ -313,8 +313,12 @@ void updateOwnerReachability(AgentOwner* owner, const CLIENT* handle, LLInterfac
   std::lock_guard<std::mutex> guard(client.lock());
   // A connection taken is no answer: an agent that accepts and then hangs, or a port mapper that
   // still lists a dead agent, would find the host again with nothing heard from it.
-  if (handle == nullptr && !owner->agentOwnerMissing() && owner->agentFoundCount() == foundBefore)
-    owner->agentReachabilityChanged(false);
+  if (handle != nullptr || owner->agentOwnerMissing() || owner->agentFoundCount() != foundBefore)
+    return;
+  // A name without a dot never reached the library, whose last error belongs to another call.
+  const std::string host = client.hostName();
+  owner->agentReachabilityChanged(
+      false, reachesLibrary(client, host) ? rpcCreateErrorText() : createErrorTextFor("host"));
 }
 
 }  // namespace kovra

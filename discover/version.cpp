@@ -56,9 +56,10 @@ bool DiscoverController::checkVersions(Host& host) {
 
 namespace {
 
-// A host whose agent is not compatible or cannot be asked: missing, and passed over by the walk.
-void takeOut(Host& host) {
-  if (!host.isMissing()) host.updateState(CE_Missing, 15);
+// A host whose agent is not compatible or cannot be asked (why: the reason, when it is that):
+// missing, and passed over by the walk.
+void takeOut(Host& host, const std::string& why = std::string()) {
+  if (!host.isMissing()) host.updateState(CE_Missing, why);
   host.setMark();
 }
 
@@ -75,7 +76,7 @@ void DiscoverController::leaveOutUnasked(Host& host, const IAccessError& failure
   host.leaveDiscovery();
   // A poll that found it since the call began heard it answer later than the call failed.
   if (host.agentFoundCount() == foundBefore)
-    takeOut(host);
+    takeOut(host, why);
   else
     host.setMark();
 }

@@ -22,10 +22,11 @@ class FakeOwner : public kovra::AgentOwner {
     return iName;
   }
   bool agentOwnerMissing() const override { return iMissing.load(); }
-  void agentReachabilityChanged(bool reachable) override {
+  void agentReachabilityChanged(bool reachable, const std::string& why) override {
     iMissing.store(!reachable);
     std::lock_guard<std::mutex> guard(iLock);
     iReports.push_back(reachable);
+    iWhys.push_back(why);
   }
   bool agentSetOpen() const override { return iOpen.load(); }
   bool agentKillRequested() const override { return iKillRequested.load(); }
@@ -38,6 +39,11 @@ class FakeOwner : public kovra::AgentOwner {
   std::vector<bool> reports() const {
     std::lock_guard<std::mutex> guard(iLock);
     return iReports;
+  }
+  // What each report said of why.
+  std::vector<std::string> whys() const {
+    std::lock_guard<std::mutex> guard(iLock);
+    return iWhys;
   }
 
   std::string iName = "owner.example.test";
@@ -52,6 +58,7 @@ class FakeOwner : public kovra::AgentOwner {
  private:
   mutable std::mutex iLock;
   std::vector<bool> iReports;
+  std::vector<std::string> iWhys;
 };
 
 // Collects the agent client's event-log entries ("type text") while alive.

@@ -178,6 +178,14 @@ class Watching : public test::LiveWindow {
 std::string loss() { return " " + resourceText(12270); }
 std::string comeBack() { return " " + resourceText(12272); }
 
+// The entries of a host's loss: they end with the missing state, or with it and why in brackets.
+std::size_t countLosses(const std::vector<std::string>& texts) {
+  std::size_t count = countEnding(texts, loss());
+  for (const std::string& text : texts)
+    count += text.find(loss() + " (") != std::string::npos && text.ends_with(")") ? 1 : 0;
+  return count;
+}
+
 TEST_F(Watching, AHostDownForFortyPollsIsLoggedOnceWhenItGoesAndOnceWhenItComesBack) {
   serve(loadWithTopologyVersions("one-loop.scn"));
   ASSERT_NO_FATAL_FAILURE(watch({"127.0.0.2"}));
@@ -195,7 +203,7 @@ TEST_F(Watching, AHostDownForFortyPollsIsLoggedOnceWhenItGoesAndOnceWhenItComesB
   const std::vector<std::string> texts = entriesFrom(logged);
   std::string all;
   for (const std::string& text : texts) all += text + "\n";
-  EXPECT_EQ(countEnding(texts, loss()), 1u) << all;
+  EXPECT_EQ(countLosses(texts), 1u) << all;
   EXPECT_EQ(countWith(texts, comeBack()), 1u) << all;
   EXPECT_EQ(texts.size(), 2u) << all;  // no failure entry of the calls besides
   // The return comes last and tells how many polls found the host missing meanwhile.
@@ -240,20 +248,27 @@ std::size_t askedAt(const std::vector<agentsim::RecordedCall>& calls, const std:
 }
 
 // However a host's calls fail, each outage is one loss and one return, in order, and nothing
-// else is logged of it, in the log and at snmptrapd: the second outage as the first. The host
-// that answers all along is not named at all.
+// else is logged of it, in the log and at snmptrapd: the second outage as the first. The loss
+// names why, as the call that lost the host met it. The host that answers all along is not named
+// at all.
 TEST_F(Watching, EachOutageIsLostOnceAndFoundOnceHoweverItsCallsFail) {
   struct Way {
     const char* what;
     const char* address;
     agentsim::Fault fault;
+    const char* why;
   };
   const std::vector<Way> ways = {
-      {"refused", "127.0.0.3", faultOf(agentsim::FaultKind::refuse)},
-      {"timed out", "127.0.0.4", faultOf(agentsim::FaultKind::hang)},
-      {"closed without a reply", "127.0.0.5", faultOf(agentsim::FaultKind::drop)},
-      {"the agent's own trouble", "127.0.0.6", faultOf(agentsim::FaultKind::status, 5, "busy")},
-      {"a reply no decoder reads", "127.0.0.7", faultOf(agentsim::FaultKind::malformed)},
+      {"refused", "127.0.0.3", faultOf(agentsim::FaultKind::refuse),
+       "The storage network agents are not active for the host"},
+      {"timed out", "127.0.0.4", faultOf(agentsim::FaultKind::hang),
+       "the call failed: RPC: Timed out"},
+      {"closed without a reply", "127.0.0.5", faultOf(agentsim::FaultKind::drop),
+       "the call failed: RPC: Unable to receive"},
+      {"the agent's own trouble", "127.0.0.6", faultOf(agentsim::FaultKind::status, 5, "busy"),
+       "the agent answered: busy"},
+      {"a reply no decoder reads", "127.0.0.7", faultOf(agentsim::FaultKind::malformed),
+       "the call failed: RPC: Can't decode result"},
   };
   serve(hostsWithLoopsOfTheirOwn(6));
   std::vector<std::string> hosts = {"127.0.0.2"};
@@ -299,7 +314,7 @@ TEST_F(Watching, EachOutageIsLostOnceAndFoundOnceHoweverItsCallsFail) {
       if (text.rfind(address + ": ", 0) == 0) ofTheHost.push_back(text);
     ASSERT_EQ(ofTheHost.size(), 4u) << all;
     for (std::size_t change = 0; change < ofTheHost.size(); change += 2) {
-      EXPECT_EQ(countEnding({ofTheHost[change]}, loss()), 1u) << all;
+      EXPECT_TRUE(ofTheHost[change].ends_with(loss() + " (" + way.why + ")")) << all;
       EXPECT_NE(ofTheHost[change + 1].find(comeBack() + " ("), std::string::npos) << all;
     }
     EXPECT_EQ(countWith(texts, "failure for host " + address), 0u) << all;
@@ -359,7 +374,7 @@ TEST_F(Watching, AnAgentThatHangsHoldsUpNoPollOfTheOtherHost) {
   for (const std::string& text : texts)
     if (text.rfind("127.0.0.3: ", 0) == 0) ofTheHost.push_back(text);
   ASSERT_EQ(ofTheHost.size(), 2u) << all;
-  EXPECT_EQ(countEnding({ofTheHost[0]}, loss()), 1u) << all;
+  EXPECT_EQ(countLosses({ofTheHost[0]}), 1u) << all;
   EXPECT_NE(ofTheHost[1].find(comeBack() + " ("), std::string::npos) << all;
   EXPECT_EQ(countWith(texts, "127.0.0.2"), 0u) << all;
   EXPECT_EQ(texts.size(), 2u) << all;
@@ -486,7 +501,7 @@ TEST_F(Watching, AHostDownWhileItsLoopChangesIsLoggedOnceWhenItGoesAndOnceWhenIt
   for (const std::string& text : texts)
     if (text.rfind("127.0.0.3: ", 0) == 0) ofTheHost.push_back(text);
   ASSERT_EQ(ofTheHost.size(), 2u) << all;
-  EXPECT_EQ(countEnding({ofTheHost[0]}, loss()), 1u) << all;
+  EXPECT_EQ(countLosses({ofTheHost[0]}), 1u) << all;
   EXPECT_NE(ofTheHost[1].find(comeBack() + " ("), std::string::npos) << all;
   expectForwarded(texts);
 }
@@ -650,7 +665,7 @@ TEST_F(Watching, TheLargeScenarioStaysWatchedWhileAgentsStopChangeAndReturn) {
   for (const std::string& text : texts) joined += text + "\n";
   // Each outage is its loss and its return: no failure entry of the calls besides.
   EXPECT_EQ(countWith(texts, "failure for host"), 0u) << joined;
-  EXPECT_EQ(countEnding(texts, loss()), static_cast<std::size_t>(outages)) << joined;
+  EXPECT_EQ(countLosses(texts), static_cast<std::size_t>(outages)) << joined;
   EXPECT_EQ(countWith(texts, comeBack() + " ("), static_cast<std::size_t>(outages)) << joined;
   EXPECT_EQ(countWith(texts, "Not monitored:"), 0u) << joined;
   // Nothing goes missing but the hosts that stop.
@@ -759,7 +774,7 @@ TEST_F(Watching, TheLargeScenarioWithTwoHostsHungStaysWatched) {
     for (const std::string& text : texts)
       if (text.rfind(address + ": ", 0) == 0) ofTheHost.push_back(text);
     ASSERT_EQ(ofTheHost.size(), 2u) << joined;
-    EXPECT_EQ(countEnding({ofTheHost[0]}, loss()), 1u) << joined;
+    EXPECT_EQ(countLosses({ofTheHost[0]}), 1u) << joined;
     EXPECT_NE(ofTheHost[1].find(comeBack() + " ("), std::string::npos) << joined;
     EXPECT_EQ(countWith(texts, "failure for host " + address), 0u) << joined;
   }
@@ -1130,7 +1145,7 @@ TEST_F(Watching, TheLargeScenarioSoakLosesAndFindsEveryOutageOnceWhileTheOtherHo
     std::vector<std::string> changes, expected;
     for (const std::string& text : ofTheHost)
       changes.push_back(text.rfind(address + ": ", 0) != 0                  ? text
-                        : countEnding({text}, loss()) == 1                  ? "lost"
+                        : countLosses({text}) == 1                          ? "lost"
                         : text.find(comeBack() + " (") != std::string::npos ? "found"
                                                                             : text);
     for (int outage = 0; outage < 3; ++outage) {

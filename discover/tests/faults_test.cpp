@@ -349,7 +349,7 @@ TEST_F(SimulatedHosts, AHostFoundAgainAfterItsVersionAskFailedIsNotLostAgainByIt
     if (e.text().rfind("127.0.0.4: ", 0) != 0) continue;
     const std::string& t = e.text();
     const std::string lost = " " + resourceText(12270), found = " " + resourceText(12272);
-    losses += t.size() > lost.size() && t.ends_with(lost) ? 1 : 0;
+    losses += t.ends_with(lost) || t.find(lost + " (") != std::string::npos ? 1 : 0;
     returns += t.find(found) != std::string::npos ? 1 : 0;
   }
   EXPECT_EQ(losses, 1u);

@@ -335,6 +335,10 @@ std::unique_ptr<ResourceAttrs> Host::hostResourceOf(LLAccess& agent, const std::
 }
 
 bool Host::updateState(std::uint8_t event, std::uint8_t) {
+  return updateState(event, std::string());
+}
+
+bool Host::updateState(std::uint8_t event, const std::string& why) {
   if (!iNetImage->isOpened()) return false;
   std::lock_guard<std::mutex> guard(hostStateLock());
   HostState was;
@@ -363,6 +367,7 @@ bool Host::updateState(std::uint8_t event, std::uint8_t) {
   const int failedPolls = iFailedPolls.exchange(0);
   if (was.iMissing && failedPolls > 0)
     message += " " + formatText(12189, {std::to_string(failedPolls)});
+  if (event == CE_Missing && !why.empty()) message += " " + formatText(12179, {why});
   if (was.iMissing) {
     refreshNamesLater();
     iNetImage->addDomain(domainName());
@@ -462,20 +467,24 @@ void Host::testConnectionLater() {
   // still there under that name.
   tests->run([later = iLater, name = iAgentAccess->hostName(), found = agentFoundCount()] {
     bool reached = false;
+    std::string why;
     try {
       reached = LLAccess::create(name, true, nullptr)->testConnection();
-    } catch (const IException&) {
+    } catch (const IException& e) {
+      // The library's words, after the test's own line.
+      why = e.textCount() > 1 ? e.text(1) : std::string();
+      while (!why.empty() && (why.back() == ' ' || why.back() == '.')) why.pop_back();
     }
     // A connection is no answer of the agent's: it may lose the host, never find it again.
     if (reached) return;
-    postToWindow([later, name, found] {
+    postToWindow([later, name, found, why] {
       std::lock_guard<std::mutex> guard(later->lock);
       Host* host = later->host;
       if (host == nullptr || host->iAgentAccess->hostName() != name || host->isMissing()) return;
       // Found again since the test began: what the test heard is older than that.
       if (host->agentFoundCount() != found) return;
       try {
-        host->agentReachabilityChanged(false);
+        host->agentReachabilityChanged(false, why);
       } catch (const IException& e) {
         ITrace::write("Host::testConnectionLater: " + e.text());  // the set closed meanwhile
       }
@@ -628,10 +637,8 @@ StringColl Host::controllerNames() const {
 
 std::string Host::agentOwnerName() const { return getAttribute(kName); }
 bool Host::agentOwnerMissing() const { return isMissing(); }
-void Host::agentReachabilityChanged(bool reachable) {
-  // 15: the real state the agent client reports with a change of reachability; a host keeps
-  // none.
-  updateState(reachable ? CE_Found : CE_Missing, 15);
+void Host::agentReachabilityChanged(bool reachable, const std::string& why) {
+  updateState(reachable ? CE_Found : CE_Missing, why);
 }
 bool Host::agentSetOpen() const { return iNetImage->isOpened(); }
 bool Host::agentKillRequested() const { return iNetImage->killRequested(); }

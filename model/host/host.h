@@ -107,6 +107,8 @@ class Host : public NetworkResource, public RuleHostSubject, public AgentOwner {
   // host going missing or found again (no discovery running) puts its loops out of sync. Nothing
   // happens while the set is not open. All hosts take one lock for it.
   bool updateState(std::uint8_t event, std::uint8_t realState) override;
+  // The same with why the host was lost, which its loss's entry names (empty: none known).
+  bool updateState(std::uint8_t event, const std::string& why);
   bool isModifiedAttribute() const override { return state().iModifiedAttribute; }
   bool isNew() const override { return state().iNew; }
   std::uint8_t summaryState() const override { return 0; }
@@ -175,7 +177,7 @@ class Host : public NetworkResource, public RuleHostSubject, public AgentOwner {
   // What the agent client needs of its owner.
   std::string agentOwnerName() const override;
   bool agentOwnerMissing() const override;
-  void agentReachabilityChanged(bool reachable) override;
+  void agentReachabilityChanged(bool reachable, const std::string& why) override;
   std::uint64_t agentFoundCount() const override { return iFoundCount.load(); }
   bool agentSetOpen() const override;
   bool agentKillRequested() const override;

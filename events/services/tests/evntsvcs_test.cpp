@@ -556,7 +556,8 @@ std::vector<std::string> stateChanges(std::size_t from, const std::string& host)
   for (std::size_t i = from; i < entries.size(); ++i) {
     const std::string& text = entries[i].text();
     if (text.rfind(host + ": ", 0) != 0) continue;
-    const bool isLost = text.size() >= lost.size() && text.ends_with(lost);
+    // A loss may name why after the state.
+    const bool isLost = text.ends_with(lost) || text.find(lost + " (") != std::string::npos;
     changes.push_back(isLost ? "lost" : text.find(found) != std::string::npos ? "found" : text);
   }
   return changes;
