@@ -1166,3 +1166,63 @@ TEST_F(Watching, TheLargeScenarioSoakLosesAndFindsEveryOutageOnceWhileTheOtherHo
 
 }  // namespace
 }  // namespace kovra
+
+namespace kovra {
+namespace {
+
+// A discovered set saved while its hosts were lost, and opened again once they answer as an
+// unattended console opens it, its events forwarded from the start through snmpd to snmptrapd, so
+// that it is discovered as it opens: each host is found again by the opening's own calls while
+// that discovery asks it, which is no change for it to repeat. The opening runs one discovery,
+// which ends processed with no agent events arrived, and no countdown for a second one follows.
+TEST_F(Watching, OpeningASetWithForwardingOnDiscoversItOnce) {
+  const std::vector<std::string> hosts = {"127.0.0.2", "127.0.0.3"};
+  serve(loadWithTopologyVersions("shared-loop.scn"));
+  start({"-L"});
+  newLiveSet(hosts);
+  discover();
+  for (const std::string& address : hosts) {
+    setRefused(*server, address, true);
+    Host* host = window->managementSet().host(address);
+    try {
+      host->askAgent();
+    } catch (const IException&) {
+    }
+    ASSERT_TRUE(host->isMissing()) << address;
+  }
+  const std::string saved = (folder / "opened.KLS").string();
+  picks = {saved};
+  window->command(140);  // Save As
+  ASSERT_TRUE(std::filesystem::exists(saved));
+  window.reset();
+  for (const std::string& address : hosts) setRefused(*server, address, false);
+
+  snmpd = std::make_unique<snmp::test::SnmpServices>(folder / "snmp");
+  ASSERT_TRUE(snmpd->startTrapReceiver());
+  ASSERT_TRUE(snmpd->startAgent());
+  const std::string profile = test::profileWithRules(folder);
+  {
+    DefaultSettings settings(profile);
+    settings.iDefaultForwardEvents = 1;
+    settings.iDefaultPollingTime = resourceText(12534);
+    settings.save();
+  }
+  const std::size_t opened = driver.opened().size();
+  closeProgressWhenDone();
+  window = std::make_unique<AppWindow>(std::vector<std::string>{"-L", "-F", saved}, profile);
+  ASSERT_TRUE(test::eventuallyGui([&] {
+    return driver.opened().size() > opened && driver.depth() == 0 && !window->iDiscoveryRunning;
+  }));
+  ASSERT_TRUE(window->iForwardEvents);
+  const std::vector<std::string> texts = entriesFrom(0);
+  std::string all;
+  for (const std::string& text : texts) all += text + "\n";
+  EXPECT_EQ(countWith(texts, comeBack()), hosts.size()) << all;
+  EXPECT_EQ(countWith(texts, resourceText(12081)), 1u) << all;
+  EXPECT_EQ(countWith(texts, resourceText(12083)), 0u) << all;
+  EXPECT_EQ(countWith(texts, resourceText(12085)), 1u) << all;
+  EXPECT_TRUE(settled(*window, driver)) << all;
+}
+
+}  // namespace
+}  // namespace kovra

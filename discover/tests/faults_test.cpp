@@ -292,8 +292,9 @@ TEST_F(SimulatedHosts, TheNextDiscoveryStartsWithNoHostLeftOut) {
   EXPECT_TRUE(set->discoveryWhole());
   EXPECT_TRUE(r->iPhysicalDisks.containsKey(ResourceId(1, 7, 2, "e1")));  // asked again
   set->processDiscoverResults();
-  // Its return during the discovery counts as an agent event; nothing is left out.
-  EXPECT_EQ(set->statusText(), resourceText(12083));
+  // Found again by the discovery's own call, its return is nothing the discovery missed: nothing
+  // is left out, and no agent event arrived meanwhile.
+  EXPECT_EQ(set->statusText(), resourceText(12085));
 }
 
 // A host whose agent takes the call and never answers costs the discovery one attempt of one call

@@ -381,7 +381,9 @@ bool Host::updateState(std::uint8_t event, const std::string& why) {
     }
   }
   // Its return may come with changes, which a rediscovery draws; its loss has none to find.
-  Progress report(event == CE_Missing ? PK_HostLost : PK_TopologyEvent);
+  const bool asked =
+      event == CE_Found && iDiscoveryPart.load() == kTaking && iNetImage->discoverRunning();
+  Progress report(event == CE_Missing ? PK_HostLost : asked ? PK_HostFoundAsked : PK_TopologyEvent);
   report.iText = message;
   iNetImage->progress(&report);
   return true;
