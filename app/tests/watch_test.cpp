@@ -1226,3 +1226,97 @@ TEST_F(Watching, OpeningASetWithForwardingOnDiscoversItOnce) {
 
 }  // namespace
 }  // namespace kovra
+
+namespace kovra {
+namespace {
+
+// Through the real main window in a network of the test's own: the set is opened (its events
+// forwarded, so that it is discovered as it opens) with one host powered off, whose power comes
+// back just before, as and just after the calls waiting on it time out (four seconds). Each time
+// the host is lost once and found again once; the other hosts are asked at every interval of the
+// one-second polls meanwhile; and the opening discovery ends within one time-out and five seconds
+// of the open, however late the host answers.
+TEST_F(Watching, AHostPoweredOffAtOpeningIsLostAndFoundOnceWhileTheOthersAreAsked) {
+  if (!test::inOwnNetwork()) {
+    ASSERT_NO_FATAL_FAILURE(test::runAgainInOwnNetwork());
+    return;
+  }
+  if (!test::powerCanBeCut()) GTEST_SKIP() << "no host can be powered off here: see above";
+  const std::string off = "127.0.0.3";
+  const std::vector<std::string> hosts = {"127.0.0.2", off, "127.0.0.4"};
+  noAgent.reset();
+  agentsim::ServerOptions options;
+  options.registerWithRpcbind = true;
+  options.record = true;
+  server = std::make_unique<agentsim::Server>(hostsWithLoopsOfTheirOwn(3), options);
+  server->start();
+  start({"-L"});
+  newLiveSet(hosts);
+  discover();
+  const std::string saved = (folder / "opened.KLS").string();
+  picks = {saved};
+  window->command(140);  // Save As
+  ASSERT_TRUE(std::filesystem::exists(saved));
+  window.reset();
+
+  snmpd = std::make_unique<snmp::test::SnmpServices>(folder / "snmp");
+  ASSERT_TRUE(snmpd->startTrapReceiver());
+  ASSERT_TRUE(snmpd->startAgent());
+  const std::string profile = test::profileWithRules(folder);
+  {
+    DefaultSettings settings(profile);
+    settings.iDefaultForwardEvents = 1;
+    settings.iDefaultPollingTime = resourceText(12534);
+    settings.save();
+  }
+  constexpr int kTimeOut = 4;
+  setRpcTimeoutBase(kTimeOut);
+  for (const int back : {kTimeOut - 1, kTimeOut, kTimeOut + 1}) {
+    SCOPED_TRACE("back after " + std::to_string(back) + " s");
+    ASSERT_TRUE(test::setPoweredOff(off, true));
+    eventLog::instance().clear();
+    server->takeRecordedCalls();
+    const std::size_t opened = driver.opened().size();
+    closeProgressWhenDone();
+    const auto start = std::chrono::steady_clock::now();
+    window = std::make_unique<AppWindow>(std::vector<std::string>{"-L", "-F", saved}, profile);
+    window->iAutoRefreshSeconds = 1;  // the return's rediscovery follows at once
+    services().setPollingInterval(1);
+    const std::uint64_t firstPass = services().passCount();
+    std::optional<std::chrono::steady_clock::duration> discovered;
+    bool powered = false;
+    Host* host = window->managementSet().host(off);
+    ASSERT_TRUE(test::eventuallyGui([&] {
+      const auto now = std::chrono::steady_clock::now();
+      if (!powered && now - start >= std::chrono::seconds(back)) {
+        powered = test::setPoweredOff(off, false);
+      }
+      if (!discovered && driver.opened().size() > opened && !window->iDiscoveryRunning)
+        discovered = now - start;
+      return powered && discovered && !host->isMissing() && settled(*window, driver);
+    }));
+    EXPECT_LT(*discovered, std::chrono::seconds(kTimeOut + 5));
+    ASSERT_TRUE(passes(2));
+    const std::uint64_t ended = services().passCount() - firstPass;
+    const std::vector<agentsim::RecordedCall> calls = server->takeRecordedCalls();
+    for (const std::string& address : {hosts[0], hosts[2]})
+      EXPECT_GE(askedAt(calls, address) + 1, ended) << address;
+
+    const std::vector<std::string> texts = entriesFrom(0);
+    std::string all;
+    for (const std::string& text : texts) all += text + "\n";
+    std::vector<std::string> ofTheHost;
+    for (const std::string& text : texts)
+      if (text.rfind(off + ": ", 0) == 0) ofTheHost.push_back(text);
+    ASSERT_EQ(ofTheHost.size(), 2u) << all;
+    EXPECT_EQ(countLosses({ofTheHost[0]}), 1u) << all;
+    EXPECT_NE(ofTheHost[1].find(comeBack()), std::string::npos) << all;
+    for (const std::string& text : texts)
+      EXPECT_FALSE(text.find("Missing") != std::string::npos && text.rfind(off + ": ", 0) != 0)
+          << all;
+    window.reset();
+  }
+}
+
+}  // namespace
+}  // namespace kovra

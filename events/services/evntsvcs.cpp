@@ -292,6 +292,12 @@ void EventServices::registerConts(const std::vector<Controller*>& adapters) {
   if (iInterval != kPollingOff) startPolling();
 }
 
+void EventServices::watchConts(const std::vector<Controller*>& adapters) {
+  for (Controller* adapter : adapters)
+    if (adapter != nullptr && registerEntry(*adapter)) attach(*adapter);
+  if (iInterval != kPollingOff) startPolling();
+}
+
 void EventServices::stopWatchingIfEmpty() {
   bool empty;
   {

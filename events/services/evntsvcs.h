@@ -81,6 +81,7 @@ class EventServices : public INotifier, public EventServicesHook {
 
   void registerCont(Controller& adapter) override;
   void registerConts(const std::vector<Controller*>& adapters) override;
+  void watchConts(const std::vector<Controller*>& adapters) override;
   void deregisterCont(Controller& adapter) override;
   void deregisterConts(Host& host) override;
   void deregisterHost(Host& host) { deregisterConts(host); }
