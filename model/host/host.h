@@ -109,6 +109,9 @@ class Host : public NetworkResource, public RuleHostSubject, public AgentOwner {
   bool updateState(std::uint8_t event, std::uint8_t realState) override;
   // The same with why the host was lost, which its loss's entry names (empty: none known).
   bool updateState(std::uint8_t event, const std::string& why);
+  // Everything on the loops of its adapters (an adapter without a loop, itself) is out of step
+  // with the agents: what the host's agent would tell of them cannot be had.
+  void putLoopsOutOfSync();
   bool isModifiedAttribute() const override { return state().iModifiedAttribute; }
   bool isNew() const override { return state().iNew; }
   std::uint8_t summaryState() const override { return 0; }
