@@ -47,6 +47,10 @@ std::string reasonOf(const CallOutcome& outcome) {
 
 }  // namespace
 
+std::uint64_t foundCountOf(const AgentOwner* owner) {
+  return owner != nullptr ? owner->agentFoundCount() : 0;
+}
+
 void setRpcTimeout(std::uint32_t seconds) {
   timeoutExtra.store(seconds < rpcTimeoutExtraMax ? seconds : rpcTimeoutExtraMax);
 }
@@ -149,7 +153,10 @@ void heard(AgentOwner* owner, const CallOutcome& outcome, LLInterface& client) {
     return;
   const bool answered = status != kStatusNoReply && !agentsOwnTrouble(status);
   std::lock_guard<std::mutex> guard(client.lock());
-  if (answered == owner->agentOwnerMissing()) owner->agentReachabilityChanged(answered);
+  if (answered != owner->agentOwnerMissing()) return;
+  // An answer older than the host's return: the host answered since, which this one cannot undo.
+  if (!answered && owner->agentFoundCount() != outcome.ownerFound) return;
+  owner->agentReachabilityChanged(answered, answered ? std::string() : reasonOf(outcome));
 }
 
 void fail(const std::string& failureMessage, const CallOutcome& outcome, const std::string& host,

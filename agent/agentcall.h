@@ -54,7 +54,12 @@ struct AgentProcedure {
 struct CallOutcome {
   std::int32_t status = kStatusNoAttempt;
   std::string detail;
+  // The owner's found count as the attempt began (AgentOwner::agentFoundCount).
+  std::uint64_t ownerFound = 0;
 };
+
+// The owner's found count now; 0 without an owner.
+std::uint64_t foundCountOf(const AgentOwner* owner);
 
 namespace callsteps {
 // The steps of a call that do not depend on the procedure (agentcall.cpp).
@@ -74,7 +79,8 @@ bool lostAlready(AgentOwner* owner);
 // Tells the owner what an attempt that had a connection heard: an agent that answered (a reply
 // whose status is 0 or says something of the thing asked about) finds a missing owner again; one
 // that did not (no reply: timed out, closed, unreadable; or a status of the agent's own trouble)
-// loses it. An attempt that failed on our side tells nothing.
+// loses it, unless it was found again since the attempt began. An attempt that failed on our
+// side tells nothing.
 void heard(AgentOwner* owner, const CallOutcome& outcome, LLInterface& client);
 // Tells the owner of a discovery's own call that failed for good (none for a call not made or
 // ended with the status the caller takes as an answer).
@@ -119,6 +125,7 @@ std::unique_ptr<Result> agentRpcCall(const std::string& host, LLInterface& clien
                                      Converter& convert, std::uint32_t factor, bool log,
                                      CallOutcome& outcome) {
   outcome = CallOutcome{};
+  outcome.ownerFound = foundCountOf(owner);
   if (AgentCallScope::cancelled()) {
     callsteps::cancelled(outcome);
     return nullptr;
@@ -129,7 +136,7 @@ std::unique_ptr<Result> agentRpcCall(const std::string& host, LLInterface& clien
     return nullptr;
   }
   if (!handle) {
-    updateOwnerReachability(owner, nullptr, client);
+    updateOwnerReachability(owner, nullptr, client, outcome.ownerFound);
     callsteps::noHandle(client, host, owner, log, outcome);
     return nullptr;
   }

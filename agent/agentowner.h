@@ -23,8 +23,13 @@ class AgentOwner {
   virtual bool agentOwnerMissing() const = 0;
   // The agent's reachability changed: false when a missing host's agent could not be reached
   // (the host becomes missing), true when a missing host's agent answers again (found again).
-  // Called only on a change of the missing state, with the client's lock held.
-  virtual void agentReachabilityChanged(bool reachable) = 0;
+  // Called only on a change of the missing state, with the client's lock held. `why` is what the
+  // call that lost the host met (the library's or the agent's words, no closing stop); empty for a
+  // return.
+  virtual void agentReachabilityChanged(bool reachable, const std::string& why) = 0;
+  // How often the host was found again so far (it only grows). A call takes it as it begins: one
+  // that fails after the host was found again since tells nothing new, and does not lose it.
+  virtual std::uint64_t agentFoundCount() const { return 0; }
   // Whether the host's management set is open; calls for a host of a closed set are not made.
   virtual bool agentSetOpen() const = 0;
   // The management set's kill request of the running discovery.

@@ -89,7 +89,7 @@ class AgentCallPipeline {
           return rest(arg, outcome, log, lostBefore);
         }
         // The first attempt failed for want of a connection, as the one call's would have.
-        updateOwnerReachability(iOwner, nullptr, iClient);
+        updateOwnerReachability(iOwner, nullptr, iClient, iFoundAtConnect);
         callsteps::noHandle(iClient, iHost, iOwner, log, outcome);
         return rest(arg, outcome, log, lostBefore);
       }
@@ -115,6 +115,7 @@ class AgentCallPipeline {
   // A connection for the calls to come (a kept one, or a fresh one); false when none can be had.
   // One of another kind than ours goes back: the calls are then made on their own.
   bool connect() {
+    iFoundAtConnect = foundCountOf(iOwner);
     iConnection = std::make_unique<AgentConnection>(iClient, iHost);
     if (!*iConnection) {
       iConnection.reset();
@@ -149,6 +150,7 @@ class AgentCallPipeline {
   // The first attempt of the call at the head of the written ones, as agentRpcCall makes it.
   std::unique_ptr<Result> firstAttempt(Arg& arg, CallOutcome& outcome) {
     outcome = CallOutcome{};
+    outcome.ownerFound = iFoundAtConnect;  // the calls were written after the connection came
     CLIENT* handle = iConnection->get();
     const std::uint32_t xid = iXids.front();
     iXids.pop_front();
@@ -211,8 +213,9 @@ class AgentCallPipeline {
   std::deque<std::uint32_t> iXids;  // of the calls written from iNext on
   std::size_t iNext = 0;
   const bool iEventCounters = iFailureMessage == "getEventCounters Failed";
-  bool iStale = false;  // a call failed on the connection: no more are written on it
-  bool iOnItsOwn;       // every call from here is made by agentRpcResult
+  bool iStale = false;                // a call failed on the connection: no more are written on it
+  bool iOnItsOwn;                     // every call from here is made by agentRpcResult
+  std::uint64_t iFoundAtConnect = 0;  // the owner's found count as the connection was begun
 };
 
 }  // namespace kovra

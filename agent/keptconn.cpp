@@ -44,8 +44,11 @@ void KeptConnections::changeHost(const std::string& host) {
   iPort = 0;
 }
 
-KeptConnections::Kept KeptConnections::takeIdle(const std::string& host) {
+KeptConnections::Kept KeptConnections::takeIdle(
+    const std::string& host, std::optional<KeptConnections::CreateFailure>& failed) {
+  failed.reset();
   std::unique_lock<std::mutex> guard(iLock);
+  const std::uint64_t endedBefore = iOpeningsEnded;
   for (;;) {
     changeHost(host);
     while (!iIdle.empty()) {
@@ -53,7 +56,10 @@ KeptConnections::Kept KeptConnections::takeIdle(const std::string& host) {
       iIdle.pop_back();
       if (idleAndOpen(kept.fd)) return kept;
     }
-    if (iOpening == 0) return Kept();
+    if (iOpening == 0) {
+      if (iOpeningsEnded != endedBefore) failed = iOpeningFailure;
+      return Kept();
+    }
     iOpened.wait(guard);
   }
 }
@@ -64,13 +70,16 @@ void KeptConnections::expectOpening(const std::string& host) {
   ++iOpening;
 }
 
-void KeptConnections::opened(const std::string& host, Kept kept) {
+void KeptConnections::opened(const std::string& host, Kept kept,
+                             std::optional<KeptConnections::CreateFailure> failure) {
   if (kept.handle && kept.fd < 0)
     clnt_control(kept.handle.get(), CLGET_FD, reinterpret_cast<char*>(&kept.fd));
   Kept closing;  // one that is not kept closes after the lock is let go
   {
     std::lock_guard<std::mutex> guard(iLock);
     --iOpening;
+    ++iOpeningsEnded;
+    iOpeningFailure = kept.handle || host != iHost ? std::nullopt : failure;
     if (kept.handle && host == iHost && iIdle.size() < kMaxIdle)
       iIdle.push_back(std::move(kept));
     else
@@ -120,8 +129,16 @@ AgentConnection::AgentConnection(LLInterface& client, const std::string& host)
     : iClient(client), iHost(host) {
   if (!reachesLibrary(client, host)) return;  // as createClientHandle: no library call at all
   KeptConnections& kept = client.keptConnections();
-  iKept = kept.takeIdle(host);
-  if (!iKept.handle) iKept = freshConnection(client, host);
+  std::optional<KeptConnections::CreateFailure> failedAhead;
+  iKept = kept.takeIdle(host, failedAhead);
+  if (iKept.handle) return;
+  if (failedAhead) {
+    // Told as this thread's own creation error.
+    rpc_createerr.cf_stat = failedAhead->stat;
+    rpc_createerr.cf_error = failedAhead->error;
+    return;
+  }
+  iKept = freshConnection(client, host);
 }
 
 AgentConnection::~AgentConnection() {
@@ -134,12 +151,17 @@ AgentConnection::~AgentConnection() {
 void openConnectionAhead(LLInterface& client, const std::string& host) {
   KeptConnections& kept = client.keptConnections();
   KeptConnections::Kept made;
+  std::optional<KeptConnections::CreateFailure> failure;
   try {
     made = freshConnection(client, host);
+    // One cut off by the group tells nothing of the host: the caller, maybe of another group,
+    // then connects on its own.
+    if (!made.handle && !AgentCallScope::cancelled())
+      failure = KeptConnections::CreateFailure{rpc_createerr.cf_stat, rpc_createerr.cf_error};
   } catch (const std::exception&) {
     made = KeptConnections::Kept();  // the caller opens its own
   }
-  kept.opened(host, std::move(made));
+  kept.opened(host, std::move(made), failure);
 }
 
 void AgentConnection::setTimeout(std::uint32_t factor) {

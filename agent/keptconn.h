@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,11 @@ class KeptConnections {
   // A connection with what is known of it, so that reusing it costs no library round: its socket
   // (-1 until asked) and the call time-out last set on it in seconds (kNoTimeout: none yet).
   static constexpr std::uint64_t kNoTimeout = ~std::uint64_t(0);
+  // The library's creation error of a connection that could not be made.
+  struct CreateFailure {
+    clnt_stat stat;
+    rpc_err error;
+  };
   struct Kept {
     ClientHandle handle;
     int fd = -1;
@@ -41,16 +47,20 @@ class KeptConnections {
   };
 
   // An idle connection to the host, or none (the host may have been renamed since: the kept ones
-  // then go). While none is idle and one is being opened ahead, waits for it.
-  Kept takeIdle(const std::string& host);
+  // then go). While none is idle and one is being opened ahead, waits for it; when that opening
+  // failed, its failure (the library's creation error) is the caller's, in `failed`: the caller
+  // connects no more, as its own connect would only wait for the same silence again.
+  Kept takeIdle(const std::string& host, std::optional<CreateFailure>& failed);
   // A connection whose call got a reply; kept when there is room.
   void giveBack(const std::string& host, Kept kept);
   // A connection to the host is being opened ahead of its next caller (openConnectionAhead):
   // counted from now, so that the caller waits for it rather than opens a second one.
   void expectOpening(const std::string& host);
-  // The end of an expected opening: the connection (none when it could not be opened) is kept,
-  // and the callers waiting for one go on.
-  void opened(const std::string& host, Kept kept);
+  // The end of an expected opening: the connection (none when it could not be opened, with the
+  // creation error in `failure`; none without one: given up) is kept, and the callers waiting for
+  // one go on.
+  void opened(const std::string& host, Kept kept,
+              std::optional<CreateFailure> failure = std::nullopt);
   // Closes every idle connection.
   void closeAll();
   std::size_t idleCount() const;
@@ -70,6 +80,9 @@ class KeptConnections {
   std::uint16_t iPort = 0;          // for iHost
   std::size_t iOpening = 0;         // expected openings not ended yet
   std::condition_variable iOpened;  // an expected opening ended
+  // The failure of the last opening that ended, for the callers that waited for it.
+  std::optional<CreateFailure> iOpeningFailure;
+  std::uint64_t iOpeningsEnded = 0;
 };
 
 // Opens a connection to the host as a call's AgentConnection would (to the port kept for it) and

@@ -58,8 +58,9 @@ bool LLClient::testConnection() {
   if (!isLive()) return false;
   std::string host = hostName();
   if (host.empty()) return false;
+  const std::uint64_t found = foundCountOf(owner());
   ClientHandle handle = createClientHandle(*this, host);
-  updateOwnerReachability(owner(), handle.get(), *this);
+  updateOwnerReachability(owner(), handle.get(), *this, found);
   if (handle) return true;
   IAccessError error("Could not Initialize Connection with the host\n", 0xFFFFFFFFu);
   // A name without a dot never reached the library, whose last error belongs to another call.
@@ -71,8 +72,9 @@ bool LLClient::testConnection() {
 bool LLClient::checkConnection() {
   std::string host = hostName();
   if (host.empty()) return false;
+  const std::uint64_t found = foundCountOf(owner());
   ClientHandle handle = createClientHandle(*this, host);
-  updateOwnerReachability(owner(), handle.get(), *this);
+  updateOwnerReachability(owner(), handle.get(), *this, found);
   if (handle) return true;
   // When the library was not asked (not live, no dot), its last creation status belongs to
   // another call and says nothing about this host.
@@ -268,13 +270,19 @@ ClientHandle createClientHandle(const LLInterface& client, const std::string& ho
   return connectToAgent(address, keptPort);
 }
 
-void updateOwnerReachability(AgentOwner* owner, const CLIENT* handle, LLInterface& client) {
+void updateOwnerReachability(AgentOwner* owner, const CLIENT* handle, LLInterface& client,
+                             std::uint64_t foundBefore) {
   // A connect cut off by the caller's group tells nothing of the host.
   if (owner == nullptr || AgentCallScope::cancelled()) return;
   std::lock_guard<std::mutex> guard(client.lock());
   // A connection taken is no answer: an agent that accepts and then hangs, or a port mapper that
   // still lists a dead agent, would find the host again with nothing heard from it.
-  if (handle == nullptr && !owner->agentOwnerMissing()) owner->agentReachabilityChanged(false);
+  if (handle != nullptr || owner->agentOwnerMissing() || owner->agentFoundCount() != foundBefore)
+    return;
+  // A name without a dot never reached the library, whose last error belongs to another call.
+  const std::string host = client.hostName();
+  owner->agentReachabilityChanged(
+      false, reachesLibrary(client, host) ? rpcCreateErrorText() : createErrorTextFor("host"));
 }
 
 }  // namespace kovra

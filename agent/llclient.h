@@ -306,8 +306,10 @@ bool reachesLibrary(const LLInterface& client, const std::string& hostName);
 // Tells the owner (if any) that no handle could be created: an owner that is not missing and
 // whose agent cannot be reached becomes missing. A handle created finds no missing owner again,
 // not even for the connection tests (testConnection, checkConnection): only an agent that
-// answers a call does (callsteps::heard, agentcall.h).
-void updateOwnerReachability(AgentOwner* owner, const CLIENT* handle, LLInterface& client);
+// answers a call does (callsteps::heard, agentcall.h). foundBefore is the owner's found count as
+// the connection was begun (AgentOwner::agentFoundCount): an owner found again since stays found.
+void updateOwnerReachability(AgentOwner* owner, const CLIENT* handle, LLInterface& client,
+                             std::uint64_t foundBefore);
 
 // A dotted IPv4 address (four decimal parts). 255.255.255.255 is the no-address value and counts
 // as a name.

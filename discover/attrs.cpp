@@ -396,7 +396,8 @@ void hostBasedStep(T* device, const ResourceId& id, const FirstEntries& results,
 }  // namespace
 
 void DiscoverController::gatherHostBasedAttrs(Host* host) {
-  if (killRequested() || host->isMissing()) return;
+  // A host left out is asked nothing more, whatever a poll found since: its entry told it.
+  if (killRequested() || host->unasked()) return;
   DiscoveryCallScope scope;
   try {
     std::unique_ptr<ResourceList> listed;
@@ -510,7 +511,7 @@ void baseIdentify(T& device, const char* ruleFailed) {
 }  // namespace
 
 void DiscoverController::gatherBaseAttrs(Host* host, std::unique_ptr<ResourceRefColl> list) {
-  if (killRequested() || host->isMissing()) return;
+  if (killRequested() || host->unasked()) return;
   DiscoveryCallScope scope;
   try {
     std::unique_ptr<ResourceAttrsColl> results;

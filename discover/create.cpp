@@ -218,7 +218,7 @@ void DiscoverController::listHostResources(Host& host) {
 }
 
 std::unique_ptr<ResourceList> DiscoverController::listHostAdapters(Host& host) {
-  if (host.isMissing()) throw IAccessError("host missing");
+  if (host.unasked()) throw IAccessError("host missing");
   try {
     auto adapters = host.agentAccess().listResources(ResourceId(1, kAdapter, 0));
     if (adapters->isEmpty()) throw IAccessError("no resources");

@@ -100,7 +100,9 @@ class DiscoverController final : public DiscoveryEngine {
   bool checkVersions(Host& host);
   // The two halves of checkVersions after the agent was asked: the agent could not be asked
   // (failure of checkAgentVersion), or it answered with the code.
-  void leaveOutUnasked(Host& host, const IAccessError& failure);
+  // foundBefore: the host's found count as its agent was asked; a host found again since is
+  // still left out, but not lost again.
+  void leaveOutUnasked(Host& host, const IAccessError& failure, std::uint64_t foundBefore);
   bool judgeVersion(Host& host, int code);
   // checkVersions of every host in two steps. First every agent is asked, side by side (a host
   // that does not answer costs its own call's time, not the others'; its call leaves it out of
@@ -108,7 +110,8 @@ class DiscoverController final : public DiscoveryEngine {
   struct VersionAnswer {
     bool asked = false;
     int code = -1;
-    std::exception_ptr failure;  // an IAccessError
+    std::uint64_t foundBefore = 0;  // the host's found count as it was asked
+    std::exception_ptr failure;     // an IAccessError
     std::vector<AgentEventHold::Entry> events;
   };
   std::vector<VersionAnswer> askVersions(const HostRefColl& hosts);

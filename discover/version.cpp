@@ -44,10 +44,11 @@ std::string whyNotAsked(const IException& failure, const std::string& host) {
 
 bool DiscoverController::checkVersions(Host& host) {
   int code;
+  const std::uint64_t found = host.agentFoundCount();
   try {
     code = checkAgentVersion(host);
   } catch (const IAccessError& failure) {
-    leaveOutUnasked(host, failure);
+    leaveOutUnasked(host, failure, found);
     throw;
   }
   return judgeVersion(host, code);
@@ -55,15 +56,17 @@ bool DiscoverController::checkVersions(Host& host) {
 
 namespace {
 
-// A host whose agent is not compatible or cannot be asked: missing, and passed over by the walk.
-void takeOut(Host& host) {
-  if (!host.isMissing()) host.updateState(CE_Missing, 15);
+// A host whose agent is not compatible or cannot be asked (why: the reason, when it is that):
+// missing, and passed over by the walk.
+void takeOut(Host& host, const std::string& why = std::string()) {
+  if (!host.isMissing()) host.updateState(CE_Missing, why);
   host.setMark();
 }
 
 }  // namespace
 
-void DiscoverController::leaveOutUnasked(Host& host, const IAccessError& failure) {
+void DiscoverController::leaveOutUnasked(Host& host, const IAccessError& failure,
+                                         std::uint64_t foundBefore) {
   // A call cut off by the run's kill is no failure of its host.
   if (killRequested() || failure.errorId() == static_cast<std::uint32_t>(kStatusCancelled)) return;
   const std::string why = whyNotAsked(failure, nameOf(host));
@@ -71,7 +74,11 @@ void DiscoverController::leaveOutUnasked(Host& host, const IAccessError& failure
   iNetworkImages.hostNotReached(nameOf(host), why);
   // Nothing more of this discovery is asked of it.
   host.leaveDiscovery();
-  takeOut(host);
+  // A poll that found it since the call began heard it answer later than the call failed.
+  if (host.agentFoundCount() == foundBefore)
+    takeOut(host, why);
+  else
+    host.setMark();
 }
 
 bool DiscoverController::judgeVersion(Host& host, int code) {
@@ -105,6 +112,7 @@ std::vector<DiscoverController::VersionAnswer> DiscoverController::askVersions(
     if (killRequested()) return;
     VersionAnswer& answer = answers[h];
     answer.asked = true;
+    answer.foundBefore = hosts[h]->agentFoundCount();
     AgentEventHold hold;
     try {
       answer.code = checkAgentVersion(*hosts[h]);
@@ -130,7 +138,7 @@ bool DiscoverController::judgeVersions(const HostRefColl& hosts,
     try {
       std::rethrow_exception(answer.failure);
     } catch (const IAccessError& failure) {
-      leaveOutUnasked(*hosts[h], failure);
+      leaveOutUnasked(*hosts[h], failure, answer.foundBefore);
     }
     ITrace::write("DiscoverController::discover() - checkVersions() failed ");
   }

@@ -24,6 +24,10 @@ class EventServicesHook {
   virtual void registerConts(const std::vector<Controller*>& adapters) {
     for (Controller* adapter : adapters) registerCont(*adapter);
   }
+  // The same without asking any agent: each adapter's starting counters are taken by its host's
+  // first round, which reports nothing for them. For a set just read on the window's thread, which
+  // waits on no agent (a host powered off would hold it for a call's time-out).
+  virtual void watchConts(const std::vector<Controller*>& adapters) { registerConts(adapters); }
   // Stops watching one adapter, or every adapter of a host.
   virtual void deregisterCont(Controller& adapter) = 0;
   virtual void deregisterConts(Host& host) = 0;

@@ -24,10 +24,10 @@ std::string labelOf(const NetworkResource& resource) {
 const INotificationId NetworkResource::stateChangedId = "NetworkResource::stateChangedId";
 const INotificationId NetworkResource::syncChangedId = "NetworkResource::syncChangedId";
 
-bool NetworkResource::discoverHostMissing() const {
+bool NetworkResource::discoverHostUnasked() const {
   try {
     const Host* host = discoverHost();
-    return host != nullptr && host->isMissing();
+    return host != nullptr && host->unasked();
   } catch (const IException&) {
     return false;
   }

@@ -95,9 +95,10 @@ class NetworkResource : public INotifier, public IObserver {
   virtual void clearMark() { iMark = 0; }
   virtual Host* discoverHost() const { return iDiscoverHost; }
   virtual void setDiscoverHost(Host* host) { iDiscoverHost = host; }
-  // Its discovery host is recorded missing: a discovery run could not ask the agent that
-  // reports it, so not finding it says nothing about it.
-  bool discoverHostMissing() const;
+  // Its discovery host is recorded missing, or the discovery whose results are compared left
+  // it out (Host::unasked): the agent that reports it was not asked, so not finding it says
+  // nothing about it.
+  bool discoverHostUnasked() const;
 
   // Attributes: the host-independent value, the value as the named host reports it, and as
   // the given host reports it. An attribute of the same name is replaced.

@@ -24,6 +24,10 @@ enum ProgressKind : std::uint8_t {
   // A host stopped answering. Logged as a topology event is, but no agent reported a change: a
   // rediscovery could learn nothing of a host that does not answer.
   PK_HostLost = 20,
+  // A host the running discovery asks answered again (it had been lost before that discovery
+  // began, or by one of its calls): logged and told as a topology event is, but the discovery
+  // hears the host as it is, so its return is no change that discovery missed.
+  PK_HostFoundAsked = 21,
 };
 
 struct Progress {

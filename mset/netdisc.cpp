@@ -363,6 +363,10 @@ void NetworkImages::progress(Progress* report) {
                                                               : &errorLogEventId;
       }
       break;
+    case PK_HostFoundAsked:
+      log(kAgentEvent, report->iText, report->iDeviceText);
+      if (!iDiscoverRunning) notification = &topologyEventId;
+      break;
     case PK_HostLost:
       log(kAgentEvent, report->iText, report->iDeviceText);
       // While a discovery runs the loss is logged and no more: the discovery's ending names the

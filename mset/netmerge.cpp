@@ -460,10 +460,10 @@ void NetworkImages::dropUnusedBuses(DiscoverResults& r) {
 }
 
 void NetworkImages::confirmLostAdapters(DiscoverResults& r) {
-  // An adapter of a host that did not answer, by its technology and identifier.
+  // An adapter of a host the discovery did not ask, by its technology and identifier.
   auto ofMissingHost = [this](const ResourceId& id) {
     for (const Host* host : iHosts) {
-      if (!host->isMissing()) continue;
+      if (!host->unasked()) continue;
       for (const IntController* adapter : host->controllers())
         if (adapter->resourceId().TechCode == id.TechCode && adapter->resourceId().Rid == id.Rid)
           return true;

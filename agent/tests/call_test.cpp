@@ -81,24 +81,28 @@ TEST_F(AgentCall, AnAgentStatusFailsAfterThreeAttemptsWithItsText) {
 }
 
 // However a call fails (refused, timed out, closed without a reply, a reply no decoder reads,
-// a status of the agent's own trouble) its owner is lost once, and that loss is the one trace the
-// call leaves in the log; an agent that answers about the thing asked (no such device) keeps it,
-// and the call's failure is logged. A call that got no reply has the library's call error on
-// standard error, behind the host's name.
+// a status of the agent's own trouble) its owner is lost once, told why in the call's own words,
+// and that loss is the one trace the call leaves in the log; an agent that answers about the thing
+// asked (no such device) keeps it, and the call's failure is logged. A call that got no reply has
+// the library's call error on standard error, behind the host's name.
 TEST_F(AgentCall, AnAgentThatDoesNotAnswerUsefullyLosesItsOwner) {
   struct Case {
     const char* what;
     const char* host;
     bool lost;
     const char* callError;  // on standard error; none when empty
+    const char* why;        // told with the loss
   };
   const std::vector<Case> cases = {
-      {"no such device", "127.0.66.4", false, ""},
-      {"timed out", "127.0.66.5", true, "127.0.66.5: RPC: Timed out"},
-      {"closed without a reply", "127.0.66.6", true, "127.0.66.6: RPC: Unable to receive"},
-      {"a reply no decoder reads", "127.0.66.7", true, "127.0.66.7: RPC: Can't decode result"},
-      {"refused", "127.0.66.8", true, ""},
-      {"the agent's own trouble", "127.0.66.3", true, ""},
+      {"no such device", "127.0.66.4", false, "", ""},
+      {"timed out", "127.0.66.5", true, "127.0.66.5: RPC: Timed out",
+       "the call failed: RPC: Timed out"},
+      {"closed without a reply", "127.0.66.6", true, "127.0.66.6: RPC: Unable to receive",
+       "the call failed: RPC: Unable to receive"},
+      {"a reply no decoder reads", "127.0.66.7", true, "127.0.66.7: RPC: Can't decode result",
+       "the call failed: RPC: Can't decode result"},
+      {"refused", "127.0.66.8", true, "", "The storage network agents are not active for the host"},
+      {"the agent's own trouble", "127.0.66.3", true, "", "the agent answered: busy"},
   };
   server->update([](agentsim::Scenario& s) {
     s.hosts[1].faults.push_back(agentsim::Fault{agentsim::FaultKind::status, 0, 0, 6, "busy"});
@@ -112,6 +116,7 @@ TEST_F(AgentCall, AnAgentThatDoesNotAnswerUsefullyLosesItsOwner) {
     callFailure(c.host, &owner);
     const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_EQ(owner.reports(), c.lost ? std::vector<bool>{false} : std::vector<bool>{});
+    EXPECT_EQ(owner.whys(), c.lost ? std::vector<std::string>{c.why} : std::vector<std::string>{});
     EXPECT_EQ(
         events.texts(),
         c.lost ? std::vector<std::string>{}
@@ -120,6 +125,26 @@ TEST_F(AgentCall, AnAgentThatDoesNotAnswerUsefullyLosesItsOwner) {
       EXPECT_EQ(errors.find("RPC: "), std::string::npos) << errors;
     else
       EXPECT_NE(errors.find(c.callError), std::string::npos) << errors;
+  }
+}
+
+// A failure older than the owner's return (found again by another caller after the call began)
+// does not lose it, however the call failed; the same failure with no return meanwhile does.
+TEST_F(AgentCall, AFailureOlderThanTheOwnersReturnDoesNotLoseIt) {
+  server->update([](agentsim::Scenario& s) {
+    s.hosts[1].faults.push_back(agentsim::Fault{agentsim::FaultKind::status, 0, 0, 6, "busy"});
+  });
+  setRpcTimeoutBase(1);
+  for (const char* host : {"127.0.66.5", "127.0.66.6", "127.0.66.7", "127.0.66.8", "127.0.66.3"}) {
+    for (const bool foundMeanwhile : {true, false}) {
+      SCOPED_TRACE(std::string(host) + (foundMeanwhile ? ", found meanwhile" : ""));
+      FakeOwner owner;
+      owner.iFoundMeanwhile = foundMeanwhile;
+      testing::internal::CaptureStderr();
+      callFailure(host, &owner);
+      testing::internal::GetCapturedStderr();
+      EXPECT_EQ(owner.reports(), foundMeanwhile ? std::vector<bool>{} : std::vector<bool>{false});
+    }
   }
 }
 

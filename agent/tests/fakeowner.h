@@ -22,18 +22,28 @@ class FakeOwner : public kovra::AgentOwner {
     return iName;
   }
   bool agentOwnerMissing() const override { return iMissing.load(); }
-  void agentReachabilityChanged(bool reachable) override {
+  void agentReachabilityChanged(bool reachable, const std::string& why) override {
     iMissing.store(!reachable);
     std::lock_guard<std::mutex> guard(iLock);
     iReports.push_back(reachable);
+    iWhys.push_back(why);
   }
   bool agentSetOpen() const override { return iOpen.load(); }
   bool agentKillRequested() const override { return iKillRequested.load(); }
   bool agentDiscoveryKilled() const override { return iDiscoveryKilled.load(); }
+  // With iFoundMeanwhile, the owner was found again (by another caller) between any two looks.
+  std::uint64_t agentFoundCount() const override {
+    return iFoundMeanwhile ? ++iFound : iFound.load();
+  }
 
   std::vector<bool> reports() const {
     std::lock_guard<std::mutex> guard(iLock);
     return iReports;
+  }
+  // What each report said of why.
+  std::vector<std::string> whys() const {
+    std::lock_guard<std::mutex> guard(iLock);
+    return iWhys;
   }
 
   std::string iName = "owner.example.test";
@@ -42,10 +52,13 @@ class FakeOwner : public kovra::AgentOwner {
   std::atomic<bool> iOpen{true};
   std::atomic<bool> iKillRequested{false};
   std::atomic<bool> iDiscoveryKilled{false};
+  std::atomic<bool> iFoundMeanwhile{false};
+  mutable std::atomic<std::uint64_t> iFound{0};
 
  private:
   mutable std::mutex iLock;
   std::vector<bool> iReports;
+  std::vector<std::string> iWhys;
 };
 
 // Collects the agent client's event-log entries ("type text") while alive.

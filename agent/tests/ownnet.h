@@ -82,6 +82,27 @@ class OwnNetwork {
     return {};
   }
 
+  // How many of the packets sent so far and not read yet go to the host with that protocol and
+  // destination port; all of them are read.
+  std::size_t sentSoFar(std::uint8_t protocol, std::uint16_t port) {
+    std::size_t count = 0;
+    std::vector<std::uint8_t> packet(2048);
+    for (;;) {
+      pollfd wait{iTun, POLLIN, 0};
+      if (poll(&wait, 1, 0) <= 0) return count;
+      const ssize_t n = read(iTun, packet.data(), packet.size());
+      if (n <= 0) return count;
+      if (n < 20 || (packet[0] >> 4) != 4) continue;
+      const std::size_t header = (packet[0] & 0x0f) * 4u;
+      in_addr to{};
+      std::memcpy(&to, &packet[16], 4);
+      if (packet[9] != protocol || std::string(inet_ntoa(to)) != kOff ||
+          static_cast<std::size_t>(n) < header + 4)
+        continue;
+      count += ((packet[header + 2] << 8) | packet[header + 3]) == port ? 1 : 0;
+    }
+  }
+
   // Forgets the packets sent so far (those of an earlier call, say).
   void drain() {
     std::vector<std::uint8_t> packet(2048);

@@ -89,6 +89,39 @@ TEST_F(PoweredOffHost, ACallWaitsOneTimeOutForTheQueryAndForTheConnectAndLosesIt
   });
 }
 
+// A call that waits for the connection a discovery opens ahead to a host that is off takes that
+// opening's failure as its own attempt's: it asks the port mapper no second time (a discovery
+// would wait one time-out for the opening and another for its first call), loses the host once,
+// and names the port mapper's time-out.
+TEST_F(PoweredOffHost, ACallWaitingForTheOpeningAheadTakesItsFailureAndAsksNoMore) {
+  setRpcTimeoutBase(1);
+  inOwnNetwork([&](OwnNetwork& network) {
+    FakeOwner owner;
+    LLAccess off(kOff, true, &owner);
+    EventCapture events;
+    network.drain();
+    ASSERT_TRUE(off.expectConnectionAhead());
+    std::optional<IAccessError> raised;
+    // The call waits for the opening, which takes the call's time-out to fail.
+    std::thread caller([&] {
+      try {
+        off.listResources(ResourceId(1, 8, 0));
+      } catch (const IAccessError& e) {
+        raised = e;
+      }
+    });
+    std::thread opening([&] { off.openConnectionAhead(true); });
+    opening.join();
+    caller.join();
+    ASSERT_TRUE(raised.has_value());
+    ASSERT_GE(raised->textCount(), 2u);
+    EXPECT_EQ(raised->text(1), std::string(kOff) + " : rpc: port mapper failure - timed out. ");
+    EXPECT_EQ(network.sentSoFar(17, 111), 1u);
+    EXPECT_EQ(owner.reports(), std::vector<bool>{false});
+    EXPECT_EQ(events.texts(), std::vector<std::string>());
+  });
+}
+
 // A call of a group waiting on the port mapper's query or on the connect is cut off by the
 // group's cancel at once: the time-out is an hour, which a cancel that did not reach the wait
 // would leave the test to wait out. A call cut off is no failure of its host.

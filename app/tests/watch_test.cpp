@@ -178,6 +178,14 @@ class Watching : public test::LiveWindow {
 std::string loss() { return " " + resourceText(12270); }
 std::string comeBack() { return " " + resourceText(12272); }
 
+// The entries of a host's loss: they end with the missing state, or with it and why in brackets.
+std::size_t countLosses(const std::vector<std::string>& texts) {
+  std::size_t count = countEnding(texts, loss());
+  for (const std::string& text : texts)
+    count += text.find(loss() + " (") != std::string::npos && text.ends_with(")") ? 1 : 0;
+  return count;
+}
+
 TEST_F(Watching, AHostDownForFortyPollsIsLoggedOnceWhenItGoesAndOnceWhenItComesBack) {
   serve(loadWithTopologyVersions("one-loop.scn"));
   ASSERT_NO_FATAL_FAILURE(watch({"127.0.0.2"}));
@@ -195,7 +203,7 @@ TEST_F(Watching, AHostDownForFortyPollsIsLoggedOnceWhenItGoesAndOnceWhenItComesB
   const std::vector<std::string> texts = entriesFrom(logged);
   std::string all;
   for (const std::string& text : texts) all += text + "\n";
-  EXPECT_EQ(countEnding(texts, loss()), 1u) << all;
+  EXPECT_EQ(countLosses(texts), 1u) << all;
   EXPECT_EQ(countWith(texts, comeBack()), 1u) << all;
   EXPECT_EQ(texts.size(), 2u) << all;  // no failure entry of the calls besides
   // The return comes last and tells how many polls found the host missing meanwhile.
@@ -240,20 +248,27 @@ std::size_t askedAt(const std::vector<agentsim::RecordedCall>& calls, const std:
 }
 
 // However a host's calls fail, each outage is one loss and one return, in order, and nothing
-// else is logged of it, in the log and at snmptrapd: the second outage as the first. The host
-// that answers all along is not named at all.
+// else is logged of it, in the log and at snmptrapd: the second outage as the first. The loss
+// names why, as the call that lost the host met it. The host that answers all along is not named
+// at all.
 TEST_F(Watching, EachOutageIsLostOnceAndFoundOnceHoweverItsCallsFail) {
   struct Way {
     const char* what;
     const char* address;
     agentsim::Fault fault;
+    const char* why;
   };
   const std::vector<Way> ways = {
-      {"refused", "127.0.0.3", faultOf(agentsim::FaultKind::refuse)},
-      {"timed out", "127.0.0.4", faultOf(agentsim::FaultKind::hang)},
-      {"closed without a reply", "127.0.0.5", faultOf(agentsim::FaultKind::drop)},
-      {"the agent's own trouble", "127.0.0.6", faultOf(agentsim::FaultKind::status, 5, "busy")},
-      {"a reply no decoder reads", "127.0.0.7", faultOf(agentsim::FaultKind::malformed)},
+      {"refused", "127.0.0.3", faultOf(agentsim::FaultKind::refuse),
+       "The storage network agents are not active for the host"},
+      {"timed out", "127.0.0.4", faultOf(agentsim::FaultKind::hang),
+       "the call failed: RPC: Timed out"},
+      {"closed without a reply", "127.0.0.5", faultOf(agentsim::FaultKind::drop),
+       "the call failed: RPC: Unable to receive"},
+      {"the agent's own trouble", "127.0.0.6", faultOf(agentsim::FaultKind::status, 5, "busy"),
+       "the agent answered: busy"},
+      {"a reply no decoder reads", "127.0.0.7", faultOf(agentsim::FaultKind::malformed),
+       "the call failed: RPC: Can't decode result"},
   };
   serve(hostsWithLoopsOfTheirOwn(6));
   std::vector<std::string> hosts = {"127.0.0.2"};
@@ -299,7 +314,7 @@ TEST_F(Watching, EachOutageIsLostOnceAndFoundOnceHoweverItsCallsFail) {
       if (text.rfind(address + ": ", 0) == 0) ofTheHost.push_back(text);
     ASSERT_EQ(ofTheHost.size(), 4u) << all;
     for (std::size_t change = 0; change < ofTheHost.size(); change += 2) {
-      EXPECT_EQ(countEnding({ofTheHost[change]}, loss()), 1u) << all;
+      EXPECT_TRUE(ofTheHost[change].ends_with(loss() + " (" + way.why + ")")) << all;
       EXPECT_NE(ofTheHost[change + 1].find(comeBack() + " ("), std::string::npos) << all;
     }
     EXPECT_EQ(countWith(texts, "failure for host " + address), 0u) << all;
@@ -359,7 +374,7 @@ TEST_F(Watching, AnAgentThatHangsHoldsUpNoPollOfTheOtherHost) {
   for (const std::string& text : texts)
     if (text.rfind("127.0.0.3: ", 0) == 0) ofTheHost.push_back(text);
   ASSERT_EQ(ofTheHost.size(), 2u) << all;
-  EXPECT_EQ(countEnding({ofTheHost[0]}, loss()), 1u) << all;
+  EXPECT_EQ(countLosses({ofTheHost[0]}), 1u) << all;
   EXPECT_NE(ofTheHost[1].find(comeBack() + " ("), std::string::npos) << all;
   EXPECT_EQ(countWith(texts, "127.0.0.2"), 0u) << all;
   EXPECT_EQ(texts.size(), 2u) << all;
@@ -486,7 +501,7 @@ TEST_F(Watching, AHostDownWhileItsLoopChangesIsLoggedOnceWhenItGoesAndOnceWhenIt
   for (const std::string& text : texts)
     if (text.rfind("127.0.0.3: ", 0) == 0) ofTheHost.push_back(text);
   ASSERT_EQ(ofTheHost.size(), 2u) << all;
-  EXPECT_EQ(countEnding({ofTheHost[0]}, loss()), 1u) << all;
+  EXPECT_EQ(countLosses({ofTheHost[0]}), 1u) << all;
   EXPECT_NE(ofTheHost[1].find(comeBack() + " ("), std::string::npos) << all;
   expectForwarded(texts);
 }
@@ -650,7 +665,7 @@ TEST_F(Watching, TheLargeScenarioStaysWatchedWhileAgentsStopChangeAndReturn) {
   for (const std::string& text : texts) joined += text + "\n";
   // Each outage is its loss and its return: no failure entry of the calls besides.
   EXPECT_EQ(countWith(texts, "failure for host"), 0u) << joined;
-  EXPECT_EQ(countEnding(texts, loss()), static_cast<std::size_t>(outages)) << joined;
+  EXPECT_EQ(countLosses(texts), static_cast<std::size_t>(outages)) << joined;
   EXPECT_EQ(countWith(texts, comeBack() + " ("), static_cast<std::size_t>(outages)) << joined;
   EXPECT_EQ(countWith(texts, "Not monitored:"), 0u) << joined;
   // Nothing goes missing but the hosts that stop.
@@ -759,7 +774,7 @@ TEST_F(Watching, TheLargeScenarioWithTwoHostsHungStaysWatched) {
     for (const std::string& text : texts)
       if (text.rfind(address + ": ", 0) == 0) ofTheHost.push_back(text);
     ASSERT_EQ(ofTheHost.size(), 2u) << joined;
-    EXPECT_EQ(countEnding({ofTheHost[0]}, loss()), 1u) << joined;
+    EXPECT_EQ(countLosses({ofTheHost[0]}), 1u) << joined;
     EXPECT_NE(ofTheHost[1].find(comeBack() + " ("), std::string::npos) << joined;
     EXPECT_EQ(countWith(texts, "failure for host " + address), 0u) << joined;
   }
@@ -1130,7 +1145,7 @@ TEST_F(Watching, TheLargeScenarioSoakLosesAndFindsEveryOutageOnceWhileTheOtherHo
     std::vector<std::string> changes, expected;
     for (const std::string& text : ofTheHost)
       changes.push_back(text.rfind(address + ": ", 0) != 0                  ? text
-                        : countEnding({text}, loss()) == 1                  ? "lost"
+                        : countLosses({text}) == 1                          ? "lost"
                         : text.find(comeBack() + " (") != std::string::npos ? "found"
                                                                             : text);
     for (int outage = 0; outage < 3; ++outage) {
@@ -1147,6 +1162,160 @@ TEST_F(Watching, TheLargeScenarioSoakLosesAndFindsEveryOutageOnceWhileTheOtherHo
         << all;
   }
   expectForwarded(texts);
+}
+
+}  // namespace
+}  // namespace kovra
+
+namespace kovra {
+namespace {
+
+// A discovered set saved while its hosts were lost, and opened again once they answer as an
+// unattended console opens it, its events forwarded from the start through snmpd to snmptrapd, so
+// that it is discovered as it opens: each host is found again by the opening's own calls while
+// that discovery asks it, which is no change for it to repeat. The opening runs one discovery,
+// which ends processed with no agent events arrived, and no countdown for a second one follows.
+TEST_F(Watching, OpeningASetWithForwardingOnDiscoversItOnce) {
+  const std::vector<std::string> hosts = {"127.0.0.2", "127.0.0.3"};
+  serve(loadWithTopologyVersions("shared-loop.scn"));
+  start({"-L"});
+  newLiveSet(hosts);
+  discover();
+  for (const std::string& address : hosts) {
+    setRefused(*server, address, true);
+    Host* host = window->managementSet().host(address);
+    try {
+      host->askAgent();
+    } catch (const IException&) {
+    }
+    ASSERT_TRUE(host->isMissing()) << address;
+  }
+  const std::string saved = (folder / "opened.KLS").string();
+  picks = {saved};
+  window->command(140);  // Save As
+  ASSERT_TRUE(std::filesystem::exists(saved));
+  window.reset();
+  for (const std::string& address : hosts) setRefused(*server, address, false);
+
+  snmpd = std::make_unique<snmp::test::SnmpServices>(folder / "snmp");
+  ASSERT_TRUE(snmpd->startTrapReceiver());
+  ASSERT_TRUE(snmpd->startAgent());
+  const std::string profile = test::profileWithRules(folder);
+  {
+    DefaultSettings settings(profile);
+    settings.iDefaultForwardEvents = 1;
+    settings.iDefaultPollingTime = resourceText(12534);
+    settings.save();
+  }
+  const std::size_t opened = driver.opened().size();
+  closeProgressWhenDone();
+  window = std::make_unique<AppWindow>(std::vector<std::string>{"-L", "-F", saved}, profile);
+  ASSERT_TRUE(test::eventuallyGui([&] {
+    return driver.opened().size() > opened && driver.depth() == 0 && !window->iDiscoveryRunning;
+  }));
+  ASSERT_TRUE(window->iForwardEvents);
+  const std::vector<std::string> texts = entriesFrom(0);
+  std::string all;
+  for (const std::string& text : texts) all += text + "\n";
+  EXPECT_EQ(countWith(texts, comeBack()), hosts.size()) << all;
+  EXPECT_EQ(countWith(texts, resourceText(12081)), 1u) << all;
+  EXPECT_EQ(countWith(texts, resourceText(12083)), 0u) << all;
+  EXPECT_EQ(countWith(texts, resourceText(12085)), 1u) << all;
+  EXPECT_TRUE(settled(*window, driver)) << all;
+}
+
+}  // namespace
+}  // namespace kovra
+
+namespace kovra {
+namespace {
+
+// Through the real main window in a network of the test's own: the set is opened (its events
+// forwarded, so that it is discovered as it opens) with one host powered off, whose power comes
+// back just before, as and just after the calls waiting on it time out (four seconds). Each time
+// the host is lost once and found again once; the other hosts are asked at every interval of the
+// one-second polls meanwhile; and the opening discovery ends within one time-out and five seconds
+// of the open, however late the host answers.
+TEST_F(Watching, AHostPoweredOffAtOpeningIsLostAndFoundOnceWhileTheOthersAreAsked) {
+  if (!test::inOwnNetwork()) {
+    ASSERT_NO_FATAL_FAILURE(test::runAgainInOwnNetwork());
+    return;
+  }
+  if (!test::powerCanBeCut()) GTEST_SKIP() << "no host can be powered off here: see above";
+  const std::string off = "127.0.0.3";
+  const std::vector<std::string> hosts = {"127.0.0.2", off, "127.0.0.4"};
+  noAgent.reset();
+  agentsim::ServerOptions options;
+  options.registerWithRpcbind = true;
+  options.record = true;
+  server = std::make_unique<agentsim::Server>(hostsWithLoopsOfTheirOwn(3), options);
+  server->start();
+  start({"-L"});
+  newLiveSet(hosts);
+  discover();
+  const std::string saved = (folder / "opened.KLS").string();
+  picks = {saved};
+  window->command(140);  // Save As
+  ASSERT_TRUE(std::filesystem::exists(saved));
+  window.reset();
+
+  snmpd = std::make_unique<snmp::test::SnmpServices>(folder / "snmp");
+  ASSERT_TRUE(snmpd->startTrapReceiver());
+  ASSERT_TRUE(snmpd->startAgent());
+  const std::string profile = test::profileWithRules(folder);
+  {
+    DefaultSettings settings(profile);
+    settings.iDefaultForwardEvents = 1;
+    settings.iDefaultPollingTime = resourceText(12534);
+    settings.save();
+  }
+  constexpr int kTimeOut = 4;
+  setRpcTimeoutBase(kTimeOut);
+  for (const int back : {kTimeOut - 1, kTimeOut, kTimeOut + 1}) {
+    SCOPED_TRACE("back after " + std::to_string(back) + " s");
+    ASSERT_TRUE(test::setPoweredOff(off, true));
+    eventLog::instance().clear();
+    server->takeRecordedCalls();
+    const std::size_t opened = driver.opened().size();
+    closeProgressWhenDone();
+    const auto start = std::chrono::steady_clock::now();
+    window = std::make_unique<AppWindow>(std::vector<std::string>{"-L", "-F", saved}, profile);
+    window->iAutoRefreshSeconds = 1;  // the return's rediscovery follows at once
+    services().setPollingInterval(1);
+    const std::uint64_t firstPass = services().passCount();
+    std::optional<std::chrono::steady_clock::duration> discovered;
+    bool powered = false;
+    Host* host = window->managementSet().host(off);
+    ASSERT_TRUE(test::eventuallyGui([&] {
+      const auto now = std::chrono::steady_clock::now();
+      if (!powered && now - start >= std::chrono::seconds(back)) {
+        powered = test::setPoweredOff(off, false);
+      }
+      if (!discovered && driver.opened().size() > opened && !window->iDiscoveryRunning)
+        discovered = now - start;
+      return powered && discovered && !host->isMissing() && settled(*window, driver);
+    }));
+    EXPECT_LT(*discovered, std::chrono::seconds(kTimeOut + 5));
+    ASSERT_TRUE(passes(2));
+    const std::uint64_t ended = services().passCount() - firstPass;
+    const std::vector<agentsim::RecordedCall> calls = server->takeRecordedCalls();
+    for (const std::string& address : {hosts[0], hosts[2]})
+      EXPECT_GE(askedAt(calls, address) + 1, ended) << address;
+
+    const std::vector<std::string> texts = entriesFrom(0);
+    std::string all;
+    for (const std::string& text : texts) all += text + "\n";
+    std::vector<std::string> ofTheHost;
+    for (const std::string& text : texts)
+      if (text.rfind(off + ": ", 0) == 0) ofTheHost.push_back(text);
+    ASSERT_EQ(ofTheHost.size(), 2u) << all;
+    EXPECT_EQ(countLosses({ofTheHost[0]}), 1u) << all;
+    EXPECT_NE(ofTheHost[1].find(comeBack()), std::string::npos) << all;
+    for (const std::string& text : texts)
+      EXPECT_FALSE(text.find("Missing") != std::string::npos && text.rfind(off + ": ", 0) != 0)
+          << all;
+    window.reset();
+  }
 }
 
 }  // namespace

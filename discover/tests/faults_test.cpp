@@ -245,10 +245,10 @@ TEST_F(SimulatedHosts, CallsThatFailForGoodAreCountedByHostAtTheEnd) {
   EXPECT_FALSE(set->discoveryWhole());
   set->processDiscoverResults();
   const std::string status = set->statusText();
-  EXPECT_EQ(status, formatText(12095, {resourceText(12085), std::to_string(failed[0].count),
-                                       formatText(12096, {"127.0.0.4",
-                                                          std::to_string(failed[0].count),
-                                                          failed[0].why})}));
+  EXPECT_EQ(status,
+            formatText(12095, {resourceText(12085), std::to_string(failed[0].count),
+                               formatText(12096, {"127.0.0.4", std::to_string(failed[0].count),
+                                                  failed[0].why})}));
   EXPECT_TRUE(logged(41, status));
 }
 
@@ -293,8 +293,9 @@ TEST_F(SimulatedHosts, TheNextDiscoveryStartsWithNoHostLeftOut) {
   EXPECT_TRUE(set->discoveryWhole());
   EXPECT_TRUE(r->iPhysicalDisks.containsKey(ResourceId(1, 7, 2, "e1")));  // asked again
   set->processDiscoverResults();
-  // Its return during the discovery counts as an agent event; nothing is left out.
-  EXPECT_EQ(set->statusText(), resourceText(12083));
+  // Found again by the discovery's own call, its return is nothing the discovery missed: nothing
+  // is left out, and no agent event arrived meanwhile.
+  EXPECT_EQ(set->statusText(), resourceText(12085));
 }
 
 // A host whose agent takes the call and never answers costs the discovery one attempt of one call
@@ -322,6 +323,41 @@ TEST_F(SimulatedHosts, AHungHostCostsOneCallBesideTheOthersAndIsLeftOutWithItsRe
   set->processDiscoverResults();
   EXPECT_NE(set->statusText().find("127.0.0.4 (" + leftOut[0].second + ")"), std::string::npos)
       << set->statusText();
+}
+
+// A host whose agent fails its version ask with its own trouble is lost by that ask; the agent
+// mends and a poll finds the host again while the discovery still waits on a hung host. The ask
+// that failed began before that return: the end of the discovery leaves the host out, but does
+// not lose it again.
+TEST_F(SimulatedHosts, AHostFoundAgainAfterItsVersionAskFailedIsNotLostAgainByIt) {
+  setRpcTimeoutBase(2);
+  const std::string hung =
+      "host 127.0.0.5\nfault 127.0.0.5 delay 600000\nadapter c0 host=127.0.0.5\n";
+  serve(agentsim::Scenario::parse(withFault("fault 127.0.0.4 status 5 \"agent busy\"") + hung));
+  openSet({"127.0.0.2", "127.0.0.4", "127.0.0.5"});
+  Host* host = set->host("127.0.0.4");
+  set->discover(true, false);
+  const auto start = std::chrono::steady_clock::now();
+  while (!host->isMissing() && std::chrono::steady_clock::now() - start < std::chrono::seconds(60))
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(host->isMissing());
+  server->reload(agentsim::Scenario::parse(withFault("") + hung));
+  host->askAgent();  // as a poll asks it
+  ASSERT_FALSE(host->isMissing());
+  set->waitForDiscovery();
+  EXPECT_FALSE(host->isMissing());
+  std::size_t losses = 0, returns = 0;
+  for (const LoggedEvent& e : eventLog::instance().entries()) {
+    if (e.text().rfind("127.0.0.4: ", 0) != 0) continue;
+    const std::string& t = e.text();
+    const std::string lost = " " + resourceText(12270), found = " " + resourceText(12272);
+    losses += t.ends_with(lost) || t.find(lost + " (") != std::string::npos ? 1 : 0;
+    returns += t.find(found) != std::string::npos ? 1 : 0;
+  }
+  EXPECT_EQ(losses, 1u);
+  EXPECT_EQ(returns, 1u);
+  set->processDiscoverResults();
+  EXPECT_FALSE(host->isMissing());
 }
 
 // The hosts' versions are asked side by side; what the agent client logs of an ask that failed

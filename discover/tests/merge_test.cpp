@@ -349,6 +349,72 @@ TEST_P(LostNeighbour, ARediscoveryKeepsTheLostHostsAdapterAndItsCables) {
 
 INSTANTIATE_TEST_SUITE_P(UnderTheAdaptersIdentifier, LostNeighbour, testing::Values(true, false));
 
+// Each host with a loop of its own; 127.0.0.3's loop is seen by it alone.
+constexpr const char* kOwnLoops = R"(
+host 127.0.0.2
+host 127.0.0.3
+adapter a0 host=127.0.0.2
+adapter b0 host=127.0.0.3
+disk d1
+disk d2
+disk e1
+disk e2
+cable a0.1 d1.1
+cable d1.2 d2.1
+cable d2.2 a0.2
+cable b0.1 e1.1
+cable e1.2 e2.1
+cable e2.2 b0.2
+)";
+
+// 127.0.0.3 stops answering, a rediscovery leaves it out, and a poll finds it again before that
+// rediscovery is merged. Its devices were not asked by the rediscovery: the merge keeps them as
+// they were, whether another host sees them too or none does, and logs nothing of them; the
+// host's outage is its loss and its return alone.
+class FoundAgainBeforeTheMerge : public SimulatedHosts,
+                                 public testing::WithParamInterface<const char*> {};
+
+TEST_P(FoundAgainBeforeTheMerge, KeepsTheDevicesOfTheHostLeftOutAsTheyWere) {
+  agentsim::Scenario scenario = serveScenarioOf(GetParam());
+  openSet({"127.0.0.2", "127.0.0.3"});
+  ASSERT_NE(discover(), nullptr);
+  set->processDiscoverResults();
+  std::size_t devices = 0, cables = 0;
+  for (Network* n : set->allNetworks()) {
+    devices += n->controllers().size() + n->physicalDisks().size();
+    cables += n->connections().size();
+  }
+  ASSERT_GE(devices, 6u);
+
+  Host* lost = set->host("127.0.0.3");
+  scenario.hosts[1].faults.push_back(agentsim::Fault{});  // refuses every call
+  server->reload(scenario);
+  ASSERT_NE(discover(), nullptr);
+  ASSERT_TRUE(lost->isMissing());
+  scenario.hosts[1].faults.clear();
+  server->reload(scenario);
+  lost->askAgent();  // as a poll finds it
+  ASSERT_FALSE(lost->isMissing());
+  const std::size_t logged = eventLog::instance().size();
+  set->processDiscoverResults();
+
+  std::size_t after = 0, cablesAfter = 0;
+  for (Network* n : set->allNetworks()) {
+    EXPECT_TRUE(n->missingDevices().empty()) << n->name();
+    EXPECT_TRUE(n->missingConnections().empty()) << n->name();
+    after += n->controllers().size() + n->physicalDisks().size();
+    cablesAfter += n->connections().size();
+  }
+  EXPECT_EQ(after, devices);
+  EXPECT_EQ(cablesAfter, cables);
+  const std::vector<LoggedEvent> entries = eventLog::instance().entries();
+  for (std::size_t i = logged; i < entries.size(); ++i)
+    EXPECT_TRUE(entries[i].deviceId().empty()) << entries[i].text();
+}
+
+INSTANTIATE_TEST_SUITE_P(Loops, FoundAgainBeforeTheMerge,
+                         testing::Values("shared-loop.scn", kOwnLoops));
+
 }  // namespace
 }  // namespace discovertest
 

@@ -58,6 +58,31 @@ TEST_F(PoweredOff, ADiscoveryWaitsOneTimeOutAndLeavesTheHostOutWithItsReason) {
   });
 }
 
+// As a set opens with the host powered off: the host is not known lost yet (its connection test
+// still waits), and the discovery opens its connection ahead while its version ask waits for
+// that. The ask takes the opening's failure as its own: the discovery waits one time-out (ten
+// seconds here), not one for the opening and another for the ask, and leaves the host out.
+TEST_F(PoweredOff, ADiscoveryOfAHostNotKnownLostWaitsOneTimeOutForIt) {
+  inOwnNetwork([&](OwnNetwork&) {
+    setRpcTimeoutBase(10);
+    set = std::make_unique<NetworkImages>(NetworkImages::liveMode);
+    set->open();
+    set->addObserver(funnel);
+    ASSERT_NE(set->addHost(kOff), nullptr);
+    ASSERT_FALSE(set->host(kOff)->isMissing());
+    const auto start = std::chrono::steady_clock::now();
+    set->discover(true, false);
+    set->waitForDiscovery();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+    const auto notReached = set->hostsNotReached();
+    ASSERT_EQ(notReached.size(), 1u);
+    EXPECT_EQ(notReached[0].second, "rpc: port mapper failure - timed out");
+    EXPECT_TRUE(set->host(kOff)->isMissing());
+    set->removeObserver(funnel);
+    set.reset();
+  });
+}
+
 // The time-out is an hour while the discovery asks: a kill that did not cut the query off would
 // hold the test until its program's time-out stops it. The call cut off is no failure of the host.
 TEST_F(PoweredOff, AKillCutsOffTheWaitForTheHostAndLogsNoFailureOfIt) {

@@ -161,6 +161,15 @@ class SimulatedHosts : public testing::Test {
       serve(agentsim::Scenario::parse(fileOrText));
   }
 
+  // Serves a scenario file, or the text of a scenario, and returns it.
+  agentsim::Scenario serveScenarioOf(const std::string& fileOrText) {
+    agentsim::Scenario scenario = fileOrText.find('\n') == std::string::npos
+                                      ? agentsim::Scenario::load(scenarioPath(fileOrText))
+                                      : agentsim::Scenario::parse(fileOrText);
+    serve(scenario);
+    return scenario;
+  }
+
   // An open live set with these hosts, observed by the funnel record.
   void openSet(const std::vector<std::string>& hosts) {
     set = std::make_unique<NetworkImages>(NetworkImages::liveMode);

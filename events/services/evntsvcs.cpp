@@ -272,24 +272,29 @@ void readStartingCounters(Controller& adapter) {
 
 }  // namespace
 
+// An adapter joins the watched list without waiting for the rounds: a running round polls the
+// adapters it took as it began and takes the new one at its next interval. Waiting would hold up
+// every host's next pass for as long as a lost host's round waits on its agent.
 void EventServices::registerCont(Controller& adapter) {
   if (registerEntry(adapter)) {
     readStartingCounters(adapter);
-    ChangeScope change(*this);
     attach(adapter);
   }
   if (iInterval != kPollingOff) startPolling();
 }
 
 void EventServices::registerConts(const std::vector<Controller*>& adapters) {
-  {
-    ChangeScope change(*this);
-    for (Controller* adapter : adapters) {
-      if (adapter == nullptr || !registerEntry(*adapter)) continue;
-      readStartingCounters(*adapter);
-      attach(*adapter);
-    }
+  for (Controller* adapter : adapters) {
+    if (adapter == nullptr || !registerEntry(*adapter)) continue;
+    readStartingCounters(*adapter);
+    attach(*adapter);
   }
+  if (iInterval != kPollingOff) startPolling();
+}
+
+void EventServices::watchConts(const std::vector<Controller*>& adapters) {
+  for (Controller* adapter : adapters)
+    if (adapter != nullptr && registerEntry(*adapter)) attach(*adapter);
   if (iInterval != kPollingOff) startPolling();
 }
 

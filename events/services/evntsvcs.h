@@ -14,13 +14,14 @@
 // registry, so a second set (a merge source) never disturbs the open set's adapters.
 //
 // Threads: any thread may register, deregister and tick; the window thread starts, closes and
-// sets the interval. The watched list changes only while no round runs, and no round starts while
-// it changes; waits for the rounds block on a condition variable, never while holding a lock a
-// round takes. A round stops after the first call that finds its host missing, so such a wait
-// lasts at most one call's time-out. close() and the destructor cut off the agent call each
-// running round waits for (the rounds' calls are one group, agent/callgroup.h: a call cut off is
-// no failure of its host, and logs nothing), end the rounds there and join every thread they
-// started, so that closing does not wait for a hung agent's time-out.
+// sets the interval. An adapter is added to the watched list at any time (a round polls those it
+// took as it began); one is taken out only while no round runs, and no round starts meanwhile;
+// waits for the rounds block on a condition variable, never while holding a lock a round takes. A
+// round stops after the first call that finds its host missing, so such a wait lasts at most one
+// call's time-out. close() and the destructor cut off the agent call each running round waits for
+// (the rounds' calls are one group, agent/callgroup.h: a call cut off is no failure of its host,
+// and logs nothing), end the rounds there and join every thread they started, so that closing does
+// not wait for a hung agent's time-out.
 
 #include <atomic>
 #include <chrono>
@@ -80,6 +81,7 @@ class EventServices : public INotifier, public EventServicesHook {
 
   void registerCont(Controller& adapter) override;
   void registerConts(const std::vector<Controller*>& adapters) override;
+  void watchConts(const std::vector<Controller*>& adapters) override;
   void deregisterCont(Controller& adapter) override;
   void deregisterConts(Host& host) override;
   void deregisterHost(Host& host) { deregisterConts(host); }

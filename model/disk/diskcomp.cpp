@@ -173,9 +173,8 @@ std::string hostNameOf(Host& host) {
 
 bool takeOverRecords(Device& device, DiskAliases& records, const std::vector<Alias*>& twins) {
   std::vector<Alias*> unmatched = records.elements();
-  // A host recorded missing was not asked: its record stays until it answers again.
-  std::erase_if(unmatched,
-                [](const Alias* mine) { return mine->iHost && mine->iHost->isMissing(); });
+  // A host the discovery did not ask keeps its record until one asks it.
+  std::erase_if(unmatched, [](const Alias* mine) { return mine->iHost && mine->iHost->unasked(); });
   std::vector<std::unique_ptr<Alias>> added;
   for (const Alias* twin : twins) {
     auto match = std::find_if(unmatched.begin(), unmatched.end(),
@@ -209,7 +208,7 @@ bool takeOverTwinValues(Device& disk, Device& twin, const std::function<void()>&
   }
   identifyRule();
   for (Host* host : disk.aliasHosts()) {
-    if (host->isMissing()) continue;  // not asked: its values stay as they were
+    if (host->unasked()) continue;  // its values stay as they were
     try {
       unchanged = logAttributeChanges(disk, disk.attrs(*host), twin.attrs(*host), prefix, host,
                                       disk.gatheredFullAttrs(), twin.gatheredFullAttrs()) &&

@@ -44,7 +44,7 @@ bool PhysicalDisk::compareAssociations(Device& twinDevice) {
   // Logical disks: those the twin adds join (on both sides); those it no longer lists stay.
   std::vector<LogicalDisk*> unmatched = iLogicalDisks.elements();
   // A logical disk of a host not asked is not listed by any twin, and stays as it was.
-  std::erase_if(unmatched, [](const LogicalDisk* mine) { return mine->discoverHostMissing(); });
+  std::erase_if(unmatched, [](const LogicalDisk* mine) { return mine->discoverHostUnasked(); });
   std::vector<LogicalDisk*> added;
   const std::vector<LogicalDisk*> listed = twin.logicalDisks().elements();
   for (LogicalDisk* logical : listed) {

@@ -336,6 +336,10 @@ std::unique_ptr<ResourceAttrs> Host::hostResourceOf(LLAccess& agent, const std::
 }
 
 bool Host::updateState(std::uint8_t event, std::uint8_t) {
+  return updateState(event, std::string());
+}
+
+bool Host::updateState(std::uint8_t event, const std::string& why) {
   if (!iNetImage->isOpened()) return false;
   std::lock_guard<std::mutex> guard(hostStateLock());
   HostState was;
@@ -345,6 +349,7 @@ bool Host::updateState(std::uint8_t event, std::uint8_t) {
     // The record does not count a change of its missing mark alone (a return while the marks of
     // an earlier return were never cleared); for a host that change is its return all the same.
     if (!iState.update(event) && iState.iMissing == was.iMissing) return false;
+    if (was.iMissing && !iState.iMissing) ++iFoundCount;
   }
   notify(stateChangedId);
   const std::string before = was.changeText();
@@ -364,6 +369,7 @@ bool Host::updateState(std::uint8_t event, std::uint8_t) {
   if (was.iMissing && failedPolls > 0)
     message += " " + (failedPolls == 1 ? resourceText(12141)
                                        : formatText(12189, {std::to_string(failedPolls)}));
+  if (event == CE_Missing && !why.empty()) message += " " + formatText(12179, {why});
   if (was.iMissing) {
     refreshNamesLater();
     iNetImage->addDomain(domainName());
@@ -371,7 +377,9 @@ bool Host::updateState(std::uint8_t event, std::uint8_t) {
   if (!iNetImage->discoverRunning() && (event == CE_Missing || event == CE_Found))
     putLoopsOutOfSync();
   // Its return may come with changes, which a rediscovery draws; its loss has none to find.
-  Progress report(event == CE_Missing ? PK_HostLost : PK_TopologyEvent);
+  const bool asked =
+      event == CE_Found && iDiscoveryPart.load() == kTaking && iNetImage->discoverRunning();
+  Progress report(event == CE_Missing ? PK_HostLost : asked ? PK_HostFoundAsked : PK_TopologyEvent);
   report.iText = message;
   iNetImage->progress(&report);
   return true;
@@ -464,16 +472,18 @@ void Host::testConnectionLater() {
   // waits. What it found is taken on the window's thread, which alone changes the host's
   // adapters and loops that a lost host puts out of sync; it reaches the host only if the host is
   // still there under that name.
-  tests->run([later = iLater, name = iAgentAccess->hostName()] {
-    LLAccess::create(name, true, nullptr)->testConnectionLater([later, name](bool reached) {
+  tests->run([later = iLater, name = iAgentAccess->hostName(), found = agentFoundCount()] {
+    LLAccess::create(name, true, nullptr)->testConnectionLater([later, name, found](bool reached) {
       // A connection is no answer of the agent's: it may lose the host, never find it again.
       if (reached) return;
-      postToWindow([later, name] {
+      postToWindow([later, name, found] {
         std::lock_guard<std::mutex> guard(later->lock);
         Host* host = later->host;
         if (host == nullptr || host->iAgentAccess->hostName() != name || host->isMissing()) return;
+        // Found again since the test began: what the test heard is older than that.
+        if (host->agentFoundCount() != found) return;
         try {
-          host->agentReachabilityChanged(false);
+          host->agentReachabilityChanged(false, std::string());
         } catch (const IException& e) {
           ITrace::write("Host::testConnectionLater: " + e.text());  // the set closed meanwhile
         }
@@ -627,10 +637,8 @@ StringColl Host::controllerNames() const {
 
 std::string Host::agentOwnerName() const { return getAttribute(kName); }
 bool Host::agentOwnerMissing() const { return isMissing(); }
-void Host::agentReachabilityChanged(bool reachable) {
-  // 15: the real state the agent client reports with a change of reachability; a host keeps
-  // none.
-  updateState(reachable ? CE_Found : CE_Missing, 15);
+void Host::agentReachabilityChanged(bool reachable, const std::string& why) {
+  updateState(reachable ? CE_Found : CE_Missing, why);
 }
 bool Host::agentSetOpen() const { return iNetImage->isOpened(); }
 bool Host::agentKillRequested() const { return iNetImage->killRequested(); }

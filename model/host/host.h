@@ -107,6 +107,8 @@ class Host : public NetworkResource, public RuleHostSubject, public AgentOwner {
   // host going missing or found again (no discovery running) puts its loops out of sync. Nothing
   // happens while the set is not open. All hosts take one lock for it.
   bool updateState(std::uint8_t event, std::uint8_t realState) override;
+  // The same with why the host was lost, which its loss's entry names (empty: none known).
+  bool updateState(std::uint8_t event, const std::string& why);
   // Everything on the loops of its adapters (an adapter without a loop, itself) is out of step
   // with the agents: what the host's agent would tell of them cannot be had.
   void putLoopsOutOfSync();
@@ -116,6 +118,10 @@ class Host : public NetworkResource, public RuleHostSubject, public AgentOwner {
   std::string stateText() const override { return state().changeText(); }
   bool isMissing() const override { return state().iMissing; }
   bool isSuspect() const override { return state().iSuspect; }
+  // Whether the last discovery asked the host nothing: it is missing, or that discovery left it
+  // out (until the next one starts), though a poll may have found it again since. Its devices
+  // and its records of them stay as they were when that discovery's results are merged.
+  bool unasked() const { return isMissing() || agentLeftOut(); }
   // A poll found the host still missing (the event poller counts one per pass); the count goes
   // with the entry of its return, which starts it again. Any thread.
   void countFailedPoll() { ++iFailedPolls; }
@@ -174,7 +180,8 @@ class Host : public NetworkResource, public RuleHostSubject, public AgentOwner {
   // What the agent client needs of its owner.
   std::string agentOwnerName() const override;
   bool agentOwnerMissing() const override;
-  void agentReachabilityChanged(bool reachable) override;
+  void agentReachabilityChanged(bool reachable, const std::string& why) override;
+  std::uint64_t agentFoundCount() const override { return iFoundCount.load(); }
   bool agentSetOpen() const override;
   bool agentKillRequested() const override;
   bool agentDiscoveryKilled() const override;
@@ -207,7 +214,8 @@ class Host : public NetworkResource, public RuleHostSubject, public AgentOwner {
   // across a call of the agent client or an observer).
   mutable std::mutex iStateLock;
   HostState iState;
-  std::atomic<int> iFailedPolls{0};  // since it went missing
+  std::atomic<int> iFailedPolls{0};           // since it went missing
+  std::atomic<std::uint64_t> iFoundCount{0};  // its returns so far (agentFoundCount)
   // Whether the running discovery asks the host: only a host of the set as a discovery starts
   // takes part (not the hosts a probe tries), until that discovery leaves it out.
   static constexpr int kNotTaking = 0, kTaking = 1, kLeftOut = 2;

@@ -237,7 +237,7 @@ int Connection::compareExistance(DiscoverResults& results) {
   for (const Port* end : iPorts)
     if (end != nullptr && end->iPhysicalDevice != nullptr &&
         discoveredTwin(results, end->iPhysicalDevice) == nullptr &&
-        end->iPhysicalDevice->discoverHostMissing()) {
+        end->iPhysicalDevice->discoverHostUnasked()) {
       setMark();
       return 0;
     }

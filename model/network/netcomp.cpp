@@ -86,7 +86,7 @@ void Network::compareWithDiscovery(DiscoverResults& results) {
     if (twin == nullptr) {
       // Only an agent that could not be asked would report it: it stays as it was, so that a
       // host's outage is its own loss alone and not that of everything it sees.
-      if (!d->discoverHostMissing()) d->setMissing();
+      if (!d->discoverHostUnasked()) d->setMissing();
       continue;
     }
     twin->clearChanges();
@@ -109,7 +109,7 @@ void Network::collectDevicesForCompare(DiscoverResults& results) {
       // The first pass moved every device discovery did not report to the missing ones, but for
       // those of a host not asked; one without a twin here was added since, and has nothing to
       // be compared with.
-      if (d->discoverHostMissing()) continue;
+      if (d->discoverHostUnasked()) continue;
       ITrace::write("Network::collectDevicesForCompare - no discovered device for " +
                     d->resourceId().asString());
       continue;

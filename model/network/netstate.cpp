@@ -220,7 +220,7 @@ void Network::resetDeviceAttributes() {
 void Network::registerForEventPolling() {
   std::vector<Controller*> adapters(iControllers.begin(), iControllers.end());
   for (Controller* c : missingControllers()) adapters.push_back(c);
-  if (EventServicesHook* services = iNetImage->eventServices()) services->registerConts(adapters);
+  if (EventServicesHook* services = iNetImage->eventServices()) services->watchConts(adapters);
 }
 
 }  // namespace kovra

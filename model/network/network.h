@@ -194,7 +194,8 @@ class Network : public INotifier, public RuleNetworkSubject {
   bool allConnectionsMarked() const;
   // Drops the per-host values gathered for the physical disks and adapters.
   void resetDeviceAttributes();
-  // Hands the present and missing adapters to the event services of the management set.
+  // Hands the present and missing adapters to the event services of the management set, whose
+  // first rounds read their starting counters (EventServicesHook::watchConts).
   void registerForEventPolling();
   std::uint8_t netState() const { return iState.iNetState; }
   const NetState& state() const { return iState; }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -371,6 +372,64 @@ TEST_F(WatchedSet, AHungAgentHoldsUpNoOtherHostsPolls) {
   }));
 }
 
+// An adapter registered while a host's round waits on its hung agent (a discovery registers the
+// adapters it finds) is watched at once, and the answering hosts are still asked at every tick:
+// the registration waits for no round.
+TEST_F(WatchedSet, AnAdapterRegisteredWhileAHungAgentsRoundWaitsHoldsUpNoPoll) {
+  serve(threeHosts(), true);
+  discoverWithServices({"127.0.67.2", "127.0.67.3", "127.0.67.4"});
+  services->setPollingInterval(EventServices::kPollingOff);
+  IntController* later = nullptr;
+  for (IntController* adapter : adapters())
+    if (adapter->discoverHost() == set->host("127.0.67.4")) later = adapter;
+  ASSERT_NE(later, nullptr);
+  services->deregisterCont(*later);
+  ASSERT_FALSE(services->isRegistered(later->resourceId()));
+  setRpcTimeoutBase(3600);
+  server->update([](Scenario& s) {
+    agentsim::Fault hang;
+    hang.kind = agentsim::FaultKind::hang;
+    s.hosts[1].faults.push_back(hang);
+  });
+  server->takeRecordedCalls();
+  auto askedAt = [](const std::vector<agentsim::RecordedCall>& calls, const std::string& host) {
+    std::size_t count = 0;
+    for (const agentsim::RecordedCall& call : calls)
+      count += call.address == host && call.procedure == 15 ? 1 : 0;
+    return count;
+  };
+  std::vector<agentsim::RecordedCall> calls;
+  const auto take = [&] {
+    std::vector<agentsim::RecordedCall> more = server->takeRecordedCalls();
+    calls.insert(calls.end(), more.begin(), more.end());
+  };
+  services->pollTick();
+  ASSERT_TRUE(eventually([&] {
+    take();
+    return askedAt(calls, "127.0.67.3") > 0;
+  }));
+  std::atomic<bool> registered{false};
+  std::thread registering([&] {
+    services->registerCont(*later);
+    registered = true;
+  });
+  const bool returned = eventually([&] { return registered.load(); });
+  EXPECT_TRUE(returned) << "the registration waited for the hung agent's round";
+  if (returned) {
+    for (int tick = 1; tick <= 3; ++tick) {
+      services->pollTick();
+      ASSERT_TRUE(eventually([&] {
+        take();
+        return askedAt(calls, "127.0.67.2") > std::size_t(tick) &&
+               askedAt(calls, "127.0.67.4") >= std::size_t(tick);
+      }));
+    }
+  }
+  set->close();  // cuts off the hung call
+  registering.join();
+  EXPECT_EQ(askedAt(calls, "127.0.67.3"), 1u);
+}
+
 // Closing while a host's agent hangs cuts off the call its round waits for. The time-out is an
 // hour: a close that waited it out would hold the test until its program's time-out stops it.
 // The call cut off is no failure of its host: it is not made again, nothing is logged of it, and
@@ -497,7 +556,8 @@ std::vector<std::string> stateChanges(std::size_t from, const std::string& host)
   for (std::size_t i = from; i < entries.size(); ++i) {
     const std::string& text = entries[i].text();
     if (text.rfind(host + ": ", 0) != 0) continue;
-    const bool isLost = text.size() >= lost.size() && text.ends_with(lost);
+    // A loss may name why after the state.
+    const bool isLost = text.ends_with(lost) || text.find(lost + " (") != std::string::npos;
     changes.push_back(isLost ? "lost" : text.find(found) != std::string::npos ? "found" : text);
   }
   return changes;
