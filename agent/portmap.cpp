@@ -270,9 +270,9 @@ void Queries::read(int fd, Told& told) {
         ::recvfrom(fd, in, sizeof in, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &length);
     if (got < 0) {
       if (errno == EINTR) continue;
-      // A refusal is reported once as the socket's error; which query it ends, the queue of the
-      // socket's errors says.
-      if (errno != EAGAIN) readRefusals(fd, told);
+      // A refusal is also the socket's error, reported once; which query it ends, the queue of the
+      // socket's errors says, which is read whenever the socket is ready.
+      readRefusals(fd, told);
       return;
     }
     std::uint16_t port = 0;
