@@ -7,7 +7,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QObject>
+#include <QTimer>
 
 #include "app/tests/scripted.h"
 #include "dialogs/tests/uitest.h"
@@ -53,6 +55,10 @@ TEST_F(StopSignalsRead, ASignalDuringTheStartUpClosesTheSetOnceTheWindowIsUp) {
     stops.forget();
     window.reset();
   }
+  // A signal read before the window was up ended the event loops to come, as the program's
+  // start-up needs; the loop run here takes that back for the tests that follow.
+  QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+  QCoreApplication::exec();
 }
 
 }  // namespace
