@@ -362,24 +362,28 @@ bool Host::updateState(std::uint8_t event, std::uint8_t) {
   // found it still missing.
   const int failedPolls = iFailedPolls.exchange(0);
   if (was.iMissing && failedPolls > 0)
-    message += " " + formatText(12189, {std::to_string(failedPolls)});
+    message += " " + (failedPolls == 1 ? resourceText(12141)
+                                       : formatText(12189, {std::to_string(failedPolls)}));
   if (was.iMissing) {
     refreshNamesLater();
     iNetImage->addDomain(domainName());
   }
-  if (!iNetImage->discoverRunning() && (event == CE_Missing || event == CE_Found)) {
-    for (IntController* adapter : iControllers) {
-      const std::vector<Bus*> buses = adapter->buses();
-      if (buses.empty()) adapter->setSync(false);
-      for (Bus* bus : buses)
-        if (bus) bus->setDevicesSync(false);
-    }
-  }
+  if (!iNetImage->discoverRunning() && (event == CE_Missing || event == CE_Found))
+    putLoopsOutOfSync();
   // Its return may come with changes, which a rediscovery draws; its loss has none to find.
   Progress report(event == CE_Missing ? PK_HostLost : PK_TopologyEvent);
   report.iText = message;
   iNetImage->progress(&report);
   return true;
+}
+
+void Host::putLoopsOutOfSync() {
+  for (IntController* adapter : iControllers) {
+    const std::vector<Bus*> buses = adapter->buses();
+    if (buses.empty()) adapter->setSync(false);
+    for (Bus* bus : buses)
+      if (bus) bus->setDevicesSync(false);
+  }
 }
 
 bool Host::clearChanges() {
