@@ -46,6 +46,12 @@ PortMapperAnswer failure(clnt_stat why, int error = 0) {
   return PortMapperAnswer{0, RPC_PMAPFAILURE, why, error};
 }
 
+// A send that failed as the datagram was lost on the way (refused, a full queue, one that drops
+// it: a host that is off) fails no query, which waits for its answer or its deadline as if sent.
+bool lostOnTheWay(int error) {
+  return error == ECONNREFUSED || error == EAGAIN || error == ENOBUFS;
+}
+
 // The network namespace of the calling thread (0 when the system does not say): a socket is made
 // in its maker's, and reaches only the hosts of that one.
 std::uint64_t networkOfThisThread() {
@@ -165,7 +171,7 @@ std::uint32_t Queries::ask(const sockaddr_in& address, Clock::time_point deadlin
   const auto now = Clock::now();
   if (::sendto(query.fd, query.packet.data(), query.packet.size(), 0,
                reinterpret_cast<const sockaddr*>(&query.to), sizeof query.to) < 0 &&
-      errno != ECONNREFUSED && errno != EAGAIN) {
+      !lostOnTheWay(errno)) {
     const int error = errno;
     guard.unlock();
     done(failure(RPC_CANTSEND, error));
@@ -221,7 +227,7 @@ void Queries::serve() {
       if (now >= q.resendAt) {
         if (::sendto(q.fd, q.packet.data(), q.packet.size(), 0,
                      reinterpret_cast<const sockaddr*>(&q.to), sizeof q.to) < 0 &&
-            errno != ECONNREFUSED && errno != EAGAIN) {
+            !lostOnTheWay(errno)) {
           told.emplace_back(std::move(q.done), failure(RPC_CANTSEND, errno));
           drop(query++);
           continue;
@@ -270,9 +276,9 @@ void Queries::read(int fd, Told& told) {
         ::recvfrom(fd, in, sizeof in, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &length);
     if (got < 0) {
       if (errno == EINTR) continue;
-      // A refusal is reported once as the socket's error; which query it ends, the queue of the
-      // socket's errors says.
-      if (errno != EAGAIN) readRefusals(fd, told);
+      // A refusal is also the socket's error, reported once; which query it ends, the queue of the
+      // socket's errors says, which is read whenever the socket is ready.
+      readRefusals(fd, told);
       return;
     }
     std::uint16_t port = 0;

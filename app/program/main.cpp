@@ -6,13 +6,7 @@
 // standard output before anything else, without a display. Without a display, the options asked
 // for with -H are answered so too, and any other start is told in one line and ends with status 1.
 
-#include <signal.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <QApplication>
-#include <QSocketNotifier>
-#include <QWidget>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -23,73 +17,11 @@
 #include "app/cmdline.h"
 #include "app/display.h"
 #include "app/message.h"
+#include "app/stopsig.h"
 #include "discover/install.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 #include "platform/startup.h"
-
-namespace {
-
-int signalPipe[2] = {-1, -1};
-
-void onSignal(int) {
-  char one = 1;
-  [[maybe_unused]] ssize_t n = ::write(signalPipe[1], &one, 1);
-}
-
-// A stop signal is kept from the start, so one that comes during the start-up is not lost.
-void catchStopSignals() {
-  if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return;
-  struct sigaction action {};
-  action.sa_handler = onSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  ::sigaction(SIGINT, &action, nullptr);
-  ::sigaction(SIGTERM, &action, nullptr);
-  ::sigaction(SIGHUP, &action, nullptr);
-}
-
-// Reads the stop signals on the GUI thread from before the window is built. Once the window is
-// up, a signal closes the set without a question and then the window. One that comes while the
-// window is still being built closes the box of the start-up that is open, so that the start-up
-// goes on without waiting for an answer, and the program ends once the window is built.
-class StopSignals {
- public:
-  explicit StopSignals(QObject& parent) {
-    if (signalPipe[0] < 0) return;
-    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &parent);
-    QObject::connect(notifier, &QSocketNotifier::activated, &parent, [this] {
-      char byte;
-      [[maybe_unused]] ssize_t n = ::read(signalPipe[0], &byte, 1);
-      iStopped = true;
-      if (iWindow != nullptr) {
-        iWindow->closeWithoutAsking();
-        return;
-      }
-      // The program's own event loop has not started: the boxes of the start-up are closed.
-      for (int box = 0; box < 16; ++box) {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr) break;
-        modal->close();
-      }
-      QCoreApplication::exit(0);
-    });
-  }
-  // The window is up: a signal now closes it, and one that came during its start-up does so now.
-  void watch(kovra::AppWindow& window) {
-    iWindow = &window;
-    if (iStopped) window.closeWithoutAsking();
-  }
-  bool stopped() const { return iStopped; }
-  // The window is going: a signal that comes now only ends any event loop still running.
-  void forget() { iWindow = nullptr; }
-
- private:
-  kovra::AppWindow* iWindow = nullptr;
-  bool iStopped = false;
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (std::optional<std::string> answer = kovra::conventionalAnswer(argc, argv)) {
@@ -112,8 +44,7 @@ int main(int argc, char** argv) {
   application.setApplicationName("kovra");
   // Qt has taken its own options (-platform, -display, ...) out of argv.
   std::vector<std::string> arguments(argv + 1, argv + argc);
-  catchStopSignals();
-  StopSignals stopSignals(application);
+  kovra::StopSignals stopSignals(application, kovra::catchStopSignals());
   try {
     kovra::AppWindow window(arguments);
     // exit, not quit: quit first asks every window to close, and a modal window that refuses

@@ -132,8 +132,9 @@ TEST_F(Commands, TheTitleBarsCloseAsksAsExitDoes) {
 // The desktop session's manager, as the window's handler sees it.
 class SessionEndStandIn : public SessionEndRequest {
  public:
-  bool allowsInteraction() override { return true; }
+  bool allowsInteraction() override { return interaction; }
   void cancel() override { ++cancels; }
+  bool interaction = true;
   int cancels = 0;
 };
 
@@ -153,6 +154,21 @@ TEST_F(Commands, TheSessionsEndAsksAsExitDoesAndAKeptSetCancelsIt) {
   EXPECT_EQ(session.cancels, 1);
   EXPECT_FALSE(window->isVisible());
   EXPECT_FALSE(window->managementSet().isOpened());
+}
+
+// A session's end that gives no leave to ask puts no question and holds the session up in
+// nothing: no box comes, the end is not cancelled, and the window and its set are as they were.
+TEST_F(Commands, ASessionsEndWithoutLeaveToAskShowsNoBoxAndCancelsNothing) {
+  start({"-P"});
+  window->command(105);
+  SessionEndStandIn session;
+  session.interaction = false;
+  const std::size_t opened = driver.opened().size();
+  window->shutDownHandler().sessionEnding(session);
+  EXPECT_EQ(driver.opened().size(), opened);
+  EXPECT_EQ(session.cancels, 0);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_TRUE(window->managementSet().isOpened());
 }
 
 // A box half drawn when a window must pop up is dropped: the release that follows draws none.

@@ -5,6 +5,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+
 #include "app/settings.h"
 #include "app/tests/apptest.h"
 #include "platform/restext.h"
@@ -157,6 +161,25 @@ TEST(Program, TheChecksumsOfAnOpenedFileGoToTheTraceOnly) {
   EXPECT_NE(trace.find("The write checksum is: "), std::string::npos);
   EXPECT_NE(trace.find("The new checksum is: "), std::string::npos);
   EXPECT_EQ(kovra.outText().find("checksum"), std::string::npos) << kovra.outText();
+}
+
+// Each stop signal (SIGHUP is what a log-out sends) closes the set without a question and ends
+// the program as File > Exit does: the window goes, status 0, the set's file as it was.
+TEST(Program, EachStopSignalEndsTheProgramAsExitDoes) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    auto folder = test::testFolder();
+    const std::string set = (folder / "shared-loop.KLS").string();
+    std::filesystem::copy_file(KOVRA_SOURCE_DIR "/app/tests/data/shared-loop.KLS", set);
+    const std::string written = test::readAll(set);
+    Program kovra(folder, {"-L", "-F", set});
+    ASSERT_TRUE(kovra.started());
+    ASSERT_TRUE(kovra.waitForTrace(" AppWindow - started: ")) << kovra.errText();
+    ASSERT_EQ(::kill(kovra.pid(), signal), 0);
+    EXPECT_EQ(kovra.wait(), 0) << kovra.errText();
+    EXPECT_NE(kovra.traceText().find("AppWindow::~AppWindow()"), std::string::npos);
+    EXPECT_EQ(test::readAll(set), written);
+  }
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // hosts that stay are polled at every pass after, and nothing polls, or holds, the one gone.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <thread>
@@ -80,7 +82,18 @@ TEST_F(HostGone, AHostRemovedWhileItsRoundIsInAnAgentCallLeavesTheOthersPolled) 
     held.insert(held.end(), more.begin(), more.end());
     return callsAt(held, kGoing) > 0 && callsAt(held, kStaying) > 0;
   }));
-  std::thread remover([&] { set->removeHost(kGoing); });
+  std::atomic<bool> removed{false};
+  std::thread remover([&] {
+    set->removeHost(kGoing);
+    removed = true;
+  });
+  // The agent answers once the removal waits for the round (no pass starts then), or is done.
+  EXPECT_TRUE(within([&] {
+    if (removed) return true;
+    const std::uint64_t passes = services->passCount();
+    services->pollTick();
+    return services->passCount() == passes;
+  }));
   server->release();
   remover.join();
   ASSERT_TRUE(services->waitForPollEnd(std::chrono::minutes(1)));
