@@ -130,14 +130,11 @@ void AppWindow::notified(const INotificationEvent& event) {
         " AppWindow - dispatchNotificationEvent - topology event - closing iDiscoverWindow ...",
         " AppWindow - dispatchNotificationEvent - posting appWindow topology event ...");
   } else if (id == NetworkImages::hostLostId) {
-    // Told to the user as an agent change is; refreshed by itself it would only leave the host
-    // out again.
+    // No agent reported a change: the host stopped answering (or never did), which the event log
+    // tells and the drawing shows out of step. The change window's "the agents reported a
+    // change, discover again" would be untrue, and a discovery would only leave the host out;
+    // its return, a topology event, is told as a change.
     ITrace::write(" AppWindow - dispatchNotificationEvent - host lost ...");
-    if (iSettings->iDefaultForwardEvents == 0)
-      agentChange(
-          ID_TOPOLOGY_EVENT,
-          " AppWindow - dispatchNotificationEvent - host lost - closing iDiscoverWindow ...",
-          " AppWindow - dispatchNotificationEvent - posting appWindow topology event ...");
   } else if (id == NetworkImages::logicalDiskEventId) {
     ITrace::write(" AppWindow - dispatchNotificationEvent - logical disk event ...");
     agentChange(
@@ -348,6 +345,7 @@ void AppWindow::endOfDiscovery(const char* function, const char* calling) {
   setCursor(Qt::WaitCursor);
   processDiscover();
   unsetCursor();
+  updateEmptySetHint();
 }
 
 void AppWindow::discoverComplete() {

@@ -329,6 +329,50 @@ TEST_F(DiscoveryFromTheWindow,
   }
 }
 
+// A discovery whose results cannot be merged (here the set's observer fails as the networks are
+// told) ends as a failure: its window gives the reason beside the warning sign, and so does the
+// log; nothing says it was processed.
+TEST_F(DiscoveryFromTheWindow, AMergeThatFailsEndsWithItsReasonInTheWindowAndTheLog) {
+  serveFile("one-loop.scn");
+  openLive({"127.0.0.2"});
+  eventLog::instance().clear();
+  bool failed = false;
+  IFunctionObserver failing([&failed](const INotificationEvent& event) {
+    if (failed || event.notificationId() != NetworkImages::networkChangedId) return;
+    failed = true;
+    throw IException("a fault of the test");
+  });
+  window->managementSet().addObserver(failing);
+  std::string status;
+  bool warning = false;
+  driver.then([&](QDialog& dialog) {
+    auto* progress = qobject_cast<discoverProgressWindow*>(&dialog);
+    ASSERT_NE(progress, nullptr);
+    auto* poll = new QTimer(&dialog);
+    QObject::connect(poll, &QTimer::timeout, &dialog, [&, progress, poll] {
+      auto* picture = progress->findControl<Animation>(6006);
+      if (!progress->complete() || window->iDiscoveryRunning || !picture->isStill()) return;
+      poll->stop();
+      status = progress->findControl<QLabel>(6008)->text().toStdString();
+      warning = picture->showsWarning();
+      progress->findControl<QPushButton>(6004)->click();
+    });
+    poll->start(5);
+  });
+  window->command(410);
+  ASSERT_TRUE(
+      eventuallyGui([&] { return driver.opened().size() > before && driver.depth() == 0; }));
+  window->managementSet().removeObserver(failing);
+  ASSERT_TRUE(failed);
+  const std::string ending = formatText(12080, {"a fault of the test"});
+  EXPECT_EQ(status, ending);
+  EXPECT_TRUE(warning);
+  std::string log;
+  for (const EventEntry& entry : eventLog::instance().eventEntries()) log += entry.text + "\n";
+  EXPECT_NE(log.find(ending), std::string::npos) << log;
+  EXPECT_EQ(log.find("processed"), std::string::npos) << log;
+}
+
 // Exit's key while a discovery's window is up ends the program as Exit does at other times: the
 // discovery is cut off as Cancel does (no host is taken for failed), the question about the open
 // set is asked, and agreed to, the set closes and the window goes; refused, the program goes on

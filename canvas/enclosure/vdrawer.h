@@ -218,4 +218,7 @@ class VDrawer : public VEnclosureView {
   std::unique_ptr<DrawerMonitor> iMonitor;
 };
 
+// Puts a device view that has just left an enclosure on the drawing beside it (canvslot.cpp).
+void placeBeside(Canvas& canvas, VDevice& device, const part& enclosure);
+
 }  // namespace kovra

@@ -120,6 +120,13 @@ void VDrawer::updateContents() {
     followDevicesConnections(*view);
     std::erase(dropped, view);
   }
+  // A disk that left its slot for none (gone missing, or its bay given to a blank) would lie over
+  // the slots where it was drawn: it goes beside the drawer, as one taken out by hand does.
+  for (VDevice* view : dropped) {
+    if (view->drawerView() || view->partType() == PT_VBlank || view->partType() == PT_VEmpty)
+      continue;
+    placeBeside(canvas(), *view, *this);
+  }
   rebuildSlotMarkers();
   for (VQuad* quad : iQuads) quad->rebuildSlotMarkers();
   canvas().refresh();
