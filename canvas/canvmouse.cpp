@@ -108,16 +108,28 @@ void Canvas::hintStateSign(Point p) {
   // 9404 is no sign.
   constexpr int kFirstSign = 9401;
   constexpr int kFirstMeaning = 7071;
+  // The enclosure-services indicator is explained too.
+  constexpr int kIndicatorMeaning = 7078;
   int sign = 0;
+  const auto under = [&](const GBitmap* b) {
+    return b != nullptr && b->boundingRect(iGraphicContext).contains(p);
+  };
   for (part* view : iVisibleStore.enclosures()) {
     const auto* enclosure = dynamic_cast<const VEnclosureView*>(view);
-    if (!enclosure || enclosure->isHidden() || !enclosure->stateBitmap()) continue;
-    if (enclosure->stateBitmap()->boundingRect(iGraphicContext).contains(p)) {
+    if (!enclosure || enclosure->isHidden()) continue;
+    if (under(enclosure->stateBitmap())) {
       sign = enclosure->stateBitmapId();
       break;
     }
+    if (under(enclosure->indicatorBitmap())) {
+      sign = VEnclosureView::kIndicatorBitmapId;
+      break;
+    }
   }
-  if (sign >= kFirstSign && sign <= kFirstSign + 6 && sign != 9404) {
+  if (sign == VEnclosureView::kIndicatorBitmapId) {
+    setStatusText(resourceText(kIndicatorMeaning));
+    iStateSignHinted = true;
+  } else if (sign >= kFirstSign && sign <= kFirstSign + 6 && sign != 9404) {
     setStatusText(resourceText(static_cast<std::uint32_t>(kFirstMeaning + sign - kFirstSign)));
     iStateSignHinted = true;
   } else if (iStateSignHinted) {

@@ -10,8 +10,11 @@
 #include <QSaveFile>
 #include <QScreen>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "canvas/canvas.h"
 #include "platform/exception.h"
@@ -59,19 +62,79 @@ void check(GifFileType* gif, int result) {
 
 }  // namespace
 
+namespace {
+
+// The GIF's palette and each colour's place in it: the picture's own colours, the most used first.
+// Past 256 (the edges of smoothed text and lines) a colour takes the nearest of those kept, so
+// the colours the drawing paints its areas with are written as they are drawn.
+class GifPalette {
+ public:
+  explicit GifPalette(const QImage& rgb) {
+    std::unordered_map<QRgb, std::uint64_t> counts;
+    QRgb last = 0;
+    std::uint64_t* lastCount = nullptr;
+    for (int y = 0; y < rgb.height(); ++y) {
+      const auto* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+      for (int x = 0; x < rgb.width(); ++x) {
+        const QRgb c = row[x] & 0xFFFFFFu;
+        if (lastCount == nullptr || c != last) {
+          last = c;
+          lastCount = &counts[c];
+        }
+        ++*lastCount;
+      }
+    }
+    std::vector<std::pair<std::uint64_t, QRgb>> byUse;
+    byUse.reserve(counts.size());
+    for (const auto& [colour, count] : counts) byUse.emplace_back(count, colour);
+    std::sort(byUse.begin(), byUse.end(), [](const auto& a, const auto& b) {
+      return a.first != b.first ? a.first > b.first : a.second < b.second;
+    });
+    if (byUse.size() > 256) byUse.resize(256);
+    for (const auto& [count, colour] : byUse) {
+      iIndex.emplace(colour, static_cast<GifByteType>(iColours.size()));
+      iColours.push_back(colour);
+    }
+  }
+  const std::vector<QRgb>& colours() const { return iColours; }
+  GifByteType indexOf(QRgb pixel) {
+    const QRgb c = pixel & 0xFFFFFFu;
+    const auto found = iIndex.find(c);
+    if (found != iIndex.end()) return found->second;
+    GifByteType best = 0;
+    long bestDistance = -1;
+    for (std::size_t i = 0; i < iColours.size(); ++i) {
+      const long dr = qRed(c) - qRed(iColours[i]), dg = qGreen(c) - qGreen(iColours[i]),
+                 db = qBlue(c) - qBlue(iColours[i]);
+      const long distance = dr * dr + dg * dg + db * db;
+      if (bestDistance < 0 || distance < bestDistance) {
+        bestDistance = distance;
+        best = static_cast<GifByteType>(i);
+      }
+    }
+    iIndex.emplace(c, best);
+    return best;
+  }
+
+ private:
+  std::vector<QRgb> iColours;
+  std::unordered_map<QRgb, GifByteType> iIndex;
+};
+
+}  // namespace
+
 QByteArray encodeGif(const QImage& picture) {
   if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0)
     throw IException("The GIF picture could not be made: the picture is empty");
-  // Qt chooses the palette (at most 256 colours); a drawing of few colours keeps them exactly.
-  const QImage indexed = picture.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither |
-                                                                              Qt::AvoidDither);
-  const QList<QRgb> table = indexed.colorTable();
+  const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+  GifPalette palette(rgb);
+  const std::vector<QRgb>& table = palette.colours();
   int bits = 1;
-  while ((1 << bits) < table.size()) ++bits;
+  while ((1u << bits) < table.size()) ++bits;
   ColorMapObject* map = GifMakeMapObject(1 << bits, nullptr);
   if (map == nullptr) throw IException("The GIF picture could not be made: no memory for colours");
   std::memset(map->Colors, 0, sizeof(GifColorType) * (1u << bits));
-  for (int i = 0; i < table.size(); ++i)
+  for (std::size_t i = 0; i < table.size(); ++i)
     map->Colors[i] = GifColorType{static_cast<GifByteType>(qRed(table[i])),
                                   static_cast<GifByteType>(qGreen(table[i])),
                                   static_cast<GifByteType>(qBlue(table[i]))};
@@ -79,11 +142,14 @@ QByteArray encodeGif(const QImage& picture) {
   try {
     GifWriter writer(out);
     GifFileType* gif = writer.get();
-    check(gif, EGifPutScreenDesc(gif, indexed.width(), indexed.height(), bits, 0, map));
-    check(gif, EGifPutImageDesc(gif, 0, 0, indexed.width(), indexed.height(), false, nullptr));
-    for (int y = 0; y < indexed.height(); ++y) {
-      auto* row = const_cast<GifByteType*>(indexed.constScanLine(y));
-      check(gif, EGifPutLine(gif, row, indexed.width()));
+    check(gif, EGifPutScreenDesc(gif, rgb.width(), rgb.height(), bits, 0, map));
+    check(gif, EGifPutImageDesc(gif, 0, 0, rgb.width(), rgb.height(), false, nullptr));
+    std::vector<GifByteType> line(static_cast<std::size_t>(rgb.width()));
+    for (int y = 0; y < rgb.height(); ++y) {
+      const auto* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+      for (int x = 0; x < rgb.width(); ++x)
+        line[x] = x > 0 && row[x] == row[x - 1] ? line[x - 1] : palette.indexOf(row[x]);
+      check(gif, EGifPutLine(gif, line.data(), rgb.width()));
     }
     writer.close();
   } catch (...) {
@@ -129,11 +195,11 @@ void Canvas::exportPicture(std::string& fileName, int type) {
   // The file is replaced only once the whole picture is written.
   QSaveFile file(QString::fromStdString(fileName));
   if (!file.open(QIODevice::WriteOnly))
-    throw IException("The picture file " + fileName + " cannot be written: " +
-                     file.errorString().toStdString());
+    throw IException("The picture file " + fileName +
+                     " cannot be written: " + file.errorString().toStdString());
   if (file.write(bytes) != bytes.size() || !file.commit())
-    throw IException("The picture file " + fileName + " cannot be written: " +
-                     file.errorString().toStdString());
+    throw IException("The picture file " + fileName +
+                     " cannot be written: " + file.errorString().toStdString());
 }
 
 QImage Canvas::captureDrawing() {

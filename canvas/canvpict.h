@@ -1,7 +1,7 @@
 #pragma once
 // Pictures of the drawing as files: the GIF encoder (giflib, the picture reduced to at most 256
-// colours) and the BMP writer (Qt). Both answer the file's bytes; the canvas puts them in place.
-// Any thread (they touch no widget).
+// colours, its most used ones exact) and the BMP writer (Qt). Both answer the file's bytes; the
+// canvas puts them in place. Any thread (they touch no widget).
 
 #include <QByteArray>
 #include <QImage>

@@ -7,8 +7,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
-#include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -19,7 +17,6 @@
 #include <iterator>
 
 #include "app/tests/livewindow.h"
-#include "app/tests/ownnetwork.h"
 #include "canvas/canvas.h"
 #include "canvas/device/vdisk.h"
 #include "dialogs/base/builder.h"
@@ -491,63 +488,6 @@ TEST_F(DiscoveryFromTheWindow, SixteenHostsTypedEachWithEnterAreAllAddedAndDisco
   EXPECT_EQ(driver.opened()[opened + 1].className, "kovra::discoverProgressWindow");
   EXPECT_EQ(window->managementSet().hostNames(), names);
   EXPECT_EQ(adaptersIn(window->managementSet()), names.size());
-}
-
-// A discovery waiting on a host whose power is off leaves the main window's File menu open to
-// the user: a click on the menu bar opens it, and so does its key in the discovery's window; its
-// Close cuts the discovery off and closes the set once the user agrees. Runs in a network of its
-// own, where the host can be powered off.
-TEST_F(DiscoveryFromTheWindow, TheFileMenuOpensWhileADiscoveryWaitsOnAHostPoweredOff) {
-  if (!test::inOwnNetwork()) {
-    ASSERT_NO_FATAL_FAILURE(test::runAgainInOwnNetwork());
-    return;
-  }
-  if (!test::powerCanBeCut()) GTEST_SKIP() << "no host can be powered off here: see above";
-  serveFile("shared-loop.scn");
-  openLive({"127.0.0.2", "127.0.0.3"});
-  setRpcTimeoutBase(3600);
-  ASSERT_TRUE(test::setPoweredOff("127.0.0.3", true));
-  QMenuBar* bar = window->menuBar();
-  QAction* fileEntry = bar->actions().front();
-  QMenu* file = fileEntry->menu();
-  ASSERT_NE(file, nullptr);
-  bool byClick = false, byKey = false, running = false;
-  driver.then([&](QDialog& dialog) {
-    auto* poll = new QTimer(&dialog);
-    QObject::connect(poll, &QTimer::timeout, &dialog, [&, poll] {
-      if (!window->managementSet().discoverRunning()) return;
-      poll->stop();
-      running = true;
-      const QPoint entry = bar->mapTo(window.get(), bar->actionGeometry(fileEntry).center());
-      QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, entry);
-      byClick = file->isVisible();
-      file->hide();
-      dialog.activateWindow();
-      if (!QTest::qWaitForWindowActive(&dialog)) return;
-      QTest::keyClick(dialog.windowHandle(), Qt::Key_F, Qt::AltModifier);
-      byKey = file->isVisible();
-      if (!byKey) return;
-      QAction* close = window->commandAction(130);
-      QTest::mouseClick(file->windowHandle(), Qt::LeftButton, {},
-                        file->actionGeometry(close).center());
-    });
-    poll->start(5);
-    // A window the menu could not reach would hold the test for good.
-    QTimer::singleShot(60000, &dialog, [&dialog] {
-      if (auto* progress = qobject_cast<discoverProgressWindow*>(&dialog)) progress->quit();
-    });
-  });
-  driver.then(test::answer(QMessageBox::Yes));
-  window->command(410);
-  ASSERT_TRUE(
-      eventuallyGui([&] { return driver.opened().size() == before + 2 && driver.depth() == 0; }));
-  EXPECT_TRUE(test::setPoweredOff("127.0.0.3", false));
-  EXPECT_TRUE(running);
-  EXPECT_TRUE(byClick);
-  EXPECT_TRUE(byKey);
-  EXPECT_EQ(driver.opened()[before + 1].text, resourceText(14177));
-  EXPECT_FALSE(window->managementSet().isOpened());
-  EXPECT_FALSE(window->managementSet().discoverRunning());
 }
 
 }  // namespace

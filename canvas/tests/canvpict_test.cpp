@@ -1,6 +1,8 @@
 // Pictures of the drawing: written as GIF and BMP files, read back (giflib, Qt) with the
 // drawing's size, the background where nothing is drawn and the device's own picture where it
 // stands; the name's completion; a failed write keeps the old file; the capture for the overview.
+#include "canvas/canvpict.h"
+
 #include <gif_lib.h>
 #include <unistd.h>
 
@@ -8,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "canvas/canvpict.h"
 #include "canvas/base/qtpaint.h"
 #include "canvas/tests/canvastest.h"
 #include "platform/exception.h"
@@ -36,7 +37,8 @@ QImage readGif(const std::string& file) {
   QImage image;
   if (DGifSlurp(gif) == GIF_OK && gif->ImageCount == 1) {
     const SavedImage& frame = gif->SavedImages[0];
-    const ColorMapObject* map = frame.ImageDesc.ColorMap ? frame.ImageDesc.ColorMap : gif->SColorMap;
+    const ColorMapObject* map =
+        frame.ImageDesc.ColorMap ? frame.ImageDesc.ColorMap : gif->SColorMap;
     image = QImage(gif->SWidth, gif->SHeight, QImage::Format_RGB32);
     for (int y = 0; y < gif->SHeight; ++y)
       for (int x = 0; x < gif->SWidth; ++x) {
@@ -88,7 +90,8 @@ TEST_F(Pictures, GifAndBmpFilesShowTheDrawingAtItsSize) {
     std::string name = c.typed;
     canvas->exportPicture(name, c.type);
     EXPECT_EQ(name, c.written);
-    const QImage picture = c.type == 170 ? readGif(name) : QImage(QString::fromStdString(name), "BMP");
+    const QImage picture =
+        c.type == 170 ? readGif(name) : QImage(QString::fromStdString(name), "BMP");
     ASSERT_FALSE(picture.isNull());
     EXPECT_EQ(picture.size(), QSize(size.width, size.height));
     EXPECT_EQ(picture.pixelColor(size.width - 2, size.height - 2), background);
@@ -121,7 +124,7 @@ TEST_F(Pictures, AFailedWriteKeepsTheOldFileAndSaysWhy) {
 
 TEST_F(Pictures, TheGifKeepsEveryColourOfASmallPalette) {
   QImage picture(3, 2, QImage::Format_RGB32);
-  const QRgb colours[] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255),
+  const QRgb colours[] = {qRgb(255, 0, 0),   qRgb(0, 255, 0),     qRgb(0, 0, 255),
                           qRgb(0, 255, 255), qRgb(255, 255, 255), qRgb(0, 0, 0)};
   for (int i = 0; i < 6; ++i) picture.setPixel(i % 3, i / 3, colours[i]);
   const std::string name = (folder / "tiny.GIF").generic_string();
@@ -130,6 +133,27 @@ TEST_F(Pictures, TheGifKeepsEveryColourOfASmallPalette) {
   ASSERT_EQ(back.size(), picture.size());
   for (int i = 0; i < 6; ++i) EXPECT_EQ(back.pixel(i % 3, i / 3), colours[i]) << i;
   EXPECT_THROW(encodeGif(QImage()), IException);
+}
+
+// A drawing of more colours than a GIF holds (the smoothed edges of its texts and lines): the
+// colours it paints its areas with are written exactly, every pixel of them as drawn.
+TEST_F(Pictures, TheGifWritesTheDrawingsOwnColoursExactlyAmongMoreThanItHolds) {
+  QImage picture(64, 40, QImage::Format_RGB32);
+  const QRgb areas[] = {qRgb(0x96, 0xAA, 0xC8), qRgb(255, 255, 255), qRgb(0, 0, 0),
+                        qRgb(0, 0x80, 0), qRgb(0xC0, 0xC0, 0xC0)};
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 64; ++x) picture.setPixel(x, y, areas[y / 6]);
+  for (int y = 30; y < 40; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const int i = x + 64 * (y - 30);
+      picture.setPixel(x, y, qRgb(i % 256, 40 * (i / 256), 77));
+    }
+  const std::string name = (folder / "many.GIF").generic_string();
+  std::ofstream(name, std::ios::binary) << encodeGif(picture).toStdString();
+  const QImage back = readGif(name);
+  ASSERT_EQ(back.size(), picture.size());
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 64; ++x) ASSERT_EQ(back.pixel(x, y), picture.pixel(x, y)) << x << "," << y;
 }
 
 TEST_F(Pictures, TheCaptureShowsTheDrawingAndLeavesNothingSelected) {

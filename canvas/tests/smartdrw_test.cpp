@@ -339,6 +339,25 @@ TEST_P(DrawerStateSign, FollowsTheReportedStateAndSaysWhatItMeans) {
   EXPECT_EQ(canvas->statusText(), "");
 }
 
+// The small chip at the drawer's corner that marks an enclosure discovered through its
+// enclosure services says so on the status line while the pointer is on it.
+TEST_F(SmartDrawerDrawn, PointingAtTheEnclosureServicesIndicatorSaysWhatItMeans) {
+  discoverAndDraw();
+  QApplication::processEvents();
+  VDrawer& drawer = drawnDrawer();
+  ASSERT_NE(drawer.indicatorBitmap(), nullptr);
+  const Rect chip = drawer.indicatorBitmap()->boundingRect(canvas->graphicContext());
+  const Point at = chip.center();
+  canvas->centerOn(at);
+  ASSERT_TRUE(canvas->visibleRect().contains(at)) << at.asString();
+  QTest::mouseMove(&canvas->drawingArea(), QPoint(at.x, at.y));
+  EXPECT_EQ(canvas->statusText(), resourceText(7078));
+  const Point off{chip.minX() - 40, at.y};
+  ASSERT_TRUE(canvas->visibleRect().contains(off)) << off.asString();
+  QTest::mouseMove(&canvas->drawingArea(), QPoint(off.x, off.y));
+  EXPECT_EQ(canvas->statusText(), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(OnlineDegradedFailedOffline, DrawerStateSign,
                          testing::Values(ReportedState{3, 0}, ReportedState{2, 9403},
                                          ReportedState{0, 9401}, ReportedState{1, 9406}));

@@ -265,6 +265,23 @@ TEST_F(CableViews, ASelectedCablesMarksFollowAMovedEnd) {
   }
 }
 
+// The same when the end moves in place, as a cable's ends are brought up to date after its end
+// view was moved or changed under it (a slot change, a network shown, a repair): the marks are
+// made again on the new route.
+TEST_F(CableViews, ASelectedCablesMarksFollowAnEndMovedInPlace) {
+  VConnectionView* view = bent({{200, 40}});
+  view->select(false);
+  VModelDevice* other = diskView({300, 220});
+  // As a drawer's change of devices hands the cable's end over.
+  right->removeConnection(*view);
+  view->setEnd(other);
+  other->connections().push_back(view);
+  ASSERT_EQ(view->route(), (Route{{100, 100}, {200, 40}, {300, 220}}));
+  ASSERT_NE(view->highlightLine(), nullptr);
+  EXPECT_EQ(view->highlightLine()->points(), view->route());
+  EXPECT_EQ(view->bendHandles().numberOfElements(), 1u);
+}
+
 TEST_F(CableViews, TheLineShowsAMissingCableAlsoWhenItGoesMissingOnAWorker) {
   VConnectionView* view = straight();
   EXPECT_EQ(view->line().bundle().penType, 0);

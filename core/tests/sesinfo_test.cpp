@@ -182,6 +182,28 @@ TEST_F(SesBlock, BaysGiveTheirAttributesAndRecordsInOrder) {
   EXPECT_EQ(attrs.find("SDE_BAYCONTENTS_16"), nullptr);
 }
 
+// Every bay's contents and fault are named for their own bay, as the event log names a change of
+// them, and each contents code reads as its own text, the device code 3 too.
+TEST_F(SesBlock, EveryBaysContentsAndFaultNameTheirOwnBayAndEachContentsCodeItsOwnText) {
+  block.slotCount = 16;
+  for (int i = 0; i < 16; ++i) block.slots[i] = {i % 4, 0, 1, 0, 0, 0, 0, 0};
+  const AttributeColl& attrs = decode();
+  for (int bay = 1; bay <= 16; ++bay) {
+    SCOPED_TRACE(bay);
+    const std::string number = std::to_string(bay);
+    const Attribute* contents = attrs.find("SDE_BAYCONTENTS_" + std::to_string(bay - 1));
+    const Attribute* fault =
+        attrs.find("SDE_BAY_FAULT_" + std::string(bay < 10 ? "0" : "") + number);
+    ASSERT_NE(contents, nullptr);
+    ASSERT_NE(fault, nullptr);
+    EXPECT_EQ(contents->displayName(), "Bay " + number + " contents");
+    EXPECT_EQ(fault->displayName(), "Bay " + number + " fault");
+    EXPECT_EQ(contents->displayValue(),
+              resourceText(static_cast<std::uint32_t>(12589 + (bay - 1) % 4)));
+  }
+  EXPECT_EQ(BayContentsAttribute(SDE_BAYCONTENTS_0, 3).displayValue(), "Device");
+}
+
 TEST_F(SesBlock, CountsBeyondTheArraysReadOnlyWhatTheBlockHolds) {
   block.slotCount = 20;
   block.bypassCount = 10;

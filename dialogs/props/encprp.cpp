@@ -16,9 +16,9 @@
 #include <algorithm>
 
 #include "canvas/select/propif.h"
-#include "dialogs/props/dkprop.h"
 #include "dialogs/base/gathmsg.h"
 #include "dialogs/base/modal.h"
+#include "dialogs/props/dkprop.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
@@ -124,6 +124,7 @@ void EncPrpMediator::initMediator() {
     setText(kovraStatePtr, e.stateText());
     smartOrDumbTextPtr->setText("Discovered");
     smartOrDumbIconPtr->setPixmap(QPixmap::fromImage(picture(kDiscoveredIcon)));
+    smartOrDumbIconPtr->setToolTip(qtext(7078));
     setPlainText(statusMLEditPtr, e.failureSummary());
     fillTypes(false);
     fillHosts();

@@ -170,6 +170,31 @@ TEST(GraphicList, ALongListPaintsAndMeasuresWhatItsElementsAreNow) {
   EXPECT_EQ(layer.numberOfElements(), 400u);
 }
 
+// Two elements of a long list share the edges of its extent: one moves in from them and the other
+// then leaves, and each time the bounds are those of the elements as they are now (the one still
+// on the edges keeps it where it is).
+TEST(GraphicList, ALongListsBoundsKeepAnEdgeTwoElementsShareWhenOneMovesOrLeaves) {
+  GraphicContext gc;
+  GraphicList layer;
+  std::vector<std::unique_ptr<GRectangle>> boxes;
+  for (int i = 0; i < 60; ++i) {
+    boxes.push_back(
+        std::make_unique<GRectangle>(Rect(Point{(i % 10) * 100, (i / 10) * 100}, Size{50, 50})));
+    layer.addAsLast(*boxes.back());
+  }
+  GRectangle first(Rect(2000, -200, 2100, 50));
+  GRectangle second(Rect(1900, -200, 2100, 150));
+  layer.addAsLast(first);
+  layer.addAsLast(second);
+  EXPECT_EQ(layer.boundingRect(gc), Rect(0, -200, 2100, 550));
+  first.translateBy({-500, 300});
+  EXPECT_EQ(layer.boundingRect(gc), Rect(0, -200, 2100, 550)) << "the second keeps the edges";
+  layer.remove(second);
+  EXPECT_EQ(layer.boundingRect(gc), Rect(0, 0, 1600, 550));
+  layer.remove(first);
+  EXPECT_EQ(layer.boundingRect(gc), Rect(0, 0, 950, 550));
+}
+
 // A long list's grid of cells over negative and positive coordinates: elements straddle the
 // cells' edges (every 256 pixels) on both sides of the origin, one is wide enough to be kept
 // apart, and each area asked about starts inside an element. What is painted and what meets an
