@@ -221,10 +221,12 @@ std::vector<std::pair<Point, Point>> otherCables(const VNetwork& shown, const VD
   return segments;
 }
 
-// Puts a device view that has just left an enclosure on the drawing beside it: right of the
-// enclosure, from its top downwards and then column by column further right, at the first place
-// where the view with its labels keeps a grid step from every device, enclosure and note on the
-// drawing and lies on no other cable. Left where it was, it would lie over the enclosure's slots.
+}  // namespace
+
+// Right of the enclosure, from its top downwards and then column by column further right, at the
+// first place where the view with its labels keeps a grid step from every device, enclosure and
+// note on the drawing and lies on no other cable. Left where it was, it would lie over the
+// enclosure's slots.
 void placeBeside(Canvas& canvas, VDevice& device, const part& enclosure) {
   constexpr int kGap = kGridStep;
   std::vector<Rect> taken;
@@ -265,8 +267,6 @@ void placeBeside(Canvas& canvas, VDevice& device, const part& enclosure) {
     }
   }
 }
-
-}  // namespace
 
 void Canvas::enclosureAgentCommand(part& t, int commandId) {
   constexpr int kIdentifyTitle = 18305;

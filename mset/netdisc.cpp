@@ -38,6 +38,7 @@ namespace {
 
 constexpr std::uint8_t kStatusEvent = 41;
 constexpr std::uint8_t kAgentEvent = 121;
+constexpr std::uint8_t kDiscoveryError = 12;
 constexpr auto kPollWait = std::chrono::milliseconds(10);
 
 }  // namespace
@@ -78,6 +79,7 @@ NetworkImages::DiscoverId NetworkImages::discover(bool gatherFullAttrs, bool pol
     std::lock_guard<std::mutex> lock(iStatusLock);
     iHostsNotReached.clear();
     iFailedCalls.clear();
+    iMergeFailure.clear();
   }
   iDiscoverRunning = 1;
   iDiscoverKilled = 0;
@@ -228,8 +230,13 @@ std::vector<NetworkImages::FailedCalls> NetworkImages::failedCalls() const {
   return calls;
 }
 
+std::string NetworkImages::mergeFailure() const {
+  std::lock_guard<std::mutex> lock(iStatusLock);
+  return iMergeFailure;
+}
+
 bool NetworkImages::discoveryWhole() const {
-  return hostsNotReached().empty() && failedCalls().empty();
+  return hostsNotReached().empty() && failedCalls().empty() && mergeFailure().empty();
 }
 
 namespace {
@@ -309,7 +316,13 @@ void NetworkImages::progress(Progress* report) {
         return withWhatFailed(resourceText(id), notReached, failed);
       };
       std::string status;
-      if (iEventsArrived) {
+      const std::string mergeFailed = mergeFailure();
+      if (!mergeFailed.empty()) {
+        // Nothing of what was found was taken: no ending may call it processed.
+        status = withWhatFailed(formatText(12080, {mergeFailed}), notReached, failed);
+        log(kDiscoveryError, status, std::string());
+        notification = iEventsArrived ? &processingCompleteWithEventsId : &processingCompleteId;
+      } else if (iEventsArrived) {
         status = ending(iDiscoverKilled ? 12529 : full ? 12083 : 12089);
         log(kStatusEvent, status, std::string());
         notification = &processingCompleteWithEventsId;
@@ -329,7 +342,7 @@ void NetworkImages::progress(Progress* report) {
     case 11:
     case 12:
     case 13:
-      log(12, report->iText, std::string());
+      log(kDiscoveryError, report->iText, std::string());
       notification = &discoverErrorId;
       break;
     case PK_DiscoverKilled:

@@ -423,8 +423,11 @@ class NetworkImages final : public ManagementSet {
   // The calls of the last discovery that failed so, by host in the order met; the hosts left out
   // are not among them (what was not asked of them is said by their reason).
   std::vector<FailedCalls> failedCalls() const;
-  // Whether the last discovery left no host out and no call of it failed for good: only then is
-  // its result whole.
+  // Why the last discovery's results could not be merged into the set; empty when they were (or
+  // none were queued).
+  std::string mergeFailure() const;
+  // Whether the last discovery left no host out, no call of it failed for good and its results
+  // were merged: only then is its result whole.
   bool discoveryWhole() const;
   bool pollEventsFirst() const { return iPollEventsFirst != 0; }
   void setEventsArrived(bool arrived) { iEventsArrived = arrived ? 1 : 0; }
@@ -595,6 +598,9 @@ class NetworkImages final : public ManagementSet {
   void mergeResults(DiscoverResults& results, MergeSteps& steps);
   void firstDiscovery(DiscoverResults& results, MergeSteps& steps);
   void closeDiscovery(bool resultTaken);
+  // The merge of the queued results failed so: traced, kept for the discovery's end, and the
+  // results dropped.
+  void mergeFailed(const char* where, const std::exception& failure, DiscoverResults* results);
   // The hosts' and smart drawers' part of clearChanges.
   void clearHostAndDrawerChanges();
   void dropFirstPending();
@@ -627,6 +633,7 @@ class NetworkImages final : public ManagementSet {
   mutable std::mutex iStatusLock;                // iStatusText is written by discovery threads
   std::vector<std::pair<std::string, std::string>> iHostsNotReached;  // under iStatusLock
   std::vector<FailedCalls> iFailedCalls;                              // under iStatusLock
+  std::string iMergeFailure;                                          // under iStatusLock
 
   // Objects a file held twice: kept (owned) until the set closes, since what was read may
   // refer to them.

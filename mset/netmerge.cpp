@@ -29,6 +29,7 @@
 #include "platform/exception.h"
 #include "platform/readahead.h"
 #include "platform/restext.h"
+#include "platform/strings.h"
 #include "platform/trace.h"
 
 namespace kovra {
@@ -153,11 +154,9 @@ DiscoverLists NetworkImages::processDiscoverResults() {
     MergeSteps steps(*this, iMergeProgress, MergeSteps::rediscovery, iNetworks.size());
     if (results != nullptr) mergeResults(*results, steps);
   } catch (const std::exception& e) {
-    ITrace::write(std::string("NetworkImages::processDiscoverResults: the merge failed: ") +
-                  e.what());
-    dropPending(results);
+    mergeFailed("NetworkImages::processDiscoverResults", e, results);
   }
-  closeDiscovery(results != nullptr);
+  closeDiscovery(results != nullptr && mergeFailure().empty());
   // The run's result set and its many threads' allocations are freed by now, but the allocator
   // keeps what each thread's arena held: given back, or every rediscovery leaves its share.
   ::malloc_trim(0);
@@ -173,12 +172,21 @@ DiscoverLists NetworkImages::processFirstDiscovery() {
     MergeSteps steps(*this, iMergeProgress, MergeSteps::first, iNetworks.size());
     if (results != nullptr) firstDiscovery(*results, steps);
   } catch (const std::exception& e) {
-    ITrace::write(std::string("NetworkImages::processFirstDiscovery: the merge failed: ") +
-                  e.what());
-    dropPending(results);
+    mergeFailed("NetworkImages::processFirstDiscovery", e, results);
   }
-  closeDiscovery(results != nullptr);
+  closeDiscovery(results != nullptr && mergeFailure().empty());
   return iDiscoverLists;
+}
+
+void NetworkImages::mergeFailed(const char* where, const std::exception& failure,
+                                DiscoverResults* results) {
+  ITrace::write(std::string(where) + ": the merge failed: " + failure.what());
+  {
+    std::lock_guard<std::mutex> lock(iStatusLock);
+    iMergeFailure = strip(failure.what());
+    if (iMergeFailure.empty()) iMergeFailure = "?";
+  }
+  dropPending(results);
 }
 
 // The merged (or failed) result set leaves the queue and is deleted; what stays marked new
@@ -363,6 +371,10 @@ void NetworkImages::closeDiscovery(bool resultTaken) {
       setSyncAll(false);
     } else if (resultTaken) {
       setSyncAll(true);
+      // A host the discovery could not ask told nothing of its loops: they stay out of step,
+      // as its loss put them.
+      for (Host* host : iHosts)
+        if (host->isMissing()) host->putLoopsOutOfSync();
     }
     iDiscoverRunning = 0;
   }

@@ -210,6 +210,17 @@ TEST_F(Agentsim, GatheringInFullAddsTheUseOfEveryDiskInOneCall) {
   EXPECT_EQ(server->calls() - before, 5u);
 }
 
+// An empty list of resources asks the agent nothing, whatever is read of it: the answer is an
+// empty result.
+TEST_F(Agentsim, AQueryOfAttributesForAnEmptyListMakesNoAgentCall) {
+  const ResourceRefColl none;
+  const std::uint64_t before = server->calls();
+  EXPECT_EQ(access.getDeviceState(none)->numberOfElements(), 0u);
+  EXPECT_EQ(access.getEventCounters(none, true)->numberOfElements(), 0u);
+  EXPECT_EQ(access.runStandardDiagnostics(none)->numberOfElements(), 0u);
+  EXPECT_EQ(server->calls(), before);
+}
+
 TEST_F(Agentsim, AResourceThatFailsLosesOnlyItsOwnEntry) {
   ResourceId unknown(3, 7, 1, "nope");
   auto result = access.getBaseAttributes(ResourceRefColl{&kDisk1, &unknown, &kDisk2}, false);

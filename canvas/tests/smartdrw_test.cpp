@@ -140,6 +140,41 @@ TEST_F(SmartDrawerDrawn, ABayChangedInTheEnclosureChangesItsMarkerOnceRediscover
   EXPECT_EQ(drawingFault(), "");
 }
 
+// A disk whose bay a blank filler took (the loop now runs past it) is missing and in no slot: its
+// view is drawn beside the drawer, not over its slots, and the blank is drawn in the bay.
+TEST_F(SmartDrawerDrawn, ADiskReplacedByABlankIsDrawnBesideTheDrawerOnceRediscovered) {
+  discoverAndDraw();
+  server->update([](agentsim::Scenario& s) {
+    const std::size_t enclosure = *s.resourceByName("enc0");
+    const std::size_t d2 = *s.resourceByName("d2"), d3 = *s.resourceByName("d3"),
+                      d4 = *s.resourceByName("d4");
+    std::erase_if(s.bays, [&](const agentsim::Bay& b) { return b.slot == 3; });
+    s.bays.push_back(agentsim::Bay{enclosure, 3, std::nullopt});
+    s.resources[enclosure].ses.bays[2].contents = 1;
+    std::erase_if(s.cables, [&](const agentsim::Cable& c) { return c.end1 == d3 || c.end2 == d3; });
+    s.cables.push_back({d2, 2, 0, d4, 1, 0});
+  });
+  discoverAndDraw();
+  QApplication::processEvents();
+
+  VDrawer& drawer = drawnDrawer();
+  const VDevice* inBay = drawer.deviceInSlot(3);
+  ASSERT_NE(inBay, nullptr);
+  EXPECT_EQ(inBay->partType(), PT_VBlank);
+  const VModelDevice* gone = nullptr;
+  for (part* p : canvas->visibleStore().bitmaps()) {
+    auto* view = static_cast<VModelDevice*>(p);
+    if (view->physicalDevice()->resourceId().Rid == "d3") gone = view;
+  }
+  ASSERT_NE(gone, nullptr) << "the missing disk is drawn";
+  EXPECT_TRUE(gone->physicalDevice()->isMissing());
+  EXPECT_EQ(gone->drawerView(), nullptr);
+  const Rect drawn = drawer.picture().boundingRect(canvas->graphicContext());
+  EXPECT_FALSE(overlap(gone->boundingRect(), drawn))
+      << gone->boundingRect().minPoint().asString() << " over " << drawn.minPoint().asString();
+  EXPECT_EQ(drawingFault(), "");
+}
+
 // The enclosure's bay elements stand for its bays 1 to 16 in order: a change of a bay's contents
 // code or of its fault flag is logged under the number of that bay, the codes named for what the
 // drawing shows (1 a blank filler, 2 a device the enclosure reports).

@@ -23,6 +23,7 @@
 #include "model/network/connect.h"
 #include "model/network/network.h"
 #include "platform/exception.h"
+#include "platform/restext.h"
 #include "rules/rule.h"
 
 namespace discovertest {
@@ -419,7 +420,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ScenarioFile{"one-loop.scn", {"127.0.0.2"}, 1, 8, 0, 0, 1},
                     ScenarioFile{"shared-loop.scn", {"127.0.0.2", "127.0.0.3"}, 2, 8, 1, 0, 1},
                     ScenarioFile{"enclosure.scn", {"127.0.0.2"}, 1, 10, 0, 1, 1},
-                    ScenarioFile{"broken-loop.scn", {"127.0.0.2"}, 1, 8, 0, 0, 1}),
+                    ScenarioFile{"broken-loop.scn", {"127.0.0.2"}, 1, 8, 0, 0, 1},
+                    ScenarioFile{
+                        "miscabled-drawer.scn", {"127.0.0.2", "127.0.0.3"}, 2, 6, 0, 1, 1}),
     [](const testing::TestParamInfo<ScenarioFile>& info) { return scenarioName(info.param.file); });
 
 }  // namespace
@@ -732,6 +735,55 @@ TEST_F(FailingMerge, AFailedFirstDiscoveryDropsOnlyItsOwnResult) {
   ASSERT_TRUE(failed);
   ASSERT_EQ(set->pendingResultCount(), 1u) << "the next result set is still queued";
   EXPECT_EQ(set->firstPendingResults(), next);
+}
+
+// A merge that fails, of a first discovery or of a rediscovery, ends the discovery as failed: the
+// status and one error entry of the log give the reason, the result is not whole, and nothing
+// says it was processed.
+TEST_F(FailingMerge, AFailedMergeEndsTheDiscoveryAsAFailureWithItsReason) {
+  for (const bool first : {true, false}) {
+    SCOPED_TRACE(first ? "first discovery" : "rediscovery");
+    serveFile("one-loop.scn");
+    openSet({"127.0.0.2"});
+    if (!first) {
+      ASSERT_NE(discover(), nullptr);
+      set->processDiscoverResults();
+      server->update(changeOneLoop);
+    }
+    ASSERT_NE(discover(), nullptr);
+    eventLog::instance().clear();
+    failOn(NetworkImages::networkChangedId);
+    set->addObserver(failing);
+    set->processDiscoverResults();
+    set->removeObserver(failing);
+    ASSERT_TRUE(failed);
+
+    const std::string ending = formatText(12080, {"the window failed"});
+    EXPECT_EQ(set->mergeFailure(), "the window failed");
+    EXPECT_EQ(set->statusText(), ending);
+    EXPECT_FALSE(set->discoveryWhole());
+    // The ending is the log's last entry and its one error; no entry calls the run processed.
+    const std::vector<LoggedEvent> logged = eventLog::instance().entries();
+    ASSERT_FALSE(logged.empty());
+    EXPECT_EQ(logged.back().type(), 12);
+    EXPECT_EQ(logged.back().text(), ending);
+    for (const LoggedEvent& e : logged) {
+      EXPECT_TRUE(e.type() != 12 || &e == &logged.back()) << e.text();
+      EXPECT_EQ(e.text().find("processed"), std::string::npos) << e.text();
+    }
+    const auto ids = funnel.ids();
+    EXPECT_EQ(ids.back(), NetworkImages::processingCompleteId);
+    EXPECT_FALSE(set->discoverRunning());
+
+    // The next discovery that merges is whole again.
+    ASSERT_NE(discover(), nullptr);
+    set->processDiscoverResults();
+    EXPECT_TRUE(set->mergeFailure().empty());
+    EXPECT_EQ(set->statusText(), resourceText(12085));
+    EXPECT_TRUE(set->discoveryWhole());
+    TearDown();
+    SetUp();
+  }
 }
 
 }  // namespace
@@ -1157,4 +1209,3 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace discovertest
-

@@ -274,9 +274,66 @@ bool SmartDrawer::findOpenPort(PhysicalDevice* device, int port, PhysicalDevice*
   }
 }
 
-DrawerChanges SmartDrawer::reRouteConn(Connection* c) {
+namespace {
+
+// What a re-routing has changed so far, put back when the cable turns out not to follow the
+// backplane: the cable stays as the agent reported it.
+class RerouteSteps {
+ public:
+  RerouteSteps() = default;
+  RerouteSteps(const RerouteSteps&) = delete;
+  RerouteSteps& operator=(const RerouteSteps&) = delete;
+
+  // The ends of the new path, once it is made: the bus takes it from there.
+  PhysicalDevice* from = nullptr;
+  int fromPort = 0;
+  PhysicalDevice* to = nullptr;
+
+  // Moves the end of the cable at the device's port to the other port.
+  void move(PhysicalDevice& device, int port, PhysicalDevice& to, int toPort) {
+    Port* from = device.port(port);
+    Connection* c = from->iConnection;
+    if (c == nullptr) return;
+    const ShortList<Port*, 2> ends = c->iPorts;
+    PhysicalDevice::BreakConnection(device, port, to, toPort);
+    iMoves.push_back({c, ends, to.port(toPort)});
+  }
+  Connection* make(PhysicalDevice& device, int port, PhysicalDevice* to, int toPort) {
+    Connection* c = device.makeConnection(port, to, toPort);
+    iMade.push_back(c);
+    return c;
+  }
+  // Everything made is deleted and every cable moved is back at its ends, in their order.
+  void undo() {
+    for (auto it = iMade.rbegin(); it != iMade.rend(); ++it) {
+      for (Port* p : ShortList<Port*, 2>((*it)->iPorts)) (*it)->removePort(p);
+      delete *it;
+    }
+    for (auto it = iMoves.rbegin(); it != iMoves.rend(); ++it) {
+      it->cable->removePort(it->to);
+      for (Port* p : ShortList<Port*, 2>(it->cable->iPorts)) it->cable->removePort(p);
+      for (Port* p : it->ends) {
+        it->cable->addPort(p);
+        p->iConnection = it->cable;
+      }
+    }
+    iMade.clear();
+    iMoves.clear();
+  }
+
+ private:
+  struct Move {
+    Connection* cable;
+    ShortList<Port*, 2> ends;  // in their order before the move
+    Port* to;
+  };
+  std::vector<Move> iMoves;
+  std::vector<Connection*> iMade;
+};
+
+// The re-routing proper: each change it makes goes through the steps.
+DrawerChanges reRoute(Connection* c, RerouteSteps& steps) {
   DrawerChanges result;
-  if (c == nullptr || c->enclosure() == nullptr) return result;
   PhysicalDevice* left = c->leftDevice();
   PhysicalDevice* right = c->rightDevice();
   if (left->slot() && right->slot() && left->drawer() == right->drawer()) {
@@ -312,7 +369,7 @@ DrawerChanges SmartDrawer::reRouteConn(Connection* c) {
 
   bool movedA = false;
   if (hasA) {
-    PhysicalDevice::BreakConnection(*b, pB, *nA, qA.portNumber());
+    steps.move(*b, pB, *nA, qA.portNumber());
     result.addChanged(c);
     movedA = true;
     if (!(bSmart && hasB)) {
@@ -321,15 +378,15 @@ DrawerChanges SmartDrawer::reRouteConn(Connection* c) {
       bool reached = false;
       KOVRA_CHECK(da->findOpenPort(a, pA, foundDev, foundPort, b, &reached), "FALSE");
       if (isBlank(foundDev) && !reached)
-        result.iMadeConnections.push_back(foundDev->makeConnection(foundPort->iIdentifier, b, pB));
+        result.iMadeConnections.push_back(steps.make(*foundDev, foundPort->iIdentifier, b, pB));
     }
   }
   if (bSmart && hasB) {
     if (!movedA) {
-      PhysicalDevice::BreakConnection(*a, pA, *nB, qB.portNumber());
+      steps.move(*a, pA, *nB, qB.portNumber());
       result.addChanged(c);
     } else {
-      result.iMadeConnections.push_back(b->makeConnection(pB, nB, qB.portNumber()));
+      result.iMadeConnections.push_back(steps.make(*b, pB, nB, qB.portNumber()));
     }
     if (!hasA) {
       PhysicalDevice* foundDev = nullptr;
@@ -337,7 +394,7 @@ DrawerChanges SmartDrawer::reRouteConn(Connection* c) {
       bool reached = false;
       KOVRA_CHECK(db->findOpenPort(b, pB, foundDev, foundPort, a, &reached), "FALSE");
       if (isBlank(foundDev) && !reached)
-        result.iMadeConnections.push_back(foundDev->makeConnection(foundPort->iIdentifier, a, pA));
+        result.iMadeConnections.push_back(steps.make(*foundDev, foundPort->iIdentifier, a, pA));
     }
   }
   if (hasA && hasB) {
@@ -352,13 +409,20 @@ DrawerChanges SmartDrawer::reRouteConn(Connection* c) {
       KOVRA_CHECK(db->findOpenPort(b, pB, foundDevB, foundPortB, a, &founddsi), "FALSE");
       KOVRA_CHECK(!founddsi, "!founddsi");
       result.iMadeConnections.push_back(
-          foundDevA->makeConnection(foundPortA->iIdentifier, foundDevB, foundPortB->iIdentifier));
+          steps.make(*foundDevA, foundPortA->iIdentifier, foundDevB, foundPortB->iIdentifier));
     }
   }
 
-  // The new path from a to b joins the cable's bus.
+  steps.from = a;
+  steps.fromPort = pA;
+  steps.to = b;
+  return result;
+}
+
+// The new path from a to b joins the cable's bus.
+void joinBus(Connection* c, PhysicalDevice* a, int pA, PhysicalDevice* b) {
   Bus* bus = c->iBus;
-  if (bus && !result.iMadeConnections.empty()) {
+  if (bus) {
     Port* port = a->port(pA);
     Connection* conn = port->iConnection;
     PhysicalDevice* current = a;
@@ -384,6 +448,27 @@ DrawerChanges SmartDrawer::reRouteConn(Connection* c) {
       conn = port->iConnection;
     }
   }
+}
+
+}  // namespace
+
+DrawerChanges SmartDrawer::reRouteConn(Connection* c) {
+  if (c == nullptr || c->enclosure() == nullptr) return DrawerChanges();
+  // A cable whose way along the backplane is taken (bays cabled out of their order, another
+  // device cabled between two bays) does not follow the backplane: it stays as it was found,
+  // and the disks whose cabling matches the backplane in neither direction are reported by
+  // swapPorts.
+  RerouteSteps steps;
+  DrawerChanges result;
+  try {
+    result = reRoute(c, steps);
+  } catch (const IException& e) {
+    steps.undo();
+    ITrace::write("SmartDrawer::reRouteConn - the cable does not follow the backplane: " +
+                  e.text());
+    return DrawerChanges();
+  }
+  if (!result.iMadeConnections.empty()) joinBus(c, steps.from, steps.fromPort, steps.to);
   return result;
 }
 

@@ -432,5 +432,28 @@ TEST_F(PlanSet, WalksThatRunIntoARingNotThroughTheirStartEnd) {
   bus->removeConnection(stale);
 }
 
+// A loop's walk starts at each device from its even ports first: the device's last port among
+// them, a disk's 2 or a four-port adapter's 4, gives the walk its cable like any other.
+TEST_F(PlanSet, ALoopWalkedFromADeviceWhoseEvenPortIsItsLastTakesThatPortsCable) {
+  Network* net = set.defaultNetwork();
+  struct Case {
+    const char* name;
+    PhysicalDevice* from;
+  };
+  const Case cases[] = {{"a disk's port 2", new PhysicalDisk(set)},
+                        {"an adapter's port 4", new IntController(set)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* far = new PhysicalDisk(set);
+    Connection* cable = c.from->makeConnection(c.from->numberOfPorts(), far, 2);
+    auto* bus = new Bus(net);
+    bus->devices().add(c.from);
+    bus->devices().add(far);
+    bus->traceLoops({});
+    EXPECT_EQ(bus->connections(), ConnectionRefColl{cable});
+    EXPECT_EQ(cable->iBus, bus);
+  }
+}
+
 }  // namespace
 }  // namespace kovra

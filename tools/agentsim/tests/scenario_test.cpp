@@ -300,8 +300,8 @@ TEST(Scenario, ShippedScenariosReportValuesTheRulesFileIdentifies) {
                                               {kPhysicalDisk, "PhysicalDisk"},
                                               {kLogicalDisk, "LogicalDisk"},
                                               {kEnclosure, "Drawer"}};
-  for (const char* file :
-       {"one-loop.scn", "broken-loop.scn", "shared-loop.scn", "enclosure.scn", "large.scn"}) {
+  for (const char* file : {"one-loop.scn", "broken-loop.scn", "shared-loop.scn", "enclosure.scn",
+                           "large.scn", "miscabled-drawer.scn"}) {
     Answers a(Scenario::load(scenarioPath(file)));
     const Host& host = a.scenario().hosts[0];
     for (std::size_t r = 0; r < a.scenario().resources.size(); ++r) {
