@@ -3,7 +3,8 @@
 // device and per cable and showing them, and label refreshes of every device view: with texts
 // that change every round, and applying preferences that change nothing (the common case, where
 // no cable's port labels need making anew); and arranging every network on the drawing, each
-// matched against the pattern table and laid out by its views, then placed apart from the others.
+// matched against the pattern table and laid out by its views, then placed apart from the others;
+// and that arrangement at 64 and 128 times as many networks.
 // bench-deps: canvas
 #include <benchmark/benchmark.h>
 
@@ -13,14 +14,14 @@
 #include <vector>
 
 #include "bench/benchcanvas.h"
-#include "canvas/canvas.h"
-#include "canvas/cable/vconnview.h"
-#include "canvas/device/vdevkind.h"
 #include "canvas/base/viewprefs.h"
-#include "model/network/connect.h"
-#include "model/host/intcont.h"
-#include "model/network/network.h"
+#include "canvas/cable/vconnview.h"
+#include "canvas/canvas.h"
+#include "canvas/device/vdevkind.h"
 #include "model/disk/physdisk.h"
+#include "model/host/intcont.h"
+#include "model/network/connect.h"
+#include "model/network/network.h"
 #include "platform/restext.h"
 
 namespace {
@@ -28,15 +29,16 @@ namespace {
 using namespace kovra;
 
 struct Scenario {
-  Scenario() {
+  // The large scenario's 32 networks, or `times` as many (each of 2,000 / 32 disks on average).
+  explicit Scenario(int times = 1) {
     canvas = makeBenchCanvas();
     NetworkImages& set = canvas->managementSet();
-    for (int n = 0; n < 32; ++n) {
+    for (int n = 0; n < 32 * times; ++n) {
       auto* a = new IntController(set);
       auto* b = new IntController(set);
       devices.push_back(a);
       devices.push_back(b);
-      string(a, 1, n < 16 ? 32 : 31, b, 1);
+      string(a, 1, n % 32 < 16 ? 32 : 31, b, 1);
       string(b, 2, 31, a, 2);
     }
     set.resolveStorageNetworks();
@@ -151,6 +153,23 @@ void BM_LayOutAllNetworksOfLargeScenario(benchmark::State& state) {
   state.counters["views"] = static_cast<double>(views.size() + scenario.cables.size());
 }
 BENCHMARK(BM_LayOutAllNetworksOfLargeScenario)->Unit(benchmark::kMillisecond);
+
+// The same at 64 and 128 times the large scenario (2,048 and 4,096 networks, 128,000 and 256,000
+// disks), where taking each network's views from the store one network after another must not
+// cost the whole store each time.
+void BM_LayOutAllNetworksAtScale(benchmark::State& state) {
+  Scenario scenario(static_cast<int>(state.range(0)));
+  std::vector<VModelDevice*> views = scenario.buildViews();
+  scenario.buildCableViews(views);
+  for (auto _ : state) scenario.canvas->layoutAllNetworks();
+  state.counters["views"] = static_cast<double>(views.size() + scenario.cables.size());
+}
+BENCHMARK(BM_LayOutAllNetworksAtScale)
+    ->Arg(64)
+    ->Arg(128)
+    ->ArgName("x")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
 

@@ -43,33 +43,6 @@ bool overlaps(const Rect& r, const Rect& b) {
   return r.minX() < b.maxX() && r.minY() < b.maxY() && r.maxX() > b.minX() && r.maxY() > b.minY();
 }
 
-// Takes the listed parts, which the index keeps in the collection's order, out of the
-// collection: found by one scan from the first of them to the last, the parts between them close
-// up and the rest move down once. A network's parts mostly lie together, so taking every network
-// in turn does not visit every part of the store for each network.
-void eraseListed(PartCollection& parts, const PartCollection& listed) {
-  std::vector<PartCollection::iterator> at;
-  at.reserve(listed.size());
-  auto from = parts.begin();
-  for (part* p : listed) {
-    from = std::find(from, parts.end(), p);
-    if (from == parts.end()) break;
-    at.push_back(from++);
-  }
-  if (at.size() != listed.size()) {
-    // Not in the collection's order after all: a pass over every part.
-    const std::unordered_set<const part*> leaving(listed.begin(), listed.end());
-    std::erase_if(parts, [&](part* p) { return leaving.count(p) != 0; });
-    return;
-  }
-  auto out = at.front();
-  for (std::size_t i = 0; i < at.size(); ++i) {
-    const auto next = i + 1 < at.size() ? at[i + 1] : parts.end();
-    out = std::move(at[i] + 1, next, out);
-  }
-  parts.erase(out, parts.end());
-}
-
 bool inside(const Rect& r, const Rect& b) {
   return r.minX() <= b.minX() && r.minY() <= b.minY() && r.maxX() >= b.maxX() &&
          r.maxY() >= b.maxY();
@@ -96,7 +69,19 @@ struct VNetwork::Index {
 VNetwork::Lookup::Lookup(VNetwork& store) : iStore(store) { ++iStore.iLookups; }
 
 VNetwork::Lookup::~Lookup() {
-  if (--iStore.iLookups == 0) iStore.forgetIndex();
+  if (--iStore.iLookups != 0) return;
+  iStore.forgetIndex();
+  iStore.settle();
+}
+
+void VNetwork::settleLeaving() const {
+  std::sort(iLeaving.begin(), iLeaving.end());
+  const auto leaving = [this](const part* p) {
+    return std::binary_search(iLeaving.begin(), iLeaving.end(), p);
+  };
+  for (PartCollection* parts : {&iBitmaps, &iConnections, &iAnnotations})
+    std::erase_if(*parts, leaving);
+  iLeaving.clear();
 }
 
 void VNetwork::forgetIndex() { iIndex.reset(); }
@@ -104,6 +89,7 @@ void VNetwork::forgetIndex() { iIndex.reset(); }
 VNetwork::Index* VNetwork::index() const {
   if (iLookups == 0) return nullptr;
   if (!iIndex) {
+    settle();
     iIndex = std::make_unique<Index>();
     for (part* p : iBitmaps) iIndex->byNetwork[p->network()].bitmaps.push_back(p);
     for (part* p : iConnections) iIndex->byNetwork[p->network()].connections.push_back(p);
@@ -116,6 +102,7 @@ const std::unordered_map<const Device*, PartCollection>* VNetwork::modelIndex() 
   Index* x = index();
   if (!x) return nullptr;
   if (!x->byModel) {
+    settle();
     auto& byModel = x->byModel.emplace();
     for (part* p : iBitmaps) byModel[viewOf<VDevice>(p).model()].push_back(p);
   }
@@ -154,23 +141,28 @@ VNetwork::VNetwork() {
 VNetwork::~VNetwork() { deleteAll(); }
 
 void VNetwork::addConnection(VConnection& view) {
+  settle();
   iConnections.push_back(&view);
   indexAdd(Kind::connection, &view, false);
 }
 void VNetwork::addBitmap(VDevice& view) {
+  settle();
   iBitmaps.push_back(&view);
   indexAdd(Kind::bitmap, &view, false);
 }
 void VNetwork::addEnclosure(VEnclosure& view) { iEnclosures.push_back(&view); }
 void VNetwork::addAnnotation(Annotation& annotation) {
+  settle();
   iAnnotations.push_back(&annotation);
   indexAdd(Kind::annotation, &annotation, false);
 }
 void VNetwork::addConnectionFirst(VConnection& view) {
+  settle();
   iConnections.insert(iConnections.begin(), &view);
   indexAdd(Kind::connection, &view, true);
 }
 void VNetwork::addBitmapFirst(VDevice& view) {
+  settle();
   iBitmaps.insert(iBitmaps.begin(), &view);
   indexAdd(Kind::bitmap, &view, true);
 }
@@ -178,6 +170,7 @@ void VNetwork::addEnclosureFirst(VEnclosure& view) {
   iEnclosures.insert(iEnclosures.begin(), &view);
 }
 void VNetwork::addAnnotationFirst(Annotation& annotation) {
+  settle();
   iAnnotations.insert(iAnnotations.begin(), &annotation);
   indexAdd(Kind::annotation, &annotation, true);
 }
@@ -203,6 +196,7 @@ void VNetwork::addAnnotationShown(Annotation& annotation) {
 }
 
 void VNetwork::addAll(const PartCollection& parts) {
+  settle();
   for (part* p : parts) {
     const int type = p->partType();
     if (isEnclosureViewType(type)) {
@@ -228,6 +222,7 @@ void VNetwork::addAllShown(const PartCollection& parts, Point offset) {
 }
 
 bool VNetwork::removePart(part& p) {
+  settle();
   if (eraseFirst(iEnclosures, p)) return true;
   for (const auto& [parts, kind] :
        {std::pair{&iBitmaps, Kind::bitmap}, std::pair{&iConnections, Kind::connection},
@@ -241,55 +236,45 @@ bool VNetwork::removePart(part& p) {
 
 PartCollection VNetwork::removeNetworkParts(const std::vector<const Network*>& networks,
                                             bool hide) {
-  PartCollection taken;
+  // Each network's parts by kind, in the order of their collections: from the index, which
+  // gives them up, or filed in one pass over each collection.
+  std::vector<Index::Group> groups;
   if (Index* x = index()) {
-    std::vector<Index::Group> groups;
-    Index::Group leaving;
     for (const Network* network : networks) {
       const auto found = x->byNetwork.find(network);
       if (found == x->byNetwork.end()) continue;
       groups.push_back(std::move(found->second));
       x->byNetwork.erase(found);
-      for (const Kind kind : {Kind::bitmap, Kind::connection, Kind::annotation}) {
-        const PartCollection& listed = groups.back().of(kind);
-        leaving.of(kind).insert(leaving.of(kind).end(), listed.begin(), listed.end());
-      }
-    }
-    // The parts of all the networks leave each collection together: one pass over it.
-    for (const auto& [parts, listed] :
-         {std::pair{&iBitmaps, &leaving.bitmaps}, std::pair{&iConnections, &leaving.connections},
-          std::pair{&iAnnotations, &leaving.annotations}}) {
-      if (!listed->empty()) eraseListed(*parts, *listed);
-    }
-    for (Index::Group& group : groups) {
       for (const PartCollection* listed :
-           {&group.bitmaps, &group.connections, &group.annotations}) {
-        for (part* p : *listed) {
-          if (hide) p->hide();
-          taken.push_back(p);
-        }
-      }
-    }
-    if (x->byModel) {
-      for (part* p : leaving.bitmaps) {
+           {&groups.back().bitmaps, &groups.back().connections, &groups.back().annotations})
+        iLeaving.insert(iLeaving.end(), listed->begin(), listed->end());
+      if (!x->byModel) continue;
+      for (part* p : groups.back().bitmaps) {
         const auto views = x->byModel->find(viewOf<VDevice>(p).model());
         if (views != x->byModel->end()) eraseFirst(views->second, *p);
       }
     }
-    return taken;
+  } else {
+    std::unordered_map<const Network*, std::size_t> place;
+    for (const Network* network : networks)
+      if (place.emplace(network, groups.size()).second) groups.emplace_back();
+    for (const auto& [parts, kind] :
+         {std::pair{&iBitmaps, Kind::bitmap}, std::pair{&iConnections, Kind::connection},
+          std::pair{&iAnnotations, Kind::annotation}}) {
+      std::erase_if(*parts, [&](part* p) {
+        const auto at = place.find(p->network());
+        if (at == place.end()) return false;
+        groups[at->second].of(kind).push_back(p);
+        return true;
+      });
+    }
   }
-  for (const Network* network : networks) {
-    for (PartCollection* parts : {&iBitmaps, &iConnections, &iAnnotations}) {
-      // Revisits a position after a removal, so every element is examined once.
-      for (std::size_t i = 0; i < parts->size();) {
-        part* p = (*parts)[i];
-        if (p->network() == network) {
-          parts->erase(parts->begin() + static_cast<std::ptrdiff_t>(i));
-          if (hide) p->hide();
-          taken.push_back(p);
-        } else {
-          ++i;
-        }
+  PartCollection taken;
+  for (Index::Group& group : groups) {
+    for (const PartCollection* listed : {&group.bitmaps, &group.connections, &group.annotations}) {
+      for (part* p : *listed) {
+        if (hide) p->hide();
+        taken.push_back(p);
       }
     }
   }
@@ -311,7 +296,10 @@ PartCollection VNetwork::extractNetworks(const std::vector<const Network*>& netw
 void VNetwork::deleteAll() { deleteParts({this}); }
 
 void VNetwork::deleteParts(std::initializer_list<VNetwork*> stores) {
-  for (VNetwork* store : stores) store->forgetIndex();
+  for (VNetwork* store : stores) {
+    store->forgetIndex();
+    store->settle();
+  }
   // The cables of every store first: a device view's destructor deletes the cables still
   // attached to it, wherever they are listed.
   for (VNetwork* store : stores) deleteListed(store->iConnections);
@@ -346,6 +334,7 @@ VDevice* VNetwork::findDeviceView(const Device* device) const {
                ? nullptr
                : &viewOf<VDevice>(views->second.front());
   }
+  settle();
   for (part* p : iBitmaps) {
     if (viewOf<VDevice>(p).model() == device) return &viewOf<VDevice>(p);
   }
@@ -353,6 +342,7 @@ VDevice* VNetwork::findDeviceView(const Device* device) const {
 }
 
 VConnection* VNetwork::findConnectionView(const Connection* connection) const {
+  settle();
   for (part* p : iConnections) {
     if (viewOf<VConnection>(p).connection() == connection) return &viewOf<VConnection>(p);
   }
@@ -370,7 +360,9 @@ VEnclosure* VNetwork::findDrawerView(const Drawer* drawer) const {
 }
 
 part* VNetwork::partOwning(const Graphic& graphic) const {
-  for (const PartCollection* parts : {&iBitmaps, &iEnclosures, &iConnections, &iAnnotations}) {
+  settle();
+  for (const PartCollection* parts : std::initializer_list<const PartCollection*>{
+           &iBitmaps, &iEnclosures, &iConnections, &iAnnotations}) {
     for (part* p : *parts) {
       if (p->ownsGraphic(graphic)) return p;
     }
@@ -396,6 +388,7 @@ PartCollection VNetwork::viewsOfNetwork(const Network* network) const {
       views.insert(views.end(), parts->begin(), parts->end());
     return views;
   }
+  settle();
   for (const PartCollection* parts : {&iBitmaps, &iConnections, &iAnnotations}) {
     for (part* p : *parts) {
       if (p->network() == network) views.push_back(p);
@@ -405,6 +398,7 @@ PartCollection VNetwork::viewsOfNetwork(const Network* network) const {
 }
 
 StringColl VNetwork::networkNames() const {
+  settle();
   StringColl names;
   std::unordered_set<const Network*> seen;
   std::unordered_set<std::string> named;
@@ -418,6 +412,7 @@ StringColl VNetwork::networkNames() const {
 }
 
 PartCollection VNetwork::missingViews() const {
+  settle();
   PartCollection missing;
   const auto addOnce = [&missing](part* p) {
     if (std::find(missing.begin(), missing.end(), p) == missing.end()) missing.push_back(p);
@@ -446,14 +441,17 @@ Rect VNetwork::bounds(const Network* network) const {
 }
 
 Rect VNetwork::boundingRect() const {
+  settle();
   RectUnion u;
-  for (const PartCollection* parts : {&iBitmaps, &iConnections, &iAnnotations, &iEnclosures}) {
+  for (const PartCollection* parts : std::initializer_list<const PartCollection*>{
+           &iBitmaps, &iConnections, &iAnnotations, &iEnclosures}) {
     for (part* p : *parts) u.add(p->boundingRect());
   }
   return u.rect();
 }
 
 std::unique_ptr<std::vector<VConnection*>> VNetwork::labelledConnections(int& flag) const {
+  settle();
   auto result = std::make_unique<std::vector<VConnection*>>();
   for (part* p : iConnections) {
     VConnection& view = viewOf<VConnection>(p);
@@ -481,16 +479,19 @@ std::unique_ptr<std::vector<VEnclosure*>> VNetwork::drawerViews() const {
 }
 
 void VNetwork::setLabelAdapter(const std::string& hostName) {
+  settle();
   for (part* p : iBitmaps) viewOf<VDevice>(p).setLabelAdapter(hostName);
   for (part* p : iEnclosures) viewOf<VEnclosure>(p).setLabelAdapter(hostName);
 }
 
 void VNetwork::updateLabels() {
+  settle();
   for (part* p : iBitmaps) viewOf<VDevice>(p).updateLabel(false);
   for (part* p : iEnclosures) viewOf<VEnclosure>(p).updateLabel(false);
 }
 
 void VNetwork::setShowPortInfo(bool show) {
+  settle();
   for (part* p : iConnections) viewOf<VConnection>(p).showPortInfo(show);
 }
 
@@ -507,12 +508,14 @@ void VNetwork::setShowDrawers(bool show) {
 }
 
 void VNetwork::moveBy(Point offset, int passOn) {
+  settle();
   for (const PartCollection* parts : {&iEnclosures, &iBitmaps, &iConnections, &iAnnotations}) {
     for (part* p : *parts) p->translate(offset, passOn, false);
   }
 }
 
 void VNetwork::selectInRectangle(const Rect& r, VGroup& selection, bool replace) {
+  settle();
   if (replace) selection.deselect(true);
   for (const PartCollection* parts : {&iEnclosures, &iBitmaps}) {
     for (part* p : *parts) {

@@ -124,11 +124,21 @@ class VNetwork : public INotifier {
   void moveBy(Point offset, int passOn);
   void selectInRectangle(const Rect& r, VGroup& selection, bool replace);
 
-  const PartCollection& connections() const { return iConnections; }
-  const PartCollection& bitmaps() const { return iBitmaps; }
+  const PartCollection& connections() const {
+    settle();
+    return iConnections;
+  }
+  const PartCollection& bitmaps() const {
+    settle();
+    return iBitmaps;
+  }
   const PartCollection& enclosures() const { return iEnclosures; }
-  const PartCollection& annotations() const { return iAnnotations; }
+  const PartCollection& annotations() const {
+    settle();
+    return iAnnotations;
+  }
   bool isEmpty() const {
+    settle();
     return iConnections.empty() && iBitmaps.empty() && iEnclosures.empty() && iAnnotations.empty();
   }
   const std::string& refId() const { return iRefId; }
@@ -169,11 +179,21 @@ class VNetwork : public INotifier {
   void indexRemove(Kind kind, part* p);
   // The collections changed in a way the index does not follow: it is made again when next used.
   void forgetIndex();
+  // The parts taken while a Lookup lives leave the cables, device views and annotations
+  // together, before anything reads or adds to those collections and when the last Lookup ends:
+  // taking a site's networks one by one would otherwise move the rest of each collection down
+  // once for each network.
+  void settle() const {
+    if (!iLeaving.empty()) settleLeaving();
+  }
+  void settleLeaving() const;
 
-  PartCollection iConnections;
-  PartCollection iBitmaps;
+  // Mutable: the parts taken leave them when they are next read.
+  mutable PartCollection iConnections;
+  mutable PartCollection iBitmaps;
   PartCollection iEnclosures;
-  PartCollection iAnnotations;
+  mutable PartCollection iAnnotations;
+  mutable std::vector<const part*> iLeaving;  // taken, still listed
   std::string iRefId;
   int iLookups = 0;
   mutable std::unique_ptr<Index> iIndex;

@@ -5,8 +5,8 @@
 #include <unordered_set>
 
 #include "canvas/annot/annotation.h"
-#include "canvas/canvas.h"
 #include "canvas/cable/vconnect.h"
+#include "canvas/canvas.h"
 #include "canvas/device/vdevkind.h"
 #include "canvas/enclosure/venclos.h"
 #include "canvas/files/viewfile.h"
@@ -83,6 +83,7 @@ class ViewsRead {
 }  // namespace
 
 void VNetwork::assignRefIds(const std::string& refId) {
+  settle();
   iRefId = refId;
   for (const PartCollection* parts : {&iConnections, &iBitmaps, &iAnnotations, &iEnclosures}) {
     for (part* p : *parts) p->setRefId(std::to_string(StanzaCounter::next()));
@@ -90,6 +91,7 @@ void VNetwork::assignRefIds(const std::string& refId) {
 }
 
 void VNetwork::saveYourself(OutFile& file, const Canvas& canvas) {
+  settle();
   const std::string_view blanks = "                    ";  // twenty
   file.endLine(blanks);
   file.endLine(blanks);
@@ -110,6 +112,7 @@ void VNetwork::saveYourself(OutFile& file, const Canvas& canvas) {
 void VNetwork::restore(InFile& file, Canvas& canvas, NetworkImages& set, bool show,
                        ViewRefMaps& maps) {
   forgetIndex();
+  settle();
   std::unique_ptr<List<std::string>> lines = file.readObject();
   if (!isBlockOf(*lines, "VNetwork")) refuseFile(file, "a VNetwork block was expected");
   iRefId = readString(*lines, "Ref_Id:");
@@ -182,6 +185,7 @@ void VNetwork::restore(InFile& file, Canvas& canvas, NetworkImages& set, bool sh
 }
 
 void VNetwork::removeUnconnectedUnknowns() {
+  settle();
   const auto unconnected = [](part* p) {
     if (p->partType() != PT_VUnknown) return false;
     auto* view = static_cast<VModelDevice*>(p);
@@ -205,6 +209,7 @@ void VNetwork::removeUnconnectedUnknowns() {
 void VNetwork::dropDuplicateNetworks(const NetworkImages& openSet,
                                      std::initializer_list<VNetwork*> stores,
                                      std::vector<Network*>& duplicates) {
+  for (VNetwork* store : stores) store->settle();
   std::unordered_set<std::string> names;
   for (Network* n : duplicates) names.insert(n->name());
   const auto dropped = [&](const Network* n) { return n && names.count(n->name()) != 0; };
@@ -258,6 +263,8 @@ void VNetwork::dropDuplicateNetworks(const NetworkImages& openSet,
 bool VNetwork::moveInto(VNetwork& destination) {
   forgetIndex();
   destination.forgetIndex();
+  settle();
+  destination.settle();
   for (part* p : iConnections) destination.iConnections.push_back(p);
   for (part* p : iBitmaps) destination.iBitmaps.push_back(p);
   for (part* p : iEnclosures) destination.iEnclosures.push_back(p);

@@ -211,5 +211,36 @@ TEST_F(VNetworkTest, NetworksExtractedTogetherLeaveAsOneAfterAnother) {
   }
 }
 
+// Networks taken one at a time under a look-up, as placing them does, leave the others in store
+// order once the look-up ends; a view taken and put back into the same store meanwhile stays,
+// listed once, at the end.
+TEST_F(VNetworkTest, NetworksTakenOneByOneUnderALookUpLeaveTheRestInOrder) {
+  openSet();
+  Network* a = canvas->managementSet().network("<Default>");
+  Network b(canvas->managementSet());
+  Network c(canvas->managementSet());
+  VNetwork store;
+  std::vector<TestView*> v;
+  for (Network* network : {a, &b, &c, a, &b}) {
+    TestView* view = newView({static_cast<int>(v.size()) * 50, 0});
+    static_cast<PhysicalDisk*>(view->model())->setNetwork(network);
+    store.addBitmap(*view);
+    v.push_back(view);
+  }
+  PartCollection gone;
+  {
+    const VNetwork::Lookup lookup(store);
+    EXPECT_EQ(store.takeNetwork(a), (PartCollection{v[0], v[3]}));
+    gone = store.takeNetwork(&c);
+    EXPECT_EQ(gone, PartCollection{v[2]});
+    store.addAll({v[3]});
+    EXPECT_EQ(store.viewsOfNetwork(a), PartCollection{v[3]});
+  }
+  EXPECT_EQ(store.bitmaps(), (PartCollection{v[1], v[4], v[3]}));
+  for (TestView* view : v) static_cast<PhysicalDisk*>(view->model())->setNetwork(a);
+  delete v[0];
+  delete v[2];
+}
+
 }  // namespace
 }  // namespace kovra::test
