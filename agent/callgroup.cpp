@@ -17,7 +17,10 @@ void AgentCallGroup::cancel() {
     if (call->iCutOff) continue;
     call->iCutOff = true;
     // The call's read (or send) returns at once; the handle stays the caller's to close.
-    if (call->iFd >= 0) ::shutdown(call->iFd, SHUT_RDWR);
+    if (call->iCutOffHook)
+      call->iCutOffHook();
+    else if (call->iFd >= 0)
+      ::shutdown(call->iFd, SHUT_RDWR);
   }
 }
 
@@ -58,6 +61,19 @@ InFlightCall::InFlightCall(int fd) {
     return;
   }
   iFd = fd;
+  iGroup = group;
+  group->iCalls.push_back(this);
+}
+
+InFlightCall::InFlightCall(std::function<void()> cutOff) {
+  AgentCallGroup* group = AgentCallScope::current();
+  if (group == nullptr) return;
+  std::lock_guard<std::mutex> guard(group->iLock);
+  if (group->iCancelled) {
+    iRefused = true;
+    return;
+  }
+  iCutOffHook = std::move(cutOff);
   iGroup = group;
   group->iCalls.push_back(this);
 }

@@ -12,6 +12,7 @@
 
 #include <rpc/rpc.h>
 
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -62,6 +63,9 @@ class InFlightCall {
   // A wait on a socket of our own (a connect, a port-mapper query): cancelling shuts it down, which
   // ends a connect under way and wakes a wait for a datagram.
   explicit InFlightCall(int fd);
+  // A wait on something shared (the port mappers' socket): cancelling runs cutOff, once, under the
+  // group's lock, which must wake the wait and take no lock of a group.
+  explicit InFlightCall(std::function<void()> cutOff);
   ~InFlightCall();
   InFlightCall(const InFlightCall&) = delete;
   InFlightCall& operator=(const InFlightCall&) = delete;
@@ -76,6 +80,7 @@ class InFlightCall {
   friend class AgentCallGroup;
   AgentCallGroup* iGroup = nullptr;  // while registered
   int iFd = -1;
+  std::function<void()> iCutOffHook;
   bool iRefused = false;
   bool iCutOff = false;  // under the group's lock
 };

@@ -92,6 +92,20 @@ std::unique_ptr<ConnRecordList> LLAccess::connectionDetails(const ResourceId& fi
 }
 bool LLAccess::testConnection() { return iClient->testConnection(); }
 bool LLAccess::checkConnection() { return iClient->checkConnection(); }
+void LLAccess::testConnectionLater(std::function<void(bool reached)> done) {
+  if (iClient->isLive()) {
+    iClient->testConnectionLater(std::move(done));
+    return;
+  }
+  // No agent is reached: the answer is at hand, and a facade that answers for an agent itself (a
+  // test's stand-in) gives its own.
+  bool reached = false;
+  try {
+    reached = testConnection();
+  } catch (const IException&) {
+  }
+  done(reached);
+}
 std::unique_ptr<AttrDesc> LLAccess::attributeDescription(std::int32_t attribute) {
   return iClient->attributeDescription(attribute);
 }

@@ -6,12 +6,10 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <rpc/clnt_soc.h>
-#include <rpc/pmap_clnt.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -21,8 +19,10 @@
 #include "agent/callgroup.h"
 #include "agent/keptconn.h"
 #include "agent/llstatus.h"
+#include "agent/portmap.h"
 #include "agent/rpcconn.h"
 #include "core/llwire.h"
+#include "platform/background.h"
 #include "platform/exception.h"
 
 namespace kovra {
@@ -149,97 +149,6 @@ bool connectWithin(int fd, const sockaddr_in& address) {
   return fcntl(fd, F_SETFL, flags) == 0;
 }
 
-// A failure of the port-mapper query, told the way the library tells its own.
-void portMapperFailure(clnt_stat why, int error = 0) {
-  setCreateError(RPC_PMAPFAILURE);
-  rpc_createerr.cf_error.re_status = why;
-  rpc_createerr.cf_error.re_errno = error;
-}
-
-struct Descriptor {
-  int fd;
-  ~Descriptor() {
-    if (fd >= 0) close(fd);
-  }
-};
-
-// The agent's TCP port from the host's port mapper (version 2, over UDP): the query is sent again
-// every few seconds until an answer comes, the call time-out passes (a host that is off answers
-// nothing at all) or the calling thread's group is cancelled. 0 when there is none; the reason is
-// then set as the library sets it.
-u_short askPortMapper(sockaddr_in address) {
-  constexpr auto kResend = std::chrono::seconds(5);
-  static std::atomic<std::uint32_t> nextXid{static_cast<std::uint32_t>(
-      std::chrono::steady_clock::now().time_since_epoch().count() ^ getpid())};
-  address.sin_port = htons(PMAPPORT);
-  Descriptor socket_{socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)};
-  const int fd = socket_.fd;
-  if (fd < 0 || connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    portMapperFailure(RPC_CANTSEND, errno);
-    return 0;
-  }
-  char out[128];
-  XDR encode;
-  xdrmem_create(&encode, out, sizeof out, XDR_ENCODE);
-  rpc_msg call = callHeader(nextXid++, PMAPPROG, PMAPVERS, PMAPPROC_GETPORT);
-  pmap asked{LL_PROG, LL_VERS, IPPROTO_TCP, 0};
-  const bool encoded = xdr_callmsg(&encode, &call) && xdr_pmap(&encode, &asked);
-  const std::size_t length = xdr_getpos(&encode);
-  xdr_destroy(&encode);
-  if (!encoded) {
-    portMapperFailure(RPC_CANTENCODEARGS);
-    return 0;
-  }
-  const auto deadline = callDeadline();
-  auto resendAt = std::chrono::steady_clock::now();
-  for (;;) {
-    const auto now = std::chrono::steady_clock::now();
-    if (now >= deadline) {
-      portMapperFailure(RPC_TIMEDOUT);
-      return 0;
-    }
-    if (now >= resendAt) {
-      if (send(fd, out, length, 0) < 0 && errno != ECONNREFUSED) {
-        portMapperFailure(RPC_CANTSEND, errno);
-        return 0;
-      }
-      resendAt = now + kResend;
-    }
-    if (!readyBy(fd, POLLIN, std::min(deadline, resendAt))) {
-      if (errno == ETIMEDOUT) continue;
-      setCreateError(RPC_SYSTEMERROR, errno);  // cancelled
-      return 0;
-    }
-    char in[512];
-    const ssize_t got = recv(fd, in, sizeof in, 0);
-    if (got < 0) {
-      if (errno == EINTR || errno == EAGAIN) continue;
-      portMapperFailure(RPC_CANTRECV, errno);  // say, nothing listens on the port
-      return 0;
-    }
-    if (AgentCallScope::cancelled()) {  // a shut-down socket reads as empty
-      setCreateError(RPC_SYSTEMERROR, ECANCELED);
-      return 0;
-    }
-    u_short port = 0;
-    rpc_msg reply{};
-    reply.acpted_rply.ar_verf = _null_auth;
-    reply.acpted_rply.ar_results.where = reinterpret_cast<caddr_t>(&port);
-    reply.acpted_rply.ar_results.proc = reinterpret_cast<xdrproc_t>(xdr_u_short);
-    XDR decode;
-    xdrmem_create(&decode, in, static_cast<u_int>(got), XDR_DECODE);
-    const bool decoded = xdr_replymsg(&decode, &reply);
-    xdr_destroy(&decode);
-    if (!decoded || reply.rm_xid != call.rm_xid) continue;  // not the answer to this query
-    if (reply.rm_reply.rp_stat != MSG_ACCEPTED || reply.acpted_rply.ar_stat != SUCCESS) {
-      portMapperFailure(RPC_CANTDECODERES);
-      return 0;
-    }
-    if (port == 0) setCreateError(RPC_PROGNOTREGISTERED);
-    return port;
-  }
-}
-
 // A handle to the agent at an address: its port from the host's port mapper, then our own
 // connection. The library would bind a privileged port for a connection of its own making when
 // run as root; those few hundred ports stay blocked for a minute after each close, which a
@@ -258,9 +167,12 @@ ClientHandle connectToAgent(sockaddr_in address, std::uint16_t* keptPort) {
     if (fd < 0) *keptPort = 0;
   }
   if (fd < 0) {
-    address.sin_port = 0;
-    u_short port = askPortMapper(address);
-    if (port == 0) return ClientHandle();  // the library has set the reason
+    const PortMapperAnswer answer = askPortMapper(address, callDeadline());
+    const u_short port = answer.port;
+    if (port == 0) {
+      answer.setCreateError();
+      return ClientHandle();
+    }
     address.sin_port = htons(port);
     fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
@@ -283,7 +195,59 @@ ClientHandle connectToAgent(sockaddr_in address, std::uint16_t* keptPort) {
   return ClientHandle(handle);
 }
 
+// The steps of the background connection tests that may wait on something other than a port
+// mapper (a name's look-up, a connect), and the telling of their outcomes. A port mapper's wait
+// holds none of them.
+BackgroundJobs& connectionTests() {
+  static BackgroundJobs* const jobs = new BackgroundJobs(8);
+  return *jobs;
+}
+
+// The agent's port asked of the port mapper at the address side by side with every other query,
+// then a connection made and closed again.
+void connectLater(const sockaddr_in& address, std::function<void(bool)> done) {
+  askPortMapperLater(
+      address, callDeadline(),
+      [address, done = std::move(done)](const PortMapperAnswer& answer) mutable {
+        connectionTests().run([address, port = answer.port, done = std::move(done)]() mutable {
+          bool reached = false;
+          if (port != 0) {
+            sockaddr_in agent = address;
+            agent.sin_port = htons(port);
+            const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            reached = fd >= 0 && connectWithin(fd, agent);
+            if (fd >= 0) close(fd);
+          }
+          done(reached);
+        });
+      });
+}
+
 }  // namespace
+
+void LLClient::testConnectionLater(std::function<void(bool)> done) {
+  const std::string host = hostName();
+  if (!reachesLibrary(*this, host)) {
+    done(false);  // as testConnection: no handle can be had
+    return;
+  }
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  if (isDottedAddress(host)) {
+    inet_pton(AF_INET, host.c_str(), &address.sin_addr);
+    connectLater(address, std::move(done));
+    return;
+  }
+  connectionTests().run([host, address, done = std::move(done)]() mutable {
+    const std::vector<std::string> addresses = resolveAddresses(host);
+    if (addresses.empty()) {
+      done(false);
+      return;
+    }
+    inet_pton(AF_INET, addresses.front().c_str(), &address.sin_addr);
+    connectLater(address, std::move(done));
+  });
+}
 
 ClientHandle createClientHandle(const LLInterface& client, const std::string& hostName,
                                 std::uint16_t* keptPort) {

@@ -67,6 +67,7 @@ class LLInterface {
                                                             const ResourceId& second) = 0;
   virtual bool testConnection() = 0;
   virtual bool checkConnection() = 0;
+  virtual void testConnectionLater(std::function<void(bool reached)> done) = 0;
   virtual std::unique_ptr<ResourceAttrs> getAttributeResults(const AttrNameList& names,
                                                              const ResourceId& resource,
                                                              bool log) = 0;
@@ -160,6 +161,11 @@ class LLClient : public LLInterface {
   // creation status text, without testing the live flag first.
   bool testConnection() override;
   bool checkConnection() override;
+  // testConnection in the background, telling no owner: done is told whether a handle could be
+  // created, on a thread of the tests' own, or at once on this one when no library call would be
+  // made. The port-mapper queries of all the tests under way wait side by side
+  // (agent/portmap.h), so that each ends within its own time-outs however many there are.
+  void testConnectionLater(std::function<void(bool reached)> done) override;
 
   // Attribute reads (procedure 15), descriptions (16), supported attributes (17) and writes
   // (18). A list read asks for the whole list in one call with the time-out scaled by its length;

@@ -27,6 +27,7 @@ struct Entry {
   Clock::time_point when;
   std::vector<std::function<void()>> waiting;
   int asked = 0;
+  int waiters = 0;  // callers of answer() waiting for it
 };
 
 struct Cache {
@@ -35,6 +36,7 @@ struct Cache {
   std::map<Key, Entry> entries;  // entries are never removed: references to them stay good
   BackgroundJobs lookUps{maxLookUps};
   std::chrono::seconds age{std::chrono::minutes(10)};
+  Resolver resolver;  // a stand-in, or none
 };
 
 // Never destroyed: a look-up still running as the process ends has its cache to write into.
@@ -81,6 +83,12 @@ std::vector<std::string> officialNameOf(const std::string& address) {
 }
 
 std::vector<std::string> lookUp(const Key& key) {
+  Resolver standIn;
+  {
+    std::lock_guard<std::mutex> guard(cache().lock);
+    standIn = cache().resolver;
+  }
+  if (standIn) return standIn(key.first, key.second);
   return key.first == Question::Addresses ? addressesOf(key.second) : officialNameOf(key.second);
 }
 
@@ -123,7 +131,9 @@ std::vector<std::string> answer(Question question, const std::string& key) {
     return entry.value;
   }
   if (entry.asking) {
+    ++entry.waiters;
     c.answered.wait(guard, [&entry] { return entry.answered; });
+    --entry.waiters;
     return entry.value;
   }
   entry.asking = true;
@@ -175,6 +185,19 @@ int timesAsked(Question question, const std::string& key) {
   std::lock_guard<std::mutex> guard(c.lock);
   auto found = c.entries.find(Key(question, key));
   return found == c.entries.end() ? 0 : found->second.asked;
+}
+
+int waiting(Question question, const std::string& key) {
+  Cache& c = cache();
+  std::lock_guard<std::mutex> guard(c.lock);
+  auto found = c.entries.find(Key(question, key));
+  return found == c.entries.end() ? 0 : found->second.waiters;
+}
+
+void setResolver(Resolver resolver) {
+  Cache& c = cache();
+  std::lock_guard<std::mutex> guard(c.lock);
+  c.resolver = std::move(resolver);
 }
 
 }  // namespace kovra::namecache

@@ -33,5 +33,12 @@ std::optional<std::vector<std::string>> kept(Question question, const std::strin
 bool ask(Question question, const std::string& key, std::function<void()> done);
 // How often the resolver has been asked that question while the program ran.
 int timesAsked(Question question, const std::string& key);
+// How many callers of answer() wait for the answer to that question that another is asking.
+int waiting(Question question, const std::string& key);
+
+// What answers instead of the system's resolver (a test's stand-in for it); an empty one brings
+// the system's back. Called on the asking threads, not under the cache's lock.
+using Resolver = std::function<std::vector<std::string>(Question question, const std::string& key)>;
+void setResolver(Resolver resolver);
 
 }  // namespace kovra::namecache

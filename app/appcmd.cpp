@@ -13,12 +13,12 @@
 #include "app/catmenu.h"
 #include "app/message.h"
 #include "app/overview.h"
-#include "canvas/canvas.h"
 #include "canvas/base/viewprefs.h"
-#include "dialogs/events/autorfr.h"
-#include "dialogs/events/eventmon.h"
+#include "canvas/canvas.h"
 #include "dialogs/base/modal.h"
 #include "dialogs/base/winlock.h"
+#include "dialogs/events/autorfr.h"
+#include "dialogs/events/eventmon.h"
 #include "model/host/host.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"
@@ -59,9 +59,11 @@ void AppWindow::registerCommands() {
   setCommandAction(143, [this] { reportCommand(16659, "Topology"); });
   setCommandAction(190, [this] { exitCommand(); });
   setCommandAction(170, [this] { pictureCommand(170); });
+  // The pages' caption names the set they draw (its file, or none yet), not the last file a
+  // dialog chose: that may be a report or a picture.
   for (int print : {187, 188, 189})
     setCommandAction(print, [this, print] {
-      iCanvas->printCanvas(iCurrentFileName, static_cast<std::uint32_t>(print));
+      iCanvas->printCanvas(iCanvas->msFileName(), static_cast<std::uint32_t>(print));
     });
   setCommandAction(175, [this] { pictureCommand(175); });
   for (int id : {225, 830})

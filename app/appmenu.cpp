@@ -248,6 +248,7 @@ void AppWindow::liveModeMenus() {
 
 void AppWindow::closedModeMenus() {
   setCanvasMode(0);
+  updateEmptySetHint();
   enable({53, 54, 55, 19}, false);
   if (iPlanMode) {
     enable({49, 18, 17}, false);

@@ -9,20 +9,24 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMenuBar>
+#include <QToolBar>
 #include <QStatusBar>
 #include <QThread>
+#include <utility>
+#include <vector>
 
 #include "app/appbridge.h"
 #include "app/appwin.h"
 #include "app/pictures.h"
 #include "canvas/canvas.h"
 #include "core/eventlog.h"
+#include "dialogs/base/modal.h"
+#include "dialogs/base/winlock.h"
 #include "dialogs/events/autorfr.h"
 #include "dialogs/events/autotimer.h"
 #include "dialogs/events/discprog.h"
 #include "dialogs/events/evmsg.h"
-#include "dialogs/base/modal.h"
-#include "dialogs/base/winlock.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/trace.h"
@@ -101,7 +105,8 @@ const ProgressRow kProgressRows[] = {
 void AppWindow::notified(const INotificationEvent& event) {
   const INotificationId& id = event.notificationId();
   if (id == NetworkImages::discoverStartedId) {
-    ITrace::write(" AppWindow - dispatchNotificationEvent - discover started - posting to AppWindow...");
+    ITrace::write(
+        " AppWindow - dispatchNotificationEvent - discover started - posting to AppWindow...");
     QMetaObject::invokeMethod(
         this, [this] { dispatchDiscoverEvent(ID_DISCOVER_STARTED); }, Qt::QueuedConnection);
     return;
@@ -114,45 +119,51 @@ void AppWindow::notified(const INotificationEvent& event) {
     return;
   }
   if (id == NetworkImages::processingCompleteWithEventsId) {
-    ITrace::write(" AppWindow - dispatchNotificationEvent - processing complete - posting to iDiscoverWindow...");
+    ITrace::write(
+        " AppWindow - dispatchNotificationEvent - processing complete - posting to "
+        "iDiscoverWindow...");
     onGui([this] { processingCompleteWithEvents(); });
   } else if (id == NetworkImages::topologyEventId) {
     ITrace::write(" AppWindow - dispatchNotificationEvent - topology event ...");
-    agentChange(ID_TOPOLOGY_EVENT,
-                " AppWindow - dispatchNotificationEvent - topology event - closing iDiscoverWindow ...",
-                " AppWindow - dispatchNotificationEvent - posting appWindow topology event ...");
+    agentChange(
+        ID_TOPOLOGY_EVENT,
+        " AppWindow - dispatchNotificationEvent - topology event - closing iDiscoverWindow ...",
+        " AppWindow - dispatchNotificationEvent - posting appWindow topology event ...");
   } else if (id == NetworkImages::hostLostId) {
-    // Told to the user as an agent change is; refreshed by itself it would only leave the host
-    // out again.
+    // No agent reported a change: the host stopped answering (or never did), which the event log
+    // tells and the drawing shows out of step. The change window's "the agents reported a
+    // change, discover again" would be untrue, and a discovery would only leave the host out;
+    // its return, a topology event, is told as a change.
     ITrace::write(" AppWindow - dispatchNotificationEvent - host lost ...");
-    if (iSettings->iDefaultForwardEvents == 0)
-      agentChange(
-          ID_TOPOLOGY_EVENT,
-          " AppWindow - dispatchNotificationEvent - host lost - closing iDiscoverWindow ...",
-          " AppWindow - dispatchNotificationEvent - posting appWindow topology event ...");
   } else if (id == NetworkImages::logicalDiskEventId) {
     ITrace::write(" AppWindow - dispatchNotificationEvent - logical disk event ...");
-    agentChange(ID_LOGICAL_DISK_EVENT,
-                " AppWindow - dispatchNotificationEvent - logical disk event - closing iDiscoverWindow ...",
-                " AppWindow - dispatchNotificationEvent - posting appWindow logical event ...");
+    agentChange(
+        ID_LOGICAL_DISK_EVENT,
+        " AppWindow - dispatchNotificationEvent - logical disk event - closing iDiscoverWindow ...",
+        " AppWindow - dispatchNotificationEvent - posting appWindow logical event ...");
   } else if (id == NetworkImages::errorLogEventId) {
     ITrace::write(" AppWindow - dispatchNotificationEvent - error log event ...");
-    agentChange(ID_ERROR_LOG_EVENT,
-                " AppWindow - dispatchNotificationEvent - error event - closing iDiscoverWindow ...",
-                " AppWindow - dispatchNotificationEvent - posting appWindow error log event ...");
+    agentChange(
+        ID_ERROR_LOG_EVENT,
+        " AppWindow - dispatchNotificationEvent - error event - closing iDiscoverWindow ...",
+        " AppWindow - dispatchNotificationEvent - posting appWindow error log event ...");
   } else if (id == eventLog::eventLogged) {
     ITrace::write(" AppWindow - dispatchNotificationEvent - eventLog::eventLogged event ...");
     const std::uint8_t category = eventLog::instance().currentEvent().category();
     if (category == 10 || category == 11 || category == 20 || category == 21) {
       if (iEventIconId != 8209)
-        changeEventIcon(8209, " AppWindow - dispatchNotificationEvent - changing event status icon to error ...");
+        changeEventIcon(
+            8209,
+            " AppWindow - dispatchNotificationEvent - changing event status icon to error ...");
     } else if (iEventIconId == 8201) {
-      changeEventIcon(8208, " AppWindow - dispatchNotificationEvent - changing event status icon to new ...");
+      changeEventIcon(
+          8208, " AppWindow - dispatchNotificationEvent - changing event status icon to new ...");
     }
   } else if (id == eventLog::logCleared) {
     ITrace::write(" AppWindow - dispatchNotificationEvent - eventLog::logCleared event ...");
     if (iEventIconId != 8201)
-      changeEventIcon(8201, " AppWindow - dispatchNotificationEvent - changing event status icon to normal...");
+      changeEventIcon(
+          8201, " AppWindow - dispatchNotificationEvent - changing event status icon to normal...");
   } else if (id == AutoRefreshTimer::autoRefreshId) {
     onGui([this] { endOfCountdown(); });
   }
@@ -202,7 +213,8 @@ void AppWindow::startAutoRefresh() {
 }
 
 void AppWindow::endOfCountdown() {
-  QMetaObject::invokeMethod(this, [this] { command(412); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this] { command(412); }, Qt::QueuedConnection);
   try {
     WindowLockManager::instance().lockTopWindow(this);
   } catch (const IException&) {
@@ -217,7 +229,8 @@ bool AppWindow::dispatchDiscoverEvent(int event) {
   switch (event) {
     case ID_DISCOVER_STARTED:
       ITrace::write(" AppWindow - dispatchDiscoverEvent - discover started...");
-      QMetaObject::invokeMethod(this, [this] { command(505); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          this, [this] { command(505); }, Qt::QueuedConnection);
       discoverStarted();
       return true;
     case ID_TOPOLOGY_EVENT:
@@ -260,14 +273,46 @@ void AppWindow::discoverStarted() {
   if (unattended) window.closeWhenProcessed();
   // The window is modal: Exit's key reaches the program through it.
   if (QAction* exit = commandAction(190)) window.addAction(exit);
-  runModal(window, owner, 0);
+  if (owner == this)
+    runDiscoverWindow(window);
+  else
+    runModal(window, owner, 0);
   if (heldDisabled) locks.unlockTopWindow();
   if (unattended) statusBar()->showMessage(QString::fromStdString(progressMessage()));
-  if (iExitAfterDiscovery) {
-    iExitAfterDiscovery = false;
+  if (const int next = std::exchange(iCommandAfterDiscovery, 0)) {
     QMetaObject::invokeMethod(
-        this, [this] { command(190); }, Qt::QueuedConnection);
+        this, [this, next] { command(next); }, Qt::QueuedConnection);
   }
+}
+
+// The File menu stays open to the user while the discovery runs (Close, Exit and the rest); the
+// drawing, the bars and the other menus wait for the window to go, as under a modal window. Its
+// key reaches the menu from the discovery's window too.
+void AppWindow::runDiscoverWindow(QDialog& window) {
+  std::vector<std::pair<QWidget*, bool>> waiting;
+  QWidget* const parts[] = {centralWidget(), iToolBar, iPaletteBar};
+  for (QWidget* w : parts)
+    if (w != nullptr) waiting.emplace_back(w, w->isEnabled());
+  const QList<QAction*> menus = menuBar()->actions();
+  std::vector<std::pair<QAction*, bool>> closedMenus;
+  for (qsizetype i = 1; i < menus.size(); ++i)
+    closedMenus.emplace_back(menus[i], menus[i]->isEnabled());
+  for (auto& [w, enabled] : waiting) w->setEnabled(false);
+  for (auto& [menu, enabled] : closedMenus) menu->setEnabled(false);
+  QAction* openFile = nullptr;
+  if (!menus.isEmpty()) {
+    QAction* file = menus.front();
+    openFile = new QAction(&window);
+    openFile->setShortcut(QKeySequence::mnemonic(file->text()));
+    connect(openFile, &QAction::triggered, this, [this, file] {
+      activateWindow();
+      menuBar()->setActiveAction(file);
+    });
+    window.addAction(openFile);
+  }
+  runLeavingOwnerOpen(window, this, 0);
+  for (auto& [w, enabled] : waiting) w->setEnabled(enabled);
+  for (auto& [menu, enabled] : closedMenus) menu->setEnabled(enabled);
 }
 
 void AppWindow::changeEvent(const char* name, const char* first, const char* creation) {
@@ -286,7 +331,8 @@ void AppWindow::changeEvent(const char* name, const char* first, const char* cre
   iAutoRefreshPending = true;
   cancelCanvasAction();
   if (!iAutoRefreshMessage)
-    ITrace::write(" AppWindow - topologyEvent - creating event message Window in auto refresh mode...");
+    ITrace::write(
+        " AppWindow - topologyEvent - creating event message Window in auto refresh mode...");
   startAutoRefresh();
 }
 
@@ -299,6 +345,7 @@ void AppWindow::endOfDiscovery(const char* function, const char* calling) {
   setCursor(Qt::WaitCursor);
   processDiscover();
   unsetCursor();
+  updateEmptySetHint();
 }
 
 void AppWindow::discoverComplete() {

@@ -25,6 +25,7 @@
 
 class QAction;
 class QActionGroup;
+class QLabel;
 class QScrollArea;
 class QToolBar;
 class QToolButton;
@@ -102,6 +103,8 @@ class AppWindow : public QMainWindow, public EventWindowHost {
   const std::string& profile() const { return iProfile; }
   HelpWindow* helpWindow() const { return iHelpWindow.get(); }
   QScrollArea* canvasView() const;
+  // The words over an empty live set's drawing (updateEmptySetHint); owned by the drawing's view.
+  QLabel* emptySetHint() const;
 
   // Scrolls the drawing so that the point is in the middle of the visible area.
   void centerCanvasOn(int x, int y);
@@ -210,6 +213,10 @@ class AppWindow : public QMainWindow, public EventWindowHost {
   bool everyHostLost() const;
   // After a live set was opened: discovers it when events are forwarded and none runs yet.
   void discoverOpenedSet();
+  // While an open live set has hosts and nothing drawn, the drawing says what to do (discover;
+  // for the demo, start the simulated agent first); hidden otherwise.
+  void updateEmptySetHint();
+  void startOpenedSetDiscovery();
   void toggleForwarding();
   // The forwarding switch (snmpfwd.cpp): 0 off, nonzero on.
   void setForwardEvents(int on);
@@ -236,6 +243,11 @@ class AppWindow : public QMainWindow, public EventWindowHost {
   void newCommand();
   void closeCommand();
   void exitCommand();
+  // With a discovery's window up: cuts the discovery off, has the command run after it and
+  // answers true.
+  bool runsAfterDiscovery(int commandId);
+  // The discovery's window over the main window, whose File menu stays open meanwhile.
+  void runDiscoverWindow(QDialog& window);
   void pictureCommand(int id);
   bool closeSetAsking();
 
@@ -280,6 +292,7 @@ class AppWindow : public QMainWindow, public EventWindowHost {
   // canvas, which reports to it.
   std::unique_ptr<WorkGauge> iWorkGauge;
   std::unique_ptr<Canvas> iCanvas;
+  QPointer<QLabel> iEmptySetHint;
   // Printing: the canvas's print commands; gone before the canvas.
   std::unique_ptr<PrintLock> iPrintLock;
   std::unique_ptr<CanvasPrinter> iPrinter;
@@ -291,8 +304,10 @@ class AppWindow : public QMainWindow, public EventWindowHost {
   std::shared_ptr<NotificationBridge> iBridge;
   bool iInstalledLock = false;
   bool iExiting = false;
-  // Exit was chosen while a discovery's window was up: it runs once that window has gone.
-  bool iExitAfterDiscovery = false;
+  // A command that ends or replaces the set (Exit, Close, New, Open, Merge) chosen while a
+  // discovery's window was up: the discovery is cut off and the command runs once that window has
+  // gone; 0 for none.
+  int iCommandAfterDiscovery = 0;
   FileChooser iFileChooser;
   std::string iCurrentFileName;
 

@@ -86,6 +86,16 @@ std::optional<std::string> conventionalAnswer(int argc, const char* const* argv)
   return std::nullopt;
 }
 
+std::optional<std::string> optionsAskedFor(const std::vector<std::string>& arguments) {
+  try {
+    parseCommandLine(arguments);
+  } catch (const IOptionsShown& e) {
+    return e.text();
+  } catch (const IException&) {
+  }
+  return std::nullopt;
+}
+
 CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   CommandLine line;
   if (arguments.empty()) return line;

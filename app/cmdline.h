@@ -36,4 +36,8 @@ std::string resolveRelativePath(const std::string& name);
 // which is the options' to read. Needs neither a display nor the rules.
 std::optional<std::string> conventionalAnswer(int argc, const char* const* argv);
 
+// The options' text when the arguments ask for them (H or ?, read as parseCommandLine reads
+// them), shown where no window can be; nullopt for any other command line, refused or not.
+std::optional<std::string> optionsAskedFor(const std::vector<std::string>& arguments);
+
 }  // namespace kovra

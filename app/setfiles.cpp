@@ -29,6 +29,7 @@ bool readable(const std::string& name) { return std::ifstream(name).good(); }
 }  // namespace
 
 void AppWindow::openCommand() {
+  if (runsAfterDiscovery(125)) return;
   const QString title = text(16615);
   if (managementSet().isOpened() && !askOkCancel(this, title, text(16614))) return;
   const std::string ext = modeExtension();
@@ -88,6 +89,7 @@ void AppWindow::openCommand() {
 }
 
 void AppWindow::mergeCommand() {
+  if (runsAfterDiscovery(145)) return;
   const std::string ext = modeExtension();
   const QString title = text(17500);
   for (;;) {

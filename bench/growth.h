@@ -26,11 +26,14 @@ inline double medianSeconds(int runs, const std::function<void()>& run) {
   return medianOf(times);
 }
 
-// How many times a step is timed at `factor` times the large scenario (1, 4, 16 or 64), of
+// How many times a step is timed at `factor` times the large scenario (1, 4, 16, 64 or 128), of
 // which the median counts: more where a run is short, as a step of a few milliseconds at 1x moves
 // with whatever else the machine does, and an odd number at every scale, so that the median is
-// one run's own figure and, with the first run the cold one, a warm run's.
-inline int runsAtScale(int factor) { return factor <= 1 ? 15 : factor <= 4 ? 7 : 5; }
+// one run's own figure and, with the first run the cold one, a warm run's (at 128x, where one
+// discovery takes a minute, three).
+inline int runsAtScale(int factor) {
+  return factor <= 1 ? 15 : factor <= 4 ? 7 : factor <= 64 ? 5 : 3;
+}
 
 // The least-squares slope of log(time) over log(size): 1 is linear growth, 2 quadratic.
 inline double exponentOf(const std::vector<double>& sizes, const std::vector<double>& seconds) {

@@ -1,26 +1,28 @@
-// Discovery, the merge, save and open at one, four, sixteen and sixty-four times the large
-// scenario (16 hosts, 64 adapters and 2,000 disks; 64, 256 and 8,000; 250, 1,024 and 32,000;
-// 1,000, 4,096 and 128,000), each generated and served by the simulated agent over TCP and rpcbind
-// on loopback, in a process of its own as a site's agents are (bench/agentprocess.h), and
-// discovered whole into a new live set listing every host, as the program does:
-// for each scale the discovery's time and agent calls per disk, the TCP connections it opened,
-// the merge of the results into the set, the save of the merged set (checksum block, header, the
-// set, stanza count, made durable) and its open (the checks, then every block; the discovered set
-// closed first, as File > Open replaces the open set; the median of kOpens) per disk, and each
-// figure's ratio to the one at 1x in the same run (the scales run in order, 1x first; a filter
-// that leaves out 1x reports no ratios). The last run's merged set is then discovered again
-// whole, nothing having changed, and the merge of that rediscovery timed (remerge_s, once per
-// scale): it must leave every disk and cable as it found them. Each scale runs an odd number of
-// discoveries, each with its save and opens, more at the small scales (runsAtScale), so that each
-// median is of warm runs: a scale's first discovery finds the agent and the program cold, and
-// discover_first_us_per_disk gives it on its own. 64x takes a few minutes; a filter such as
-// --benchmark_filter='x:(1|64)/' runs 1x and 64x alone. Each discovery must find every disk and
-// cable the scenario holds and leave no unknown device, or the bench fails.
+// Discovery, the merge, save and open at one, four, sixteen, sixty-four and a hundred and
+// twenty-eight times the large scenario (16 hosts, 64 adapters and 2,000 disks; 64, 256 and
+// 8,000; 250, 1,024 and 32,000; 1,000, 4,096 and 128,000; 2,000, 8,192 and 256,000), each generated
+// and served by the simulated agent over TCP and rpcbind on loopback, in a process of its own as a
+// site's agents are (bench/agentprocess.h), and discovered whole into a new live set listing every
+// host, as the program does: for each scale the discovery's time and agent calls per disk, the TCP
+// connections it opened, the merge of the results into the set, the save of the merged set
+// (checksum block, header, the set, stanza count, made durable) and its open (the checks, then
+// every block; the discovered set closed first, as File > Open replaces the open set; the median of
+// kOpens) per disk, and each figure's ratio to the one at 1x in the same run (the scales run in
+// order, 1x first; a filter that leaves out 1x reports no ratios). The last run's merged set is
+// then discovered again whole, nothing having changed, and the merge of that rediscovery timed
+// (remerge_s, once per scale): it must leave every disk and cable as it found them. Each scale runs
+// an odd number of discoveries, each with its save and opens, more at the small scales
+// (runsAtScale), so that each median is of warm runs: a scale's first discovery finds the agent and
+// the program cold, and discover_first_us_per_disk gives it on its own. 64x takes a few minutes,
+// 128x (three runs) about as long; a filter such as --benchmark_filter='x:(1|128)/' runs 1x and
+// 128x alone. Each discovery must find every disk and cable the scenario holds and leave no unknown
+// device, or the bench fails.
 //
 // The scales run twice: first with loose disks (BM_Scale/loose), then with every disk in a
 // 16-slot enclosure with enclosure services, twelve to an enclosure and blank fillers in the other
-// four slots (BM_Scale/enclosures: 192 enclosures at 1x, 12,288 at 64x), each with the ratios to
-// its own 1x. The enclosures' 64x takes about three minutes on its own, the loose disks' 64x two.
+// four slots (BM_Scale/enclosures: 192 enclosures at 1x, 12,288 at 64x, 24,576 at 128x), each with
+// the ratios to its own 1x. The enclosures' 64x takes about three minutes on its own, the loose
+// disks' 64x two.
 //
 // Run it from the build folder (it reads the shipped rules beside its source, as the event bench
 // does). KOVRA_SCALE_KEEP=<folder> keeps each scale's saved set there (scale<N>.kls, and
@@ -86,8 +88,11 @@ struct Scale {
 // The opens of each run's saved set, of which the median counts with the other runs' opens.
 constexpr int kOpens = 3;
 
-constexpr Scale kScales[] = {
-    {1, 16, 64, 2000}, {4, 64, 256, 8000}, {16, 250, 1024, 32000}, {64, 1000, 4096, 128000}};
+constexpr Scale kScales[] = {{1, 16, 64, 2000},
+                             {4, 64, 256, 8000},
+                             {16, 250, 1024, 32000},
+                             {64, 1000, 4096, 128000},
+                             {128, 2000, 8192, 256000}};
 
 double secondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();

@@ -1,20 +1,21 @@
-// The canvas steps at 1, 4, 16 and 64 times the large scenario (16 hosts, 64 adapters, 2,000
-// disks; then 64, 256, 8,000; 250, 1,024, 32,000 and 1,000, 4,096, 128,000 from the simulated
-// agent's generator): drawing what a discovery found (Canvas::processDiscover), Edit > Re-layout
-// (Canvas::layoutAllNetworks), and a repaint of a window-sized area and of a 40 x 40 area. Each
-// scale is discovered for real, over rpcbind and the simulated agent on loopback, in a process of
-// its own (not timed here), an odd number of times, more at the small scales (15 at 1x, 5 at 16x
-// and 64x: benchfiles::runsAtScale), and drawing is timed once per discovery; re-layout runs as
-// many times. Drawing, re-layout and repaint are given as medians, so that a scale's first (cold)
-// run is never the figure, nor is a step of a few milliseconds at 1x the one run the machine was
-// busy in. Printed: each step's time, its time per disk and its ratio to 1x. Also printed, to
-// compare two builds: a sum of the pixels of window-sized tiles spread over the whole drawing;
-// with KOVRA_BENCH_SAVE=<folder> each scale's set is saved there as scale<N>.KLS after the
-// drawing and again (scale<N>-relaid.KLS) after the re-layouts.
+// The canvas steps at 1, 4, 16, 64 and 128 times the large scenario (16 hosts, 64 adapters, 2,000
+// disks; then 64, 256, 8,000; 250, 1,024, 32,000; 1,000, 4,096, 128,000 and 2,000, 8,192, 256,000
+// from the simulated agent's generator): drawing what a discovery found (Canvas::processDiscover),
+// Edit > Re-layout (Canvas::layoutAllNetworks), and a repaint of a window-sized area and of a
+// 40 x 40 area. Each scale is discovered for real, over rpcbind and the simulated agent on
+// loopback, in a process of its own (not timed here), an odd number of times, more at the small
+// scales (15 at 1x, 5 at 16x and 64x, 3 at 128x: benchfiles::runsAtScale), and drawing is timed
+// once per discovery; re-layout runs as many times. Drawing, re-layout and repaint are given as
+// medians, so that a scale's first (cold) run is never the figure, nor is a step of a few
+// milliseconds at 1x the one run the machine was busy in. Printed: each step's time, its time per
+// disk and its ratio to 1x. Also printed, to compare two builds: a sum of the pixels of
+// window-sized tiles spread over the whole drawing; with KOVRA_BENCH_SAVE=<folder> each scale's set
+// is saved there as scale<N>.KLS after the drawing and again (scale<N>-relaid.KLS) after the
+// re-layouts.
 //
-// Arguments: the scales to run (default 1 4 16; 64 on request: its five discoveries alone take
-// a few minutes on two cores). Run it from the build folder, as the other bench programs: it finds
-// the scenario and the rules beside its source.
+// Arguments: the scales to run (default 1 4 16; 64 and 128 on request: the five discoveries of 64x
+// alone take a few minutes on two cores). Run it from the build folder, as the other bench
+// programs: it finds the scenario and the rules beside its source.
 // bench-deps: canvas discover mset model agent agentsim
 // clang-format off
 // The agent's wire types name a member "slots": they come before Qt's keyword macros.
@@ -72,6 +73,7 @@ std::string scenarioText(int scale) {
   if (scale == 4) return agentsim::generateScenario(64, 256, 8000);
   if (scale == 16) return agentsim::generateScenario(250, 1024, 32000);
   if (scale == 64) return agentsim::generateScenario(1000, 4096, 128000);
+  if (scale == 128) return agentsim::generateScenario(2000, 8192, 256000);
   return {};
 }
 
@@ -209,7 +211,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     scales.push_back(std::atoi(argv[i]));
     if (scales.back() != 1 && scenarioText(scales.back()).empty()) {
-      std::fprintf(stderr, "scale %s: one of 1, 4, 16 and 64 is expected\n", argv[i]);
+      std::fprintf(stderr, "scale %s: one of 1, 4, 16, 64 and 128 is expected\n", argv[i]);
       return 2;
     }
   }

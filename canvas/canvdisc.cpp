@@ -11,6 +11,7 @@
 #include "canvas/device/vdevkind.h"
 #include "canvas/enclosure/vdrawer.h"
 #include "canvas/enclosure/venclos.h"
+#include "canvas/gfx/detour.h"
 #include "core/eventlog.h"
 #include "model/network/connect.h"
 #include "model/drawer/drawer.h"
@@ -107,6 +108,31 @@ void placeInRows(const PartCollection& views, int bottom) {
     }
     at.x += b.width() + kGap;
     if (at.x > kRowWidth) at = {0, at.y + b.height() + kGap};
+  }
+}
+
+// A new cable drawn straight across other views would hide which devices it joins (a bypass of a
+// disk taken out of its loop would run through that disk): it goes round every device and
+// enclosure view of the drawing but its own ends and an enclosure holding one of them.
+void routeRoundOthers(const PartCollection& joining, const VNetwork& drawing) {
+  std::vector<const part*> views;
+  for (const PartCollection* parts : {&drawing.bitmaps(), &drawing.enclosures(), &joining})
+    for (const part* p : *parts)
+      if (p->partType() != PT_VConnection) views.push_back(p);
+  for (part* p : joining) {
+    if (p->partType() != PT_VConnection) continue;
+    auto* cable = static_cast<VConnectionView*>(p);
+    if (cable->isRolledUp() || cable->isBent() || cable->start() == cable->end()) continue;
+    cable->updateEnds();
+    const Point from = cable->route().front(), to = cable->route().back();
+    std::vector<Rect> obstacles;
+    for (const part* view : views) {
+      if (view == cable->start() || view == cable->end()) continue;
+      const Rect box = view->boundingRect();
+      if (!box.contains(from) && !box.contains(to)) obstacles.push_back(box);
+    }
+    const std::vector<Point> bends = detourAround(from, to, obstacles);
+    if (!bends.empty()) cable->setRoute(bends);
   }
 }
 
@@ -305,6 +331,7 @@ Canvas& Canvas::processDiscover() {
     addToShowList(toShow.list);
 
     placeInRows(visibleBound, iVisibleStore.boundingRect().maxY());
+    routeRoundOthers(visibleBound, iVisibleStore);
     iVisibleStore.addAllShown(visibleBound, {0, 0});
     removeAll(newViews, visibleBound);
   } catch (...) {

@@ -30,9 +30,10 @@ if(KOVRA_TSAN)
   target_link_options(kovra_options INTERFACE -fsanitize=thread)
 endif()
 
-# KOVRA_HARDEN: hardened as Debian builds its packages (dpkg-buildflags with hardening=+all):
-# checked string and memory functions, stack protector, read-only relocations bound at start,
-# position-independent programs. The package is built so (scripts/package), since snmpd loads the
+# KOVRA_HARDEN: hardened as Debian builds its packages (dpkg-buildflags with hardening=+all, as
+# amd64 has it from Debian 13 on): checked string and memory functions, stack protector, stack
+# clash probes, control-flow protection (indirect branch targets marked, shadow stack allowed),
+# read-only relocations bound at start, position-independent programs. The package is built so (scripts/package), since snmpd loads the
 # module while still root. The checkout's folder is mapped away as well, so that neither the
 # messages nor the binaries name the folder the program was built in.
 option(KOVRA_HARDEN "Harden the programs and the module as Debian's packages are" OFF)
@@ -42,13 +43,27 @@ if(KOVRA_HARDEN AND (KOVRA_SANITIZE OR KOVRA_TSAN OR KOVRA_FUZZ))
 endif()
 if(KOVRA_HARDEN)
   target_compile_definitions(kovra_options INTERFACE _FORTIFY_SOURCE=2)
-  set(KOVRA_HARDEN_COMPILE -fstack-protector-strong -Wformat -Werror=format-security
-                           -ffile-prefix-map=${PROJECT_SOURCE_DIR}=.)
+  set(KOVRA_HARDEN_COMPILE -fstack-protector-strong -fstack-clash-protection -Wformat
+                           -Werror=format-security -ffile-prefix-map=${PROJECT_SOURCE_DIR}=.)
+  if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|i.86)$")
+    list(APPEND KOVRA_HARDEN_COMPILE -fcf-protection)
+  endif()
   string(FIND "${PROJECT_BINARY_DIR}/" "${PROJECT_SOURCE_DIR}/" binary_in_source)
   if(NOT binary_in_source EQUAL 0)
     list(APPEND KOVRA_HARDEN_COMPILE -ffile-prefix-map=${PROJECT_BINARY_DIR}=build)
   endif()
   set(KOVRA_HARDEN_LINK -Wl,-z,relro -Wl,-z,now)
+  if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|i.86)$")
+    # The C library's start files of Debian 12 (crt1.o, crti.o, crtn.o) carry no control-flow
+    # marks, which would drop the mark of every program and of the module although all of the
+    # project's own code has it; their code is only entered directly or from the loader. The
+    # output is marked all the same (lld warns for each start file while doing so).
+    if(KOVRA_LINKER STREQUAL "lld")
+      list(APPEND KOVRA_HARDEN_LINK -Wl,-z,force-ibt -Wl,-z,shstk)
+    else()
+      list(APPEND KOVRA_HARDEN_LINK -Wl,-z,ibt -Wl,-z,shstk)
+    endif()
+  endif()
   target_compile_options(kovra_options INTERFACE ${KOVRA_HARDEN_COMPILE})
   target_link_options(kovra_options INTERFACE ${KOVRA_HARDEN_LINK})
   include(CheckPIESupported)

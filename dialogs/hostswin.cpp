@@ -129,20 +129,28 @@ void MSHostsWin::fillHosts() {
   iDelete->setEnabled(false);
 }
 
-void MSHostsWin::addHost() { checkTypedHost(false); }
+void MSHostsWin::addHost() {
+  checkTypedHost(false);
+  iName->setFocus();
+}
 
 void MSHostsWin::checkTypedHost(bool thenOk) {
-  if (iChecking) return;
-  std::function<std::string()> check = iHostsOwner.hostCheck(MSHostsMediator::nameToCheck(
-      iName->text().toStdString(), iDomain->currentText().toStdString()));
+  const std::string typed = iName->text().toStdString();
+  std::function<std::string()> check = iHostsOwner.hostCheck(
+      MSHostsMediator::nameToCheck(typed, iDomain->currentText().toStdString()));
   // A planned set contacts nothing: its name is taken as it comes, and OK goes on at once.
   if (iHostsOwner.isPlanMode()) {
     showAdded(iMediator.addChecked(check()));
     return;
   }
+  // The field is free for the next name at once; the answers join the list in the order the
+  // names were typed, whichever agent answers first.
+  const int number = ++iLastCheck;
+  iChecks.push_back({number, typed, false, {}, {}});
+  iName->clear();
+  if (thenOk) iOkAfterCheck = true;
   setChecking(true);
-  iOkAfterCheck = thenOk;
-  hostChecks().run([check = std::move(check), reply = iReply] {
+  hostChecks().run([check = std::move(check), reply = iReply, number] {
     std::string checked;
     std::exception_ptr failure;
     try {
@@ -155,29 +163,47 @@ void MSHostsWin::checkTypedHost(bool thenOk) {
     // Queued to the window itself: a window closed before it runs takes the call with it.
     if (window != nullptr)
       QMetaObject::invokeMethod(
-          window, [window, checked, failure] { window->hostChecked(checked, failure); },
+          window,
+          [window, number, checked, failure] { window->hostChecked(number, checked, failure); },
           Qt::QueuedConnection);
   });
 }
 
-void MSHostsWin::hostChecked(const std::string& name, const std::exception_ptr& failure) {
+void MSHostsWin::hostChecked(int number, const std::string& name,
+                             const std::exception_ptr& failure) {
+  for (PendingCheck& pending : iChecks) {
+    if (pending.number != number) continue;
+    pending.answered = true;
+    pending.checked = name;
+    pending.failure = failure;
+  }
+  while (!iChecks.empty() && iChecks.front().answered) {
+    const PendingCheck done = iChecks.front();
+    iChecks.pop_front();
+    const bool added = guarded(this, [&] {
+      if (done.failure) std::rethrow_exception(done.failure);
+      showAdded(iMediator.addChecked(done.checked));
+    });
+    if (added) continue;
+    // A name that could not be added is not lost: it comes back to the field to be put right,
+    // and OK waits for the user again.
+    iOkAfterCheck = false;
+    if (iName->text().isEmpty()) iName->setText(QString::fromStdString(done.typed));
+  }
+  if (!iChecks.empty()) return;
   setChecking(false);
-  const bool thenOk = std::exchange(iOkAfterCheck, false);
-  const bool added = guarded(this, [&] {
-    if (failure) std::rethrow_exception(failure);
-    showAdded(iMediator.addChecked(name));
-  });
-  if (!added || !thenOk) return;
+  if (!std::exchange(iOkAfterCheck, false)) return;
   fire(8);
   fire(9);
 }
 
 void MSHostsWin::setChecking(bool checking) {
   iChecking = checking;
-  for (QWidget* control : std::initializer_list<QWidget*>{iName, iDomain, iHosts, iOk})
+  // The name field stays open for the next name; only the controls that would change the list
+  // under the answers still due are off.
+  for (QWidget* control : std::initializer_list<QWidget*>{iDomain, iHosts})
     control->setEnabled(!checking);
   if (checking) {
-    iAdd->setEnabled(false);
     iDelete->setEnabled(false);
     setCursor(Qt::BusyCursor);
     return;
@@ -189,7 +215,7 @@ void MSHostsWin::setChecking(bool checking) {
 
 void MSHostsWin::showAdded(const std::string& added) {
   fillHosts();
-  iName->clear();
+  if (iHostsOwner.isPlanMode()) iName->clear();
   const auto found = iHosts->findItems(QString::fromStdString(added), Qt::MatchExactly);
   if (found.isEmpty()) return;
   {
@@ -210,10 +236,13 @@ void MSHostsWin::nameTyped() {
     iOk->setDefault(true);
 }
 
-// A name still typed when OK is pressed is added first; a name that cannot be added keeps the
-// window open with its error.
+// A name still typed when OK is pressed is added first, and so is every name still being checked;
+// a name that cannot be added keeps the window open with its error.
 void MSHostsWin::addTypedHost() {
-  if (!iName->text().trimmed().isEmpty()) checkTypedHost(true);
+  if (!iName->text().trimmed().isEmpty())
+    checkTypedHost(true);
+  else if (iChecking)
+    iOkAfterCheck = true;
 }
 
 void MSHostsWin::deleteHost() {

@@ -6,11 +6,13 @@
 // OK; the opener reads oKPressed, the full-discovery choice and the mediator's added hosts after
 // the run, and takes them out again on Cancel (rollBackHosts). A double click on a host opens its
 // properties through the opener's host opener, when one is set. A typed name is checked with its
-// agent in the background: the window stays responsive meanwhile, with the controls that change
-// the set off, and the name is added (or its refusal shown) when the answer comes; OK pressed
-// with a name typed closes the window only once that name is added. GUI thread.
+// agent in the background: the name field is emptied at once for the next name, the list and
+// Delete are off while answers are due, and the names are added (or their refusals shown) in the
+// order typed as the answers come; OK pressed while names are typed or checked closes the window
+// only once they are all added. GUI thread.
 
 #include <QLabel>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -58,7 +60,7 @@ class MSHostsWin : public BuilderWindow {
   void setHostOpener(std::function<void(const std::string&, QWidget*)> open) {
     iOpenHost = std::move(open);
   }
-  // Whether a typed name's check is still waiting for its agent.
+  // Whether a typed name's check is still waiting for its agent (or for an earlier name's).
   bool checking() const { return iChecking; }
 
  protected:
@@ -70,7 +72,7 @@ class MSHostsWin : public BuilderWindow {
   void addHost();
   // Starts the check of the typed name; with thenOk, OK follows once the name is added.
   void checkTypedHost(bool thenOk);
-  void hostChecked(const std::string& name, const std::exception_ptr& failure);
+  void hostChecked(int number, const std::string& name, const std::exception_ptr& failure);
   void setChecking(bool checking);
   void showAdded(const std::string& added);
   void nameTyped();
@@ -96,6 +98,16 @@ class MSHostsWin : public BuilderWindow {
   // Where a check's answer goes: this window while it lives.
   struct Reply;
   std::shared_ptr<Reply> iReply;
+  // The names typed whose answers are not yet in the list, in the order typed.
+  struct PendingCheck {
+    int number = 0;
+    std::string typed;
+    bool answered = false;
+    std::string checked;
+    std::exception_ptr failure;
+  };
+  std::deque<PendingCheck> iChecks;
+  int iLastCheck = 0;
   bool iChecking = false;
   bool iOkAfterCheck = false;
 };

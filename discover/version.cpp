@@ -75,7 +75,7 @@ void DiscoverController::leaveOutUnasked(Host& host, const IAccessError& failure
 }
 
 bool DiscoverController::judgeVersion(Host& host, int code) {
-  const std::string who = resourceText(12140) + " : " + nameOf(host);
+  const std::string who = " " + resourceText(12140) + " : " + nameOf(host);
   switch (code) {
     case kCompatible:
       return false;

@@ -371,6 +371,10 @@ void NetworkImages::closeDiscovery(bool resultTaken) {
       setSyncAll(false);
     } else if (resultTaken) {
       setSyncAll(true);
+      // A host the discovery could not ask told nothing of its loops: they stay out of step,
+      // as its loss put them.
+      for (Host* host : iHosts)
+        if (host->isMissing()) host->putLoopsOutOfSync();
     }
     iDiscoverRunning = 0;
   }

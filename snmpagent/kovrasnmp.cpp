@@ -360,6 +360,17 @@ extern "C" void SnmpExtensionClose(void) {
   // A trap the service took leaves the ring now; one it did not take stays for the next agent.
   if (pendingSlot >= 0 && eventProcessed.load() == 1) dropSNMPEvent(pendingSlot, pendingEvent);
   pendingSlot = -1;
+  const LeftInRemovedRings left = keepRecordsOfRemovedRings();
+  if (left.kept > 0)
+    logInfo((std::to_string(left.kept) +
+             " records still waiting in a removed ring are kept in the ring " + left.ring +
+             " for the next start.")
+                .c_str());
+  if (left.left > 0)
+    logError((std::to_string(left.left) +
+              " records still waiting in a removed ring cannot be kept for the next start (" +
+              left.why + "): they are lost when the service ends.")
+                 .c_str());
   badRecords.flush(true);
   badRecords = BadRecords();
   lockHeld = false;

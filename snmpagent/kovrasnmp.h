@@ -5,7 +5,8 @@
 // the flag eventProcessed (1: no trap pending, the agent thread may build the next; 0: a trap is
 // ready and only SnmpExtensionTrap moves it back). A record leaves the ring only after the service
 // has taken its trap. SnmpExtensionClose stops and joins the thread before the library may go
-// away. A second initialisation hands back the running agent's trap event.
+// away, and keeps what still waits in removed rings for the next start (or logs how many it could
+// not keep). A second initialisation hands back the running agent's trap event.
 //
 // The log "kovrasnmp.log" is written only into a folder of the running user (given before the
 // initialisation) or, for root, of the service's own user, whom a log root creates is given to;

@@ -27,6 +27,10 @@ namespace {
 // agent's presence. Locks past the end of an object are allowed; these bytes are never read.
 constexpr off_t kRingLockByte = 0;
 constexpr off_t kAgentByte = 1;
+// The holder of the ring's lock also holds this byte's lock as a lock of its process, which the
+// kernel reports with the process's id to anybody who has the object open: the agent, running as
+// its own user, cannot look into another user's processes to find who holds byte 0.
+constexpr off_t kHolderByte = 2;
 
 constexpr std::size_t kHeaderEnd = offsetof(SharedBlock, ring.SNMPEnabled);
 constexpr std::size_t kEnabledEnd = offsetof(SharedBlock, ring.list);
@@ -78,6 +82,17 @@ bool setByteLock(int fd, off_t byte, short type) {
   lock.l_start = byte;
   lock.l_len = 1;
   return fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+// The process's own lock of one byte (a classic record lock, which names its process), without
+// waiting.
+bool setProcessLock(int fd, off_t byte, short type) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = byte;
+  lock.l_len = 1;
+  return fcntl(fd, F_SETLK, &lock) == 0;
 }
 
 // Tries for the byte's write lock until `end`, in short pauses.
@@ -188,6 +203,21 @@ int queueRetrieve(SharedBlock& block, SNMPEvent& eventOut) {
   return 1;
 }
 
+int queuePrepend(SharedBlock& block, const SNMPEvent* records, int count) {
+  RingData& ring = block.ring;
+  if (!ringConsistent(ring)) resetRing(ring);
+  const int read = readSlot(ring);
+  const int held = (ring.tailPosition - read + kRingSlots) % kRingSlots;
+  const int n = std::max(0, std::min(count, kRingSlots - 1 - held));
+  int slot = (read - n + kRingSlots) % kRingSlots;
+  const int first = slot;
+  for (int i = 0; i < n; ++i, slot = (slot + 1) % kRingSlots)
+    eventCopy(&ring.list[slot], records[i]);
+  // As every read position: slot 0 is kRingSlots.
+  ring.frontPosition = first == 0 ? kRingSlots : first;
+  return n;
+}
+
 RingLock::RingLock(SharedRing& ring, std::chrono::milliseconds wait) : iRing(ring) {
   const auto end = std::chrono::steady_clock::now() + wait;
   iThreadLocked = ring.iThreads.takeUntil(end);
@@ -196,10 +226,15 @@ RingLock::RingLock(SharedRing& ring, std::chrono::milliseconds wait) : iRing(rin
   if (!iLocked) {
     ring.iThreads.give();
     iThreadLocked = false;
+    return;
+  }
+  // Who holds it, for the agent's log only: nothing depends on having it.
+  if (!setProcessLock(ring.iFd, kHolderByte, F_WRLCK)) {
   }
 }
 
 RingLock::~RingLock() {
+  if (iLocked) setProcessLock(iRing.iFd, kHolderByte, F_UNLCK);
   if (iLocked) setByteLock(iRing.iFd, kRingLockByte, F_UNLCK);
   if (iThreadLocked) iRing.iThreads.give();
 }
@@ -331,6 +366,13 @@ std::string folderAdvice(const std::string& folder, const Owner& owner) {
          "snmpd)";
 }
 
+// The step left when the folder of every user's ring folder is missing: the package ships the
+// tmpfiles.d line that makes it at boot.
+std::string baseAdvice() {
+  return " (as root: systemd-tmpfiles --create kovrasnmp.conf makes it, from the line the package "
+         "installs in tmpfiles.d)";
+}
+
 std::string folderOf(uid_t uid) {
   const char* given = std::getenv("KOVRASNMP_DIR");
   if (given && *given) {
@@ -382,7 +424,7 @@ int openFolder(const Owner& owner, std::string& folder, std::string& error) {
   if (up.get() < 0) {
     const int failed = errno;
     error = errorText(failed, "cannot open the folder", parent) +
-            (failed == ENOENT && standard ? folderAdvice(folder, owner) : "");
+            (failed == ENOENT && standard ? baseAdvice() : "");
     return -1;
   }
   struct stat status {};
@@ -660,10 +702,24 @@ bool SharedRing::stillThere() const {
          mine.st_dev == found.st_dev && mine.st_ino == found.st_ino;
 }
 
-// The kernel lists a lock of an open file description with the description, in the fdinfo of
-// each descriptor of it (/proc/locks gives no process for these locks): the descriptors of this
-// object are looked for among those of every process this one may look into.
+// The holder's record lock of byte 2 names its process. Without one, the kernel lists a lock of
+// an open file description with the description, in the fdinfo of each descriptor of it
+// (/proc/locks gives no process for these locks): the descriptors of this object are looked for
+// among those of every process this one may look into.
 std::string SharedRing::lockHolder() const {
+  struct flock recorded {};
+  recorded.l_type = F_WRLCK;
+  recorded.l_whence = SEEK_SET;
+  recorded.l_start = kHolderByte;
+  recorded.l_len = 1;
+  if (fcntl(iFd, F_GETLK, &recorded) == 0 && recorded.l_type != F_UNLCK && recorded.l_pid > 0) {
+    const std::string pid = std::to_string(recorded.l_pid);
+    struct stat owner {};
+    return "process " + pid +
+           (stat(("/proc/" + pid).c_str(), &owner) == 0 ? " of user " + userName(owner.st_uid)
+                                                        : "");
+  }
+  // A holder that records nothing (a process of this one, or a program of an earlier build).
   struct stat mine {};
   if (fstat(iFd, &mine) != 0) return std::string();
   const auto number = [](const char* name) {
@@ -907,6 +963,77 @@ std::shared_ptr<SharedRing> takingRing() {
 }
 
 }  // namespace
+
+LeftInRemovedRings keepRecordsOfRemovedRings() {
+  LeftInRemovedRings left;
+  // Looked at first: a ring removed since the last use joins those being emptied.
+  const std::shared_ptr<SharedRing> current = processRing();
+  ProcessRing& state = processState();
+  std::deque<std::shared_ptr<SharedRing>> draining;
+  {
+    std::lock_guard guard(state.lock);
+    draining = state.draining;
+  }
+  if (draining.empty()) return left;
+  if (current) left.ring = current->path();
+  // Out of each first: a producer stores only while it sees the agent there, so what is read
+  // after this is all there will be.
+  for (const auto& old : draining) old->stopServing();
+  std::vector<SNMPEvent> waiting;
+  std::vector<int> fromEach;
+  for (const auto& old : draining) {
+    int held = 0;
+    if (!old->update(kTakeWait, [&](SharedBlock& block) {
+          if (!ringConsistent(block.ring)) return;
+          for (int slot = readSlot(block.ring); slot != block.ring.tailPosition;
+               slot = (slot + 1) % kRingSlots, ++held) {
+            SNMPEvent copy;
+            std::memset(&copy, 0, sizeof copy);
+            eventCopy(&copy, block.ring.list[slot]);
+            waiting.push_back(copy);
+          }
+        })) {
+      left.why = "the lock of the removed ring " + old->path() + " could not be had";
+      break;  // the order is kept: nothing of a later ring goes before what this one holds
+    }
+    fromEach.push_back(held);
+  }
+  int moved = 0;
+  if (!waiting.empty() && current == nullptr) {
+    left.why = "the ring cannot be opened: " + processRingError();
+  } else if (!waiting.empty() && !current->update(kTakeWait, [&](SharedBlock& block) {
+               moved = queuePrepend(block, waiting.data(), static_cast<int>(waiting.size()));
+             })) {
+    left.why = "the lock of the ring " + current->path() + " could not be had";
+  } else if (moved < static_cast<int>(waiting.size())) {
+    left.why = "the ring " + current->path() + " has no room for them";
+  }
+  left.kept = static_cast<std::uint64_t>(moved);
+  // What was moved leaves the removed rings, oldest first, each record only when it is still the
+  // one moved; a removed ring left empty is let go.
+  int next = 0;
+  std::uint64_t stillThere = 0;
+  for (std::size_t i = 0; i < draining.size(); ++i) {
+    const int held = i < fromEach.size() ? fromEach[i] : 0;
+    const int take = std::max(0, std::min(held, moved - next));
+    bool empty = false;
+    draining[i]->update(kTakeWait, [&](SharedBlock& block) {
+      for (int n = 0; n < take; ++n) queueDrop(block, readSlot(block.ring), waiting[next + n]);
+      empty = !ringConsistent(block.ring) || readSlot(block.ring) == block.ring.tailPosition;
+      if (!empty)
+        stillThere += static_cast<std::uint64_t>(
+            (block.ring.tailPosition - readSlot(block.ring) + kRingSlots) % kRingSlots);
+    });
+    next += take;
+    if (empty) {
+      std::lock_guard guard(state.lock);
+      const auto at = std::find(state.draining.begin(), state.draining.end(), draining[i]);
+      if (at != state.draining.end()) state.draining.erase(at);
+    }
+  }
+  left.left = stillThere;
+  return left;
+}
 
 int getSNMPEvent(SNMPEvent* eventOut) {
   std::shared_ptr<SharedRing> ring = takingRing();

@@ -16,7 +16,9 @@
 // an object that someone who may write it has cut short (or grown) reads as a damaged ring,
 // mended like one, and never faults a process touching memory that is gone.
 // Byte 0 serialises the operations on the ring (every wait for it is bounded); byte 1 is held by
-// the agent for as long as it serves the ring, which is how producers know that one runs. The
+// the agent for as long as it serves the ring, which is how producers know that one runs; byte 2
+// is locked by the holder of byte 0 as a lock of its process, which names the process to the
+// agent (whatever user either runs as) without a byte of the block changing. The
 // positions move only after a record has been copied whole, so a holder that dies half-way
 // leaves a ring that is still good. Everything read from the block is checked before use: a ring
 // whose positions are out of range is emptied, a damaged header is written again.
@@ -77,6 +79,9 @@ int queuePeek(SharedBlock& block, SNMPEvent& eventOut, int& slot);
 // Under the lock. Takes the record queuePeek gave out of `slot` (`peeked`), when it is still the
 // oldest and still that record.
 void queueDrop(SharedBlock& block, int slot, const SNMPEvent& peeked);
+// Under the lock. Puts up to `count` records, in their order, before the oldest the ring holds
+// (as far as there is room); how many.
+int queuePrepend(SharedBlock& block, const SNMPEvent* records, int count);
 // The texts up to their terminators and the category index are equal.
 bool sameRecord(const SNMPEvent& a, const SNMPEvent& b);
 // Copies every text field up to its terminator, at most its size less one byte, and terminates
@@ -126,8 +131,9 @@ class SharedRing {
   const std::string& path() const { return iPath; }
   // The object open is still the one its name leads to (not removed, not replaced).
   bool stillThere() const;
-  // Who holds the ring's lock now, as the kernel lists it ("process 1234 of user alice"); empty
-  // when nobody does or the system does not tell.
+  // Who holds the ring's lock now ("process 1234 of user alice"): the process the holder's lock
+  // of byte 2 names, else one whose descriptors this process may look into; empty when nobody
+  // holds it or the system does not tell.
   std::string lockHolder() const;
 
  private:
@@ -139,7 +145,7 @@ class SharedRing {
   // The block as read and as changed by update(), kept between calls (iThreads guards them).
   std::unique_ptr<SharedBlock> iRead = std::make_unique<SharedBlock>();
   std::unique_ptr<SharedBlock> iCopy = std::make_unique<SharedBlock>();
-  int iServingFd = -1;        // a description of its own, so that agentServes() sees its lock
+  int iServingFd = -1;  // a description of its own, so that agentServes() sees its lock
   // The kernel's lock is the description's: threads queue here first. A flag under a plain mutex
   // and a condition rather than a timed mutex, whose timed wait the thread checker cannot follow.
   class ThreadTurn {
@@ -218,6 +224,19 @@ int getSNMPEvent(SNMPEvent* eventOut);
 constexpr std::chrono::milliseconds kTakeWait{1000};
 int peekSNMPEvent(SNMPEvent* eventOut, int& slot);
 bool dropSNMPEvent(int slot, const SNMPEvent& peeked);
+
+// The agent's stop. The removed rings it was still emptying go with the process: the records
+// waiting in them are moved, oldest first, before those of the ring their name leads to now, for
+// the next agent; the agent's presence leaves them first, so that nothing is stored there
+// afterwards. `kept` records were moved into `ring`; `left` stayed behind (`why`), to be emptied
+// still if this process serves again, lost when it ends.
+struct LeftInRemovedRings {
+  std::uint64_t kept = 0;
+  std::uint64_t left = 0;
+  std::string ring;
+  std::string why;
+};
+LeftInRemovedRings keepRecordsOfRemovedRings();
 
 // How long sendSNMPEvent waits for room in a full ring before it gives up, and how long it pauses
 // between two looks.

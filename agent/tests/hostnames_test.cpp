@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <future>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -181,23 +185,112 @@ TEST_F(ConnectionTest, ARunningAgentConnectsAndAStoppedOneDoesNotAndNeitherIsAnA
   }
 }
 
+// A resolver of the test's own in place of the system's while it lives: it answers each question
+// with `answer`, but only once let (open), and counts the look-ups that reached it.
+class HeldResolver {
+ public:
+  explicit HeldResolver(Names answer) : iState(std::make_shared<State>()) {
+    iState->answer = std::move(answer);
+    kovra::namecache::setResolver([state = iState](kovra::namecache::Question, const std::string&) {
+      std::unique_lock<std::mutex> guard(state->lock);
+      ++state->lookUps;
+      state->changed.notify_all();
+      state->changed.wait(guard, [&] { return state->open; });
+      return state->answer;
+    });
+  }
+  ~HeldResolver() {
+    open(true);
+    kovra::namecache::setResolver({});
+  }
+  HeldResolver(const HeldResolver&) = delete;
+  HeldResolver& operator=(const HeldResolver&) = delete;
+
+  void open(bool answering) {
+    std::lock_guard<std::mutex> guard(iState->lock);
+    iState->open = answering;
+    iState->changed.notify_all();
+  }
+  // Waits (a minute at most) until that many look-ups have reached it.
+  bool reached(int count) {
+    std::unique_lock<std::mutex> guard(iState->lock);
+    return iState->changed.wait_for(guard, std::chrono::minutes(1),
+                                    [&] { return iState->lookUps >= count; });
+  }
+  int lookUps() {
+    std::lock_guard<std::mutex> guard(iState->lock);
+    return iState->lookUps;
+  }
+
+ private:
+  // Shared with the look-ups, which may outlive the resolver's place.
+  struct State {
+    std::mutex lock;
+    std::condition_variable changed;
+    Names answer;
+    bool open = false;
+    int lookUps = 0;
+  };
+  std::shared_ptr<State> iState;
+};
+
+// Whether `condition` holds within a minute.
+bool within(const std::function<bool()>& condition) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
 // The resolver is asked once per address however many ask at once, and every asker gets the one
-// answer; a client asked for its names without waiting learns them once that answer is kept.
+// answer; a client asked for its names without waiting learns them once that answer is kept. The
+// resolver holds its answer until every other asker waits for it.
 TEST(NameCache, AnAddressIsAskedOnceHoweverManyAskAtOnce) {
   using kovra::namecache::Question;
   const std::string address = "127.0.75.1";
+  HeldResolver resolver({"held.example.com"});
   std::vector<std::string> answers(16);
   std::vector<std::thread> askers;
   for (std::string& answer : answers)
     askers.emplace_back(
         [&answer, &address] { answer = LLClient(address, true, nullptr, nullptr).domainName(); });
+  EXPECT_TRUE(resolver.reached(1));
+  EXPECT_TRUE(within([&] {
+    return kovra::namecache::waiting(Question::OfficialName, address) ==
+           static_cast<int>(answers.size()) - 1;
+  })) << kovra::namecache::waiting(Question::OfficialName, address)
+      << " wait";
+  resolver.open(true);
   for (std::thread& asker : askers) asker.join();
+  EXPECT_EQ(resolver.lookUps(), 1);
   EXPECT_EQ(kovra::namecache::timesAsked(Question::OfficialName, address), 1);
-  for (const std::string& answer : answers) EXPECT_EQ(answer, answers.front());
+  for (const std::string& answer : answers) EXPECT_EQ(answer, "example.com");
   LLClient again(address, true, nullptr, nullptr);
   EXPECT_TRUE(again.namesKnown());
-  EXPECT_EQ(again.domainName(), answers.front());
+  EXPECT_EQ(again.domainName(), "example.com");
   EXPECT_EQ(kovra::namecache::timesAsked(Question::OfficialName, address), 1);
+}
+
+// An answer older than the refresh age is asked again when answer() is asked for it, which gives
+// the old answer at once meanwhile; a second ask while that look-up is under way starts none.
+TEST(NameCache, AnOldAnswerIsAskedAgainOnceHoweverOftenItIsAskedForMeanwhile) {
+  using kovra::namecache::Question;
+  const std::string name = "refreshed.invalid";
+  HeldResolver resolver({"127.0.75.9"});
+  resolver.open(true);
+  ASSERT_EQ(kovra::namecache::answer(Question::Addresses, name), Names{"127.0.75.9"});
+  resolver.open(false);
+  const auto age = kovra::namecache::refreshAge();
+  kovra::namecache::setRefreshAge(std::chrono::seconds(0));
+  EXPECT_EQ(kovra::namecache::answer(Question::Addresses, name), Names{"127.0.75.9"});
+  EXPECT_TRUE(resolver.reached(2));
+  EXPECT_EQ(kovra::namecache::answer(Question::Addresses, name), Names{"127.0.75.9"});
+  EXPECT_EQ(kovra::namecache::kept(Question::Addresses, name), Names{"127.0.75.9"});
+  EXPECT_EQ(kovra::namecache::timesAsked(Question::Addresses, name), 2);
+  EXPECT_EQ(resolver.lookUps(), 2);
+  kovra::namecache::setRefreshAge(age);
 }
 
 TEST(NameCache, NamesAskedInTheBackgroundAreKnownWhenTheCallComes) {

@@ -58,9 +58,11 @@ class OwnNetwork {
   bool ready() const { return iWhy.empty(); }
   const std::string& why() const { return iWhy; }
 
-  // The next IPv4 packet sent to the host's address with that protocol (17 UDP, 6 TCP) and
-  // destination port; empty when none came within kOffLiveness.
-  std::vector<std::uint8_t> packetTo(std::uint8_t protocol, std::uint16_t port) {
+  // The next IPv4 packet sent to the host's address (or, given none, to any address of
+  // 10.99.0.0/24) with that protocol (17 UDP, 6 TCP) and destination port; empty when none came
+  // within kOffLiveness.
+  std::vector<std::uint8_t> packetTo(std::uint8_t protocol, std::uint16_t port,
+                                     const char* address = kOff) {
     const auto end = std::chrono::steady_clock::now() + kOffLiveness;
     while (std::chrono::steady_clock::now() < end) {
       pollfd wait{iTun, POLLIN, 0};
@@ -72,8 +74,9 @@ class OwnNetwork {
       const std::size_t header = (packet[0] & 0x0f) * 4u;
       in_addr to{};
       std::memcpy(&to, &packet[16], 4);
-      if (packet[9] != protocol || std::string(inet_ntoa(to)) != kOff || packet.size() < header + 4)
-        continue;
+      const std::string toText = inet_ntoa(to);
+      const bool toHost = address != nullptr ? toText == address : toText.rfind("10.99.0.", 0) == 0;
+      if (packet[9] != protocol || !toHost || packet.size() < header + 4) continue;
       if (((packet[header + 2] << 8) | packet[header + 3]) == port) return packet;
     }
     return {};

@@ -34,9 +34,10 @@ class PoweredOffHost : public testing::Test {
 };
 
 // Neither the port mapper's query nor the connect waits longer than the call's time-out (the
-// library's own query would wait a minute), and the call is not made again once it lost its host:
-// a host that is off costs a call one time-out. Its loss is the one thing it leaves; the failure
-// names the port mapper's time-out in the library's words, with nothing before them.
+// library's own query would wait a minute), nor gives up before it, and the call is not made
+// again once it lost its host: a host that is off costs a call one time-out. Its loss is the one
+// thing it leaves; the failure names the port mapper's time-out in the library's words, with
+// nothing before them.
 TEST_F(PoweredOffHost, ACallWaitsOneTimeOutForTheQueryAndForTheConnectAndLosesItsHost) {
   struct Case {
     const char* what;
@@ -47,7 +48,8 @@ TEST_F(PoweredOffHost, ACallWaitsOneTimeOutForTheQueryAndForTheConnectAndLosesIt
       {"the port mapper does not answer", false, "rpc: port mapper failure - timed out"},
       {"the connect gets no answer", true, nullptr},
   };
-  setRpcTimeoutBase(1);
+  constexpr std::uint32_t kTimeOut = 2;
+  setRpcTimeoutBase(kTimeOut);
   inOwnNetwork([&](OwnNetwork& network) {
     for (const Case& c : cases) {
       SCOPED_TRACE(c.what);
@@ -72,8 +74,9 @@ TEST_F(PoweredOffHost, ACallWaitsOneTimeOutForTheQueryAndForTheConnectAndLosesIt
       }
       caller.join();
       const auto took = std::chrono::steady_clock::now() - start;
-      // One time-out is a second; three, or the library's minute, would pass the bound.
-      EXPECT_LT(took, std::chrono::seconds(20));
+      // One time-out: not one more (a second attempt), nor the wait to the next resend.
+      EXPECT_GE(took, std::chrono::seconds(kTimeOut));
+      EXPECT_LT(took, std::chrono::seconds(kTimeOut) + std::chrono::milliseconds(1500));
       ASSERT_TRUE(raised.has_value());
       EXPECT_EQ(raised->errorId(), static_cast<std::uint32_t>(kStatusNoHandle));
       ASSERT_GE(raised->textCount(), 2u);

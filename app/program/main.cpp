@@ -3,7 +3,8 @@
 // status 1 (status 0 when the options were asked for with -H). SIGTERM, SIGINT and SIGHUP close the
 // set without a question and end the program, at any moment: during the start-up too, and over
 // any box that is open. --help and --version, as a packaged program answers them, are answered on
-// standard output before anything else, without a display.
+// standard output before anything else, without a display. Without a display, the options asked
+// for with -H are answered so too, and any other start is told in one line and ends with status 1.
 
 #include <signal.h>
 #include <sys/socket.h>
@@ -20,9 +21,11 @@
 
 #include "app/appwin.h"
 #include "app/cmdline.h"
+#include "app/display.h"
 #include "app/message.h"
 #include "discover/install.h"
 #include "platform/exception.h"
+#include "platform/restext.h"
 #include "platform/startup.h"
 
 namespace {
@@ -92,6 +95,15 @@ int main(int argc, char** argv) {
   if (std::optional<std::string> answer = kovra::conventionalAnswer(argc, argv)) {
     std::fputs(answer->c_str(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  if (!kovra::displayReachable(argc, argv)) {
+    if (std::optional<std::string> options =
+            kovra::optionsAskedFor(std::vector<std::string>(argv + 1, argv + argc))) {
+      std::printf("%s\n", options->c_str());
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    std::fprintf(stderr, "%s\n", kovra::resourceText(16671).c_str());
+    return 1;
   }
   kovra::startWithLargePages(argv);
   kovra::prepareProcess();    // before Qt or anything else makes a thread

@@ -33,16 +33,16 @@
 #include "app/shutdown.h"
 #include "app/tests/apptest.h"
 #include "app/tests/scripted.h"
-#include "canvas/canvas.h"
 #include "canvas/base/qtpaint.h"
-#include "canvas/cable/vconnview.h"
 #include "canvas/base/viewprefs.h"
+#include "canvas/cable/vconnview.h"
+#include "canvas/canvas.h"
 #include "dialogs/base/builder.h"
 #include "dialogs/events/eventmon.h"
-#include "dialogs/props/hostprop.h"
 #include "dialogs/hostswin.h"
-#include "dialogs/props/infobox.h"
 #include "dialogs/netnav.h"
+#include "dialogs/props/hostprop.h"
+#include "dialogs/props/infobox.h"
 #include "dialogs/testing/modaldriver.h"
 #include "platform/restext.h"
 #include "platform/testing/testtools.h"
@@ -801,6 +801,53 @@ TEST_F(Commands, F1InThePrintWindowsShowsThePrintingPageFromEveryPrintCommand) {
   ASSERT_EQ(menus, std::vector<int>{702});
   EXPECT_EQ(shown, (std::vector<int>{185, 185}));
   EXPECT_TRUE(std::filesystem::exists(pdf));
+}
+
+// A print's footer names the set it draws: its file once it has one, the caption of no file
+// before, whatever file the last report went to.
+TEST_F(Commands, APrintsFooterNamesTheSetsFileNotTheLastReport) {
+  const std::string pdf = test::tempName("footer.pdf");
+  qputenv("KOVRA_PRINT_TO_PDF", QByteArray::fromStdString(pdf));
+  struct Unset {
+    ~Unset() {
+      qunsetenv("KOVRA_PRINT_TO_PDF");
+      PrinterSettings::instance().reset();
+    }
+  } unset;
+  start({"-P"});
+  AppWindow& w = *window;
+  w.command(105);
+  w.command(18);
+  QTest::mouseClick(&w.canvas().drawingArea(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+  ShowWatch dialogs("printDialog", [](QWidget& dialog) {
+    QTimer::singleShot(0, &dialog, [&dialog] { static_cast<QDialog&>(dialog).accept(); });
+  });
+  const auto printed = [&] {
+    std::filesystem::remove(pdf);
+    w.command(187);
+    const std::string text = test::tempName("footer.txt");
+    EXPECT_EQ(std::system(("pdftotext '" + pdf + "' '" + text + "'").c_str()), 0);
+    std::ifstream in(text);
+    std::string read(std::istreambuf_iterator<char>(in), {});
+    // The PDF's text joins "fi" into one sign.
+    for (std::size_t at; (at = read.find("\xEF\xAC\x81")) != std::string::npos;)
+      read.replace(at, 3, "fi");
+    return read;
+  };
+
+  picks = {(folder / "first.RPT").string()};
+  w.command(143);
+  const std::string unsaved = printed();
+  EXPECT_NE(unsaved.find(resourceText(16351)), std::string::npos) << unsaved;
+  EXPECT_EQ(unsaved.find("first.RPT"), std::string::npos) << unsaved;
+
+  picks = {(folder / "plan.KPS").string()};
+  w.command(140);
+  picks = {(folder / "second.RPT").string()};
+  w.command(143);
+  const std::string saved = printed();
+  EXPECT_NE(saved.find((folder / "plan.KPS").string()), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("second.RPT"), std::string::npos) << saved;
 }
 
 }  // namespace

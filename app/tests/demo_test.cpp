@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
@@ -18,12 +19,15 @@
 #include "app/appwin.h"
 #include "app/tests/apptest.h"
 #include "app/tests/program.h"
+#include "app/tests/resolverns.h"
 #include "app/tests/scripted.h"
 #include "canvas/canvas.h"
 #include "canvas/vnetwork.h"
 #include "core/eventlog.h"
 #include "dialogs/events/discprog.h"
+#include "dialogs/events/evmsg.h"
 #include "dialogs/tests/uitest.h"
+#include "model/host/host.h"
 #include "model/network/network.h"
 #include "mset/netimage.h"
 #include "snmpagent/sharedmem.h"
@@ -218,6 +222,58 @@ TEST_F(DemoSet, AStopSignalEndsTheProgramWhileTheDiscoverysWindowIsOpen) {
   ASSERT_TRUE(kovra.waitForTrace(" AppWindow - discover Complete - returned from process Discover"))
       << kovra.errText() << kovra.traceText();
   EXPECT_EQ(kovra.stop(), 0) << kovra.errText();
+}
+
+// In the child of a death test, in a network of its own where no agent answers: the shipped demo
+// set opened in live mode with a fresh profile (events not forwarded). Once both hosts are known
+// lost, no window claims that an agent reported a change, and the drawing says what to do. Ends
+// the process: status 0 when all held, else 1 with what did not on standard error.
+[[noreturn]] void theDemoWithoutAgentsSaysWhatToDo(const char* folderName) {
+  std::string problems;
+  const auto expect = [&problems](bool held, const std::string& what) {
+    if (!held) problems += what + "\n";
+  };
+  const fs::path folder(folderName);
+  const std::string resolvConf = (folder / "resolv.conf").string();
+  std::ofstream(resolvConf) << "nameserver 127.0.0.1\n";
+  if (!test::ownNetwork(resolvConf.c_str(), false)) {
+    std::cerr << "no network of the test's own\n";
+    ::_exit(1);
+  }
+  {
+    test::ModalDriver driver;
+    AppWindow window({"-L", "-F", kDemoSet.string()}, test::profileWithRules(folder));
+    window.show();
+    const std::vector<Host*>& hosts = window.managementSet().hosts().elements();
+    expect(test::eventuallyGui([&] {
+             return std::all_of(hosts.begin(), hosts.end(),
+                                [](const Host* host) { return host->isMissing(); });
+           }),
+           "the demo's hosts were not found lost");
+    // What the loss posted has been handled.
+    for (int i = 0; i < 50; ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    expect(window.iEventMessage.isNull() || !window.iEventMessage->isVisible(),
+           "a window says the agents reported a change");
+    for (const auto& opened : driver.opened())
+      problems += "a box opened: " + opened.className + " " + opened.text + "\n";
+    QLabel* hint = window.emptySetHint();
+    expect(hint != nullptr && hint->isVisible(), "the drawing does not say what to do");
+    if (hint != nullptr)
+      expect(hint->text().toStdString() == resourceText(16672),
+             "the drawing says: " + hint->text().toStdString());
+  }
+  std::cerr << problems;
+  ::_exit(problems.empty() ? 0 : 1);
+}
+
+// The shipped demo opened with a fresh profile and no agent running: nothing claims a change no
+// agent reported, and the window says what to do (discover, or start the simulated agent).
+TEST(DemoWithoutAgents, SaysWhatToDoAndClaimsNoChange) {
+  if (!test::namespacesCanBeMade())
+    GTEST_SKIP() << "no network and mount namespaces can be made here";
+  auto folder = test::testFolder();
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(theDemoWithoutAgentsSaysWhatToDo(folder.c_str()), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

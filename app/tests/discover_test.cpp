@@ -7,6 +7,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -17,11 +19,13 @@
 #include <iterator>
 
 #include "app/tests/livewindow.h"
+#include "app/tests/ownnetwork.h"
 #include "canvas/canvas.h"
 #include "canvas/device/vdisk.h"
 #include "dialogs/base/builder.h"
 #include "dialogs/base/notice.h"
 #include "dialogs/events/discprog.h"
+#include "dialogs/hostswin.h"
 #include "dialogs/props/dkprop.h"
 #include "platform/restext.h"
 
@@ -445,6 +449,105 @@ TEST_F(DiscoveryFromTheWindow, TheViewOpensOnTheFirstNetworkPlaced) {
   ASSERT_LT(seen.height(), canvas.size().height) << "the drawing is taller than the view";
   EXPECT_TRUE(seen.contains(first.minPoint()))
       << "seen " << seen.asString() << ", first network " << first.asString();
+}
+
+// The hosts window that New opens in live mode, as a user types into it: sixteen names, each
+// followed by Enter, go one after another into the name field, which keeps the focus and is empty
+// again after each Enter; OK then discovers every one of them.
+TEST_F(DiscoveryFromTheWindow, SixteenHostsTypedEachWithEnterAreAllAddedAndDiscovered) {
+  std::string scenario;
+  StringColl names;
+  for (int k = 2; k <= 17; ++k) {
+    const std::string host = "127.0.0." + std::to_string(k);
+    const std::string adapter = "ssa" + std::to_string(k);
+    names.push_back(host);
+    scenario += "host " + host + "\nadapter " + adapter + " host=" + host + "\nattr " + adapter +
+                " RDE_VPD vpd \"SKERRY-LA4 SN1000" + std::to_string(10 + k) + "\"\n";
+  }
+  serve(agentsim::Scenario::parse(scenario, "sixteen hosts"));
+  start({"-L"});
+  const std::size_t opened = driver.opened().size();
+  driver.then([&](QDialog& dialog) {
+    ASSERT_NE(qobject_cast<MSHostsWin*>(&dialog), nullptr);
+    auto* field = findControl<QLineEdit>(&dialog, MSHostsWin::kNameField);
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    for (const std::string& name : names) {
+      ASSERT_EQ(QApplication::focusWidget(), field) << name;
+      QTest::keyClicks(QApplication::focusWidget(), QString::fromStdString(name));
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+      ASSERT_TRUE(dialog.isVisible()) << name;
+      EXPECT_TRUE(field->text().isEmpty()) << name;
+    }
+    QTest::mouseClick(findControl<QPushButton>(&dialog, MSHostsWin::kOkButton), Qt::LeftButton);
+  });
+  closeProgressWhenDone();
+  window->command(105);
+  ASSERT_TRUE(eventuallyGui([&] {
+    return driver.opened().size() >= opened + 2 && driver.depth() == 0 &&
+           !window->managementSet().discoverRunning() && !window->iDiscoveryRunning;
+  }));
+  EXPECT_EQ(driver.opened()[opened].className, "kovra::MSHostsWin");
+  EXPECT_EQ(driver.opened()[opened + 1].className, "kovra::discoverProgressWindow");
+  EXPECT_EQ(window->managementSet().hostNames(), names);
+  EXPECT_EQ(adaptersIn(window->managementSet()), names.size());
+}
+
+// A discovery waiting on a host whose power is off leaves the main window's File menu open to
+// the user: a click on the menu bar opens it, and so does its key in the discovery's window; its
+// Close cuts the discovery off and closes the set once the user agrees. Runs in a network of its
+// own, where the host can be powered off.
+TEST_F(DiscoveryFromTheWindow, TheFileMenuOpensWhileADiscoveryWaitsOnAHostPoweredOff) {
+  if (!test::inOwnNetwork()) {
+    ASSERT_NO_FATAL_FAILURE(test::runAgainInOwnNetwork());
+    return;
+  }
+  if (!test::powerCanBeCut()) GTEST_SKIP() << "no host can be powered off here: see above";
+  serveFile("shared-loop.scn");
+  openLive({"127.0.0.2", "127.0.0.3"});
+  setRpcTimeoutBase(3600);
+  ASSERT_TRUE(test::setPoweredOff("127.0.0.3", true));
+  QMenuBar* bar = window->menuBar();
+  QAction* fileEntry = bar->actions().front();
+  QMenu* file = fileEntry->menu();
+  ASSERT_NE(file, nullptr);
+  bool byClick = false, byKey = false, running = false;
+  driver.then([&](QDialog& dialog) {
+    auto* poll = new QTimer(&dialog);
+    QObject::connect(poll, &QTimer::timeout, &dialog, [&, poll] {
+      if (!window->managementSet().discoverRunning()) return;
+      poll->stop();
+      running = true;
+      const QPoint entry = bar->mapTo(window.get(), bar->actionGeometry(fileEntry).center());
+      QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, entry);
+      byClick = file->isVisible();
+      file->hide();
+      dialog.activateWindow();
+      if (!QTest::qWaitForWindowActive(&dialog)) return;
+      QTest::keyClick(dialog.windowHandle(), Qt::Key_F, Qt::AltModifier);
+      byKey = file->isVisible();
+      if (!byKey) return;
+      QAction* close = window->commandAction(130);
+      QTest::mouseClick(file->windowHandle(), Qt::LeftButton, {},
+                        file->actionGeometry(close).center());
+    });
+    poll->start(5);
+    // A window the menu could not reach would hold the test for good.
+    QTimer::singleShot(60000, &dialog, [&dialog] {
+      if (auto* progress = qobject_cast<discoverProgressWindow*>(&dialog)) progress->quit();
+    });
+  });
+  driver.then(test::answer(QMessageBox::Yes));
+  window->command(410);
+  ASSERT_TRUE(
+      eventuallyGui([&] { return driver.opened().size() == before + 2 && driver.depth() == 0; }));
+  EXPECT_TRUE(test::setPoweredOff("127.0.0.3", false));
+  EXPECT_TRUE(running);
+  EXPECT_TRUE(byClick);
+  EXPECT_TRUE(byKey);
+  EXPECT_EQ(driver.opened()[before + 1].text, resourceText(14177));
+  EXPECT_FALSE(window->managementSet().isOpened());
+  EXPECT_FALSE(window->managementSet().discoverRunning());
 }
 
 }  // namespace

@@ -171,14 +171,11 @@ TEST_F(Monitoring, AStoppedAgentAndItsChangedReturnReachTheLogAndTheDrawingWitho
   ASSERT_FALSE(before.empty());
 
   // The agent of 127.0.0.3 stops answering: the next poll logs its loss and draws every
-  // device on that host's loop as out of step with the agents; automatic refresh is off, so
-  // the user is told in the event message window.
+  // device on that host's loop as out of step with the agents. No agent reported a change, so
+  // no window says one did.
   const std::size_t logged = eventLog::instance().eventEntries().size();
   server->reload(demoScenario("fault 127.0.0.3 refuse\n"));
-  ASSERT_TRUE(within([&] {
-    return entriesWith("127.0.0.3: ", logged) > 0 && !window->iEventMessage.isNull() &&
-           window->iEventMessage->isVisible();
-  })) << allEntries();
+  ASSERT_TRUE(within([&] { return entriesWith("127.0.0.3: ", logged) > 0; })) << allEntries();
   ASSERT_TRUE(within([&] {
     for (const auto& [device, bitmap] : before) {
       VDevice* view = window->canvas().visibleStore().findDeviceView(device);
@@ -187,6 +184,7 @@ TEST_F(Monitoring, AStoppedAgentAndItsChangedReturnReachTheLogAndTheDrawingWitho
     return true;
   }));
   EXPECT_EQ(entriesWith("Communications failure for host 127.0.0.2", logged), 0u) << allEntries();
+  EXPECT_TRUE(window->iEventMessage.isNull() || !window->iEventMessage->isVisible());
 
   // It comes back with d7 gone and d5 broken, while automatic refresh is on: the changes are
   // logged, the countdown runs and its rediscovery brings the drawing in step.

@@ -60,8 +60,8 @@ TEST(Program, ABadCommandLineIsExplainedAndEndsWithAFailure) {
   }
 }
 
-// Asking for the options is answered as any fault of the command line is (the box, then
-// "Invalid Parms."), except that it is no failure.
+// Asking for the options on a display is answered as any fault of the command line is (the box,
+// then "Invalid Parms."), except that it is no failure.
 TEST(Program, TheOptionsAskedForWithHAreShownAndEndWithoutAFailure) {
   for (const char* asked : {"-H", "/h", "-?"}) {
     SCOPED_TRACE(asked);
@@ -93,6 +93,41 @@ TEST(Program, HelpAndVersionAnswerOnStandardOutputWithoutADisplay) {
     EXPECT_EQ(kovra.wait(), 0) << kovra.errText();
     EXPECT_EQ(kovra.outText(), c.answer);
     EXPECT_EQ(kovra.errText(), "");
+    EXPECT_FALSE(std::filesystem::exists(profileIn(folder)));
+  }
+}
+
+// Started where no display answers (over ssh, from a service): -H and -? answer as --help does,
+// and any other start says in one line what kovra needs, instead of Qt ending the process.
+TEST(Program, WithoutADisplayTheOptionsAreAnsweredAndAnyOtherStartIsToldInOneLine) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string display;
+    int status;
+    std::string out, err;
+  };
+  const std::string options = resourceText(16655) + "\n";
+  const std::string needed = resourceText(16671) + "\n";
+  const Case cases[] = {
+      {{"-H"}, "", 0, options, ""},
+      {{"-?"}, "", 0, options, ""},
+      {{"-L", "/h"}, ":nowhere", 0, options, ""},
+      {{}, "", 1, "", needed},
+      {{"-L"}, ":nowhere", 1, "", needed},
+      {{"-F", "/nowhere/set.kls"}, "", 1, "", needed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args) + " DISPLAY=" + c.display);
+    auto folder = test::testFolder();
+    Program kovra(folder, c.args,
+                  {{"QT_QPA_PLATFORM", ""},
+                   {"DISPLAY", c.display},
+                   {"WAYLAND_DISPLAY", ""},
+                   {"XDG_SESSION_TYPE", ""}});
+    ASSERT_TRUE(kovra.started());
+    EXPECT_EQ(kovra.wait(), c.status) << kovra.errText();
+    EXPECT_EQ(kovra.outText(), c.out);
+    EXPECT_EQ(kovra.errText(), c.err);
     EXPECT_FALSE(std::filesystem::exists(profileIn(folder)));
   }
 }

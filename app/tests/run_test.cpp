@@ -2,7 +2,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <net/if.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +23,7 @@
 #include "app/settings.h"
 #include "app/tests/apptest.h"
 #include "app/tests/program.h"
+#include "app/tests/resolverns.h"
 #include "canvas/base/pictures.h"
 #include "platform/restext.h"
 #include "platform/startup.h"
@@ -66,6 +72,15 @@ std::string lastArgumentOf(pid_t pid) {
 }
 
 bool alive(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
+
+// Whether a child of this process has ended (gone, or a zombie not yet waited for).
+bool ended(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  const std::size_t close = line.rfind(')');
+  return close == std::string::npos || close + 2 >= line.size() || line[close + 2] == 'Z';
+}
 
 // One variable of a running process's environment; empty when it has none.
 std::string environmentOf(pid_t pid, const std::string& name) {
@@ -328,6 +343,98 @@ TEST(RunScript, DiscoversTheDemoSavesItsPictureAndStopsEverythingWhenTheWindowCl
   while (anyAlive() && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   for (const auto& [pid, name] : children) EXPECT_FALSE(alive(pid)) << name << " " << pid;
+}
+
+// In the child, before scripts/run replaces it: a network and mount namespace of its own, as a
+// fresh machine without a display has: the loopback up, an empty /run (no port mapper runs
+// there: the script starts one), and no xvfb-run to call (the empty file `empty` bound over it,
+// which runs nothing). System calls only: the test runs threads.
+bool freshMachineWithoutXvfbRun(const char* empty) {
+  if (::unshare(CLONE_NEWNS | CLONE_NEWNET) != 0) return false;
+  if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+  if (::mount("none", "/run", "tmpfs", 0, "mode=755") != 0) return false;
+  const int control = ::socket(AF_INET, SOCK_DGRAM, 0);
+  ifreq loopback{};
+  std::strcpy(loopback.ifr_name, "lo");
+  if (control < 0 || ::ioctl(control, SIOCGIFFLAGS, &loopback) != 0) return false;
+  loopback.ifr_flags |= IFF_UP;
+  if (::ioctl(control, SIOCSIFFLAGS, &loopback) != 0) return false;
+  ::close(control);
+  struct stat there {};
+  return ::stat("/usr/bin/xvfb-run", &there) != 0 ||
+         ::mount(empty, "/usr/bin/xvfb-run", nullptr, MS_BIND, nullptr) == 0;
+}
+
+// The README's first command on a machine without a display and without xvfb-run: the script
+// runs the demo on a virtual display of its own, says so and how to end it, saves a picture of
+// kovra's window showing the drawn loop, and Ctrl+C (SIGINT to its process group, as a terminal
+// sends it) ends it with nothing it started left running and its scratch folder gone.
+TEST(RunScript, WithoutADisplayRunsTheDemoOnADisplayOfItsOwnAndSavesAPictureOfTheLoop) {
+  for (const char* program : {"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/xwdtopnm"})
+    if (!fs::exists(program))
+      GTEST_SKIP() << "no " << program << " here (scripts/setup installs it)";
+  if (::geteuid() != 0 || !test::namespacesCanBeMade())
+    GTEST_SKIP() << "no network and mount namespaces can be made here (the script starts rpcbind)";
+  auto folder = test::testFolder();
+  const std::string empty = (folder / "no-xvfb-run").string();
+  std::ofstream(empty).close();
+  const fs::path picture = folder / "window.png";
+  test::Program run(folder, {},
+                    {{"DISPLAY", ""},
+                     {"WAYLAND_DISPLAY", ""},
+                     {"QT_QPA_PLATFORM", ""},
+                     {"XAUTHORITY", ""},
+                     {"KOVRA_INI", ""},
+                     {"KOVRA_RUN_BUILD", KOVRA_BINARY_DIR},
+                     {"KOVRA_RUN_PICTURE", picture.string()}},
+                    KOVRA_SOURCE_DIR "/scripts/run", freshMachineWithoutXvfbRun, empty.c_str());
+  ASSERT_TRUE(run.started());
+  const std::string told =
+      "run: a picture of kovra's window with the drawn loop: " + picture.string();
+  // The script checks the build first; on a loaded machine that takes a while.
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(900);
+  while (run.outText().find(told) == std::string::npos &&
+         std::chrono::steady_clock::now() < until && !ended(run.pid()) &&
+         run.errText().find("run: no picture") == std::string::npos)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_NE(run.outText().find(told), std::string::npos) << run.outText() << run.errText();
+  EXPECT_NE(run.outText().find("run: no display here (DISPLAY is not set): kovra runs on a virtual "
+                               "display of its own,"),
+            std::string::npos)
+      << run.outText();
+  EXPECT_NE(run.outText().find("run: end it with Ctrl+C (or: kill -INT " +
+                               std::to_string(run.pid()) + ")."),
+            std::string::npos)
+      << run.outText();
+  std::map<pid_t, std::string> children = descendantsOf(run.pid());
+  pid_t kovra = 0;
+  for (const auto& [pid, name] : children)
+    if (name == "kovra") kovra = pid;
+  ASSERT_NE(kovra, 0) << testing::PrintToString(children);
+  const fs::path scratch = fs::path(lastArgumentOf(kovra)).parent_path();
+  ASSERT_TRUE(fs::is_directory(scratch)) << scratch;
+
+  // The picture shows the scenario's devices, as the demo draws them: the body of an adapter's
+  // card for each adapter, the body of a disk's drum for each disk.
+  QImage drawn;
+  ASSERT_TRUE(drawn.load(QString::fromStdString(picture.string()), "PNG")) << picture;
+  const auto [disk, diskPixels] = bodyOf(9000);
+  const auto [adapter, adapterPixels] = bodyOf(9050);
+  EXPECT_EQ(regionsOf(drawn, adapter, adapterPixels / 2), scenarioCount("adapter"));
+  EXPECT_EQ(regionsOf(drawn, disk, diskPixels / 2), scenarioCount("disk"));
+
+  ASSERT_EQ(::kill(-run.pid(), SIGINT), 0);
+  EXPECT_EQ(run.wait(), 130) << run.errText();
+  until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  auto anyAlive = [&] {
+    for (const auto& [pid, name] : children)
+      if (alive(pid)) return true;
+    return false;
+  };
+  while (anyAlive() && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  for (const auto& [pid, name] : children) EXPECT_FALSE(alive(pid)) << name << " " << pid;
+  EXPECT_FALSE(fs::exists(scratch)) << scratch;
 }
 
 // A display of the test's own with a window manager on it, as a user's desktop has: Xvfb on a

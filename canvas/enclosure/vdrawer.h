@@ -142,6 +142,8 @@ class VDrawer : public VEnclosureView {
   void updateContents();
   // Puts a device view the model has accepted into a slot position.
   bool placeDevice(VDevice& device, int slot);
+  // A view for an EmptyDevice the model put into a slot, placed there.
+  void showPlaceholder(PhysicalDevice& model);
   void placeModelDevices();
   // Appends entries (a restored file's slot views) at the end of iDevices.
   bool appendDevices(const std::vector<VDevice*>& views);

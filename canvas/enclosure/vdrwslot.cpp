@@ -2,18 +2,19 @@
 // taking them out through the model, the type change, and the markers and menu rows of the slots.
 #include <algorithm>
 
-#include "canvas/canvas.h"
 #include "canvas/cable/vconnect.h"
 #include "canvas/cable/vconnview.h"
+#include "canvas/canvas.h"
 #include "canvas/device/vdevkind.h"
 #include "canvas/enclosure/vdrawer.h"
 #include "canvas/enclosure/vquad.h"
 #include "model/check.h"
-#include "model/network/connect.h"
 #include "model/drawer/drawer.h"
+#include "model/drawer/empty.h"
+#include "model/drawer/slot.h"
+#include "model/network/connect.h"
 #include "model/network/network.h"
 #include "model/network/physdev.h"
-#include "model/drawer/slot.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 #include "platform/trace.h"
@@ -293,11 +294,12 @@ void VDrawer::followCableChanges(Canvas& c, const DrawerChanges& changes, VDevic
 }
 
 void VDrawer::applyChanges(const DrawerChanges& changes, VDevice& device, bool adding) {
-  if (!changes.iAddedDevices.empty()) {
+  if (adding && !changes.iAddedDevices.empty()) {
     throw IException("Drawer::add did an unexpected thing - " +
                      std::to_string(changes.iAddedDevices.size()) + " new devices");
   }
   Canvas& c = canvas();
+  for (PhysicalDevice* added : changes.iAddedDevices) showPlaceholder(*added);
   followCableChanges(c, changes, &device, adding);
   for (PhysicalDevice* removed : changes.iRemovedDevices) {
     VDevice* view = nullptr;
@@ -315,6 +317,17 @@ void VDrawer::applyChanges(const DrawerChanges& changes, VDevice& device, bool a
     if (view->drawerView()) view->leaveDrawer();
     delete view;
   }
+}
+
+// The empty slot a removal left holding a cable: its placeholder, never drawn on its own (as
+// connectionDevice makes one).
+void VDrawer::showPlaceholder(PhysicalDevice& model) {
+  KOVRA_CHECK(model.whatClassAmI() == CT_EmptyDevice && model.slot() != nullptr,
+              "added device is an EmptyDevice in a slot");
+  auto* placeholder = new VEmpty(static_cast<EmptyDevice*>(&model), {0, 0}, canvas(), false);
+  placeholder->setRolledUpFlag(true);
+  canvas().rolledUpStore().addBitmap(*placeholder);
+  placeDevice(*placeholder, model.slot()->iNumber);
 }
 
 bool VDrawer::addDevice(VDevice& device, int slot) {

@@ -3,6 +3,7 @@
 // are formed again after each change.
 #include "canvas/tests/toolfix.h"
 #include "model/host/intcont.h"
+#include "platform/testing/testtools.h"
 
 namespace kovra::test {
 namespace {
@@ -115,6 +116,52 @@ TEST_F(SlotCables, ACableThatRunsOnThroughAnEmptySlotKeepsItsDrawerPortsLabel) {
             drawer->deviceInSlot(2));
   EXPECT_EQ(labelsAtTheAdapter(), (std::vector<std::string>{"B1", "J1"}));
   EXPECT_TRUE(messages.empty());
+}
+
+// A cable from B1 to J1 of an empty slot 1 (the drawer's other slots full or empty); a blank put
+// into slot 1 and taken out again leaves the adapter's cable in the set and in its saved file.
+TEST_F(SlotCables, RemovingABlankKeepsTheCableDrawnToItsSlot) {
+  for (int full : {0, 1}) {
+    SCOPED_TRACE(full ? "the other slots full" : "every slot empty");
+    populate = full;
+    canvas->newManagementSet();
+    canvas->loadPreferences();
+    VDrawer* drawer = placeDrawer({400, 300});
+    VModelDevice* adapter = place(TM_AddAdapter, {100, 80});
+    if (full) drawerMenu(drawer, VDrawer::kRemoveCommand + 1);
+    cable(*adapter, 3, *drawer, 1);
+    ASSERT_EQ(adapterCables(adapter).size(), 1u);
+
+    drawerMenu(drawer, VDrawer::kAddBlankCommand + 1);
+    ASSERT_NE(drawer->deviceInSlot(1), nullptr);
+    ASSERT_EQ(drawer->deviceInSlot(1)->partType(), PT_VBlank);
+    drawerMenu(drawer, VDrawer::kRemoveCommand + 1);
+    const std::vector<std::string> kept = adapterCables(adapter);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept.front().substr(0, 2), "3:");
+    ASSERT_EQ(adapter->connections().size(), 1u);
+
+    const std::string name = tempName("kept-cable.kps");
+    canvas->save(name);
+    static RuleSet rules(std::string(KOVRA_SOURCE_DIR) + "/resources/kovra.rul");
+    Canvas reopened(14, nullptr, nullptr, nullptr, &rules);
+    reopened.setQuestionHandler([](int, int) { return true; });
+    reopened.viewPort().resize(800, 600);
+    reopened.setFileName(name);
+    reopened.setAppPlanMode(1);
+    reopened.open();
+    std::size_t fromAdapter = 0;
+    for (const Network* net : reopened.managementSet().allNetworks()) {
+      for (const Connection* c : net->connections()) {
+        if (c->leftDevice()->whatClassAmI() == CT_IntController ||
+            c->rightDevice()->whatClassAmI() == CT_IntController)
+          ++fromAdapter;
+      }
+    }
+    EXPECT_EQ(fromAdapter, 1u);
+    std::remove(name.c_str());
+    EXPECT_TRUE(messages.empty());
+  }
 }
 
 }  // namespace

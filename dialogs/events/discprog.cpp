@@ -95,8 +95,9 @@ bool discoverProgressWindow::dispatchDiscoverEvent(int event) {
     case kProcessingComplete:
       iEvents = false;
       // Nothing goes on any more: the tick instead of the busy ring, or the warning sign when
-      // hosts were left out or calls failed for good (the status says which and how many).
-      iAnimation->showStill(iHost.discoveryWhole());
+      // the discovery was stopped, hosts were left out or calls failed for good (the status
+      // says which and how many).
+      iAnimation->showStill(!iKilled && iHost.discoveryWhole());
       showNotice();
       iKilled = false;
       processed();

@@ -2,9 +2,10 @@
 
 #include "core/attrvocab.h"
 #include "dialogs/facades/hostfac.h"
+#include "model/disk/logdisk.h"
 #include "model/host/host.h"
 #include "model/host/intcont.h"
-#include "model/disk/logdisk.h"
+#include "model/network/network.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
@@ -15,14 +16,25 @@ namespace kovra {
 
 namespace {
 
-LogicalDisk* served(Host& host, const std::string& diskName) {
+bool namedOnHost(LogicalDisk& disk, Host& host, const std::string& diskName) {
+  try {
+    return disk.nameForHost(&host) == diskName;
+  } catch (const IException&) {
+    return false;
+  }
+}
+
+// The logical disk the host names so: first among those the host's adapters serve, else any of
+// the set's logical disks with a record of the host by that name (a host that sees an array
+// another host's adapter serves lists it too). Two hosts' disks of one name stay apart.
+LogicalDisk* namedBy(NetworkImages& set, Host& host, const std::string& diskName) {
   for (IntController* adapter : host.controllers()) {
-    for (LogicalDisk* disk : adapter->logicalDisks()) {
-      try {
-        if (disk->nameForHost(&host) == diskName) return disk;
-      } catch (const IException&) {
-      }
-    }
+    for (LogicalDisk* disk : adapter->logicalDisks())
+      if (namedOnHost(*disk, host, diskName)) return disk;
+  }
+  for (Network* network : set.allNetworks()) {
+    for (LogicalDisk* disk : network->logicalDisks())
+      if (namedOnHost(*disk, host, diskName)) return disk;
   }
   throw IInvalidRequest("Logical Disk with the given name not found");
 }
@@ -35,7 +47,7 @@ LogDiskPropFacade::LogDiskPropFacade(NetworkImages& set, const std::string& host
   ITrace::write(" Constructing properties object for logicalDisk: " + hostName + ":" + diskName);
   try {
     iHost = set.host(hostName);
-    iDisk = served(*iHost, diskName);
+    iDisk = namedBy(set, *iHost, diskName);
   } catch (const IException& e) {
     ITrace::write(
         " Could not get logicalDisk reference - can't make properties object.  Exception text: " +
@@ -55,7 +67,9 @@ void LogDiskPropFacade::reload() {
     return isDigits(size) ? size + resourceText(15570) : size;
   });
   iState = readOrBlank("state", [&] { return disk.stateText(); });
-  iRealState = readOrBlank("real state", [&] { return disk.getAttribute(RDE_RealState); });
+  iRealState = readOrBlank("real state", [&] {
+    return disk.attributes().withNumber(RDE_RealState, "LogicalDisk ").displayValue();
+  });
   try {
     iAdapters = disk.controllerNames(iHostName);
     iPhysicalDisks = disk.physicalDiskNames(iHostName);

@@ -1,7 +1,8 @@
 #pragma once
 // What the logical-disk properties window shows of one logical disk as one host names it. The
-// facade finds the disk among those the host's adapters serve (so two hosts' disks of the same
-// name are told apart), reads its fields, and reads them again after a refresh. The creator owns
+// facade finds the disk the host names so (those its adapters serve first, then any with a record
+// of the host: two hosts' disks of the same name are told apart), reads its fields (a state by its
+// name), and reads them again after a refresh. The creator owns
 // it and deletes it after the window. GUI thread, except refresh() (the refresh worker).
 
 #include <string>

@@ -85,7 +85,7 @@ std::vector<ConnectionRow> AdapterPropWin::makeConnections() {
        eventOf(planMode, IBool::becameFalseEvent), [this] { fill(false); }},
       {3, "(ready) to planMode(setTrue)", ready(), [this] { planMode.setTrue(); }},
       {4, "ComboBox1(selection) to AdapterPropMediator1(type)",
-       signalOf(iType, &QComboBox::activated), [this] { typeChosen(); }},
+       signalOf(iType, &QComboBox::activated), [this] { typeChosen(true); }},
       {5, "ComboBox3(selection) to AdapterPropMediator1(host)",
        signalOf(iHost, &QComboBox::activated), [this] { hostChosen(); }},
       {6, "PushButton1(buttonClickEvent) to AdapterPropMediator1(refresh)",
@@ -144,7 +144,7 @@ void AdapterPropWin::fill(bool plan) {
   iType->setEnabled(plan);
   iCache->setEnabled(plan);
   iHost->setEnabled(plan);
-  typeChosen();
+  typeChosen(false);
   hostChosen();
   setText(iUniqueId, a.uniqueId());
   setText(iState, a.state());
@@ -154,15 +154,20 @@ void AdapterPropWin::fill(bool plan) {
   iDiagnostics->setEnabled(!plan);
 }
 
-void AdapterPropWin::typeChosen() {
+void AdapterPropWin::typeChosen(bool byUser) {
   VAdapterPropertiesInterface& a = *iIface;
   const std::string type = iType->currentText().toStdString();
   setPlainText(iDescription, a.typeDescription(type));
   setText(iPortSpeed, a.portSpeed(type));
   fillList(iRaid, raidNames(a.supportedRaidTypes(type)));
   if (iPlan) {
-    const std::string cache = iCache->currentText().toStdString();
-    fillCombo(iCache, cacheChoices(a.supportedCacheSizes(type), cache), cache);
+    const StringColl sizes = a.supportedCacheSizes(type);
+    std::string cache = iCache->currentText().toStdString();
+    // The adapter's own size stays offered as it opens; a type chosen anew takes a size of its
+    // own when it does not allow the one shown.
+    if (byUser && !sizes.empty() && std::find(sizes.begin(), sizes.end(), cache) == sizes.end())
+      cache = sizes.front();
+    fillCombo(iCache, cacheChoices(sizes, cache), cache);
   }
 }
 

@@ -65,7 +65,8 @@ class AdapterPropWin : public BuilderWindow {
 
  private:
   void fill(bool plan);
-  void typeChosen();
+  // The fields that follow the type; byUser when the user chose it (not the window opening).
+  void typeChosen(bool byUser);
   void hostChosen();
   void refresh();
   void diagnostics();

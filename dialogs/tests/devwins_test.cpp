@@ -294,8 +294,8 @@ TEST(AdapterWindow, PlanModeOffersTheRulesChoicesAndOkHandsThemOver) {
   EXPECT_EQ(adapter.told, (std::vector<std::string>{"type RA8", "cache 128 MB", "host beta"}));
 }
 
-// An adapter whose size the chosen type does not offer keeps it in the list where its number
-// falls, so the sizes read smallest first.
+// An adapter whose size its type does not offer keeps it in the list where its number falls, so
+// the sizes read smallest first.
 TEST(AdapterWindow, TheAdaptersOwnCacheSizeTakesItsPlaceAmongTheTypesSizes) {
   struct Case {
     std::string cache;
@@ -307,12 +307,12 @@ TEST(AdapterWindow, TheAdaptersOwnCacheSizeTakesItsPlaceAmongTheTypesSizes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cache);
     RecordedAdapter adapter;
+    adapter.theType = "RA8";
     adapter.theCache = c.cache;
     QStringList listed;
     QString shown;
     ModalDriver driver;
     driver.then([&](QDialog& d) {
-      choose(d, A::kType, "RA8");
       auto* cache = control<QComboBox>(d, A::kCache);
       for (int i = 0; i < cache->count(); ++i) listed << cache->itemText(i);
       shown = cache->currentText();
@@ -321,6 +321,37 @@ TEST(AdapterWindow, TheAdaptersOwnCacheSizeTakesItsPlaceAmongTheTypesSizes) {
     showAdapterProperties(adapter, nullptr, true, QPoint(0, 0));
     EXPECT_EQ(listed, c.listed);
     EXPECT_EQ(shown.toStdString(), c.cache);
+  }
+}
+
+// A type chosen in the window that does not allow the size shown brings its own first size with
+// it, and OK hands that over; a size the chosen type allows stays.
+TEST(AdapterWindow, ChoosingATypeThatDoesNotAllowTheCacheSizeTakesOneItAllows) {
+  struct Case {
+    std::string type, cache, chosen;
+    QStringList listed;
+    std::string handed;
+  } const cases[] = {{"RA4", "32 MB", "RA8", {"64 MB", "128 MB"}, "64 MB"},
+                     {"RA4", "0 MB", "RA8", {"64 MB", "128 MB"}, "64 MB"},
+                     {"RA8", "128 MB", "RA4", {"32 MB"}, "32 MB"},
+                     {"RA8", "128 MB", "RA8", {"64 MB", "128 MB"}, "128 MB"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type + " " + c.cache + " to " + c.chosen);
+    RecordedAdapter adapter;
+    adapter.theType = c.type;
+    adapter.theCache = c.cache;
+    QStringList listed;
+    ModalDriver driver;
+    driver.then([&](QDialog& d) {
+      choose(d, A::kType, QString::fromStdString(c.chosen));
+      auto* cache = control<QComboBox>(d, A::kCache);
+      for (int i = 0; i < cache->count(); ++i) listed << cache->itemText(i);
+      click(d, A::kOkButton);
+    });
+    showAdapterProperties(adapter, nullptr, true, QPoint(0, 0));
+    EXPECT_EQ(listed, c.listed);
+    EXPECT_EQ(adapter.told,
+              (std::vector<std::string>{"type " + c.chosen, "cache " + c.handed, "host alpha"}));
   }
 }
 

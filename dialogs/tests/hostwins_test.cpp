@@ -150,7 +150,7 @@ TEST_F(HostWindows, EnterInTheNameFieldAddsTheNameAndOkAddsANameStillTyped) {
       QTest::keyClicks(field, "127.0.0.2");
       QTest::keyClick(field, Qt::Key_Return);
       EXPECT_TRUE(win.isVisible());
-      // The agent is asked in the background; the field takes no typing until it has answered.
+      // The agent is asked in the background: the field is empty at once for the next name.
       ASSERT_TRUE(eventuallyGui([&] { return !win.checking(); }));
       EXPECT_EQ(items(win, W::kHostsList), QStringList{"127.0.0.2"});
       EXPECT_TRUE(static_cast<QLineEdit*>(field)->text().isEmpty());
@@ -244,6 +244,43 @@ TEST_F(HostWindows, IdentifyLightsTheMembersAndClosingTheWindowSwitchesThemOff) 
   ASSERT_EQ(driver.opened().size(), 1u) << "fully gathered: no refresh first";
   EXPECT_EQ(lampWhileOpen, "1");
   EXPECT_EQ(lamp(*member), "0");
+}
+
+// Each host's logical-disk window over the shared loop: the array the second host sees through
+// the first host's adapter opens with its properties under that host's names, and the real state
+// reads as a state's name, not its code.
+TEST_F(HostWindows, EachHostsLogicalDiskWindowShowsItsPropertiesAndTheStateByName) {
+  discoverSharedLoop();
+  using L = LogicalDiskPropWin;
+  struct Case {
+    const char* host;
+    const char* disk;
+    StringColl members;
+  } const cases[] = {{"127.0.0.2", "hdisk1", {"d3", "d4", "hdisk2", "hdisk3"}},
+                     {"127.0.0.3", "r5", {"d3", "d4", "hdisk10", "hdisk11"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.host);
+    ModalDriver driver;
+    QString name, host, realState;
+    StringColl members;
+    driver.then([&](QDialog& d) {
+      name = text(d, L::kName);
+      host = text(d, L::kHost);
+      realState = text(d, L::kRealState);
+      for (const QString& item : items(d, L::kDisks)) members.push_back(item.toStdString());
+      click(d, L::kOkButton);
+    });
+    showLogicalDiskProperties(*set, c.host, c.disk, nullptr);
+    ASSERT_EQ(driver.opened().size(), 1u) << driver.opened().back().text;
+    EXPECT_EQ(driver.opened()[0].className, "kovra::LogicalDiskPropWin");
+    EXPECT_EQ(name.toStdString(), c.disk);
+    EXPECT_EQ(host.toStdString(), c.host);
+    EXPECT_EQ(sorted(members), c.members);
+    EXPECT_FALSE(realState.isEmpty());
+    EXPECT_TRUE(std::any_of(realState.begin(), realState.end(), [](QChar ch) {
+      return ch.isLetter();
+    })) << realState.toStdString();
+  }
 }
 
 TEST_F(HostWindows, RefreshWhileTheAgentIsSlowShowsTheGatherMessageAndEndsCleanly) {

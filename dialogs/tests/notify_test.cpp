@@ -85,6 +85,8 @@ TEST_F(NotificationWindows, DiscoverProgressKillsThenShowsTheNoticeOnlyWhenDisco
     EXPECT_TRUE(window.dispatchDiscoverEvent(discoverProgressWindow::kProcessingComplete));
     EXPECT_FALSE(window.noticeShown());  // killed: no notice
     EXPECT_FALSE(window.killed());
+    // What was asked for was not done in full: the warning sign, not the tick.
+    EXPECT_TRUE(window.findControl<Animation>(6006)->showsWarning());
   }
   EXPECT_TRUE(host.iDiscoverWindow.isNull());  // the destructor cleared it
   discoverProgressWindow window(host, &property);

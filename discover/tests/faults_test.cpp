@@ -132,7 +132,8 @@ TEST_F(SimulatedHosts, AnAgentOfAnotherVersionIsReportedAndLeftOut) {
   EXPECT_TRUE(set->versionMismatch());
   const std::vector<std::string> ids = funnel.ids();
   EXPECT_EQ(std::count(ids.begin(), ids.end(), NetworkImages::versionMismatchId), 1);
-  EXPECT_TRUE(logged(10, resourceText(12505)));
+  // The failure and the host it was seen on read as one phrase, one blank between words.
+  EXPECT_TRUE(logged(10, resourceText(12505) + " on host : 127.0.0.4"));
   EXPECT_TRUE(logged(10, resourceText(12504)));
   Host* old = set->host("127.0.0.4");
   EXPECT_TRUE(old->isMissing());

@@ -1,6 +1,7 @@
 #include "events/forward/queuethr.h"
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -73,22 +74,34 @@ void QueueThread::keepLeftOver() {
     text += " Before them, the " + std::to_string(iDropped) + " oldest events were dropped.";
   ITrace::write(text);
   std::fprintf(stderr, "%s\n", text.c_str());
+  // Observed by nobody any more: the proxy has gone.
+  eventLog::instance().add(LoggedEvent(13, text.substr(std::strlen("kovra: ")), ""));
 }
 
 void QueueThread::takeOverSaved() {
-  std::vector<std::string> problems;
-  const std::vector<SNMPEvent> records = takeSavedQueues(problems);
-  if (records.empty() && problems.empty()) return;
+  const SavedQueues saved = takeSavedQueues(kQueueLimit);
+  if (saved.records.empty() && saved.problems.empty() && saved.folderProblem.empty()) return;
   QueueThread& queue = instance();
-  for (const SNMPEvent& record : records) queue.add(record);
-  if (!records.empty()) {
+  for (const SNMPEvent& record : saved.records) queue.add(record);
+  if (!saved.records.empty()) {
     const std::string text =
-        "SNMP forwarding took over the " + std::to_string(records.size()) +
+        "SNMP forwarding took over the " + std::to_string(saved.records.size()) +
         " events that a closed kovra could not forward; they are forwarded first.";
     queue.report(13, text.c_str());
   }
-  for (const std::string& problem : problems) {
-    const std::string text = "SNMP forwarding cannot take over the events kept in " + problem;
+  if (saved.dropped > 0) {
+    const std::string text = "SNMP forwarding dropped the " + std::to_string(saved.dropped) +
+                             " oldest events that a closed kovra kept: more than " +
+                             std::to_string(kQueueLimit) + " were kept.";
+    queue.report(13, text.c_str());
+  }
+  std::vector<std::string> texts;
+  if (!saved.folderProblem.empty())
+    texts.push_back("SNMP forwarding takes over no kept events: " + saved.folderProblem + ".");
+  for (const std::string& problem : saved.problems)
+    texts.push_back("SNMP forwarding cannot take over the events kept in " + problem);
+  for (const std::string& text : texts) {
+    std::fprintf(stderr, "kovra: %s\n", text.c_str());
     queue.report(13, text.c_str());
   }
 }

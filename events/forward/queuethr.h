@@ -12,7 +12,8 @@
 // queue's own lock). The destructor stops the thread with a flag and joins it (a send in
 // progress ends within the library's bound), then joins the posters; records still queued are
 // kept in a file of the user's (savedq.h) for the next kovra, which takes them over first
-// (takeOverSaved), or, when they cannot be kept, their count is said on standard error.
+// (takeOverSaved), or, when they cannot be kept, their count and why are said on standard error
+// and in the event log.
 
 #include <chrono>
 #include <condition_variable>
@@ -41,8 +42,10 @@ class QueueThread {
   static void deleteInstance();
   // Whether one exists (the proxy makes it only for the first forwarded event).
   static bool exists();
-  // Queues the records a closed kovra of this user kept, before any other, and tells the log how
-  // many it took over (and of any file it could not read). Makes the queue only when there are.
+  // Queues the records a closed kovra of this user kept (the newest kQueueLimit), before any
+  // other, and tells the log how many it took over and dropped, and of any file it could not read
+  // or a folder it does not use (those also on standard error). Makes the queue only when there
+  // is something to tell.
   static void takeOverSaved();
 
   // Appends a copy of the record and wakes the thread.

@@ -67,12 +67,36 @@ void logNewConnection(const End& a, const End& b, Connection* connection) {
       connection->uniqueId()));
 }
 
+// Whether the port keeps the number it was known by although the discovery does not know it: a
+// host that knew it could not be asked, and the others see no cable there, or the same cable
+// without its number (its far end, an adapter of that host, then stands as a device of unknown
+// kind under the adapter's own identifier).
+bool keepsKnownNumber(PhysicalDevice& device, PhysicalDevice& twin, int n) {
+  const Port* known = device.port(n);
+  const Port* found = twin.port(n);
+  if (found->iValidPortNumber != 0 || known->iValidPortNumber == 0 || !known->iConnection)
+    return false;
+  if (!found->iConnection) return true;
+  try {
+    const PhysicalDevice* was = device.deviceConnectedToPort(n);
+    const PhysicalDevice* is = twin.deviceConnectedToPort(n);
+    if (was == nullptr || is == nullptr) return false;
+    const ResourceId& wasId = was->resourceId();
+    const ResourceId& isId = is->resourceId();
+    return wasId == isId || (is->whatClassAmI() == CT_UnknownDevice && isId.Rid == wasId.Rid &&
+                             isId.TechCode == wasId.TechCode);
+  } catch (const IException&) {
+    return false;
+  }
+}
+
 }  // namespace
 
 bool placeDiscoveredCables(PhysicalDevice& device, PhysicalDevice& twin, ConnectionRefColl& made) {
   for (int n = 1; n <= device.numberOfPorts(); ++n) {
     Port* port = device.port(n);
-    if (n <= twin.numberOfPorts()) port->iValidPortNumber = twin.port(n)->iValidPortNumber;
+    if (n <= twin.numberOfPorts() && !keepsKnownNumber(device, twin, n))
+      port->iValidPortNumber = twin.port(n)->iValidPortNumber;
     if (port->iConnection) port->iConnection->setMark();
   }
   ManagementSet* set = device.network() ? &device.network()->managementSet() : nullptr;

@@ -286,6 +286,9 @@ class Drawer : public NetworkResource, public RuleDrawerSubject {
   void moveCable(PhysicalDevice& device, int port, PhysicalDevice& target, int targetPort,
                  DrawerChanges& changes);
   void setMissingConnection(Connection* connection, DrawerChanges& changes);
+  // The planned Blank leaving the slot hands its cables from the drawer's own ports to a new
+  // EmptyDevice in that slot (reported as added, the cables as changed).
+  void keepDrawnCables(PhysicalDevice& blank, Slot& where, DrawerChanges& changes);
   Alias* aliasForHostName(const std::string& hostName) const;
 
   ManagementSet* iNetImages;

@@ -3,18 +3,18 @@
 #include <algorithm>
 
 #include "core/eventlog.h"
-#include "model/drawer/blank.h"
-#include "model/network/bus.h"
 #include "model/check.h"
-#include "model/network/connect.h"
+#include "model/drawer/blank.h"
 #include "model/drawer/drawer.h"
 #include "model/drawer/empty.h"
+#include "model/drawer/resil.h"
+#include "model/drawer/slot.h"
 #include "model/mgmtset.h"
+#include "model/network/bus.h"
+#include "model/network/connect.h"
 #include "model/network/network.h"
 #include "model/network/physdev.h"
 #include "model/network/port.h"
-#include "model/drawer/resil.h"
-#include "model/drawer/slot.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 #include "platform/trace.h"
@@ -208,6 +208,27 @@ DrawerChanges SmartDrawer::makeBackPlaneConns(Slot& where, int port) {
 
 // ---- Taking out
 
+// A planned Blank that leaves its slot hands each cable drawn to it through one of the drawer's
+// own ports to an EmptyDevice that takes its place, as the slot held the cable before the Blank
+// came: the user's cable still has both its ends and stays.
+void Drawer::keepDrawnCables(PhysicalDevice& blank, Slot& where, DrawerChanges& changes) {
+  EmptyDevice* keeper = nullptr;
+  for (int k = 1; k <= blank.numberOfPorts(); ++k) {
+    Connection* cable = blank.getConnection(k);
+    if (cable == nullptr || isBackplane(cable) || isResilient(cable)) continue;
+    if (cable->otherPort(blank.port(k))->iPhysicalDevice == &blank) continue;
+    if (keeper == nullptr) {
+      keeper = new EmptyDevice(*iNetImages);
+      keeper->setDrawerSpecified(blank.hasDrawerSpecifiedPorts() ? 1 : 0);
+      where.replaceDevice(keeper, true);
+      changes.iAddedDevices.push_back(keeper);
+    }
+    PhysicalDevice::BreakConnection(blank, k, *keeper, k);
+    cable->updateType();
+    changes.addChanged(cable);
+  }
+}
+
 DrawerChanges Drawer::remove(PhysicalDevice& device) {
   DrawerChanges changes;
   Slot* where = device.slot();
@@ -238,6 +259,7 @@ DrawerChanges Drawer::remove(PhysicalDevice& device) {
       if (far[0] == &device || far[1] == &device) bridge = false;
     }
     changes.iRemovedDevices.push_back(&device);
+    if (!live && !bridge && isBlank(&device) && wasThere) keepDrawnCables(device, *where, changes);
     for (int k = 1; k <= device.numberOfPorts(); ++k)
       setMissingConnection(device.getConnection(k), changes);
     for (Port* port : device.missingPorts())

@@ -38,7 +38,8 @@ const INotificationId Host::namesChangedId = "Host::namesChangedId";
 namespace {
 
 constexpr int kName = 5;
-// The most connection tests in the background side by side.
+// The most connection tests started side by side (a stand-in's test may take its time); the
+// agent's tests then wait side by side however many there are.
 constexpr int kConnectionTests = 8;
 
 // The agent's type of the resource that stands for the host machine.
@@ -361,24 +362,28 @@ bool Host::updateState(std::uint8_t event, std::uint8_t) {
   // found it still missing.
   const int failedPolls = iFailedPolls.exchange(0);
   if (was.iMissing && failedPolls > 0)
-    message += " " + formatText(12189, {std::to_string(failedPolls)});
+    message += " " + (failedPolls == 1 ? resourceText(12141)
+                                       : formatText(12189, {std::to_string(failedPolls)}));
   if (was.iMissing) {
     refreshNamesLater();
     iNetImage->addDomain(domainName());
   }
-  if (!iNetImage->discoverRunning() && (event == CE_Missing || event == CE_Found)) {
-    for (IntController* adapter : iControllers) {
-      const std::vector<Bus*> buses = adapter->buses();
-      if (buses.empty()) adapter->setSync(false);
-      for (Bus* bus : buses)
-        if (bus) bus->setDevicesSync(false);
-    }
-  }
+  if (!iNetImage->discoverRunning() && (event == CE_Missing || event == CE_Found))
+    putLoopsOutOfSync();
   // Its return may come with changes, which a rediscovery draws; its loss has none to find.
   Progress report(event == CE_Missing ? PK_HostLost : PK_TopologyEvent);
   report.iText = message;
   iNetImage->progress(&report);
   return true;
+}
+
+void Host::putLoopsOutOfSync() {
+  for (IntController* adapter : iControllers) {
+    const std::vector<Bus*> buses = adapter->buses();
+    if (buses.empty()) adapter->setSync(false);
+    for (Bus* bus : buses)
+      if (bus) bus->setDevicesSync(false);
+  }
 }
 
 bool Host::clearChanges() {
@@ -460,22 +465,19 @@ void Host::testConnectionLater() {
   // adapters and loops that a lost host puts out of sync; it reaches the host only if the host is
   // still there under that name.
   tests->run([later = iLater, name = iAgentAccess->hostName()] {
-    bool reached = false;
-    try {
-      reached = LLAccess::create(name, true, nullptr)->testConnection();
-    } catch (const IException&) {
-    }
-    // A connection is no answer of the agent's: it may lose the host, never find it again.
-    if (reached) return;
-    postToWindow([later, name] {
-      std::lock_guard<std::mutex> guard(later->lock);
-      Host* host = later->host;
-      if (host == nullptr || host->iAgentAccess->hostName() != name || host->isMissing()) return;
-      try {
-        host->agentReachabilityChanged(false);
-      } catch (const IException& e) {
-        ITrace::write("Host::testConnectionLater: " + e.text());  // the set closed meanwhile
-      }
+    LLAccess::create(name, true, nullptr)->testConnectionLater([later, name](bool reached) {
+      // A connection is no answer of the agent's: it may lose the host, never find it again.
+      if (reached) return;
+      postToWindow([later, name] {
+        std::lock_guard<std::mutex> guard(later->lock);
+        Host* host = later->host;
+        if (host == nullptr || host->iAgentAccess->hostName() != name || host->isMissing()) return;
+        try {
+          host->agentReachabilityChanged(false);
+        } catch (const IException& e) {
+          ITrace::write("Host::testConnectionLater: " + e.text());  // the set closed meanwhile
+        }
+      });
     });
   });
 }

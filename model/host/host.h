@@ -107,6 +107,9 @@ class Host : public NetworkResource, public RuleHostSubject, public AgentOwner {
   // host going missing or found again (no discovery running) puts its loops out of sync. Nothing
   // happens while the set is not open. All hosts take one lock for it.
   bool updateState(std::uint8_t event, std::uint8_t realState) override;
+  // Everything on the loops of its adapters (an adapter without a loop, itself) is out of step
+  // with the agents: what the host's agent would tell of them cannot be had.
+  void putLoopsOutOfSync();
   bool isModifiedAttribute() const override { return state().iModifiedAttribute; }
   bool isNew() const override { return state().iNew; }
   std::uint8_t summaryState() const override { return 0; }

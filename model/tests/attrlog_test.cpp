@@ -158,6 +158,10 @@ TEST_F(AttributeChanges, AHostsValuesNameTheHost) {
             std::vector<std::string>{"P. " + resourceText(12125) + " " + name(RDE_Name) + " " +
                                      resourceText(12126) + host + " " + resourceText(12127) +
                                      " = hdisk1, " + resourceText(12128) + " = hdisk2."});
+  // The texts joined by single blanks read as one sentence: none brings a blank of its own.
+  ASSERT_EQ(events.texts().size(), 1u);
+  EXPECT_EQ(events.texts().front().find("  "), std::string::npos) << events.texts().front();
+  EXPECT_NE(events.texts().front().find(" on host alpha."), std::string::npos);
 }
 
 TEST_F(AttributeChanges, AScratchSetLosesItsVanishedValuesAlone) {

@@ -55,6 +55,7 @@ class WindowThread : public ::testing::Environment {
       {
         std::lock_guard<std::mutex> guard(iLock);
         iPosted.push_back(std::move(job));
+        ++iHandedOver;
       }
       iChanged.notify_all();
     });
@@ -72,6 +73,11 @@ class WindowThread : public ::testing::Environment {
       iChanged.wait_for(guard, std::chrono::milliseconds(10));
     return !iPosted.empty() || done();
   }
+  // How many jobs were handed to the window while the program ran.
+  std::size_t handedOver() {
+    std::lock_guard<std::mutex> guard(iLock);
+    return iHandedOver;
+  }
   // Runs the jobs handed over so far, in order, on the test's thread.
   void runPosted() {
     std::deque<std::function<void()>> jobs;
@@ -87,6 +93,7 @@ class WindowThread : public ::testing::Environment {
   std::mutex iLock;
   std::condition_variable iChanged;
   std::deque<std::function<void()>> iPosted;
+  std::size_t iHandedOver = 0;
 };
 
 // Installed once for the program, before its first test (the environment is not owned here:

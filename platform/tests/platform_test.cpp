@@ -3,9 +3,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <list>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -298,6 +301,27 @@ TEST(ResourceText, KnownAndUnknownNumbers) {
   EXPECT_EQ(resourceText(1), "Unknown");
   EXPECT_EQ(resourceText(999999), "<text 999999>");
   EXPECT_FALSE(hasResourceText(999999));
+}
+
+// The tables are read into one, and a number given twice would show only one of its texts: the
+// first file's, whatever the other's users meant.
+TEST(ResourceText, EveryNumberIsGivenOnce) {
+  std::map<std::string, std::string> where;
+  std::string twice;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(KOVRA_SOURCE_DIR "/resources/texts")) {
+    if (entry.path().extension() != ".txt") continue;
+    std::ifstream in(entry.path());
+    for (std::string line; std::getline(in, line);) {
+      const std::size_t tab = line.find('\t');
+      if (line.empty() || line[0] == '#' || tab == std::string::npos) continue;
+      const std::string number = line.substr(0, tab);
+      const std::string file = entry.path().filename().string();
+      const auto [at, fresh] = where.emplace(number, file);
+      if (!fresh) twice += number + " in " + at->second + " and " + file + "\n";
+    }
+  }
+  EXPECT_EQ(twice, "");
 }
 
 TEST(Strings, OneBasedPositions) {

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "snmpagent/kovrasnmp.h"
@@ -323,8 +324,12 @@ TEST_F(Agent, AFloodOfBadRecordsIsToldOnceWithItsCount) {
 TEST_F(Agent, TheLogStaysWithinItsLimitAsItIsWritten) {
   start();
   const std::string line(100, 'x');
-  for (long written = 0; written < 2 * kLogLimit; written += static_cast<long>(line.size()))
+  for (long written = 0; written < 2 * kLogLimit; written += static_cast<long>(line.size())) {
     logError(line.c_str());
+    // At every moment, not only once the writing has stopped.
+    const auto size = std::filesystem::file_size(folder / "kovrasnmp.log");
+    ASSERT_LE(static_cast<long>(size), kLogLimit) << written;
+  }
   logInfo("the last line");
   const std::string log = readFile(folder / "kovrasnmp.log");
   EXPECT_LE(static_cast<long>(log.size()), kLogLimit);
@@ -364,6 +369,8 @@ TEST_F(Agent, ALockHeldByAnotherProcessIsToldWithItsHolder) {
                            std::to_string(holder) + " of user " + getpwuid(geteuid())->pw_name;
   const bool told = test::waitUntil(
       [&] { return readFile(folder / "kovrasnmp.log").find(held) != std::string::npos; });
+  // Held past a few more of the agent's tries, each of which finds it held.
+  std::this_thread::sleep_for(std::chrono::seconds(4));
   ASSERT_EQ(write(release[1], &locked, 1), 1);
   int status = 0;
   waitpid(holder, &status, 0);

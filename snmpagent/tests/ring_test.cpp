@@ -7,10 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "snmpagent/sharedmem.h"
@@ -457,6 +459,88 @@ TEST_F(ProcessRingTest, RecordsOfARemovedRingLeaveBeforeThoseOfTheNewOne) {
   ASSERT_NO_FATAL_FAILURE(send(1));
   ASSERT_EQ(getSNMPEvent(&out), 1);
   EXPECT_EQ(out.eventText, sent.back());
+}
+
+// The agent switched off while it still empties a removed ring: it leaves that ring too, so that
+// a producer that still has it open stores nothing more there for nobody.
+TEST_F(ProcessRingTest, SwitchedOffWhileARemovedRingIsEmptiedTheAgentLeavesItToo) {
+  ASSERT_TRUE(enableSNMP());
+  ASSERT_EQ(sendSNMPEvent(test::record("first")), 1);
+  ASSERT_EQ(sendSNMPEvent(test::record("second")), 1);
+  std::string error;
+  const std::unique_ptr<SharedRing> producer = SharedRing::open(ringName(), {}, error);
+  ASSERT_TRUE(producer) << error;
+  ASSERT_EQ(unlink(ringPath().c_str()), 0);
+  SNMPEvent out{};
+  ASSERT_EQ(getSNMPEvent(&out), 1);
+  EXPECT_STREQ(out.eventText, "first");
+  EXPECT_TRUE(producer->agentServes());
+  disableSNMP();
+  EXPECT_FALSE(producer->agentServes());
+}
+
+// Producers that still have a removed ring open store into it for as long as they see the agent
+// there, also while the agent, having found it empty, is leaving it: every record stored is taken.
+TEST_F(ProcessRingTest, ARecordStoredWhileTheAgentLeavesARemovedRingIsTaken) {
+  for (int round = 0; round < 500; ++round) {
+    SCOPED_TRACE(round);
+    closeProcessRing();
+    unlink(ringPath().c_str());
+    ASSERT_TRUE(enableSNMP());
+    std::string error;
+    std::unique_ptr<SharedRing> producer = SharedRing::open(ringName(), {}, error);
+    ASSERT_TRUE(producer) << error;
+    ASSERT_EQ(sendSNMPEvent(test::record("before")), 1);
+    // Looks at the positions as often as it can, without the lock, and whenever the ring is empty
+    // tries for the lock without pause and stores one record, so that it has the lock the moment
+    // the agent lets go: at times just as the agent has found the ring empty.
+    const int raw = open(ringPath().c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(raw, 0);
+    ASSERT_EQ(unlink(ringPath().c_str()), 0);
+    std::atomic<int> stored{0};
+    std::thread storing([&] {
+      auto block = std::make_unique<SharedBlock>();
+      struct flock lock {};
+      lock.l_whence = SEEK_SET;
+      lock.l_start = 0;
+      lock.l_len = 1;
+      for (int i = 0; stored < 1000; ++i) {
+        std::int32_t positions[2] = {};
+        if (pread(raw, positions, sizeof positions, offsetof(SharedBlock, ring)) !=
+                sizeof positions ||
+            positions[0] % kRingSlots != positions[1]) {
+          if (!producer->agentServes()) return;
+          std::this_thread::yield();
+          continue;
+        }
+        lock.l_type = F_WRLCK;
+        if (fcntl(raw, F_OFD_SETLK, &lock) != 0) continue;
+        bool served = producer->agentServes();
+        if (served && producer->read(*block) && ringConsistent(block->ring) &&
+            block->ring.frontPosition % kRingSlots == block->ring.tailPosition &&
+            queueStore(*block, test::record("r" + std::to_string(i))) == StoreResult::stored &&
+            producer->write(*block, 0, sizeof *block))
+          ++stored;
+        lock.l_type = F_UNLCK;
+        fcntl(raw, F_OFD_SETLK, &lock);
+        if (!served) return;
+      }
+    });
+    int taken = 0;
+    SNMPEvent out{};
+    // Until the agent has left the removed ring and found it empty.
+    for (;;) {
+      const int got = getSNMPEvent(&out);
+      if (got == 1 && std::string(out.eventText) != "before") ++taken;
+      if (got == 0 && !producer->agentServes()) break;
+    }
+    storing.join();
+    close(raw);
+    // Taken later still, when the agent was gone already at its last look.
+    while (getSNMPEvent(&out) == 1) ++taken;
+    EXPECT_EQ(taken, stored.load());
+    if (taken != stored.load()) break;
+  }
 }
 
 }  // namespace

@@ -494,6 +494,50 @@ TEST_F(ThroughSnmpd, TheRingRemovedTwiceUnderAStreamLosesNothing) {
   EXPECT_EQ(arrived, logged);
 }
 
+// snmpd stopped (as its unit stops it) and started again while it is still emptying a removed
+// ring: what was left in that ring is kept for the next start and arrives, with every event
+// logged since, once and in order.
+TEST_F(ThroughSnmpd, SnmpdStoppedWhileARemovedRingDrainsLosesNothing) {
+  std::vector<std::string> logged;
+  const auto log = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      logged.push_back("drained " + std::to_string(logged.size()));
+      eventLog::instance().add(LoggedEvent(110, logged.back(), ""));
+    }
+    QueueThread::instance().waitUntilIdle();
+  };
+  const auto arrived = [&] {
+    std::vector<std::string> found;
+    for (const std::string& text : texts(services->traps()))
+      if (text != kResponding) found.push_back(text);
+    return found;
+  };
+  pauseAgent(*services);
+  log(40);
+  ASSERT_EQ(unlink(snmp::ringPath().c_str()), 0);
+  services->signalAgent(SIGCONT);
+  log(5);
+  // Stopped once the drain is under way, far from its end (a trap leaves every 300 ms at most).
+  ASSERT_TRUE(waitUntil([&] { return arrived().size() >= 3; }));
+  services->stopAgent();
+  const std::size_t before = arrived().size();
+  ASSERT_LT(before, 40u);
+  const std::string stopLog = fileText(services->agentLog());
+  EXPECT_NE(stopLog.find("records still waiting in a removed ring are kept in the ring " +
+                         snmp::ringPath() + " for the next start."),
+            std::string::npos)
+      << stopLog;
+  EXPECT_EQ(stopLog.find("cannot be kept"), std::string::npos) << stopLog;
+  log(5);
+  ASSERT_TRUE(services->startAgent());
+  ASSERT_TRUE(
+      waitUntil([&] { return arrived().size() >= logged.size(); }, std::chrono::seconds(120)))
+      << arrived().size() << "\n"
+      << fileText(services->agentLog());
+  ASSERT_TRUE(waitUntil([&] { return ringEmpty(); }));
+  EXPECT_EQ(arrived(), logged);
+}
+
 // kovra closed (its proxy ended, as File > Exit ends it) while snmpd was stopped: the events
 // queued arrive once snmpd and the next kovra run, before that kovra's own.
 TEST_F(ThroughSnmpd, EventsQueuedWhenKovraClosesArriveAfterItsNextStart) {
@@ -810,6 +854,52 @@ TEST_F(SnmpdAsAService, ARemovedRingIsMadeAgainByTheNextKovra) {
       waitUntil([&] { return services->snmpdLog().find("restarted") != std::string::npos; }));
   EXPECT_EQ(send("after the reload"), 0);
   EXPECT_TRUE(arrived("after the reload")) << fileText(services->agentLog());
+}
+
+// Under Debian's set-up the module runs as Debian-snmp and cannot look into the processes of the
+// users who may hold the ring's lock: the holder is named all the same, once, however long it
+// holds the lock.
+TEST_F(SnmpdAsAService, AHolderOfTheRingsLockIsNamedWhateverUserItRunsAs) {
+  ASSERT_NO_FATAL_FAILURE(startDebianSnmpd());
+  EXPECT_EQ(send("before"), 0);
+  ASSERT_TRUE(arrived("before")) << fileText(services->agentLog());
+  int ready[2];
+  int release[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(release), 0);
+  const pid_t holder = fork();
+  if (holder == 0) {
+    if (setgroups(0, nullptr) != 0 || setgid(desktop.gid) != 0 || setuid(desktop.uid) != 0)
+      _exit(90);
+    snmp::closeProcessRing();
+    if (setSNMPGroup("Debian-snmp") != 1) _exit(91);
+    const std::shared_ptr<snmp::SharedRing> ring = snmp::processRing();
+    if (!ring) _exit(92);
+    snmp::RingLock lock(*ring, std::chrono::milliseconds(5000));
+    char byte = lock.locked() ? 1 : 0;
+    if (write(ready[1], &byte, 1) != 1) _exit(93);
+    if (read(release[0], &byte, 1) < 0) _exit(94);
+    _exit(0);
+  }
+  char locked = 0;
+  ASSERT_EQ(read(ready[0], &locked, 1), 1);
+  EXPECT_EQ(locked, 1);
+  const std::string held = "has been held for more than 1000 ms by process " +
+                           std::to_string(holder) + " of user " + desktop.name + ":";
+  const bool told =
+      waitUntil([&] { return fileText(services->agentLog()).find(held) != std::string::npos; });
+  // Held past a few more of the agent's tries.
+  std::this_thread::sleep_for(std::chrono::seconds(4));
+  ASSERT_EQ(write(release[1], &locked, 1), 1);
+  int status = -1;
+  ASSERT_EQ(waitpid(holder, &status, 0), holder);
+  EXPECT_EQ(status, 0);
+  for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
+  EXPECT_TRUE(told) << fileText(services->agentLog());
+  EXPECT_EQ(occurrences(fileText(services->agentLog()), "has been held"), 1u)
+      << fileText(services->agentLog());
+  EXPECT_EQ(send("after"), 0);
+  EXPECT_TRUE(arrived("after")) << fileText(services->agentLog());
 }
 
 // The ring served by someone else when snmpd starts (a group member's agent, for a moment): the

@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <pwd.h>
 #include <rpc/pmap_clnt.h>
 #include <rpc/rpcb_clnt.h>
 #include <signal.h>
@@ -19,9 +20,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <stdexcept>
+#include <vector>
 
 namespace kovra::agentsim {
 
@@ -213,7 +216,7 @@ void Server::start() {
       // A server that waits says so: otherwise a program that starts one (a bench, the demo)
       // seems to hang while another simulated agent on this machine holds the registration.
       iLock = std::make_unique<RegistrationLock>(
-          iOptions.lockTimeoutMs, RegistrationLock::kQueue, [this] {
+          iOptions.lockTimeoutMs, RegistrationLock::queueFolder(), [this] {
             std::fprintf(stderr,
                          "%s: waiting for the port mapper's registration of 300667, which another "
                          "simulated agent on this machine holds\n",
@@ -601,95 +604,176 @@ namespace {
 const int kTurnDigits = 12;
 
 // The turns waiting or holding in the queue folder, in their order. Other names are ignored.
-std::vector<std::pair<long long, std::string>> turnsInQueue(const std::string& queue) {
+std::vector<std::pair<long long, std::string>> turnsInQueue(int queue) {
   std::vector<std::pair<long long, std::string>> turns;
-  DIR* dir = ::opendir(queue.c_str());
-  if (!dir) return turns;
+  const int listed = ::fcntl(queue, F_DUPFD_CLOEXEC, 0);
+  DIR* dir = listed < 0 ? nullptr : ::fdopendir(listed);
+  if (!dir) {
+    if (listed >= 0) ::close(listed);
+    return turns;
+  }
+  ::rewinddir(dir);  // the copy shares the folder's position with every earlier one
   while (dirent* e = ::readdir(dir)) {
     std::string name = e->d_name;
     if (name.size() != kTurnDigits ||
         !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
       continue;
-    turns.emplace_back(std::stoll(name), queue + "/" + name);
+    turns.emplace_back(std::stoll(name), name);
   }
   ::closedir(dir);
   std::sort(turns.begin(), turns.end());
   return turns;
 }
 
-// Whether the turn in path has ended: its file is gone, or nobody holds its lock any more (its
-// owner finished or died). An ended turn's file is removed.
-bool turnEnded(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+// Whether the turn of that name has ended: its file is gone, or nobody holds its lock any more
+// (its owner finished or died). An ended turn's file is removed.
+bool turnEnded(int queue, const std::string& name) {
+  int fd = ::openat(queue, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return true;
   bool ended = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-  if (ended) ::unlink(path.c_str());
+  if (ended) ::unlinkat(queue, name.c_str(), 0);
   ::close(fd);
   return ended;
+}
+
+std::string userName(uid_t uid) {
+  std::vector<char> buffer(16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found)
+    return found->pw_name;
+  return std::to_string(uid);
+}
+
+// The queue folder, made 0700 when missing, opened without following a link; used only when it
+// is a folder of this user's in which nobody else may make or remove names. Throws with the
+// reason otherwise.
+int openQueue(const std::string& queue) {
+  std::string folder = queue;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  const std::size_t slash = folder.rfind('/');
+  const std::string parent =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : folder.substr(0, slash));
+  const std::string leaf = slash == std::string::npos ? folder : folder.substr(slash + 1);
+  const std::string notUsed = "the registration queue " + folder + " is not used: ";
+  int up = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (up < 0) throw std::runtime_error(errnoText("cannot open the folder " + parent));
+  constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  int fd = ::openat(up, leaf.c_str(), kFlags);
+  if (fd < 0 && errno == ENOENT && ::mkdirat(up, leaf.c_str(), 0700) == 0) {
+    fd = ::openat(up, leaf.c_str(), kFlags);
+    struct stat made {};
+    if (fd >= 0 && ::fstat(fd, &made) == 0 && made.st_uid == ::geteuid() &&
+        ::fchmod(fd, 0700) != 0) {
+    }
+  }
+  if (fd < 0) {
+    const int failed = errno;
+    struct stat found {};
+    const bool there = ::fstatat(up, leaf.c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0;
+    ::close(up);
+    if (there && S_ISLNK(found.st_mode))
+      throw std::runtime_error(notUsed + "it is a symbolic link of " + userName(found.st_uid));
+    if (there && !S_ISDIR(found.st_mode))
+      throw std::runtime_error(notUsed + "it is not a folder; it belongs to " +
+                               userName(found.st_uid));
+    errno = failed;
+    throw std::runtime_error(errnoText("cannot open the registration queue " + folder));
+  }
+  ::close(up);
+  struct stat status {};
+  std::string why;
+  if (::fstat(fd, &status) != 0)
+    why = errnoText("cannot look at it");
+  else if (status.st_uid != ::geteuid())
+    why = "it belongs to " + userName(status.st_uid) + ", not to " + userName(::geteuid()) +
+          ", who could make names in it for this server to open";
+  else if ((status.st_mode & 0022) != 0) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", unsigned(status.st_mode & 07777));
+    why = std::string("others than its owner may make names in it (mode ") + mode + ")";
+  }
+  if (!why.empty()) {
+    ::close(fd);
+    throw std::runtime_error(notUsed + why);
+  }
+  return fd;
 }
 
 }  // namespace
 
 // The registration queue: one file per server that holds or waits for the registration, named by
 // its turn and locked (flock) by its owner for as long as it lives; a turn whose file is gone or
-// unlocked has ended. "queue.lock" is held only while a new turn is numbered.
-const char* const RegistrationLock::kQueue = "/tmp/kovra-agentsim-rpcbind";
+// unlocked has ended. "queue.lock" is held only while a new turn is numbered. The folder is one
+// only its owner can make names in, so that nobody else can plant a name there for this server
+// to open or create through, nor hold others' servers out of the queue.
+std::string RegistrationLock::queueFolder() {
+  if (::geteuid() == 0) return "/run/kovra-agentsim";
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime && *runtime == '/') return std::string(runtime) + "/kovra-agentsim";
+  return "/tmp/kovra-agentsim-" + std::to_string(::geteuid());
+}
 
 // Servers get the registration in the order they asked for it: a test process that starts one
 // server after another cannot take it again ahead of a process that has waited all along.
 RegistrationLock::RegistrationLock(int timeoutMs, const std::string& queue,
-                                   const std::function<void()>& waiting) {
-  if (::mkdir(queue.c_str(), 0777) == 0) ::chmod(queue.c_str(), 01777);  // any user may queue
-  std::string guardPath = queue + "/queue.lock";
-  int guard = ::open(guardPath.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0666);
-  if (guard < 0) throw std::runtime_error(errnoText("cannot open " + guardPath));
+                                   const std::function<void()>& waiting)
+    : iDir(openQueue(queue)) {
+  const auto fail = [this](const std::string& text) {
+    ::close(iDir);
+    iDir = -1;
+    throw std::runtime_error(text);
+  };
+  constexpr int kFileFlags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  int guard = ::openat(iDir, "queue.lock", O_CREAT | kFileFlags, 0600);
+  if (guard < 0) fail(errnoText("cannot open " + queue + "/queue.lock"));
   while (::flock(guard, LOCK_EX) != 0) {
     if (errno != EINTR) {
-      std::string text = errnoText("cannot lock " + guardPath);
+      std::string text = errnoText("cannot lock " + queue + "/queue.lock");
       ::close(guard);
-      throw std::runtime_error(text);
+      fail(text);
     }
   }
   // The turn's file is locked before it appears under its name, so a waiter never takes a turn
   // that is still being numbered for one that has ended.
-  std::vector<std::pair<long long, std::string>> turns = turnsInQueue(queue);
+  std::vector<std::pair<long long, std::string>> turns = turnsInQueue(iDir);
   long long turn = turns.empty() ? 1 : turns.back().first + 1;
   std::string name = std::to_string(turn);
   name.insert(0, std::size_t(std::max(0, kTurnDigits - int(name.size()))), '0');
-  std::string numbering = queue + "/numbering";
-  iPath = queue + "/" + name;
-  ::unlink(numbering.c_str());  // left by a process that died while it numbered its turn
-  iFd = ::open(numbering.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0666);
+  iName = name;
+  ::unlinkat(iDir, "numbering", 0);  // left by a process that died while it numbered its turn
+  iFd = ::openat(iDir, "numbering", O_CREAT | O_EXCL | kFileFlags, 0600);
   bool queued = iFd >= 0 && ::flock(iFd, LOCK_EX | LOCK_NB) == 0 &&
-                ::rename(numbering.c_str(), iPath.c_str()) == 0;
+                ::renameat(iDir, "numbering", iDir, iName.c_str()) == 0;
   std::string failure = queued ? std::string() : errnoText("cannot queue in " + queue);
   ::close(guard);
   if (!queued) {
     if (iFd >= 0) ::close(iFd);
-    throw std::runtime_error(failure);
+    fail(failure);
   }
 
   auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   for (bool told = false;; told = true) {
     bool first = true;
-    for (const auto& [earlier, path] : turnsInQueue(queue)) {
+    for (const auto& [earlier, path] : turnsInQueue(iDir)) {
       if (earlier >= turn) break;
-      if (!turnEnded(path)) first = false;
+      if (!turnEnded(iDir, path)) first = false;
     }
     if (first) return;
     if (!told && waiting) waiting();
     if (timeoutMs >= 0 && std::chrono::steady_clock::now() > until) {
-      ::unlink(iPath.c_str());
+      ::unlinkat(iDir, iName.c_str(), 0);
       ::close(iFd);
-      throw std::runtime_error("another server holds the rpcbind registration of 300667");
+      fail("another server holds the rpcbind registration of 300667");
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
 }
 
 RegistrationLock::~RegistrationLock() {
-  ::unlink(iPath.c_str());
+  ::unlinkat(iDir, iName.c_str(), 0);
   ::close(iFd);  // closing ends the turn for a waiter that opened the file before it went
+  ::close(iDir);
 }
 
 bool rpcbindRunning() {

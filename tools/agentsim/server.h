@@ -31,27 +31,32 @@
 
 namespace kovra::agentsim {
 
-// The machine-wide right to register program 300667 version 1 with rpcbind. rpcbind keeps one
-// port per program, so every test server that registers it (this one, or a hand-made one) holds
-// this lock from before it registers until after it unregisters. Holders take it in the order
-// they asked; waits for those ahead for as long as they live (a holder that dies gives its turn
-// up), or at most timeoutMs when that is not negative, and then throws std::runtime_error. Not
-// re-entrant: one holder per process at a time. `waiting`, when given, is called once, as soon as
-// the lock finds a holder ahead of it, so that whoever started the server can be told why it has
-// not come up.
+// The right to register program 300667 version 1 with rpcbind. rpcbind keeps one port per
+// program, so every test server that registers it (this one, or a hand-made one) holds this lock
+// from before it registers until after it unregisters. Holders take it in the order they asked;
+// waits for those ahead for as long as they live (a holder that dies gives its turn up), or at
+// most timeoutMs when that is not negative, and then throws std::runtime_error. Not re-entrant:
+// one holder per process at a time. `waiting`, when given, is called once, as soon as the lock
+// finds a holder ahead of it, so that whoever started the server can be told why it has not come
+// up. The queue is a folder only its owner can make names in (made 0700 when missing); one that
+// is a link, not a folder, another user's, or one others may write is refused with
+// std::runtime_error saying why, and nothing is made in it.
 class RegistrationLock {
  public:
-  static const char* const kQueue;  // the machine-wide queue folder
+  // The queue of the running user: /run/kovra-agentsim for root, $XDG_RUNTIME_DIR/kovra-agentsim
+  // for another user, else /tmp/kovra-agentsim-<uid> (checked as every queue folder is).
+  static std::string queueFolder();
 
-  explicit RegistrationLock(int timeoutMs = -1, const std::string& queue = kQueue,
+  explicit RegistrationLock(int timeoutMs = -1, const std::string& queue = queueFolder(),
                             const std::function<void()>& waiting = {});
   ~RegistrationLock();
   RegistrationLock(const RegistrationLock&) = delete;
   RegistrationLock& operator=(const RegistrationLock&) = delete;
 
  private:
+  int iDir = -1;
   int iFd = -1;
-  std::string iPath;
+  std::string iName;
 };
 
 struct ServerOptions {

@@ -446,7 +446,7 @@ TEST_F(WatchedSet, TheReturnCountsOnlyThePollsThatFoundTheHostMissing) {
   const std::string back = resourceText(12272);
   const std::vector<Case> cases = {
       {"lost by another call, no poll between", true, 0, back},
-      {"lost by another call, one poll between", true, 1, back + " (1 polls found it missing)"},
+      {"lost by another call, one poll between", true, 1, back + " (1 poll found it missing)"},
       {"lost by the polls", false, 2, back + " (2 polls found it missing)"},
   };
   for (const Case& c : cases) {

@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
       check = true;
     } else if (a == "--generate") {
       int h = 0, ad = 0, d = 0;
-      if (i + 3 >= argc || !number(argv[i + 1], 1, 1000, h) ||
+      if (i + 3 >= argc || !number(argv[i + 1], 1, 4000, h) ||
           !number(argv[i + 2], 1, 100000, ad) || !number(argv[i + 3], 0, 1000000, d))
         return usage();
       const bool inEnclosures = i + 4 < argc && std::string(argv[i + 4]) == "--in-enclosures";

@@ -2,11 +2,15 @@
 // test's own: it goes to whoever asked first, a holder that died gives it up, and a wait too long
 // fails with the reason.
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -107,4 +111,109 @@ TEST(RegistrationLock, AWaiterIsToldOnceThatAnotherHoldsIt) {
   EXPECT_THROW(RegistrationLock(200, queue.path().string(), [&told] { ++told; }),
                std::runtime_error);
   EXPECT_EQ(told, 1);
+}
+
+namespace {
+
+bool namesTheReason(const std::function<void()>& open, const std::string& part) {
+  try {
+    open();
+  } catch (const std::runtime_error& e) {
+    if (std::string(e.what()).find(part) != std::string::npos) return true;
+    ADD_FAILURE() << e.what();
+    return false;
+  }
+  ADD_FAILURE() << "the queue was used";
+  return false;
+}
+
+}  // namespace
+
+// The queue folder made first by someone else, or one others may write or a link leads to: the
+// server refuses it, saying why, and makes nothing in it nor through a link planted there, so
+// that nobody can have a server run by root create a file where they please. A folder that is
+// missing is made for its owner alone.
+TEST(RegistrationLock, AQueueFolderNotTheUsersAloneIsRefused) {
+  TempFolder base;
+  const std::filesystem::path queue = base.path() / "queue";
+  const std::filesystem::path target = base.path() / "target";  // the test's own, not yet there
+  const passwd* other = ::getpwnam("nobody");
+  struct Row {
+    const char* name;
+    bool needsRoot;
+    std::function<void()> make;
+    std::string why;
+  };
+  const auto plantLink = [&] {
+    std::filesystem::create_symlink(target, queue / "queue.lock");
+    std::filesystem::create_symlink(target, queue / "numbering");
+  };
+  const std::vector<Row> rows = {
+      {"another user's", true,
+       [&] {
+         std::filesystem::create_directory(queue);
+         plantLink();
+         ASSERT_EQ(::chmod(queue.c_str(), 0755), 0);
+         ASSERT_EQ(::lchown((queue / "queue.lock").c_str(), other->pw_uid, other->pw_gid), 0);
+         ASSERT_EQ(::chown(queue.c_str(), other->pw_uid, other->pw_gid), 0);
+       },
+       std::string("it belongs to ") + (other ? other->pw_name : "") + ", not to "},
+      {"anybody's to write", false,
+       [&] {
+         std::filesystem::create_directory(queue);
+         plantLink();
+         ASSERT_EQ(::chmod(queue.c_str(), 01777), 0);
+       },
+       "others than its owner may make names in it (mode 1777)"},
+      {"a link to a folder", false,
+       [&] {
+         std::filesystem::create_directory(base.path() / "elsewhere");
+         std::filesystem::create_directory_symlink(base.path() / "elsewhere", queue);
+       },
+       "it is a symbolic link"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (row.needsRoot && (::geteuid() != 0 || other == nullptr)) continue;
+    std::filesystem::remove_all(queue);
+    std::filesystem::remove_all(base.path() / "elsewhere");
+    ASSERT_NO_FATAL_FAILURE(row.make());
+    std::vector<std::string> before;
+    std::error_code error;
+    for (const auto& e : std::filesystem::directory_iterator(queue, error))
+      before.push_back(e.path().filename().string());
+    EXPECT_TRUE(
+        namesTheReason([&] { RegistrationLock lock(1000, queue.string()); },
+                       "the registration queue " + queue.string() + " is not used: " + row.why));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(target)));
+    std::vector<std::string> after;
+    for (const auto& e : std::filesystem::directory_iterator(queue, error))
+      after.push_back(e.path().filename().string());
+    EXPECT_EQ(after, before);
+  }
+  std::filesystem::remove_all(queue);
+  const mode_t mask = ::umask(0);
+  { RegistrationLock lock(1000, queue.string()); }
+  ::umask(mask);
+  struct stat made {};
+  ASSERT_EQ(::lstat(queue.c_str(), &made), 0);
+  EXPECT_TRUE(S_ISDIR(made.st_mode));
+  EXPECT_EQ(made.st_mode & 07777, 0700u);
+  EXPECT_EQ(made.st_uid, ::geteuid());
+}
+
+// Root's servers queue under /run, where nobody else can make names; another user's in a folder
+// of their own.
+TEST(RegistrationLock, TheQueueIsWhereOnlyItsOwnerMakesNames) {
+  if (::geteuid() == 0) {
+    EXPECT_EQ(RegistrationLock::queueFolder(), "/run/kovra-agentsim");
+  } else if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/') {
+    EXPECT_EQ(RegistrationLock::queueFolder(), std::string(runtime) + "/kovra-agentsim");
+  }
+  { RegistrationLock lock(60000); }
+  struct stat status {};
+  ASSERT_EQ(::lstat(RegistrationLock::queueFolder().c_str(), &status), 0);
+  EXPECT_TRUE(S_ISDIR(status.st_mode));
+  EXPECT_EQ(status.st_uid, ::geteuid());
+  EXPECT_EQ(status.st_mode & 0022, 0u);
 }

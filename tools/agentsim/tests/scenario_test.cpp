@@ -122,18 +122,19 @@ TEST(Scenario, GeneratedScenarioIsTheShippedLargeOne) {
   EXPECT_EQ(generateScenario(16, 64, 2000), shipped);
 }
 
-// A thousand generated hosts each have an address of their own in 127.0.0.0/8, past 127.0.0.x.
-TEST(Scenario, AThousandGeneratedHostsHaveAddressesOfTheirOwn) {
-  const Scenario s = Scenario::parse(generateScenario(1000, 1000, 0));
-  ASSERT_EQ(s.hosts.size(), 1000u);
+// Four thousand generated hosts, the most --generate makes, each have an address of their own in
+// 127.0.0.0/8, past 127.0.0.x.
+TEST(Scenario, FourThousandGeneratedHostsHaveAddressesOfTheirOwn) {
+  const Scenario s = Scenario::parse(generateScenario(4000, 4000, 0));
+  ASSERT_EQ(s.hosts.size(), 4000u);
   std::set<std::string> addresses;
   for (const Host& h : s.hosts) {
     EXPECT_EQ(h.address.rfind("127.0.", 0), 0u) << h.address;
     addresses.insert(h.address);
   }
-  EXPECT_EQ(addresses.size(), 1000u);
+  EXPECT_EQ(addresses.size(), 4000u);
   EXPECT_EQ(s.hosts.front().address, "127.0.0.2");
-  EXPECT_EQ(s.hosts.back().address, "127.0.3.233");
+  EXPECT_EQ(s.hosts.back().address, "127.0.15.161");
 }
 
 // The adapters whose second resource (identifier bytes one larger) is another resource of the
