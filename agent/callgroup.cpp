@@ -52,7 +52,11 @@ int descriptorOf(CLIENT* handle) {
 InFlightCall::InFlightCall(CLIENT* handle)
     : InFlightCall(AgentCallScope::current() != nullptr ? descriptorOf(handle) : -1) {}
 
-InFlightCall::InFlightCall(int fd) {
+InFlightCall::InFlightCall(int fd) { join(fd, {}); }
+
+InFlightCall::InFlightCall(std::function<void()> cutOff) { join(-1, std::move(cutOff)); }
+
+void InFlightCall::join(int fd, std::function<void()> cutOff) {
   AgentCallGroup* group = AgentCallScope::current();
   if (group == nullptr) return;
   std::lock_guard<std::mutex> guard(group->iLock);
@@ -61,18 +65,6 @@ InFlightCall::InFlightCall(int fd) {
     return;
   }
   iFd = fd;
-  iGroup = group;
-  group->iCalls.push_back(this);
-}
-
-InFlightCall::InFlightCall(std::function<void()> cutOff) {
-  AgentCallGroup* group = AgentCallScope::current();
-  if (group == nullptr) return;
-  std::lock_guard<std::mutex> guard(group->iLock);
-  if (group->iCancelled) {
-    iRefused = true;
-    return;
-  }
   iCutOffHook = std::move(cutOff);
   iGroup = group;
   group->iCalls.push_back(this);

@@ -78,6 +78,9 @@ class InFlightCall {
 
  private:
   friend class AgentCallGroup;
+  // Registers the wait in the current thread's group, or marks it refused if that was cancelled.
+  void join(int fd, std::function<void()> cutOff);
+
   AgentCallGroup* iGroup = nullptr;  // while registered
   int iFd = -1;
   std::function<void()> iCutOffHook;

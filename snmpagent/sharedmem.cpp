@@ -74,25 +74,25 @@ int readSlot(const RingData& ring) {
   return ring.frontPosition == kRingSlots ? 0 : ring.frontPosition;
 }
 
-// One byte's lock of the open file description `fd`, without waiting.
-bool setByteLock(int fd, off_t byte, short type) {
+// One byte's lock by `command` (F_OFD_SETLK or F_SETLK), without waiting.
+bool setOneByteLock(int fd, off_t byte, short type, int command) {
   struct flock lock {};
   lock.l_type = type;
   lock.l_whence = SEEK_SET;
   lock.l_start = byte;
   lock.l_len = 1;
-  return fcntl(fd, F_OFD_SETLK, &lock) == 0;
+  return fcntl(fd, command, &lock) == 0;
+}
+
+// One byte's lock of the open file description `fd`, without waiting.
+bool setByteLock(int fd, off_t byte, short type) {
+  return setOneByteLock(fd, byte, type, F_OFD_SETLK);
 }
 
 // The process's own lock of one byte (a classic record lock, which names its process), without
 // waiting.
 bool setProcessLock(int fd, off_t byte, short type) {
-  struct flock lock {};
-  lock.l_type = type;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = byte;
-  lock.l_len = 1;
-  return fcntl(fd, F_SETLK, &lock) == 0;
+  return setOneByteLock(fd, byte, type, F_SETLK);
 }
 
 // Tries for the byte's write lock until `end`, in short pauses.

@@ -17,6 +17,7 @@
 #include "canvas/device/vdevice.h"
 #include "canvas/enclosure/vdrawer.h"
 #include "canvas/enclosure/vquad.h"
+#include "canvas/gfx/detour.h"
 #include "canvas/vnetwork.h"
 #include "model/host/host.h"
 #include "model/host/intcont.h"
@@ -43,29 +44,6 @@ std::string demoWith(const std::string& from, const std::string& to) {
   EXPECT_NE(at, std::string::npos) << from;
   if (at != std::string::npos) text.replace(at, from.size(), to);
   return text;
-}
-
-// Whether the segment from a to b passes through the inside of the rectangle (Liang-Barsky).
-bool crosses(Point a, Point b, const Rect& r) {
-  const double dx = b.x - a.x, dy = b.y - a.y;
-  double t0 = 0, t1 = 1;
-  const double p[] = {-dx, dx, -dy, dy};
-  const double q[] = {static_cast<double>(a.x - r.minX()), static_cast<double>(r.maxX() - a.x),
-                      static_cast<double>(a.y - r.minY()), static_cast<double>(r.maxY() - a.y)};
-  for (int i = 0; i < 4; ++i) {
-    if (p[i] == 0) {
-      if (q[i] <= 0) return false;
-      continue;
-    }
-    const double t = q[i] / p[i];
-    if (p[i] < 0) {
-      t0 = std::max(t0, t);
-    } else {
-      t1 = std::min(t1, t);
-    }
-    if (t0 >= t1) return false;
-  }
-  return true;
 }
 
 class LiveDrawing : public test::LiveWindow {
@@ -151,7 +129,7 @@ TEST_F(LiveDrawing, ADiskTakenOutOfTheLoopIsDrawnWithItsCablesMissingAndItsBypas
     if (p == d5 || p == d7) continue;
     const Rect box = p->boundingRect();
     for (std::size_t i = 1; i < route.size(); ++i)
-      EXPECT_FALSE(crosses(route[i - 1], route[i], box))
+      EXPECT_FALSE(segmentCrosses(route[i - 1], route[i], box))
           << "the new cable runs through " << static_cast<VDevice*>(p)->model()->displayName();
   }
 }
