@@ -16,6 +16,7 @@
 #include "canvas/tests/setedit.h"
 #include "dialogs/events/autorfr.h"
 #include "dialogs/events/autotimer.h"
+#include "model/host/host.h"
 #include "model/network/device.h"
 #include "platform/restext.h"
 #include "platform/testing/testtools.h"
@@ -343,6 +344,15 @@ TEST_F(LiveFiles, ReportsOfOpenedSetsEqualTheExpectedFiles) {
     if (std::string(c.mode) == "-P") driver.then(answer(QMessageBox::Ok));  // read as a plan
     const std::size_t before = driver.opened().size();
     window->command(125);
+    // A live set's hosts are asked in the background once it is open: the report is written
+    // once each of them is known lost.
+    if (std::string(c.mode) == "-L") {
+      const std::vector<Host*>& hosts = window->managementSet().hosts().elements();
+      ASSERT_TRUE(test::eventuallyGui([&] {
+        return std::all_of(hosts.begin(), hosts.end(),
+                           [](const Host* host) { return host->isMissing(); });
+      }));
+    }
     window->command(c.command);
     EXPECT_EQ(driver.opened().size(), before + (std::string(c.mode) == "-P" ? 1 : 0));
     EXPECT_EQ(masked(test::readWhole(base + "report.RPT"), folder.generic_string()),

@@ -174,7 +174,9 @@ TEST_F(Monitoring, AStoppedAgentAndItsChangedReturnReachTheLogAndTheDrawingWitho
   // device on that host's loop as out of step with the agents. No agent reported a change, so
   // no window says one did.
   const std::size_t logged = eventLog::instance().eventEntries().size();
-  server->reload(demoScenario("fault 127.0.0.3 refuse\n"));
+  // The reload leaves the counters of 127.0.0.2's adapter as they were (the simulated agent
+  // counts a reload as a change of every adapter whose counter it is not given).
+  server->reload(demoScenario("fault 127.0.0.3 refuse\nattr ssa0 RDE_TopVersion uint 0\n"));
   ASSERT_TRUE(within([&] { return entriesWith("127.0.0.3: ", logged) > 0; })) << allEntries();
   ASSERT_TRUE(within([&] {
     for (const auto& [device, bitmap] : before) {
