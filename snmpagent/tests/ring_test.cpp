@@ -481,8 +481,22 @@ TEST_F(ProcessRingTest, SwitchedOffWhileARemovedRingIsEmptiedTheAgentLeavesItToo
 
 // Producers that still have a removed ring open store into it for as long as they see the agent
 // there, also while the agent, having found it empty, is leaving it: every record stored is taken.
+// Rounds of the race below: under ThreadSanitizer, whose every look at the ring is many times
+// slower, a few rounds show any race it reports; the other builds run enough to meet the moment.
+#if defined(__SANITIZE_THREAD__)
+constexpr int kLeavingRounds = 20;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr int kLeavingRounds = 20;
+#else
+constexpr int kLeavingRounds = 500;
+#endif
+#else
+constexpr int kLeavingRounds = 500;
+#endif
+
 TEST_F(ProcessRingTest, ARecordStoredWhileTheAgentLeavesARemovedRingIsTaken) {
-  for (int round = 0; round < 500; ++round) {
+  for (int round = 0; round < kLeavingRounds; ++round) {
     SCOPED_TRACE(round);
     closeProcessRing();
     unlink(ringPath().c_str());
