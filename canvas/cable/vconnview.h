@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "canvas/gfx/graphic.h"
-#include "canvas/cable/vcnprops.h"
 #include "canvas/base/viewmon.h"
+#include "canvas/cable/vcnprops.h"
+#include "canvas/gfx/graphic.h"
 
 namespace kovra {
 
@@ -102,9 +102,14 @@ class VConnectionView : public VConnectionProps {
   LayoutDeviceView* endView() const override;
 
   // --- port labels (portlabel.cpp)
-  // Where the start and the end label are centred.
+  // Where the start and the end label are centred by the cable alone.
   Point startingLabelPosition() const;
   Point endingLabelPosition() const;
+  // Where a label (graphic id 1 start, 2 end) of that text is drawn: at its position, or moved
+  // along the picture's side past the labels of other cables there that it would cover.
+  Point shownLabelPosition(int id, const std::string& text) const;
+  // The text of the label at that end (graphic id 1 start, 2 end); empty where it has none.
+  std::string portLabelText(int id) const;
   bool showsPortInfo() const { return iShowPortInfo; }
   // The label texts, start (graphic id 1) before end (id 2); either may be missing. Made here
   // when something changed since they were last made (labels not shown are made only when asked
@@ -182,8 +187,12 @@ class VConnectionView : public VConnectionProps {
   // The first index of the route that equals the point, or 0.
   std::size_t routeIndexOf(Point p) const;
   void dragRange(std::size_t count, bool wholeDrag, std::size_t& from, std::size_t& to) const;
-  // Moves the labels (by graphic id) onto their positions.
+  // Moves the labels (by graphic id) onto their positions, and the other labels beside the same
+  // pictures onto theirs.
   void placePortLabels();
+  // Moves this cable's labels onto their positions; whether one moved.
+  bool placeOwnPortLabels();
+  void placeLabelsSharingAPicture();
   // Makes the label texts anew when what they show has changed since they were made.
   void buildPortLabels();
   // The mode's preference for showing port labels.

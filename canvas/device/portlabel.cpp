@@ -1,12 +1,15 @@
 // The port labels of a cable view: the short name of the port at each end, placed just outside
 // the end device's icon where the cable leaves it, and the cable's port number at an end.
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
-#include "canvas/canvas.h"
-#include "canvas/cable/vconnview.h"
-#include "canvas/device/vdevice.h"
-#include "canvas/enclosure/venclos.h"
 #include "canvas/base/viewprefs.h"
+#include "canvas/cable/vconnview.h"
+#include "canvas/canvas.h"
+#include "canvas/device/vdevice.h"
+#include "canvas/enclosure/vdrawer.h"
+#include "canvas/enclosure/venclos.h"
 #include "model/network/connect.h"
 #include "model/network/port.h"
 #include "platform/exception.h"
@@ -77,6 +80,58 @@ const VDevice* deviceView(const part* p) {
   return p != nullptr && isDeviceViewType(p->partType()) ? static_cast<const VDevice*>(p) : nullptr;
 }
 
+// The box of a label of that size centred on the point, as centreTextOn places it.
+Rect labelBoxOn(Point at, Size s) {
+  const Rect r(Point{at.x - s.width / 2, at.y - s.height / 2}, s);
+  return r.movedBy(at - r.center());
+}
+
+// The device views whose cables' labels stand beside the same picture as those of the view: the
+// devices in the slots of a drawer shown as one icon share its picture.
+std::vector<VDevice*> viewsSharingThePicture(const VDevice& near) {
+  const VEnclosure* holder = near.drawerView();
+  if (holder == nullptr || !holder->showDrawer() || holder->partType() != PT_VDrawer) {
+    return {const_cast<VDevice*>(&near)};
+  }
+  std::vector<VDevice*> views;
+  const Rect icon = near.iconRect();
+  for (VDevice* device : static_cast<const VDrawer*>(holder)->slotViews()) {
+    // A drawer split into quadrants gives each quadrant a picture of its own.
+    if (device != nullptr && device->drawerView() == holder && device->iconRect() == icon) {
+      views.push_back(device);
+    }
+  }
+  return views;
+}
+
+// A drawer shown as one icon paints its body over the cables: a label the rule puts over it (a
+// cable between two of the drawer's own ports runs inside the body) goes beside the icon on the
+// nearer side, as far out as a cable leaving by that side puts it. A device's own bitmap is
+// mostly see-through round its picture, and its labels stay where the rule puts them.
+Rect besideADrawer(const Rect& box, const VDevice& near) {
+  const VEnclosure* holder = near.drawerView();
+  if (holder == nullptr || !holder->showDrawer()) return box;
+  const Rect icon = near.iconRect();
+  if (!box.intersects(icon)) return box;
+  const Point c = box.center();
+  const int x = c.x >= icon.center().x ? icon.maxX() + 14 : icon.minX() - 14;
+  return box.movedBy({x - c.x, 0});
+}
+
+// The box moved along the side of the icon it stands on, past every box it would cover: down
+// beside the icon's left or right edge, to the right above or below it.
+Rect pastEarlierLabels(Rect box, const std::vector<Rect>& earlier, const Rect& icon) {
+  const bool beside = box.center().x < icon.minX() || box.center().x >= icon.maxX();
+  for (std::size_t round = 0; round <= earlier.size(); ++round) {
+    const auto hit = std::find_if(earlier.begin(), earlier.end(),
+                                  [&](const Rect& r) { return r.intersects(box); });
+    if (hit == earlier.end()) break;
+    box = beside ? box.movedBy({0, hit->maxY() + 1 - box.minY()})
+                 : box.movedBy({hit->maxX() + 1 - box.minX(), 0});
+  }
+  return box;
+}
+
 // The end's label text: its short port name when the port number is valid or the device sits
 // in an enclosure drawn as a drawer; empty otherwise.
 std::string endLabelText(const VDevice* view, int port, bool valid) {
@@ -91,6 +146,77 @@ std::string endLabelText(const VDevice* view, int port, bool valid) {
 }
 
 }  // namespace
+
+std::string VConnectionView::portLabelText(int id) const {
+  const VDevice* s = deviceView(iStart);
+  const VDevice* e = deviceView(iEnd);
+  if (iConnection == nullptr || s == nullptr || e == nullptr) return {};
+  int startPort = 0, endPort = 0;
+  bool startValid = false, endValid = false, startTaken = false;
+  for (const Port* port : iConnection->iPorts) {
+    if (port == nullptr) continue;
+    if (!startTaken && port->iPhysicalDevice == s->physicalDevice()) {
+      startPort = port->iIdentifier;
+      startValid = port->iValidPortNumber != 0;
+      startTaken = true;
+    } else if (port->iPhysicalDevice == e->physicalDevice()) {
+      endPort = port->iIdentifier;
+      endValid = port->iValidPortNumber != 0;
+    }
+  }
+  return id == kStartLabelId ? endLabelText(s, startPort, startValid)
+                             : endLabelText(e, endPort, endValid);
+}
+
+// Labels stand where their cables leave the picture; of two that would cover each other the one
+// met later (the devices in slot order, each device's cables in their order, a cable's start
+// before its end) is moved along its side, so that both read. Labels taken out of a drawer's body
+// come after the rest: a label beside a cable that leaves there keeps naming it.
+Point VConnectionView::shownLabelPosition(int id, const std::string& text) const {
+  const Point nominal = id == kStartLabelId ? startingLabelPosition() : endingLabelPosition();
+  const VDevice* near = deviceView(id == kStartLabelId ? iStart : iEnd);
+  if (near == nullptr || text.empty()) return nominal;
+  const GraphicContext& gc = iCanvas->graphicContext();
+  struct Label {
+    bool own;
+    Rect box;  // where the rule puts it
+    Rect out;  // out of a drawer's body
+  };
+  std::vector<Label> labels;
+  std::vector<std::pair<const VConnectionView*, const VDevice*>> seen;
+  for (VDevice* device : viewsSharingThePicture(*near)) {
+    for (VConnection* c : device->connections()) {
+      const auto* cable = static_cast<const VConnectionView*>(c);
+      // A self-connection is listed twice at its view.
+      if (std::find(seen.begin(), seen.end(),
+                    std::pair<const VConnectionView*, const VDevice*>{cable, device}) != seen.end())
+        continue;
+      seen.emplace_back(cable, device);
+      if (cable->iRolledUp && cable != this) continue;
+      for (int end : {kStartLabelId, kEndLabelId}) {
+        if ((end == kStartLabelId ? cable->iStart : cable->iEnd) != device) continue;
+        const bool own = cable == this && end == id;
+        const std::string shown = own ? text : cable->portLabelText(end);
+        if (shown.empty()) continue;
+        const Point at = own ? nominal
+                             : (end == kStartLabelId ? cable->startingLabelPosition()
+                                                     : cable->endingLabelPosition());
+        const Rect box = labelBoxOn(at, gc.measureText(portLabelFont(), shown));
+        labels.push_back({own, box, besideADrawer(box, *device)});
+      }
+    }
+  }
+  std::stable_partition(labels.begin(), labels.end(),
+                        [](const Label& l) { return l.out == l.box; });
+  const Rect icon = near->iconRect();
+  std::vector<Rect> earlier;
+  for (const Label& label : labels) {
+    const Rect placed = pastEarlierLabels(label.out, earlier, icon);
+    if (label.own) return nominal + (placed.minPoint() - label.box.minPoint());
+    earlier.push_back(placed);
+  }
+  return nominal;
+}
 
 Point VConnectionView::startingLabelPosition() const {
   const VDevice* s = deviceView(iStart);
@@ -109,27 +235,11 @@ Point VConnectionView::endingLabelPosition() const {
 
 VConnectionView::PortLabelLook VConnectionView::portLabelLook() const {
   PortLabelLook look;
-  const VDevice* s = deviceView(iStart);
-  const VDevice* e = deviceView(iEnd);
-  if (iConnection == nullptr || s == nullptr || e == nullptr) return look;
-  int startPort = 0, endPort = 0;
-  bool startValid = false, endValid = false, startTaken = false;
-  for (const Port* port : iConnection->iPorts) {
-    if (port == nullptr) continue;
-    if (!startTaken && port->iPhysicalDevice == s->physicalDevice()) {
-      startPort = port->iIdentifier;
-      startValid = port->iValidPortNumber != 0;
-      startTaken = true;
-    } else if (port->iPhysicalDevice == e->physicalDevice()) {
-      endPort = port->iIdentifier;
-      endValid = port->iValidPortNumber != 0;
-    }
-  }
-  look.startText = endLabelText(s, startPort, startValid);
-  look.endText = endLabelText(e, endPort, endValid);
+  look.startText = portLabelText(kStartLabelId);
+  look.endText = portLabelText(kEndLabelId);
   // Positions are asked only for labels that exist, so an empty label costs no measuring.
-  if (!look.startText.empty()) look.startAt = startingLabelPosition();
-  if (!look.endText.empty()) look.endAt = endingLabelPosition();
+  if (!look.startText.empty()) look.startAt = shownLabelPosition(kStartLabelId, look.startText);
+  if (!look.endText.empty()) look.endAt = shownLabelPosition(kEndLabelId, look.endText);
   return look;
 }
 
@@ -173,19 +283,50 @@ void VConnectionView::buildPortLabels() {
   add(look.endText, kEndLabelId, look.endAt);
   iPortLabels->look = std::move(look);
   ++iPortLabelBuilds;
+  placeLabelsSharingAPicture();
 }
 
 void VConnectionView::placePortLabels() {
-  if (!iPortLabels) return;
+  if (placeOwnPortLabels()) placeLabelsSharingAPicture();
+}
+
+bool VConnectionView::placeOwnPortLabels() {
+  if (!iPortLabels) return false;
   const GraphicContext& gc = iCanvas->graphicContext();
+  bool moved = false;
   for (Graphic* text : iPortLabels->texts.elements()) {
     auto* label = static_cast<GText*>(text);
-    const Point at = label->id() == kStartLabelId ? startingLabelPosition() : endingLabelPosition();
+    const Point at = shownLabelPosition(label->id(), label->text());
+    Point& was = label->id() == kStartLabelId ? iPortLabels->look.startAt : iPortLabels->look.endAt;
+    if (at != was) moved = true;
     centreTextOn(*label, at, gc);
-    if (label->id() == kStartLabelId) {
-      iPortLabels->look.startAt = at;
-    } else {
-      iPortLabels->look.endAt = at;
+    was = at;
+  }
+  return moved;
+}
+
+// A label that moved may free a place another label was moved away from, or take one: the
+// labels of the other cables beside the same pictures are placed again, and redrawn where they
+// move.
+void VConnectionView::placeLabelsSharingAPicture() {
+  std::vector<VConnectionView*> others;
+  for (part* end : {iStart, iEnd}) {
+    const VDevice* near = deviceView(end);
+    if (near == nullptr) continue;
+    for (VDevice* device : viewsSharingThePicture(*near)) {
+      for (VConnection* c : device->connections()) {
+        auto* cable = static_cast<VConnectionView*>(c);
+        if (cable == this || !cable->iPortLabels || cable->iPortLabelsStale) continue;
+        if (std::find(others.begin(), others.end(), cable) == others.end()) others.push_back(cable);
+      }
+    }
+  }
+  for (VConnectionView* cable : others) {
+    const bool drawn = cable->iShowPortInfo && !cable->iHidden;
+    const Rect before = drawn ? cable->grownBox(1) : Rect{};
+    if (cable->placeOwnPortLabels() && drawn) {
+      cable->redraw(before);
+      cable->redraw(cable->grownBox(1));
     }
   }
 }

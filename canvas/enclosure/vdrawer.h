@@ -121,6 +121,8 @@ class VDrawer : public VEnclosureView {
   // --- the slots shown
   std::vector<int> slotNumbers() const override;
   VDevice* deviceInSlot(int slot) const override;
+  // The views in the slots, slot 1 first, null for a slot without one.
+  const std::vector<VDevice*>& slotViews() const { return iDevices; }
   Point slotCentre(int slot) const override;
   VDrawer* drawerView() const override { return const_cast<VDrawer*>(this); }
 
