@@ -95,6 +95,7 @@ VConnectionView::VConnectionView(Connection* connection, part* start, part* end,
   } else {
     setRoute({});
     if (iLine.points().size() < 2) setRoutePoints({startCenter(), endCenter()});
+    bendOffCablesAlongside();
   }
   updateState();
   rebuildGraphicList();
@@ -233,6 +234,40 @@ void VConnectionView::setRoute(const std::vector<Point>& bendPoints) {
   }
   pts.push_back(endCenter());
   setRoutePoints(std::move(pts));
+}
+
+// A second cable between the same two views would lie on the first and look like one: it bends
+// at its middle, moved square to the line by 20 to one side, else the other, else further.
+void VConnectionView::bendOffCablesAlongside() {
+  if (isSelfConnection() || iStart == nullptr || iLine.points().size() != 2) return;
+  const Point a = iLine.points().front();
+  const Point b = iLine.points().back();
+  const auto taken = [&](const std::vector<Point>& route) {
+    for (VConnection* c : static_cast<VDevice*>(iStart)->connections()) {
+      const auto* other = static_cast<const VConnectionView*>(c);
+      if (other == this) continue;
+      const std::vector<Point>& r = other->route();
+      if (r == route || std::equal(r.rbegin(), r.rend(), route.begin(), route.end())) return true;
+    }
+    return false;
+  };
+  if (!taken({a, b})) return;
+  const double dx = b.x - a.x;
+  const double dy = b.y - a.y;
+  const double length = std::hypot(dx, dy);
+  if (length == 0) return;
+  const Point middle{(a.x + b.x) / 2, (a.y + b.y) / 2};
+  for (int step = 1; step <= 8; ++step) {
+    for (int side : {1, -1}) {
+      const double apart = kParallelSpacing * step * side / length;
+      const Point bend = middle + Point{static_cast<int>(std::lround(-dy * apart)),
+                                        static_cast<int>(std::lround(dx * apart))};
+      if (!taken({a, bend, b})) {
+        setRoute({bend});
+        return;
+      }
+    }
+  }
 }
 
 void VConnectionView::updateEnds() {

@@ -27,6 +27,8 @@ class VConnectionView : public VConnectionProps {
  public:
   static constexpr int kLoopSide = 40;
   static constexpr int kHandleSize = 10;
+  // How far apart the middles of cables between the same two views are drawn.
+  static constexpr int kParallelSpacing = 20;
 
   // A route of two points or more is taken as it is (a file read gives the one it stored);
   // otherwise the cable runs straight between its ends, or round a loop when they are one view.
@@ -168,6 +170,7 @@ class VConnectionView : public VConnectionProps {
 
  private:
   bool isSelfConnection() const { return iStart == iEnd; }
+  void bendOffCablesAlongside();
   Point startCenter() const;
   Point endCenter() const;
   // Every change to the route goes through here, so that the highlight and handles follow.

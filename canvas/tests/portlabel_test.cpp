@@ -1,5 +1,6 @@
 // Port labels where several cables meet one picture, through the drawing area: each label reads
-// whole, beside the picture and clear of the other labels there.
+// whole, beside the picture and clear of the other labels there, and a second cable between the
+// same two devices is drawn apart from the first.
 #include <gtest/gtest.h>
 
 #include "canvas/tests/discfix.h"
@@ -93,6 +94,42 @@ TEST_P(FourCablesToADrawer, EachShowTheirPortsWhole) {
 // The adapter beside the drawer, below it and above it to the left.
 INSTANTIATE_TEST_SUITE_P(AdapterPlaces, FourCablesToADrawer,
                          testing::Values(Point{100, 280}, Point{460, 560}, Point{100, 100}));
+
+TEST_F(PlanLabels, TwoCablesBetweenAnAdapterAndADiskAreDrawnApartAndKeptSo) {
+  VModelDevice* a = place(TM_AddAdapter, {100, 100});
+  VModelDevice* d = place(TM_AddDisk, {400, 300});
+  cable(*a, 1, *d, 1);
+  cable(*a, 2, *d, 2);
+  ASSERT_EQ(a->connections().size(), 2u);
+  const auto routes = [&] {
+    std::vector<std::vector<Point>> all;
+    for (part* p : canvas->visibleStore().connections())
+      all.push_back(static_cast<VConnectionView*>(p)->route());
+    return all;
+  };
+  const std::vector<std::vector<Point>> drawn = routes();
+  ASSERT_EQ(drawn.size(), 2u);
+  std::vector<Point> backwards(drawn[1].rbegin(), drawn[1].rend());
+  EXPECT_NE(drawn[0], drawn[1]);
+  EXPECT_NE(drawn[0], backwards);
+  // The first cable runs straight as any single cable does; the second bends off it at its
+  // middle, and both still join the two views.
+  EXPECT_EQ(drawn[0].size(), 2u);
+  EXPECT_EQ(drawn[1].size(), 3u);
+  for (const std::vector<Point>& r : drawn) {
+    EXPECT_TRUE((r.front() == a->center() && r.back() == d->center()) ||
+                (r.front() == d->center() && r.back() == a->center()));
+  }
+  EXPECT_EQ(unreadLabels(*canvas), "");
+
+  const std::string file = testing::TempDir() + "parallel-cables.kps";
+  canvas->save(file);
+  canvas->setFileName(file);
+  canvas->setAppPlanMode(1);
+  canvas->open(false);
+  EXPECT_EQ(routes(), drawn);
+  std::remove(file.c_str());
+}
 
 // The centre of the label with that text.
 Point labelCentre(const Canvas& canvas, const std::string& text) {
