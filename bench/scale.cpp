@@ -15,8 +15,11 @@
 // (runsAtScale), so that each median is of warm runs: a scale's first discovery finds the agent and
 // the program cold, and discover_first_us_per_disk gives it on its own. 64x takes a few minutes,
 // 128x (three runs) about as long; a filter such as --benchmark_filter='x:(1|128)/' runs 1x and
-// 128x alone. Each discovery must find every disk and cable the scenario holds and leave no unknown
-// device, or the bench fails.
+// 128x alone. The save and the open are also given against their floors, measured beside them in
+// each run (bench/floors.h): save_floor_ratio, the median save over the median of the saved
+// bytes written once with one call, made durable and summed; open_floor_ratio, the median open
+// over the median of the bytes read three times. Each discovery must find every disk and cable the
+// scenario holds and leave no unknown device, or the bench fails.
 //
 // The scales run twice: first with loose disks (BM_Scale/loose), then with every disk in a
 // 16-slot enclosure with enclosure services, twelve to an enclosure and blank fillers in the other
@@ -67,6 +70,7 @@
 #include "bench/agentprocess.h"
 #include "bench/benchfolder.h"
 #include "bench/benchopen.h"
+#include "bench/floors.h"
 #include "bench/growth.h"
 #include "core/checksum.h"
 #include "core/infile.h"
@@ -226,6 +230,8 @@ void BM_Scale(benchmark::State& state, bool inEnclosures) {
   const std::string name = benchfiles::folder() + "/" + stem;
 
   std::vector<double> discoveries, calls, connections, merges, saves, opens;
+  // The floors of each run's saved file, measured beside its save and opens.
+  std::vector<double> writeFloors, readFloors;
   Discovery last;
   Merged again;
   for (auto _ : state) {
@@ -249,6 +255,14 @@ void BM_Scale(benchmark::State& state, bool inEnclosures) {
       const auto start = Clock::now();
       fullSave(*last.set, name);
       saves.push_back(secondsSince(start));
+      {
+        const std::string bytes = benchfiles::fileBytes(name);
+        const std::string floor = benchfiles::folder() + "/floor.kls";
+        const auto write = Clock::now();
+        benchfiles::writeOnce(bytes, floor, true);
+        writeFloors.push_back(secondsSince(write));
+        std::filesystem::remove(floor);
+      }
       if (const char* keep = std::getenv("KOVRA_SCALE_KEEP"); keep && r + 1 == runs) {
         OutFile out(std::string(keep) + "/" + stem);
         last.set->saveToFile(out);
@@ -271,6 +285,9 @@ void BM_Scale(benchmark::State& state, bool inEnclosures) {
         opens.push_back(secondsSince(open));
         opened->close();
       }
+      const auto read = Clock::now();
+      for (int i = 0; i < 3; ++i) benchmark::DoNotOptimize(benchfiles::fileBytes(name));
+      readFloors.push_back(secondsSince(read));
     }
   }
 
@@ -283,6 +300,10 @@ void BM_Scale(benchmark::State& state, bool inEnclosures) {
   state.counters["merge_s"] = benchfiles::medianOf(merges);
   state.counters["save_s"] = benchfiles::medianOf(saves);
   state.counters["open_s"] = benchfiles::medianOf(opens);
+  state.counters["save_floor_ratio"] =
+      benchfiles::medianOf(saves) / benchfiles::medianOf(writeFloors);
+  state.counters["open_floor_ratio"] =
+      benchfiles::medianOf(opens) / benchfiles::medianOf(readFloors);
   report(state, scale, kind, "discover_us_per_disk", benchfiles::medianOf(discoveries) * 1e6);
   report(state, scale, kind, "discover_first_us_per_disk", discoveries.front() * 1e6);
   report(state, scale, kind, "calls_per_disk", benchfiles::medianOf(calls));
