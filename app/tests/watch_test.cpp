@@ -324,6 +324,64 @@ TEST_F(Watching, EachOutageIsLostOnceAndFoundOnceHoweverItsCallsFail) {
   expectForwarded(texts);
 }
 
+// A host added to a watched set is tried by a connection test of its own, which loses it before
+// any call asks it when no agent answers for it: the loss names why in the words a call's loss
+// uses, in the log and at snmptrapd, however the connection fails. Runs in a network of its own,
+// where a host can be powered off and the port mapper left with no agent registered.
+TEST_F(Watching, ALossTheConnectionTestFindsNamesWhyHoweverTheConnectionFails) {
+  if (!test::inOwnNetwork()) {
+    ASSERT_NO_FATAL_FAILURE(test::runAgainInOwnNetwork());
+    return;
+  }
+  if (!test::powerCanBeCut()) GTEST_SKIP() << "no host can be powered off here: see above";
+  struct Way {
+    const char* what;
+    const char* host;
+    std::function<void()> fail;
+    const char* why;
+  };
+  const char* const notActive = "The storage network agents are not active for the host";
+  const std::vector<Way> ways = {
+      {"refused", "127.0.0.3", [] {}, notActive},
+      {"powered off", "127.0.0.4", [] { ASSERT_TRUE(test::setPoweredOff("127.0.0.4", true)); },
+       "rpc: port mapper failure - timed out"},
+      {"a name no resolver knows", "absent.invalid", [] {},
+       "Could not communicate with the host or Invalid host name"},
+      // Last: no host has an agent any longer.
+      {"not registered with the port mapper", "127.0.0.5", [&] { stopServing(); }, notActive},
+  };
+  Scenario served = hostsWithLoopsOfTheirOwn(4);
+  for (agentsim::Host& host : served.hosts)
+    if (host.address == "127.0.0.3") host.faults = {faultOf(agentsim::FaultKind::refuse)};
+  serve(served);
+  ASSERT_NO_FATAL_FAILURE(watch({"127.0.0.2"}));
+  setRpcTimeoutBase(2);
+  const std::size_t logged = eventLog::instance().size();
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.what);
+    ASSERT_NO_FATAL_FAILURE(way.fail());
+    Host* host = window->managementSet().addHost(way.host);
+    ASSERT_NE(host, nullptr);
+    ASSERT_TRUE(test::eventuallyGui([&] { return host->isMissing(); }));
+  }
+  ASSERT_TRUE(test::setPoweredOff("127.0.0.4", false));
+
+  const std::vector<std::string> texts = entriesFrom(logged);
+  std::string all;
+  for (const std::string& text : texts) all += text + "\n";
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.what);
+    const std::string name = way.host;
+    std::vector<std::string> ofTheHost;
+    for (const std::string& text : texts)
+      if (text.rfind(name + ": ", 0) == 0) ofTheHost.push_back(text);
+    ASSERT_EQ(ofTheHost.size(), 1u) << all;
+    EXPECT_TRUE(ofTheHost[0].ends_with(loss() + " (" + way.why + ")")) << all;
+    EXPECT_EQ(countWith(texts, "failure for host " + name), 0u) << all;
+  }
+  expectForwarded(texts);
+}
+
 // Through the real main window: one host's agent hangs while the other's answers. The answering
 // host is asked at every interval, while the hung host's first call waits for its time-out and
 // after it; the hung host is logged and trapped as lost once and as found again once.
