@@ -38,6 +38,9 @@
 // open. The figure is the open's own time (manual time); open_s is the median of the runs, and
 // the silent case's to_refused its ratio to the refused case's median in the same run. Making
 // namespaces needs root: without, both cases say so and are skipped.
+//
+// After the scales, BM_Remerge times the merges alone (a first one, and those of unchanged
+// rediscoveries), with more of them than the scales take, for changes of the merge.
 // bench-deps: discover mset model agent agentsim
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -290,6 +293,63 @@ void BM_Scale(benchmark::State& state, bool inEnclosures) {
   report(state, scale, kind, "open_us_per_disk", benchfiles::medianOf(opens) * 1e6);
   NetworkImages::setRules(nullptr);
 }
+
+// The merge alone, first and again: each scale's discoveries (runsAtScale) each merged into a new
+// live set (merge_s, the median), then that set discovered again twice whole, nothing having
+// changed, and each of those merges timed (remerge_s, the median of them all); to_first is the
+// one over the other. Each merge must leave the set as the scenario holds it. Loose disks only:
+// it is the bench to run around a change of the merge, at 4x or 16x, before the scales.
+void BM_Remerge(benchmark::State& state) {
+  if (!agentsim::ensureRpcbind()) {
+    state.SkipWithError("rpcbind is needed");
+    return;
+  }
+  static RuleSet shipped((sourceFolder() / "resources" / "kovra.rul").string());
+  NetworkImages::setRules(&shipped);
+  setRpcTimeoutBase(30);
+  const Scale* chosen = &kScales[0];
+  for (const Scale& s : kScales)
+    if (s.factor == state.range(0)) chosen = &s;
+  const Scale& scale = *chosen;
+  std::unique_ptr<benchagent::AgentProcess> agent;
+  try {
+    agent = std::make_unique<benchagent::AgentProcess>(
+        agentsim::generateScenario(scale.hosts, scale.adapters, scale.disks, false),
+        "remerge-x" + std::to_string(scale.factor));
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+    return;
+  }
+  const std::size_t cables = agent->scenario().cables.size();
+  auto whole = [&](const Merged& m) {
+    return m.disks == std::size_t(scale.disks) && m.cables == cables && m.unknowns == 0;
+  };
+  std::vector<double> merges, remerges;
+  for (auto _ : state) {
+    for (int r = 0; r < benchfiles::runsAtScale(scale.factor); ++r) {
+      Discovery run = discoverAll(*agent);
+      bool complete = whole(run.merged);
+      merges.push_back(run.merged.seconds);
+      for (int again = 0; again < 2 && complete; ++again) {
+        const Merged merged = rediscoverAll(*run.set);
+        complete = whole(merged);
+        remerges.push_back(merged.seconds);
+      }
+      run.set->close();
+      if (!complete) {
+        state.SkipWithError("a merge left the set unlike the scenario");
+        return;
+      }
+    }
+  }
+  state.counters["disks"] = scale.disks;
+  state.counters["merge_s"] = benchfiles::medianOf(merges);
+  state.counters["remerge_s"] = benchfiles::medianOf(remerges);
+  state.counters["merge_us_per_disk"] = benchfiles::medianOf(merges) * 1e6 / scale.disks;
+  state.counters["remerge_us_per_disk"] = benchfiles::medianOf(remerges) * 1e6 / scale.disks;
+  state.counters["to_first"] = benchfiles::medianOf(remerges) / benchfiles::medianOf(merges);
+  NetworkImages::setRules(nullptr);
+}
 // The program run again to open a set in namespaces of its own: the first argument, then the
 // resolver ("silent" or "refusing"), the resolv.conf to bind over and the set's file.
 constexpr const char* kOpenInOwnNetwork = "--open-in-own-network";
@@ -418,6 +478,7 @@ void everyScale(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK_CAPTURE(BM_Scale, loose, false)->Apply(everyScale);
 BENCHMARK_CAPTURE(BM_Scale, enclosures, true)->Apply(everyScale);
+BENCHMARK(BM_Remerge)->Apply(everyScale);
 
 }  // namespace
 
