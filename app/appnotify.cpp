@@ -275,7 +275,8 @@ void AppWindow::discoverStarted() {
   if (unattended) window.closeWhenProcessed();
   // Exit's key reaches the program from the window too.
   if (QAction* exit = commandAction(190)) window.addAction(exit);
-  if (owner == this)
+  // Over another modal window (disabled to bring this one forward) it runs modally too, above it.
+  if (owner == this && !heldDisabled && QApplication::activeModalWidget() == nullptr)
     runDiscoverWindow(window);
   else
     runModal(window, owner, 0);

@@ -573,5 +573,32 @@ TEST_F(DiscoveryFromTheWindow, TheFileMenuOpensWhileADiscoveryWaitsOnAHostPowere
   EXPECT_TRUE(editEntry->isEnabled());
 }
 
+// An automatic refresh that starts while a modal window is up (here the set's properties) runs
+// its window modally above that one, whose owner stays blocked: the refresh's window takes the
+// user's input, and closes itself once processed, before the window below is closed.
+TEST_F(DiscoveryFromTheWindow, ARefreshOverAModalWindowRunsItsWindowModallyAboveIt) {
+  serveFile("shared-loop.scn");
+  openLive({"127.0.0.2", "127.0.0.3"});
+  bool progressOnTop = false;
+  driver.then([&](QDialog& properties) {
+    window->command(412);
+    auto* poll = new QTimer(&properties);
+    QObject::connect(poll, &QTimer::timeout, &properties, [&, poll] {
+      if (driver.depth() != 1 || window->managementSet().discoverRunning()) return;
+      poll->stop();
+      properties.reject();
+    });
+    poll->start(5);
+  });
+  driver.then(
+      [&](QDialog& progress) { progressOnTop = QApplication::activeModalWidget() == &progress; });
+  window->command(160);
+  ASSERT_TRUE(
+      eventuallyGui([&] { return driver.opened().size() == before + 2 && driver.depth() == 0; }));
+  EXPECT_EQ(driver.opened()[before + 1].className, "kovra::discoverProgressWindow");
+  EXPECT_TRUE(progressOnTop);
+  EXPECT_EQ(adaptersIn(window->managementSet()), 2u);
+}
+
 }  // namespace
 }  // namespace kovra
