@@ -211,9 +211,18 @@ void AppWindow::showEventMonitor() {
     iEventMonitor = monitor;
   }
   if (monitor->isMinimized()) monitor->showNormal();
-  monitor->show();
-  monitor->raise();
-  monitor->activateWindow();
+  // Opened by a discovery's start, the monitor waits behind its window as the main window does,
+  // leaving it the keyboard.
+  if (iHeldByDiscovery) {
+    monitor->setEnabled(false);
+    monitor->setAttribute(Qt::WA_ShowWithoutActivating, true);
+    monitor->show();
+    monitor->setAttribute(Qt::WA_ShowWithoutActivating, false);
+  } else {
+    monitor->show();
+    monitor->raise();
+    monitor->activateWindow();
+  }
   if (iEventIconId != 8201) changeEventIcon(8201, nullptr);
 }
 

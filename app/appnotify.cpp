@@ -9,20 +9,26 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QMenuBar>
 #include <QStatusBar>
 #include <QThread>
+#include <QToolBar>
+#include <utility>
+#include <vector>
 
 #include "app/appbridge.h"
 #include "app/appwin.h"
 #include "app/pictures.h"
 #include "canvas/canvas.h"
 #include "core/eventlog.h"
+#include "dialogs/base/modal.h"
+#include "dialogs/base/winlock.h"
 #include "dialogs/events/autorfr.h"
 #include "dialogs/events/autotimer.h"
 #include "dialogs/events/discprog.h"
+#include "dialogs/events/eventmon.h"
 #include "dialogs/events/evmsg.h"
-#include "dialogs/base/modal.h"
-#include "dialogs/base/winlock.h"
 #include "mset/netimage.h"
 #include "platform/exception.h"
 #include "platform/trace.h"
@@ -101,7 +107,8 @@ const ProgressRow kProgressRows[] = {
 void AppWindow::notified(const INotificationEvent& event) {
   const INotificationId& id = event.notificationId();
   if (id == NetworkImages::discoverStartedId) {
-    ITrace::write(" AppWindow - dispatchNotificationEvent - discover started - posting to AppWindow...");
+    ITrace::write(
+        " AppWindow - dispatchNotificationEvent - discover started - posting to AppWindow...");
     QMetaObject::invokeMethod(
         this, [this] { dispatchDiscoverEvent(ID_DISCOVER_STARTED); }, Qt::QueuedConnection);
     return;
@@ -114,13 +121,16 @@ void AppWindow::notified(const INotificationEvent& event) {
     return;
   }
   if (id == NetworkImages::processingCompleteWithEventsId) {
-    ITrace::write(" AppWindow - dispatchNotificationEvent - processing complete - posting to iDiscoverWindow...");
+    ITrace::write(
+        " AppWindow - dispatchNotificationEvent - processing complete - posting to "
+        "iDiscoverWindow...");
     onGui([this] { processingCompleteWithEvents(); });
   } else if (id == NetworkImages::topologyEventId) {
     ITrace::write(" AppWindow - dispatchNotificationEvent - topology event ...");
-    agentChange(ID_TOPOLOGY_EVENT,
-                " AppWindow - dispatchNotificationEvent - topology event - closing iDiscoverWindow ...",
-                " AppWindow - dispatchNotificationEvent - posting appWindow topology event ...");
+    agentChange(
+        ID_TOPOLOGY_EVENT,
+        " AppWindow - dispatchNotificationEvent - topology event - closing iDiscoverWindow ...",
+        " AppWindow - dispatchNotificationEvent - posting appWindow topology event ...");
   } else if (id == NetworkImages::hostLostId) {
     // No agent reported a change: the host stopped answering (or never did), which the event log
     // tells and the drawing shows out of step. The change window's "the agents reported a
@@ -129,27 +139,33 @@ void AppWindow::notified(const INotificationEvent& event) {
     ITrace::write(" AppWindow - dispatchNotificationEvent - host lost ...");
   } else if (id == NetworkImages::logicalDiskEventId) {
     ITrace::write(" AppWindow - dispatchNotificationEvent - logical disk event ...");
-    agentChange(ID_LOGICAL_DISK_EVENT,
-                " AppWindow - dispatchNotificationEvent - logical disk event - closing iDiscoverWindow ...",
-                " AppWindow - dispatchNotificationEvent - posting appWindow logical event ...");
+    agentChange(
+        ID_LOGICAL_DISK_EVENT,
+        " AppWindow - dispatchNotificationEvent - logical disk event - closing iDiscoverWindow ...",
+        " AppWindow - dispatchNotificationEvent - posting appWindow logical event ...");
   } else if (id == NetworkImages::errorLogEventId) {
     ITrace::write(" AppWindow - dispatchNotificationEvent - error log event ...");
-    agentChange(ID_ERROR_LOG_EVENT,
-                " AppWindow - dispatchNotificationEvent - error event - closing iDiscoverWindow ...",
-                " AppWindow - dispatchNotificationEvent - posting appWindow error log event ...");
+    agentChange(
+        ID_ERROR_LOG_EVENT,
+        " AppWindow - dispatchNotificationEvent - error event - closing iDiscoverWindow ...",
+        " AppWindow - dispatchNotificationEvent - posting appWindow error log event ...");
   } else if (id == eventLog::eventLogged) {
     ITrace::write(" AppWindow - dispatchNotificationEvent - eventLog::eventLogged event ...");
     const std::uint8_t category = eventLog::instance().currentEvent().category();
     if (category == 10 || category == 11 || category == 20 || category == 21) {
       if (iEventIconId != 8209)
-        changeEventIcon(8209, " AppWindow - dispatchNotificationEvent - changing event status icon to error ...");
+        changeEventIcon(
+            8209,
+            " AppWindow - dispatchNotificationEvent - changing event status icon to error ...");
     } else if (iEventIconId == 8201) {
-      changeEventIcon(8208, " AppWindow - dispatchNotificationEvent - changing event status icon to new ...");
+      changeEventIcon(
+          8208, " AppWindow - dispatchNotificationEvent - changing event status icon to new ...");
     }
   } else if (id == eventLog::logCleared) {
     ITrace::write(" AppWindow - dispatchNotificationEvent - eventLog::logCleared event ...");
     if (iEventIconId != 8201)
-      changeEventIcon(8201, " AppWindow - dispatchNotificationEvent - changing event status icon to normal...");
+      changeEventIcon(
+          8201, " AppWindow - dispatchNotificationEvent - changing event status icon to normal...");
   } else if (id == AutoRefreshTimer::autoRefreshId) {
     onGui([this] { endOfCountdown(); });
   }
@@ -199,7 +215,8 @@ void AppWindow::startAutoRefresh() {
 }
 
 void AppWindow::endOfCountdown() {
-  QMetaObject::invokeMethod(this, [this] { command(412); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this] { command(412); }, Qt::QueuedConnection);
   try {
     WindowLockManager::instance().lockTopWindow(this);
   } catch (const IException&) {
@@ -214,7 +231,8 @@ bool AppWindow::dispatchDiscoverEvent(int event) {
   switch (event) {
     case ID_DISCOVER_STARTED:
       ITrace::write(" AppWindow - dispatchDiscoverEvent - discover started...");
-      QMetaObject::invokeMethod(this, [this] { command(505); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          this, [this] { command(505); }, Qt::QueuedConnection);
       discoverStarted();
       return true;
     case ID_TOPOLOGY_EVENT:
@@ -255,16 +273,61 @@ void AppWindow::discoverStarted() {
   // the event log and on the status line.
   const bool unattended = iUnattendedDiscovery;
   if (unattended) window.closeWhenProcessed();
-  // The window is modal: Exit's key reaches the program through it.
+  // Exit's key reaches the program from the window too.
   if (QAction* exit = commandAction(190)) window.addAction(exit);
-  runModal(window, owner, 0);
+  // Over another modal window (disabled to bring this one forward) it runs modally too, above it.
+  if (owner == this && !heldDisabled && QApplication::activeModalWidget() == nullptr)
+    runDiscoverWindow(window);
+  else
+    runModal(window, owner, 0);
   if (heldDisabled) locks.unlockTopWindow();
   if (unattended) statusBar()->showMessage(QString::fromStdString(progressMessage()));
-  if (iExitAfterDiscovery) {
-    iExitAfterDiscovery = false;
+  if (const int next = std::exchange(iCommandAfterDiscovery, 0)) {
     QMetaObject::invokeMethod(
-        this, [this] { command(190); }, Qt::QueuedConnection);
+        this, [this, next] { command(next); }, Qt::QueuedConnection);
   }
+}
+
+// The discovery's window leaves the main window's File menu to the user, with Close and Exit in
+// it, which cut the discovery off (a click on the menu bar, its key in either window). The rest of
+// the main window waits for the window to go, as under a modal window: every other command, the
+// drawing, the bars and the event monitor. When the window goes with the keyboard, the keyboard
+// goes back to the main window, not to a window that opened meanwhile.
+void AppWindow::runDiscoverWindow(QDialog& window) {
+  std::vector<std::pair<QAction*, bool>> heldActions;
+  for (const auto& [id, action] : iActions)
+    if (id != 130 && id != 190) heldActions.emplace_back(action, action->isEnabled());
+  const QList<QAction*> menus = menuBar()->actions();
+  for (qsizetype i = 1; i < menus.size(); ++i)
+    heldActions.emplace_back(menus[i], menus[i]->isEnabled());
+  std::vector<std::pair<QWidget*, bool>> heldWidgets;
+  for (QWidget* w :
+       {centralWidget(), static_cast<QWidget*>(iToolBar), static_cast<QWidget*>(iPaletteBar)})
+    if (w != nullptr) heldWidgets.emplace_back(w, w->isEnabled());
+  for (auto& [action, enabled] : heldActions) action->setEnabled(false);
+  for (auto& [w, enabled] : heldWidgets) w->setEnabled(false);
+  iHeldByDiscovery = true;
+  if (eventmon* monitor = iEventMonitor.data()) monitor->setEnabled(false);
+  if (!menus.isEmpty()) {
+    QAction* file = menus.front();
+    auto* openFile = new QAction(&window);
+    openFile->setShortcut(QKeySequence::mnemonic(file->text()));
+    connect(openFile, &QAction::triggered, this, [this, file] {
+      activateWindow();
+      menuBar()->setActiveAction(file);
+    });
+    window.addAction(openFile);
+  }
+  // Asked as the window goes, so that a window the closing itself brings forward (the automatic
+  // refresh's countdown) keeps the keyboard.
+  connect(&window, &QDialog::finished, this, [this, &window] {
+    if (QGuiApplication::focusWindow() == window.windowHandle() && isVisible()) activateWindow();
+  });
+  runLeavingOwnerOpen(window, this, 0);
+  iHeldByDiscovery = false;
+  for (auto& [action, enabled] : heldActions) action->setEnabled(enabled);
+  for (auto& [w, enabled] : heldWidgets) w->setEnabled(enabled);
+  if (eventmon* monitor = iEventMonitor.data()) monitor->setEnabled(true);
 }
 
 void AppWindow::changeEvent(const char* name, const char* first, const char* creation) {
@@ -283,7 +346,8 @@ void AppWindow::changeEvent(const char* name, const char* first, const char* cre
   iAutoRefreshPending = true;
   cancelCanvasAction();
   if (!iAutoRefreshMessage)
-    ITrace::write(" AppWindow - topologyEvent - creating event message Window in auto refresh mode...");
+    ITrace::write(
+        " AppWindow - topologyEvent - creating event message Window in auto refresh mode...");
   startAutoRefresh();
 }
 

@@ -432,7 +432,8 @@ bool AppWindow::event(QEvent* event) {
 
 void AppWindow::keyPressEvent(QKeyEvent* event) {
   const int key = event->key();
-  if (key != Qt::Key_Escape && key != Qt::Key_Delete) {
+  // The drawing waits for the discovery's window as its commands do.
+  if (iHeldByDiscovery || (key != Qt::Key_Escape && key != Qt::Key_Delete)) {
     QMainWindow::keyPressEvent(event);
     return;
   }

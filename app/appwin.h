@@ -243,6 +243,12 @@ class AppWindow : public QMainWindow, public EventWindowHost {
   void newCommand();
   void closeCommand();
   void exitCommand();
+  // With a discovery's window up: cuts the discovery off, has the command run after it and
+  // answers true.
+  bool runsAfterDiscovery(int commandId);
+  // The discovery's window over the main window, whose File menu's Close and Exit stay open to
+  // the user meanwhile.
+  void runDiscoverWindow(QDialog& window);
   void pictureCommand(int id);
   bool closeSetAsking();
 
@@ -299,8 +305,11 @@ class AppWindow : public QMainWindow, public EventWindowHost {
   std::shared_ptr<NotificationBridge> iBridge;
   bool iInstalledLock = false;
   bool iExiting = false;
-  // Exit was chosen while a discovery's window was up: it runs once that window has gone.
-  bool iExitAfterDiscovery = false;
+  // Close or Exit chosen while a discovery's window was up: the discovery is cut off and the
+  // command runs once that window has gone; 0 for none.
+  int iCommandAfterDiscovery = 0;
+  // A discovery's window is up and the main window waits for it but for Close and Exit.
+  bool iHeldByDiscovery = false;
   FileChooser iFileChooser;
   std::string iCurrentFileName;
 

@@ -105,18 +105,23 @@ void AppWindow::newCommand() {
 }
 
 void AppWindow::closeCommand() {
+  if (runsAfterDiscovery(130)) return;
   if (!managementSet().isOpened()) return;
   closeSetAsking();
 }
 
+// During a discovery such a command runs once its window has gone: the discovery is cut off and
+// what it found is processed first, so the set closes as it does at any other time.
+bool AppWindow::runsAfterDiscovery(int commandId) {
+  discoverProgressWindow* progress = iDiscoverWindow.data();
+  if (progress == nullptr) return false;
+  iCommandAfterDiscovery = commandId;
+  progress->quit();
+  return true;
+}
+
 void AppWindow::exitCommand() {
-  // During a discovery the program ends once its window has gone: the discovery is cut off and
-  // what it found is processed first, so the set closes as it does at any other time.
-  if (discoverProgressWindow* progress = iDiscoverWindow.data()) {
-    iExitAfterDiscovery = true;
-    progress->quit();
-    return;
-  }
+  if (runsAfterDiscovery(190)) return;
   if (!closeSetAsking()) return;
   iExiting = true;
   close();

@@ -7,6 +7,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -17,6 +19,7 @@
 #include <iterator>
 
 #include "app/tests/livewindow.h"
+#include "app/tests/ownnetwork.h"
 #include "canvas/canvas.h"
 #include "canvas/device/vdisk.h"
 #include "dialogs/base/builder.h"
@@ -488,6 +491,113 @@ TEST_F(DiscoveryFromTheWindow, SixteenHostsTypedEachWithEnterAreAllAddedAndDisco
   EXPECT_EQ(driver.opened()[opened + 1].className, "kovra::discoverProgressWindow");
   EXPECT_EQ(window->managementSet().hostNames(), names);
   EXPECT_EQ(adaptersIn(window->managementSet()), names.size());
+}
+
+// A discovery waiting on a host whose power is off leaves the main window's File menu open to
+// the user: a click on the menu bar opens it, and so does its key in the discovery's window. Only
+// its Close and Exit can be chosen, and the other menus wait, as the rest of the window does. Its
+// Close cuts the discovery off (the time-out is an hour) and closes the set once the user agrees;
+// the window's commands are then those of a window without a set. Runs in a network of its own,
+// where the host can be powered off.
+TEST_F(DiscoveryFromTheWindow, TheFileMenuOpensWhileADiscoveryWaitsOnAHostPoweredOff) {
+  if (!test::inOwnNetwork()) {
+    ASSERT_NO_FATAL_FAILURE(test::runAgainInOwnNetwork());
+    return;
+  }
+  if (!test::powerCanBeCut()) GTEST_SKIP() << "no host can be powered off here: see above";
+  serveFile("shared-loop.scn");
+  openLive({"127.0.0.2", "127.0.0.3"});
+  setRpcTimeoutBase(3600);
+  ASSERT_TRUE(test::setPoweredOff("127.0.0.3", true));
+  QMenuBar* bar = window->menuBar();
+  QAction* fileEntry = bar->actions().at(0);
+  QAction* editEntry = bar->actions().at(1);
+  QMenu* file = fileEntry->menu();
+  ASSERT_NE(file, nullptr);
+  bool byClick = false, byKey = false, running = false, editOpened = true;
+  std::vector<std::string> choosable;
+  driver.then([&](QDialog& dialog) {
+    auto* poll = new QTimer(&dialog);
+    QObject::connect(poll, &QTimer::timeout, &dialog, [&, poll] {
+      if (!window->managementSet().discoverRunning()) return;
+      poll->stop();
+      running = true;
+      auto click = [&](QAction* entry) {
+        const QPoint at = bar->mapTo(window.get(), bar->actionGeometry(entry).center());
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
+      };
+      click(editEntry);
+      editOpened = editEntry->menu()->isVisible();
+      editEntry->menu()->hide();
+      click(fileEntry);
+      byClick = file->isVisible();
+      for (QAction* item : file->actions())
+        if (!item->isSeparator() && item->isEnabled())
+          choosable.push_back(item->text().remove('&').toStdString());
+      file->hide();
+      dialog.activateWindow();
+      if (!QTest::qWaitForWindowActive(&dialog)) return;
+      QTest::keyClick(dialog.windowHandle(), Qt::Key_F, Qt::AltModifier);
+      byKey = file->isVisible();
+      if (!byKey) return;
+      QAction* close = window->commandAction(130);
+      QTest::mouseClick(file->windowHandle(), Qt::LeftButton, {},
+                        file->actionGeometry(close).center());
+    });
+    poll->start(5);
+    // A window the menu could not reach would hold the test for good.
+    QTimer::singleShot(60000, &dialog, [&dialog] {
+      if (auto* progress = qobject_cast<discoverProgressWindow*>(&dialog)) progress->quit();
+    });
+  });
+  driver.then(test::answer(QMessageBox::Yes));
+  window->command(410);
+  ASSERT_TRUE(
+      eventuallyGui([&] { return driver.opened().size() == before + 2 && driver.depth() == 0; }));
+  EXPECT_TRUE(test::setPoweredOff("127.0.0.3", false));
+  EXPECT_TRUE(running);
+  EXPECT_FALSE(editOpened);
+  EXPECT_TRUE(byClick);
+  EXPECT_TRUE(byKey);
+  const auto name = [](std::uint32_t id) {
+    return QString::fromStdString(resourceText(id)).remove('&').toStdString();
+  };
+  EXPECT_EQ(choosable, (std::vector<std::string>{name(23130), name(23190)}));
+  ASSERT_EQ(driver.opened().size(), before + 2);
+  EXPECT_EQ(driver.opened()[before + 1].text, resourceText(14177));
+  EXPECT_FALSE(window->managementSet().isOpened());
+  EXPECT_FALSE(window->managementSet().discoverRunning());
+  EXPECT_FALSE(window->iDiscoveryRunning);
+  EXPECT_TRUE(window->commandAction(125)->isEnabled());
+  EXPECT_FALSE(window->commandAction(130)->isEnabled());
+  EXPECT_TRUE(editEntry->isEnabled());
+}
+
+// An automatic refresh that starts while a modal window is up (here the set's properties) runs
+// its window modally above that one, whose owner stays blocked: the refresh's window takes the
+// user's input, and closes itself once processed, before the window below is closed.
+TEST_F(DiscoveryFromTheWindow, ARefreshOverAModalWindowRunsItsWindowModallyAboveIt) {
+  serveFile("shared-loop.scn");
+  openLive({"127.0.0.2", "127.0.0.3"});
+  bool progressOnTop = false;
+  driver.then([&](QDialog& properties) {
+    window->command(412);
+    auto* poll = new QTimer(&properties);
+    QObject::connect(poll, &QTimer::timeout, &properties, [&, poll] {
+      if (driver.depth() != 1 || window->managementSet().discoverRunning()) return;
+      poll->stop();
+      properties.reject();
+    });
+    poll->start(5);
+  });
+  driver.then(
+      [&](QDialog& progress) { progressOnTop = QApplication::activeModalWidget() == &progress; });
+  window->command(160);
+  ASSERT_TRUE(
+      eventuallyGui([&] { return driver.opened().size() == before + 2 && driver.depth() == 0; }));
+  EXPECT_EQ(driver.opened()[before + 1].className, "kovra::discoverProgressWindow");
+  EXPECT_TRUE(progressOnTop);
+  EXPECT_EQ(adaptersIn(window->managementSet()), 2u);
 }
 
 }  // namespace

@@ -45,6 +45,9 @@ class Program {
       : iFolder(folder) {
     environment.emplace("QT_QPA_PLATFORM", "offscreen");
     environment.emplace("KOVRA_INI", (folder / "kovra.ini").string());
+    // The events it keeps for the SNMP service stay in the test's folder: kept in the user's
+    // state folder, the next kovra of this user (a later test's) would forward them as its own.
+    environment.emplace("XDG_STATE_HOME", (folder / "state").string());
     environment["KOVRA_TRACE"] = trace().string();
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {

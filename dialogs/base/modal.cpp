@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QScreen>
@@ -114,6 +115,21 @@ int runModal(QDialog& window, QWidget* owner, int lockValue) {
   QSize size = frameSize(window);
   if (owner) window.move(keptOnScreen(window, centredOver(*owner, size), size));
   return execWithLock(window, lockValue);
+}
+
+int runLeavingOwnerOpen(QDialog& window, QWidget* owner, int lockValue) {
+  QSize size = frameSize(window);
+  if (owner) window.move(keptOnScreen(window, centredOver(*owner, size), size));
+  LockEntry lock(&window, lockValue);
+  DeleteKeyFilter filter(&window);
+  window.setWindowModality(Qt::NonModal);
+  window.setResult(0);
+  QEventLoop loop;
+  QObject::connect(&window, &QDialog::finished, &loop, &QEventLoop::quit);
+  window.show();
+  // A window closed before the loop starts (by a step queued while it opened) ends it at once.
+  if (window.isVisible()) loop.exec(QEventLoop::DialogExec);
+  return window.result();
 }
 
 int runModalNear(QDialog& window, QWidget* owner, QPoint globalPoint, int lockValue) {

@@ -57,6 +57,11 @@ int runModal(QDialog& window, QWidget* owner, int lockValue = 1);
 // The same, the window's top-left corner placed at the global point, kept on its screen.
 int runModalNear(QDialog& window, QWidget* owner, QPoint globalPoint, int lockValue = 1);
 
+// The same, except that the owner's windows are not blocked: the call waits in a loop of its own
+// until the window closes, and the caller disables what of its owner must wait meanwhile (the
+// discovery's window leaves the main window's File menu open). Answers the window's result.
+int runLeavingOwnerOpen(QDialog& window, QWidget* owner, int lockValue = 1);
+
 // The same for a properties window of a part of the canvas: beside the part whose centre is the
 // anchor (global coordinates), placed by besideAnchor with the margin 20.
 int runModalBesidePart(QDialog& window, QWidget* owner, QPoint anchor, int lockValue = 1);
