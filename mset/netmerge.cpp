@@ -473,8 +473,15 @@ void NetworkImages::confirmLostAdapters(DiscoverResults& r) {
   for (UnknownDevice* unknown : r.iUnknowns.elements()) {
     if (!ofMissingHost(unknown->resourceId())) continue;
     unknown->clearChanges();
-    for (Port* port : unknown->ports())
-      if (port != nullptr && port->iConnection != nullptr) port->iConnection->clearChanges();
+    // A cable to a device the set does not know confirms nothing the set holds: it stays new
+    // and, as its end at the unknown device goes with the results, goes with them too, off the
+    // new device's port. Confirmed, it would die with the results while that port still held it.
+    for (Port* port : unknown->ports()) {
+      Connection* c = port != nullptr ? port->iConnection : nullptr;
+      if (c == nullptr) continue;
+      PhysicalDevice* far = c->otherDevice(unknown);
+      if (far != nullptr && find(far) != nullptr) c->clearChanges();
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -22,6 +23,7 @@
 #include "model/network/bus.h"
 #include "model/network/connect.h"
 #include "model/network/network.h"
+#include "model/network/port.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 #include "rules/rule.h"
@@ -348,6 +350,75 @@ TEST_P(LostNeighbour, ARediscoveryKeepsTheLostHostsAdapterAndItsCables) {
 }
 
 INSTANTIATE_TEST_SUITE_P(UnderTheAdaptersIdentifier, LostNeighbour, testing::Values(true, false));
+
+// 127.0.0.3's agent stops as d5 is taken out of the shared loop and two new disks take its place,
+// d9 beside the adapter ssa1, then d10. The rediscovery asks 127.0.0.2 alone, which reports ssa1 as
+// a device it cannot identify, cabled to d9. That cable cannot be taken (the set keeps ssa1 and
+// its cables as they were) and dies with the results: neither d9's port nor the loop rebuilt
+// through d10 and d9 keeps it, nor any cable of what discovery built for the devices beyond it.
+// Each loop and each port holds only cables of the set.
+TEST_F(SimulatedHosts, ALoopRebuiltThroughDiscoveredTwinsKeepsNoneOfTheirCables) {
+  agentsim::Scenario scenario = agentsim::Scenario::load(scenarioPath("shared-loop.scn"));
+  serve(scenario);
+  openSet({"127.0.0.2", "127.0.0.3"});
+  ASSERT_NE(discover(), nullptr);
+  set->processDiscoverResults();
+  ASSERT_NE(onlyNetwork(*set), nullptr);
+
+  const std::size_t ssa1 = *scenario.resourceByName("ssa1"), d5 = *scenario.resourceByName("d5"),
+                    d6 = *scenario.resourceByName("d6");
+  auto newDisk = [&](const char* name) {
+    agentsim::Resource disk = scenario.resources[d5];
+    disk.name = name;
+    disk.rid = name;
+    scenario.resources.push_back(disk);
+    return scenario.resources.size() - 1;
+  };
+  const std::size_t d9 = newDisk("d9"), d10 = newDisk("d10");
+  std::erase_if(scenario.cables,
+                [&](const agentsim::Cable& c) { return c.end1 == d5 || c.end2 == d5; });
+  scenario.cables.push_back({ssa1, 2, 0, d9, 2, 0});
+  scenario.cables.push_back({d9, 1, 0, d10, 2, 0});
+  scenario.cables.push_back({d10, 1, 0, d6, 1, 0});
+  scenario.hosts[1].faults.push_back(agentsim::Fault{});  // 127.0.0.3 refuses every call
+  server->reload(scenario);
+  ASSERT_NE(discover(), nullptr);
+  ASSERT_TRUE(set->host("127.0.0.3")->isMissing());
+  set->processDiscoverResults();
+
+  // Compared as pointers first: a cable of the results is gone by now.
+  std::set<const Connection*> own;
+  std::vector<const Bus*> buses;
+  for (Network* n : set->allNetworks()) {
+    own.insert(n->connections().begin(), n->connections().end());
+    own.insert(n->missingConnections().begin(), n->missingConnections().end());
+    buses.insert(buses.end(), n->buses().begin(), n->buses().end());
+  }
+  ASSERT_FALSE(buses.empty());
+  std::size_t foreign = 0;
+  for (const Bus* bus : buses)
+    for (const Connection* c : bus->connections()) foreign += own.contains(c) ? 0 : 1;
+  ASSERT_EQ(foreign, 0u) << "a loop holds cables of the deleted results";
+  // Nor does a port of the set's devices, the new disks' among them.
+  std::vector<std::string> heldByPorts;
+  for (Network* n : set->allNetworks())
+    for (PhysicalDisk* disk : n->physicalDisks())
+      for (int p = 1; p <= disk->numberOfPorts(); ++p) {
+        const Connection* c = disk->port(p)->iConnection;
+        if (c != nullptr && !own.contains(c))
+          heldByPorts.push_back(resourceKey(disk->resourceId()).rid + "." + std::to_string(p));
+      }
+  ASSERT_TRUE(heldByPorts.empty())
+      << "ports hold cables of the deleted results: " << testing::PrintToString(heldByPorts);
+  for (const char* name : {"d9", "d10"}) {
+    bool found = false;
+    for (Network* n : set->allNetworks())
+      found = found || n->physicalDisks().containsKey(ResourceId(1, 7, 2, name));
+    EXPECT_TRUE(found) << name;
+  }
+  // What the loops hold is read as a save reads it.
+  EXPECT_FALSE(test::readWhole(test::saveSet(*set, "rebuilt.kls")).empty());
+}
 
 // Each host with a loop of its own; 127.0.0.3's loop is seen by it alone.
 constexpr const char* kOwnLoops = R"(
