@@ -923,6 +923,111 @@ TEST_F(FailingMerge, AFailedMergeEndsTheDiscoveryAsAFailureWithItsReason) {
   }
 }
 
+// What the log's observers hear (the forwarding and the event monitor among them): the type and
+// text of each entry, in order.
+class HeardEntries {
+ public:
+  HeardEntries() { eventLog::instance().addObserver(iObserver); }
+  ~HeardEntries() { eventLog::instance().removeObserver(iObserver); }
+  std::vector<std::string> iHeard;
+
+ private:
+  IFunctionObserver iObserver{[this](const INotificationEvent& event) {
+    if (event.notificationId() != eventLog::eventLogged) return;
+    const LoggedEvent logged = eventLog::instance().currentEvent();
+    iHeard.push_back(std::to_string(logged.type()) + " " + logged.text() + " @" +
+                     logged.deviceId());
+  }};
+};
+
+// The log's entries as HeardEntries gives them.
+std::vector<std::string> loggedEntries() {
+  std::vector<std::string> out;
+  for (const LoggedEvent& e : eventLog::instance().entries())
+    out.push_back(std::to_string(e.type()) + " " + e.text() + " @" + e.deviceId());
+  return out;
+}
+
+// A rediscovery whose merge fails once it has logged the changes it found is undone, and so is
+// what it logged: the log and its observers hold the failure and none of the changes. The same
+// change merged next logs, and tells, what a merge that never failed logs, in the same order.
+TEST_F(FailingMerge, AnUndoneMergeLogsNoneOfTheChangesItUndid) {
+  auto rediscover = [this] {
+    serveFile("one-loop.scn");
+    openSet({"127.0.0.2"});
+    ASSERT_NE(discover(), nullptr);
+    set->processDiscoverResults();
+    server->update(changeOneLoop);
+  };
+  // The change merged at once, as a reference.
+  rediscover();
+  ASSERT_NE(discover(), nullptr);
+  eventLog::instance().clear();
+  std::vector<std::string> merged;
+  {
+    HeardEntries heard;
+    set->processDiscoverResults();
+    merged = loggedEntries();
+    EXPECT_EQ(heard.iHeard, merged);
+  }
+  // d4 taken out with its two cables and the adapter's cable to d8; d9 in its place, and the
+  // bypass of d4.
+  auto cable = [](const std::string& from, const std::string& to, const std::string& end) {
+    return "Cable event: from " + from + " to " + to + end;
+  };
+  const std::string missing = " has changed. Status: changed from Unchanged to Missing";
+  const std::vector<std::string> changes = {
+      "41 " + resourceText(12078),
+      "110 " +
+          cable("Adapter 127.0.0.2:ssa0 port A2", "Physical disk 127.0.0.2:d8 port 2", missing),
+      "110 " +
+          cable("Physical disk 127.0.0.2:d3 port 2", "Physical disk 127.0.0.2:d4 port 1", missing),
+      "110 " +
+          cable("Physical disk 127.0.0.2:d4 port 2", "Physical disk 127.0.0.2:d5 port 1", missing),
+      "110 Physical disk 127.0.0.2:d4. Status changed from Good to Missing",
+      "112 " + cable("Physical disk 127.0.0.2:d8 port 2", "Physical disk 127.0.0.2:d9 port 1",
+                     " appeared"),
+      "112 " + cable("Physical disk 127.0.0.2:d3 port 2", "Physical disk 127.0.0.2:d5 port 1",
+                     " appeared"),
+      "112 " +
+          cable("Adapter 127.0.0.2:ssa0 port A2", "Physical disk 127.0.0.2:d9 port 2", " appeared"),
+      "41 " + resourceText(12085)};
+  std::vector<std::string> texts;
+  for (const std::string& entry : merged) texts.push_back(entry.substr(0, entry.rfind(" @")));
+  EXPECT_EQ(texts, changes);
+  TearDown();
+  SetUp();
+
+  rediscover();
+  ASSERT_NE(discover(), nullptr);
+  eventLog::instance().clear();
+  {
+    HeardEntries heard;
+    // d4 goes missing once its cables and the adapter's have been logged missing.
+    Network* net = onlyNetwork(*set);
+    ASSERT_NE(net, nullptr);
+    PhysicalDisk* d4 = net->physicalDisks().find(ResourceId(1, 7, 2, "d4"));
+    ASSERT_NE(d4, nullptr);
+    failOn(NetworkResource::stateChangedId);
+    d4->addObserver(failing);
+    set->processDiscoverResults();
+    d4->removeObserver(failing);
+    ASSERT_TRUE(failed);
+    const std::vector<std::string> expected = {
+        "41 " + resourceText(12078) + " @",
+        "12 " + formatText(12080, {"the window failed"}) + " @"};
+    EXPECT_EQ(loggedEntries(), expected);
+    EXPECT_EQ(heard.iHeard, expected);
+  }
+
+  ASSERT_NE(discover(), nullptr);
+  eventLog::instance().clear();
+  HeardEntries heard;
+  set->processDiscoverResults();
+  EXPECT_EQ(loggedEntries(), merged);
+  EXPECT_EQ(heard.iHeard, merged);
+}
+
 }  // namespace
 }  // namespace discovertest
 
