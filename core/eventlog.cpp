@@ -91,6 +91,10 @@ void eventLog::notifySwallowing(const INotificationId& id, std::any data) {
 
 void eventLog::add(const LoggedEvent& event) {
   std::lock_guard<std::recursive_mutex> guard(iLock);
+  if (iHolder == std::this_thread::get_id()) {
+    iHeld.push_back(event);
+    return;
+  }
   if (iDeferring) {
     iDeferred.push_back(event);
     return;
@@ -126,6 +130,34 @@ void eventLog::Deferral::release(const std::optional<LoggedEvent>& first) {
   std::vector<LoggedEvent> waiting;
   waiting.swap(log.iDeferred);
   if (first) log.add(*first);
+  for (const LoggedEvent& event : waiting) log.add(event);
+}
+
+eventLog::Hold::Hold() {
+  eventLog& log = instance();
+  std::lock_guard<std::recursive_mutex> guard(log.iLock);
+  if (log.iHolder != std::thread::id()) return;
+  log.iHolder = std::this_thread::get_id();
+  iHolding = true;
+}
+
+eventLog::Hold::~Hold() {
+  if (!iHolding) return;
+  eventLog& log = instance();
+  std::lock_guard<std::recursive_mutex> guard(log.iLock);
+  log.iHolder = std::thread::id();
+  log.iHeld.clear();
+}
+
+void eventLog::Hold::keep() {
+  if (!iHolding) return;
+  iHolding = false;
+  eventLog& log = instance();
+  // Under the lock throughout, so that no entry of another thread slips in between.
+  std::lock_guard<std::recursive_mutex> guard(log.iLock);
+  log.iHolder = std::thread::id();
+  std::vector<LoggedEvent> waiting;
+  waiting.swap(log.iHeld);
   for (const LoggedEvent& event : waiting) log.add(event);
 }
 

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/notifier.h"
@@ -132,6 +133,23 @@ class eventLog : public INotifier {
     bool iReleased = false;
   };
 
+  // While a hold lives, what its own thread adds waits in it, with the time it was made; other
+  // threads add at once. keep() adds what waited, in its order, and from then on the thread adds
+  // at once; a hold that ends unkept drops what waited, so that the log and its observers never
+  // hear of what a step that was undone had logged. One hold at a time: a hold made while another
+  // lives holds nothing of its own, and its thread's entries go as they would without it.
+  class Hold {
+   public:
+    Hold();
+    ~Hold();
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+    void keep();
+
+   private:
+    bool iHolding = false;
+  };
+
   // The value forms used by save and restore.
   static std::string escapeValue(const std::string& text);
   static std::string unescapeValue(const std::string& text);
@@ -151,6 +169,8 @@ class eventLog : public INotifier {
   const LoggedEvent* iCurrentEvent = nullptr;
   bool iDeferring = false;             // under iLock
   std::vector<LoggedEvent> iDeferred;  // under iLock
+  std::thread::id iHolder;             // under iLock; none when no hold lives
+  std::vector<LoggedEvent> iHeld;      // under iLock
 };
 
 }  // namespace kovra

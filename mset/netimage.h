@@ -609,8 +609,8 @@ class NetworkImages final : public ManagementSet {
   void prepareDiscoveredDrawers(DiscoverResults& results);
   void dropUnusedBuses(DiscoverResults& results);
   // An unknown device the results hold under the identifier bytes of an adapter whose host is
-  // recorded missing is that adapter as a neighbour on its loop reports it: it and its cables
-  // count as confirmed, and go with the results.
+  // recorded missing is that adapter as a neighbour on its loop reports it: it and its cables to
+  // devices the set knows count as confirmed, and go with the results.
   void confirmLostAdapters(DiscoverResults& results);
   void compareWithDiscovery(DiscoverResults& results, MergeSteps& steps);
   // A new cable that the comparison could not place on the set's device at one of its ends

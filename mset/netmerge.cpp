@@ -255,7 +255,9 @@ void NetworkImages::firstDiscovery(DiscoverResults& r, MergeSteps& steps) {
 
 void NetworkImages::mergeResults(DiscoverResults& r, MergeSteps& steps) {
   // Everything the merge may change is recorded first: a merge that fails leaves the set as it
-  // was before it began.
+  // was before it began. What it logs meanwhile waits until it has succeeded: an undone merge
+  // logs, and forwards, no change that was undone.
+  eventLog::Hold changesLogged;
   MergeJournal journal(*this);
   steps.journal();
   const NetworkIDCollection original = recordNetworkIds();
@@ -357,6 +359,7 @@ void NetworkImages::mergeResults(DiscoverResults& r, MergeSteps& steps) {
     undo();
     throw;
   }
+  changesLogged.keep();
   // A network of the set that no network of the merged model stands for any more (its adapters
   // changed) was emptied into the others: nothing refers to it.
   dropEmptiedNetworks(networksBefore);
@@ -473,8 +476,15 @@ void NetworkImages::confirmLostAdapters(DiscoverResults& r) {
   for (UnknownDevice* unknown : r.iUnknowns.elements()) {
     if (!ofMissingHost(unknown->resourceId())) continue;
     unknown->clearChanges();
-    for (Port* port : unknown->ports())
-      if (port != nullptr && port->iConnection != nullptr) port->iConnection->clearChanges();
+    // A cable to a device the set does not know confirms nothing the set holds: it stays new
+    // and, as its end at the unknown device goes with the results, goes with them too, off the
+    // new device's port. Confirmed, it would die with the results while that port still held it.
+    for (Port* port : unknown->ports()) {
+      Connection* c = port != nullptr ? port->iConnection : nullptr;
+      if (c == nullptr) continue;
+      PhysicalDevice* far = c->otherDevice(unknown);
+      if (far != nullptr && find(far) != nullptr) c->clearChanges();
+    }
   }
 }
 

@@ -143,6 +143,61 @@ TEST_F(SavedLog, ObserversHearEveryThreadsEntriesInTheOrderTheyAreKept) {
   EXPECT_EQ(heard, kept);
 }
 
+// What a held thread adds waits, with its time, while other threads add at once; kept, it is
+// added in its order, dropped, neither the log nor an observer ever has it. A hold made while
+// another lives holds nothing of its own.
+TEST_F(SavedLog, AHoldKeepsItsThreadsEntriesBackUntilKeptOrDropsThem) {
+  std::vector<std::string> heard;
+  IFunctionObserver observer([&](const INotificationEvent& e) {
+    if (e.notificationId() == eventLog::eventLogged) heard.push_back(log.lastEntry().text);
+  });
+  struct Watching {
+    eventLog& log;
+    IObserver& observer;
+    ~Watching() { log.removeObserver(observer); }
+  } watching{log, observer};
+  log.addObserver(observer);
+  for (const bool kept : {true, false}) {
+    SCOPED_TRACE(kept ? "kept" : "dropped");
+    log.clear();
+    heard.clear();
+    const LoggedEvent before(110, "before", "d0"), first(110, "first", "d1"),
+        second(130, "second", "d2"), other(11, "other thread", ""), atOnce(12, "at once", ""),
+        after(12, "after", "");
+    auto line = [](const LoggedEvent& e) { return e.timeStamp() + " - " + e.text(); };
+    log.add(before);
+    {
+      eventLog::Hold hold;
+      log.add(first);
+      std::thread([&] { log.add(other); }).join();
+      {
+        eventLog::Hold inner;
+        log.add(second);
+      }
+      std::vector<std::string> meanwhile;
+      for (const EventEntry& entry : log.eventEntries()) meanwhile.push_back(entry.text);
+      EXPECT_EQ(meanwhile, (std::vector<std::string>{line(before), line(other)}));
+      if (kept) {
+        hold.keep();
+        log.add(atOnce);
+      }
+    }
+    log.add(after);
+    std::vector<std::string> expected = {line(before), line(other)};
+    if (kept) expected.insert(expected.end(), {line(first), line(second), line(atOnce)});
+    expected.push_back(line(after));
+    std::vector<std::string> stored;
+    for (const EventEntry& entry : log.eventEntries()) stored.push_back(entry.text);
+    EXPECT_EQ(stored, expected);
+    EXPECT_EQ(heard, expected);
+    const std::vector<LoggedEvent> events = log.entries();
+    if (kept && events.size() == expected.size()) {
+      EXPECT_EQ(events[2].deviceId(), "d1");
+      EXPECT_EQ(events[3].type(), 130);
+    }
+  }
+}
+
 TEST_F(SavedLog, AnEmptyLogIsSavedAsItsBareBlock) {
   const std::string file = tempName("empty.kls");
   {

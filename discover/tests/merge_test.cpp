@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -22,6 +23,7 @@
 #include "model/network/bus.h"
 #include "model/network/connect.h"
 #include "model/network/network.h"
+#include "model/network/port.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 #include "rules/rule.h"
@@ -348,6 +350,75 @@ TEST_P(LostNeighbour, ARediscoveryKeepsTheLostHostsAdapterAndItsCables) {
 }
 
 INSTANTIATE_TEST_SUITE_P(UnderTheAdaptersIdentifier, LostNeighbour, testing::Values(true, false));
+
+// 127.0.0.3's agent stops as d5 is taken out of the shared loop and two new disks take its place,
+// d9 beside the adapter ssa1, then d10. The rediscovery asks 127.0.0.2 alone, which reports ssa1 as
+// a device it cannot identify, cabled to d9. That cable cannot be taken (the set keeps ssa1 and
+// its cables as they were) and dies with the results: neither d9's port nor the loop rebuilt
+// through d10 and d9 keeps it, nor any cable of what discovery built for the devices beyond it.
+// Each loop and each port holds only cables of the set.
+TEST_F(SimulatedHosts, ALoopRebuiltThroughDiscoveredTwinsKeepsNoneOfTheirCables) {
+  agentsim::Scenario scenario = agentsim::Scenario::load(scenarioPath("shared-loop.scn"));
+  serve(scenario);
+  openSet({"127.0.0.2", "127.0.0.3"});
+  ASSERT_NE(discover(), nullptr);
+  set->processDiscoverResults();
+  ASSERT_NE(onlyNetwork(*set), nullptr);
+
+  const std::size_t ssa1 = *scenario.resourceByName("ssa1"), d5 = *scenario.resourceByName("d5"),
+                    d6 = *scenario.resourceByName("d6");
+  auto newDisk = [&](const char* name) {
+    agentsim::Resource disk = scenario.resources[d5];
+    disk.name = name;
+    disk.rid = name;
+    scenario.resources.push_back(disk);
+    return scenario.resources.size() - 1;
+  };
+  const std::size_t d9 = newDisk("d9"), d10 = newDisk("d10");
+  std::erase_if(scenario.cables,
+                [&](const agentsim::Cable& c) { return c.end1 == d5 || c.end2 == d5; });
+  scenario.cables.push_back({ssa1, 2, 0, d9, 2, 0});
+  scenario.cables.push_back({d9, 1, 0, d10, 2, 0});
+  scenario.cables.push_back({d10, 1, 0, d6, 1, 0});
+  scenario.hosts[1].faults.push_back(agentsim::Fault{});  // 127.0.0.3 refuses every call
+  server->reload(scenario);
+  ASSERT_NE(discover(), nullptr);
+  ASSERT_TRUE(set->host("127.0.0.3")->isMissing());
+  set->processDiscoverResults();
+
+  // Compared as pointers first: a cable of the results is gone by now.
+  std::set<const Connection*> own;
+  std::vector<const Bus*> buses;
+  for (Network* n : set->allNetworks()) {
+    own.insert(n->connections().begin(), n->connections().end());
+    own.insert(n->missingConnections().begin(), n->missingConnections().end());
+    buses.insert(buses.end(), n->buses().begin(), n->buses().end());
+  }
+  ASSERT_FALSE(buses.empty());
+  std::size_t foreign = 0;
+  for (const Bus* bus : buses)
+    for (const Connection* c : bus->connections()) foreign += own.contains(c) ? 0 : 1;
+  ASSERT_EQ(foreign, 0u) << "a loop holds cables of the deleted results";
+  // Nor does a port of the set's devices, the new disks' among them.
+  std::vector<std::string> heldByPorts;
+  for (Network* n : set->allNetworks())
+    for (PhysicalDisk* disk : n->physicalDisks())
+      for (int p = 1; p <= disk->numberOfPorts(); ++p) {
+        const Connection* c = disk->port(p)->iConnection;
+        if (c != nullptr && !own.contains(c))
+          heldByPorts.push_back(resourceKey(disk->resourceId()).rid + "." + std::to_string(p));
+      }
+  ASSERT_TRUE(heldByPorts.empty())
+      << "ports hold cables of the deleted results: " << testing::PrintToString(heldByPorts);
+  for (const char* name : {"d9", "d10"}) {
+    bool found = false;
+    for (Network* n : set->allNetworks())
+      found = found || n->physicalDisks().containsKey(ResourceId(1, 7, 2, name));
+    EXPECT_TRUE(found) << name;
+  }
+  // What the loops hold is read as a save reads it.
+  EXPECT_FALSE(test::readWhole(test::saveSet(*set, "rebuilt.kls")).empty());
+}
 
 // Each host with a loop of its own; 127.0.0.3's loop is seen by it alone.
 constexpr const char* kOwnLoops = R"(
@@ -850,6 +921,111 @@ TEST_F(FailingMerge, AFailedMergeEndsTheDiscoveryAsAFailureWithItsReason) {
     TearDown();
     SetUp();
   }
+}
+
+// What the log's observers hear (the forwarding and the event monitor among them): the type and
+// text of each entry, in order.
+class HeardEntries {
+ public:
+  HeardEntries() { eventLog::instance().addObserver(iObserver); }
+  ~HeardEntries() { eventLog::instance().removeObserver(iObserver); }
+  std::vector<std::string> iHeard;
+
+ private:
+  IFunctionObserver iObserver{[this](const INotificationEvent& event) {
+    if (event.notificationId() != eventLog::eventLogged) return;
+    const LoggedEvent logged = eventLog::instance().currentEvent();
+    iHeard.push_back(std::to_string(logged.type()) + " " + logged.text() + " @" +
+                     logged.deviceId());
+  }};
+};
+
+// The log's entries as HeardEntries gives them.
+std::vector<std::string> loggedEntries() {
+  std::vector<std::string> out;
+  for (const LoggedEvent& e : eventLog::instance().entries())
+    out.push_back(std::to_string(e.type()) + " " + e.text() + " @" + e.deviceId());
+  return out;
+}
+
+// A rediscovery whose merge fails once it has logged the changes it found is undone, and so is
+// what it logged: the log and its observers hold the failure and none of the changes. The same
+// change merged next logs, and tells, what a merge that never failed logs, in the same order.
+TEST_F(FailingMerge, AnUndoneMergeLogsNoneOfTheChangesItUndid) {
+  auto rediscover = [this] {
+    serveFile("one-loop.scn");
+    openSet({"127.0.0.2"});
+    ASSERT_NE(discover(), nullptr);
+    set->processDiscoverResults();
+    server->update(changeOneLoop);
+  };
+  // The change merged at once, as a reference.
+  rediscover();
+  ASSERT_NE(discover(), nullptr);
+  eventLog::instance().clear();
+  std::vector<std::string> merged;
+  {
+    HeardEntries heard;
+    set->processDiscoverResults();
+    merged = loggedEntries();
+    EXPECT_EQ(heard.iHeard, merged);
+  }
+  // d4 taken out with its two cables and the adapter's cable to d8; d9 in its place, and the
+  // bypass of d4.
+  auto cable = [](const std::string& from, const std::string& to, const std::string& end) {
+    return "Cable event: from " + from + " to " + to + end;
+  };
+  const std::string missing = " has changed. Status: changed from Unchanged to Missing";
+  const std::vector<std::string> changes = {
+      "41 " + resourceText(12078),
+      "110 " +
+          cable("Adapter 127.0.0.2:ssa0 port A2", "Physical disk 127.0.0.2:d8 port 2", missing),
+      "110 " +
+          cable("Physical disk 127.0.0.2:d3 port 2", "Physical disk 127.0.0.2:d4 port 1", missing),
+      "110 " +
+          cable("Physical disk 127.0.0.2:d4 port 2", "Physical disk 127.0.0.2:d5 port 1", missing),
+      "110 Physical disk 127.0.0.2:d4. Status changed from Good to Missing",
+      "112 " + cable("Physical disk 127.0.0.2:d8 port 2", "Physical disk 127.0.0.2:d9 port 1",
+                     " appeared"),
+      "112 " + cable("Physical disk 127.0.0.2:d3 port 2", "Physical disk 127.0.0.2:d5 port 1",
+                     " appeared"),
+      "112 " +
+          cable("Adapter 127.0.0.2:ssa0 port A2", "Physical disk 127.0.0.2:d9 port 2", " appeared"),
+      "41 " + resourceText(12085)};
+  std::vector<std::string> texts;
+  for (const std::string& entry : merged) texts.push_back(entry.substr(0, entry.rfind(" @")));
+  EXPECT_EQ(texts, changes);
+  TearDown();
+  SetUp();
+
+  rediscover();
+  ASSERT_NE(discover(), nullptr);
+  eventLog::instance().clear();
+  {
+    HeardEntries heard;
+    // d4 goes missing once its cables and the adapter's have been logged missing.
+    Network* net = onlyNetwork(*set);
+    ASSERT_NE(net, nullptr);
+    PhysicalDisk* d4 = net->physicalDisks().find(ResourceId(1, 7, 2, "d4"));
+    ASSERT_NE(d4, nullptr);
+    failOn(NetworkResource::stateChangedId);
+    d4->addObserver(failing);
+    set->processDiscoverResults();
+    d4->removeObserver(failing);
+    ASSERT_TRUE(failed);
+    const std::vector<std::string> expected = {
+        "41 " + resourceText(12078) + " @",
+        "12 " + formatText(12080, {"the window failed"}) + " @"};
+    EXPECT_EQ(loggedEntries(), expected);
+    EXPECT_EQ(heard.iHeard, expected);
+  }
+
+  ASSERT_NE(discover(), nullptr);
+  eventLog::instance().clear();
+  HeardEntries heard;
+  set->processDiscoverResults();
+  EXPECT_EQ(loggedEntries(), merged);
+  EXPECT_EQ(heard.iHeard, merged);
 }
 
 }  // namespace
