@@ -198,10 +198,12 @@ void report(benchmark::State& state, const Scale& scale, const std::string& kind
     state.counters[name + "_ratio"] = perDisk / base->second;
 }
 
-void BM_Scale(benchmark::State& state, bool inEnclosures) {
+// What every scale's bench needs first: rpcbind, the shipped rules and a time-out no large
+// discovery reaches; the scale the bench's argument names, or none (the bench skipped).
+const Scale* prepareScale(benchmark::State& state) {
   if (!agentsim::ensureRpcbind()) {
     state.SkipWithError("rpcbind is needed");
-    return;
+    return nullptr;
   }
   static RuleSet shipped((sourceFolder() / "resources" / "kovra.rul").string());
   NetworkImages::setRules(&shipped);
@@ -209,7 +211,13 @@ void BM_Scale(benchmark::State& state, bool inEnclosures) {
   const Scale* chosen = &kScales[0];
   for (const Scale& s : kScales)
     if (s.factor == state.range(0)) chosen = &s;
-  const Scale& scale = *chosen;
+  return chosen;
+}
+
+void BM_Scale(benchmark::State& state, bool inEnclosures) {
+  const Scale* prepared = prepareScale(state);
+  if (!prepared) return;
+  const Scale& scale = *prepared;
   // Each scale's discoveries, each with its save and opens, of which the medians count.
   const int runs = benchfiles::runsAtScale(scale.factor);
   // The files and agent of the enclosures' scales by names of their own: the loose ones keep
@@ -321,17 +329,9 @@ void BM_Scale(benchmark::State& state, bool inEnclosures) {
 // one over the other. Each merge must leave the set as the scenario holds it. Loose disks only:
 // it is the bench to run around a change of the merge, at 4x or 16x, before the scales.
 void BM_Remerge(benchmark::State& state) {
-  if (!agentsim::ensureRpcbind()) {
-    state.SkipWithError("rpcbind is needed");
-    return;
-  }
-  static RuleSet shipped((sourceFolder() / "resources" / "kovra.rul").string());
-  NetworkImages::setRules(&shipped);
-  setRpcTimeoutBase(30);
-  const Scale* chosen = &kScales[0];
-  for (const Scale& s : kScales)
-    if (s.factor == state.range(0)) chosen = &s;
-  const Scale& scale = *chosen;
+  const Scale* prepared = prepareScale(state);
+  if (!prepared) return;
+  const Scale& scale = *prepared;
   std::unique_ptr<benchagent::AgentProcess> agent;
   try {
     agent = std::make_unique<benchagent::AgentProcess>(

@@ -125,9 +125,7 @@ class Watching : public test::LiveWindow {
   // through snmpd to snmptrapd as the Events menu's switch turns it on, then polled every second.
   void watch(const std::vector<std::string>& hosts, bool forward = true) {
     if (forward) {
-      snmpd = std::make_unique<snmp::test::SnmpServices>(folder / "snmp");
-      ASSERT_TRUE(snmpd->startTrapReceiver());
-      ASSERT_TRUE(snmpd->startAgent());
+      ASSERT_NO_FATAL_FAILURE(startSnmpServices());
     }
     start({"-L"});
     newLiveSet(hosts);
@@ -188,6 +186,32 @@ class Watching : public test::LiveWindow {
       });
       poll->start(5);
     });
+  }
+
+  // Saves the window's set as `path` through File > Save As, and closes the window.
+  void saveAndClose(const std::string& path) {
+    picks = {path};
+    window->command(140);  // Save As
+    ASSERT_TRUE(std::filesystem::exists(path));
+    window.reset();
+  }
+
+  // snmpd with this program's module, and snmptrapd for the traps it sends.
+  void startSnmpServices() {
+    snmpd = std::make_unique<snmp::test::SnmpServices>(folder / "snmp");
+    ASSERT_TRUE(snmpd->startTrapReceiver());
+    ASSERT_TRUE(snmpd->startAgent());
+  }
+
+  // A profile as an unattended console has it: events forwarded from the start, so that a set is
+  // discovered as it opens, and polled at the shortest interval offered.
+  std::string forwardingProfile() const {
+    const std::string profile = test::profileWithRules(folder);
+    DefaultSettings settings(profile);
+    settings.iDefaultForwardEvents = 1;
+    settings.iDefaultPollingTime = resourceText(12534);
+    settings.save();
+    return profile;
   }
 
   std::unique_ptr<snmp::test::SnmpServices> snmpd;
@@ -1059,9 +1083,7 @@ TEST_F(Watching, TheLargeScenarioSoakLosesAndFindsEveryOutageOnceWhileTheOtherHo
   AgentProgram own(ownScenario.string(), server->port());
   ASSERT_NE(own.line().find(": serving "), std::string::npos);
 
-  snmpd = std::make_unique<snmp::test::SnmpServices>(folder / "snmp");
-  ASSERT_TRUE(snmpd->startTrapReceiver());
-  ASSERT_TRUE(snmpd->startAgent());
+  ASSERT_NO_FATAL_FAILURE(startSnmpServices());
 
   // The way a host (index into `failing`) is taken down at an outage, and brought back.
   const auto mainFault = [&](const std::string& address, std::optional<agentsim::Fault> fault) {
@@ -1113,20 +1135,11 @@ TEST_F(Watching, TheLargeScenarioSoakLosesAndFindsEveryOutageOnceWhileTheOtherHo
   discover();
   ASSERT_EQ(adapters().size(), 60u);
   const std::string saved = (folder / "soak.KLS").string();
-  picks = {saved};
-  window->command(140);  // Save As
-  ASSERT_TRUE(std::filesystem::exists(saved));
-  window.reset();
+  ASSERT_NO_FATAL_FAILURE(saveAndClose(saved));
 
   // Opened as an unattended console starts: its events forwarded from the start, so that the set
   // is discovered as it opens.
-  const std::string profile = test::profileWithRules(folder);
-  {
-    DefaultSettings settings(profile);
-    settings.iDefaultForwardEvents = 1;
-    settings.iDefaultPollingTime = resourceText(12534);
-    settings.save();
-  }
+  const std::string profile = forwardingProfile();
   setRpcTimeoutBase(2);
   const std::size_t opened = driver.opened().size();
   closeProgressWhenDone();
@@ -1268,22 +1281,11 @@ TEST_F(Watching, OpeningASetWithForwardingOnDiscoversItOnce) {
     ASSERT_TRUE(host->isMissing()) << address;
   }
   const std::string saved = (folder / "opened.KLS").string();
-  picks = {saved};
-  window->command(140);  // Save As
-  ASSERT_TRUE(std::filesystem::exists(saved));
-  window.reset();
+  ASSERT_NO_FATAL_FAILURE(saveAndClose(saved));
   for (const std::string& address : hosts) setRefused(*server, address, false);
 
-  snmpd = std::make_unique<snmp::test::SnmpServices>(folder / "snmp");
-  ASSERT_TRUE(snmpd->startTrapReceiver());
-  ASSERT_TRUE(snmpd->startAgent());
-  const std::string profile = test::profileWithRules(folder);
-  {
-    DefaultSettings settings(profile);
-    settings.iDefaultForwardEvents = 1;
-    settings.iDefaultPollingTime = resourceText(12534);
-    settings.save();
-  }
+  ASSERT_NO_FATAL_FAILURE(startSnmpServices());
+  const std::string profile = forwardingProfile();
   const std::size_t opened = driver.opened().size();
   closeProgressWhenDone();
   window = std::make_unique<AppWindow>(std::vector<std::string>{"-L", "-F", saved}, profile);
@@ -1331,21 +1333,10 @@ TEST_F(Watching, AHostPoweredOffAtOpeningIsLostAndFoundOnceWhileTheOthersAreAske
   newLiveSet(hosts);
   discover();
   const std::string saved = (folder / "opened.KLS").string();
-  picks = {saved};
-  window->command(140);  // Save As
-  ASSERT_TRUE(std::filesystem::exists(saved));
-  window.reset();
+  ASSERT_NO_FATAL_FAILURE(saveAndClose(saved));
 
-  snmpd = std::make_unique<snmp::test::SnmpServices>(folder / "snmp");
-  ASSERT_TRUE(snmpd->startTrapReceiver());
-  ASSERT_TRUE(snmpd->startAgent());
-  const std::string profile = test::profileWithRules(folder);
-  {
-    DefaultSettings settings(profile);
-    settings.iDefaultForwardEvents = 1;
-    settings.iDefaultPollingTime = resourceText(12534);
-    settings.save();
-  }
+  ASSERT_NO_FATAL_FAILURE(startSnmpServices());
+  const std::string profile = forwardingProfile();
   constexpr int kTimeOut = 4;
   setRpcTimeoutBase(kTimeOut);
   for (const int back : {kTimeOut - 1, kTimeOut, kTimeOut + 1}) {
@@ -1433,21 +1424,10 @@ TEST_F(Watching, HostsLostAndFoundWhileDiscoveriesRunAreOneLossAndOneReturnEachA
   discover();
   ASSERT_EQ(adapters().size(), 4u);
   const std::string saved = (folder / "soak.KLS").string();
-  picks = {saved};
-  window->command(140);  // Save As
-  ASSERT_TRUE(std::filesystem::exists(saved));
-  window.reset();
+  ASSERT_NO_FATAL_FAILURE(saveAndClose(saved));
 
-  snmpd = std::make_unique<snmp::test::SnmpServices>(folder / "snmp");
-  ASSERT_TRUE(snmpd->startTrapReceiver());
-  ASSERT_TRUE(snmpd->startAgent());
-  const std::string profile = test::profileWithRules(folder);
-  {
-    DefaultSettings settings(profile);
-    settings.iDefaultForwardEvents = 1;
-    settings.iDefaultPollingTime = resourceText(12534);
-    settings.save();
-  }
+  ASSERT_NO_FATAL_FAILURE(startSnmpServices());
+  const std::string profile = forwardingProfile();
   setRpcTimeoutBase(4);
   const auto host = [&](const std::string& address) {
     return window->managementSet().host(address);
