@@ -35,7 +35,11 @@ void WorkGauge::step(std::size_t done, std::size_t total) {
     }
     return;
   }
-  if (!iStepStart.isValid()) iStepStart.start();
+  // The step's first word starts its clock; nothing is shown before the step has begun.
+  if (!iStepStart.isValid()) {
+    iStepStart.start();
+    return;
+  }
   if (iStepStart.elapsed() < iDelay.count()) return;
   if (iLastShown.isValid() && iLastShown.elapsed() < kFrameMs) return;
   iLastShown.start();

@@ -205,6 +205,9 @@ void finishChecks(CheckedSetFile& checked) {
 void Canvas::open(bool askToClose) {
   static const std::string kFunction = "Canvas::open()";
   const bool planMode = iAppPlanMode != 0;
+  // Reading the set aside, closing the open one, reading the views, linking them, the event log
+  // and drawing: the window shows how far the whole opening is.
+  WorkSteps steps(*this, 6);
   CheckedSetFile checked = checkSetFile(*this, iFileName, planMode, kOpenTexts);
   // The set is read whole, aside, before the open set is given up: a file whose set cannot be
   // read is refused with the open set as it was.
@@ -219,15 +222,12 @@ void Canvas::open(bool askToClose) {
   // The window shows how far the networks are read, and repaints the open set meanwhile.
   read.setLoadProgress(
       [this](std::size_t done, std::size_t total) { reportProgress(done, total); });
-  try {
-    readSet(checked, read, planMode && checked.header.iNetMode != "Planned");
-  } catch (...) {
-    reportProgress(1, 1);  // a read that fails ends the step as well
-    throw;
-  }
+  readSet(checked, read, planMode && checked.header.iNetMode != "Planned");
   // The set's bytes are not needed again: the views are built without them.
   checked.file->releaseRead();
+  steps.next();
   close(askToClose);
+  steps.next();
   try {
     ITrace::write("+" + kFunction);
     readSetFile(checked, planMode, *canvasStanza, read, whileReading);
@@ -241,6 +241,7 @@ void Canvas::open(bool askToClose) {
     throw;
   }
   iMSFileName = iFileName;
+  steps.next();
   growToFit();
   if (planMode) iManagementSet.resolveStorageNetworks();
   refresh();
@@ -304,6 +305,7 @@ void Canvas::readViews(CheckedSetFile& checked, NetworkImages& set, std::array<V
   if (checked.hasRolledUpStore) stores[0]->restore(file, *this, set, false, maps);
   stores[1]->restore(file, *this, set, showSecond, maps);
   stores[2]->restore(file, *this, set, false, maps);
+  nextWorkStep();
   resolveViewReferences(maps);
 }
 
@@ -319,6 +321,7 @@ void Canvas::readSetFile(CheckedSetFile& checked, bool planMode, List<std::strin
   if (!checked.hasRolledUpStore && !planMode) showMessage(16615, resourceText(14186));
   iManagementSet.takeOver(read);
   readViews(checked, iManagementSet, {&iRolledUpStore, &iVisibleStore, &iHiddenStore}, true);
+  nextWorkStep();
   if (checked.hasEventLog) {
     eventLog::instance().restore(file);
     whileReading.release(LoggedEvent(42, resourceText(14172), std::string()));
