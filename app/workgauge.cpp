@@ -20,7 +20,8 @@ int clamped(std::size_t n) { return static_cast<int>(std::min<std::size_t>(n, IN
 WorkGauge::WorkGauge(QStatusBar& bar) : iGauge(new QProgressBar) {
   iGauge->setObjectName("workGauge");
   iGauge->setTextVisible(false);
-  iGauge->setMaximumWidth(200);
+  // Wide enough that a step of a few thousand parts moves it visibly as it goes.
+  iGauge->setFixedWidth(200);
   bar.addPermanentWidget(iGauge);
   iGauge->hide();
 }

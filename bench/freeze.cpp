@@ -116,6 +116,16 @@ void timeStep(PaintProbe& probe, const char* name, const std::function<void()>& 
     }
     if (end - at > wait) wait = end - at, where = "at the end";
     std::printf("    longest between reports %.2f s, %s\n", wait, where.c_str());
+    // How far the gauge is at each tenth of the step's time.
+    std::string tenths = "    at each tenth of its time:";
+    std::size_t i = firstTold;
+    for (int tenth = 1; tenth <= 10; ++tenth) {
+      const double until = start + (end - start) * tenth / 10;
+      while (i + 1 < told.size() && told[i + 1].at <= until) ++i;
+      if (i < told.size() && told[i].total > 0)
+        tenths += " " + std::to_string(told[i].done * 100 / told[i].total) + "%";
+    }
+    std::printf("%s\n", tenths.c_str());
   }
   std::fflush(stdout);
 }
@@ -163,7 +173,7 @@ void runScale(int scale) {
       std::exit(1);
     }
   };
-  std::printf("x%d\n", scale);
+  std::printf("x%d (the gauge %d pixels wide)\n", scale, gauge.gauge().width());
   discover();
   timeStep(probe, "drawing a discovery", [&] { canvas.processDiscover(); });
   discover();

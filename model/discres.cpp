@@ -73,9 +73,19 @@ const ResourceId& DiscoverResults::keyOf(const NetworkResource& resource) const 
   return resource.resourceId();
 }
 
-DiscoverResults::~DiscoverResults() {
-  for (Connection* c : iConnections)
+DiscoverResults::~DiscoverResults() { deleteOwned({}); }
+
+void DiscoverResults::deleteOwned(
+    const std::function<void(std::size_t done, std::size_t total)>& progress) {
+  const std::size_t total = iConnections.size() + iDL.size();
+  std::size_t done = 0;
+  const auto gone = [&] {
+    if (progress && ++done % 4096 == 0 && done < total) progress(done, total);
+  };
+  for (Connection* c : iConnections) {
     if (!c->isNew()) delete c;
+    gone();
+  }
   iConnections.clear();
 
   // The run's own objects are those no longer marked new (what is still new belongs to the
@@ -86,7 +96,10 @@ DiscoverResults::~DiscoverResults() {
     if (r->isNew()) continue;
     (r->whatClassAmI() == CT_SmartDrawer ? drawers : others).push_back(r);
   }
-  for (NetworkResource* r : drawers) delete r;
+  for (NetworkResource* r : drawers) {
+    delete r;
+    gone();
+  }
   for (NetworkResource* r : others) {
     if (r->whatClassAmI() == CT_IntController) {
       auto* adapter = static_cast<IntController*>(r);
@@ -94,9 +107,13 @@ DiscoverResults::~DiscoverResults() {
       for (Host* host : hosts) host->removeController(adapter);
     }
     if (r->whatClassAmI() != CT_Host) delete r;
+    gone();
   }
+  iDL.clear();
   // Last: the objects deleted above may still name them.
   for (Host* host : iMadeHosts) delete host;
+  iMadeHosts.clear();
+  if (progress) progress(total, total);
 }
 
 void DiscoverResults::clearAllChanges() {

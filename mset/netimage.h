@@ -606,7 +606,8 @@ class NetworkImages final : public ManagementSet {
   void mergeFailed(const char* where, const std::exception& failure, DiscoverResults* results);
   // The hosts' and smart drawers' part of clearChanges.
   void clearHostAndDrawerChanges();
-  void dropFirstPending();
+  // `progress` is told how far the results are deleted.
+  void dropFirstPending(const WorkProgress& progress = {});
   // Takes that very result set out of the queue and deletes it; nothing when it has left already.
   void dropPending(DiscoverResults* results);
   void prepareDiscoveredDrawers(DiscoverResults& results);

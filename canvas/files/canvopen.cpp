@@ -205,9 +205,10 @@ void finishChecks(CheckedSetFile& checked) {
 void Canvas::open(bool askToClose) {
   static const std::string kFunction = "Canvas::open()";
   const bool planMode = iAppPlanMode != 0;
-  // Reading the set aside, closing the open one, reading the views, linking them, the event log
-  // and drawing: the window shows how far the whole opening is.
-  WorkSteps steps(*this, 6);
+  // Reading the set aside, closing the open one, reading the views, linking them, the event log,
+  // the networks' polling and drawing: the window shows how far the whole opening is (reading the
+  // set takes the most of the time).
+  WorkSteps steps(*this, {3, 1, 1, 0.5, 0.5, 0.5, 0.5});
   CheckedSetFile checked = checkSetFile(*this, iFileName, planMode, kOpenTexts);
   // The set is read whole, aside, before the open set is given up: a file whose set cannot be
   // read is refused with the open set as it was.
@@ -331,9 +332,14 @@ void Canvas::readSetFile(CheckedSetFile& checked, bool planMode, List<std::strin
     convertToPlan();
   }
   if (drawersNeedMigration(header)) migrateDrawers({});
+  nextWorkStep();
   if (!planMode) {
     iManagementSet.setSyncAll(false);
-    for (Network* network : iManagementSet.networks()) network->registerForEventPolling();
+    const std::vector<Network*> networks = iManagementSet.networks();
+    for (std::size_t i = 0; i < networks.size(); ++i) {
+      networks[i]->registerForEventPolling();
+      if (i % 64 == 63) reportProgress(i + 1, networks.size());
+    }
   }
 }
 

@@ -56,8 +56,9 @@ void Canvas::save(const std::string& fileName) {
   // would otherwise give a complete-looking file without its views).
   AtomicSave saver(fileName);
   OutFile& out = saver.out();
-  // The set, the view stores, the event log and the file put in place: the window shows how far.
-  WorkSteps steps(*this, 3);
+  // The set, the view stores, the event log and the file put in place: the window shows how far
+  // (the set takes the most of the time).
+  WorkSteps steps(*this, {7, 2, 1});
   version.saveYourself(out);
   ITrace::write("+" + kFunction);
   out.endLine(canvasStanza(mode(), iMSDefaultHostType));
