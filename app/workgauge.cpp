@@ -6,6 +6,7 @@
 #include <QStatusBar>
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 
 namespace kovra {
 namespace {
@@ -46,6 +47,12 @@ void WorkGauge::step(std::size_t done, std::size_t total) {
   iLastShown.start();
   iGauge->setRange(0, clamped(total));
   iGauge->setValue(clamped(done));
+  // The bar repaints itself only for a whole chunk of its style's; a pixel is progress enough.
+  if (!iGauge->isVisible() ||
+      std::abs(qint64(clamped(done)) - iPainted) * iGauge->width() >= clamped(total)) {
+    iPainted = clamped(done);
+    iGauge->update();
+  }
   iGauge->show();
   paintPending();
 }

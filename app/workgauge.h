@@ -36,6 +36,7 @@ class WorkGauge {
   std::chrono::milliseconds iDelay{500};
   QElapsedTimer iStepStart;
   QElapsedTimer iLastShown;
+  qint64 iPainted = 0;  // the value the gauge was last asked to paint
 };
 
 }  // namespace kovra

@@ -77,7 +77,12 @@ DiscoverResults::~DiscoverResults() { deleteOwned({}); }
 
 void DiscoverResults::deleteOwned(
     const std::function<void(std::size_t done, std::size_t total)>& progress) {
-  const std::size_t total = iConnections.size() + iDL.size();
+  // The lists themselves hold hundreds of thousands of entries on a large site: they are
+  // emptied one at a time, and counted.
+  const std::size_t listed = iDL.size() + iUDL.size() + iDevices.size() + iHost.size() +
+                             iAdapters.size() + iPhysicalDisks.size() + iLogicalDisks.size() +
+                             iHostBuses.size() + iUnknowns.size() + iSmartDrawers.size();
+  const std::size_t total = iConnections.size() + iDL.size() + listed;
   std::size_t done = 0;
   const auto gone = [&] {
     if (progress && ++done % 4096 == 0 && done < total) progress(done, total);
@@ -109,10 +114,24 @@ void DiscoverResults::deleteOwned(
     if (r->whatClassAmI() != CT_Host) delete r;
     gone();
   }
-  iDL.clear();
   // Last: the objects deleted above may still name them.
   for (Host* host : iMadeHosts) delete host;
   iMadeHosts.clear();
+  const auto empty = [&](auto& list) {
+    done += list.size();
+    list.clear();
+    if (progress && done < total) progress(done, total);
+  };
+  empty(iDL);
+  empty(iUDL);
+  empty(iDevices);
+  empty(iHost);
+  empty(iAdapters);
+  empty(iPhysicalDisks);
+  empty(iLogicalDisks);
+  empty(iHostBuses);
+  empty(iUnknowns);
+  empty(iSmartDrawers);
   if (progress) progress(total, total);
 }
 
