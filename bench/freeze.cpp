@@ -154,6 +154,7 @@ void runScale(int scale) {
     return prefs;
   });
   canvas.setMode(CM_Live);
+  canvas.setAppPlanMode(0);  // the program started in live mode: the saved set reopens live
   canvas.newManagementSet();
   window.show();
   QApplication::processEvents();
