@@ -11,9 +11,6 @@
 namespace kovra {
 namespace {
 
-// The gauge moves at most this often: painting the window is not the step's work.
-constexpr qint64 kFrameMs = 100;
-
 int clamped(std::size_t n) { return static_cast<int>(std::min<std::size_t>(n, INT_MAX)); }
 
 }  // namespace
@@ -43,7 +40,7 @@ void WorkGauge::step(std::size_t done, std::size_t total) {
     return;
   }
   if (iStepStart.elapsed() < iDelay.count()) return;
-  if (iLastShown.isValid() && iLastShown.elapsed() < kFrameMs) return;
+  if (iLastShown.isValid() && iLastShown.elapsed() < iFrame.count()) return;
   iLastShown.start();
   iGauge->setRange(0, clamped(total));
   iGauge->setValue(clamped(done));

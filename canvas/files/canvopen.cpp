@@ -302,10 +302,16 @@ void Canvas::readViews(CheckedSetFile& checked, NetworkImages& set, std::array<V
   // resolved only once all are read: the drawing is not painted until then.
   const HeldPicture held(iDrawingArea);
   ViewRefMaps maps;
-  // Files older than the rolled-up store have only the other two blocks.
-  if (checked.hasRolledUpStore) stores[0]->restore(file, *this, set, false, maps);
-  stores[1]->restore(file, *this, set, showSecond, maps);
-  stores[2]->restore(file, *this, set, false, maps);
+  {
+    // Each store's progress is a share of the views'.
+    WorkSteps eachStore(*this, 3);
+    // Files older than the rolled-up store have only the other two blocks.
+    if (checked.hasRolledUpStore) stores[0]->restore(file, *this, set, false, maps);
+    eachStore.next();
+    stores[1]->restore(file, *this, set, showSecond, maps);
+    eachStore.next();
+    stores[2]->restore(file, *this, set, false, maps);
+  }
   nextWorkStep();
   resolveViewReferences(maps);
 }
