@@ -331,10 +331,10 @@ TEST_F(SetFiles, OpeningASetShowsHowManyOfItsNetworksAreReadAndRepaints) {
     const auto [last, of] = watch.gaugePainted.back();
     EXPECT_GT(last, 0);
     EXPECT_EQ(last > of / 2, c.opened) << last << " of " << of;
-    // The views are read in the opening's fifth seventh (after the set's three and the close of
-    // the open set's one): the drawing is not painted meanwhile.
+    // The views are read in the opening's fifth to seventh ninths (after the set's three and the
+    // close of the open set's one): the drawing is not painted meanwhile.
     for (const auto& [value, max] : watch.drawingPainted)
-      EXPECT_FALSE(value > max * 4 / 7 && value < max * 5 / 7) << value << " of " << max;
+      EXPECT_FALSE(value > max * 4 / 9 && value < max * 7 / 9) << value << " of " << max;
     EXPECT_FALSE(gauge.isVisible());
     window.reset();
   }

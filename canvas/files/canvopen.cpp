@@ -207,8 +207,8 @@ void Canvas::open(bool askToClose) {
   const bool planMode = iAppPlanMode != 0;
   // Reading the set aside, closing the open one, reading the views, linking them, the event log,
   // the networks' polling and drawing: the window shows how far the whole opening is (reading the
-  // set takes the most of the time).
-  WorkSteps steps(*this, {3, 1, 1, 0.5, 0.5, 0.5, 0.5});
+  // set and the views take the most of the time).
+  WorkSteps steps(*this, {3, 1, 3, 0.5, 0.5, 0.5, 0.5});
   CheckedSetFile checked = checkSetFile(*this, iFileName, planMode, kOpenTexts);
   // The set is read whole, aside, before the open set is given up: a file whose set cannot be
   // read is refused with the open set as it was.
@@ -303,8 +303,8 @@ void Canvas::readViews(CheckedSetFile& checked, NetworkImages& set, std::array<V
   const HeldPicture held(iDrawingArea);
   ViewRefMaps maps;
   {
-    // Each store's progress is a share of the views'.
-    WorkSteps eachStore(*this, 3);
+    // Each store's progress is a share of the views' (the drawing's own store holds the most).
+    WorkSteps eachStore(*this, {1, 4, 1});
     // Files older than the rolled-up store have only the other two blocks.
     if (checked.hasRolledUpStore) stores[0]->restore(file, *this, set, false, maps);
     eachStore.next();
