@@ -92,7 +92,7 @@ std::unique_ptr<ConnRecordList> LLAccess::connectionDetails(const ResourceId& fi
 }
 bool LLAccess::testConnection() { return iClient->testConnection(); }
 bool LLAccess::checkConnection() { return iClient->checkConnection(); }
-void LLAccess::testConnectionLater(std::function<void(bool reached)> done) {
+void LLAccess::testConnectionLater(std::function<void(bool reached, const std::string& why)> done) {
   if (iClient->isLive()) {
     iClient->testConnectionLater(std::move(done));
     return;
@@ -104,7 +104,7 @@ void LLAccess::testConnectionLater(std::function<void(bool reached)> done) {
     reached = testConnection();
   } catch (const IException&) {
   }
-  done(reached);
+  done(reached, std::string());
 }
 std::unique_ptr<AttrDesc> LLAccess::attributeDescription(std::int32_t attribute) {
   return iClient->attributeDescription(attribute);

@@ -64,10 +64,10 @@ class LLAccess {
                                                             const ResourceId& second);
   virtual bool testConnection();
   virtual bool checkConnection();
-  // What testConnection finds, told to done in the background (LLClient::testConnectionLater);
-  // the facade may go before done runs. A facade that is not live tells it at once, from its
-  // testConnection.
-  virtual void testConnectionLater(std::function<void(bool reached)> done);
+  // What testConnection finds, and why it failed, told to done in the background
+  // (LLClient::testConnectionLater); the facade may go before done runs. A facade that is not
+  // live tells it at once, from its testConnection, with no reason: it reached no agent.
+  virtual void testConnectionLater(std::function<void(bool reached, const std::string& why)> done);
   virtual std::unique_ptr<AttrDesc> attributeDescription(std::int32_t attribute);
   virtual std::string getHostNameForResource(const ResourceId& resource);
   virtual bool getLocalFlagForAdapter(const ResourceId& resource);

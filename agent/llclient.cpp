@@ -205,32 +205,43 @@ BackgroundJobs& connectionTests() {
   return *jobs;
 }
 
+using ConnectionTested = std::function<void(bool reached, const std::string& why)>;
+
+// A connection made to the agent at the port its port mapper answered, and closed again; done is
+// told whether it was made, and why not in the words a call that met the failure would lose its
+// host with.
+void connectToAnswer(sockaddr_in agent, const PortMapperAnswer& answer,
+                     const ConnectionTested& done) {
+  if (answer.port == 0) {
+    answer.setCreateError();
+    done(false, rpcCreateErrorText());
+    return;
+  }
+  agent.sin_port = htons(answer.port);
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const bool reached = fd >= 0 && connectWithin(fd, agent);
+  if (!reached) setCreateError(RPC_SYSTEMERROR, errno);
+  if (fd >= 0) close(fd);
+  done(reached, reached ? std::string() : rpcCreateErrorText());
+}
+
 // The agent's port asked of the port mapper at the address side by side with every other query,
-// then a connection made and closed again.
-void connectLater(const sockaddr_in& address, std::function<void(bool)> done) {
-  askPortMapperLater(
-      address, callDeadline(),
-      [address, done = std::move(done)](const PortMapperAnswer& answer) mutable {
-        connectionTests().run([address, port = answer.port, done = std::move(done)]() mutable {
-          bool reached = false;
-          if (port != 0) {
-            sockaddr_in agent = address;
-            agent.sin_port = htons(port);
-            const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            reached = fd >= 0 && connectWithin(fd, agent);
-            if (fd >= 0) close(fd);
-          }
-          done(reached);
-        });
-      });
+// then connectToAnswer.
+void connectLater(const sockaddr_in& address, ConnectionTested done) {
+  askPortMapperLater(address, callDeadline(),
+                     [address, done = std::move(done)](const PortMapperAnswer& answer) mutable {
+                       connectionTests().run([address, answer, done = std::move(done)] {
+                         connectToAnswer(address, answer, done);
+                       });
+                     });
 }
 
 }  // namespace
 
-void LLClient::testConnectionLater(std::function<void(bool)> done) {
+void LLClient::testConnectionLater(ConnectionTested done) {
   const std::string host = hostName();
   if (!reachesLibrary(*this, host)) {
-    done(false);  // as testConnection: no handle can be had
+    done(false, createErrorTextFor("host"));  // as testConnection: no handle can be had
     return;
   }
   sockaddr_in address{};
@@ -243,7 +254,8 @@ void LLClient::testConnectionLater(std::function<void(bool)> done) {
   connectionTests().run([host, address, done = std::move(done)]() mutable {
     const std::vector<std::string> addresses = resolveAddresses(host);
     if (addresses.empty()) {
-      done(false);
+      setCreateError(RPC_UNKNOWNHOST);
+      done(false, rpcCreateErrorText());
       return;
     }
     inet_pton(AF_INET, addresses.front().c_str(), &address.sin_addr);

@@ -67,7 +67,10 @@ class LLInterface {
                                                             const ResourceId& second) = 0;
   virtual bool testConnection() = 0;
   virtual bool checkConnection() = 0;
-  virtual void testConnectionLater(std::function<void(bool reached)> done) = 0;
+  // `why` is empty when a handle could be had, and otherwise names the failure as a call's loss
+  // of its host names it (agent/agentcall.h).
+  virtual void testConnectionLater(
+      std::function<void(bool reached, const std::string& why)> done) = 0;
   virtual std::unique_ptr<ResourceAttrs> getAttributeResults(const AttrNameList& names,
                                                              const ResourceId& resource,
                                                              bool log) = 0;
@@ -162,10 +165,10 @@ class LLClient : public LLInterface {
   bool testConnection() override;
   bool checkConnection() override;
   // testConnection in the background, telling no owner: done is told whether a handle could be
-  // created, on a thread of the tests' own, or at once on this one when no library call would be
-  // made. The port-mapper queries of all the tests under way wait side by side
+  // created, and why not, on a thread of the tests' own, or at once on this one when no library
+  // call would be made. The port-mapper queries of all the tests under way wait side by side
   // (agent/portmap.h), so that each ends within its own time-outs however many there are.
-  void testConnectionLater(std::function<void(bool reached)> done) override;
+  void testConnectionLater(std::function<void(bool reached, const std::string& why)> done) override;
 
   // Attribute reads (procedure 15), descriptions (16), supported attributes (17) and writes
   // (18). A list read asks for the whole list in one call with the time-out scaled by its length;

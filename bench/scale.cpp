@@ -15,8 +15,11 @@
 // (runsAtScale), so that each median is of warm runs: a scale's first discovery finds the agent and
 // the program cold, and discover_first_us_per_disk gives it on its own. 64x takes a few minutes,
 // 128x (three runs) about as long; a filter such as --benchmark_filter='x:(1|128)/' runs 1x and
-// 128x alone. Each discovery must find every disk and cable the scenario holds and leave no unknown
-// device, or the bench fails.
+// 128x alone. The save and the open are also given against their floors, measured beside them in
+// each run (bench/floors.h): save_floor_ratio, the median save over the median of the saved
+// bytes written once with one call, made durable and summed; open_floor_ratio, the median open
+// over the median of the bytes read three times. Each discovery must find every disk and cable the
+// scenario holds and leave no unknown device, or the bench fails.
 //
 // The scales run twice: first with loose disks (BM_Scale/loose), then with every disk in a
 // 16-slot enclosure with enclosure services, twelve to an enclosure and blank fillers in the other
@@ -38,6 +41,9 @@
 // open. The figure is the open's own time (manual time); open_s is the median of the runs, and
 // the silent case's to_refused its ratio to the refused case's median in the same run. Making
 // namespaces needs root: without, both cases say so and are skipped.
+//
+// After the scales, BM_Remerge times the merges alone (a first one, and those of unchanged
+// rediscoveries), with more of them than the scales take, for changes of the merge.
 // bench-deps: discover mset model agent agentsim
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -64,6 +70,7 @@
 #include "bench/agentprocess.h"
 #include "bench/benchfolder.h"
 #include "bench/benchopen.h"
+#include "bench/floors.h"
 #include "bench/growth.h"
 #include "core/checksum.h"
 #include "core/infile.h"
@@ -223,6 +230,8 @@ void BM_Scale(benchmark::State& state, bool inEnclosures) {
   const std::string name = benchfiles::folder() + "/" + stem;
 
   std::vector<double> discoveries, calls, connections, merges, saves, opens;
+  // The floors of each run's saved file, measured beside its save and opens.
+  std::vector<double> writeFloors, readFloors;
   Discovery last;
   Merged again;
   for (auto _ : state) {
@@ -246,6 +255,14 @@ void BM_Scale(benchmark::State& state, bool inEnclosures) {
       const auto start = Clock::now();
       fullSave(*last.set, name);
       saves.push_back(secondsSince(start));
+      {
+        const std::string bytes = benchfiles::fileBytes(name);
+        const std::string floor = benchfiles::folder() + "/floor.kls";
+        const auto write = Clock::now();
+        benchfiles::writeOnce(bytes, floor, true);
+        writeFloors.push_back(secondsSince(write));
+        std::filesystem::remove(floor);
+      }
       if (const char* keep = std::getenv("KOVRA_SCALE_KEEP"); keep && r + 1 == runs) {
         OutFile out(std::string(keep) + "/" + stem);
         last.set->saveToFile(out);
@@ -268,6 +285,9 @@ void BM_Scale(benchmark::State& state, bool inEnclosures) {
         opens.push_back(secondsSince(open));
         opened->close();
       }
+      const auto read = Clock::now();
+      for (int i = 0; i < 3; ++i) benchmark::DoNotOptimize(benchfiles::fileBytes(name));
+      readFloors.push_back(secondsSince(read));
     }
   }
 
@@ -280,6 +300,10 @@ void BM_Scale(benchmark::State& state, bool inEnclosures) {
   state.counters["merge_s"] = benchfiles::medianOf(merges);
   state.counters["save_s"] = benchfiles::medianOf(saves);
   state.counters["open_s"] = benchfiles::medianOf(opens);
+  state.counters["save_floor_ratio"] =
+      benchfiles::medianOf(saves) / benchfiles::medianOf(writeFloors);
+  state.counters["open_floor_ratio"] =
+      benchfiles::medianOf(opens) / benchfiles::medianOf(readFloors);
   report(state, scale, kind, "discover_us_per_disk", benchfiles::medianOf(discoveries) * 1e6);
   report(state, scale, kind, "discover_first_us_per_disk", discoveries.front() * 1e6);
   report(state, scale, kind, "calls_per_disk", benchfiles::medianOf(calls));
@@ -288,6 +312,63 @@ void BM_Scale(benchmark::State& state, bool inEnclosures) {
   report(state, scale, kind, "remerge_us_per_disk", again.seconds * 1e6);
   report(state, scale, kind, "save_us_per_disk", benchfiles::medianOf(saves) * 1e6);
   report(state, scale, kind, "open_us_per_disk", benchfiles::medianOf(opens) * 1e6);
+  NetworkImages::setRules(nullptr);
+}
+
+// The merge alone, first and again: each scale's discoveries (runsAtScale) each merged into a new
+// live set (merge_s, the median), then that set discovered again twice whole, nothing having
+// changed, and each of those merges timed (remerge_s, the median of them all); to_first is the
+// one over the other. Each merge must leave the set as the scenario holds it. Loose disks only:
+// it is the bench to run around a change of the merge, at 4x or 16x, before the scales.
+void BM_Remerge(benchmark::State& state) {
+  if (!agentsim::ensureRpcbind()) {
+    state.SkipWithError("rpcbind is needed");
+    return;
+  }
+  static RuleSet shipped((sourceFolder() / "resources" / "kovra.rul").string());
+  NetworkImages::setRules(&shipped);
+  setRpcTimeoutBase(30);
+  const Scale* chosen = &kScales[0];
+  for (const Scale& s : kScales)
+    if (s.factor == state.range(0)) chosen = &s;
+  const Scale& scale = *chosen;
+  std::unique_ptr<benchagent::AgentProcess> agent;
+  try {
+    agent = std::make_unique<benchagent::AgentProcess>(
+        agentsim::generateScenario(scale.hosts, scale.adapters, scale.disks, false),
+        "remerge-x" + std::to_string(scale.factor));
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+    return;
+  }
+  const std::size_t cables = agent->scenario().cables.size();
+  auto whole = [&](const Merged& m) {
+    return m.disks == std::size_t(scale.disks) && m.cables == cables && m.unknowns == 0;
+  };
+  std::vector<double> merges, remerges;
+  for (auto _ : state) {
+    for (int r = 0; r < benchfiles::runsAtScale(scale.factor); ++r) {
+      Discovery run = discoverAll(*agent);
+      bool complete = whole(run.merged);
+      merges.push_back(run.merged.seconds);
+      for (int again = 0; again < 2 && complete; ++again) {
+        const Merged merged = rediscoverAll(*run.set);
+        complete = whole(merged);
+        remerges.push_back(merged.seconds);
+      }
+      run.set->close();
+      if (!complete) {
+        state.SkipWithError("a merge left the set unlike the scenario");
+        return;
+      }
+    }
+  }
+  state.counters["disks"] = scale.disks;
+  state.counters["merge_s"] = benchfiles::medianOf(merges);
+  state.counters["remerge_s"] = benchfiles::medianOf(remerges);
+  state.counters["merge_us_per_disk"] = benchfiles::medianOf(merges) * 1e6 / scale.disks;
+  state.counters["remerge_us_per_disk"] = benchfiles::medianOf(remerges) * 1e6 / scale.disks;
+  state.counters["to_first"] = benchfiles::medianOf(remerges) / benchfiles::medianOf(merges);
   NetworkImages::setRules(nullptr);
 }
 // The program run again to open a set in namespaces of its own: the first argument, then the
@@ -418,6 +499,7 @@ void everyScale(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK_CAPTURE(BM_Scale, loose, false)->Apply(everyScale);
 BENCHMARK_CAPTURE(BM_Scale, enclosures, true)->Apply(everyScale);
+BENCHMARK(BM_Remerge)->Apply(everyScale);
 
 }  // namespace
 

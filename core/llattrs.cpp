@@ -19,24 +19,6 @@ namespace {
 const std::string kKey = "LLAttrs:";
 const char* const kFirstCurrentVersion = "4.011";
 
-// `text` escaped for an attribute line. A line feed is "&" unless `fieldBreaks` is set (the
-// line feeds inside one of several texts, which "&" separates).
-void appendEscaped(std::string& out, std::string_view text, bool fieldBreaks = false) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '&') {
-      out += "&#38;";
-    } else if (c == '\r') {
-      out += "&#13;";
-    } else if (c == '\n') {
-      bool hashFollows = i + 1 < text.size() && text[i + 1] == '#';
-      out += fieldBreaks || hashFollows ? "&#10;" : "&";
-    } else {
-      out += c;
-    }
-  }
-}
-
 // Length of the escape sequence at `pos` (an "&"), or 0 when the "&" stands for a line feed.
 std::size_t escapeAt(std::string_view text, std::size_t pos, char& meaning) {
   static const struct {
@@ -85,25 +67,8 @@ std::vector<std::string> separatedTexts(std::string_view text) {
   return texts;
 }
 
-std::string valueText(const Attribute& attribute) {
-  std::string out;
-  if (auto* counted = dynamic_cast<const CountedTextAttribute*>(&attribute)) {
-    appendEscaped(out, counted->text());
-    out += "&" + std::to_string(counted->count());
-  } else if (auto* product = dynamic_cast<const ProductIdAttribute*>(&attribute)) {
-    for (int n = 1; n <= 4; ++n) {
-      appendEscaped(out, product->text(n), true);
-      out += "&";
-    }
-  } else {
-    appendEscaped(out, attribute.valueString());
-  }
-  return out;
-}
-
-bool writesLine(const Attribute& attribute) {
-  return attribute.typeCode() != 0x22 && attribute.typeCode() != 0x30;
-}
+// Port entries and resource entries are not saved as attribute lines.
+bool writesLine(std::uint8_t typeCode) { return typeCode != 0x22 && typeCode != 0x30; }
 
 struct ParsedLine {
   std::string name;
@@ -190,15 +155,59 @@ void read(AttributeColl& attributes, const LineBlock& block, bool skipBayFlags) 
 
 namespace {
 
+bool isEscaped(char c) { return c == '&' || c == '\r' || c == '\n'; }
+
+// `text` put on an attribute line escaped: "&", carriage return and line feed as "&#38;", "&#13;"
+// and "&#10;", except that a line feed is a bare "&" unless `fieldBreaks` is set (the line feeds
+// inside one of several texts, which "&" separates) or a "#" follows it. The runs with nothing to
+// escape go on as they are.
+template <class Lines>
+void putEscaped(Lines& out, std::string_view text, bool fieldBreaks = false) {
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t run = at;
+    while (run < text.size() && !isEscaped(text[run])) ++run;
+    out.put(text.substr(at, run - at));
+    if (run == text.size()) return;
+    const char c = text[run];
+    const bool hashFollows = run + 1 < text.size() && text[run + 1] == '#';
+    out.put(c == '&' ? "&#38;" : c == '\r' ? "&#13;" : fieldBreaks || hashFollows ? "&#10;" : "&");
+    at = run + 1;
+  }
+}
+
+// The value as the line holds it: a counted text's text, "&" and its count; the four product
+// texts, each followed by "&"; any other value's valueString. Only the type codes of the counted
+// texts and of the product texts are looked at for their class: a failed cast from the base costs a
+// walk of the classes on every attribute of a large save.
+template <class Lines>
+void putValue(Lines& out, const Attribute& attribute, std::uint8_t code) {
+  const bool counted = code == 0x1b || code == 0x26 || code == 0x28;
+  if (auto* text = counted ? dynamic_cast<const CountedTextAttribute*>(&attribute) : nullptr) {
+    putEscaped(out, text->text());
+    out.put("&").put(text->count());
+  } else if (auto* product =
+                 code == 0x1c ? dynamic_cast<const ProductIdAttribute*>(&attribute) : nullptr) {
+    for (int n = 1; n <= 4; ++n) {
+      putEscaped(out, product->text(n), true);
+      out.put("&");
+    }
+  } else {
+    putEscaped(out, attribute.valueString());
+  }
+}
+
 template <class Lines>
 void writeLines(const AttributeColl& attributes, Lines& out) {
   std::size_t count = 0;
   for (const Attribute& a : attributes)
-    if (writesLine(a)) ++count;
+    if (writesLine(a.typeCode())) ++count;
   out.line("LLAttrs: ", count);
   for (const Attribute& a : attributes) {
-    if (!writesLine(a)) continue;
-    out.put(a.name()).put(" : ").put(a.typeCode()).put(" : ").put(valueText(a)).endLine();
+    const std::uint8_t code = a.typeCode();
+    if (!writesLine(code)) continue;
+    out.put(a.name()).put(" : ").put(code).put(" : ");
+    putValue(out, a, code);
+    out.endLine();
   }
 }
 

@@ -47,7 +47,7 @@ TEST_F(PortMapperQueries, TheConnectionTestsOfManyHostsWaitSideBySideOnOneSocket
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < kHosts; ++i)
       LLAccess("10.99.0." + std::to_string(20 + i), true, nullptr)
-          .testConnectionLater([&](bool answered) {
+          .testConnectionLater([&](bool answered, const std::string&) {
             std::lock_guard<std::mutex> guard(lock);
             --left;
             reached += answered ? 1 : 0;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -85,6 +87,55 @@ TEST_F(PoweredOffHost, ACallWaitsOneTimeOutForTheQueryAndForTheConnectAndLosesIt
       }
       EXPECT_EQ(owner.reports(), std::vector<bool>{false});
       EXPECT_EQ(events.texts(), std::vector<std::string>());
+    }
+  });
+}
+
+// A connection test of a host that is off tells why it failed in the very words a call that met
+// the same failure loses its host with, whether the port mapper's query or the connect got no
+// answer.
+TEST_F(PoweredOffHost, AConnectionTestNamesTheFailureAsACallDoes) {
+  constexpr std::uint32_t kTimeOut = 1;
+  setRpcTimeoutBase(kTimeOut);
+  inOwnNetwork([&](OwnNetwork& network) {
+    for (const bool portAnswered : {false, true}) {
+      SCOPED_TRACE(portAnswered ? "the connect gets no answer" : "the port mapper does not answer");
+      const auto answerThePortMapper = [&] {
+        if (!portAnswered) return;
+        const std::vector<std::uint8_t> query = network.packetTo(17, 111);
+        ASSERT_FALSE(query.empty());
+        network.answerPortQuery(query);
+      };
+      FakeOwner owner;
+      LLAccess off(kOff, true, &owner);
+      network.drain();
+      std::thread caller([&] {
+        try {
+          off.listResources(ResourceId(1, 8, 0));
+        } catch (const IAccessError&) {
+        }
+      });
+      ASSERT_NO_FATAL_FAILURE(answerThePortMapper());
+      caller.join();
+      ASSERT_EQ(owner.whys().size(), 1u);
+      const std::string callWhy = owner.whys().front();
+      EXPECT_FALSE(callWhy.empty());
+
+      std::mutex lock;
+      std::condition_variable told;
+      std::optional<std::pair<bool, std::string>> tested;
+      network.drain();
+      LLAccess(kOff, true, nullptr).testConnectionLater([&](bool reached, const std::string& why) {
+        std::lock_guard<std::mutex> guard(lock);
+        tested.emplace(reached, why);
+        told.notify_all();
+      });
+      ASSERT_NO_FATAL_FAILURE(answerThePortMapper());
+      std::unique_lock<std::mutex> guard(lock);
+      ASSERT_TRUE(told.wait_for(guard, std::chrono::seconds(kTimeOut + 30),
+                                [&] { return tested.has_value(); }));
+      EXPECT_FALSE(tested->first);
+      EXPECT_EQ(tested->second, callWhy);
     }
   });
 }

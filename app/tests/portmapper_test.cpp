@@ -108,14 +108,14 @@ TEST_F(StoppedPortMapper, EveryHostOfALargeSetIsLostWithinOneTimeOutOfTheOpening
   for (Host* host : hosts) lostCount += host->isMissing() ? 1 : 0;
   EXPECT_EQ(lostCount, hosts.size());
 
-  // One loss logged for each, and nothing else of the hosts.
+  // One loss logged for each, naming the port mapper's silence, and nothing else of the hosts.
   std::map<std::string, std::vector<std::string>> logged;
   for (const LoggedEvent& entry : eventLog::instance().entries()) {
     const std::string text = entry.text();
     const std::size_t colon = text.find(": ");
     if (colon != std::string::npos) logged[text.substr(0, colon)].push_back(text);
   }
-  const std::string loss = " " + resourceText(12270);
+  const std::string loss = " " + resourceText(12270) + " (rpc: port mapper failure - timed out)";
   for (Host* host : hosts) {
     const std::string name = host->nameOr("");
     ASSERT_EQ(logged[name].size(), 1u) << name;

@@ -171,6 +171,25 @@ class Watching : public test::LiveWindow {
     return all;
   }
 
+  // The next discovery's progress window: each step is tried at every turn of its event loop until
+  // it has done what it does (it answers true), in order; OK is pressed once the discovery and its
+  // processing have ended and every step is done.
+  void whileDiscovering(std::vector<std::function<bool()>> steps) {
+    driver.then([this, steps = std::move(steps)](QDialog& dialog) {
+      auto* progress = qobject_cast<discoverProgressWindow*>(&dialog);
+      ASSERT_NE(progress, nullptr) << dialog.windowTitle().toStdString();
+      auto* poll = new QTimer(&dialog);
+      auto next = std::make_shared<std::size_t>(0);
+      QObject::connect(poll, &QTimer::timeout, &dialog, [this, progress, poll, steps, next] {
+        while (*next < steps.size() && steps[*next]()) ++*next;
+        if (*next < steps.size() || !progress->complete() || window->iDiscoveryRunning) return;
+        poll->stop();
+        progress->findControl<QPushButton>(6004)->click();
+      });
+      poll->start(5);
+    });
+  }
+
   std::unique_ptr<snmp::test::SnmpServices> snmpd;
 };
 
@@ -321,6 +340,64 @@ TEST_F(Watching, EachOutageIsLostOnceAndFoundOnceHoweverItsCallsFail) {
   }
   EXPECT_EQ(countWith(texts, "127.0.0.2"), 0u) << all;
   EXPECT_EQ(texts.size(), 4 * ways.size()) << all;
+  expectForwarded(texts);
+}
+
+// A host added to a watched set is tried by a connection test of its own, which loses it before
+// any call asks it when no agent answers for it: the loss names why in the words a call's loss
+// uses, in the log and at snmptrapd, however the connection fails. Runs in a network of its own,
+// where a host can be powered off and the port mapper left with no agent registered.
+TEST_F(Watching, ALossTheConnectionTestFindsNamesWhyHoweverTheConnectionFails) {
+  if (!test::inOwnNetwork()) {
+    ASSERT_NO_FATAL_FAILURE(test::runAgainInOwnNetwork());
+    return;
+  }
+  if (!test::powerCanBeCut()) GTEST_SKIP() << "no host can be powered off here: see above";
+  struct Way {
+    const char* what;
+    const char* host;
+    std::function<void()> fail;
+    const char* why;
+  };
+  const char* const notActive = "The storage network agents are not active for the host";
+  const std::vector<Way> ways = {
+      {"refused", "127.0.0.3", [] {}, notActive},
+      {"powered off", "127.0.0.4", [] { ASSERT_TRUE(test::setPoweredOff("127.0.0.4", true)); },
+       "rpc: port mapper failure - timed out"},
+      {"a name no resolver knows", "absent.invalid", [] {},
+       "Could not communicate with the host or Invalid host name"},
+      // Last: no host has an agent any longer.
+      {"not registered with the port mapper", "127.0.0.5", [&] { stopServing(); }, notActive},
+  };
+  Scenario served = hostsWithLoopsOfTheirOwn(4);
+  for (agentsim::Host& host : served.hosts)
+    if (host.address == "127.0.0.3") host.faults = {faultOf(agentsim::FaultKind::refuse)};
+  serve(served);
+  ASSERT_NO_FATAL_FAILURE(watch({"127.0.0.2"}));
+  setRpcTimeoutBase(2);
+  const std::size_t logged = eventLog::instance().size();
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.what);
+    ASSERT_NO_FATAL_FAILURE(way.fail());
+    Host* host = window->managementSet().addHost(way.host);
+    ASSERT_NE(host, nullptr);
+    ASSERT_TRUE(test::eventuallyGui([&] { return host->isMissing(); }));
+  }
+  ASSERT_TRUE(test::setPoweredOff("127.0.0.4", false));
+
+  const std::vector<std::string> texts = entriesFrom(logged);
+  std::string all;
+  for (const std::string& text : texts) all += text + "\n";
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.what);
+    const std::string name = way.host;
+    std::vector<std::string> ofTheHost;
+    for (const std::string& text : texts)
+      if (text.rfind(name + ": ", 0) == 0) ofTheHost.push_back(text);
+    ASSERT_EQ(ofTheHost.size(), 1u) << all;
+    EXPECT_TRUE(ofTheHost[0].ends_with(loss() + " (" + way.why + ")")) << all;
+    EXPECT_EQ(countWith(texts, "failure for host " + name), 0u) << all;
+  }
   expectForwarded(texts);
 }
 
@@ -1316,6 +1393,141 @@ TEST_F(Watching, AHostPoweredOffAtOpeningIsLostAndFoundOnceWhileTheOthersAreAske
           << all;
     window.reset();
   }
+}
+
+}  // namespace
+}  // namespace kovra
+
+namespace kovra {
+namespace {
+
+// Whether the entry tells of a device (an adapter, a disk, a cable, a record on a disk) rather
+// than of a host, a discovery or a change an agent reported.
+bool deviceEntry(const LoggedEvent& entry, const std::vector<std::string>& hosts) {
+  const std::string text = entry.text();
+  for (const std::string& host : hosts)
+    if (text.rfind(host + ": ", 0) == 0) return false;
+  return !rediscoveryEntry(text) && text.rfind(resourceText(12101) + " ", 0) != 0 &&
+         (!entry.deviceId().empty() || text.find(resourceText(12270)) != std::string::npos ||
+          text.find(resourceText(12146)) != std::string::npos);
+}
+
+// A soak through the real main window in a network of the test's own, every event forwarded
+// through snmpd to snmptrapd, four hosts each with a loop of its own and discoveries of every
+// kind running while hosts are lost and found again: the set opened (and so discovered) with one
+// host powered off, which comes back once lost; Discover > Full with one host refusing and one
+// powered off, the refusal lifted once that host is lost; a change on an answering host
+// rediscovered by itself while another host refuses. Each outage is one loss and one return of
+// its host, in order, in the log and at snmptrapd; no device is logged at all, neither of a host
+// that answered nor of one left out, since none changed.
+TEST_F(Watching, HostsLostAndFoundWhileDiscoveriesRunAreOneLossAndOneReturnEachAndNoDevice) {
+  if (!test::inOwnNetwork()) {
+    ASSERT_NO_FATAL_FAILURE(test::runAgainInOwnNetwork());
+    return;
+  }
+  if (!test::powerCanBeCut()) GTEST_SKIP() << "no host can be powered off here: see above";
+  const std::vector<std::string> hosts = {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"};
+  serve(hostsWithLoopsOfTheirOwn(4));
+  start({"-L"});
+  newLiveSet(hosts);
+  discover();
+  ASSERT_EQ(adapters().size(), 4u);
+  const std::string saved = (folder / "soak.KLS").string();
+  picks = {saved};
+  window->command(140);  // Save As
+  ASSERT_TRUE(std::filesystem::exists(saved));
+  window.reset();
+
+  snmpd = std::make_unique<snmp::test::SnmpServices>(folder / "snmp");
+  ASSERT_TRUE(snmpd->startTrapReceiver());
+  ASSERT_TRUE(snmpd->startAgent());
+  const std::string profile = test::profileWithRules(folder);
+  {
+    DefaultSettings settings(profile);
+    settings.iDefaultForwardEvents = 1;
+    settings.iDefaultPollingTime = resourceText(12534);
+    settings.save();
+  }
+  setRpcTimeoutBase(4);
+  const auto host = [&](const std::string& address) {
+    return window->managementSet().host(address);
+  };
+  const auto lost = [&](const std::string& address) { return host(address)->isMissing(); };
+  const auto atRest = [&] { return settled(*window, driver); };
+
+  // The opening: its discovery waits on the powered-off host, which is powered on again once it
+  // is lost.
+  ASSERT_TRUE(test::setPoweredOff(hosts[1], true));
+  std::size_t opened = driver.opened().size();
+  whileDiscovering({[&] { return lost(hosts[1]) && test::setPoweredOff(hosts[1], false); }});
+  window = std::make_unique<AppWindow>(std::vector<std::string>{"-L", "-F", saved}, profile);
+  ASSERT_TRUE(window->managementSet().isOpened());
+  ASSERT_TRUE(window->iForwardEvents);
+  window->iAutoRefreshSeconds = 1;
+  services().setPollingInterval(1);
+  std::size_t logged = 0;  // the log read from the file ends with the opening's entry
+  const std::vector<LoggedEvent> read = eventLog::instance().entries();
+  for (std::size_t i = 0; i < read.size(); ++i)
+    if (read[i].text() == resourceText(14172)) logged = i + 1;
+  ASSERT_GT(logged, 0u);
+  ASSERT_TRUE(test::eventuallyGui(
+      [&] { return !lost(hosts[1]) && driver.opened().size() > opened && atRest(); }));
+
+  // Discover > Full: one host refuses, another is off; the refusal is lifted once its host is
+  // lost, and the polls find it again while the discovery waits on the other (a time-out longer
+  // than a few polls). The other is powered on once the discovery has left it out.
+  setRpcTimeoutBase(8);
+  setRefused(*server, hosts[2], true);
+  ASSERT_TRUE(test::setPoweredOff(hosts[3], true));
+  opened = driver.opened().size();
+  whileDiscovering({[&] {
+                      if (!lost(hosts[2])) return false;
+                      setRefused(*server, hosts[2], false);
+                      return true;
+                    },
+                    [&] { return !lost(hosts[2]); }});
+  window->command(410);
+  ASSERT_TRUE(test::eventuallyGui([&] { return driver.opened().size() > opened && atRest(); }));
+  EXPECT_TRUE(lost(hosts[3]));
+  ASSERT_TRUE(test::setPoweredOff(hosts[3], false));
+  ASSERT_TRUE(test::eventuallyGui([&] { return !lost(hosts[3]) && atRest(); }));
+  ASSERT_TRUE(passes(2));
+  ASSERT_TRUE(test::eventuallyGui(atRest));
+
+  // A change on an answering host, rediscovered by itself while another host refuses.
+  setRefused(*server, hosts[0], true);
+  ASSERT_TRUE(test::eventuallyGui([&] { return lost(hosts[0]); }));
+  opened = driver.opened().size();
+  server->update([&](Scenario& s) { setCounter(s, "a4", 43, 1); });
+  ASSERT_TRUE(test::eventuallyGui([&] { return driver.opened().size() > opened && atRest(); }));
+  EXPECT_TRUE(lost(hosts[0]));
+  setRefused(*server, hosts[0], false);
+  ASSERT_TRUE(test::eventuallyGui([&] { return !lost(hosts[0]); }));
+  ASSERT_TRUE(passes(2));
+  ASSERT_TRUE(test::eventuallyGui(atRest));
+
+  const std::vector<LoggedEvent> entries = eventLog::instance().entries();
+  std::vector<std::string> texts;
+  std::string all;
+  for (std::size_t i = logged; i < entries.size(); ++i) {
+    texts.push_back(entries[i].text());
+    all += entries[i].text() + "\n";
+  }
+  for (const std::string& address : hosts) {
+    SCOPED_TRACE(address);
+    std::vector<std::string> changes;
+    for (const std::string& text : texts)
+      if (text.rfind(address + ": ", 0) == 0)
+        changes.push_back(countLosses({text}) == 1                     ? "lost"
+                          : text.find(comeBack()) != std::string::npos ? "found"
+                                                                       : text);
+    EXPECT_EQ(changes, (std::vector<std::string>{"lost", "found"})) << all;
+    EXPECT_EQ(countWith(texts, "failure for host " + address), 0u) << all;
+  }
+  for (std::size_t i = logged; i < entries.size(); ++i)
+    EXPECT_FALSE(deviceEntry(entries[i], hosts)) << entries[i].text() << "\n" << all;
+  EXPECT_GT(countWith(texts, resourceText(12081)), 2u) << all;
+  expectForwarded(texts);
 }
 
 }  // namespace

@@ -248,6 +248,34 @@ TEST(LLAttrs, ExistingAttributesStayWhenReading) {
   EXPECT_EQ(c.numberOfElements(), 2u);
 }
 
+TEST(LLAttrs, EscapedValuesAreWrittenByteForByte) {
+  const struct {
+    std::unique_ptr<Attribute> attribute;
+    std::string line;
+  } cases[] = {
+      {std::make_unique<StringAttribute>(RDE_Name, "line 1\nline 2 & more\n#3 &#38; : x\r"),
+       "RDE_Name : 39 : line 1&line 2 &#38; more&#10;#3 &#38;#38; : x&#13;"},
+      {std::make_unique<StringAttribute>(RDE_Name, "&\n\r\n"), "RDE_Name : 39 : &#38;&&#13;&"},
+      {std::make_unique<SesBytesAttribute>("SDE_PWRVPD_1", "A&B \n7"),
+       "SDE_PWRVPD_1 : 27 : A&#38;B &7"},
+      {std::make_unique<ProductIdAttribute>(SDE_PRODID, "V&1", "P\nQ", "", "S\r"),
+       "SDE_PRODID : 28 : V&#38;1&P&#10;Q&&S&#13;&"},
+      {std::make_unique<UidAttribute>(RDE_VGID, std::string_view("ab&\n#c\0zz", 9)),
+       "RDE_VGID : 38 : ab&#38;&#10;#c&9"},
+      {std::make_unique<VpdAttribute>(RDE_VPD, std::string_view("IBM\n\x01&z ", 8)),
+       "RDE_VPD : 40 : IBM  &#38;z &8"},
+      {std::make_unique<HostLabelAttribute>(RDE_HostLabel, "hdisk4"),
+       "RDE_HostLabel : 41 : hdisk4"},
+  };
+  for (const auto& c : cases) {
+    AttributeColl one;
+    one.add(c.attribute->clone());
+    std::string text;
+    writeLLAttrs(one, text);
+    EXPECT_EQ(text, "LLAttrs: 1\n" + c.line + "\n");
+  }
+}
+
 TEST(LLAttrs, EveryClassReadsBackEqualThroughAFile) {
   LoadingVersion v("5.190");
   TempFolder folder;

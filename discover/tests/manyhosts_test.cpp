@@ -9,12 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "core/eventlog.h"
 #include "core/llwire.h"
 #include "discover/tests/simfixture.h"
 #include "model/disk/physdisk.h"
 #include "model/drawer/blank.h"
 #include "model/drawer/drawer.h"
 #include "model/drawer/slot.h"
+#include "model/host/host.h"
+#include "model/network/connect.h"
 #include "model/network/network.h"
 #include "mset/tests/planset.h"
 #include "platform/testing/textlines.h"
@@ -230,6 +233,59 @@ TEST_F(ManyHosts, AnUnchangedRediscoveryKeepsTheSetsNetworksAndTheHostsAdaptersI
   const std::string after = test::saveSet(*set, "rediscovered.kls");
   EXPECT_EQ(test::firstDifference(setBlock(before), setBlock(after)), "");
   EXPECT_EQ(test::firstDifference(stanzasOf(before, "Host"), stanzasOf(after, "Host")), "");
+}
+
+// What a merge may change of the set's disks and cables, one line each, sorted: a disk's
+// identifier, state, marks, values and each host's record; a cable's ends, state and marks.
+std::vector<std::string> disksAndCables(const NetworkImages& set) {
+  std::vector<std::string> lines;
+  auto valuesOf = [](const AttributeColl& values) {
+    std::string text;
+    for (const Attribute& value : values) text += " " + value.name() + "=" + value.valueString();
+    return text;
+  };
+  for (Network* n : set.allNetworks()) {
+    for (PhysicalDisk* d : n->physicalDisks()) {
+      std::string line = d->resourceId().asString() + " " + d->stateText() +
+                         (d->isNew() ? " new" : "") + valuesOf(d->attributes());
+      for (Host* host : d->aliasHosts())
+        line += " | " + host->resourceId().asString() + valuesOf(d->attrs(*host));
+      lines.push_back(line);
+    }
+    for (Connection* c : n->connections()) {
+      std::string ends[] = {c->leftDevice()->resourceId().asString() + ":" +
+                                std::to_string(c->portNumber(c->leftDevice())),
+                            c->rightDevice()->resourceId().asString() + ":" +
+                                std::to_string(c->portNumber(c->rightDevice()))};
+      std::sort(std::begin(ends), std::end(ends));
+      lines.push_back(ends[0] + " - " + ends[1] + " " + c->stateText() +
+                      (c->isNew() ? " new" : "") + (c->isMissing() ? " missing" : ""));
+    }
+    if (!n->missingDevices().empty() || !n->missingConnections().empty())
+      lines.push_back(n->name() + " misses something");
+  }
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+// A rediscovery of four times the large scenario that finds the site as it was changes nothing:
+// it logs no change, only its progress, and every disk and cable stays as it was.
+TEST_F(ManyHosts, AnUnchangedRediscoveryOfFourTimesTheLargeScenarioLogsAndChangesNothing) {
+  discoverEveryHost(fourTimesLarge());
+  const std::vector<std::string> before = disksAndCables(*set);
+  ASSERT_EQ(before.size(), 1024u + fourTimesLarge().cables.size());
+  eventLog::instance().clear();
+  ASSERT_NE(discover(), nullptr);
+  set->processDiscoverResults();
+  EXPECT_EQ(set->mergeFailure(), "");
+  std::vector<std::string> logged;
+  for (const EventEntry& entry : eventLog::instance().eventEntries())
+    logged.push_back(entry.text.substr(entry.text.find(" - ") + 3));
+  EXPECT_EQ(logged,
+            (std::vector<std::string>{"Discovering the storage networks with all attributes...",
+                                      "Processing the discovery results...",
+                                      "Discovery with all attributes processed."}));
+  EXPECT_EQ(test::firstDifference(before, disksAndCables(*set)), "");
 }
 
 // The first word of a reply to a listing: its status.

@@ -473,22 +473,24 @@ void Host::testConnectionLater() {
   // adapters and loops that a lost host puts out of sync; it reaches the host only if the host is
   // still there under that name.
   tests->run([later = iLater, name = iAgentAccess->hostName(), found = agentFoundCount()] {
-    LLAccess::create(name, true, nullptr)->testConnectionLater([later, name, found](bool reached) {
-      // A connection is no answer of the agent's: it may lose the host, never find it again.
-      if (reached) return;
-      postToWindow([later, name, found] {
-        std::lock_guard<std::mutex> guard(later->lock);
-        Host* host = later->host;
-        if (host == nullptr || host->iAgentAccess->hostName() != name || host->isMissing()) return;
-        // Found again since the test began: what the test heard is older than that.
-        if (host->agentFoundCount() != found) return;
-        try {
-          host->agentReachabilityChanged(false, std::string());
-        } catch (const IException& e) {
-          ITrace::write("Host::testConnectionLater: " + e.text());  // the set closed meanwhile
-        }
-      });
-    });
+    LLAccess::create(name, true, nullptr)
+        ->testConnectionLater([later, name, found](bool reached, const std::string& why) {
+          // A connection is no answer of the agent's: it may lose the host, never find it again.
+          if (reached) return;
+          postToWindow([later, name, found, why] {
+            std::lock_guard<std::mutex> guard(later->lock);
+            Host* host = later->host;
+            if (host == nullptr || host->iAgentAccess->hostName() != name || host->isMissing())
+              return;
+            // Found again since the test began: what the test heard is older than that.
+            if (host->agentFoundCount() != found) return;
+            try {
+              host->agentReachabilityChanged(false, why);
+            } catch (const IException& e) {
+              ITrace::write("Host::testConnectionLater: " + e.text());  // the set closed meanwhile
+            }
+          });
+        });
   });
 }
 

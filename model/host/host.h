@@ -143,7 +143,7 @@ class Host : public NetworkResource, public RuleHostSubject, public AgentOwner {
   void refreshNamesLater();
   // Tests the connection to the agent in the background, at most a few hosts side by side, and
   // moves the host's reachability by what it finds once it is found (never waits for it), on the
-  // window's thread (postToWindow).
+  // window's thread (postToWindow); a loss names the failure as a call's loss would.
   void testConnectionLater();
   // Answers still to come (names, a connection test) are dropped when they come; one being taken
   // now is waited for. Called before anything the host reaches (its adapters, their cables) goes.
