@@ -6,12 +6,10 @@
 #include <QStatusBar>
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 
 namespace kovra {
 namespace {
-
-// The gauge moves at most this often: painting the window is not the step's work.
-constexpr qint64 kFrameMs = 100;
 
 int clamped(std::size_t n) { return static_cast<int>(std::min<std::size_t>(n, INT_MAX)); }
 
@@ -20,7 +18,8 @@ int clamped(std::size_t n) { return static_cast<int>(std::min<std::size_t>(n, IN
 WorkGauge::WorkGauge(QStatusBar& bar) : iGauge(new QProgressBar) {
   iGauge->setObjectName("workGauge");
   iGauge->setTextVisible(false);
-  iGauge->setMaximumWidth(200);
+  // Wide enough that a step of a few thousand parts moves it visibly as it goes.
+  iGauge->setFixedWidth(200);
   bar.addPermanentWidget(iGauge);
   iGauge->hide();
 }
@@ -35,12 +34,22 @@ void WorkGauge::step(std::size_t done, std::size_t total) {
     }
     return;
   }
-  if (!iStepStart.isValid()) iStepStart.start();
+  // The step's first word starts its clock; nothing is shown before the step has begun.
+  if (!iStepStart.isValid()) {
+    iStepStart.start();
+    return;
+  }
   if (iStepStart.elapsed() < iDelay.count()) return;
-  if (iLastShown.isValid() && iLastShown.elapsed() < kFrameMs) return;
+  if (iLastShown.isValid() && iLastShown.elapsed() < iFrame.count()) return;
   iLastShown.start();
   iGauge->setRange(0, clamped(total));
   iGauge->setValue(clamped(done));
+  // The bar repaints itself only for a whole chunk of its style's; a pixel is progress enough.
+  if (!iGauge->isVisible() ||
+      std::abs(qint64(clamped(done)) - iPainted) * iGauge->width() >= clamped(total)) {
+    iPainted = clamped(done);
+    iGauge->update();
+  }
   iGauge->show();
   paintPending();
 }

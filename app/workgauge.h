@@ -26,6 +26,8 @@ class WorkGauge {
   void step(std::size_t done, std::size_t total);
   // How long a step runs before the gauge shows it.
   void setDelay(std::chrono::milliseconds delay) { iDelay = delay; }
+  // How often at most the gauge moves.
+  void setFrame(std::chrono::milliseconds frame) { iFrame = frame; }
   QProgressBar& gauge() const { return *iGauge; }
 
  private:
@@ -34,8 +36,11 @@ class WorkGauge {
 
   QProgressBar* iGauge;
   std::chrono::milliseconds iDelay{500};
+  // The gauge moves at most this often: painting the window is not the step's work.
+  std::chrono::milliseconds iFrame{100};
   QElapsedTimer iStepStart;
   QElapsedTimer iLastShown;
+  qint64 iPainted = 0;  // the value the gauge was last asked to paint
 };
 
 }  // namespace kovra

@@ -5,6 +5,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <algorithm>
 
 #include "canvas/base/drawarea.h"
 #include "canvas/base/viewprefs.h"
@@ -184,11 +185,17 @@ void Canvas::centerOn(Point p) {
 }
 
 void Canvas::applyViewPreferences() {
-  for (VNetwork* store : {&iVisibleStore, &iHiddenStore, &iRolledUpStore}) store->updateLabels();
+  // Every view of a large set is relabelled: the window shows how far it is.
+  WorkSteps steps(*this, 1);
+  const VNetwork::Progress told = [this](std::size_t done, std::size_t total) {
+    reportProgress(done, total);
+  };
+  for (VNetwork* store : {&iVisibleStore, &iHiddenStore, &iRolledUpStore})
+    store->updateLabels(told);
   const bool show = iManagementSet.isLive() ? ViewPreferences::iShowPortInfoLiveMode != 0
                                             : ViewPreferences::iShowPortInfoPlanMode != 0;
   for (VNetwork* store : {&iVisibleStore, &iHiddenStore, &iRolledUpStore}) {
-    store->setShowPortInfo(show);
+    store->setShowPortInfo(show, told);
   }
   growToFit();
   iScrolledDuringDrag = false;
@@ -205,6 +212,57 @@ void Canvas::setStatusText(const std::string& text) {
   iStatusText = text;
   iStateSignHinted = false;
   if (iStatusHelp) iStatusHelp(text);
+}
+
+void Canvas::reportProgress(std::size_t done, std::size_t total) const {
+  if (iWorkSteps) {
+    iWorkSteps->tell(done, total);
+  } else if (iProgressSink) {
+    iProgressSink(done, total);
+  }
+}
+
+Canvas::WorkSteps::WorkSteps(Canvas& canvas, std::size_t steps)
+    : WorkSteps(canvas, std::vector<double>(std::max<std::size_t>(steps, 1), 1.0)) {}
+
+Canvas::WorkSteps::WorkSteps(Canvas& canvas, std::vector<double> weights)
+    : iCanvas(canvas), iOuter(canvas.iWorkSteps) {
+  if (weights.empty()) weights.push_back(1.0);
+  double sum = 0;
+  for (double w : weights) sum += w;
+  for (double w : weights) {
+    iStarts.push_back(iStarts.empty() ? 0.0 : iStarts.back() + iShares.back());
+    iShares.push_back(w / sum);
+  }
+  iCanvas.iWorkSteps = this;
+  if (!iOuter) tell(0, 1);  // the command begins: the window times it from here
+}
+
+Canvas::WorkSteps::~WorkSteps() {
+  iCanvas.iWorkSteps = iOuter;
+  if (!iOuter) iCanvas.reportProgress(1, 1);
+}
+
+void Canvas::WorkSteps::next() {
+  if (iStep + 1 >= iShares.size()) return;
+  ++iStep;
+  tell(0, 1);
+}
+
+void Canvas::WorkSteps::tell(std::size_t done, std::size_t total) const {
+  const double part = total == 0 ? 1.0 : double(std::min(done, total)) / double(total);
+  told(iStarts[iStep] + part * iShares[iStep]);
+}
+
+void Canvas::WorkSteps::told(double fraction) const {
+  if (iOuter) {
+    iOuter->told(iOuter->iStarts[iOuter->iStep] + fraction * iOuter->iShares[iOuter->iStep]);
+    return;
+  }
+  if (!iCanvas.iProgressSink) return;
+  // Only the command's end ends the step the window shows.
+  const auto done = static_cast<std::size_t>(fraction * double(kWhole));
+  iCanvas.iProgressSink(std::min(done, kWhole - 1), kWhole);
 }
 
 }  // namespace kovra

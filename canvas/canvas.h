@@ -391,8 +391,39 @@ class Canvas : public MouseHandler {
   void setProgressSink(std::function<void(std::size_t done, std::size_t total)> sink) {
     iProgressSink = std::move(sink);
   }
-  void reportProgress(std::size_t done, std::size_t total) const {
-    if (iProgressSink) iProgressSink(done, total);
+  void reportProgress(std::size_t done, std::size_t total) const;
+  // A command of several steps (opening a set, saving it, drawing what a discovery found,
+  // laying out) told to the sink as one step from its start to its end: each step's own
+  // progress moves within its share, and the end of one step does not end the command (the
+  // window would take the gauge away and wait again before showing it). One made while another
+  // lives divides the other's current step. GUI thread.
+  class WorkSteps {
+   public:
+    WorkSteps(Canvas& canvas, std::size_t steps);
+    // Steps of these shares of the whole, in their order.
+    WorkSteps(Canvas& canvas, std::vector<double> weights);
+    ~WorkSteps();
+    WorkSteps(const WorkSteps&) = delete;
+    WorkSteps& operator=(const WorkSteps&) = delete;
+    // The next step begins.
+    void next();
+
+   private:
+    friend class Canvas;
+    static constexpr std::size_t kWhole = 100000;
+    void tell(std::size_t done, std::size_t total) const;
+    // So much of the whole of these steps is done.
+    void told(double fraction) const;
+
+    Canvas& iCanvas;
+    WorkSteps* const iOuter;               // the command's steps this one divides, if any
+    std::vector<double> iStarts, iShares;  // each step's, as fractions of the whole
+    std::size_t iStep = 0;
+  };
+  // The command whose steps are told, if any, moves to its next step: for the steps of a command
+  // that its members take.
+  void nextWorkStep() {
+    if (iWorkSteps) iWorkSteps->next();
   }
   const std::string& fileName() const { return iFileName; }
   void setFileName(const std::string& name) { iFileName = name; }
@@ -431,7 +462,7 @@ class Canvas : public MouseHandler {
   void writeReportHeader(const std::string& reportFile, const std::string& reportType);
 
  private:
-  void tearDownViews();
+  void tearDownViews(const VNetwork::Progress& progress = {});
   Rect drawingExtent(bool withMargins) const;
   void sizeDrawingArea(Size size);
   void setLabelHost(part* onlySelected);
@@ -534,6 +565,7 @@ class Canvas : public MouseHandler {
   const RuleSet* iRuleSet;
   std::function<CanvasPreferences()> iPreferenceSource;
   std::function<void(std::size_t, std::size_t)> iProgressSink;
+  WorkSteps* iWorkSteps = nullptr;  // the command whose steps are told, if any
   std::function<bool(int, int)> iQuestionHandler;
   std::function<void(int, const std::string&)> iMessageHandler;
   std::function<int(const PopupMenu&)> iMenuHandler;

@@ -7,7 +7,7 @@
 
 namespace kovra {
 
-void Canvas::tearDownViews() {
+void Canvas::tearDownViews(const VNetwork::Progress& progress) {
   iSelection.deselect(false);
   // Device and cable views leave their model objects to the set's close (or its destruction),
   // which follows and deletes the whole model at once.
@@ -20,7 +20,7 @@ void Canvas::tearDownViews() {
   // goes now: the layers are emptied at once, not a graphic at a time from their front.
   iBitmapGraphic.removeAll();
   iConnectionGraphic.removeAll();
-  VNetwork::deleteParts({&iVisibleStore, &iHiddenStore, &iRolledUpStore});
+  VNetwork::deleteParts({&iVisibleStore, &iHiddenStore, &iRolledUpStore}, progress);
   iTearingDown = false;
 }
 
@@ -35,8 +35,12 @@ void Canvas::close(bool ask) {
                                QMessageBox::Yes;
     if (!confirmed) throw IException("cancel on network close", 0);
   }
-  tearDownViews();
-  iManagementSet.close();
+  // A large set's views and model take seconds to go: the window shows how far.
+  WorkSteps steps(*this, 2);
+  tearDownViews([this](std::size_t done, std::size_t total) { reportProgress(done, total); });
+  steps.next();
+  iManagementSet.close(
+      [this](std::size_t done, std::size_t total) { reportProgress(done, total); });
   setSize({0, 0});
 }
 

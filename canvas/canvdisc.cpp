@@ -6,18 +6,18 @@
 #include <unordered_set>
 
 #include "canvas/base/drawarea.h"
-#include "canvas/canvas.h"
 #include "canvas/cable/vconnview.h"
+#include "canvas/canvas.h"
 #include "canvas/device/vdevkind.h"
 #include "canvas/enclosure/vdrawer.h"
 #include "canvas/enclosure/venclos.h"
 #include "canvas/gfx/detour.h"
 #include "core/eventlog.h"
-#include "model/network/connect.h"
 #include "model/drawer/drawer.h"
+#include "model/drawer/slot.h"
+#include "model/network/connect.h"
 #include "model/network/network.h"
 #include "model/network/physdev.h"
-#include "model/drawer/slot.h"
 #include "platform/exception.h"
 #include "platform/restext.h"
 #include "platform/trace.h"
@@ -208,13 +208,17 @@ Canvas& Canvas::processDiscover() {
   ITrace::write("Canvas::processDiscover() entry");
   PartCollection newViews;
   newViews.reserve(100);
-  // The merge changes the set as it goes, for seconds on a large site: the window shows how far
-  // it is, but the drawing, which shows the set, keeps its last picture until the merge is over.
+  // The merge, the views made, the cables drawn, the new networks laid out and shown, the views
+  // placed and labelled: the window shows how far the whole is. The merge changes the set as it
+  // goes, for seconds on a large site: the drawing, which shows the set, keeps its last picture
+  // until the merge is over. A rediscovery's merge takes the most of it.
+  WorkSteps steps(*this, {4, 1, 1, 1, 1, 1, 1});
   DiscoverLists lists;
   {
     const WhileMerging merging(iManagementSet, *this, iDrawingArea);
     lists = iManagementSet.processDiscoverResults();
   }
+  steps.next();
   ITrace::write(" There are " + std::to_string(lists.iNewNetworks.size()) + " new networks");
   ITrace::write(" There are " + std::to_string(lists.iNewDevices.size()) + " new devices");
   ITrace::write(" There are " + std::to_string(lists.iNewConnections.size()) + " new connections");
@@ -235,6 +239,7 @@ Canvas& Canvas::processDiscover() {
     }
   }
 
+  steps.next();
   // The views are placed from here on; no view changes the network or device it shows.
   const VNetwork::Lookup visibleLookup(iVisibleStore), hiddenLookup(iHiddenStore),
       rolledUpLookup(iRolledUpStore);
@@ -250,7 +255,10 @@ Canvas& Canvas::processDiscover() {
   // From here on every new view belongs to a store, whatever fails: the picture keeps up with
   // the model the merge has already changed.
   try {
+    const std::size_t cables = lists.iNewConnections.size();
+    std::size_t drawn = 0;
     for (Connection* connection : lists.iNewConnections) {
+      if (drawn++ % 256 == 0) reportProgress(drawn - 1, cables);
       part* start = endViewOf(*this, connection->leftDevice(), firstViews);
       part* end = endViewOf(*this, connection->rightDevice(), firstViews);
       if (!start || !end) {
@@ -327,8 +335,11 @@ Canvas& Canvas::processDiscover() {
       if (hidden.holds(network->name())) toShow.add(network->name());
       if (newNames.holds(network->name())) layoutNames.add(network->name());
     }
+    steps.next();
     layoutNetworks(layoutNames.list);
+    steps.next();
     addToShowList(toShow.list);
+    steps.next();
 
     placeInRows(visibleBound, iVisibleStore.boundingRect().maxY());
     routeRoundOthers(visibleBound, iVisibleStore);
@@ -344,6 +355,7 @@ Canvas& Canvas::processDiscover() {
     throw;
   }
 
+  steps.next();
   applyViewPreferences();
   growToFit();
   return *this;

@@ -2,9 +2,9 @@
 // own views (lview.h); arranging lays every network out afresh and shows the networks again.
 #include <QScrollBar>
 
-#include "canvas/canvas.h"
 #include "canvas/cable/vconnect.h"
 #include "canvas/cable/vconnview.h"
+#include "canvas/canvas.h"
 #include "canvas/device/vdevice.h"
 #include "canvas/enclosure/vdrawer.h"
 #include "canvas/enclosure/venclos.h"
@@ -152,10 +152,14 @@ Canvas& Canvas::layoutAllNetworks() {
   const VNetwork::Lookup visibleLookup(iVisibleStore), hiddenLookup(iHiddenStore),
       rolledUpLookup(iRolledUpStore);
   const StringColl names = iManagementSet.networksAsString();
+  // Hiding the networks, laying each out and showing them again: the window shows how far the
+  // whole is.
+  WorkSteps steps(*this, 3);
   prepareEnclosures(*this, nullptr);
 
   const StringColl visible = visibleNetworkNames();
   hideNetworks(visible);
+  steps.next();
 
   PartCollection empty;
   for (part* e : iVisibleStore.enclosures()) {
@@ -166,6 +170,7 @@ Canvas& Canvas::layoutAllNetworks() {
   }
 
   layoutEachNetwork(names);
+  steps.next();
   addToShowList(visible);
 
   Point row{20, ((drawingExtent(false).maxY() + 40) / 20) * 20 + labelAllowance()};

@@ -26,11 +26,16 @@ bool eraseFirst(PartCollection& parts, const part& p) {
   return true;
 }
 
-// Deletes the parts, each taken out of the list before it goes, in the list's order.
-void deleteListed(PartCollection& parts) {
+// Deletes the parts, each taken out of the list before it goes, in the list's order; told every
+// few thousand, counting from `done` of `total`.
+void deleteListed(PartCollection& parts, const VNetwork::Progress& progress, std::size_t& done,
+                  std::size_t total) {
   PartCollection doomed;
   doomed.swap(parts);
-  for (part* p : doomed) delete p;
+  for (part* p : doomed) {
+    delete p;
+    if (progress && ++done % 4096 == 0 && done < total) progress(done, total);
+  }
 }
 
 template <typename View>
@@ -295,16 +300,20 @@ PartCollection VNetwork::extractNetworks(const std::vector<const Network*>& netw
 
 void VNetwork::deleteAll() { deleteParts({this}); }
 
-void VNetwork::deleteParts(std::initializer_list<VNetwork*> stores) {
+void VNetwork::deleteParts(std::initializer_list<VNetwork*> stores, const Progress& progress) {
   for (VNetwork* store : stores) {
     store->forgetIndex();
     store->settle();
   }
+  std::size_t total = 0, done = 0;
+  for (VNetwork* store : stores)
+    total += store->iConnections.size() + store->iBitmaps.size() + store->iAnnotations.size();
   // The cables of every store first: a device view's destructor deletes the cables still
   // attached to it, wherever they are listed.
-  for (VNetwork* store : stores) deleteListed(store->iConnections);
-  for (VNetwork* store : stores) deleteListed(store->iBitmaps);
-  for (VNetwork* store : stores) deleteListed(store->iAnnotations);
+  for (VNetwork* store : stores) deleteListed(store->iConnections, progress, done, total);
+  for (VNetwork* store : stores) deleteListed(store->iBitmaps, progress, done, total);
+  for (VNetwork* store : stores) deleteListed(store->iAnnotations, progress, done, total);
+  if (progress) progress(total, total);
 }
 
 void VNetwork::deleteDrawerViews(std::initializer_list<VNetwork*> stores) {
@@ -484,15 +493,26 @@ void VNetwork::setLabelAdapter(const std::string& hostName) {
   for (part* p : iEnclosures) viewOf<VEnclosure>(p).setLabelAdapter(hostName);
 }
 
-void VNetwork::updateLabels() {
+void VNetwork::updateLabels(const Progress& progress) {
   settle();
-  for (part* p : iBitmaps) viewOf<VDevice>(p).updateLabel(false);
+  const std::size_t total = iBitmaps.size() + iEnclosures.size();
+  std::size_t done = 0;
+  for (part* p : iBitmaps) {
+    viewOf<VDevice>(p).updateLabel(false);
+    if (progress && ++done % 4096 == 0) progress(done, total);
+  }
   for (part* p : iEnclosures) viewOf<VEnclosure>(p).updateLabel(false);
+  if (progress) progress(total, total);
 }
 
-void VNetwork::setShowPortInfo(bool show) {
+void VNetwork::setShowPortInfo(bool show, const Progress& progress) {
   settle();
-  for (part* p : iConnections) viewOf<VConnection>(p).showPortInfo(show);
+  std::size_t done = 0;
+  for (part* p : iConnections) {
+    viewOf<VConnection>(p).showPortInfo(show);
+    if (progress && ++done % 4096 == 0) progress(done, iConnections.size());
+  }
+  if (progress) progress(iConnections.size(), iConnections.size());
 }
 
 void VNetwork::setShowDrawers(bool show) {

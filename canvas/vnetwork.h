@@ -9,6 +9,7 @@
 // emptied or destroyed; enclosure views go only through deleteDrawerViews. GUI thread only, except
 // that the print thread may read labelledConnections and drawerViews (no lock).
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -35,6 +36,9 @@ struct ViewRefMaps;
 
 class VNetwork : public INotifier {
  public:
+  // Told how many of the views a long pass over a store has done, every few thousand, and at its
+  // end.
+  using Progress = std::function<void(std::size_t done, std::size_t total)>;
   VNetwork();
   VNetwork(const VNetwork&) = delete;
   VNetwork& operator=(const VNetwork&) = delete;
@@ -76,7 +80,8 @@ class VNetwork : public INotifier {
   // The same over several stores at once: the cables of all of them, then their device views,
   // then their annotations. Each part is taken out of its store before it is deleted, so a view
   // whose destructor deletes another (a device view its cables) never meets a listed part gone.
-  static void deleteParts(std::initializer_list<VNetwork*> stores);
+  // `progress` counts the parts deleted.
+  static void deleteParts(std::initializer_list<VNetwork*> stores, const Progress& progress = {});
   // Empties the enclosures of the stores and deletes the drawer views (which delete their quadrant
   // views).
   static void deleteDrawerViews(std::initializer_list<VNetwork*> stores);
@@ -118,8 +123,8 @@ class VNetwork : public INotifier {
 
   // --- Applied to every part of a kind
   void setLabelAdapter(const std::string& hostName);
-  void updateLabels();
-  void setShowPortInfo(bool show);
+  void updateLabels(const Progress& progress = {});
+  void setShowPortInfo(bool show, const Progress& progress = {});
   void setShowDrawers(bool show);
   void moveBy(Point offset, int passOn);
   void selectInRectangle(const Rect& r, VGroup& selection, bool replace);

@@ -73,9 +73,24 @@ const ResourceId& DiscoverResults::keyOf(const NetworkResource& resource) const 
   return resource.resourceId();
 }
 
-DiscoverResults::~DiscoverResults() {
-  for (Connection* c : iConnections)
+DiscoverResults::~DiscoverResults() { deleteOwned({}); }
+
+void DiscoverResults::deleteOwned(
+    const std::function<void(std::size_t done, std::size_t total)>& progress) {
+  // The lists themselves hold hundreds of thousands of entries on a large site: they are
+  // emptied one at a time, and counted.
+  const std::size_t listed = iDL.size() + iUDL.size() + iDevices.size() + iHost.size() +
+                             iAdapters.size() + iPhysicalDisks.size() + iLogicalDisks.size() +
+                             iHostBuses.size() + iUnknowns.size() + iSmartDrawers.size();
+  const std::size_t total = iConnections.size() + iDL.size() + listed;
+  std::size_t done = 0;
+  const auto gone = [&] {
+    if (progress && ++done % 4096 == 0 && done < total) progress(done, total);
+  };
+  for (Connection* c : iConnections) {
     if (!c->isNew()) delete c;
+    gone();
+  }
   iConnections.clear();
 
   // The run's own objects are those no longer marked new (what is still new belongs to the
@@ -86,7 +101,10 @@ DiscoverResults::~DiscoverResults() {
     if (r->isNew()) continue;
     (r->whatClassAmI() == CT_SmartDrawer ? drawers : others).push_back(r);
   }
-  for (NetworkResource* r : drawers) delete r;
+  for (NetworkResource* r : drawers) {
+    delete r;
+    gone();
+  }
   for (NetworkResource* r : others) {
     if (r->whatClassAmI() == CT_IntController) {
       auto* adapter = static_cast<IntController*>(r);
@@ -94,9 +112,27 @@ DiscoverResults::~DiscoverResults() {
       for (Host* host : hosts) host->removeController(adapter);
     }
     if (r->whatClassAmI() != CT_Host) delete r;
+    gone();
   }
   // Last: the objects deleted above may still name them.
   for (Host* host : iMadeHosts) delete host;
+  iMadeHosts.clear();
+  const auto empty = [&](auto& list) {
+    done += list.size();
+    list.clear();
+    if (progress && done < total) progress(done, total);
+  };
+  empty(iDL);
+  empty(iUDL);
+  empty(iDevices);
+  empty(iHost);
+  empty(iAdapters);
+  empty(iPhysicalDisks);
+  empty(iLogicalDisks);
+  empty(iHostBuses);
+  empty(iUnknowns);
+  empty(iSmartDrawers);
+  if (progress) progress(total, total);
 }
 
 void DiscoverResults::clearAllChanges() {

@@ -15,6 +15,7 @@
 // The keyed collections hold one element per resource key (technology code, major type and
 // identifier bytes; the minor type takes no part) in key order (KeyedSet).
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -46,6 +47,9 @@ class DiscoverResults {
   // (an adapter leaves its hosts' controller lists first), then the hosts of iMadeHosts.
   // Raises nothing.
   ~DiscoverResults();
+  // What the destructor deletes, deleted now, `progress` told how many of how many objects are
+  // gone every few thousand; the destructor then has nothing left to delete. Raises nothing.
+  void deleteOwned(const std::function<void(std::size_t done, std::size_t total)>& progress);
 
   // clearChanges on every object of iDL but the hosts, then on every connection: nothing counts
   // as taken over any more (a killed run does this before it deletes the result set).

@@ -52,7 +52,7 @@ NetworkImages::~NetworkImages() {
 
 // What a closed set still owns: a merge source's leftovers (objects handed over point at their
 // new set and stay), or whatever a failed close left.
-void NetworkImages::deleteContents() {
+void NetworkImages::deleteContents(const WorkProgress& progress) {
   iBlockList.clear();
   iMonitorList.clear();
   iMonitorNames.clear();
@@ -74,14 +74,30 @@ void NetworkImages::deleteContents() {
     if (&network->managementSet() == this) networks.push_back(network);
   iNetworks.clear();
   iDefaultNetwork = nullptr;
-  for (Network* network : networks) network->deleteConnections();
-  for (Network* network : networks) delete network;
+  // A large set takes seconds to go: told every few networks.
+  const std::size_t total = 2 * networks.size() + iHosts.size() + iRefusedHosts.size();
+  std::size_t done = 0;
+  const auto gone = [&] {
+    if (progress && ++done % 16 == 0 && done < total) progress(done, total);
+  };
+  for (Network* network : networks) {
+    network->deleteConnections();
+    gone();
+  }
+  for (Network* network : networks) {
+    delete network;
+    gone();
+  }
   std::vector<Host*> hosts = std::exchange(iRefusedHosts, {});
   for (Host* host : iHosts)
     if (&host->managementSet() == this) hosts.push_back(host);
   iHosts.clear();
   iHostNames.clear();
-  for (Host* host : hosts) delete host;
+  for (Host* host : hosts) {
+    delete host;
+    gone();
+  }
+  if (progress) progress(total, total);
 }
 
 NetworkImages& NetworkImages::setMode(int mode) {
@@ -123,14 +139,14 @@ NetworkImages& NetworkImages::open() {
   return *this;
 }
 
-NetworkImages& NetworkImages::close() {
+NetworkImages& NetworkImages::close(const WorkProgress& progress) {
   KOVRA_CHECK(iOpened, "true == iOpened");
   endDiscovery();  // the discovery thread uses the hosts
   iOpened = false;
   // The poller reads the networks and hosts: it stops, and any running poll ends, before they go.
   if (iEventServices) iEventServices->close();
   eventLog::instance().clear();
-  deleteContents();
+  deleteContents(progress);
   notifyObservers(networkChangedId);
   return *this;
 }

@@ -93,7 +93,9 @@ class NetworkImages final : public ManagementSet {
   // event services (the same with their rounds' calls) first, then deletes every network, host
   // and drawer, empties the block list, the set-aside drawers and the monitor lists; observers
   // hear networkChangedId. Asserts "true == iOpened".
-  NetworkImages& close();
+  // `progress` is told how many of the networks and hosts are gone, every few, and at the end.
+  using WorkProgress = std::function<void(std::size_t done, std::size_t total)>;
+  NetworkImages& close(const WorkProgress& progress = {});
 
   const std::string& name() const { return iName; }
   void setName(const std::string& name) { iName = name; }
@@ -326,12 +328,13 @@ class NetworkImages final : public ManagementSet {
 
   // Numbers the set and all its objects from a reset save counter, then writes the stanza and
   // every object's blocks. A write failure passes on (the save is then not put in place).
-  // Asserts "true == iOpened".
-  void saveToFile(OutFile& file);
+  // Asserts "true == iOpened". `progress` is told how many of the hosts and networks are written,
+  // every few, and at the end (unless the write fails); it must not touch the set.
+  void saveToFile(OutFile& file, const WorkProgress& progress = {});
   void assignRefIds(const std::string& refId);
   // Writes the set's stanza and the blocks of its drawers, hosts and networks; changes nothing
   // of the set but the last save time. Asserts "true == iOpened".
-  void saveYourself(OutFile& file);
+  void saveYourself(OutFile& file, const WorkProgress& progress = {});
   // Reads the set's stanza and every object after it into a closed set (asserts "!iOpened"),
   // which is open afterwards. The file's load version is set first (setFileLoadVersion). A
   // file that does not hold the blocks its lists name raises IAccessError naming the file and
@@ -489,7 +492,7 @@ class NetworkImages final : public ManagementSet {
   Network* findNetwork(const std::string& name) const;
   Network* makeDefaultNetwork();
   void startEventServices();
-  void deleteContents();
+  void deleteContents(const WorkProgress& progress = {});
   // An object handed over from another set (a merge source) leaves that set's collections.
   void releaseFromSource(Drawer* drawer);
   void releaseFromSource(Network* network);
@@ -603,7 +606,8 @@ class NetworkImages final : public ManagementSet {
   void mergeFailed(const char* where, const std::exception& failure, DiscoverResults* results);
   // The hosts' and smart drawers' part of clearChanges.
   void clearHostAndDrawerChanges();
-  void dropFirstPending();
+  // `progress` is told how far the results are deleted.
+  void dropFirstPending(const WorkProgress& progress = {});
   // Takes that very result set out of the queue and deletes it; nothing when it has left already.
   void dropPending(DiscoverResults* results);
   void prepareDiscoveredDrawers(DiscoverResults& results);

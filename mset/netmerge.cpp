@@ -104,6 +104,10 @@ class MergeSteps {
   void journal() { advance(iEach); }
   // Another step over the whole set.
   void whole() { advance(iWhole); }
+  // So much of the next step over the whole set done.
+  void partOfWhole(std::size_t done, std::size_t total) {
+    if (total > 0) tell(std::min(iDone + iWhole * std::min(done, total) / total, iTotal - 1));
+  }
 
  private:
   // The steps over the whole set besides the journal and the networks compared: of a first
@@ -191,7 +195,7 @@ void NetworkImages::mergeFailed(const char* where, const std::exception& failure
 
 // The merged (or failed) result set leaves the queue and is deleted; what stays marked new
 // belongs to the model by now and survives it.
-void NetworkImages::dropFirstPending() {
+void NetworkImages::dropFirstPending(const WorkProgress& progress) {
   DiscoverResults* results = nullptr;
   {
     std::lock_guard<std::mutex> lock(iPendingLock);
@@ -199,6 +203,7 @@ void NetworkImages::dropFirstPending() {
     results = iPendingResults.front();
     iPendingResults.pop_front();
   }
+  if (progress) results->deleteOwned(progress);
   delete results;
 }
 
@@ -337,7 +342,9 @@ void NetworkImages::mergeResults(DiscoverResults& r, MergeSteps& steps) {
     rebuildBuses(r);
     for (Connection* c : r.iConnections) c->updateType();
     steps.whole();
-    dropFirstPending();
+    // A large site's results take seconds to go.
+    dropFirstPending(
+        [&steps](std::size_t done, std::size_t total) { steps.partOfWhole(done, total); });
     resultsDropped = true;
     steps.whole();
     resolveIntoNetworks();

@@ -196,11 +196,11 @@ void refused(const char* kind, const std::string& refId) {
 
 }  // namespace
 
-void NetworkImages::saveToFile(OutFile& file) {
+void NetworkImages::saveToFile(OutFile& file, const WorkProgress& progress) {
   KOVRA_CHECK(iOpened, "true == iOpened");
   StanzaCounter::reset();
   assignRefIds(nextRefId());
-  saveYourself(file);
+  saveYourself(file, progress);
 }
 
 void NetworkImages::assignRefIds(const std::string& refId) {
@@ -212,7 +212,7 @@ void NetworkImages::assignRefIds(const std::string& refId) {
   for (Network* network : iNetworks) network->assignRefIds(nextRefId());
 }
 
-void NetworkImages::saveYourself(OutFile& file) {
+void NetworkImages::saveYourself(OutFile& file, const WorkProgress& progress) {
   KOVRA_CHECK(iOpened, "true == iOpened");
   // The set-aside drawers are written among the smart ones from a list of the moment: saving
   // changes no collection of the set.
@@ -252,8 +252,20 @@ void NetworkImages::saveYourself(OutFile& file) {
       held.insert(dynamic_cast<const IntController*>(adapter));
   }
   const auto written = [&held](const IntController* adapter) { return held.count(adapter) != 0; };
-  for (Host* host : iHosts) host->saveYourself(file, written);
-  for (Network* network : iNetworks) network->saveYourself(file);
+  const std::size_t total = iHosts.size() + iNetworks.size();
+  std::size_t done = 0;
+  const auto saved = [&] {
+    if (progress && ++done % 16 == 0 && done < total) progress(done, total);
+  };
+  for (Host* host : iHosts) {
+    host->saveYourself(file, written);
+    saved();
+  }
+  for (Network* network : iNetworks) {
+    network->saveYourself(file);
+    saved();
+  }
+  if (progress) progress(total, total);
   // Only a save that was written whole counts as the last one.
   iLastSaveTime = saveTime;
 }

@@ -1,14 +1,19 @@
 // The file commands of the real main window in live mode, on sets discovered from the simulated
 // agent: Save and Save As, Open with its question and the files it refuses, Merge, New, Close and
-// Exit with their questions answered both ways; and the host and topology reports of opened sets
-// compared with whole expected files.
+// Exit with their questions answered both ways; the host and topology reports of opened sets
+// compared with whole expected files; and the progress the long commands show.
 #include <gtest/gtest.h>
 
+#include <QEvent>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
+#include <utility>
 
 #include "app/tests/livewindow.h"
 #include "canvas/canvas.h"
@@ -358,6 +363,80 @@ TEST_F(LiveFiles, ReportsOfOpenedSetsEqualTheExpectedFiles) {
     EXPECT_EQ(masked(test::readWhole(base + "report.RPT"), folder.generic_string()),
               test::readWhole(kData + c.expected));
   }
+}
+
+}  // namespace
+}  // namespace kovra
+
+namespace kovra {
+namespace {
+
+// What the canvas tells the window's gauge during one command, as the gauge is told it.
+struct ToldProgress {
+  int reports = 0;
+  int endedEarly = 0;  // reports that ended the step before the command was over
+  int gaugePaints = 0;
+  bool lastEnded = false;
+};
+
+// Each long command on a site of some size tells the gauge as it goes, many times, as one step
+// that ends only when the command does (a step ended in the middle takes the gauge away and
+// waits before it comes back), and the gauge is painted meanwhile: drawing what a discovery
+// found, the merge of a rediscovery, Edit > Re-layout, File > Save and opening the saved set.
+TEST_F(LiveFiles, LongCommandsShowTheirProgressAsOneStepToTheirEnd) {
+  serve(agentsim::Scenario::parse(agentsim::generateScenario(8, 32, 1200), "mid-size"));
+  start({"-L"});
+  std::vector<std::string> hosts;
+  for (const auto& host : server->scenario().hosts) hosts.push_back(host.address);
+  newLiveSet(hosts);
+  AppWindow& w = *window;
+  w.show();
+  w.workGauge().setDelay(std::chrono::milliseconds(0));
+  ToldProgress told;
+  w.canvas().setProgressSink([&](std::size_t done, std::size_t total) {
+    ++told.reports;
+    if (told.lastEnded) ++told.endedEarly;
+    told.lastEnded = done >= total;
+    w.workGauge().step(done, total);
+  });
+  struct Paints : QObject {
+    int* count;
+    explicit Paints(int* c) : count(c) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) ++*count;
+      return false;
+    }
+  } paints(&told.gaugePaints);
+  w.workGauge().gauge().installEventFilter(&paints);
+
+  const std::vector<std::pair<const char*, std::function<void()>>> commands = {
+      {"drawing a discovery", [&] { discover(); }},
+      {"merge of a rediscovery", [&] { discover(); }},
+      {"re-layout", [&] { w.command(225); }},
+      {"save",
+       [&] {
+         picks = {base + "mid"};
+         w.command(8197);
+       }},
+      {"open",
+       [&] {
+         picks = {base + "mid.KLS"};
+         driver.then(answer(QMessageBox::Ok));
+         w.command(8196);
+       }},
+  };
+  for (const auto& [name, run] : commands) {
+    told = ToldProgress();
+    run();
+    EXPECT_GT(told.reports, 2) << name;
+    EXPECT_EQ(told.endedEarly, 0) << name;
+    EXPECT_TRUE(told.lastEnded) << name;
+    EXPECT_GT(told.gaugePaints, 0) << name;
+    EXPECT_FALSE(w.workGauge().gauge().isVisible()) << name;
+  }
+  EXPECT_EQ(w.currentFileName(), base + "mid.KLS");
+  EXPECT_GT(w.canvas().visibleStore().bitmaps().size(), 1200u);
+  w.workGauge().gauge().removeEventFilter(&paints);
 }
 
 }  // namespace

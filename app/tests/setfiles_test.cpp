@@ -292,6 +292,7 @@ TEST_F(SetFiles, OpeningASetShowsHowManyOfItsNetworksAreReadAndRepaints) {
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     window->workGauge().setDelay(std::chrono::milliseconds(0));
+    window->workGauge().setFrame(std::chrono::milliseconds(0));
     QProgressBar& gauge = window->workGauge().gauge();
     // The gauge's value and maximum at each paint of the gauge, and of the drawing while the
     // gauge shows.
@@ -319,18 +320,21 @@ TEST_F(SetFiles, OpeningASetShowsHowManyOfItsNetworksAreReadAndRepaints) {
     drawing.removeEventFilter(&watch);
     // The damaged file is refused with the one box that says so.
     EXPECT_EQ(driver.opened().size() - before, c.opened ? 0u : 1u);
-    const auto painted = [](const std::vector<std::pair<int, int>>& paints, int value, int of) {
-      return std::find(paints.begin(), paints.end(), std::pair<int, int>{value, of}) !=
-             paints.end();
-    };
-    // The gauge was painted with the first of the two networks read; then, in the file that
-    // opens, with none of the shown views read yet.
-    EXPECT_TRUE(painted(watch.gaugePainted, 1, 2));
-    const VNetwork& shown = window->canvas().visibleStore();
-    const int views = static_cast<int>(shown.bitmaps().size() + shown.connections().size() +
-                                       shown.annotations().size() + shown.enclosures().size());
-    EXPECT_EQ(painted(watch.gaugePainted, 0, views), c.opened) << views << " views";
-    EXPECT_FALSE(painted(watch.drawingPainted, 0, views));
+    // The opening is one step on the gauge, painted as it moves forward: the damaged file is
+    // refused while its networks are read, the first part of the opening, with the gauge moved;
+    // the file that opens takes it past the half, its views read.
+    ASSERT_FALSE(watch.gaugePainted.empty());
+    for (std::size_t i = 1; i < watch.gaugePainted.size(); ++i) {
+      EXPECT_EQ(watch.gaugePainted[i].second, watch.gaugePainted[0].second);
+      EXPECT_GE(watch.gaugePainted[i].first, watch.gaugePainted[i - 1].first);
+    }
+    const auto [last, of] = watch.gaugePainted.back();
+    EXPECT_GT(last, 0);
+    EXPECT_EQ(last > of / 2, c.opened) << last << " of " << of;
+    // The views are read in the opening's fifth to seventh ninths (after the set's three and the
+    // close of the open set's one): the drawing is not painted meanwhile.
+    for (const auto& [value, max] : watch.drawingPainted)
+      EXPECT_FALSE(value > max * 4 / 9 && value < max * 7 / 9) << value << " of " << max;
     EXPECT_FALSE(gauge.isVisible());
     window.reset();
   }

@@ -205,6 +205,10 @@ void finishChecks(CheckedSetFile& checked) {
 void Canvas::open(bool askToClose) {
   static const std::string kFunction = "Canvas::open()";
   const bool planMode = iAppPlanMode != 0;
+  // Reading the set aside, closing the open one, reading the views, linking them, the event log,
+  // the networks' polling and drawing: the window shows how far the whole opening is (reading the
+  // set and the views take the most of the time).
+  WorkSteps steps(*this, {3, 1, 3, 0.5, 0.5, 0.5, 0.5});
   CheckedSetFile checked = checkSetFile(*this, iFileName, planMode, kOpenTexts);
   // The set is read whole, aside, before the open set is given up: a file whose set cannot be
   // read is refused with the open set as it was.
@@ -219,15 +223,12 @@ void Canvas::open(bool askToClose) {
   // The window shows how far the networks are read, and repaints the open set meanwhile.
   read.setLoadProgress(
       [this](std::size_t done, std::size_t total) { reportProgress(done, total); });
-  try {
-    readSet(checked, read, planMode && checked.header.iNetMode != "Planned");
-  } catch (...) {
-    reportProgress(1, 1);  // a read that fails ends the step as well
-    throw;
-  }
+  readSet(checked, read, planMode && checked.header.iNetMode != "Planned");
   // The set's bytes are not needed again: the views are built without them.
   checked.file->releaseRead();
+  steps.next();
   close(askToClose);
+  steps.next();
   try {
     ITrace::write("+" + kFunction);
     readSetFile(checked, planMode, *canvasStanza, read, whileReading);
@@ -241,6 +242,7 @@ void Canvas::open(bool askToClose) {
     throw;
   }
   iMSFileName = iFileName;
+  steps.next();
   growToFit();
   if (planMode) iManagementSet.resolveStorageNetworks();
   refresh();
@@ -300,10 +302,17 @@ void Canvas::readViews(CheckedSetFile& checked, NetworkImages& set, std::array<V
   // resolved only once all are read: the drawing is not painted until then.
   const HeldPicture held(iDrawingArea);
   ViewRefMaps maps;
-  // Files older than the rolled-up store have only the other two blocks.
-  if (checked.hasRolledUpStore) stores[0]->restore(file, *this, set, false, maps);
-  stores[1]->restore(file, *this, set, showSecond, maps);
-  stores[2]->restore(file, *this, set, false, maps);
+  {
+    // Each store's progress is a share of the views' (the drawing's own store holds the most).
+    WorkSteps eachStore(*this, {1, 4, 1});
+    // Files older than the rolled-up store have only the other two blocks.
+    if (checked.hasRolledUpStore) stores[0]->restore(file, *this, set, false, maps);
+    eachStore.next();
+    stores[1]->restore(file, *this, set, showSecond, maps);
+    eachStore.next();
+    stores[2]->restore(file, *this, set, false, maps);
+  }
+  nextWorkStep();
   resolveViewReferences(maps);
 }
 
@@ -319,6 +328,7 @@ void Canvas::readSetFile(CheckedSetFile& checked, bool planMode, List<std::strin
   if (!checked.hasRolledUpStore && !planMode) showMessage(16615, resourceText(14186));
   iManagementSet.takeOver(read);
   readViews(checked, iManagementSet, {&iRolledUpStore, &iVisibleStore, &iHiddenStore}, true);
+  nextWorkStep();
   if (checked.hasEventLog) {
     eventLog::instance().restore(file);
     whileReading.release(LoggedEvent(42, resourceText(14172), std::string()));
@@ -328,9 +338,14 @@ void Canvas::readSetFile(CheckedSetFile& checked, bool planMode, List<std::strin
     convertToPlan();
   }
   if (drawersNeedMigration(header)) migrateDrawers({});
+  nextWorkStep();
   if (!planMode) {
     iManagementSet.setSyncAll(false);
-    for (Network* network : iManagementSet.networks()) network->registerForEventPolling();
+    const std::vector<Network*> networks = iManagementSet.networks();
+    for (std::size_t i = 0; i < networks.size(); ++i) {
+      networks[i]->registerForEventPolling();
+      if (i % 64 == 63) reportProgress(i + 1, networks.size());
+    }
   }
 }
 

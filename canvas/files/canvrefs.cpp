@@ -36,12 +36,19 @@ part* lookUp(const RefIndex& index, const std::string& text) { return index.find
 }  // namespace
 
 void Canvas::resolveViewReferences(ViewRefMaps& maps) {
+  // A large set links hundreds of thousands of views: the window shows how far, the cables' ends
+  // and the devices' cable order taking the most of it.
+  WorkSteps steps(*this, {1, 0.5, 1, 1, 0.5});
+  const auto told = [this](std::size_t i, std::size_t total) {
+    if (i % 4096 == 0) reportProgress(i, total);
+  };
   const RefIndex connections = indexOf(maps.connections);
   const RefIndex devices = indexOf(maps.devices);
   const RefIndex annotations = indexOf(maps.annotations);
   const RefIndex enclosures = indexOf(maps.enclosures);
   const RefIndex drawers = indexOf(maps.drawers);
   const RefIndex quads = indexOf(maps.quads);
+  steps.next();
 
   for (const ViewRefs& entry : maps.devices) {
     for (const std::string& text : maps.refsOf(entry)) {
@@ -82,7 +89,10 @@ void Canvas::resolveViewReferences(ViewRefMaps& maps) {
       }
     }
   }
-  for (const ViewRefs& entry : maps.connections) {
+  steps.next();
+  for (std::size_t c = 0; c < maps.connections.size(); ++c) {
+    told(c, maps.connections.size());
+    const ViewRefs& entry = maps.connections[c];
     auto* cable = static_cast<VConnectionView*>(entry.view);
     const std::span<const std::string> ends = maps.refsOf(entry);
     for (std::size_t i = 0; i < ends.size(); ++i) {
@@ -98,8 +108,11 @@ void Canvas::resolveViewReferences(ViewRefMaps& maps) {
   }
   // Each device lists its cables in the order its block records; cables it does not record
   // follow in the order they were linked.
+  steps.next();
   std::vector<const part*> recorded;
-  for (const ViewRefs& entry : maps.devices) {
+  for (std::size_t d = 0; d < maps.devices.size(); ++d) {
+    told(d, maps.devices.size());
+    const ViewRefs& entry = maps.devices[d];
     std::vector<VConnection*>& linked = static_cast<VDevice*>(entry.view)->connections();
     if (linked.size() < 2) continue;
     // A device records a few cables: their order is kept in a short list, looked through.
@@ -129,6 +142,7 @@ void Canvas::resolveViewReferences(ViewRefMaps& maps) {
       linked[j] = moving;
     }
   }
+  steps.next();
   for (const ViewRefs& entry : maps.quads) static_cast<VQuad*>(entry.view)->updateLabel(false);
   // One entry per slot, the slot views told their drawer view, the markers of the drawer and its
   // quadrants drawn.

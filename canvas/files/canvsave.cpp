@@ -1,7 +1,7 @@
 // Saving the management-set file: the order of its blocks, the Canvas stanza and the stanza count.
+#include "canvas/base/viewprefs.h"
 #include "canvas/canvas.h"
 #include "canvas/files/canvfile.h"
-#include "canvas/base/viewprefs.h"
 #include "core/checksum.h"
 #include "core/eventlog.h"
 #include "core/fields.h"
@@ -56,16 +56,22 @@ void Canvas::save(const std::string& fileName) {
   // would otherwise give a complete-looking file without its views).
   AtomicSave saver(fileName);
   OutFile& out = saver.out();
+  // The set, the view stores, the event log and the file put in place: the window shows how far
+  // (the set takes the most of the time).
+  WorkSteps steps(*this, {7, 2, 1});
   version.saveYourself(out);
   ITrace::write("+" + kFunction);
   out.endLine(canvasStanza(mode(), iMSDefaultHostType));
-  iManagementSet.saveToFile(out);
+  iManagementSet.saveToFile(
+      out, [this](std::size_t done, std::size_t total) { reportProgress(done, total); });
+  steps.next();
   for (VNetwork* store : {&iRolledUpStore, &iVisibleStore, &iHiddenStore}) {
     store->assignRefIds(std::to_string(StanzaCounter::next()));
   }
   for (VNetwork* store : {&iRolledUpStore, &iVisibleStore, &iHiddenStore}) {
     store->saveYourself(out, *this);
   }
+  steps.next();
   eventLog::instance().save(out);
   out.endLine("STANZA_COUNT: " + std::to_string(StanzaCounter::count()));
   saver.commit();

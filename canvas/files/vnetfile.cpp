@@ -104,9 +104,17 @@ void VNetwork::saveYourself(OutFile& file, const Canvas& canvas) {
   writeList(file, "iAnnotations: ", iAnnotations, true);
   writeList(file, "iEnclosures: ", iEnclosures, true);
   closeBlock(file);
+  // A large set's store holds hundreds of thousands of views: the window shows how far it is.
+  const std::size_t total =
+      iAnnotations.size() + iConnections.size() + iBitmaps.size() + iEnclosures.size();
+  std::size_t done = 0;
   for (const PartCollection* parts : {&iAnnotations, &iConnections, &iBitmaps, &iEnclosures}) {
-    for (part* p : *parts) p->saveYourself(file);
+    for (part* p : *parts) {
+      p->saveYourself(file);
+      if (++done % 256 == 0 && done < total) canvas.reportProgress(done, total);
+    }
   }
+  canvas.reportProgress(total, total);
 }
 
 void VNetwork::restore(InFile& file, Canvas& canvas, NetworkImages& set, bool show,
