@@ -104,9 +104,12 @@ class MergeSteps {
   void journal() { advance(iEach); }
   // Another step over the whole set.
   void whole() { advance(iWhole); }
-  // So much of the next step over the whole set done.
+  // So much of the next step over the whole set done: told only where the count moves, and
+  // short of the step's end, which whole() tells.
   void partOfWhole(std::size_t done, std::size_t total) {
-    if (total > 0) tell(std::min(iDone + iWhole * std::min(done, total) / total, iTotal - 1));
+    if (total == 0) return;
+    const std::size_t part = iDone + (iWhole - 1) * std::min(done, total) / total;
+    if (part > iTold && part < iTotal) tell(part);
   }
 
  private:
@@ -123,7 +126,8 @@ class MergeSteps {
     tell(iDone);
   }
   // A sink that fails shows nothing more, and the merge goes on.
-  void tell(std::size_t done) const {
+  void tell(std::size_t done) {
+    iTold = done;
     try {
       if (iSink) iSink(done, iTotal);
     } catch (...) {
@@ -135,6 +139,7 @@ class MergeSteps {
   const std::function<void(std::size_t, std::size_t)>& iSink;
   const std::size_t iEach, iWhole, iTotal;
   std::size_t iDone = 0;
+  std::size_t iTold = 0;  // the count last told
 };
 
 bool NetworkImages::defaultNetworkEmpty(bool countBlanks) const {
