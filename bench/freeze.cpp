@@ -33,13 +33,13 @@
 
 #include "agent/agentcall.h"
 #include "app/workgauge.h"
+#include "bench/benchscales.h"
 #include "canvas/canvas.h"
 #include "discover/install.h"
 #include "mset/netimage.h"
 #include "platform/restext.h"
 #include "platform/startup.h"
 #include "rules/ruleset.h"
-#include "tools/agentsim/scenario.h"
 
 namespace {
 
@@ -47,18 +47,6 @@ using namespace kovra;
 
 const std::filesystem::path kResources =
     std::filesystem::path(__FILE__).parent_path().parent_path() / "resources";
-
-std::string scenarioText(int scale) {
-  if (scale == 1) {
-    std::ifstream file(kResources / "scenarios" / "large.scn");
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  }
-  if (scale == 4) return agentsim::generateScenario(64, 256, 8000);
-  if (scale == 16) return agentsim::generateScenario(250, 1024, 32000);
-  if (scale == 64) return agentsim::generateScenario(1000, 4096, 128000);
-  if (scale == 128) return agentsim::generateScenario(2000, 8192, 256000);
-  return {};
-}
 
 // The gauge's paints, timed from the probe's start.
 class PaintProbe : public QObject {
@@ -133,8 +121,8 @@ void timeStep(PaintProbe& probe, const char* name, const std::function<void()>& 
 void runScale(int scale) {
   std::unique_ptr<benchagent::AgentProcess> server;
   try {
-    server = std::make_unique<benchagent::AgentProcess>(scenarioText(scale),
-                                                        "x" + std::to_string(scale));
+    server = std::make_unique<benchagent::AgentProcess>(
+        benchscales::scenarioText(scale, kResources), "x" + std::to_string(scale));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "x%d: %s\n", scale, e.what());
     std::exit(1);
@@ -201,15 +189,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   setRpcTimeoutBase(30);
-  std::vector<int> scales;
-  for (int i = 1; i < argc; ++i) {
-    scales.push_back(std::atoi(argv[i]));
-    if (scenarioText(scales.back()).empty()) {
-      std::fprintf(stderr, "scale %s: one of 1, 4, 16, 64 and 128 is expected\n", argv[i]);
-      return 2;
-    }
-  }
-  if (scales.empty()) scales = {16};
+  const std::vector<int> scales = benchscales::fromArguments(argc, argv, {16});
   for (int scale : scales) runScale(scale);
   return 0;
 }

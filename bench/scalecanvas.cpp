@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "agent/agentcall.h"
+#include "bench/benchscales.h"
 #include "bench/growth.h"
 #include "canvas/base/drawarea.h"
 #include "canvas/canvas.h"
@@ -49,7 +50,6 @@
 #include "platform/restext.h"
 #include "platform/startup.h"
 #include "rules/ruleset.h"
-#include "tools/agentsim/scenario.h"
 
 namespace {
 
@@ -63,18 +63,6 @@ double secondsOf(const std::function<void()>& run) {
   const auto start = Clock::now();
   run();
   return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-std::string scenarioText(int scale) {
-  if (scale == 1) {
-    std::ifstream file(kResources / "scenarios" / "large.scn");
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  }
-  if (scale == 4) return agentsim::generateScenario(64, 256, 8000);
-  if (scale == 16) return agentsim::generateScenario(250, 1024, 32000);
-  if (scale == 64) return agentsim::generateScenario(1000, 4096, 128000);
-  if (scale == 128) return agentsim::generateScenario(2000, 8192, 256000);
-  return {};
 }
 
 // A live canvas over the shipped rules, labelled as the discovery tests label it, on a
@@ -129,8 +117,8 @@ Figures runScale(int scale, const char* saveFolder) {
   Figures f;
   std::unique_ptr<benchagent::AgentProcess> server;
   try {
-    server = std::make_unique<benchagent::AgentProcess>(scenarioText(scale),
-                                                        "x" + std::to_string(scale));
+    server = std::make_unique<benchagent::AgentProcess>(
+        benchscales::scenarioText(scale, kResources), "x" + std::to_string(scale));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "x%d: %s\n", scale, e.what());
     std::exit(1);
@@ -207,15 +195,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   setRpcTimeoutBase(30);
-  std::vector<int> scales;
-  for (int i = 1; i < argc; ++i) {
-    scales.push_back(std::atoi(argv[i]));
-    if (scales.back() != 1 && scenarioText(scales.back()).empty()) {
-      std::fprintf(stderr, "scale %s: one of 1, 4, 16, 64 and 128 is expected\n", argv[i]);
-      return 2;
-    }
-  }
-  if (scales.empty()) scales = {1, 4, 16};
+  const std::vector<int> scales = benchscales::fromArguments(argc, argv, {1, 4, 16});
   const char* saveFolder = std::getenv("KOVRA_BENCH_SAVE");
 
   std::map<int, Figures> figures;
