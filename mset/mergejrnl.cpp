@@ -74,8 +74,12 @@ Host* discoveryHostOf(const NetworkResource& resource) {
 
 }  // namespace
 
-MergeJournal::MergeJournal(NetworkImages& set) : iSet(set) {
-  for (Network* net : set.allNetworks()) {
+MergeJournal::MergeJournal(NetworkImages& set,
+                           const std::function<void(std::size_t, std::size_t)>& progress)
+    : iSet(set) {
+  const std::vector<Network*> networks = set.allNetworks();
+  std::size_t recorded = 0;
+  for (Network* net : networks) {
     for (Device* device : devicesOf(*net))
       recordDevice(*device, net->missingDevices().contains(device));
     for (Connection* c : connectionsOf(*net)) {
@@ -93,6 +97,7 @@ MergeJournal::MergeJournal(NetworkImages& set) : iSet(set) {
       for (PhysicalDevice* d : bus->devices()) record.devices.push_back(d->refId());
       iBuses.push_back(std::move(record));
     }
+    if (progress) progress(++recorded, 2 * networks.size());
   }
   auto recordDrawer = [this](Drawer* drawer, bool setAside) {
     std::string tag;
@@ -110,8 +115,10 @@ MergeJournal::MergeJournal(NetworkImages& set) : iSet(set) {
     }
   };
   // Links are recorded by tag, once every device has one.
-  for (Network* net : set.allNetworks())
+  for (Network* net : networks) {
     for (Device* device : devicesOf(*net)) recordLinks(*device);
+    if (progress) progress(++recorded, 2 * networks.size());
+  }
   for (Host* host : set.hosts())
     iHosts.push_back({host, host->attributes(), host->rule(), host->resourceId()});
   iHostNames = set.hostNames();

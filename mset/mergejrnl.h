@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -34,8 +35,12 @@ class NetworkImages;
 
 class MergeJournal {
  public:
-  // Records every device, cable, loop and drawer of the set.
-  explicit MergeJournal(NetworkImages& set);
+  // Records every device, cable, loop and drawer of the set; `progress`, when given, is told
+  // how far it is as each network is recorded, once for its objects and once for their links
+  // (a large site's take a second).
+  explicit MergeJournal(
+      NetworkImages& set,
+      const std::function<void(std::size_t done, std::size_t total)>& progress = {});
   MergeJournal(const MergeJournal&) = delete;
   MergeJournal& operator=(const MergeJournal&) = delete;
   // Deletes the retired loops that were not put back.

@@ -55,6 +55,11 @@ bool rollUp(const std::vector<Network*>& networks, const NetworkIDCollection& re
   return changed;
 }
 
+// The run's result set and its many threads' allocations are freed by now, but the allocator
+// keeps what each thread's arena held: given back, or every rediscovery leaves its share. On a
+// large site this takes a while: a merge does it before it tells its end.
+void giveBackFreedMemory() { ::malloc_trim(0); }
+
 bool rollUp(const std::vector<Network*>& networks, const NetworkIDCollection& recorded) {
   return rollUp(networks, recorded, [](Network&) {});
 }
@@ -74,9 +79,9 @@ void identifyRules(const std::vector<Network*>& networks) {
 // A merge's steps as the set's merge progress hears them: none done as it begins, then done of a
 // total fixed as it begins, then the end, done equal to total, when it is over, however it
 // ended. merging() holds meanwhile. Each step counts about as much as it takes on a large set:
-// in a rediscovery each network compared counts one, twice over, the journal as many as there
-// are networks, and each other step, which walks the whole set, a quarter of that; in a first
-// discovery every step counts one.
+// in a rediscovery each network compared counts one, twice over, the journal and the deletion of
+// the results as many as there are networks each, and each other step, which walks the whole set,
+// a quarter of that; in a first discovery every step counts one.
 class MergeSteps {
  public:
   enum Kind { first, rediscovery };
@@ -88,7 +93,7 @@ class MergeSteps {
         iEach(kind == first ? 1 : std::max<std::size_t>(1, networks)),
         iWhole(kind == first ? 1 : std::max<std::size_t>(1, networks / 4)),
         iTotal(kind == first ? kFirstWholeSteps + 1
-                             : iEach + 2 * networks + kWholeSteps * iWhole + 1) {
+                             : 2 * iEach + 2 * networks + kWholeSteps * iWhole + 1) {
     iSet.iMerging = true;
     tell(0);  // the step begins: the window times it from here
   }
@@ -102,22 +107,26 @@ class MergeSteps {
   void network() { advance(1); }
   // The journal of a rediscovery, recorded.
   void journal() { advance(iEach); }
+  // The results of a rediscovery, deleted.
+  void resultsDropped() { advance(iEach); }
   // Another step over the whole set.
   void whole() { advance(iWhole); }
-  // So much of the next step over the whole set done: told only where the count moves, and
-  // short of the step's end, which whole() tells.
-  void partOfWhole(std::size_t done, std::size_t total) {
-    if (total == 0) return;
-    const std::size_t part = iDone + (iWhole - 1) * std::min(done, total) / total;
-    if (part > iTold && part < iTotal) tell(part);
-  }
+  // So much of the journal, or of the deletion of the results, done: told only where the count
+  // moves, and short of the step's end, which journal() or resultsDropped() tells.
+  void partOfJournal(std::size_t done, std::size_t total) { part(iEach, done, total); }
+  void partOfDropping(std::size_t done, std::size_t total) { part(iEach, done, total); }
 
  private:
-  // The steps over the whole set besides the journal and the networks compared: of a first
-  // discovery's merge and of a rediscovery's.
+  // The steps over the whole set besides the journal, the networks compared and the results
+  // deleted: of a first discovery's merge and of a rediscovery's.
   static constexpr std::size_t kFirstWholeSteps = 7;
   static constexpr std::size_t kWholeSteps = 8;
 
+  void part(std::size_t step, std::size_t done, std::size_t total) {
+    if (total == 0) return;
+    const std::size_t at = iDone + (step - 1) * std::min(done, total) / total;
+    if (at > iTold && at < iTotal) tell(at);
+  }
   // The last is told by the end alone.
   void advance(std::size_t count) {
     const std::size_t done = std::min(iDone + count, iTotal - 1);
@@ -161,14 +170,16 @@ DiscoverLists NetworkImages::processDiscoverResults() {
   DiscoverResults* results = firstPendingResults();
   try {
     MergeSteps steps(*this, iMergeProgress, MergeSteps::rediscovery, iNetworks.size());
-    if (results != nullptr) mergeResults(*results, steps);
+    if (results != nullptr) {
+      mergeResults(*results, steps);
+      steps.whole();  // its journal, which a large site's merge takes a while to free, is gone
+    }
+    giveBackFreedMemory();
   } catch (const std::exception& e) {
     mergeFailed("NetworkImages::processDiscoverResults", e, results);
+    giveBackFreedMemory();
   }
   closeDiscovery(results != nullptr && mergeFailure().empty());
-  // The run's result set and its many threads' allocations are freed by now, but the allocator
-  // keeps what each thread's arena held: given back, or every rediscovery leaves its share.
-  ::malloc_trim(0);
   return iDiscoverLists;
 }
 
@@ -268,7 +279,8 @@ void NetworkImages::mergeResults(DiscoverResults& r, MergeSteps& steps) {
   // was before it began. What it logs meanwhile waits until it has succeeded: an undone merge
   // logs, and forwards, no change that was undone.
   eventLog::Hold changesLogged;
-  MergeJournal journal(*this);
+  MergeJournal journal(
+      *this, [&steps](std::size_t done, std::size_t total) { steps.partOfJournal(done, total); });
   steps.journal();
   const NetworkIDCollection original = recordNetworkIds();
   const std::vector<Network*> networksBefore = iNetworks;
@@ -349,9 +361,9 @@ void NetworkImages::mergeResults(DiscoverResults& r, MergeSteps& steps) {
     steps.whole();
     // A large site's results take seconds to go.
     dropFirstPending(
-        [&steps](std::size_t done, std::size_t total) { steps.partOfWhole(done, total); });
+        [&steps](std::size_t done, std::size_t total) { steps.partOfDropping(done, total); });
     resultsDropped = true;
-    steps.whole();
+    steps.resultsDropped();
     resolveIntoNetworks();
     addToNetworks(iDefaultNetwork);
     steps.whole();
