@@ -1,6 +1,8 @@
 #pragma once
 // A management set opened from its file the whole way the program opens it (count, checksum,
-// header, stanzas), with the checks' own lines kept off the bench's output.
+// header, stanzas), with the checks' own lines kept off the bench's output. A file held whole is
+// summed on a helper thread while the set is read and the sums compared after it, as the
+// program's open does (canvas/files/canvopen.cpp); a larger one is summed first.
 
 #include <iostream>
 #include <memory>
@@ -35,13 +37,19 @@ inline std::unique_ptr<kovra::NetworkImages> fullOpen(const std::string& name,
   const QuietOutput quiet;
   auto set = std::make_unique<kovra::NetworkImages>(mode);
   InFile in(name);
+  std::unique_ptr<OpeningScans> sum;
+  if (in.holdsWholeFile()) sum = std::make_unique<OpeningScans>(in.heldBytes(), 1);
   const std::int32_t stanzas = readStanzaCount(in);
-  verifyChecksum(in);
+  if (!sum) verifyChecksum(in);
   in.readObject();
   VersionInfo header(in);
   if (saved == Saved::byProgram) in.readObject();
   set->setFileLoadVersion("5.190");
   set->open(in, stanzas);
+  if (sum) {
+    sum->finish();
+    verifyChecksum(in, *sum);
+  }
   return set;
 }
 

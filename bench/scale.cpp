@@ -5,21 +5,22 @@
 // site's agents are (bench/agentprocess.h), and discovered whole into a new live set listing every
 // host, as the program does: for each scale the discovery's time and agent calls per disk, the TCP
 // connections it opened, the merge of the results into the set, the save of the merged set
-// (checksum block, header, the set, stanza count, made durable) and its open (the checks, then
-// every block; the discovered set closed first, as File > Open replaces the open set; the median of
-// kOpens) per disk, and each figure's ratio to the one at 1x in the same run (the scales run in
-// order, 1x first; a filter that leaves out 1x reports no ratios). The last run's merged set is
-// then discovered again whole, nothing having changed, and the merge of that rediscovery timed
-// (remerge_s, once per scale): it must leave every disk and cable as it found them. Each scale runs
-// an odd number of discoveries, each with its save and opens, more at the small scales
-// (runsAtScale), so that each median is of warm runs: a scale's first discovery finds the agent and
-// the program cold, and discover_first_us_per_disk gives it on its own. 64x takes a few minutes,
-// 128x (three runs) about as long; a filter such as --benchmark_filter='x:(1|128)/' runs 1x and
-// 128x alone. The save and the open are also given against their floors, measured beside them in
-// each run (bench/floors.h): save_floor_ratio, the median save over the median of the saved
-// bytes written once with one call, made durable and summed; open_floor_ratio, the median open
-// over the median of the bytes read three times. Each discovery must find every disk and cable the
-// scenario holds and leave no unknown device, or the bench fails.
+// (checksum block, header, the set, stanza count, made durable) and its open (the checks and
+// every block, the file summed beside them as the program sums it; the discovered set closed first,
+// as File > Open replaces the open set; the median of kOpens) per disk, and each figure's ratio to
+// the one at 1x in the same run (the scales run in order, 1x first; a filter that leaves out 1x
+// reports no ratios). The last run's merged set is then discovered again whole, nothing having
+// changed, and the merge of that rediscovery timed (remerge_s, once per scale): it must leave every
+// disk and cable as it found them. Each scale runs an odd number of discoveries, each with its save
+// and opens, more at the small scales (runsAtScale), so that each median is of warm runs: a scale's
+// first discovery finds the agent and the program cold, and discover_first_us_per_disk gives it on
+// its own. 64x takes a few minutes, 128x (three runs) about as long; a filter such as
+// --benchmark_filter='x:(1|128)/' runs 1x and 128x alone. The save and the open are also given
+// against their floors, measured beside them in each run (bench/floors.h): save_floor_ratio, the
+// median save over the median of the saved bytes written once with one call, made durable and
+// summed; open_floor_ratio, the median open over the median of the bytes read three times. Each
+// discovery must find every disk and cable the scenario holds and leave no unknown device, or the
+// bench fails.
 //
 // The scales run twice: first with loose disks (BM_Scale/loose), then with every disk in a
 // 16-slot enclosure with enclosure services, twelve to an enclosure and blank fillers in the other

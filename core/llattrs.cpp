@@ -1,5 +1,6 @@
 #include "core/llattrs.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,7 @@ namespace {
 
 const std::string kKey = "LLAttrs:";
 const char* const kFirstCurrentVersion = "4.011";
+constexpr std::size_t kMostReserved = 256;
 
 // Length of the escape sequence at `pos` (an "&"), or 0 when the "&" stands for a line feed.
 std::size_t escapeAt(std::string_view text, std::size_t pos, char& meaning) {
@@ -36,15 +38,15 @@ std::size_t escapeAt(std::string_view text, std::size_t pos, char& meaning) {
 std::string unescaped(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '&') {
-      out += text[i];
-      continue;
-    }
+  // The runs between escapes are taken whole: most values hold none.
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t amp = std::min(text.find('&', i), text.size());
+    out.append(text.substr(i, amp - i));
+    if (amp == text.size()) break;
     char meaning;
-    std::size_t length = escapeAt(text, i, meaning);
+    std::size_t length = escapeAt(text, amp, meaning);
     out += length ? meaning : '\n';
-    if (length) i += length - 1;
+    i = amp + std::max<std::size_t>(length, 1);
   }
   return out;
 }
@@ -70,10 +72,11 @@ std::vector<std::string> separatedTexts(std::string_view text) {
 // Port entries and resource entries are not saved as attribute lines.
 bool writesLine(std::uint8_t typeCode) { return typeCode != 0x22 && typeCode != 0x30; }
 
+// A line taken apart; the value is a view of the line.
 struct ParsedLine {
   std::string name;
   std::int32_t code = 0;
-  std::string value;  // as written, still escaped
+  std::string_view value;  // as written, still escaped
 };
 
 // "<name> : <code> : <value>": the name runs to the first blank and holds no colon; the code
@@ -81,7 +84,7 @@ struct ParsedLine {
 bool parse(std::string_view line, ParsedLine& parsed) {
   std::size_t blank = line.find(' ');
   if (blank == 0 || blank == std::string_view::npos) return false;
-  parsed.name = std::string(line.substr(0, blank));
+  parsed.name.assign(line.substr(0, blank));
   if (parsed.name.find(':') != std::string::npos) return false;
   std::size_t colon = line.find(':', blank);
   if (colon == std::string_view::npos) return false;
@@ -89,7 +92,7 @@ bool parse(std::string_view line, ParsedLine& parsed) {
   parsed.code = toInt32(rest.substr(0, rest.find(' ')));
   std::size_t second = rest.find(':');
   if (second == std::string_view::npos) return false;
-  parsed.value = std::string(rest.substr(std::min(rest.size(), second + 2)));
+  parsed.value = rest.substr(std::min(rest.size(), second + 2));
   return true;
 }
 
@@ -110,10 +113,14 @@ template <class Next>
 void readLines(AttributeColl& attributes, std::int32_t count, bool skipBayFlags, Next next) {
   if (count <= 0) return;
   const bool oldCodes = loadingSetVersion() < kFirstCurrentVersion;
+  // Room for them all at once (a damaged file's count is believed only as far as a device's
+  // attributes go), and one name's text for every line.
+  attributes.reserve(attributes.numberOfElements() +
+                     std::min(static_cast<std::size_t>(count), kMostReserved));
   std::string_view line;
+  ParsedLine parsed;
   for (std::int32_t i = 0; i < count; ++i) {
     if (!next(line) || line == "}") return;  // the block ends before the count is reached
-    ParsedLine parsed;
     if (!parse(line, parsed)) {
       ITrace::write("LLAttrs: not an attribute line, passed over: " + std::string(line));
       continue;

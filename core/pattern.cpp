@@ -1,6 +1,8 @@
 #include "core/pattern.h"
 
+#include <algorithm>
 #include <map>
+#include <string_view>
 #include <utility>
 
 #include "platform/strings.h"
@@ -78,6 +80,16 @@ bool matches(const std::string& pattern, const std::string& value, Memo& memo) {
 }  // namespace
 
 bool patternMatches(const std::string& pattern, const std::string& value) {
+  // Most rules' texts have no wildcard, or one star at their end: those are compared as they stand
+  // (the text before the star against the value's start, padded with blanks), with no memo.
+  const std::size_t special = pattern.find_first_of(std::string_view("\\\xff\xfe", 3));
+  if (special == std::string::npos) return pattern == value;
+  if (special + 2 == pattern.size() && pattern.compare(special, 2, "\\*") == 0) {
+    const std::string_view prefix(pattern.data(), special);
+    const std::size_t held = std::min(prefix.size(), value.size());
+    return prefix.substr(0, held) == std::string_view(value).substr(0, held) &&
+           prefix.find_first_not_of(' ', held) == std::string_view::npos;
+  }
   Memo memo;
   return matches(pattern, value, memo);
 }

@@ -43,6 +43,9 @@ TEST(PatternMatches, TableOfCases) {
       {kStar + kOne + "X", "", true},  // a star followed by a wildcard takes everything
       {kStar + kOne + "X", "whatever", true},
       {"A " + kStar, "A", true},  // the value is padded with blanks for the prefix
+      {"A" + kStar, "", false},
+      {"  " + kStar, "", true},
+      {"A" + kStar + "B" + kStar, "AxBy", true},
       {"A\\\\B", "A\\B", true},
       {"A\\\\B", "A\\\\B", false},
       {"a*b", "a*b", true},
