@@ -22,7 +22,7 @@ constexpr int kSlots = 16;
 
 struct DrawerBench {
   DrawerBench()
-      : rules((std::filesystem::path(__FILE__).parent_path().parent_path() / "resources" /
+      : rules((std::filesystem::path(KOVRA_SOURCE_DIR) / "resources" /
                "kovra.rul")
                   .string()) {
     canvas = makeBenchCanvas();

@@ -92,7 +92,7 @@ void BM_PollPassOverTheLargeScenario(benchmark::State& state) {
     return;
   }
   const std::filesystem::path resources =
-      std::filesystem::path(__FILE__).parent_path().parent_path() / "resources";
+      std::filesystem::path(KOVRA_SOURCE_DIR) / "resources";
   static RuleSet shipped((resources / "kovra.rul").string());
   NetworkImages::setRules(&shipped);
   installDiscovery();
@@ -148,7 +148,7 @@ void BM_IdleWatchingOfTheLargeScenario(benchmark::State& state) {
     return;
   }
   const std::filesystem::path resources =
-      std::filesystem::path(__FILE__).parent_path().parent_path() / "resources";
+      std::filesystem::path(KOVRA_SOURCE_DIR) / "resources";
   static RuleSet shipped((resources / "kovra.rul").string());
   NetworkImages::setRules(&shipped);
   installDiscovery();

@@ -7,7 +7,7 @@
 // moves). Printed per step: its time and the longest stretch in it without a paint of the gauge
 // (from the step's start, between two paints, and up to its end); the goal is under a second.
 //
-// Arguments: the scales (default 16). Run it from the build folder, as the other bench programs.
+// Arguments: the scales (default 16).
 // bench-deps: app canvas discover mset model agent agentsim
 // clang-format off
 // The agent's wire types name a member "slots": they come before Qt's keyword macros.
@@ -46,7 +46,7 @@ namespace {
 using namespace kovra;
 
 const std::filesystem::path kResources =
-    std::filesystem::path(__FILE__).parent_path().parent_path() / "resources";
+    std::filesystem::path(KOVRA_SOURCE_DIR) / "resources";
 
 // The gauge's paints, timed from the probe's start.
 class PaintProbe : public QObject {

@@ -36,7 +36,7 @@ void BM_RediscoveryMemory(benchmark::State& state) {
     return;
   }
   const std::filesystem::path resources =
-      std::filesystem::path(__FILE__).parent_path().parent_path() / "resources";
+      std::filesystem::path(KOVRA_SOURCE_DIR) / "resources";
   RuleSet rules((resources / "kovra.rul").string());
   agentsim::ServerOptions options;
   options.registerWithRpcbind = true;

@@ -18,7 +18,7 @@
 namespace {
 
 const std::string kShipped =
-    (std::filesystem::path(__FILE__).parent_path().parent_path() / "resources" / "kovra.rul")
+    (std::filesystem::path(KOVRA_SOURCE_DIR) / "resources" / "kovra.rul")
         .string();
 
 // 1,000 stanzas of every kind, each with the keys its kind reads, expressions included.

@@ -28,8 +28,7 @@
 // the ratios to its own 1x. The enclosures' 64x takes about three minutes on its own, the loose
 // disks' 64x two.
 //
-// Run it from the build folder (it reads the shipped rules beside its source, as the event bench
-// does). KOVRA_SCALE_KEEP=<folder> keeps each scale's saved set there (scale<N>.kls, and
+// It reads the shipped rules from the checkout it was built from. KOVRA_SCALE_KEEP=<folder> keeps each scale's saved set there (scale<N>.kls, and
 // enclosures-scale<N>.kls, without the file's checksum block), so that two builds' sets can be
 // compared byte for byte.
 //
@@ -108,7 +107,7 @@ double secondsSince(Clock::time_point start) {
 
 const std::filesystem::path& sourceFolder() {
   static const std::filesystem::path folder =
-      std::filesystem::path(__FILE__).parent_path().parent_path();
+      std::filesystem::path(KOVRA_SOURCE_DIR);
   return folder;
 }
 

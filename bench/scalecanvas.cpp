@@ -14,8 +14,8 @@
 // re-layouts.
 //
 // Arguments: the scales to run (default 1 4 16; 64 and 128 on request: the five discoveries of 64x
-// alone take a few minutes on two cores). Run it from the build folder, as the other bench
-// programs: it finds the scenario and the rules beside its source.
+// alone take a few minutes on two cores). It finds the scenario and the rules in the checkout it
+// was built from.
 // bench-deps: canvas discover mset model agent agentsim
 // clang-format off
 // The agent's wire types name a member "slots": they come before Qt's keyword macros.
@@ -57,7 +57,7 @@ using namespace kovra;
 using Clock = std::chrono::steady_clock;
 
 const std::filesystem::path kResources =
-    std::filesystem::path(__FILE__).parent_path().parent_path() / "resources";
+    std::filesystem::path(KOVRA_SOURCE_DIR) / "resources";
 
 double secondsOf(const std::function<void()>& run) {
   const auto start = Clock::now();
