@@ -23,6 +23,11 @@ if(KOVRA_SANITIZE)
                                                  -fno-sanitize-recover=undefined
                                                  -fno-omit-frame-pointer)
   target_link_options(kovra_options INTERFACE -fsanitize=address,undefined)
+  # ONC RPC's encoders are all called through one variadic type, as the library calls them: clang's
+  # check that a call's function type matches its pointer's would stop every agent call.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(kovra_options INTERFACE -fno-sanitize=function)
+  endif()
   # The sanitizers' records of their checks hold millions of pointers: a position-independent
   # program relocates them all whenever it starts, about half a second of CPU for each test that
   # ctest starts. Programs of this build load at a fixed address instead.

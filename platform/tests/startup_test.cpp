@@ -13,23 +13,15 @@
 #include <thread>
 #include <vector>
 
+#include "platform/testing/sanitizers.h"
 #include "platform/testing/testtools.h"
 
 using namespace kovra;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kCLibraryAllocator = false;  // the sanitizer's allocator stands in for it
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kCLibraryAllocator = false;
-#else
-constexpr bool kCLibraryAllocator = true;
-#endif
-#else
-constexpr bool kCLibraryAllocator = true;
-#endif
+// Under a sanitizer its own allocator stands in for the C library's.
+constexpr bool kCLibraryAllocator = !test::kAddressSanitizer && !test::kThreadSanitizer;
 
 // The heaps the C allocator has made so far, as its own report lists them.
 int allocatorHeaps() {

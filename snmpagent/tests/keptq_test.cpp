@@ -25,6 +25,7 @@
 #include "events/forward/queuethr.h"
 #include "events/forward/savedq.h"
 #include "events/forward/snmpprox.h"
+#include "platform/testing/sanitizers.h"
 #include "snmpagent/sharedmem.h"
 #include "snmpagent/tests/records.h"
 
@@ -87,11 +88,11 @@ Taken takeInChild(std::size_t limit) {
   if (child == 0) {
     close(report[0]);
     alarm(60);
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-    rlimit bound{};
-    bound.rlim_cur = bound.rlim_max = rlim_t(1) << 30;  // a file of 1 GiB held whole would fail
-    setrlimit(RLIMIT_AS, &bound);
-#endif
+    if (!test::kAddressSanitizer && !test::kThreadSanitizer) {
+      rlimit bound{};
+      bound.rlim_cur = bound.rlim_max = rlim_t(1) << 30;  // a file of 1 GiB held whole would fail
+      setrlimit(RLIMIT_AS, &bound);
+    }
     const SavedQueues saved = takeSavedQueues(limit);
     std::string text;
     for (const SNMPEvent& r : saved.records) text += "R " + std::string(r.eventText) + "\n";

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/testing/sanitizers.h"
 #include "snmpagent/sharedmem.h"
 #include "snmpagent/tests/records.h"
 
@@ -483,17 +484,7 @@ TEST_F(ProcessRingTest, SwitchedOffWhileARemovedRingIsEmptiedTheAgentLeavesItToo
 // there, also while the agent, having found it empty, is leaving it: every record stored is taken.
 // Rounds of the race below: under ThreadSanitizer, whose every look at the ring is many times
 // slower, a few rounds show any race it reports; the other builds run enough to meet the moment.
-#if defined(__SANITIZE_THREAD__)
-constexpr int kLeavingRounds = 20;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-constexpr int kLeavingRounds = 20;
-#else
-constexpr int kLeavingRounds = 500;
-#endif
-#else
-constexpr int kLeavingRounds = 500;
-#endif
+constexpr int kLeavingRounds = kovra::test::kThreadSanitizer ? 20 : 500;
 
 TEST_F(ProcessRingTest, ARecordStoredWhileTheAgentLeavesARemovedRingIsTaken) {
   for (int round = 0; round < kLeavingRounds; ++round) {
