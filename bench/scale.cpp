@@ -18,9 +18,11 @@
 // --benchmark_filter='x:(1|128)/' runs 1x and 128x alone. The save and the open are also given
 // against their floors, measured beside them in each run (bench/floors.h): save_floor_ratio, the
 // median save over the median of the saved bytes written once with one call, made durable and
-// summed; open_floor_ratio, the median open over the median of the bytes read three times. Each
-// discovery must find every disk and cable the scenario holds and leave no unknown device, or the
-// bench fails.
+// summed; save_replace_floor_ratio, the same over the least a save that keeps the previous file
+// until the new one is whole must do (the bytes written so under another name, renamed over the
+// file and the folder made durable: two syncs where the first floor has one); open_floor_ratio, the
+// median open over the median of the bytes read three times. Each discovery must find every disk
+// and cable the scenario holds and leave no unknown device, or the bench fails.
 //
 // The scales run twice: first with loose disks (BM_Scale/loose), then with every disk in a
 // 16-slot enclosure with enclosure services, twelve to an enclosure and blank fillers in the other
@@ -28,9 +30,9 @@
 // the ratios to its own 1x. The enclosures' 64x takes about three minutes on its own, the loose
 // disks' 64x two.
 //
-// It reads the shipped rules from the checkout it was built from. KOVRA_SCALE_KEEP=<folder> keeps each scale's saved set there (scale<N>.kls, and
-// enclosures-scale<N>.kls, without the file's checksum block), so that two builds' sets can be
-// compared byte for byte.
+// It reads the shipped rules from the checkout it was built from. KOVRA_SCALE_KEEP=<folder> keeps
+// each scale's saved set there (scale<N>.kls, and enclosures-scale<N>.kls, without the file's
+// checksum block), so that two builds' sets can be compared byte for byte.
 //
 // Before the scales, the open alone of a live set of 250 hosts named by address, whose names the
 // file does not hold (the two hosts of the demo loop and 248 without adapters), where the resolver
@@ -106,8 +108,7 @@ double secondsSince(Clock::time_point start) {
 }
 
 const std::filesystem::path& sourceFolder() {
-  static const std::filesystem::path folder =
-      std::filesystem::path(KOVRA_SOURCE_DIR);
+  static const std::filesystem::path folder = std::filesystem::path(KOVRA_SOURCE_DIR);
   return folder;
 }
 
@@ -239,7 +240,7 @@ void BM_Scale(benchmark::State& state, bool inEnclosures) {
 
   std::vector<double> discoveries, calls, connections, merges, saves, opens;
   // The floors of each run's saved file, measured beside its save and opens.
-  std::vector<double> writeFloors, readFloors;
+  std::vector<double> writeFloors, replaceFloors, readFloors;
   Discovery last;
   Merged again;
   for (auto _ : state) {
@@ -269,6 +270,9 @@ void BM_Scale(benchmark::State& state, bool inEnclosures) {
         const auto write = Clock::now();
         benchfiles::writeOnce(bytes, floor, true);
         writeFloors.push_back(secondsSince(write));
+        const auto replace = Clock::now();
+        benchfiles::replaceDurably(bytes, floor);
+        replaceFloors.push_back(secondsSince(replace));
         std::filesystem::remove(floor);
       }
       if (const char* keep = std::getenv("KOVRA_SCALE_KEEP"); keep && r + 1 == runs) {
@@ -310,6 +314,8 @@ void BM_Scale(benchmark::State& state, bool inEnclosures) {
   state.counters["open_s"] = benchfiles::medianOf(opens);
   state.counters["save_floor_ratio"] =
       benchfiles::medianOf(saves) / benchfiles::medianOf(writeFloors);
+  state.counters["save_replace_floor_ratio"] =
+      benchfiles::medianOf(saves) / benchfiles::medianOf(replaceFloors);
   state.counters["open_floor_ratio"] =
       benchfiles::medianOf(opens) / benchfiles::medianOf(readFloors);
   report(state, scale, kind, "discover_us_per_disk", benchfiles::medianOf(discoveries) * 1e6);

@@ -266,7 +266,7 @@ PartCollection VNetwork::removeNetworkParts(const std::vector<const Network*>& n
     for (const auto& [parts, kind] :
          {std::pair{&iBitmaps, Kind::bitmap}, std::pair{&iConnections, Kind::connection},
           std::pair{&iAnnotations, Kind::annotation}}) {
-      std::erase_if(*parts, [&](part* p) {
+      std::erase_if(*parts, [&, kind = kind](part* p) {
         const auto at = place.find(p->network());
         if (at == place.end()) return false;
         groups[at->second].of(kind).push_back(p);

@@ -8,6 +8,10 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   if(CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
     list(APPEND KOVRA_WARNINGS -Wno-stringop-overflow -Wno-array-bounds)
   endif()
+elseif(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  # The views hide their layout interface's overloads on purpose (another argument type), which
+  # GCC's -Wall does not report either.
+  list(APPEND KOVRA_WARNINGS -Wno-overloaded-virtual)
 endif()
 
 add_library(kovra_options INTERFACE)

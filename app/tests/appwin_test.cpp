@@ -200,7 +200,8 @@ TEST(AppWindow, ABadCommandLineIsShownAndEndsTheStart) {
   for (const auto& [args, message] : cases) {
     SCOPED_TRACE(testing::PrintToString(args));
     test::ModalDriver driver;
-    EXPECT_EQ(test::raisedText([&] { AppWindow w(args, profile); }), "Invalid Parms.");
+    EXPECT_EQ(test::raisedText([&, &args = args] { AppWindow w(args, profile); }),
+              "Invalid Parms.");
     ASSERT_EQ(driver.opened().size(), 1u);
     EXPECT_EQ(driver.opened()[0].text, message);
   }

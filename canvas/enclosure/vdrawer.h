@@ -132,7 +132,7 @@ class VDrawer : public VEnclosureView {
   // Attaches the view to another model (the monitor follows); outline and slots are kept.
   void setDrawer(Drawer& model);
   const std::vector<VQuad*>& quads() const { return iQuads; }
-  bool isSplitIntoQuads() const { return iSplitIntoQuads; }
+  bool isSplitIntoQuads() const override { return iSplitIntoQuads; }
   void splitIntoQuads();
   void joinQuads();
   bool isSetAside() const;

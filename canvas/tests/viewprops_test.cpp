@@ -144,7 +144,7 @@ class ViewProperties : public ::testing::Test {
   VModelDevice* viewNamed(const std::string& host, const std::string& name) {
     for (auto& [device, view] : views) {
       // A device the host does not see has no name there.
-      const auto known = [&] { return static_cast<Device*>(device)->name(host); };
+      const auto known = [&, device = device] { return static_cast<Device*>(device)->name(host); };
       if (blankOnFailure(known) == name) return view;
     }
     ADD_FAILURE() << name << " not viewed";

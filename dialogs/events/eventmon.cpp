@@ -133,7 +133,7 @@ eventmon::eventmon(EventWindowHost& host)
     QAction* a = menu->addAction(qtext(text));
     setControlId(a, id);
     a->setEnabled(false);
-    connect(a, &QAction::triggered, this, [this, id] { command(id); });
+    connect(a, &QAction::triggered, this, [this, id = id] { command(id); });
   }
   iList = new QListWidget(this);
   setControlId(iList, kListId);

@@ -8,11 +8,11 @@
 #include <atomic>
 #include <thread>
 
+#include "dialogs/base/gathmsg.h"
+#include "dialogs/base/modal.h"
 #include "dialogs/events/autorfr.h"
 #include "dialogs/events/discprog.h"
 #include "dialogs/events/evmsg.h"
-#include "dialogs/base/gathmsg.h"
-#include "dialogs/base/modal.h"
 #include "dialogs/testing/modaldriver.h"
 #include "dialogs/tests/uitest.h"
 #include "platform/exception.h"
@@ -40,7 +40,7 @@ TEST_F(NotificationWindows, DiscoverProgressFollowsTheDiscoveryFromItsThreadAndC
   int result = -1;
   QTimer::singleShot(0, &window, [&] {
     // The discovery thread: progress, then complete; the window stays open until OK.
-    std::thread discovery([&host = host, target = QPointer<discoverProgressWindow>(&window)] {
+    std::thread discovery([target = QPointer<discoverProgressWindow>(&window)] {
       discoverProgressWindow::post(target, discoverProgressWindow::kProgress);
       discoverProgressWindow::post(target, discoverProgressWindow::kError);  // left alone
       discoverProgressWindow::post(target, discoverProgressWindow::kComplete);

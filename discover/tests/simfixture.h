@@ -66,6 +66,11 @@ class HoldAt : public IObserver {
     std::unique_lock<std::mutex> lock(iLock);
     iChanged.wait(lock, [this] { return iHeld; });
   }
+  // The same, false when nothing came within the bound.
+  bool waitUntilHeld(std::chrono::milliseconds bound) {
+    std::unique_lock<std::mutex> lock(iLock);
+    return iChanged.wait_for(lock, bound, [this] { return iHeld; });
+  }
   void release() {
     std::lock_guard<std::mutex> lock(iLock);
     iReleased = true;

@@ -342,6 +342,10 @@ bool Host::updateState(std::uint8_t event, std::uint8_t) {
 bool Host::updateState(std::uint8_t event, const std::string& why) {
   if (!iNetImage->isOpened()) return false;
   std::lock_guard<std::mutex> guard(hostStateLock());
+  // A loss puts the loops out of step before its mark shows: whoever finds the host missing (a
+  // poll whose round the loss cut short, a window) finds its devices out of step as well. Only
+  // this function moves the mark, and only under the lock held here.
+  if (event == CE_Missing && !isMissing() && !iNetImage->discoverRunning()) putLoopsOutOfSync();
   HostState was;
   {
     std::lock_guard<std::mutex> marks(iStateLock);
@@ -374,6 +378,8 @@ bool Host::updateState(std::uint8_t event, const std::string& why) {
     refreshNamesLater();
     iNetImage->addDomain(domainName());
   }
+  // Again once the mark shows: a discovery that ended meanwhile put every loop back in step
+  // before it could see the loss.
   if (!iNetImage->discoverRunning() && (event == CE_Missing || event == CE_Found))
     putLoopsOutOfSync();
   // Its return may come with changes, which a rediscovery draws; its loss has none to find.

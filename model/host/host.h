@@ -104,8 +104,9 @@ class Host : public NetworkResource, public RuleHostSubject, public AgentOwner {
   bool clearChanges() override;
   // The change event (the real state is ignored). On a change of the state text it tells the
   // management set's funnel (a loss as PK_HostLost, any other change as a topology event), and a
-  // host going missing or found again (no discovery running) puts its loops out of sync. Nothing
-  // happens while the set is not open. All hosts take one lock for it.
+  // host going missing or found again (no discovery running) puts its loops out of sync, a loss
+  // before any thread can see the host missing. Nothing happens while the set is not open. All
+  // hosts take one lock for it.
   bool updateState(std::uint8_t event, std::uint8_t realState) override;
   // The same with why the host was lost, which its loss's entry names (empty: none known).
   bool updateState(std::uint8_t event, const std::string& why);

@@ -279,6 +279,43 @@ TEST_F(WatchedSet, AnAgentGoneDuringAPassTakesItsHostOutWhileAWindowPaintsIt) {
     for (PhysicalDevice* device : bus->devices()) EXPECT_FALSE(device->inSync());
 }
 
+// The host is lost on another thread than the poll's (a connection test of the host ending in
+// the background): the round that meets it missing ends at once, and what that pass leaves shows
+// the loss while the losing thread is still inside it, held in the host's change notification.
+TEST_F(WatchedSet, APollThatMeetsItsHostLostByAnotherThreadEndsWithTheHostsDevicesOutOfStep) {
+  serveOwn("one-loop.scn");
+  discoverWithServices({kHost});
+  services->setPollingInterval(EventServices::kPollingOff);
+  IntController* adapter = adapters().at(0);
+  Host* host = set->host(kHost);
+  ASSERT_NE(host, nullptr);
+  ASSERT_FALSE(host->isMissing());
+  server.reset();
+
+  discovertest::HoldAt loss(NetworkResource::stateChangedId);
+  host->addObserver(loss);
+  host->testConnectionLater();
+  const bool held = loss.waitUntilHeld(kLiveness);
+  bool ended = false;
+  bool missing = false;
+  std::vector<bool> inStep;
+  if (held) {
+    services->pollTick();
+    ended = services->waitForPollEnd(kLiveness);
+    missing = host->isMissing();
+    for (Bus* bus : adapter->buses())
+      for (PhysicalDevice* device : bus->devices()) inStep.push_back(device->inSync());
+  }
+  loss.release();
+  host->removeObserver(loss);
+
+  ASSERT_TRUE(held);
+  EXPECT_TRUE(ended);
+  EXPECT_TRUE(missing);
+  ASSERT_FALSE(inStep.empty());
+  for (bool device : inStep) EXPECT_FALSE(device);
+}
+
 agentsim::Fault delay3s() {
   agentsim::Fault fault;
   fault.kind = agentsim::FaultKind::delay;
