@@ -359,33 +359,38 @@ class LateNameServer {
     std::cerr << "no name server at " << server << "\n";
     ::_exit(1);
   }
+  // The agent registers with the machine's port mapper: it is stopped, and so unregistered, before
+  // the process ends.
   agentsim::ServerOptions options;
   options.registerWithRpcbind = true;
   agentsim::Server agent(
       agentsim::Scenario::load(KOVRA_SOURCE_DIR "/resources/scenarios/shared-loop.scn"), options);
   agent.start();
-  AppWindow window({"-L"}, test::profileWithRules(folder));
-  test::ModalDriver driver;
-  window.command(105);  // the hosts window that New opens is closed at once
-  NetworkImages& set = window.managementSet();
-  expect(set.addHost("127.0.0.2") != nullptr, "127.0.0.2 was not added");
-  driver.then([&](QDialog& d) {
-    auto* domain = findControl<QLabel>(&d, HostPropertiesWindow::kDomain);
-    auto* address = findControl<QLabel>(&d, HostPropertiesWindow::kAddress);
-    expect(domain->text().isEmpty(),
-           "a domain was shown before the resolver answered: " + domain->text().toStdString());
-    expect(address->text() == "127.0.0.2", "the address shown: " + address->text().toStdString());
-    names.answer();
-    expect(test::eventuallyGui([&] { return domain->text() == "example.com"; }),
-           "the domain that came while the window was open is not shown: " +
-               domain->text().toStdString());
-    expect(address->text() == "127.0.0.2", "the address shown: " + address->text().toStdString());
-    d.accept();
-  });
-  showHostProperties(set, "127.0.0.2", &window);
-  expect(
-      driver.opened().size() == 2 && driver.opened()[1].className == "kovra::HostPropertiesWindow",
-      "the host's properties window was not opened");
+  {
+    AppWindow window({"-L"}, test::profileWithRules(folder));
+    test::ModalDriver driver;
+    window.command(105);  // the hosts window that New opens is closed at once
+    NetworkImages& set = window.managementSet();
+    expect(set.addHost("127.0.0.2") != nullptr, "127.0.0.2 was not added");
+    driver.then([&](QDialog& d) {
+      auto* domain = findControl<QLabel>(&d, HostPropertiesWindow::kDomain);
+      auto* address = findControl<QLabel>(&d, HostPropertiesWindow::kAddress);
+      expect(domain->text().isEmpty(),
+             "a domain was shown before the resolver answered: " + domain->text().toStdString());
+      expect(address->text() == "127.0.0.2", "the address shown: " + address->text().toStdString());
+      names.answer();
+      expect(test::eventuallyGui([&] { return domain->text() == "example.com"; }),
+             "the domain that came while the window was open is not shown: " +
+                 domain->text().toStdString());
+      expect(address->text() == "127.0.0.2", "the address shown: " + address->text().toStdString());
+      d.accept();
+    });
+    showHostProperties(set, "127.0.0.2", &window);
+    expect(driver.opened().size() == 2 &&
+               driver.opened()[1].className == "kovra::HostPropertiesWindow",
+           "the host's properties window was not opened");
+  }
+  agent.stop();
   std::cerr << problems;
   ::_exit(problems.empty() ? 0 : 1);
 }

@@ -264,6 +264,7 @@ void Server::start() {
 
   if (iOptions.registerWithRpcbind) {
     if (!rpcbindRunning()) fail("rpcbind is not running on 127.0.0.1");
+    if (!iLock->markRegistered()) fail(errnoText("cannot note the registration in its queue"));
     ::rpcb_unset(LL_PROG, LL_VERS, nullptr);  // a registration left by a process that died
     if (!registerTcp(iPort)) fail("rpcbind refused the registration");
     iRegistered = true;
@@ -625,13 +626,37 @@ std::vector<std::pair<long long, std::string>> turnsInQueue(int queue) {
   return turns;
 }
 
+const char kRegisteredNote[] = "registered\n";
+
+// Whether the turn's file, opened as fd, still stands under its name.
+bool stillNamed(int queue, const std::string& name, int fd) {
+  struct stat opened {};
+  struct stat named {};
+  return ::fstat(fd, &opened) == 0 &&
+         ::fstatat(queue, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+bool notesARegistration(int fd) {
+  char note[sizeof kRegisteredNote] = {};
+  const ssize_t got = ::pread(fd, note, sizeof note - 1, 0);
+  return got == ssize_t(sizeof note - 1) && std::strcmp(note, kRegisteredNote) == 0;
+}
+
 // Whether the turn of that name has ended: its file is gone, or nobody holds its lock any more
-// (its owner finished or died). An ended turn's file is removed.
+// (its owner finished or died). An owner that finishes removes its file before it lets the lock
+// go, so a file that still stands, unlocked, is a dead owner's; it is removed, and when its owner
+// died registered, so is its registration at rpcbind. That is done while this process holds the
+// dead turn's lock and its file stands, so no later turn can have begun (each waits for this one
+// to end), and no other process handles the same dead turn.
 bool turnEnded(int queue, const std::string& name) {
   int fd = ::openat(queue, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return true;
   bool ended = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-  if (ended) ::unlinkat(queue, name.c_str(), 0);
+  if (ended && stillNamed(queue, name, fd)) {
+    if (notesARegistration(fd)) ::rpcb_unset(LL_PROG, LL_VERS, nullptr);
+    ::unlinkat(queue, name.c_str(), 0);
+  }
   ::close(fd);
   return ended;
 }
@@ -768,6 +793,11 @@ RegistrationLock::RegistrationLock(int timeoutMs, const std::string& queue,
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+}
+
+bool RegistrationLock::markRegistered() {
+  const std::size_t size = sizeof kRegisteredNote - 1;
+  return ::pwrite(iFd, kRegisteredNote, size, 0) == ssize_t(size);
 }
 
 RegistrationLock::~RegistrationLock() {

@@ -40,7 +40,10 @@ namespace kovra::agentsim {
 // finds a holder ahead of it, so that whoever started the server can be told why it has not come
 // up. The queue is a folder only its owner can make names in (made 0700 when missing); one that
 // is a link, not a folder, another user's, or one others may write is refused with
-// std::runtime_error saying why, and nothing is made in it.
+// std::runtime_error saying why, and nothing is made in it. A holder that registers says so first
+// (markRegistered): should it die registered (killed, or ended without stopping its server), the
+// process that finds its turn ended removes what it left at rpcbind before any later turn can
+// begin, so that a holder never finds another's registration, live or stale.
 class RegistrationLock {
  public:
   // The queue of the running user: /run/kovra-agentsim for root, $XDG_RUNTIME_DIR/kovra-agentsim
@@ -52,6 +55,10 @@ class RegistrationLock {
   ~RegistrationLock();
   RegistrationLock(const RegistrationLock&) = delete;
   RegistrationLock& operator=(const RegistrationLock&) = delete;
+
+  // Notes in this turn that its holder registers (or may have registered) 300667/1 until the turn
+  // ends; false with errno set when the note cannot be written.
+  bool markRegistered();
 
  private:
   int iDir = -1;
