@@ -35,7 +35,7 @@ TEST(Program, StartsInEitherModeAndEndsCleanlyWhenItsWindowCloses) {
     ASSERT_TRUE(kovra.started());
     ASSERT_TRUE(kovra.waitForTrace(" AppWindow - started: " + resourceText(c.title) + "\n"))
         << kovra.errText();
-    EXPECT_EQ(kovra.stop(), 0) << kovra.errText();
+    EXPECT_EQ(kovra.stop(), 0) << kovra.outText() << kovra.errText();
     // A fresh machine: the profile now names the shipped rules.
     EXPECT_FALSE(readRulesDirectory(profileIn(folder)).empty());
   }

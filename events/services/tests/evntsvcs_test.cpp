@@ -264,6 +264,9 @@ TEST_F(WatchedSet, AnAgentGoneDuringAPassTakesItsHostOutWhileAWindowPaintsIt) {
   ASSERT_NE(host, nullptr);
   ASSERT_FALSE(host->isMissing());
   server.reset();  // nothing listens on kHost any more
+  // Nor does another test's agent, which would take the registration and answer for kHost (this
+  // program's other shard serves it too).
+  agentsim::RegistrationLock noAgent;
 
   discovertest::HostPainter painter(*host);
   services->pollTick();
@@ -291,6 +294,7 @@ TEST_F(WatchedSet, APollThatMeetsItsHostLostByAnotherThreadEndsWithTheHostsDevic
   ASSERT_NE(host, nullptr);
   ASSERT_FALSE(host->isMissing());
   server.reset();
+  agentsim::RegistrationLock noAgent;  // no other test's agent answers for kHost meanwhile
 
   discovertest::HoldAt loss(NetworkResource::stateChangedId);
   host->addObserver(loss);
