@@ -3,29 +3,31 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <unordered_set>
 
 #include "core/eventlog.h"
-#include "model/drawer/blank.h"
-#include "model/network/bus.h"
 #include "model/check.h"
-#include "model/network/connect.h"
 #include "model/discres.h"
-#include "model/drawer/drawer.h"
-#include "model/host/host.h"
-#include "model/network/hostbus.h"
-#include "model/host/intcont.h"
 #include "model/disk/logdisk.h"
+#include "model/disk/physdisk.h"
+#include "model/disk/unknown.h"
+#include "model/drawer/blank.h"
+#include "model/drawer/drawer.h"
+#include "model/drawer/slot.h"
+#include "model/host/host.h"
+#include "model/host/intcont.h"
+#include "model/network/bus.h"
+#include "model/network/connect.h"
+#include "model/network/hostbus.h"
 #include "model/network/netid.h"
 #include "model/network/network.h"
-#include "model/disk/physdisk.h"
 #include "model/network/port.h"
-#include "model/drawer/slot.h"
-#include "model/disk/unknown.h"
 #include "mset/mergejrnl.h"
 #include "mset/netimage.h"
 #include "mset/progress.h"
+#include "platform/background.h"
 #include "platform/exception.h"
 #include "platform/readahead.h"
 #include "platform/restext.h"
@@ -55,10 +57,25 @@ bool rollUp(const std::vector<Network*>& networks, const NetworkIDCollection& re
   return changed;
 }
 
+// The thread that does what a merge leaves for later, in the order given: work on memory that
+// nothing of the set refers to, which the window need not wait for.
+BackgroundJobs& afterMerges() {
+  static BackgroundJobs* const jobs = new BackgroundJobs(1);
+  return *jobs;
+}
+
 // The run's result set and its many threads' allocations are freed by now, but the allocator
 // keeps what each thread's arena held: given back, or every rediscovery leaves its share. On a
-// large site this takes a while: a merge does it before it tells its end.
-void giveBackFreedMemory() { ::malloc_trim(0); }
+// large site that takes most of a second. A request made while one waits is the same request;
+// one made while a trim runs asks for another after it, which finds what was freed since.
+void giveBackFreedMemory() {
+  static std::atomic<bool> waiting{false};
+  if (waiting.exchange(true)) return;
+  afterMerges().run([] {
+    waiting = false;
+    ::malloc_trim(0);
+  });
+}
 
 bool rollUp(const std::vector<Network*>& networks, const NetworkIDCollection& recorded) {
   return rollUp(networks, recorded, [](Network&) {});
@@ -219,7 +236,13 @@ void NetworkImages::dropFirstPending(const WorkProgress& progress) {
     results = iPendingResults.front();
     iPendingResults.pop_front();
   }
-  if (progress) results->deleteOwned(progress);
+  if (progress) {
+    results->deleteOwned(progress);
+    // What is left is the result set's own lists. The allocator gathers up all that the run's
+    // objects freed when the first large block of them goes: for a large site most of a second.
+    afterMerges().run([results] { delete results; });
+    return;
+  }
   delete results;
 }
 
