@@ -214,6 +214,17 @@ void Canvas::setStatusText(const std::string& text) {
   if (iStatusHelp) iStatusHelp(text);
 }
 
+void Canvas::measureDrawing() {
+  std::size_t total = 0;
+  for (const Graphic* layer : iDrawingGraphic.elements())
+    if (const auto* list = dynamic_cast<const GraphicList*>(layer))
+      total += list->numberOfElements();
+  std::size_t done = 0;
+  iDrawingGraphic.measure(iGraphicContext, [&] {
+    if (++done % 4096 == 0 && done < total) reportProgress(done, total);
+  });
+}
+
 void Canvas::reportProgress(std::size_t done, std::size_t total) const {
   if (iWorkSteps) {
     iWorkSteps->tell(done, total);

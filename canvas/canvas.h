@@ -448,6 +448,8 @@ class Canvas : public MouseHandler {
   void mergeManagementSet();
   // Turns the references a load recorded into links between the views.
   void resolveViewReferences(ViewRefMaps& maps);
+  // Measures every view of the drawing as its next paint would, telling how far.
+  void measureDrawing();
   // The view showing the drawer: rolled-up, visible, then hidden store; none when no view does.
   VEnclosure* findDrawerView(const Drawer& drawer) const;
   // How the last open or merge treated its file: 0 plan as plan, 1 live as plan, 2 live as live.

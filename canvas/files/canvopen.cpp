@@ -313,7 +313,12 @@ void Canvas::readViews(CheckedSetFile& checked, NetworkImages& set, std::array<V
     stores[2]->restore(file, *this, set, false, maps);
   }
   nextWorkStep();
+  // The links, then the drawing measured while it is still held: its first paint would
+  // otherwise measure every view, on a large site for a second, with nothing shown.
+  WorkSteps linking(*this, {3, 1});
   resolveViewReferences(maps);
+  linking.next();
+  measureDrawing();
 }
 
 void Canvas::readSetFile(CheckedSetFile& checked, bool planMode, List<std::string>& canvasStanza,

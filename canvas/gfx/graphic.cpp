@@ -352,7 +352,7 @@ struct GraphicList::Index {
   }
 
   // Measures the elements that changed and, if need be, the union again.
-  void refresh() {
+  void refresh(const std::function<void()>& measured) {
     // A slot is listed again when freed and taken anew meanwhile: the entry is measured once.
     for (std::uint32_t slot : pending) {
       Entry& e = entries[slot];
@@ -360,6 +360,7 @@ struct GraphicList::Index {
       e.pending = false;
       auto* g = const_cast<Graphic*>(e.graphic);
       const Rect r = g->boundingRect(*gc);
+      if (measured) measured();
       if (e.measured && r == e.rect) continue;
       unplace(g, e);
       e.rect = r;
@@ -513,7 +514,8 @@ void GraphicList::elementChanged(const Graphic& g) {
   changed();
 }
 
-GraphicList::Index* GraphicList::currentIndex(const GraphicContext& gc) const {
+GraphicList::Index* GraphicList::currentIndex(const GraphicContext& gc,
+                                              const std::function<void()>& measured) const {
   if (numberOfElements() < kIndexedLength) {
     iIndex.reset();
     return nullptr;
@@ -522,8 +524,17 @@ GraphicList::Index* GraphicList::currentIndex(const GraphicContext& gc) const {
     iIndex = std::make_unique<Index>(gc);
     for (Graphic* g : elements()) iIndex->add(*g, false);
   }
-  iIndex->refresh();
+  iIndex->refresh(measured);
   return iIndex.get();
+}
+
+void GraphicList::measure(const GraphicContext& gc, const std::function<void()>& measured) const {
+  for (const Graphic* g : elements()) {
+    const auto* list = dynamic_cast<const GraphicList*>(g);
+    if (list != nullptr && list->numberOfElements() >= kIndexedLength) list->measure(gc, measured);
+  }
+  currentIndex(gc, measured);
+  boundingRect(gc);
 }
 
 int GraphicList::indexOf(const Graphic& g) const {

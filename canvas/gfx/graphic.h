@@ -6,6 +6,7 @@
 // Not thread-safe: graphics are changed and painted on one thread (the GUI thread).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -317,6 +318,9 @@ class GraphicList : public Graphic {
   // Paints every element whose rectangle meets the painter's clip.
   void drawOn(Painter& painter, const GraphicContext& gc) const override;
   void translateBy(Point offset) override;
+  // Measures the list for gc now, as its next paint would, and the long lists among its elements
+  // first: `measured` is told after each element that a long list's index measures.
+  void measure(const GraphicContext& gc, const std::function<void()>& measured) const;
 
  private:
   friend class Graphic;
@@ -325,8 +329,9 @@ class GraphicList : public Graphic {
   void release(Graphic& g);
   // An element's extent may have changed (or it came or went).
   void elementChanged(const Graphic& g);
-  // The index for gc, brought up to date; none for a short list.
-  Index* currentIndex(const GraphicContext& gc) const;
+  // The index for gc, brought up to date (`measured` told after each element it measures); none
+  // for a short list.
+  Index* currentIndex(const GraphicContext& gc, const std::function<void()>& measured = {}) const;
   // A removed element leaves a hole (none) where it was; the holes close when the elements are
   // next read, so that taking many elements out costs one pass.
   void closeHoles() const;

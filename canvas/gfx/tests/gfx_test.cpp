@@ -170,6 +170,32 @@ TEST(GraphicList, ALongListPaintsAndMeasuresWhatItsElementsAreNow) {
   EXPECT_EQ(layer.numberOfElements(), 400u);
 }
 
+// A drawing measured ahead of its paint: each element of its long layers once, then only what
+// changed, and the bounds are those measuring every element gives.
+TEST(GraphicList, MeasuringADrawingTellsEachElementItsLongLayersMeasure) {
+  GraphicContext gc;
+  GraphicList drawing, longLayer, shortLayer;
+  std::vector<std::unique_ptr<GRectangle>> boxes;
+  for (int i = 0; i < 403; ++i) {
+    boxes.push_back(std::make_unique<GRectangle>(Rect(Point{i * 50, (i % 9) * 40}, Size{30, 20})));
+    (i < 400 ? longLayer : shortLayer).addAsLast(*boxes.back());
+  }
+  drawing.addAsLast(shortLayer);
+  drawing.addAsLast(longLayer);
+  std::size_t told = 0;
+  drawing.measure(gc, [&told] { ++told; });
+  EXPECT_EQ(told, 400u);
+  told = 0;
+  drawing.measure(gc, [&told] { ++told; });
+  EXPECT_EQ(told, 0u);
+  boxes[7]->translateBy({0, 5000});
+  drawing.measure(gc, [&told] { ++told; });
+  EXPECT_EQ(told, 1u);
+  RectUnion all;
+  for (const auto& box : boxes) all.add(box->enclosingRect());
+  EXPECT_EQ(drawing.boundingRect(gc), all.rect());
+}
+
 // Two elements of a long list share the edges of its extent: one moves in from them and the other
 // then leaves, and each time the bounds are those of the elements as they are now (the one still
 // on the edges keeps it where it is).
