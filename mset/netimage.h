@@ -606,7 +606,8 @@ class NetworkImages final : public ManagementSet {
   void mergeFailed(const char* where, const std::exception& failure, DiscoverResults* results);
   // The hosts' and smart drawers' part of clearChanges.
   void clearHostAndDrawerChanges();
-  // `progress` is told how far the results are deleted.
+  // Takes the first result set out of the queue and deletes it. With `progress`, which is told how
+  // far, the run's objects are deleted here and the set's own lists after, on another thread.
   void dropFirstPending(const WorkProgress& progress = {});
   // Takes that very result set out of the queue and deletes it; nothing when it has left already.
   void dropPending(DiscoverResults* results);
