@@ -496,9 +496,9 @@ class Canvas : public MouseHandler {
   void readSetFile(CheckedSetFile& checked, bool planMode, List<std::string>& canvasStanza,
                    NetworkImages& read, eventLog::Deferral& whileReading);
   // Reads the set's blocks into the set (a closed one); a live file opened as a plan has its
-  // changes acknowledged. Then waits for the checks still running (finishChecks): their refusal
-  // is raised before one of the set's own.
-  static void readSet(CheckedSetFile& checked, NetworkImages& set, bool acknowledge);
+  // changes acknowledged. Then waits for the checks still running (finishChecks), showing how far
+  // they are: their refusal is raised before one of the set's own.
+  void readSet(CheckedSetFile& checked, NetworkImages& set, bool acknowledge);
   // Reads the three store blocks (rolled-up, visible, hidden) that follow the set's blocks into
   // the stores given, over the set read, and links the views.
   void readViews(CheckedSetFile& checked, NetworkImages& set, std::array<VNetwork*, 3> stores,

@@ -1,9 +1,13 @@
 #pragma once
 // What saving, opening and merging a management-set file share inside the canvas. GUI thread.
 
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -36,11 +40,19 @@ class ViewBlocksCheck {
   ~ViewBlocksCheck();
   ViewBlocksCheck(ViewBlocksCheck&&) = delete;
   ViewBlocksCheck& operator=(ViewBlocksCheck&&) = delete;
-  // Waits for the check and raises what it found (the damaged-file error naming the line).
-  void finish();
+  // Waits for the check and raises what it found (the damaged-file error naming the line). While
+  // it waits, `whileWaiting` is told how far the check is, on this thread: once at the start and
+  // then every tenth of a second or so until the check ends.
+  void finish(const std::function<void(std::size_t done, std::size_t total)>& whileWaiting = {});
 
  private:
   std::exception_ptr iFailure;
+  // How far the check is, as its thread last told it (of kWhole).
+  static constexpr std::size_t kWhole = 1u << 20;
+  std::atomic<std::size_t> iDone{0};
+  std::mutex iLock;
+  std::condition_variable iEnded;
+  bool iOver = false;  // under iLock
   std::thread iThread;
 };
 
@@ -64,7 +76,9 @@ CheckedSetFile checkSetFile(Canvas& canvas, const std::string& fileName, bool pl
                             const RefusalTexts& texts);
 // Waits for the checks still running and raises the first refusal in the checks' order: the
 // checksum, then the view blocks.
-void finishChecks(CheckedSetFile& checked);
+// `whileWaiting` is told how far the view blocks' check is while this waits for it.
+void finishChecks(CheckedSetFile& checked,
+                  const std::function<void(std::size_t done, std::size_t total)>& whileWaiting = {});
 
 // Version texts compare as texts: "1.10" is lower than "1.5".
 inline bool versionBelow(const std::string& version, const char* than) { return version < than; }

@@ -1,6 +1,7 @@
 // Opening a management-set file: the checks made before the open set is given up, the Canvas
 // stanza, and the reading of the set, the view stores and the event log.
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -147,17 +148,34 @@ ViewBlocksCheck::ViewBlocksCheck(std::function<std::unique_ptr<InFile>()> reader
           // A quadrant's slots are its drawer's rule's only under the rules the file was saved
           // with: a file of other rules may hold a split those rules gave.
           const RuleSet* sameRules = header.iRuleVersion == runningRuleVersion() ? rules : nullptr;
-          checkViewBlocks(*file, !versionBelow(header.iLoadVersion, "1.5"), eventLog, sameRules);
+          checkViewBlocks(*file, !versionBelow(header.iLoadVersion, "1.5"), eventLog, sameRules,
+                          [this](std::size_t done, std::size_t total) {
+                            iDone.store(total == 0 ? kWhole : done * kWhole / total,
+                                        std::memory_order_relaxed);
+                          });
         } catch (...) {
           iFailure = std::current_exception();
         }
+        const std::lock_guard<std::mutex> lock(iLock);
+        iOver = true;
+        iEnded.notify_all();
       }) {}
 
 ViewBlocksCheck::~ViewBlocksCheck() {
   if (iThread.joinable()) iThread.join();
 }
 
-void ViewBlocksCheck::finish() {
+void ViewBlocksCheck::finish(const std::function<void(std::size_t, std::size_t)>& whileWaiting) {
+  if (whileWaiting) {
+    std::unique_lock<std::mutex> lock(iLock);
+    for (bool told = false; !iOver || !told; told = true) {
+      // Told without the lock: showing it paints the window.
+      lock.unlock();
+      whileWaiting(iDone.load(std::memory_order_relaxed), kWhole);
+      lock.lock();
+      if (!iOver) iEnded.wait_for(lock, std::chrono::milliseconds(100));
+    }
+  }
   if (iThread.joinable()) iThread.join();
   if (iFailure) std::rethrow_exception(iFailure);
 }
@@ -197,9 +215,10 @@ CheckedSetFile checkSetFile(Canvas& canvas, const std::string& fileName, bool pl
   return checked;
 }
 
-void finishChecks(CheckedSetFile& checked) {
+void finishChecks(CheckedSetFile& checked,
+                  const std::function<void(std::size_t, std::size_t)>& whileWaiting) {
   finishSum(checked);
-  checked.viewCheck->finish();
+  checked.viewCheck->finish(whileWaiting);
 }
 
 void Canvas::open(bool askToClose) {
@@ -284,14 +303,19 @@ void Canvas::readCanvasStanza(List<std::string>& block, bool planMode) {
 
 void Canvas::readSet(CheckedSetFile& checked, NetworkImages& set, bool acknowledge) {
   std::exception_ptr setFailure;
+  // The set's blocks, then what is left of the view blocks' check, which runs meanwhile: on a
+  // large site the window may wait a while for it.
+  WorkSteps steps(*this, {19, 1});
   try {
     set.open(*checked.file, checked.stanzaCount);
     if (acknowledge) set.clearChanges();
   } catch (...) {
     setFailure = std::current_exception();
   }
+  steps.next();
   // The checks still running come first among the refusals, as they do among the checks.
-  finishChecks(checked);
+  finishChecks(checked,
+               [this](std::size_t done, std::size_t total) { reportProgress(done, total); });
   if (setFailure) std::rethrow_exception(setFailure);
 }
 

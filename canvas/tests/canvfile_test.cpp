@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <algorithm>
 #include <fstream>
+#include <future>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -18,6 +19,7 @@
 #include "canvas/annot/text.h"
 #include "canvas/cable/vconnview.h"
 #include "canvas/device/vdevkind.h"
+#include "canvas/files/check/viewcheck.h"
 #include "canvas/files/viewfile.h"
 #include "canvas/base/viewprefs.h"
 #include "core/checksum.h"
@@ -295,6 +297,68 @@ TEST_F(SetFiles, ADamagedFileIsRefusedAndTheOpenSetStays) {
     EXPECT_EQ(eventLog::instance().size(), logged) << c.what;
   }
   EXPECT_EQ(messages, std::vector<int>{14170}) << "the newer version is shown once";
+}
+
+// The check of the view blocks runs on its own thread while the set is read; the window may wait
+// for what is left of it. It tells how far it is: through the file's bytes, then through the views
+// whose references it resolves.
+TEST_F(SetFiles, TheViewCheckTellsHowFarItIsThroughTheFileAndTheViews) {
+  drawPlan();
+  for (int i = 0; i < 600; ++i)
+    viewOf(new PhysicalDisk(set()), {700 + 10 * (i % 30), 100 + 10 * (i / 30)},
+           canvas->visibleStore());
+  set().resolveStorageNetworks();
+  const std::string name = tempName("progress.kps");
+  canvas->save(name);
+  InFile file(name);
+  ASSERT_TRUE(file.holdsWholeFile());
+  file.readObject();
+  const VersionInfo header(file);
+  std::vector<std::pair<std::size_t, std::size_t>> told;
+  checkViewBlocks(file, true, true, nullptr,
+                  [&told](std::size_t done, std::size_t total) { told.emplace_back(done, total); });
+  ASSERT_FALSE(told.empty());
+  const std::size_t total = told.front().second;
+  bool reading = false;
+  bool resolving = false;
+  for (std::size_t i = 0; i < told.size(); ++i) {
+    EXPECT_EQ(told[i].second, total) << i;
+    if (i > 0) {
+      EXPECT_GE(told[i].first, told[i - 1].first) << i;
+    }
+    reading = reading || (told[i].first > 0 && told[i].first < total / 2);
+    resolving = resolving || (told[i].first > total / 2 && told[i].first < total);
+  }
+  EXPECT_TRUE(reading) << "the reading of the file is told as it goes";
+  EXPECT_TRUE(resolving) << "the resolution of the views is told as it goes";
+  EXPECT_EQ(told.back().first, total);
+}
+
+// The window's thread is told how far the check is while it waits for it, not only when it ends.
+TEST_F(SetFiles, WaitingForTheViewCheckTellsTheWindowHowFarItIs) {
+  drawPlan();
+  const std::string name = tempName("waited.kps");
+  canvas->save(name);
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  bool ranAfterTheWindowWasTold = false;
+  ViewBlocksCheck check([&] {
+    // Held until the waiting thread has been told once; a guard keeps a missing tell from
+    // hanging the test.
+    ranAfterTheWindowWasTold =
+        released.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    return std::make_unique<InFile>(name);
+  });
+  std::size_t tells = 0;
+  std::size_t last = 0;
+  check.finish([&](std::size_t done, std::size_t total) {
+    EXPECT_LE(done, total);
+    EXPECT_GE(done, last);
+    last = done;
+    if (tells++ == 0) release.set_value();
+  });
+  EXPECT_TRUE(ranAfterTheWindowWasTold);
+  EXPECT_GE(tells, 1u);
 }
 
 // The model's blocks are looked through for their Ref_Ids before the open set is given up: a file

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -162,12 +163,19 @@ std::vector<std::string> itemsOf(const LineBlock& block, LineBlock::Key key) {
 // where the file stands (after its version header) on.
 class ViewBlockCheck {
  public:
-  ViewBlockCheck(InFile& file, bool rolledUpStore, bool eventLog, const RuleSet* rules)
+  using Progress = std::function<void(std::size_t done, std::size_t total)>;
+  // Each half of the progress told: the reading, then the resolution.
+  static constexpr std::size_t kHalf = 1u << 16;
+
+  ViewBlockCheck(InFile& file, bool rolledUpStore, bool eventLog, const RuleSet* rules,
+                 const Progress& progress)
       : iFile(file),
         iStores(rolledUpStore ? 3 : 2),
         iEventLog(eventLog),
         iRules(rules),
-        iLasting(file.holdsWholeFile()) {}
+        iProgress(progress),
+        iLasting(file.holdsWholeFile()),
+        iHeldSize(iLasting ? file.heldBytes().size() : 0) {}
 
   void run() {
     // 1. The management set's blocks: the Ref_Id and kind of each, what each network holds and
@@ -188,6 +196,7 @@ class ViewBlockCheck {
     }
     // 4. The references between the views, as the resolution after the load takes them.
     resolveReferences();
+    if (iProgress) iProgress(2 * kHalf, 2 * kHalf);
   }
 
  private:
@@ -256,6 +265,22 @@ class ViewBlockCheck {
     bool showDrawer = false;
     bool split = false;
   };
+
+  // --- How far the check is
+
+  // Reading has come to this offset of a file held whole: told every so many blocks.
+  void readTo(std::size_t offset) {
+    if (!iProgress || iHeldSize == 0 || ++iTicks % kEvery != 0) return;
+    iProgress(static_cast<std::size_t>(double(offset) / double(iHeldSize) * double(kHalf)),
+              2 * kHalf);
+  }
+  // So many of the resolution's `steps` are done: told every so many.
+  void resolvedTo(std::size_t done, std::size_t steps) {
+    if (!iProgress || done % kEvery != 0) return;
+    iProgress(kHalf + static_cast<std::size_t>(double(done) / double(steps) * double(kHalf)),
+              2 * kHalf);
+  }
+  static constexpr std::size_t kEvery = 256;
 
   // --- The model's blocks
 
@@ -330,6 +355,7 @@ class ViewBlockCheck {
       at.offset = at.noFeed ? bytes.size() : lineEnd + 1;
       ++at.lineNumber;
       if (line == "}") {
+        readTo(at.offset);
         if (hasRef) iModelKinds.insert(ref, modelKindOf(type));
         blockStart = at;
         hasRef = typed = false;
@@ -458,6 +484,7 @@ class ViewBlockCheck {
     const std::size_t letters = lettersOf(item).size();
     const std::string_view ref = std::string_view(item).substr(letters);
     LineBlock block = iFile.readBlock();
+    if (iLasting) readTo(iFile.mark().offset);
     if ((kind == Kind::cable && letters != 0) || valueIn(block, "Ref_Id:") != ref ||
         !isBlockOf(block, type)) {
       refuseFile(iFile, "the store announced " + item + " but the next block is another one");
@@ -723,17 +750,22 @@ class ViewBlockCheck {
   }
 
   void resolveReferences() {
+    // Every view is indexed, then looked at twice (in the drawers' pass and the others').
+    const std::size_t steps = 3 * iViews.size();
+    std::size_t done = 0;
     for (std::size_t i = 0; i < iViews.size(); ++i) {
       if (iIndex.contains(iViews[i].ref)) {
         refuseAt(iViews[i].line, std::string(iViews[i].type) + " " + iViews[i].ref +
                                      " has the Ref_Id of another view block");
       }
       iIndex.insert(iViews[i].ref, static_cast<std::uint32_t>(i + 1));
+      resolvedTo(++done, steps);
     }
     // Drawer views last: a reference that names a drawer view is refused where it stands.
     for (const bool drawers : {false, true}) {
       for (const View& view : iViews) {
         if ((view.kind == Kind::drawer) == drawers) resolve(view);
+        resolvedTo(++done, steps);
       }
     }
   }
@@ -927,12 +959,15 @@ class ViewBlockCheck {
   int iStores;
   bool iEventLog;
   const RuleSet* iRules;
+  const Progress& iProgress;
+  std::size_t iTicks = 0;  // the blocks read so far, for the progress told
   // The rule each drawer of the set names, by the drawer's Ref_Id.
   std::unordered_map<std::string, std::string> iDrawerRules;
   // Whether the store being read is the rolled-up one.
   bool iRolledUp = false;
   std::int64_t iLastStoreRef = 0;
   bool iLasting;
+  std::size_t iHeldSize;  // the bytes of a file held whole; none for one read in windows
   std::deque<std::string> iCopies;
   // The kinds of the model's blocks by Ref_Id.
   RefTable<ModelKind, std::string_view> iModelKinds;
@@ -951,8 +986,9 @@ class ViewBlockCheck {
 
 }  // namespace
 
-void checkViewBlocks(InFile& file, bool rolledUpStore, bool eventLog, const RuleSet* rules) {
-  ViewBlockCheck(file, rolledUpStore, eventLog, rules).run();
+void checkViewBlocks(InFile& file, bool rolledUpStore, bool eventLog, const RuleSet* rules,
+                     const std::function<void(std::size_t, std::size_t)>& progress) {
+  ViewBlockCheck(file, rolledUpStore, eventLog, rules, progress).run();
 }
 
 }  // namespace kovra

@@ -7,6 +7,9 @@
 // views. Damage is refused with the damaged-file error naming the line of the block that holds it.
 // Headless, so that it is fuzzed in a tree without the window system.
 
+#include <cstddef>
+#include <functional>
+
 class InFile;
 class RuleSet;
 
@@ -16,7 +19,11 @@ namespace kovra {
 // from 1.5 on); `eventLog`: an event log block follows the stores. `rules`: the rules the program
 // runs with, which give the slots of a drawer's quadrants; none, and a drawer whose rule they do
 // not hold, leaves those unchecked. They are only read, and must not change during the check.
+// `progress` is told, on the check's thread, how far it is: the first half of `total` by the bytes
+// read of a file held whole (a file read in windows tells no part of it), the second by the views
+// whose references are resolved. Told now and then, and with done equal to total at the end.
 void checkViewBlocks(InFile& file, bool rolledUpStore, bool eventLog,
-                     const RuleSet* rules = nullptr);
+                     const RuleSet* rules = nullptr,
+                     const std::function<void(std::size_t done, std::size_t total)>& progress = {});
 
 }  // namespace kovra
