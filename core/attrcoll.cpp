@@ -68,7 +68,36 @@ AttributeColl::Entries& AttributeColl::own() {
     drop();
     iTable = mine;
   }
+  // Held by this collection alone, the table is about to change: its digest goes.
+  iTable->iDigested.store(false, std::memory_order_relaxed);
   return iTable->iEntries;
+}
+
+std::pair<std::uint64_t, std::uint64_t> AttributeColl::digestOf(const Table* table) {
+  if (table != nullptr && table->iDigested.load(std::memory_order_acquire))
+    return {table->iDigestA.load(std::memory_order_relaxed),
+            table->iDigestB.load(std::memory_order_relaxed)};
+  AttributeDigest digest;
+  const std::size_t count = table != nullptr ? table->iEntries.size() : 0;
+  digest.add(static_cast<std::uint64_t>(count));
+  for (std::size_t i = 0; i < count; ++i) {
+    const Attribute& attribute = *table->iEntries[i];
+    digest.add(attribute.name());
+    attribute.digestValue(digest);
+  }
+  if (table != nullptr) {
+    table->iDigestA.store(digest.first(), std::memory_order_relaxed);
+    table->iDigestB.store(digest.second(), std::memory_order_relaxed);
+    table->iDigested.store(true, std::memory_order_release);
+  }
+  return {digest.first(), digest.second()};
+}
+
+void AttributeColl::digest() const { digestOf(iTable); }
+
+bool AttributeColl::surelySame(const AttributeColl& other) const {
+  if (iTable == other.iTable) return true;
+  return digestOf(iTable) == digestOf(other.iTable);
 }
 
 AttributeColl::Entries::const_iterator AttributeColl::place(const Entries& entries,

@@ -10,9 +10,11 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/attribute.h"
@@ -28,6 +30,10 @@ class AttributeColl {
   struct Table {
     std::atomic<std::size_t> iSharers{1};
     Entries iEntries;
+    // The digest of the entries (digest()), kept until they change. Copies on other threads may
+    // make it at once: each makes the same.
+    mutable std::atomic<bool> iDigested{false};
+    mutable std::atomic<std::uint64_t> iDigestA{0}, iDigestB{0};
     Table() = default;
     Table(const Table& other);  // holds each attribute once more
     ~Table();                   // lets each attribute go
@@ -64,6 +70,15 @@ class AttributeColl {
   std::unique_ptr<Attribute> take(const std::string& name);  // null when absent
   bool remove(const std::string& name);                      // false when absent
   void removeAll();
+
+  // Makes the digest of what the collection holds, kept until it changes: the thread that made
+  // the collection makes it while the attributes are at hand, and a comparison later reads it
+  // instead of every attribute (surelySame).
+  void digest() const;
+  // True when both hold attributes of the same names, each pair the same value as sameValue
+  // tells: found by the digests of both (made now where one is not kept). False says nothing:
+  // the values may still be the same, shown alike by attributes of different classes.
+  bool surelySame(const AttributeColl& other) const;
 
   // Room for that many attributes in all, so that adding them allocates no more.
   void reserve(std::size_t count) { own().reserve(count); }
@@ -108,6 +123,8 @@ class AttributeColl {
   Entries& own();
   // Lets go of the table: the collection is empty.
   void drop() noexcept;
+  // The table's digest, made when none is kept (an empty collection has one of its own).
+  static std::pair<std::uint64_t, std::uint64_t> digestOf(const Table* table);
   // One more hold of the attribute, and one less (deleting it with the last).
   static void hold(const Attribute* attribute) noexcept;
   static void release(const Attribute* attribute) noexcept;
@@ -128,6 +145,9 @@ class AttributeColl {
 template <class F>
 void AttributeColl::takeOverFrom(AttributeColl& from, F&& seen) {
   const Entries& moving = from.entries();
+  // Moved whole into an empty collection, the entries keep the digest made of them; moved in
+  // among others, the digest is made again.
+  const bool intoEmpty = isEmpty();
   Entries& mine = own();
   mine.reserve(mine.size() + moving.size());
   std::size_t next = 0;
@@ -143,6 +163,17 @@ void AttributeColl::takeOverFrom(AttributeColl& from, F&& seen) {
     for (std::size_t i = 0; i < next; ++i) release(left[i]);
     left.erase(left.begin(), left.begin() + static_cast<std::ptrdiff_t>(next));
     throw;
+  }
+  if (from.iTable != nullptr && from.iTable->iDigested.load(std::memory_order_acquire)) {
+    if (intoEmpty) {
+      iTable->iDigestA.store(from.iTable->iDigestA.load(std::memory_order_relaxed),
+                             std::memory_order_relaxed);
+      iTable->iDigestB.store(from.iTable->iDigestB.load(std::memory_order_relaxed),
+                             std::memory_order_relaxed);
+      iTable->iDigested.store(true, std::memory_order_release);
+    } else {
+      digest();
+    }
   }
   from.drop();
 }

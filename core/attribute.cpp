@@ -149,4 +149,9 @@ bool Attribute::sameValue(const Attribute& other) const {
   return displayValue() == other.displayValue();
 }
 
+void Attribute::digestValue(AttributeDigest& digest) const {
+  digest.add(kDigestOfDisplay);
+  digest.add(displayValue());
+}
+
 }  // namespace kovra

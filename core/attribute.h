@@ -15,6 +15,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "core/attrdigest.h"
 #include "core/attrvocab.h"
 
 namespace kovra {
@@ -88,6 +89,13 @@ class Attribute {
   virtual std::uint8_t typeCode() const;
   // True when the display texts of both attributes are equal; the other may be of any class.
   virtual bool sameValue(const Attribute& other) const;
+  // Adds the value to the digest so that two attributes of one name that add the same are the
+  // same value as sameValue tells: by default the display text (tagged as one); a class whose
+  // display text follows from its class and value alone may add those instead, tagged apart.
+  virtual void digestValue(AttributeDigest& digest) const;
+  // The tags that begin a value's part of a digest.
+  static constexpr std::uint64_t kDigestOfDisplay = 1;
+  static constexpr std::uint64_t kDigestOfClassAndValue = 2;
 
  protected:
   // By name, as management-set files give it: the maps supply the display name. A name that

@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "core/attribute.h"
@@ -43,6 +44,13 @@ class NumberAttribute : public Attribute {
   NumberAttribute(const std::string& name, const std::string& valueText);
 
   T value() const { return iValue; }
+  // The display text of every number class follows from its class and number. The class is
+  // told by where its name lies, which is one place for one class in the running program.
+  void digestValue(AttributeDigest& digest) const override {
+    digest.add(kDigestOfClassAndValue);
+    digest.add(reinterpret_cast<std::uintptr_t>(typeid(*this).name()));
+    digest.add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(iValue)));
+  }
 
  protected:
   T iValue;
@@ -144,8 +152,13 @@ class TextAttribute : public Attribute {
 
   const std::string& value() const { return iValue; }
   std::string valueString() const override { return iValue; }
-  std::string displayValue() const override { return iValue; }
+  std::string displayValue() const final { return iValue; }
   bool matches(const std::string& text) const override { return text == iValue; }
+  // The display text, without a copy of it.
+  void digestValue(AttributeDigest& digest) const final {
+    digest.add(kDigestOfDisplay);
+    digest.add(iValue);
+  }
 
  protected:
   std::string iValue;
@@ -183,7 +196,12 @@ class CountedTextAttribute : public Attribute {
   std::uint32_t count() const { return iCount; }
   const std::string& text() const { return iText; }
   std::string valueString() const override;
-  std::string displayValue() const override { return iText; }
+  std::string displayValue() const final { return iText; }
+  // The display text, without a copy of it.
+  void digestValue(AttributeDigest& digest) const final {
+    digest.add(kDigestOfDisplay);
+    digest.add(iText);
+  }
 
  protected:
   CountedTextAttribute(AttributeId id, std::uint32_t count, std::string text)

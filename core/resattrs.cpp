@@ -27,6 +27,9 @@ ResourceAttrs::ResourceAttrs(const ll_attr_list& attributes, const ResourceId& r
   const auto list = wireArray(attributes.ll_attr_list_len, attributes.ll_attr_list_val);
   iAttributes.reserve(list.size());
   for (const ll_attr& a : list) addAttribute(a.attribute, a.values);
+  // Made on the thread that decoded the reply, while the attributes are at hand: a rediscovery
+  // compares a device's values with these by their digests.
+  iAttributes.digest();
 }
 
 ResourceAttrs::~ResourceAttrs() = default;

@@ -62,7 +62,8 @@ bool logAttributeChanges(NetworkResource& device, AttributeColl& stored, const A
   // Both sets are in name order: one walk of the two pairs each name, copying only the names of
   // the values that changed or vanished (storing a value may replace objects of `stored`, so
   // they are found again by name as each is handled). A rediscovery of a large site finds nearly
-  // every device unchanged, and such a device costs the walk alone.
+  // every device unchanged: the digests of both sets tell most of those without the walk.
+  if (stored.surelySame(fresh)) return true;
   struct Differing {
     std::string name;
     const Attribute* now;  // null: vanished

@@ -344,6 +344,86 @@ TEST(AttributeColl, TakesOverAnotherInNameOrderUpToAFailure) {
   EXPECT_EQ(texts(failing), (std::vector<std::string>{"RDE_Name=n", "RDE_VPD=v"}));
 }
 
+// Two collections are surely the same only when they hold the same names with the same values;
+// the digest of each is kept until the collection changes.
+TEST(AttributeColl, IsSurelyTheSameOnlyForTheSameNamesAndValues) {
+  using Make = std::function<void(AttributeColl&)>;
+  auto text = [](AttributeId id, const char* value) -> Make {
+    return [=](AttributeColl& c) { c.addOrReplace(std::make_unique<StringAttribute>(id, value)); };
+  };
+  auto size = [](std::uint32_t value) -> Make {
+    return [=](AttributeColl& c) {
+      c.addOrReplace(std::make_unique<UnsignedAttribute>(RDE_SizeInMB, value));
+    };
+  };
+  auto made = [](const std::vector<Make>& parts) {
+    AttributeColl coll;
+    for (const Make& part : parts) part(coll);
+    return coll;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Make> one, other;
+    bool same;
+  };
+  const std::vector<Case> cases = {
+      {"both empty", {}, {}, true},
+      {"the same texts and number", {text(RDE_Name, "d1"), text(RDE_VPD, "v"), size(9100)},
+       {size(9100), text(RDE_VPD, "v"), text(RDE_Name, "d1")}, true},
+      {"a text in other letters", {text(RDE_Name, "d1")}, {text(RDE_Name, "D1")}, false},
+      {"another number", {size(9100)}, {size(9101)}, false},
+      {"one more value", {text(RDE_Name, "d1")}, {text(RDE_Name, "d1"), size(1)}, false},
+      {"one against none", {text(RDE_Name, "")}, {}, false},
+      {"the values under each other's names", {text(RDE_Name, "a"), text(RDE_VPD, "b")},
+       {text(RDE_Name, "b"), text(RDE_VPD, "a")}, false},
+      {"a text cut elsewhere", {text(RDE_Name, "ab"), text(RDE_VPD, "c")},
+       {text(RDE_Name, "a"), text(RDE_VPD, "bc")}, false},
+      // Shown alike by two classes: the walk of the values tells, not the digests.
+      {"one number of two classes",
+       {[](AttributeColl& c) { c.add(std::make_unique<IntegerAttribute>(RDE_SizeInMB, 5)); }},
+       {size(5)}, false},
+  };
+  for (const Case& c : cases) {
+    const AttributeColl one = made(c.one);
+    const AttributeColl other = made(c.other);
+    EXPECT_EQ(one.surelySame(other), c.same) << c.what;
+    EXPECT_EQ(other.surelySame(one), c.same) << c.what;
+  }
+
+  // Each change after a digest was made counts: adding, replacing, removing, taking over.
+  const AttributeColl after = made({text(RDE_Name, "d2"), size(9100)});
+  AttributeColl changed = made({text(RDE_Name, "d1")});
+  changed.digest();
+  changed.add(std::make_unique<UnsignedAttribute>(RDE_SizeInMB, 9100u));
+  EXPECT_FALSE(changed.surelySame(after));
+  changed.addOrReplace(std::make_unique<StringAttribute>(RDE_Name, "d2"));
+  EXPECT_TRUE(changed.surelySame(after));
+  changed.remove("RDE_SizeInMB");
+  EXPECT_FALSE(changed.surelySame(after));
+  // A copy keeps the original's digest while the original changes apart from it.
+  AttributeColl copy = made({text(RDE_Name, "d2"), size(9100)});
+  copy.digest();
+  AttributeColl original(copy);
+  original.addOrReplace(std::make_unique<StringAttribute>(RDE_Name, "d3"));
+  EXPECT_TRUE(copy.surelySame(after));
+  EXPECT_FALSE(original.surelySame(after));
+  // Taken over into an empty collection the digest goes along; into a filled one it is made of
+  // what both held.
+  AttributeColl into;
+  AttributeColl taken = made({text(RDE_Name, "d2"), size(9100)});
+  taken.digest();
+  into.takeOverFrom(taken, [](const Attribute&) {});
+  EXPECT_TRUE(into.surelySame(after));
+  AttributeColl filled = made({text(RDE_Name, "d1")});
+  filled.digest();
+  AttributeColl more = made({size(9100), text(RDE_Name, "d2")});
+  more.digest();
+  filled.takeOverFrom(more, [](const Attribute&) {});
+  EXPECT_TRUE(filled.surelySame(after));
+  filled.takeOverFrom(taken, [](const Attribute&) {});  // nothing left in it
+  EXPECT_TRUE(filled.surelySame(after));
+}
+
 namespace {
 
 // A text attribute that counts itself in a count of the test's own, so that a test sees when the
