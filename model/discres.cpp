@@ -9,6 +9,7 @@
 #include "model/drawer/drawer.h"
 #include "model/host/host.h"
 #include "model/host/intcont.h"
+#include "model/disk/physdisk.h"
 #include "model/disk/unknown.h"
 #include "platform/restext.h"
 #include "platform/trace.h"
@@ -73,10 +74,14 @@ const ResourceId& DiscoverResults::keyOf(const NetworkResource& resource) const 
   return resource.resourceId();
 }
 
-DiscoverResults::~DiscoverResults() { deleteOwned({}); }
+DiscoverResults::~DiscoverResults() {
+  deleteOwned({});
+  for (PhysicalDisk* disk : iDisksLeft) delete disk;
+}
 
 void DiscoverResults::deleteOwned(
-    const std::function<void(std::size_t done, std::size_t total)>& progress) {
+    const std::function<void(std::size_t done, std::size_t total)>& progress,
+    bool leavePhysicalDisks) {
   // The lists themselves hold hundreds of thousands of entries on a large site: they are
   // emptied one at a time, and counted.
   const std::size_t listed = iDL.size() + iUDL.size() + iDevices.size() + iHost.size() +
@@ -111,7 +116,13 @@ void DiscoverResults::deleteOwned(
       const std::vector<Host*> hosts = adapter->hosts().elements();
       for (Host* host : hosts) host->removeController(adapter);
     }
-    if (r->whatClassAmI() != CT_Host) delete r;
+    if (leavePhysicalDisks && r->whatClassAmI() == CT_PhysicalDisk) {
+      auto* disk = static_cast<PhysicalDisk*>(r);
+      disk->leaveSlot();
+      iDisksLeft.push_back(disk);
+    } else if (r->whatClassAmI() != CT_Host) {
+      delete r;
+    }
     gone();
   }
   // Last: the objects deleted above may still name them.

@@ -48,8 +48,12 @@ class DiscoverResults {
   // Raises nothing.
   ~DiscoverResults();
   // What the destructor deletes, deleted now, `progress` told how many of how many objects are
-  // gone every few thousand; the destructor then has nothing left to delete. Raises nothing.
-  void deleteOwned(const std::function<void(std::size_t done, std::size_t total)>& progress);
+  // gone every few thousand; the destructor then has nothing left to delete. With
+  // `leavePhysicalDisks`, the run's physical disks only leave their slots and the lists: the
+  // destructor deletes them (on a large site they hold most of the run's memory, and nothing of
+  // the set can reach them any more, so any thread may). Raises nothing.
+  void deleteOwned(const std::function<void(std::size_t done, std::size_t total)>& progress,
+                   bool leavePhysicalDisks = false);
 
   // clearChanges on every object of iDL but the hosts, then on every connection: nothing counts
   // as taken over any more (a killed run does this before it deletes the result set).
@@ -95,6 +99,8 @@ class DiscoverResults {
   // The hosts host labels named, in the order named (each once), for the set to adopt.
   std::vector<Host*> iNamedHosts;
   std::vector<Host*> iMadeHosts;  // owned: the named hosts the run made, until the merge adopts
+  // Owned: the run's physical disks that deleteOwned left, out of their slots.
+  std::vector<PhysicalDisk*> iDisksLeft;
   // What the base pass gathered for each host, in the order gathered.
   std::vector<std::pair<Host*, std::vector<std::unique_ptr<Attribute>>>> iHostValues;
   // The domains of the hosts host labels led to, in the order met, for the set's domains.

@@ -47,6 +47,7 @@ NetworkImages::~NetworkImages() {
       ITrace::write(std::string("NetworkImages: closing on destruction failed: ") + e.text());
     }
   }
+  for (DiscoverResults* results : iDroppedResults) delete results;
   deleteContents();
 }
 

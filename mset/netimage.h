@@ -607,8 +607,12 @@ class NetworkImages final : public ManagementSet {
   // The hosts' and smart drawers' part of clearChanges.
   void clearHostAndDrawerChanges();
   // Takes the first result set out of the queue and deletes it. With `progress`, which is told how
-  // far, the run's objects are deleted here and the set's own lists after, on another thread.
+  // far, the run's objects are deleted here but for its physical disks, which leave their slots
+  // only: they and the set's own lists are deleted on another thread once the merge is over
+  // (freeDroppedResults).
   void dropFirstPending(const WorkProgress& progress = {});
+  // The result sets the merge dropped, deleted on another thread, after what was queued there.
+  void freeDroppedResults();
   // Takes that very result set out of the queue and deletes it; nothing when it has left already.
   void dropPending(DiscoverResults* results);
   void prepareDiscoveredDrawers(DiscoverResults& results);
@@ -635,6 +639,9 @@ class NetworkImages final : public ManagementSet {
   std::atomic<bool> iDiscoverThreadBusy{false};  // until the run's thread has nothing left to do
   mutable std::mutex iPendingLock;
   std::deque<DiscoverResults*> iPendingResults;  // owned
+  // Owned: what dropFirstPending left of result sets, until freeDroppedResults. The window's
+  // thread only.
+  std::vector<DiscoverResults*> iDroppedResults;
   mutable std::mutex iStatusLock;                // iStatusText is written by discovery threads
   std::vector<std::pair<std::string, std::string>> iHostsNotReached;  // under iStatusLock
   std::vector<FailedCalls> iFailedCalls;                              // under iStatusLock

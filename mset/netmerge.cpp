@@ -191,11 +191,11 @@ DiscoverLists NetworkImages::processDiscoverResults() {
       mergeResults(*results, steps);
       steps.whole();  // its journal, which a large site's merge takes a while to free, is gone
     }
-    giveBackFreedMemory();
   } catch (const std::exception& e) {
     mergeFailed("NetworkImages::processDiscoverResults", e, results);
-    giveBackFreedMemory();
   }
+  freeDroppedResults();
+  giveBackFreedMemory();
   closeDiscovery(results != nullptr && mergeFailure().empty());
   return iDiscoverLists;
 }
@@ -237,13 +237,18 @@ void NetworkImages::dropFirstPending(const WorkProgress& progress) {
     iPendingResults.pop_front();
   }
   if (progress) {
-    results->deleteOwned(progress);
-    // What is left is the result set's own lists. The allocator gathers up all that the run's
-    // objects freed when the first large block of them goes: for a large site most of a second.
-    afterMerges().run([results] { delete results; });
+    results->deleteOwned(progress, true);
+    // What is left is most of the run's memory: its physical disks and the result set's own lists.
+    // Freed while the merge goes on, they would take the allocator from it.
+    iDroppedResults.push_back(results);
     return;
   }
   delete results;
+}
+
+void NetworkImages::freeDroppedResults() {
+  for (DiscoverResults* results : iDroppedResults) afterMerges().run([results] { delete results; });
+  iDroppedResults.clear();
 }
 
 // A failed merge may have dropped its result set already: only that one may go, never the next.

@@ -16,10 +16,15 @@ namespace kovra {
 PhysicalDevice::~PhysicalDevice() {
   // A device that goes first (a network closed before its drawers, a load that failed after
   // the device took its slot) must not stay behind in the slot.
-  if (iSlot && iSlot->iPhysicalDevice == this) iSlot->iPhysicalDevice = nullptr;
+  leaveSlot();
   deletePorts();
   for (Port* port : iMissingPorts) delete port;
   iMissingPorts.clear();
+}
+
+void PhysicalDevice::leaveSlot() {
+  if (iSlot && iSlot->iPhysicalDevice == this) iSlot->iPhysicalDevice = nullptr;
+  iSlot = nullptr;
 }
 
 void PhysicalDevice::createPorts(int count) {

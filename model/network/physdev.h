@@ -62,6 +62,8 @@ class PhysicalDevice : public Device {
   virtual int correspondingPort(int portNumber) const;
   virtual void setSlot(Slot* slot) { iSlot = slot; }
   virtual Slot* slot() const { return iSlot; }
+  // Leaves its slot: the slot holds it no more (where it held this device), and it names none.
+  void leaveSlot();
   virtual bool hasDrawerSpecifiedPorts() const;
   virtual PhysicalDevice& setDrawerSpecified(int value);
   virtual bool hasValidPortNumbers() const;

@@ -1,9 +1,11 @@
 // Slots: the device in a bay, its contents code, and the drawer's slot-change notifications.
 #include <fstream>
 #include <functional>
+#include <memory>
 
 #include "core/filetexts.h"
 #include "core/infile.h"
+#include "model/discres.h"
 #include "model/tests/encl.h"
 
 namespace kovra {
@@ -175,6 +177,29 @@ TEST_F(Slots, ADeviceGoingFirstLeavesNoTraceInItsSlot) {
     EXPECT_EQ(slot.physicalDevice(), nullptr) << c.what;
   }
   // The set, closing, deletes the drawer: its slot no longer reaches for any of them.
+}
+
+// A merge leaves the run's physical disks to its result set, which another thread deletes once the
+// merge is over: by then the set's drawer may have gone, so the disks leave their slots at once.
+TEST_F(Slots, ARunsDiskLeftToItsResultsLeavesItsSlotAtOnceAndGoesWithThem) {
+  auto* drawer = new DumbDrawer(set);
+  Slot& slot = *drawer->slot(2);
+  auto results = std::make_unique<DiscoverResults>();
+  set.setMode(NetworkImages::liveMode);  // a live set's disk joins no network as it is made
+  auto* disk = new PhysicalDisk(ResourceId(1, 7, 0, "D"), set);
+  disk->clearChanges();  // the run's own: the merge took another in its place
+  ASSERT_TRUE(results->iDL.add(disk));
+  ASSERT_TRUE(results->iPhysicalDisks.add(disk));
+  slot.setDevice(disk);  // as the run placed it: in no network of the set
+  disk->setSlot(&slot);
+
+  results->deleteOwned({}, true);
+  EXPECT_EQ(slot.physicalDevice(), nullptr);
+  EXPECT_EQ(disk->slot(), nullptr);
+  EXPECT_TRUE(results->iDL.empty());
+  // The drawer goes before the results: deleting the disk reaches into no slot.
+  ASSERT_TRUE(set.removeDrawer(drawer));
+  results.reset();
 }
 
 TEST_F(Slots, TwoDevicesLoadedIntoOneSlotLeaveTheEarlierInNone) {
