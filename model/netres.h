@@ -90,6 +90,9 @@ class NetworkResource : public INotifier, public IObserver {
   virtual void setType(const std::string& typeText) = 0;
   virtual const std::string& refId() const { return Ref_Id; }
   virtual void setRefId(const std::string& refId) { Ref_Id = refId; }
+  // This object's Ref_Id alone, numbering none of its parts (ports, records, slots) as setRefId
+  // does for a save: for a tag the object is found again by while the set is in memory.
+  void setOwnRefId(const std::string& refId) { Ref_Id = refId; }
   virtual int isMarked() const { return iMark; }
   virtual void setMark() { iMark = 1; }
   virtual void clearMark() { iMark = 0; }

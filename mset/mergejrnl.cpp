@@ -102,7 +102,7 @@ MergeJournal::MergeJournal(NetworkImages& set,
   auto recordDrawer = [this](Drawer* drawer, bool setAside) {
     std::string tag;
     DrawerRecord& record = iDrawers.add(tag);
-    drawer->setRefId(tag);
+    drawer->setOwnRefId(tag);
     record.state = drawer->state();
     record.attributes = drawer->attributes();
     record.setAside = setAside;
@@ -153,25 +153,29 @@ Record* MergeJournal::Records<Record>::find(const std::string& tag) {
 void MergeJournal::recordDevice(Device& device, bool missing) {
   std::string tag;
   DeviceRecord& record = iDevices.add(tag);
-  device.setRefId(tag);
+  device.setOwnRefId(tag);
   record.state = device.deviceState();
   if (auto* blank = dynamic_cast<Blank*>(&device)) record.marks = blank->marks();
   record.attributes = device.attributes();
-  for (Host* host : device.aliasHosts()) {
-    try {
-      record.hostAttributes.emplace_back(host, device.attrs(*host));
-    } catch (const IException&) {
+  const bool disk = dynamic_cast<PhysicalDisk*>(&device) || dynamic_cast<LogicalDisk*>(&device);
+  // A disk's values per host are its records, kept whole below.
+  if (!disk)
+    for (Host* host : device.aliasHosts()) {
+      try {
+        record.hostAttributes.emplace_back(host, device.attrs(*host));
+      } catch (const IException&) {
+      }
     }
-  }
   record.discoverHost = discoveryHostOf(device);
   record.id = device.resourceId();
   record.missing = missing;
   record.gatheredFullAttrs = device.gatheredFullAttrs();
   if (auto* adapter = dynamic_cast<IntController*>(&device)) {
     if (adapter->alias()) record.adapterAlias = std::make_unique<Alias>(*adapter->alias());
-  } else if (dynamic_cast<PhysicalDisk*>(&device) || dynamic_cast<LogicalDisk*>(&device)) {
+  } else if (disk) {
+    // A record without a host is never put back.
     for (Alias* alias : device.aliases())
-      if (alias) record.aliases.push_back(std::make_unique<Alias>(*alias));
+      if (alias && alias->iHost) record.aliases.emplace_back(alias->iHost, alias->attributes());
   }
   if (auto* physical = dynamic_cast<PhysicalDevice*>(&device))
     for (Port* port : physical->ports())
@@ -334,8 +338,13 @@ void MergeJournal::restoreRecords(Device& device, const DeviceRecord& record) {
   }
   auto restore = [&](auto& disk) {
     for (Host* host : disk.aliasHosts()) disk.removeAlias(host);
-    for (const auto& alias : record.aliases)
-      if (alias->iHost && hostOfSet(alias->iHost)) disk.addAlias(new Alias(*alias));
+    for (const auto& [host, values] : record.aliases) {
+      if (!hostOfSet(host)) continue;
+      auto alias = std::make_unique<Alias>();
+      alias->iHost = host;
+      alias->attributes() = values;
+      disk.addAlias(alias.release());
+    }
   };
   if (auto* physical = dynamic_cast<PhysicalDisk*>(&device)) restore(*physical);
   if (auto* logical = dynamic_cast<LogicalDisk*>(&device)) restore(*logical);

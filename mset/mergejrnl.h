@@ -69,13 +69,15 @@ class MergeJournal {
     DeviceState state;
     GenericState marks;  // a blank's
     AttributeColl attributes;
+    // Its values as each host reports them, but a disk's: its per-host records below.
     std::vector<std::pair<Host*, AttributeColl>> hostAttributes;
     Host* discoverHost = nullptr;
     ResourceId id;
     std::vector<int> validPortNumbers;
     bool missing = false;
     bool gatheredFullAttrs = true;
-    std::vector<std::unique_ptr<Alias>> aliases;  // a disk's per-host records, in order
+    // A disk's per-host records, in order, each its host and values (all a copy of one holds).
+    std::vector<std::pair<Host*, AttributeColl>> aliases;
     std::unique_ptr<Alias> adapterAlias;          // an adapter's one record
     // By tag: a physical disk's logical disks, a logical disk's members, an adapter's logical
     // disks; a logical disk's adapters and its primary one.
